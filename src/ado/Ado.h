@@ -1,0 +1,236 @@
+#pragma once
+
+// The small layer that takes the place of ADO: a Connection that runs SQL Server statements
+// on the embedded SQLite engine (translated on the way) or through ODBC, and a Recordset
+// over their results. Failures raise platform::VbError with ADO's numbers and fill the
+// connection's Errors list, as the callers branch on both.
+
+#include "platform/VbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
+
+enum CursorTypeEnum : int {
+    adOpenUnspecified = -1,
+    adOpenForwardOnly = 0,
+    adOpenKeyset = 1,
+    adOpenDynamic = 2,
+    adOpenStatic = 3,
+};
+
+enum LockTypeEnum : int {
+    adLockUnspecified = -1,
+    adLockReadOnly = 1,
+    adLockPessimistic = 2,
+    adLockOptimistic = 3,
+    adLockBatchOptimistic = 4,
+};
+
+enum EditModeEnum : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
+
+// Column type codes, with ADO's numbers.
+enum DataTypeEnum : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBSTR = 8,
+    adBoolean = 11,
+    adVariant = 12,
+    adDecimal = 14,
+    adTinyInt = 16,
+    adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adGUID = 72,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
+enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
+
+// Error numbers callers test (HRESULTs as the platform's signed 32-bit Long).
+constexpr long hr(unsigned long v) { return static_cast<long>(static_cast<int>(v)); }
+constexpr long adErrProviderFailed = hr(0x80004005);   // unspecified provider failure
+constexpr long adErrSyntax = hr(0x80040E14);           // errors in the command
+constexpr long adErrIntegrity = hr(0x80040E2F);        // integrity violation
+constexpr long adErrTableMissing = hr(0x80040E37);     // table or view does not exist
+constexpr long adErrAppDefined = hr(0x80040001);       // first application-defined number
+constexpr long adErrItemNotFound = 3265;               // no field with that name or index
+constexpr long adErrNoCurrentRecord = 3021;            // BOF or EOF
+constexpr long adErrIllegalOperation = 3219;           // not allowed in the present state
+constexpr long adErrObjectClosed = 3704;               // the object is closed
+constexpr long adErrInvalidConnection = 3709;          // the connection cannot be used
+constexpr long adErrProviderNotFound = 3706;           // provider cannot be found
+
+// Native errors of SQL Server that callers branch on.
+constexpr long nativeLinkLost = 11;          // general network error
+constexpr long nativeDuplicateKey = 2627;    // unique or primary key violation
+constexpr long nativeTruncation = 8152;      // value longer than its column
+
+struct Error {
+    long Number = 0;
+    long NativeError = 0;
+    QString SQLState;
+    QString Description;
+    QString Source;
+};
+
+class Errors {
+public:
+    int Count() const { return int(m_items.size()); }
+    const Error &Item(int index) const { return m_items.at(size_t(index)); }
+    void Clear() { m_items.clear(); }
+    void Add(Error e) { m_items.push_back(std::move(e)); }
+
+private:
+    std::vector<Error> m_items;
+};
+
+class Field {
+public:
+    QString Name() const { return m_name; }
+    // Null is a null QVariant, distinct from an empty text.
+    QVariant Value() const { return m_value; }
+    void setValue(const QVariant &v);
+    int Type() const { return m_type; }
+    long DefinedSize() const { return m_definedSize; }
+    bool isNull() const { return m_value.isNull(); }
+
+private:
+    friend class Recordset;
+    friend class Connection;
+    QString m_name;
+    QVariant m_value;
+    int m_type = adEmpty;
+    long m_definedSize = 0;
+    bool m_changed = false;
+    class Recordset *m_owner = nullptr;
+};
+
+class Connection;
+class Engine;
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(Recordset &&) noexcept;
+    Recordset &operator=(Recordset &&) noexcept;
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // Opens on a statement or on a bare table name. Options -1 leaves the kind of
+    // command to the layer.
+    void Open(const QString &source, Connection &activeConnection,
+              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly,
+              long options = -1);
+    void Close();
+    int State() const;
+    bool EOF_() const;
+    bool BOF() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    long RecordCount() const;
+    QString Source() const;
+    int CursorType() const;
+    int LockType() const;
+    int EditMode() const;
+
+    int fieldCount() const;
+    Field &Fields(int index);
+    Field &Fields(const QString &name);   // any case; 3265 when there is none
+    bool hasField(const QString &name) const;
+    // Shorthand for Fields(name).Value().
+    QVariant value(const QString &name) const;
+
+    // Changes on a single-table recordset opened with a lock type other than read-only.
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+
+private:
+    friend class Connection;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString ConnectionString() const;
+    void setConnectionString(const QString &s);
+    long ConnectionTimeout() const;
+    void setConnectionTimeout(long seconds);
+    long CommandTimeout() const;
+    void setCommandTimeout(long seconds);
+    int State() const;
+    QString DefaultDatabase() const;
+    void setDefaultDatabase(const QString &name);
+    // The provider named by the connection string (empty when none was given).
+    QString Provider() const;
+
+    // Opens with the given string (or the one already set); user and password override
+    // the string's when not empty. Raises VbError on failure.
+    void Open(const QString &connectionString = QString(), const QString &userId = QString(),
+              const QString &password = QString(), long options = -1);
+    void Close();
+
+    // Runs a statement or several (one text). Raises VbError on failure, with the
+    // provider's entries in Errors. The recordset holds the rows of the last statement
+    // that returned rows (closed when none did).
+    Recordset Execute(const QString &commandText, long *recordsAffected = nullptr,
+                      long options = -1);
+
+    Errors &errors();
+    const Errors &errors() const;
+
+    // Schema reading: adSchemaTables gives TABLE_NAME and TABLE_TYPE ("TABLE" or "VIEW");
+    // adSchemaColumns gives TABLE_NAME, COLUMN_NAME, DATA_TYPE (ADO code),
+    // CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE and ORDINAL_POSITION. `restrictions` follow
+    // ADO's order (catalog, schema, table[, column]); empty entries match all.
+    Recordset OpenSchema(int schema, const QStringList &restrictions = {});
+
+    // Test support: the link drops now. The next use fails as SQL Server reports a lost
+    // link (0x80004005, native error 11) and leaves the connection closed; then the next
+    // `failingOpens` attempts to open fail as an unreachable server.
+    void simulateLostLink(int failingOpens = 0);
+
+private:
+    friend class Recordset;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ado

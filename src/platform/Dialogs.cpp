@@ -1,0 +1,123 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonSpec> buttonsFor(int style)
+{
+    switch (style & 0x7) {
+    case vbOKCancel: return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry},
+                {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo},
+                {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo: return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel: return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default: return {{QMessageBox::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+class WidgetDialogs final : public DialogService {
+public:
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        QMessageBox box(iconFor(buttons), title.isEmpty() ? programTitle() : title, prompt,
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        const auto specs = buttonsFor(buttons);
+        const int defaultIndex = (buttons & 0x300) >> 8;
+        for (size_t i = 0; i < specs.size(); ++i) {
+            QPushButton *b = box.addButton(specs[i].button);
+            if (int(i) == defaultIndex)
+                box.setDefaultButton(b);
+        }
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        for (const auto &s : specs)
+            if (s.button == clicked)
+                return s.answer;
+        // Closed with Esc or the window's close button: the platform answers Cancel when
+        // there is one, otherwise the only button.
+        for (const auto &s : specs)
+            if (s.answer == vbCancel)
+                return vbCancel;
+        return specs.size() == 1 ? specs.front().answer : vbCancel;
+    }
+
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(),
+                                                   title.isEmpty() ? programTitle() : title,
+                                                   prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+
+    int execModal(QDialog &dialog, const QString &) override { return dialog.exec(); }
+};
+
+WidgetDialogs g_widgetDialogs;
+DialogService *g_service = nullptr;
+
+} // namespace
+
+DialogService &dialogs()
+{
+    return g_service ? *g_service : g_widgetDialogs;
+}
+
+void setDialogService(DialogService *service)
+{
+    g_service = service;
+}
+
+int MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    return dialogs().msgBox(prompt, buttons, title);
+}
+
+std::optional<QString> InputBox(const QString &prompt, const QString &title,
+                                const QString &defaultText)
+{
+    return dialogs().inputBox(prompt, title, defaultText);
+}
+
+int ExecModal(QDialog &dialog)
+{
+    return dialogs().execModal(dialog, dialog.objectName());
+}
+
+QString programTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("planor") : name;
+}
+
+} // namespace platform

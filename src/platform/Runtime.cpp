@@ -1,0 +1,80 @@
+#include "Runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+std::function<void()> g_endHook;
+std::function<void()> g_doEventsHook;
+QString g_programFolder;
+QString g_exeName;
+} // namespace
+
+void EndProgram()
+{
+    if (g_endHook)
+        g_endHook();
+    // A hook that returns (or none) still ends the process: callers rely on never
+    // coming back.
+    std::exit(0);
+}
+
+void setEndProgramHook(std::function<void()> hook)
+{
+    g_endHook = std::move(hook);
+}
+
+void DoEvents()
+{
+    if (g_doEventsHook) {
+        g_doEventsHook();
+        return;
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void setDoEventsHook(std::function<void()> hook)
+{
+    g_doEventsHook = std::move(hook);
+}
+
+QString ProgramFolder()
+{
+    QString folder = g_programFolder;
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("PLANOR_HOME");
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath() + QStringLiteral("/.local/share");
+        folder += QStringLiteral("/planor");
+    }
+    folder = QDir::cleanPath(folder);
+    QDir().mkpath(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void setProgramFolder(const QString &folder)
+{
+    g_programFolder = folder;
+}
+
+QString ExeName()
+{
+    return g_exeName.isEmpty() ? QStringLiteral("planor") : g_exeName;
+}
+
+void setExeName(const QString &name)
+{
+    g_exeName = name;
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace platform {
+
+// Raised by the test hook of EndProgram, so a test sees that the program would have ended.
+class ProgramEnded : public std::runtime_error {
+public:
+    ProgramEnded() : std::runtime_error("program ended") {}
+};
+
+// Ends the program at once, without closing its windows. The default hook exits the
+// process; tests install one that throws ProgramEnded.
+[[noreturn]] void EndProgram();
+void setEndProgramHook(std::function<void()> hook);
+
+// Lets pending window events run once. Tests may install a hook to observe or run code
+// at that point (as an event handler would).
+void DoEvents();
+void setDoEventsHook(std::function<void()> hook);
+
+// The program folder: where BASES.TXT, the query-mask files, the INI files and the error
+// log live. Chosen by the environment variable PLANOR_HOME, else a per-user data folder.
+// Always ends with "/" and exists after the call.
+QString ProgramFolder();
+// Overrides the folder for this process (tests point it at a temporary folder).
+void setProgramFolder(const QString &folder);
+
+// The running program's executable name without extension ("planor").
+QString ExeName();
+void setExeName(const QString &name);
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+
+// The suite's utility object: null-safe values, text, number and date helpers, fixed-width
+// and right-aligned codes, the stored password form and the error handler TrataError.
+
+#include "platform/VbError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QWidget;
+
+namespace suite {
+
+class UtilGeneral {
+public:
+    QString AjustaLargo(const QString &texto, int largo) const;
+    QString CompletaLargo(const QString &texto, int largo) const;
+    double ConvierteImporte(const QVariant &texto) const;
+    long ConvierteEntero(const QVariant &texto) const;
+    bool EsNumerico(const QVariant &texto) const;
+    bool EstaVacio(const QVariant &texto) const;
+    // Null (and a missing value) becomes the empty text; anything else is returned as is.
+    QVariant ValorNoNulo(const QVariant &valor) const;
+    int CuentaPalabras(const QString &texto) const;
+    QString QuitaCaracteres(const QString &texto, const QString &caracter,
+                            const QString &caracter2 = QString(),
+                            const QString &caracter3 = QString()) const;
+    QString Reemplaza(const QString &texto, const QString &buscado,
+                      const QString &reemplazo) const;
+    void PreparaFormulario(QWidget *ventana, int opcion = 0) const;
+    void MuestraEspera(bool activo) const;
+    // Right-aligned, blank-padded on the left to `largo`; an empty code stays empty.
+    QString AlineaDerecha(const QString &codigo, int largo = 4) const;
+    // A complete SQL date literal, in the form the database layer stores dates.
+    QString FechaSQL(const QDateTime &fecha) const;
+    QString FechaSQL(const QDate &fecha) const;
+    // Shows the error, appends it to the error log, returns the button pressed.
+    int TrataError(const platform::VbError &error, std::optional<int> botones = std::nullopt,
+                   const QString &rutina = QString());
+    void FijaArchivoLog(const QString &ruta);
+    QString ArchivoLog() const { return m_archivoLog; }
+    QString CodificaClave(const QString &clave) const;
+    QString DecodificaClave(const QString &texto) const;
+    QString AgregaBarra(const QString &ruta) const;
+    QString ReemplazaTexto(const QString &texto, const QString &buscado,
+                           const QString &reemplazo) const;
+
+private:
+    QString m_archivoLog;
+};
+
+// The program's shared instance, created at first use.
+UtilGeneral &utilGeneral();
+
+} // namespace suite

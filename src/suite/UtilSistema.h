@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace suite {
+
+// The suite's system utilities: computer and user names, temporary folder, and opening a
+// document or web address with the program associated with it.
+class UtilSistema {
+public:
+    QString NombreEquipo() const;
+    QString NombreUsuarioWindows() const;
+    QString CarpetaTemporal() const;
+    // Arguments in the order of the shell's open call; only Archivo is used here.
+    long EjecutaArchivo(long hWnd, const QString &operacion, const QString &archivo,
+                        const QString &parametros, const QString &carpeta, int mostrar) const;
+};
+
+UtilSistema &utilSistema();
+
+} // namespace suite

@@ -1,0 +1,90 @@
+#include "ScriptedDialogs.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace platform;
+
+class TstPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void scriptedAnswersInOrder()
+    {
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("¿Grabar?", vbYes).expectInput("Código", QString("11"));
+        QCOMPARE(MsgBox("¿Grabar? la cuenta", vbYesNo + vbQuestion, "Confirmación!!!"), int(vbYes));
+        QCOMPARE(InputBox("Código de cuenta").value(), QString("11"));
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().front().title, QString("Confirmación!!!"));
+    }
+
+    void unexpectedBoxFailsTheTest()
+    {
+        testsupport::ScriptedDialogs script;
+        QStringList failures;
+        script.setFailureReporter([&](const QString &m) { failures << m; });
+        script.expectMsgBox("otra cosa", vbOK);
+        QCOMPARE(MsgBox("no script for me", vbYesNo), int(vbCancel));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.front().contains("no script for me"));
+        QCOMPARE(script.pending(), 1);
+    }
+
+    void endProgramHookIsObservable()
+    {
+        testsupport::TestEnv env;
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, EndProgram());
+    }
+
+    void programFolderIsTheTestsOwn()
+    {
+        testsupport::TestEnv env;
+        QVERIFY(ProgramFolder().endsWith('/'));
+        QVERIFY(QDir(ProgramFolder()).exists());
+        QVERIFY(ProgramFolder() != QDir::homePath() + "/.local/share/planor/");
+    }
+
+    void stepsFollowTheErrorContract_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("trace");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("retry runs the step again") << 4 << "a b! b c" << true;
+        QTest::newRow("ignore goes on") << 5 << "a b! c" << true;
+        QTest::newRow("abort leaves") << 3 << "a b!" << false;
+    }
+    void stepsFollowTheErrorContract()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, trace);
+        QFETCH(bool, finished);
+        QStringList seen;
+        bool failed = false;
+        const bool done = RunSteps(
+            {[&] { seen << "a"; },
+             [&] {
+                 if (!failed) {
+                     failed = true;
+                     seen << "b!";
+                     throw VbError(3704, "cerrado");
+                 }
+                 seen << "b";
+             },
+             [&] { seen << "c"; }},
+            [&](const VbError &e) {
+                Q_ASSERT(e.Number == 3704);
+                return answer;
+            });
+        QCOMPARE(seen.join(' '), trace);
+        QCOMPARE(done, finished);
+    }
+};
+
+PLANOR_TEST_CLASS(TstPlatform)
+#include "tst_platform.moc"
