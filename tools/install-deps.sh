@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake clang libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc qt6-qpa-plugins
-  libsqlite3-dev sqlite3 libxlsxwriter-dev
+  libsqlite3-dev sqlite3 libxlsxwriter-dev libssl-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libbenchmark-dev
 )

@@ -38,13 +38,22 @@ public:
     // A complete SQL date literal, in the form the database layer stores dates.
     QString FechaSQL(const QDateTime &fecha) const;
     QString FechaSQL(const QDate &fecha) const;
+    // A day-first date text ("dd/mm/yyyy", optional time); a text that is no date gives NULL.
+    QString FechaSQL(const QString &fecha) const;
     // Shows the error, appends it to the error log, returns the button pressed.
     int TrataError(const platform::VbError &error, std::optional<int> botones = std::nullopt,
                    const QString &rutina = QString());
     void FijaArchivoLog(const QString &ruta);
     QString ArchivoLog() const { return m_archivoLog; }
+    // The stored form is AES-256-GCM under the installation's key (PLANOR_CLAVE, else the
+    // key file "clave.key" of the program folder, made on first use): kPrefijoClave plus
+    // base64url, so it holds no comma, no line break and no leading double quote.
+    // Raises VbError when no key can be had.
     QString CodificaClave(const QString &clave) const;
+    // A text without the prefix (a password written in clear, a legacy entry) is returned
+    // as it is; a text with the prefix that does not decrypt gives the empty text.
     QString DecodificaClave(const QString &texto) const;
+    static constexpr char kPrefijoClave[] = "KXC1.";
     QString AgregaBarra(const QString &ruta) const;
     QString ReemplazaTexto(const QString &texto, const QString &buscado,
                            const QString &reemplazo) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace suite {
 
@@ -14,6 +15,8 @@ public:
     // Arguments in the order of the shell's open call; only Archivo is used here.
     long EjecutaArchivo(long hWnd, const QString &operacion, const QString &archivo,
                         const QString &parametros, const QString &carpeta, int mostrar) const;
+    // What EjecutaArchivo opens: a web or mail address as it is, anything else as a file.
+    static QUrl DireccionDeArchivo(const QString &archivo);
 };
 
 UtilSistema &utilSistema();

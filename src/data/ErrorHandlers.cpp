@@ -1,0 +1,63 @@
+#include "ErrorHandlers.h"
+
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "suite/ErrorReport.h"
+#include "suite/UtilGeneral.h"
+#include "suite/UtilSistema.h"
+
+namespace data {
+
+namespace {
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QString RutaLogDll(const QString &logErr, const QString &carpetaPrograma)
+{
+    if (!logErr.isEmpty())
+        return logErr;
+    const QString folder =
+        carpetaPrograma.isEmpty() ? platform::ProgramFolder() : carpetaPrograma;
+    return withSlash(folder) + QLatin1String(suite::kNombreLogErrores);
+}
+
+int TratamientoErroresDll(const platform::VbError &codErr, std::optional<int> botones,
+                          const QString &rutina, const QString &logErr,
+                          const QString &carpetaPrograma)
+{
+    suite::ErrorReportOptions opciones;
+    opciones.tituloSufijo = QStringLiteral(" Aviso al operador!!! - 5 ");
+    opciones.archivoLog = RutaLogDll(logErr, carpetaPrograma);
+    return suite::ReportaError(codErr, botones, rutina, opciones);
+}
+
+QString RutaLogModulo()
+{
+    QString folder;
+    if (!qEnvironmentVariable("TEMP").isEmpty())
+        folder = qEnvironmentVariable("TMP");
+    folder = platform::Trim(folder);
+    if (folder.isEmpty())
+        folder = suite::utilSistema().CarpetaTemporal();
+    return withSlash(suite::utilGeneral().AgregaBarra(folder))
+        + QLatin1String(suite::kNombreLogErrores);
+}
+
+int TratamientoErrores(const platform::VbError &codErr, std::optional<int> botones,
+                       const QString &rutina)
+{
+    suite::ErrorReportOptions opciones;
+    opciones.tituloSufijo = QStringLiteral(" Aviso al operador!!! ");
+    opciones.archivoLog = RutaLogModulo();
+    // This handler opens its log before it looks at the error, so even error 0 leaves the
+    // file in place.
+    opciones.abrirLogAntes = true;
+    return suite::ReportaError(codErr, botones, rutina, opciones);
+}
+
+} // namespace data

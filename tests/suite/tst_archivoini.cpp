@@ -1,0 +1,165 @@
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "platform/VbError.h"
+#include "suite/ArchivoIni.h"
+
+#include <QFile>
+#include <QTest>
+
+using suite::ArchivoIni;
+
+namespace {
+
+// A file as the suite leaves them: CR LF line ends, mixed case, a comment, a stray line,
+// values with "\" and "|", a section named with "|", and a last line without its end.
+const QByteArray kFixture =
+    "; ajustes del puesto\r\n"
+    "[JPEREZStyles]\r\n"
+    "Styles = 3 \r\n"
+    "línea sin igual\r\n"
+    "\r\n"
+    "[Empresa|Sucursal 1]\r\n"
+    "Mostrar Treeview=True\r\n"
+    "Carpeta=C:\\Sistemas\\KX\\|datos\r\n"
+    "\r\n"
+    "[kx]\r\n"
+    "FlatToolbars=0";
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+class TstArchivoIni : public QObject {
+    Q_OBJECT
+
+    ArchivoIni ini;
+
+private slots:
+    void readsWithProfileSemantics_data()
+    {
+        QTest::addColumn<QString>("seccion");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("keys and sections in any case") << "jperezSTYLES" << "styles" << "3";
+        QTest::newRow("section with |") << "EMPRESA|sucursal 1" << "mostrar treeview" << "True";
+        QTest::newRow("backslash and | kept") << "Empresa|Sucursal 1" << "Carpeta"
+                                              << "C:\\Sistemas\\KX\\|datos";
+        QTest::newRow("last line without end") << "KX" << "FlatToolbars" << "0";
+        QTest::newRow("missing key") << "kx" << "Otra" << "def";
+        QTest::newRow("missing section") << "Nada" << "Styles" << "def";
+        QTest::newRow("key of another section") << "kx" << "Styles" << "def";
+        QTest::newRow("stray line is no key") << "JPEREZStyles" << "línea sin igual" << "def";
+    }
+    void readsWithProfileSemantics()
+    {
+        QFETCH(QString, seccion);
+        QFETCH(QString, clave);
+        QFETCH(QString, expected);
+        testsupport::TestEnv env;
+        writeFile(env.path("KX000p.INI"), kFixture);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", seccion, clave, "def"), expected);
+        // The suite's platform ignores the case of file names too.
+        QCOMPARE(ini.LeeValorIni("kx000p.ini", seccion, clave, "def"), expected);
+    }
+
+    void missingFileGivesTheDefault()
+    {
+        testsupport::TestEnv env;
+        QCOMPARE(ini.LeeValorIni("kx000pr.ini", "S", "K", "0"), QString("0"));
+        QCOMPARE(ini.LeeValorIni("kx000pr.ini", "S", "K"), QString());
+    }
+
+    void writeChangesOnlyItsLine_data()
+    {
+        QTest::addColumn<QString>("seccion");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("expected");
+        QByteArray changed = kFixture;
+        changed.replace("Mostrar Treeview=True", "Mostrar Treeview=False");
+        QTest::newRow("existing key, other case") << "empresa|SUCURSAL 1" << "MOSTRAR TREEVIEW"
+                                                  << "False" << changed;
+        changed = kFixture;
+        changed.replace("Styles = 3 ", "Styles = D:\\x|y");
+        QTest::newRow("keeps the key's spelling and spacing")
+            << "JPEREZSTYLES" << "styles" << "D:\\x|y" << changed;
+        changed = kFixture;
+        changed.replace("línea sin igual\r\n", "línea sin igual\r\nNueva=1\r\n");
+        QTest::newRow("new key after the section's last line")
+            << "jperezstyles" << "Nueva" << "1" << changed;
+        QTest::newRow("new key in the last section")
+            << "KX" << "Nueva" << "1" << kFixture + "\r\nNueva=1\r\n";
+        QTest::newRow("new section at the end")
+            << "Otra|Sección" << "Clave" << "v" << kFixture + "\r\n[Otra|Sección]\r\nClave=v\r\n";
+    }
+    void writeChangesOnlyItsLine()
+    {
+        QFETCH(QString, seccion);
+        QFETCH(QString, clave);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, expected);
+        testsupport::TestEnv env;
+        writeFile(env.path("KX000p.INI"), kFixture);
+        ini.GrabaValorIni("KX000p.INI", seccion, clave, valor);
+        QCOMPARE(readFile(env.path("KX000p.INI")), expected);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", seccion, clave), valor);
+    }
+
+    void newFileAndUnixLineEnds()
+    {
+        testsupport::TestEnv env;
+        ini.GrabaValorIni("kx000pr.ini", "JPEREZStyles", "Styles", "2");
+        QCOMPARE(readFile(env.path("kx000pr.ini")), QByteArray("[JPEREZStyles]\r\nStyles=2\r\n"));
+        writeFile(env.path("unix.ini"), "[a]\nk=1\n");
+        ini.GrabaValorIni("unix.ini", "A", "j", "2");
+        QCOMPARE(readFile(env.path("unix.ini")), QByteArray("[a]\nk=1\nj=2\n"));
+    }
+
+    void latin1FileStaysLatin1()
+    {
+        testsupport::TestEnv env;
+        const QByteArray latin1 = "[Año]\r\nCañón=sí\r\nOtro=1\r\n";
+        writeFile(env.path("viejo.ini"), QString::fromUtf8(latin1).toLatin1());
+        QCOMPARE(ini.LeeValorIni("viejo.ini", "AÑO", "cañón"), QString("sí"));
+        ini.GrabaValorIni("viejo.ini", "año", "Otro", "señal");
+        QCOMPARE(readFile(env.path("viejo.ini")),
+                 QString::fromUtf8("[Año]\r\nCañón=sí\r\nOtro=señal\r\n").toLatin1());
+    }
+
+    void writeRefusesWhatWouldChangeOtherEntries_data()
+    {
+        QTest::addColumn<QString>("seccion");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("line break in value") << "kx" << "K" << "1\r\n[kx]\r\nFlatToolbars=1";
+        QTest::newRow("= in key") << "kx" << "a=b" << "1";
+        QTest::newRow("] in section") << "a]b" << "K" << "1";
+        QTest::newRow("empty key") << "kx" << " " << "1";
+    }
+    void writeRefusesWhatWouldChangeOtherEntries()
+    {
+        QFETCH(QString, seccion);
+        QFETCH(QString, clave);
+        QFETCH(QString, valor);
+        testsupport::TestEnv env;
+        writeFile(env.path("KX000p.INI"), kFixture);
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 ini.GrabaValorIni("KX000p.INI", seccion, clave, valor));
+        QCOMPARE(readFile(env.path("KX000p.INI")), kFixture);
+    }
+};
+
+PLANOR_TEST_CLASS(TstArchivoIni)
+#include "tst_archivoini.moc"

@@ -1,0 +1,308 @@
+#include "ScriptedDialogs.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "suite/UtilGeneral.h"
+#include "suite/UtilSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using suite::UtilGeneral;
+
+class TstUtilGeneral : public QObject {
+    Q_OBJECT
+
+    UtilGeneral util;
+
+private slots:
+    void alineaDerecha_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("largo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("voucher type") << "FA" << 4 << "  FA";
+        QTest::newRow("one digit") << "7" << 4 << "   7";
+        QTest::newRow("exact width") << "ABCD" << 4 << "ABCD";
+        QTest::newRow("longer kept whole") << "ABCDE" << 4 << "ABCDE";
+        QTest::newRow("empty stays empty") << "" << 4 << "";
+        QTest::newRow("inner blanks kept") << "1 " << 4 << "  1 ";
+        QTest::newRow("article width") << "A1" << 25 << QString(23, ' ') + "A1";
+    }
+    void alineaDerecha()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, largo);
+        QFETCH(QString, expected);
+        QCOMPARE(util.AlineaDerecha(codigo, largo), expected);
+    }
+
+    void completaLargo_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("largo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("padded") << "ab" << 4 << "ab  ";
+        QTest::newRow("cut") << "abcdef" << 4 << "abcd";
+        QTest::newRow("exact") << "abcd" << 4 << "abcd";
+        QTest::newRow("empty") << "" << 3 << "   ";
+        QTest::newRow("zero width") << "abc" << 0 << "";
+    }
+    void completaLargo()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, largo);
+        QFETCH(QString, expected);
+        QCOMPARE(util.CompletaLargo(texto, largo), expected);
+        QCOMPARE(util.AjustaLargo(texto, largo), expected);
+        QCOMPARE(util.CompletaLargo(QString(250, 'x') + "y", 250).size(), 250);
+    }
+
+    void quitaCaracteres_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("quitar");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("account separators") << "1-01-001" << QStringList{"-"} << "101001";
+        QTest::newRow("three characters") << "a,b'c|d" << QStringList{",", "'", "|"} << "abcd";
+        QTest::newRow("chr 0 and 255")
+            << QString("ab") + QChar(0) + "c" + QChar(255) << QStringList{QString(QChar(0)),
+                                                                           QString(QChar(255))}
+            << "abc";
+        QTest::newRow("nothing to remove") << "abc" << QStringList{"-"} << "abc";
+        QTest::newRow("case counts") << "aAa" << QStringList{"a"} << "A";
+    }
+    void quitaCaracteres()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, quitar);
+        QFETCH(QString, expected);
+        while (quitar.size() < 3)
+            quitar << QString();
+        QCOMPARE(util.QuitaCaracteres(texto, quitar[0], quitar[1], quitar[2]), expected);
+    }
+
+    void convierteImporte_data()
+    {
+        QTest::addColumn<QVariant>("texto");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("empty (SUM of no rows)") << QVariant(QString()) << 0.0;
+        QTest::newRow("null") << QVariant() << 0.0;
+        QTest::newRow("port") << QVariant("1433") << 1433.0;
+        QTest::newRow("point decimal") << QVariant("1234.56") << 1234.56;
+        QTest::newRow("regional comma") << QVariant("1234,56") << 1234.56;
+        QTest::newRow("regional thousands") << QVariant("1.234.567,5") << 1234567.5;
+        QTest::newRow("invariant thousands") << QVariant("1,234,567.5") << 1234567.5;
+        QTest::newRow("thousands only") << QVariant("1.234.567") << 1234567.0;
+        QTest::newRow("negative with blanks") << QVariant(" -12,5 ") << -12.5;
+        QTest::newRow("leading number") << QVariant("09abc") << 9.0;
+        QTest::newRow("not a number") << QVariant("abc") << 0.0;
+        QTest::newRow("four decimals, tie to even") << QVariant("0.00125") << 0.0012;
+        QTest::newRow("number field") << QVariant(2.675) << 2.675;
+        QTest::newRow("integer field") << QVariant(42) << 42.0;
+    }
+    void convierteImporte()
+    {
+        QFETCH(QVariant, texto);
+        QFETCH(double, expected);
+        QCOMPARE(util.ConvierteImporte(texto), expected);
+    }
+
+    void convierteImporteOverflowRaises()
+    {
+        try {
+            util.ConvierteImporte(QVariant("1e20"));
+            QFAIL("no error");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 6L);
+        }
+        QCOMPARE(util.ConvierteEntero(QVariant("2,5")), 2L);
+        QCOMPARE(util.ConvierteEntero(QVariant("3.5")), 4L);
+    }
+
+    void smallPredicates()
+    {
+        QVERIFY(util.EsNumerico(QVariant("4300000001")));
+        QVERIFY(util.EsNumerico(QVariant(12)));
+        QVERIFY(!util.EsNumerico(QVariant("43A1")));
+        QVERIFY(!util.EsNumerico(QVariant()));
+        QVERIFY(util.EstaVacio(QVariant()));
+        QVERIFY(util.EstaVacio(QVariant("   ")));
+        QVERIFY(!util.EstaVacio(QVariant(0)));
+        QVERIFY(!util.EstaVacio(QVariant("x")));
+        QCOMPARE(util.ValorNoNulo(QVariant()).toString(), QString(""));
+        QVERIFY(!util.ValorNoNulo(QVariant()).isNull());
+        QCOMPARE(util.ValorNoNulo(QVariant(5)), QVariant(5));
+        QCOMPARE(util.CuentaPalabras("LEN"), 1);
+        QCOMPARE(util.CuentaPalabras("  SUM(x)\tAS  total\n"), 3);
+        QCOMPARE(util.CuentaPalabras(""), 0);
+        QCOMPARE(util.Reemplaza("1,5", ",", "."), QString("1.5"));
+        QCOMPARE(util.Reemplaza("a*b*", "*", "%"), QString("a%b%"));
+        QCOMPARE(util.ReemplazaTexto("select * From x", "FROM", "FROM"),
+                 QString("select * FROM x"));
+        QCOMPARE(util.AgregaBarra("/tmp"), QString("/tmp/"));
+        QCOMPARE(util.AgregaBarra("/tmp/"), QString("/tmp/"));
+    }
+
+    void fechaSql()
+    {
+        QCOMPARE(util.FechaSQL(QDate(2024, 5, 31)), QString("'2024-05-31T00:00:00'"));
+        QCOMPARE(util.FechaSQL(QDateTime(QDate(2024, 1, 2), QTime(14, 3, 11))),
+                 QString("'2024-01-02T14:03:11'"));
+        QCOMPARE(util.FechaSQL(QString("31/05/2024")), QString("'2024-05-31T00:00:00'"));
+        QCOMPARE(util.FechaSQL(QDate()), QString("NULL"));
+        QCOMPARE(util.FechaSQL(QString("31/02/2024'; DROP TABLE x --")), QString("NULL"));
+    }
+
+    void storedPasswordRoundTripsAndKeepsFieldRules_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::newRow("plain") << "secreto";
+        QTest::newRow("empty") << "";
+        QTest::newRow("comma and quote") << "a,b\"c";
+        QTest::newRow("line break") << "uno\r\ndos";
+        QTest::newRow("accents") << "contraseña€";
+        QTest::newRow("long") << QString(300, 'k');
+    }
+    void storedPasswordRoundTripsAndKeepsFieldRules()
+    {
+        QFETCH(QString, clave);
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString stored = util.CodificaClave(clave);
+        QVERIFY(!stored.contains(','));
+        QVERIFY(!stored.contains('\n') && !stored.contains('\r'));
+        QVERIFY(!stored.startsWith('"'));
+        QCOMPARE(stored.trimmed(), stored);
+        if (!clave.isEmpty())
+            QVERIFY(!stored.contains(clave));
+        QCOMPARE(util.DecodificaClave(stored), clave);
+        // A fresh nonce each time: equal passwords do not show as equal entries.
+        QVERIFY(util.CodificaClave(clave) != stored);
+    }
+
+    void passwordKeyIsTheInstallations()
+    {
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString stored = util.CodificaClave("secreto");
+        const QFileInfo keyFile(env.path("clave.key"));
+        QVERIFY(keyFile.exists());
+        QCOMPARE(keyFile.permissions() & (QFile::ReadGroup | QFile::ReadOther
+                                          | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        // Another installation (another key) cannot read it back.
+        const QString home = env.folder();
+        QTemporaryDir otherFolder;
+        platform::setProgramFolder(otherFolder.path());
+        QCOMPARE(util.DecodificaClave(stored), QString());
+        platform::setProgramFolder(home);
+        // The key from the environment wins over the file.
+        qputenv("PLANOR_CLAVE", "clave de la instalación");
+        const QString fromEnv = util.CodificaClave("secreto");
+        QCOMPARE(util.DecodificaClave(stored), QString());
+        QCOMPARE(util.DecodificaClave(fromEnv), QString("secreto"));
+        qunsetenv("PLANOR_CLAVE");
+        QCOMPARE(util.DecodificaClave(stored), QString("secreto"));
+    }
+
+    void legacyOrCorruptedStoredPasswords_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clear legacy entry kept") << "viejaClave" << "viejaClave";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("prefix only") << "KXC1." << "";
+        QTest::newRow("bad base64") << "KXC1.%%%***" << "";
+        QTest::newRow("too short") << "KXC1.AAAA" << "";
+        QTest::newRow("wrong tag") << QString("KXC1.") + QString(60, 'A') << "";
+    }
+    void legacyOrCorruptedStoredPasswords()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, expected);
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        QCOMPARE(util.DecodificaClave(texto), expected);
+    }
+
+    void tamperedStoredPasswordGivesEmpty()
+    {
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        QString stored = util.CodificaClave("secreto");
+        const int i = stored.size() - 3;
+        stored[i] = stored[i] == 'A' ? 'B' : 'A';
+        QCOMPARE(util.DecodificaClave(stored), QString());
+    }
+
+    void trataErrorShowsAndLogs()
+    {
+        testsupport::TestEnv env;
+        testsupport::ScriptedDialogs script;
+        UtilGeneral own;
+        own.FijaArchivoLog(env.path("errores.log"));
+        script.expectMsgBox("Ha ocurrido el Siguiente Error (3704) cerrado", platform::vbIgnore);
+        const int answer = own.TrataError(platform::VbError(3704, " cerrado ", "ADODB"),
+                                          std::nullopt, "Cfg");
+        QCOMPARE(answer, int(platform::vbIgnore));
+        QCOMPARE(script.last().title, QString("ADODB - Cfg Aviso al operador!!! "));
+        QCOMPARE(script.last().buttons, 18);
+        QFile log(env.path("errores.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QRegularExpression("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Cfg "
+                                   "Mensaje Ha ocurrido el Siguiente Error \\(3704\\) cerrado "
+                                   "Respondió : Ignorar\r\n$")
+                    .match(QString::fromUtf8(log.readAll()))
+                    .hasMatch());
+
+        // The point-of-sale connection passes Retry and Cancel.
+        script.expectMsgBox("", platform::vbCancel);
+        QCOMPARE(own.TrataError(platform::VbError(-2147467259, "sin red", "x"), 5, "Conecta"),
+                 int(platform::vbCancel));
+        QCOMPARE(script.last().buttons, 5);
+        QCOMPARE(own.TrataError(platform::VbError(0, "nada")), 0);
+        QVERIFY(script.allUsed());
+    }
+
+    void trataErrorDefaultLogIsInTheTemporaryFolder()
+    {
+        testsupport::TestEnv env;
+        testsupport::ScriptedDialogs script;
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(env.folder()));
+        UtilGeneral own;
+        script.expectMsgBox("", platform::vbAbort);
+        QCOMPARE(own.TrataError(platform::VbError(5, "mal")), int(platform::vbAbort));
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+        QFile log(env.path("QVERR.LOG"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) mal "
+                                       "Respondió : Abortar\r\n"));
+    }
+
+    void utilSistema()
+    {
+        const suite::UtilSistema &s = suite::utilSistema();
+        QVERIFY(!s.NombreEquipo().isEmpty());
+        QVERIFY(!s.NombreUsuarioWindows().isEmpty());
+        QCOMPARE(s.CarpetaTemporal(), QDir::tempPath());
+        QCOMPARE(suite::UtilSistema::DireccionDeArchivo("/tmp/a b.pdf"),
+                 QUrl::fromLocalFile("/tmp/a b.pdf"));
+        QCOMPARE(suite::UtilSistema::DireccionDeArchivo("https://example.com/x?a=1"),
+                 QUrl("https://example.com/x?a=1"));
+        QVERIFY(suite::UtilSistema::DireccionDeArchivo("  ").isEmpty());
+    }
+};
+
+PLANOR_TEST_CLASS(TstUtilGeneral)
+#include "tst_utilgeneral.moc"
