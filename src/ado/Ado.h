@@ -36,6 +36,15 @@ enum LockTypeEnum : int {
 
 enum EditModeEnum : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
 
+enum CommandTypeEnum : int {
+    adCmdUnspecified = -1,
+    adCmdText = 1,
+    adCmdTable = 2,
+    adCmdStoredProc = 4,
+    adCmdUnknown = 8,
+    adCmdTableDirect = 512,
+};
+
 // Column type codes, with ADO's numbers.
 enum DataTypeEnum : int {
     adEmpty = 0,
@@ -80,10 +89,17 @@ constexpr long adErrSyntax = hr(0x80040E14);           // errors in the command
 constexpr long adErrIntegrity = hr(0x80040E2F);        // integrity violation
 constexpr long adErrTableMissing = hr(0x80040E37);     // table or view does not exist
 constexpr long adErrAppDefined = hr(0x80040001);       // first application-defined number
+constexpr long adErrDataOverflow = hr(0x80040E57);     // value longer than its column
+constexpr long adErrTimeout = hr(0x80040E31);          // time-out expired
+constexpr long adErrConversion = hr(0x80040E07);       // value not convertible to the type
+constexpr long adErrRowNotFound = hr(0x80040E38);      // row to update or delete is gone
+constexpr long adErrRowDeleted = hr(0x80040E23);       // the current row was deleted
 constexpr long adErrItemNotFound = 3265;               // no field with that name or index
 constexpr long adErrNoCurrentRecord = 3021;            // BOF or EOF
 constexpr long adErrIllegalOperation = 3219;           // not allowed in the present state
 constexpr long adErrObjectClosed = 3704;               // the object is closed
+constexpr long adErrObjectOpen = 3705;                 // the object is already open
+constexpr long adErrNotUpdatable = 3251;               // the recordset is read-only
 constexpr long adErrInvalidConnection = 3709;          // the connection cannot be used
 constexpr long adErrProviderNotFound = 3706;           // provider cannot be found
 
@@ -114,22 +130,27 @@ private:
 class Field {
 public:
     QString Name() const { return m_name; }
-    // Null is a null QVariant, distinct from an empty text.
-    QVariant Value() const { return m_value; }
+    // Null is a null QVariant, distinct from an empty text. A recordset's field reads the
+    // current row when asked (3021 when there is none), so walking rows converts only the
+    // values that are read.
+    QVariant Value() const { sync(); return m_value; }
+    // On a recordset's field: starts an edit of the current row (3251 when read-only).
     void setValue(const QVariant &v);
     int Type() const { return m_type; }
     long DefinedSize() const { return m_definedSize; }
-    bool isNull() const { return m_value.isNull(); }
+    bool isNull() const { sync(); return m_value.isNull(); }
 
 private:
     friend class Recordset;
     friend class Connection;
+    void sync() const;
     QString m_name;
-    QVariant m_value;
+    mutable QVariant m_value;
     int m_type = adEmpty;
     long m_definedSize = 0;
     bool m_changed = false;
     class Recordset *m_owner = nullptr;
+    mutable long m_row = -1;   // the row m_value was read from
 };
 
 class Connection;
@@ -178,6 +199,7 @@ public:
 
 private:
     friend class Connection;
+    friend class Field;
     struct Impl;
     std::unique_ptr<Impl> d;
 };
@@ -213,6 +235,15 @@ public:
     Recordset Execute(const QString &commandText, long *recordsAffected = nullptr,
                       long options = -1);
 
+    // Transactions as calls (ADO's BeginTrans, CommitTrans, RollbackTrans); the same as
+    // running "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION".
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // The provider errors of the last operation that failed; every operation that reaches
+    // the provider starts with an empty list, so a stale entry never marks a later
+    // statement as failed.
     Errors &errors();
     const Errors &errors() const;
 

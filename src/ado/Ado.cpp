@@ -1,0 +1,865 @@
+// Connection, Recordset and Field over the engines.
+
+#include "ado/Ado.h"
+
+#include "ado/AdoInternal.h"
+#include "ado/ConnectionString.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace ado {
+
+using namespace detail;
+
+namespace {
+
+const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
+Failure adoFailure(long number)
+{
+    QString text;
+    switch (number) {
+    case adErrObjectClosed:
+        text = "Operation is not allowed when the object is closed.";
+        break;
+    case adErrObjectOpen:
+        text = "Operation is not allowed when the object is open.";
+        break;
+    case adErrInvalidConnection:
+        text = "The connection cannot be used to perform this operation. It is either closed "
+               "or invalid in this context.";
+        break;
+    case adErrProviderNotFound:
+        text = "Provider cannot be found. It may not be properly installed.";
+        break;
+    case adErrNoCurrentRecord:
+        text = "Either BOF or EOF is True, or the current record has been deleted. Requested "
+               "operation requires a current record.";
+        break;
+    case adErrItemNotFound:
+        text = "Item cannot be found in the collection corresponding to the requested name or "
+               "ordinal.";
+        break;
+    case adErrIllegalOperation:
+        text = "Operation is not allowed in this context.";
+        break;
+    case adErrNotUpdatable:
+        text = "Current Recordset does not support updating. This may be a limitation of the "
+               "provider, or of the selected locktype.";
+        break;
+    default:
+        text = "Operation failed.";
+        break;
+    }
+    Failure f = Failure::of(number, 0, QString(), text, false);
+    f.errors.front().Source = QStringLiteral("ADODB");
+    return f;
+}
+
+[[noreturn]] void raiseAdo(long number)
+{
+    const Failure f = adoFailure(number);
+    throw platform::VbError(number, f.first().Description, f.first().Source);
+}
+
+// The first ODBC driver of odbcinst.ini whose name holds one of the words.
+QString findOdbcDriver(const QStringList &words)
+{
+    QStringList files;
+    if (qEnvironmentVariableIsSet("ODBCINSTINI"))
+        files << qEnvironmentVariable("ODBCINSTINI");
+    if (qEnvironmentVariableIsSet("ODBCSYSINI"))
+        files << qEnvironmentVariable("ODBCSYSINI") + "/odbcinst.ini";
+    files << "/etc/odbcinst.ini";
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (!line.startsWith('[') || !line.endsWith(']'))
+                continue;
+            const QString name = line.mid(1, line.size() - 2);
+            for (const QString &w : words)
+                if (name.contains(w, Qt::CaseInsensitive))
+                    return name;
+        }
+    }
+    return QString();
+}
+
+bool isBareName(const QString &source)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[\\[\\]\\w.@#$]+\\s*$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const QString t = source.trimmed();
+    return re.match(t).hasMatch() && !t.contains(' ');
+}
+
+} // namespace
+
+// What a connection and its recordsets share: the engine, the errors and the test state.
+struct Core {
+    std::unique_ptr<detail::Engine> engine;
+    Errors errors;
+    bool linkDropped = false;
+    int failingOpens = 0;
+    bool odbc = false;
+
+    bool isOpen() const { return engine && engine->isOpen(); }
+
+    [[noreturn]] void raise(const Failure &f)
+    {
+        if (f.provider) {
+            errors.Clear();
+            for (const Error &e : f.errors)
+                errors.Add(e);
+        }
+        const Error &e = f.first();
+        throw platform::VbError(e.Number, e.Description, e.Source);
+    }
+
+    // Checks that the link can be used; a dropped link fails once as a network error and
+    // leaves the connection closed.
+    void use(long closedNumber)
+    {
+        if (linkDropped) {
+            linkDropped = false;
+            if (engine)
+                engine->close();
+            raise(Failure::of(adErrProviderFailed, nativeLinkLost, "08S01",
+                              "[DBNETLIB][ConnectionWrite (send()).]General network error. "
+                              "Check your network documentation."));
+        }
+        if (!isOpen())
+            raise(adoFailure(closedNumber));
+    }
+
+    template <class F>
+    auto run(long closedNumber, F &&f)
+    {
+        errors.Clear();
+        try {
+            use(closedNumber);
+            return f();
+        } catch (const Failure &x) {
+            raise(x);
+        }
+    }
+};
+
+struct Connection::Impl {
+    QString connectionString;
+    long connectionTimeout = 15;
+    long commandTimeout = 30;
+    QString defaultDatabase;
+    std::shared_ptr<Core> core = std::make_shared<Core>();
+};
+
+// ---------------------------------------------------------------------------------------
+// Recordset
+
+struct Recordset::Impl {
+    bool open = false;
+    ResultSet rs;
+    std::vector<Field> fields;
+    QHash<QString, int> byName;   // lower-case name → first field of that name
+    long pos = 0;
+    long deletedCount = 0;
+    long beforeAdd = -1;
+    QString source;
+    int cursorType = adOpenForwardOnly;
+    int lockType = adLockReadOnly;
+    int editMode = adEditNone;
+    std::weak_ptr<Core> core;
+
+    long count() const { return rs.rowCount(); }
+    long live() const { return count() - deletedCount; }
+    bool eof() const { return live() == 0 || pos >= count(); }
+    bool bof() const { return live() == 0 || pos < 0; }
+
+    void attach(Recordset *owner, ResultSet &&rows)
+    {
+        rs = std::move(rows);
+        if (rs.deleted.size() != size_t(rs.rowCount()))
+            rs.deleted.assign(size_t(rs.rowCount()), 0);
+        fields.clear();
+        fields.resize(rs.columns.size());
+        byName.clear();
+        for (size_t i = 0; i < rs.columns.size(); ++i) {
+            Field &f = fields[i];
+            const Column &c = rs.columns[i];
+            f.m_name = c.name;
+            f.m_type = c.type;
+            f.m_definedSize = c.definedSize;
+            f.m_owner = owner;
+            const QString key = c.name.toLower();
+            if (!byName.contains(key))
+                byName.insert(key, int(i));
+        }
+        pos = 0;
+        deletedCount = 0;
+        editMode = adEditNone;
+        open = true;
+    }
+
+    void resetFields()
+    {
+        for (Field &f : fields) {
+            f.m_changed = false;
+            f.m_row = -1;
+            f.m_value = QVariant();
+        }
+    }
+
+    void requireOpen() const
+    {
+        if (!open)
+            raiseAdo(adErrObjectClosed);
+    }
+
+    void requireCurrent() const
+    {
+        requireOpen();
+        if (bof() || eof())
+            raiseAdo(adErrNoCurrentRecord);
+    }
+
+    void requireUpdatable() const
+    {
+        requireOpen();
+        if (lockType == adLockReadOnly || lockType == adLockUnspecified)
+            raiseAdo(adErrNotUpdatable);
+    }
+
+    std::shared_ptr<Core> liveCore() const
+    {
+        std::shared_ptr<Core> c = core.lock();
+        if (!c)
+            raiseAdo(adErrInvalidConnection);
+        return c;
+    }
+
+    void load(const Field &f)
+    {
+        if (f.m_changed)
+            return;
+        if (!open || bof() || eof())
+            raiseAdo(adErrNoCurrentRecord);
+        if (f.m_row == pos)
+            return;
+        if (rs.deleted[size_t(pos)]) {
+            throw platform::VbError(adErrRowDeleted,
+                                    "Row handle referred to a deleted row or a row marked for "
+                                    "deletion.",
+                                    "ADODB");
+        }
+        f.m_value = rs.value(pos, int(&f - fields.data()));
+        f.m_row = pos;
+    }
+
+    void skipDeletedForward()
+    {
+        while (pos < count() && pos >= 0 && rs.deleted[size_t(pos)])
+            ++pos;
+    }
+
+    void skipDeletedBackward()
+    {
+        while (pos >= 0 && pos < count() && rs.deleted[size_t(pos)])
+            --pos;
+    }
+
+    // The one base table the fields come from.
+    QString baseTable() const
+    {
+        QString table;
+        for (const Column &c : rs.columns) {
+            if (c.table.isEmpty())
+                continue;
+            if (table.isEmpty())
+                table = c.table;
+            else if (c.table.compare(table, Qt::CaseInsensitive) != 0)
+                throw Failure::of(adErrProviderFailed, 0, "HY000",
+                                  "Insufficient base table information for updating or "
+                                  "refreshing.");
+        }
+        if (table.isEmpty())
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "Insufficient base table information for updating or "
+                              "refreshing.");
+        return table;
+    }
+
+    // How the current row is found again: its row id, else its primary key values as read.
+    void setKey(RowWrite &w, detail::Engine &engine) const
+    {
+        if (!rs.rowids.empty() && rs.rowids[size_t(pos)] != 0) {
+            w.byRowid = true;
+            w.rowid = rs.rowids[size_t(pos)];
+            return;
+        }
+        const QStringList key = engine.primaryKey(w.table);
+        for (const QString &k : key) {
+            int found = -1;
+            for (size_t i = 0; i < rs.columns.size(); ++i) {
+                const Column &c = rs.columns[i];
+                if (c.table.compare(w.table, Qt::CaseInsensitive) == 0
+                    && c.origin.compare(k, Qt::CaseInsensitive) == 0) {
+                    found = int(i);
+                    break;
+                }
+            }
+            if (found < 0)
+                break;
+            w.keyColumns.push_back(k);
+            w.keyValues.push_back(rs.value(pos, found));
+        }
+        if (key.isEmpty() || w.keyColumns.size() != size_t(key.size()))
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "Insufficient key column information for updating or "
+                              "refreshing.");
+    }
+
+    void update()
+    {
+        if (editMode == adEditNone)
+            return;
+        std::shared_ptr<Core> c = liveCore();
+        c->run(adErrInvalidConnection, [&] {
+            RowWrite w;
+            w.kind = editMode == adEditAdd ? RowWrite::Insert : RowWrite::Update;
+            w.table = baseTable();
+            std::vector<int> changed;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Column &col = rs.columns[i];
+                if (!fields[i].m_changed)
+                    continue;
+                if (col.table.compare(w.table, Qt::CaseInsensitive) != 0)
+                    throw Failure::of(adErrProviderFailed, 0, "HY000",
+                                      "The field " + col.name + " cannot be updated.");
+                w.columns.push_back(col.origin);
+                w.values.push_back(fields[i].m_value);
+                w.declTypes.push_back(col.declType);
+                changed.push_back(int(i));
+            }
+            if (w.kind == RowWrite::Update && changed.empty())
+                return;
+            if (w.kind == RowWrite::Update)
+                setKey(w, *c->engine);
+            const qint64 newRowid = c->engine->write(w);
+            // The row as written; then as stored, where the engine can read it back.
+            for (int i : changed)
+                rs.setValue(pos, i, fields[size_t(i)].m_value);
+            qint64 rowid = w.byRowid ? w.rowid : 0;
+            if (w.kind == RowWrite::Insert && !rs.rowids.empty()) {
+                rs.rowids[size_t(pos)] = newRowid;
+                rowid = newRowid;
+            }
+            if (rowid != 0)
+                c->engine->reread(w.table, rowid, rs, pos);
+        });
+        editMode = adEditNone;
+        beforeAdd = -1;
+        resetFields();
+    }
+
+    void removeAddedRow()
+    {
+        const size_t width = rs.columns.size();
+        rs.cells.resize(rs.cells.size() - width);
+        if (!rs.rowids.empty())
+            rs.rowids.pop_back();
+        rs.deleted.pop_back();
+    }
+
+    void cancelUpdate()
+    {
+        if (editMode == adEditAdd) {
+            removeAddedRow();
+            pos = beforeAdd;
+        }
+        editMode = adEditNone;
+        beforeAdd = -1;
+        resetFields();
+    }
+};
+
+void Field::sync() const
+{
+    if (m_owner)
+        m_owner->d->load(*this);
+}
+
+void Field::setValue(const QVariant &v)
+{
+    if (!m_owner) {
+        m_value = v;
+        m_changed = true;
+        return;
+    }
+    Recordset::Impl &r = *m_owner->d;
+    r.requireUpdatable();
+    r.requireCurrent();
+    if (r.rs.deleted[size_t(r.pos)])
+        raiseAdo(adErrNoCurrentRecord);
+    if (r.editMode == adEditNone)
+        r.editMode = adEditInProgress;
+    m_value = v;
+    m_changed = true;
+    m_row = r.pos;
+}
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+Recordset::~Recordset() = default;
+
+Recordset::Recordset(Recordset &&o) noexcept : d(std::move(o.d))
+{
+    o.d = std::make_unique<Impl>();
+    for (Field &f : d->fields)
+        f.m_owner = this;
+}
+
+Recordset &Recordset::operator=(Recordset &&o) noexcept
+{
+    if (this != &o) {
+        d = std::move(o.d);
+        o.d = std::make_unique<Impl>();
+        for (Field &f : d->fields)
+            f.m_owner = this;
+    }
+    return *this;
+}
+
+void Recordset::Open(const QString &source, Connection &activeConnection, int cursorType,
+                     int lockType, long options)
+{
+    if (d->open)
+        raiseAdo(adErrObjectOpen);
+    std::shared_ptr<Core> core = activeConnection.d->core;
+    const bool keyed = lockType != adLockReadOnly && lockType != adLockUnspecified;
+    QString text = source;
+    if (options == adCmdTable || options == adCmdTableDirect
+        || (core->odbc && options != adCmdText && isBareName(source)))
+        text = "SELECT * FROM " + source.trimmed();
+    ResultSet rows;
+    core->run(adErrInvalidConnection, [&] {
+        core->engine->execute(text, nullptr, &rows, keyed);
+    });
+    d->source = source;
+    d->cursorType = cursorType;
+    d->lockType = lockType;
+    d->core = core;
+    if (rows.columns.empty())
+        return;   // the statement returned no rows: the recordset stays closed, as in ADO
+    d->attach(this, std::move(rows));
+}
+
+void Recordset::Close()
+{
+    if (!d->open)
+        raiseAdo(adErrObjectClosed);
+    if (d->editMode != adEditNone)
+        raiseAdo(adErrIllegalOperation);
+    d->open = false;
+    d->rs = ResultSet();
+    d->fields.clear();
+    d->byName.clear();
+    d->pos = 0;
+}
+
+int Recordset::State() const { return d->open ? adStateOpen : adStateClosed; }
+
+bool Recordset::EOF_() const
+{
+    d->requireOpen();
+    return d->eof();
+}
+
+bool Recordset::BOF() const
+{
+    d->requireOpen();
+    return d->bof();
+}
+
+void Recordset::MoveFirst()
+{
+    d->requireOpen();
+    d->update();
+    d->pos = 0;
+    d->skipDeletedForward();
+}
+
+void Recordset::MoveNext()
+{
+    d->requireOpen();
+    if (d->eof())
+        raiseAdo(adErrNoCurrentRecord);
+    d->update();
+    ++d->pos;
+    d->skipDeletedForward();
+}
+
+void Recordset::MovePrevious()
+{
+    d->requireOpen();
+    if (d->bof())
+        raiseAdo(adErrNoCurrentRecord);
+    d->update();
+    --d->pos;
+    d->skipDeletedBackward();
+}
+
+void Recordset::MoveLast()
+{
+    d->requireOpen();
+    d->update();
+    d->pos = d->count() - 1;
+    d->skipDeletedBackward();
+    if (d->pos < 0)
+        d->pos = d->count();
+}
+
+long Recordset::RecordCount() const
+{
+    d->requireOpen();
+    return d->live();
+}
+
+QString Recordset::Source() const { return d->source; }
+int Recordset::CursorType() const { return d->cursorType; }
+int Recordset::LockType() const { return d->lockType; }
+int Recordset::EditMode() const { return d->editMode; }
+int Recordset::fieldCount() const { return int(d->fields.size()); }
+
+Field &Recordset::Fields(int index)
+{
+    d->requireOpen();
+    if (index < 0 || index >= int(d->fields.size()))
+        raiseAdo(adErrItemNotFound);
+    return d->fields[size_t(index)];
+}
+
+Field &Recordset::Fields(const QString &name)
+{
+    d->requireOpen();
+    auto it = d->byName.constFind(name.trimmed().toLower());
+    if (it == d->byName.constEnd())
+        raiseAdo(adErrItemNotFound);
+    return d->fields[size_t(*it)];
+}
+
+bool Recordset::hasField(const QString &name) const
+{
+    return d->byName.contains(name.trimmed().toLower());
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    return const_cast<Recordset *>(this)->Fields(name).Value();
+}
+
+void Recordset::AddNew()
+{
+    d->requireUpdatable();
+    d->update();
+    d->beforeAdd = d->pos;
+    d->rs.appendNullRow();
+    d->pos = d->count() - 1;
+    d->editMode = adEditAdd;
+    d->resetFields();
+}
+
+void Recordset::Update()
+{
+    d->requireOpen();
+    d->update();
+}
+
+void Recordset::CancelUpdate()
+{
+    d->requireOpen();
+    d->cancelUpdate();
+}
+
+void Recordset::Delete()
+{
+    d->requireUpdatable();
+    if (d->editMode != adEditNone) {
+        const bool wasAdd = d->editMode == adEditAdd;
+        d->cancelUpdate();
+        if (wasAdd)
+            return;
+    }
+    d->requireCurrent();
+    if (d->rs.deleted[size_t(d->pos)])
+        raiseAdo(adErrNoCurrentRecord);
+    std::shared_ptr<Core> c = d->liveCore();
+    c->run(adErrInvalidConnection, [&] {
+        RowWrite w;
+        w.kind = RowWrite::Delete;
+        w.table = d->baseTable();
+        d->setKey(w, *c->engine);
+        c->engine->write(w);
+    });
+    d->rs.deleted[size_t(d->pos)] = 1;
+    ++d->deletedCount;
+    d->resetFields();
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+
+Connection::~Connection()
+{
+    if (d->core->engine)
+        d->core->engine->close();
+}
+
+QString Connection::ConnectionString() const { return d->connectionString; }
+void Connection::setConnectionString(const QString &s) { d->connectionString = s; }
+long Connection::ConnectionTimeout() const { return d->connectionTimeout; }
+void Connection::setConnectionTimeout(long seconds) { d->connectionTimeout = seconds; }
+long Connection::CommandTimeout() const { return d->commandTimeout; }
+
+void Connection::setCommandTimeout(long seconds)
+{
+    d->commandTimeout = seconds;
+    if (d->core->isOpen())
+        d->core->engine->setCommandTimeout(seconds);
+}
+
+int Connection::State() const { return d->core->isOpen() ? adStateOpen : adStateClosed; }
+
+QString Connection::DefaultDatabase() const
+{
+    return d->core->isOpen() ? d->core->engine->database() : d->defaultDatabase;
+}
+
+void Connection::setDefaultDatabase(const QString &name)
+{
+    if (!d->core->isOpen()) {
+        d->defaultDatabase = name;
+        return;
+    }
+    d->core->run(adErrObjectClosed, [&] { d->core->engine->useDatabase(name); });
+}
+
+QString Connection::Provider() const
+{
+    return parseConnectionString(d->connectionString).provider;
+}
+
+void Connection::Open(const QString &connectionString, const QString &userId,
+                      const QString &password, long options)
+{
+    Core &core = *d->core;
+    if (core.isOpen())
+        raiseAdo(adErrObjectOpen);
+    if (!connectionString.isEmpty())
+        d->connectionString = connectionString;
+    core.errors.Clear();
+    core.linkDropped = false;
+    if (core.failingOpens > 0) {
+        --core.failingOpens;
+        core.raise(Failure::of(adErrProviderFailed, 17, "08001",
+                               "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not "
+                               "exist or access denied."));
+    }
+    ConnectionParts parts = parseConnectionString(d->connectionString);
+    if (!userId.isEmpty())
+        parts.user = userId;
+    if (!password.isEmpty())
+        parts.password = password;
+    OpenParams p;
+    p.provider = parts.provider;
+    p.server = parts.server;
+    p.database = parts.database.trimmed();
+    p.user = parts.user;
+    p.password = parts.password;
+    p.connectTimeout = parts.connectTimeout >= 0 ? parts.connectTimeout : d->connectionTimeout;
+    p.commandTimeout = d->commandTimeout;
+
+    std::unique_ptr<detail::Engine> engine;
+    bool odbc = true;
+    switch (providerKind(parts)) {
+    case ProviderKind::Embedded:
+        engine = makeSqliteEngine();
+        odbc = false;
+        break;
+    case ProviderKind::SqlServer:
+        engine = makeOdbcEngine(sqlServerOdbcString(parts), false);
+        break;
+    case ProviderKind::SqliteOdbc:
+        // This driver reads no braces: a file name it cannot take whole is refused.
+        if (parts.dataSource.contains(QRegularExpression(QStringLiteral("[;{}]"))))
+            core.raise(Failure::of(adErrProviderFailed, 0, "HY000",
+                                   "The SQLite ODBC driver cannot open a file whose name "
+                                   "holds ';', '{' or '}'."));
+        engine = makeOdbcEngine("DRIVER={SQLite3};DATABASE=" + parts.dataSource + ";", true);
+        p.database = parts.dataSource;
+        break;
+    case ProviderKind::Oracle:
+    case ProviderKind::Jet: {
+        const bool oracle = providerKind(parts) == ProviderKind::Oracle;
+        const QString driver = oracle ? findOdbcDriver({"oracle"})
+                                      : findOdbcDriver({"access", "mdb"});
+        if (driver.isEmpty())
+            raiseAdo(adErrProviderNotFound);
+        engine = makeOdbcEngine("DRIVER=" + odbcValue(driver) + ";DBQ=" +
+                                    odbcValue(parts.dataSource) + ";UID=" +
+                                    odbcValue(parts.user) + ";PWD=" +
+                                    odbcValue(parts.password) + ";",
+                                false);
+        p.database = parts.dataSource;
+        break;
+    }
+    case ProviderKind::Unknown:
+        raiseAdo(adErrProviderNotFound);
+    }
+    try {
+        engine->open(p);
+    } catch (const Failure &f) {
+        core.raise(f);
+    }
+    core.engine = std::move(engine);
+    core.odbc = odbc;
+}
+
+void Connection::Close()
+{
+    if (!d->core->isOpen())
+        raiseAdo(adErrObjectClosed);
+    d->core->engine->close();
+    d->core->linkDropped = false;
+}
+
+Recordset Connection::Execute(const QString &commandText, long *recordsAffected, long options)
+{
+    Recordset result;
+    ResultSet rows;
+    long affected = -1;
+    d->core->run(adErrObjectClosed, [&] {
+        d->core->engine->execute(commandText, &affected, &rows, false);
+    });
+    if (recordsAffected)
+        *recordsAffected = affected;
+    if (!rows.columns.empty()) {
+        result.d->source = commandText;
+        result.d->core = d->core;
+        result.d->attach(&result, std::move(rows));
+    }
+    return result;
+}
+
+void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN TRANSACTION")); }
+void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT TRANSACTION")); }
+void Connection::RollbackTrans() { Execute(QStringLiteral("ROLLBACK TRANSACTION")); }
+
+Errors &Connection::errors() { return d->core->errors; }
+const Errors &Connection::errors() const { return d->core->errors; }
+
+namespace {
+
+Column schemaColumn(const QString &name, const QString &decl)
+{
+    Column c;
+    c.name = name;
+    c.declType = decl;
+    describeDeclared(c);
+    return c;
+}
+
+bool matches(const QStringList &restrictions, int index, const QString &value)
+{
+    if (index >= restrictions.size() || restrictions.at(index).trimmed().isEmpty())
+        return true;
+    return restrictions.at(index).trimmed().compare(value, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+Recordset Connection::OpenSchema(int schema, const QStringList &restrictions)
+{
+    Recordset result;
+    ResultSet rs;
+    d->core->run(adErrObjectClosed, [&] {
+        detail::Engine &e = *d->core->engine;
+        const QString catalog = e.database();
+        const QString owner = QStringLiteral("dbo");
+        if (schema == adSchemaTables) {
+            rs.columns = {schemaColumn("TABLE_CATALOG", "nvarchar(128)"),
+                          schemaColumn("TABLE_SCHEMA", "nvarchar(128)"),
+                          schemaColumn("TABLE_NAME", "nvarchar(128)"),
+                          schemaColumn("TABLE_TYPE", "nvarchar(32)")};
+            if (!matches(restrictions, 0, catalog) || !matches(restrictions, 1, owner))
+                return;
+            for (const TableEntry &t : e.tables()) {
+                if (!matches(restrictions, 2, t.name) || !matches(restrictions, 3, t.type))
+                    continue;
+                rs.appendNullRow();
+                const long r = rs.rowCount() - 1;
+                rs.setValue(r, 0, catalog);
+                rs.setValue(r, 1, owner);
+                rs.setValue(r, 2, t.name);
+                rs.setValue(r, 3, t.type);
+            }
+        } else if (schema == adSchemaColumns) {
+            rs.columns = {schemaColumn("TABLE_CATALOG", "nvarchar(128)"),
+                          schemaColumn("TABLE_SCHEMA", "nvarchar(128)"),
+                          schemaColumn("TABLE_NAME", "nvarchar(128)"),
+                          schemaColumn("COLUMN_NAME", "nvarchar(128)"),
+                          schemaColumn("ORDINAL_POSITION", "int"),
+                          schemaColumn("IS_NULLABLE", "bit"),
+                          schemaColumn("DATA_TYPE", "int"),
+                          schemaColumn("CHARACTER_MAXIMUM_LENGTH", "int"),
+                          schemaColumn("TYPE_NAME", "nvarchar(128)")};
+            if (!matches(restrictions, 0, catalog) || !matches(restrictions, 1, owner))
+                return;
+            const QString table = restrictions.size() > 2 ? restrictions.at(2).trimmed()
+                                                          : QString();
+            for (const ColumnEntry &c : e.columns(table)) {
+                if (!matches(restrictions, 2, c.table) || !matches(restrictions, 3, c.name))
+                    continue;
+                Column typed;
+                typed.declType = c.declType;
+                describeDeclared(typed);
+                rs.appendNullRow();
+                const long r = rs.rowCount() - 1;
+                rs.setValue(r, 0, catalog);
+                rs.setValue(r, 1, owner);
+                rs.setValue(r, 2, c.table);
+                rs.setValue(r, 3, c.name);
+                rs.setValue(r, 4, c.ordinal);
+                rs.setValue(r, 5, c.nullable);
+                rs.setValue(r, 6, typed.type);
+                if (typed.kind == ValueKind::Text)
+                    rs.setValue(r, 7, qlonglong(typed.definedSize));
+                rs.setValue(r, 8, c.declType);
+            }
+        } else {
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "Object or provider is not capable of performing requested "
+                              "operation.");
+        }
+    });
+    result.d->core = d->core;
+    result.d->source = QString();
+    result.d->attach(&result, std::move(rs));
+    return result;
+}
+
+void Connection::simulateLostLink(int failingOpens)
+{
+    d->core->linkDropped = d->core->isOpen();
+    d->core->failingOpens = failingOpens;
+}
+
+} // namespace ado

@@ -1,0 +1,145 @@
+#pragma once
+
+// Pieces shared by the connection, the recordset and the engines; not for callers.
+
+#include "ado/Ado.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ado::detail {
+
+// Raised inside the layer and turned by the Connection into Errors entries and a VbError.
+// `provider` False marks ADO's own errors (closed object, missing provider), which ADO
+// raises without filling Errors.
+struct Failure {
+    std::vector<Error> errors;
+    bool provider = true;
+
+    static Failure of(long number, long native, const QString &sqlState,
+                      const QString &description, bool provider = true);
+    const Error &first() const { return errors.front(); }
+};
+
+// SQL Server's second entry after a statement-terminating error.
+Error statementTerminated();
+
+// One stored value. Text and blobs live in the result's byte buffer, so walking a large
+// result does not allocate per cell.
+struct Cell {
+    enum Kind : quint8 { Null, Int, Real, Text, Blob };
+    Kind kind = Null;
+    quint32 size = 0;
+    union {
+        qint64 i;
+        double d;
+        quint64 offset;
+    };
+    Cell() : i(0) {}
+};
+
+// How a stored value is handed back.
+enum class ValueKind : quint8 { Raw, Text, Int, Real, Bool, Date };
+
+struct Column {
+    QString name;
+    QString declType;   // as declared ("varchar(30)"); empty for an expression
+    QString table;      // base table; empty for an expression
+    QString origin;     // base column name
+    int type = adEmpty;
+    long definedSize = 0;
+    ValueKind kind = ValueKind::Raw;
+    bool nullable = true;
+};
+
+struct ResultSet {
+    std::vector<Column> columns;
+    std::vector<Cell> cells;       // row after row
+    std::string bytes;             // text and blob contents
+    std::vector<qint64> rowids;    // per row when the rows carry their row id
+    std::vector<quint8> deleted;   // per row, 1 once deleted
+
+    int columnCount() const { return int(columns.size()); }
+    long rowCount() const { return columns.empty() ? 0 : long(cells.size() / columns.size()); }
+    const Cell &cell(long row, int col) const { return cells[size_t(row) * columns.size() + col]; }
+    Cell &cell(long row, int col) { return cells[size_t(row) * columns.size() + col]; }
+    QVariant value(long row, int col) const;
+    void setValue(long row, int col, const QVariant &v);
+    void appendNullRow();
+    // Type code, size and value kind of expression columns, from their values.
+    void describeExpressions();
+};
+
+// Type code, defined size and value kind from a declared SQL Server type.
+void describeDeclared(Column &c);
+// The stored form of a date and time.
+QString storedDate(const QDateTime &dt);
+QVariant parseStoredDate(const char *s, int len);
+
+// Tables and columns as the schema reading reports them.
+struct TableEntry {
+    QString name;
+    QString type;   // "TABLE" or "VIEW"
+};
+struct ColumnEntry {
+    QString table;
+    QString name;
+    int ordinal = 0;
+    QString declType;
+    bool nullable = true;
+};
+
+// One row written by an updatable recordset.
+struct RowWrite {
+    enum Kind { Insert, Update, Delete } kind = Update;
+    QString table;
+    std::vector<QString> columns;
+    std::vector<QVariant> values;
+    std::vector<QString> declTypes;
+    bool byRowid = false;
+    qint64 rowid = 0;
+    std::vector<QString> keyColumns;
+    std::vector<QVariant> keyValues;
+};
+
+struct OpenParams {
+    QString provider;
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    long connectTimeout = 15;
+    long commandTimeout = 30;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void open(const OpenParams &p) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString database() const = 0;
+    virtual void useDatabase(const QString &name) = 0;
+    virtual void setCommandTimeout(long seconds) = 0;
+    // Runs a text of one or more statements; `rows` receives the last row-returning one.
+    // `keyed` asks for row ids with the rows (updatable recordsets).
+    virtual void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) = 0;
+    virtual std::vector<TableEntry> tables() = 0;
+    virtual std::vector<ColumnEntry> columns(const QString &table) = 0;
+    virtual QStringList primaryKey(const QString &table) = 0;
+    // Returns the new row id of an insert where the engine has one, else 0.
+    virtual qint64 write(const RowWrite &w) = 0;
+    // Reads a row back by row id into `row` of `rs` (fresh defaults after an insert).
+    virtual bool reread(const QString &table, qint64 rowid, ResultSet &rs, long row) = 0;
+};
+
+std::unique_ptr<Engine> makeSqliteEngine();
+// `dialectSqlite` reads the errors of the SQLite ODBC test driver as SQLite's.
+std::unique_ptr<Engine> makeOdbcEngine(const QString &odbcConnectionString, bool dialectSqlite);
+
+} // namespace ado::detail

@@ -1,0 +1,389 @@
+// Type codes, stored forms and the compact row store of the layer.
+
+#include "ado/AdoInternal.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <cstring>
+
+namespace ado::detail {
+
+Failure Failure::of(long number, long native, const QString &sqlState,
+                    const QString &description, bool provider)
+{
+    Failure f;
+    Error e;
+    e.Number = number;
+    e.NativeError = native;
+    e.SQLState = sqlState;
+    e.Description = description;
+    e.Source = provider ? QStringLiteral("Microsoft OLE DB Provider for SQL Server")
+                        : QStringLiteral("ADODB.Connection");
+    f.errors.push_back(e);
+    f.provider = provider;
+    return f;
+}
+
+Error statementTerminated()
+{
+    Error e;
+    e.Number = adErrProviderFailed;
+    e.NativeError = 3621;
+    e.SQLState = QStringLiteral("01000");
+    e.Description = QStringLiteral("The statement has been terminated.");
+    e.Source = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+    return e;
+}
+
+namespace {
+
+struct TypeInfo {
+    const char *name;
+    int type;
+    long size;
+    ValueKind kind;
+};
+
+// SQL Server types and what ADO reports for them; a size of -1 takes the declared length.
+const TypeInfo kTypes[] = {
+    {"varchar", adVarChar, -1, ValueKind::Text},
+    {"char", adChar, -1, ValueKind::Text},
+    {"nvarchar", adVarWChar, -1, ValueKind::Text},
+    {"nchar", adWChar, -1, ValueKind::Text},
+    {"text", adLongVarChar, 2147483647L, ValueKind::Text},
+    {"ntext", adLongVarWChar, 1073741823L, ValueKind::Text},
+    {"sysname", adVarWChar, 128, ValueKind::Text},
+    {"int", adInteger, 4, ValueKind::Int},
+    {"integer", adInteger, 4, ValueKind::Int},
+    {"smallint", adSmallInt, 2, ValueKind::Int},
+    {"tinyint", adUnsignedTinyInt, 1, ValueKind::Int},
+    {"bigint", adBigInt, 8, ValueKind::Int},
+    {"bit", adBoolean, 2, ValueKind::Bool},
+    {"money", adCurrency, 8, ValueKind::Real},
+    {"smallmoney", adCurrency, 4, ValueKind::Real},
+    {"numeric", adNumeric, 19, ValueKind::Real},
+    {"decimal", adNumeric, 19, ValueKind::Real},
+    {"float", adDouble, 8, ValueKind::Real},
+    {"double", adDouble, 8, ValueKind::Real},
+    {"real", adSingle, 4, ValueKind::Real},
+    {"datetime", adDBTimeStamp, 16, ValueKind::Date},
+    {"smalldatetime", adDBTimeStamp, 16, ValueKind::Date},
+    {"datetime2", adDBTimeStamp, 16, ValueKind::Date},
+    {"date", adDBDate, 6, ValueKind::Date},
+    {"uniqueidentifier", adGUID, 16, ValueKind::Text},
+    {"varbinary", adVarBinary, -1, ValueKind::Raw},
+    {"binary", adBinary, -1, ValueKind::Raw},
+    {"image", adLongVarBinary, 2147483647L, ValueKind::Raw},
+};
+
+bool fitsInt(qint64 v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+void describeDeclared(Column &c)
+{
+    const QString decl = c.declType.trimmed().toLower();
+    if (decl.isEmpty())
+        return;
+    const int paren = int(decl.indexOf('('));
+    const QString base = (paren < 0 ? decl : decl.left(paren)).trimmed();
+    QString arg;
+    if (paren >= 0)
+        arg = decl.mid(paren + 1).section(')', 0, 0).section(',', 0, 0).trimmed();
+    for (const TypeInfo &t : kTypes) {
+        if (base != QLatin1String(t.name))
+            continue;
+        c.type = t.type;
+        c.kind = t.kind;
+        c.definedSize = t.size;
+        if (t.size < 0) {
+            if (arg == "max") {
+                c.type = t.type == adVarWChar ? adLongVarWChar
+                         : t.type == adVarBinary ? adLongVarBinary : adLongVarChar;
+                c.definedSize = t.type == adVarWChar ? 1073741823L : 2147483647L;
+            } else {
+                bool ok = false;
+                const long n = arg.toLong(&ok);
+                c.definedSize = ok ? n : 1;
+            }
+        }
+        return;
+    }
+    // A type this list does not know: SQLite's affinity rules.
+    if (base.contains("int")) {
+        c.type = adInteger;
+        c.definedSize = 4;
+        c.kind = ValueKind::Int;
+    } else if (base.contains("char") || base.contains("clob") || base.contains("text")) {
+        c.type = adVarChar;
+        c.definedSize = 255;
+        c.kind = ValueKind::Text;
+    } else if (base.contains("real") || base.contains("floa") || base.contains("doub")) {
+        c.type = adDouble;
+        c.definedSize = 8;
+        c.kind = ValueKind::Real;
+    }
+}
+
+QString storedDate(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+namespace {
+
+int digits(const char *s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+// Reads 'YYYY-MM-DD', optionally followed by 'T' or ' ' and 'HH:MM[:SS[.fff]]'.
+QVariant parseStoredDate(const char *s, int len)
+{
+    if (len < 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return {};
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return {};
+    if (len == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (len < 16 || (s[10] != 'T' && s[10] != ' ') || s[13] != ':')
+        return {};
+    const int h = digits(s + 11, 2), mi = digits(s + 14, 2);
+    int sec = 0, ms = 0;
+    if (len >= 19) {
+        if (s[16] != ':')
+            return {};
+        sec = digits(s + 17, 2);
+        if (len > 19) {
+            if (s[19] != '.' || len > 23)
+                return {};
+            ms = digits(s + 20, len - 20);
+            for (int k = len - 20; k < 3; ++k)
+                ms *= 10;
+        }
+    } else if (len != 16) {
+        return {};
+    }
+    const QTime time(h, mi, sec, ms < 0 ? 0 : ms);
+    if (h < 0 || mi < 0 || sec < 0 || ms < 0 || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+QVariant ResultSet::value(long row, int col) const
+{
+    const Cell &c = cell(row, col);
+    const Column &column = columns[size_t(col)];
+    switch (c.kind) {
+    case Cell::Null:
+        return {};
+    case Cell::Int:
+        switch (column.kind) {
+        case ValueKind::Bool:
+            return QVariant(c.i != 0);
+        case ValueKind::Real:
+            return QVariant(double(c.i));
+        case ValueKind::Text:
+            return QVariant(QString::number(c.i));
+        default:
+            return fitsInt(c.i) ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
+        }
+    case Cell::Real:
+        if (column.kind == ValueKind::Text)
+            return QVariant(QString::number(c.d, 'g', 15));
+        if (column.kind == ValueKind::Bool)
+            return QVariant(c.d != 0);
+        if (column.kind == ValueKind::Int && std::floor(c.d) == c.d && std::abs(c.d) < 9e18) {
+            const qint64 v = qint64(c.d);
+            return fitsInt(v) ? QVariant(int(v)) : QVariant(qlonglong(v));
+        }
+        return QVariant(c.d);
+    case Cell::Text: {
+        const char *s = bytes.data() + c.offset;
+        const int len = int(c.size);
+        switch (column.kind) {
+        case ValueKind::Date: {
+            QVariant d = parseStoredDate(s, len);
+            if (d.isValid())
+                return d;
+            break;
+        }
+        case ValueKind::Bool:
+            if (len == 1 && (s[0] == '0' || s[0] == '1'))
+                return QVariant(s[0] == '1');
+            if (len == 4 && qstrnicmp(s, "true", 4) == 0)
+                return QVariant(true);
+            if (len == 5 && qstrnicmp(s, "false", 5) == 0)
+                return QVariant(false);
+            break;
+        case ValueKind::Real: {
+            bool ok = false;
+            const double v = QByteArray::fromRawData(s, len).toDouble(&ok);
+            if (ok)
+                return QVariant(v);
+            break;
+        }
+        case ValueKind::Int: {
+            bool ok = false;
+            const qlonglong v = QByteArray::fromRawData(s, len).toLongLong(&ok);
+            if (ok)
+                return fitsInt(v) ? QVariant(int(v)) : QVariant(v);
+            break;
+        }
+        default:
+            break;
+        }
+        return QVariant(QString::fromUtf8(s, len));
+    }
+    case Cell::Blob:
+        return QVariant(QByteArray(bytes.data() + c.offset, int(c.size)));
+    }
+    return {};
+}
+
+void ResultSet::setValue(long row, int col, const QVariant &v)
+{
+    Cell c;
+    if (v.isNull() || !v.isValid()) {
+        cell(row, col) = c;
+        return;
+    }
+    auto putText = [&](const QByteArray &b, Cell::Kind kind) {
+        c.kind = kind;
+        c.offset = bytes.size();
+        c.size = quint32(b.size());
+        bytes.append(b.constData(), size_t(b.size()));
+    };
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        c.kind = Cell::Int;
+        c.i = v.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        c.kind = Cell::Int;
+        c.i = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        c.kind = Cell::Real;
+        c.d = v.toDouble();
+        break;
+    case QMetaType::QDateTime:
+        putText(storedDate(v.toDateTime()).toUtf8(), Cell::Text);
+        break;
+    case QMetaType::QDate:
+        putText(storedDate(QDateTime(v.toDate(), QTime(0, 0))).toUtf8(), Cell::Text);
+        break;
+    case QMetaType::QByteArray:
+        putText(v.toByteArray(), Cell::Blob);
+        break;
+    default:
+        putText(v.toString().toUtf8(), Cell::Text);
+        break;
+    }
+    cell(row, col) = c;
+}
+
+void ResultSet::appendNullRow()
+{
+    cells.resize(cells.size() + columns.size());
+    if (!rowids.empty())
+        rowids.push_back(0);
+    deleted.push_back(0);
+}
+
+namespace {
+
+bool looksLikeStoredDate(const char *s, int len)
+{
+    return len == 19 && s[10] == 'T' && parseStoredDate(s, len).isValid();
+}
+
+} // namespace
+
+void ResultSet::describeExpressions()
+{
+    const long rows = rowCount();
+    for (int col = 0; col < columnCount(); ++col) {
+        Column &c = columns[size_t(col)];
+        if (c.type != adEmpty)
+            continue;
+        bool anyInt = false, anyReal = false, anyText = false, anyBlob = false, allDates = true;
+        long longest = 0;
+        for (long r = 0; r < rows; ++r) {
+            const Cell &x = cell(r, col);
+            switch (x.kind) {
+            case Cell::Null:
+                break;
+            case Cell::Int:
+                anyInt = true;
+                allDates = false;
+                if (!fitsInt(x.i))
+                    c.definedSize = 8;
+                break;
+            case Cell::Real:
+                anyReal = true;
+                allDates = false;
+                break;
+            case Cell::Text:
+                anyText = true;
+                if (allDates && !looksLikeStoredDate(bytes.data() + x.offset, int(x.size)))
+                    allDates = false;
+                longest = std::max(longest, long(QString::fromUtf8(bytes.data() + x.offset,
+                                                                  int(x.size)).size()));
+                break;
+            case Cell::Blob:
+                anyBlob = true;
+                allDates = false;
+                break;
+            }
+        }
+        if (anyText && allDates && !anyInt && !anyReal) {
+            c.type = adDBTimeStamp;
+            c.definedSize = 16;
+            c.kind = ValueKind::Date;
+        } else if (anyText || (!anyInt && !anyReal && !anyBlob)) {
+            c.type = adVarChar;
+            c.definedSize = std::max(longest, 1L);
+            c.kind = ValueKind::Raw;
+        } else if (anyBlob) {
+            c.type = adLongVarBinary;
+            c.definedSize = 2147483647L;
+        } else if (anyReal) {
+            c.type = adDouble;
+            c.definedSize = 8;
+            c.kind = ValueKind::Raw;
+        } else {
+            c.type = c.definedSize == 8 ? adBigInt : adInteger;
+            c.definedSize = c.definedSize == 8 ? 8 : 4;
+            c.kind = ValueKind::Raw;
+        }
+    }
+}
+
+} // namespace ado::detail

@@ -1,0 +1,48 @@
+#pragma once
+
+// The embedded database: SQLite files that stand in for a SQL Server.
+//
+// A connection string whose server name is "EMBEBIDO" (any case, blanks around it ignored)
+// and whose provider is the SQL Server one (or none) opens the embedded engine instead of
+// a server. The name holds no "#", "/" or ":", which other code reads as Oracle or cuts
+// at. Each database name is one file, "<NAME>.sqlite" (the name upper-cased), in the data
+// folder: the environment variable PLANOR_DATA, else the program folder's "datos/". A
+// database whose file is missing cannot be opened, as on the server (native error 4060).
+
+#include <QString>
+#include <QStringList>
+
+namespace ado {
+
+class EmbeddedStore {
+public:
+    static QString serverName() { return QStringLiteral("EMBEBIDO"); }
+    static bool isEmbeddedServer(const QString &server);
+
+    // The folder of the database files, ending in "/"; created when missing.
+    static QString folder();
+    // Overrides the folder for this process (tests); an empty text restores the default.
+    static void setFolder(const QString &folder);
+
+    // A database name is usable when it cannot leave the folder: letters, digits, blank
+    // and _ - . $ @ #, not starting with ".".
+    static bool isValidName(const QString &name);
+    // The file of a database; empty for a name that is not usable.
+    static QString fileOf(const QString &name);
+    static bool databaseExists(const QString &name);
+
+    // Creates the database and runs SQL Server scripts on it through a Connection, each
+    // text cut at lines holding only "GO". A failing script leaves no file behind and
+    // raises its VbError. Raises when the database exists already.
+    static void createDatabase(const QString &name, const QStringList &scriptTexts);
+    // Removes the database file; nothing happens when there is none.
+    static void dropDatabase(const QString &name);
+
+    // A connection string the system itself would build for an embedded database.
+    static QString connectionString(const QString &database);
+
+    // The statements of a script text, cut at "GO" lines.
+    static QStringList splitBatches(const QString &script);
+};
+
+} // namespace ado

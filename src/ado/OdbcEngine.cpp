@@ -1,0 +1,523 @@
+// The server engine: ODBC through Qt's ODBC driver (FreeTDS for SQL Server). The ODBC API
+// itself is used only to read the diagnostics and the declared type of result columns.
+
+#include "ado/AdoInternal.h"
+#include "ado/TsqlDates.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace ado::detail {
+
+namespace {
+
+struct Diag {
+    QString state;
+    long native = 0;
+    QString message;
+};
+
+std::vector<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE h)
+{
+    std::vector<Diag> out;
+    if (!h)
+        return out;
+    for (SQLSMALLINT i = 1; i < 20; ++i) {
+        SQLCHAR state[8] = {0};
+        SQLINTEGER native = 0;
+        SQLCHAR msg[2048] = {0};
+        SQLSMALLINT len = 0;
+        const SQLRETURN r = SQLGetDiagRec(type, h, i, state, &native, msg, sizeof msg, &len);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        Diag d;
+        d.state = QString::fromLatin1(reinterpret_cast<const char *>(state));
+        d.native = native;
+        d.message = QString::fromUtf8(reinterpret_cast<const char *>(msg));
+        out.push_back(d);
+    }
+    return out;
+}
+
+SQLHANDLE handleOf(const QVariant &v)
+{
+    if (v.isValid() && qstrcmp(v.typeName(), "SQLHANDLE") == 0)
+        return *static_cast<SQLHANDLE const *>(v.constData());
+    return nullptr;
+}
+
+// The number ADO gives a provider error, from its SQL state and native number.
+Error toError(const Diag &d, bool sqliteDialect)
+{
+    Error e;
+    e.SQLState = d.state;
+    e.NativeError = d.native;
+    e.Description = d.message;
+    e.Source = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+    const QString m = d.message;
+    if (sqliteDialect) {
+        // The SQLite driver reports SQLite's codes: read the message as the embedded
+        // engine does.
+        if (m.contains("UNIQUE constraint failed") || m.contains("PRIMARY KEY must be unique")
+            || m.contains("not unique")) {
+            e.Number = adErrIntegrity;
+            e.NativeError = nativeDuplicateKey;
+            e.SQLState = "23000";
+        } else if (m.contains("sswidth_")) {
+            e.Number = adErrDataOverflow;
+            e.NativeError = nativeTruncation;
+            e.SQLState = "22001";
+            e.Description = "String or binary data would be truncated.";
+        } else if (m.contains("constraint failed")) {
+            e.Number = adErrIntegrity;
+            e.NativeError = 547;
+            e.SQLState = "23000";
+        } else if (m.contains("no such table")) {
+            e.Number = adErrTableMissing;
+            e.NativeError = 208;
+            e.SQLState = "42S02";
+        } else if (m.contains("no such column") || m.contains("syntax error")
+                   || m.contains("error")) {
+            e.Number = adErrSyntax;
+            e.NativeError = m.contains("no such column") ? 207 : 102;
+            e.SQLState = "42000";
+        } else {
+            e.Number = adErrProviderFailed;
+        }
+        return e;
+    }
+    if (d.native == 2627 || d.native == 2601 || d.native == 547 || d.native == 515
+        || d.state.startsWith("23"))
+        e.Number = adErrIntegrity;
+    else if (d.native == 8152 || d.state == "22001")
+        e.Number = adErrDataOverflow;
+    else if (d.native == 208 || d.state == "42S02")
+        e.Number = adErrTableMissing;
+    else if (d.state.startsWith("42") || d.state.startsWith("37"))
+        e.Number = adErrSyntax;
+    else if (d.state == "HYT00" || d.state == "HYT01")
+        e.Number = adErrTimeout;
+    else if (d.state.startsWith("22"))
+        e.Number = adErrConversion;
+    else
+        e.Number = adErrProviderFailed;
+    // A broken link reads the same to the callers whatever the driver's own number.
+    if (d.state == "08S01" || d.state == "08003" || d.state == "08007") {
+        e.Number = adErrProviderFailed;
+        e.NativeError = nativeLinkLost;
+    }
+    return e;
+}
+
+Failure failureFrom(const std::vector<Diag> &diags, const QSqlError &qt, bool sqliteDialect,
+                    const QString &fallbackState)
+{
+    Failure f;
+    for (const Diag &d : diags) {
+        if (d.state.startsWith("01"))
+            continue;   // warnings
+        f.errors.push_back(toError(d, sqliteDialect));
+    }
+    if (f.errors.empty()) {
+        Diag d;
+        d.state = fallbackState;
+        d.native = qt.nativeErrorCode().toLong();
+        d.message = qt.databaseText().isEmpty() ? qt.text() : qt.databaseText();
+        f.errors.push_back(toError(d, sqliteDialect));
+    }
+    return f;
+}
+
+QString typeText(int sqlType, int length, int precision)
+{
+    auto sized = [&](const char *n) {
+        return QString("%1(%2)").arg(QLatin1String(n)).arg(length > 0 ? length : 1);
+    };
+    switch (sqlType) {
+    case SQL_CHAR:
+        return sized("char");
+    case SQL_VARCHAR:
+        return sized("varchar");
+    case SQL_LONGVARCHAR:
+        return "text";
+    case SQL_WCHAR:
+        return sized("nchar");
+    case SQL_WVARCHAR:
+        return sized("nvarchar");
+    case SQL_WLONGVARCHAR:
+        return "ntext";
+    case SQL_INTEGER:
+        return "int";
+    case SQL_SMALLINT:
+        return "smallint";
+    case SQL_TINYINT:
+        return "tinyint";
+    case SQL_BIGINT:
+        return "bigint";
+    case SQL_BIT:
+        return "bit";
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return QString("numeric(%1)").arg(precision > 0 ? precision : 18);
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return "float";
+    case SQL_REAL:
+        return "real";
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return "date";
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return "datetime";
+    default:
+        return QString();
+    }
+}
+
+// The declared type of a result column, as the driver names it.
+QString declaredType(SQLHANDLE stmt, int col)
+{
+    if (!stmt)
+        return QString();
+    SQLCHAR name[128] = {0};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_TYPE_NAME, name,
+                                       sizeof name, &len, nullptr)))
+        return QString();
+    QString t = QString::fromLatin1(reinterpret_cast<const char *>(name)).trimmed();
+    if (t.isEmpty() || t.contains('('))
+        return t;
+    SQLLEN type = 0, length = 0;
+    SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
+                    &type);
+    SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_LENGTH, nullptr, 0, nullptr, &length);
+    const QString lower = t.toLower();
+    if (lower == "money" || lower == "smallmoney" || lower == "bit" || lower == "datetime")
+        return lower;
+    const QString byCode = typeText(int(type), int(length), int(length));
+    if (lower.contains("char") && !byCode.isEmpty())
+        return byCode.contains('(') ? lower + byCode.mid(byCode.indexOf('(')) : lower;
+    return lower;
+}
+
+QString tableOfStatement(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\bFROM\\s+((?:\\[[^\\]]+\\]|[\\w@#$]+)(?:\\.(?:\\[[^\\]]+\\]|[\\w@#$]+))*)"
+                       "(\\s+(?:with\\s*\\(\\s*nolock\\s*\\)\\s*)?)?(\\s*$|\\s*(WHERE|ORDER)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString t = sql.trimmed();
+    if (!t.startsWith("SELECT", Qt::CaseInsensitive)) {
+        // A bare table name.
+        static const QRegularExpression bare(QStringLiteral("^[\\w@#$.\\[\\]]+$"));
+        return bare.match(t).hasMatch() ? t.section('.', -1).remove('[').remove(']')
+                                        : QString();
+    }
+    if (t.contains(" JOIN ", Qt::CaseInsensitive))
+        return QString();
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return QString();
+    return m.captured(1).section('.', -1).remove('[').remove(']');
+}
+
+class OdbcEngine final : public Engine {
+public:
+    OdbcEngine(const QString &odbc, bool sqliteDialect)
+        : m_odbc(odbc), m_sqlite(sqliteDialect) {}
+    ~OdbcEngine() override { close(); }
+
+    void open(const OpenParams &p) override
+    {
+        static QAtomicInt counter;
+        const QString name = QString("planor_odbc_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", name);
+            if (!db.isValid()) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw Failure::of(adErrProviderNotFound, 0, QString(),
+                                  "Provider cannot be found. It may not be properly "
+                                  "installed.",
+                                  false);
+            }
+            db.setDatabaseName(m_odbc);
+            const long t = p.connectTimeout > 0 ? p.connectTimeout : 15;
+            db.setConnectOptions(QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                     .arg(t));
+            if (!db.open()) {
+                const QSqlError err = db.lastError();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                Failure f = failureFrom({}, err, false, "08001");
+                for (Error &e : f.errors)
+                    e.Number = adErrProviderFailed;
+                throw f;
+            }
+            m_db = db;
+        }
+        m_name = name;
+        m_database = p.database;
+        m_commandTimeout = p.commandTimeout;
+        if (!m_sqlite && m_database.isEmpty()) {
+            QSqlQuery q(m_db);
+            if (q.exec("SELECT DB_NAME()") && q.next())
+                m_database = q.value(0).toString();
+        }
+    }
+
+    void close() override
+    {
+        if (m_name.isEmpty())
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+    bool isOpen() const override { return !m_name.isEmpty() && m_db.isOpen(); }
+    QString database() const override { return m_database; }
+
+    void useDatabase(const QString &name) override
+    {
+        if (m_sqlite) {
+            // The test driver has one file per connection: the name only changes.
+            m_database = name;
+            return;
+        }
+        QString n = name.trimmed();
+        n.replace(']', "]]");
+        long affected = 0;
+        execute("USE [" + n + "]", &affected, nullptr, false);
+        m_database = name.trimmed();
+    }
+
+    void setCommandTimeout(long seconds) override { m_commandTimeout = seconds; }
+
+    void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
+    {
+        // Sent as written: SQL Server reads it itself, and the SQLite test driver's file
+        // has none of the embedded engine's functions or collation.
+        long total = -1;
+        runStatement(text, total, rows, keyed ? tableOfStatement(text) : QString());
+        if (affected)
+            *affected = total;
+    }
+
+    std::vector<TableEntry> tables() override
+    {
+        std::vector<TableEntry> out;
+        for (const QString &t : m_db.tables(QSql::Tables))
+            out.push_back({t, QStringLiteral("TABLE")});
+        for (const QString &t : m_db.tables(QSql::Views))
+            out.push_back({t, QStringLiteral("VIEW")});
+        return out;
+    }
+
+    std::vector<ColumnEntry> columns(const QString &table) override
+    {
+        std::vector<ColumnEntry> out;
+        QStringList names;
+        if (table.isEmpty()) {
+            for (const TableEntry &t : tables())
+                names << t.name;
+        } else {
+            for (const TableEntry &t : tables())
+                if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+                    names << t.name;
+        }
+        for (const QString &t : names) {
+            const QSqlRecord rec = m_db.record(t);
+            for (int i = 0; i < rec.count(); ++i) {
+                const QSqlField f = rec.field(i);
+                ColumnEntry c;
+                c.table = t;
+                c.name = f.name();
+                c.ordinal = i + 1;
+                c.declType = typeText(f.typeID(), f.length(), f.precision());
+                c.nullable = f.requiredStatus() != QSqlField::Required;
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        const QSqlIndex idx = m_db.primaryIndex(table);
+        QStringList out;
+        for (int i = 0; i < idx.count(); ++i)
+            out << idx.fieldName(i);
+        return out;
+    }
+
+    qint64 write(const RowWrite &w) override
+    {
+        QSqlDriver *drv = m_db.driver();
+        auto q = [&](const QString &n) { return drv->escapeIdentifier(n, QSqlDriver::FieldName); };
+        const QString table = drv->escapeIdentifier(w.table, QSqlDriver::TableName);
+        QStringList where;
+        for (const QString &k : w.keyColumns)
+            where << "(" + q(k) + " = ? OR (" + q(k) + " IS NULL AND ? IS NULL))";
+        QString sql;
+        if (w.kind == RowWrite::Insert) {
+            QStringList names, marks;
+            for (const QString &c : w.columns) {
+                names << q(c);
+                marks << "?";
+            }
+            sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                  : "INSERT INTO " + table + " (" + names.join(',') +
+                                        ") VALUES (" + marks.join(',') + ")";
+        } else if (w.kind == RowWrite::Update) {
+            QStringList sets;
+            for (const QString &c : w.columns)
+                sets << q(c) + " = ?";
+            sql = "UPDATE " + table + " SET " + sets.join(',') + " WHERE " + where.join(" AND ");
+        } else {
+            sql = "DELETE FROM " + table + " WHERE " + where.join(" AND ");
+        }
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql))
+            throw failure(query, "42000");
+        if (w.kind != RowWrite::Delete)
+            for (size_t i = 0; i < w.columns.size(); ++i)
+                query.addBindValue(bindable(w.values[i], w.declTypes[i]));
+        if (w.kind != RowWrite::Insert)
+            for (const QVariant &v : w.keyValues) {
+                query.addBindValue(bindable(v, QString()));
+                query.addBindValue(bindable(v, QString()));
+            }
+        if (!query.exec())
+            throw failure(query, "HY000");
+        if (w.kind != RowWrite::Insert && query.numRowsAffected() == 0)
+            throw Failure::of(adErrRowNotFound, 0, "HY000",
+                              "Row cannot be located for updating. Some values may have been "
+                              "changed since it was last read.");
+        return 0;
+    }
+
+    bool reread(const QString &, qint64, ResultSet &, long) override { return false; }
+
+private:
+    QVariant bindable(const QVariant &v, const QString &declType) const
+    {
+        if (!v.isValid() || v.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        // An empty text is a value, not Null (the driver binds a null QString as Null).
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            return QVariant(QString(QLatin1String("")));
+        if (!m_sqlite)
+            return v;
+        // The SQLite file keeps the embedded engine's stored forms.
+        Column c;
+        c.declType = declType;
+        describeDeclared(c);
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        if (v.typeId() == QMetaType::QDateTime)
+            return storedDate(v.toDateTime());
+        if (v.typeId() == QMetaType::QDate)
+            return storedDate(QDateTime(v.toDate(), QTime(0, 0)));
+        if (c.kind == ValueKind::Date && v.typeId() == QMetaType::QString) {
+            const auto s = tsql::toStoredForm(v.toString().trimmed());
+            if (!s)
+                throw Failure::of(adErrConversion, 241, "22007",
+                                  "Conversion failed when converting date and/or time from "
+                                  "character string.");
+            return *s;
+        }
+        return v;
+    }
+
+    Failure failure(QSqlQuery &q, const QString &fallbackState) const
+    {
+        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
+        Failure f = failureFrom(diagnostics(SQL_HANDLE_STMT, h), q.lastError(), m_sqlite,
+                                fallbackState);
+        const long native = f.first().NativeError;
+        if ((native == nativeDuplicateKey || native == nativeTruncation || native == 547
+             || native == 515)
+            && f.errors.size() == 1)
+            f.errors.push_back(statementTerminated());
+        return f;
+    }
+
+    void runStatement(const QString &sql, long &total, ResultSet *rows, const QString &table)
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw failure(q, "42000");
+        do {
+            if (q.isSelect()) {
+                if (rows) {
+                    ResultSet rs;
+                    readRows(q, rs, table);
+                    *rows = std::move(rs);
+                }
+            } else {
+                const int n = q.numRowsAffected();
+                if (n >= 0)
+                    total = (total < 0 ? 0 : total) + n;
+            }
+        } while (q.nextResult());
+    }
+
+    void readRows(QSqlQuery &q, ResultSet &rs, const QString &table)
+    {
+        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) {
+            Column c;
+            c.name = rec.fieldName(i);
+            c.declType = declaredType(h, i);
+            if (c.declType.isEmpty())
+                c.declType = typeText(rec.field(i).typeID(), rec.field(i).length(),
+                                      rec.field(i).precision());
+            if (!table.isEmpty()) {
+                c.table = table;
+                c.origin = c.name;
+            }
+            describeDeclared(c);
+            rs.columns.push_back(c);
+        }
+        while (q.next()) {
+            rs.appendNullRow();
+            const long r = rs.rowCount() - 1;
+            for (int i = 0; i < n; ++i)
+                rs.setValue(r, i, q.value(i));
+        }
+        rs.describeExpressions();
+    }
+
+    QString m_odbc;
+    bool m_sqlite;
+    QString m_name;
+    QSqlDatabase m_db;
+    QString m_database;
+    long m_commandTimeout = 30;
+};
+
+} // namespace
+
+std::unique_ptr<Engine> makeOdbcEngine(const QString &odbcConnectionString, bool dialectSqlite)
+{
+    return std::make_unique<OdbcEngine>(odbcConnectionString, dialectSqlite);
+}
+
+} // namespace ado::detail

@@ -1,0 +1,699 @@
+// The embedded engine: SQLite files opened through Qt's SQLite driver, statements
+// translated from SQL Server's dialect and stepped with the sqlite3 API.
+
+#include "ado/AdoInternal.h"
+#include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
+#include "ado/SqliteTranslator.h"
+#include "ado/TsqlDates.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace ado::detail {
+
+namespace {
+
+const char *const kRowidAlias = "__planor_rowid__";
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace('"', "\"\"");
+    return '"' + n + '"';
+}
+
+QString firstWord(const QString &sql)
+{
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n && (sql.at(i).isSpace() || sql.at(i) == ';'))
+        ++i;
+    int j = i;
+    while (j < n && sql.at(j).isLetter())
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+// The table name in SQLite's "UNIQUE constraint failed: T.c" message.
+QString tableInMessage(const QString &msg)
+{
+    const int colon = int(msg.lastIndexOf(':'));
+    if (colon < 0)
+        return QString();
+    return msg.mid(colon + 1).trimmed().section('.', 0, 0).section(',', 0, 0).trimmed();
+}
+
+Failure mapError(sqlite3 *h, int rc)
+{
+    const int ext = h ? sqlite3_extended_errcode(h) : rc;
+    const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(
+                                sqlite3_errstr(rc));
+    Failure f;
+    switch (ext) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID: {
+        const QString table = tableInMessage(msg);
+        f = Failure::of(adErrIntegrity, nativeDuplicateKey, "23000",
+                        QString("Violation of %1 constraint. Cannot insert duplicate key in "
+                                "object 'dbo.%2'. (%3)")
+                            .arg(ext == SQLITE_CONSTRAINT_UNIQUE ? "UNIQUE KEY" : "PRIMARY KEY",
+                                 table, msg));
+        f.errors.push_back(statementTerminated());
+        return f;
+    }
+    case SQLITE_CONSTRAINT_CHECK:
+        if (msg.contains("sswidth_", Qt::CaseInsensitive)) {
+            f = Failure::of(adErrDataOverflow, nativeTruncation, "22001",
+                            "String or binary data would be truncated.");
+        } else {
+            f = Failure::of(adErrIntegrity, 547, "23000",
+                            "The statement conflicted with a CHECK constraint. (" + msg + ")");
+        }
+        f.errors.push_back(statementTerminated());
+        return f;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        f = Failure::of(adErrIntegrity, 515, "23000",
+                        "Cannot insert the value NULL into a column that does not allow "
+                        "nulls. (" + msg + ")");
+        f.errors.push_back(statementTerminated());
+        return f;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        f = Failure::of(adErrIntegrity, 547, "23000",
+                        "The statement conflicted with a FOREIGN KEY constraint. (" + msg + ")");
+        f.errors.push_back(statementTerminated());
+        return f;
+    default:
+        break;
+    }
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT:
+        f = Failure::of(adErrIntegrity, 547, "23000", msg);
+        f.errors.push_back(statementTerminated());
+        return f;
+    case SQLITE_ERROR:
+        if (msg.startsWith("no such table") || msg.startsWith("no such view"))
+            return Failure::of(adErrTableMissing, 208, "42S02", msg);
+        if (msg.startsWith("no such column"))
+            return Failure::of(adErrSyntax, 207, "42S22", msg);
+        if (msg.contains("already exists"))
+            return Failure::of(adErrSyntax, 2714, "42S01", msg);
+        if (msg.startsWith("no such function"))
+            return Failure::of(adErrSyntax, 195, "42000", msg);
+        return Failure::of(adErrSyntax, 102, "42000", msg);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+        return Failure::of(adErrTimeout, 0, "HYT00", "Query timeout expired (" + msg + ")");
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+        return Failure::of(adErrConversion, 8114, "22018", msg);
+    default:
+        return Failure::of(adErrProviderFailed, 0, "HY000", msg);
+    }
+}
+
+class Stmt {
+public:
+    Stmt() = default;
+    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    sqlite3_stmt **out() { return &m_s; }
+    sqlite3_stmt *get() const { return m_s; }
+    void reset(sqlite3_stmt *s = nullptr)
+    {
+        sqlite3_finalize(m_s);
+        m_s = s;
+    }
+
+private:
+    sqlite3_stmt *m_s = nullptr;
+};
+
+// Converts a value the caller set into what the column stores; raises SQL Server's
+// conversion error for a text that is no date in a date column.
+void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declType)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(s, idx);
+        return;
+    }
+    Column c;
+    c.declType = declType;
+    describeDeclared(c);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(s, idx, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        if (c.kind == ValueKind::Text) {
+            const QByteArray b = QByteArray::number(v.toLongLong());
+            sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(s, idx, v.toLongLong());
+        }
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(s, idx, v.toDouble());
+        return;
+    case QMetaType::QDateTime: {
+        const QByteArray b = storedDate(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray b = storedDate(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
+    }
+    QString text = v.toString();
+    if (c.kind == ValueKind::Date) {
+        if (text.trimmed().isEmpty()) {
+            sqlite3_bind_null(s, idx);
+            return;
+        }
+        const auto stored = tsql::toStoredForm(text.trimmed());
+        if (!stored)
+            throw Failure::of(adErrConversion, 241, "22007",
+                              "Conversion failed when converting date and/or time from "
+                              "character string.");
+        text = *stored;
+    } else if (c.kind == ValueKind::Bool) {
+        const QString t = text.trimmed().toLower();
+        if (t == "1" || t == "true" || t == "0" || t == "false") {
+            sqlite3_bind_int(s, idx, (t == "1" || t == "true") ? 1 : 0);
+            return;
+        }
+    }
+    const QByteArray b = text.toUtf8();
+    sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteEngine final : public Engine {
+public:
+    ~SqliteEngine() override { close(); }
+
+    void open(const OpenParams &p) override
+    {
+        m_commandTimeout = p.commandTimeout;
+        openFile(p.database);
+    }
+
+    void close() override
+    {
+        if (m_connName.isEmpty())
+            return;
+        {
+            // A transaction left open ends with the connection, as on the server.
+            m_db.close();
+            m_db = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(m_connName);
+        m_connName.clear();
+        m_h = nullptr;
+        m_tranCount = 0;
+    }
+
+    bool isOpen() const override { return m_h != nullptr; }
+    QString database() const override { return m_database; }
+
+    void useDatabase(const QString &name) override
+    {
+        if (name.trimmed().compare(m_database, Qt::CaseInsensitive) == 0)
+            return;
+        if (m_tranCount > 0)
+            throw Failure::of(adErrProviderFailed, 226, "42000",
+                              "The database cannot be changed inside a transaction.");
+        checkExists(name.trimmed());
+        close();
+        openFile(name.trimmed());
+    }
+
+    void setCommandTimeout(long seconds) override
+    {
+        m_commandTimeout = seconds;
+        if (m_h)
+            sqlite3_busy_timeout(m_h, busyMillis());
+    }
+
+    void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
+    {
+        const Translation t = translateForSqlite(text);
+        if (!t.ok())
+            throw Failure::of(adErrSyntax, 102, "42000", t.error);
+        long total = -1;
+        for (int i = 0; i < t.statements.size(); ++i)
+            runStatement(t.statements.at(i), total, rows, keyed && i == t.statements.size() - 1);
+        if (affected)
+            *affected = total;
+    }
+
+    std::vector<TableEntry> tables() override
+    {
+        std::vector<TableEntry> out;
+        Stmt s;
+        prepare(s, "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+        while (step(s)) {
+            out.push_back({text(s.get(), 0),
+                           text(s.get(), 1) == "view" ? QStringLiteral("VIEW")
+                                                      : QStringLiteral("TABLE")});
+        }
+        return out;
+    }
+
+    std::vector<ColumnEntry> columns(const QString &table) override
+    {
+        std::vector<ColumnEntry> out;
+        Stmt s;
+        prepare(s, "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\" FROM sqlite_master m "
+                   "JOIN pragma_table_info(m.name) p WHERE m.type IN ('table','view') "
+                   "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                   "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) ORDER BY m.name, p.cid");
+        const QByteArray t = table.trimmed().toUtf8();
+        sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (step(s)) {
+            ColumnEntry c;
+            c.table = text(s.get(), 0);
+            c.ordinal = sqlite3_column_int(s.get(), 1) + 1;
+            c.name = text(s.get(), 2);
+            c.declType = text(s.get(), 3);
+            c.nullable = sqlite3_column_int(s.get(), 4) == 0;
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        Stmt s;
+        prepare(s, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        QStringList out;
+        while (step(s))
+            out << text(s.get(), 0);
+        return out;
+    }
+
+    qint64 write(const RowWrite &w) override
+    {
+        QString sql;
+        QStringList where;
+        if (w.byRowid) {
+            where << "rowid = ?";
+        } else {
+            for (size_t i = 0; i < w.keyColumns.size(); ++i)
+                where << quoteName(w.keyColumns[i]) + " IS ?";
+        }
+        if (w.kind == RowWrite::Insert) {
+            if (w.columns.empty()) {
+                sql = "INSERT INTO " + quoteName(w.table) + " DEFAULT VALUES";
+            } else {
+                QStringList names, marks;
+                for (const QString &c : w.columns) {
+                    names << quoteName(c);
+                    marks << "?";
+                }
+                sql = "INSERT INTO " + quoteName(w.table) + " (" + names.join(',') +
+                      ") VALUES (" + marks.join(',') + ")";
+            }
+        } else if (w.kind == RowWrite::Update) {
+            QStringList sets;
+            for (const QString &c : w.columns)
+                sets << quoteName(c) + " = ?";
+            sql = "UPDATE " + quoteName(w.table) + " SET " + sets.join(',') + " WHERE " +
+                  where.join(" AND ");
+        } else {
+            sql = "DELETE FROM " + quoteName(w.table) + " WHERE " + where.join(" AND ");
+        }
+        Stmt s;
+        prepare(s, sql);
+        int idx = 1;
+        if (w.kind != RowWrite::Delete) {
+            for (size_t i = 0; i < w.columns.size(); ++i)
+                bindValue(s.get(), idx++, w.values[i], w.declTypes[i]);
+        }
+        if (w.kind != RowWrite::Insert) {
+            if (w.byRowid) {
+                sqlite3_bind_int64(s.get(), idx++, w.rowid);
+            } else {
+                for (const QVariant &v : w.keyValues)
+                    bindValue(s.get(), idx++, v, QString());
+            }
+        }
+        step(s);
+        if (w.kind != RowWrite::Insert && sqlite3_changes(m_h) == 0)
+            throw Failure::of(adErrRowNotFound, 0, "HY000",
+                              "Row cannot be located for updating. Some values may have been "
+                              "changed since it was last read.");
+        return w.kind == RowWrite::Insert ? sqlite3_last_insert_rowid(m_h) : 0;
+    }
+
+    bool reread(const QString &table, qint64 rowid, ResultSet &rs, long row) override
+    {
+        QStringList names;
+        std::vector<int> cols;
+        for (int c = 0; c < rs.columnCount(); ++c) {
+            const Column &col = rs.columns[size_t(c)];
+            if (col.table.compare(table, Qt::CaseInsensitive) == 0 && !col.origin.isEmpty()) {
+                names << quoteName(col.origin);
+                cols.push_back(c);
+            }
+        }
+        if (names.isEmpty())
+            return false;
+        Stmt s;
+        prepare(s, "SELECT " + names.join(',') + " FROM " + quoteName(table) +
+                       " WHERE rowid = ?");
+        sqlite3_bind_int64(s.get(), 1, rowid);
+        if (!step(s))
+            return false;
+        for (size_t k = 0; k < cols.size(); ++k)
+            storeCell(s.get(), int(k), rs, rs.cell(row, cols[k]));
+        return true;
+    }
+
+private:
+    int busyMillis() const
+    {
+        return m_commandTimeout <= 0 ? 24 * 3600 * 1000 : int(m_commandTimeout * 1000);
+    }
+
+    static void checkExists(const QString &name)
+    {
+        if (!name.isEmpty() && !EmbeddedStore::databaseExists(name))
+            throw Failure::of(adErrProviderFailed, 4060, "42000",
+                              QString("Cannot open database \"%1\" requested by the login. "
+                                      "The login failed.")
+                                  .arg(name));
+    }
+
+    void openFile(const QString &name)
+    {
+        checkExists(name);
+        static QAtomicInt counter;
+        const QString connName =
+            QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+        // Without a database the connection stands on an empty in-memory one, as a login
+        // on the server stands in its default database.
+        const QString file = name.isEmpty() ? QStringLiteral(":memory:")
+                                            : EmbeddedStore::fileOf(name);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connName);
+            if (!db.isValid()) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(connName);
+                throw Failure::of(adErrProviderNotFound, 0, QString(),
+                                  "Provider cannot be found. It may not be properly "
+                                  "installed.",
+                                  false);
+            }
+            db.setDatabaseName(file);
+            db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMillis()));
+            if (!db.open()) {
+                const QString why = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(connName);
+                throw Failure::of(adErrProviderFailed, 4060, "42000",
+                                  QString("Cannot open database \"%1\" requested by the "
+                                          "login. The login failed. (%2)")
+                                      .arg(name, why));
+            }
+            const QVariant handle = db.driver()->handle();
+            sqlite3 *h = nullptr;
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                h = *static_cast<sqlite3 *const *>(handle.constData());
+            if (!h) {
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(connName);
+                throw Failure::of(adErrProviderFailed, 0, "HY000",
+                                  "The SQLite driver gave no database handle.");
+            }
+            m_db = db;
+            m_h = h;
+        }
+        m_connName = connName;
+        m_database = name;
+        m_tranCount = 0;
+        sqlite3_extended_result_codes(m_h, 1);
+        sqlite3_busy_timeout(m_h, busyMillis());
+        if (!registerSqlServerFunctions(m_h)) {
+            close();
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "The SQL Server functions could not be registered.");
+        }
+        char *err = nullptr;
+        sqlite3_exec(m_h, "PRAGMA foreign_keys = ON", nullptr, nullptr, &err);
+        sqlite3_free(err);
+    }
+
+    void prepare(Stmt &s, const QString &sql)
+    {
+        const QByteArray b = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), s.out(), nullptr);
+        if (rc != SQLITE_OK)
+            throw mapError(m_h, rc);
+    }
+
+    // One step; true while a row stands. A failure resets the statement first, so that a
+    // transaction that SQLite ended on its own is seen as ended.
+    bool step(Stmt &s)
+    {
+        const int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        Failure f = mapError(m_h, rc);
+        sqlite3_reset(s.get());
+        if (sqlite3_get_autocommit(m_h))
+            m_tranCount = 0;
+        throw f;
+    }
+
+    static QString text(sqlite3_stmt *s, int col)
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(s, col)) : QString();
+    }
+
+    static void storeCell(sqlite3_stmt *s, int col, ResultSet &rs, Cell &cell)
+    {
+        cell = Cell();
+        switch (sqlite3_column_type(s, col)) {
+        case SQLITE_INTEGER:
+            cell.kind = Cell::Int;
+            cell.i = sqlite3_column_int64(s, col);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Real;
+            cell.d = sqlite3_column_double(s, col);
+            break;
+        case SQLITE_TEXT: {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+            const int len = sqlite3_column_bytes(s, col);
+            cell.kind = Cell::Text;
+            cell.offset = rs.bytes.size();
+            cell.size = quint32(len);
+            rs.bytes.append(t, size_t(len));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto *t = static_cast<const char *>(sqlite3_column_blob(s, col));
+            const int len = sqlite3_column_bytes(s, col);
+            cell.kind = Cell::Blob;
+            cell.offset = rs.bytes.size();
+            cell.size = quint32(len);
+            if (len > 0)
+                rs.bytes.append(t, size_t(len));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // The statement with the row id as its first column, when it reads plain columns of
+    // one table; empty otherwise.
+    QString keyedForm(const QString &sql)
+    {
+        const QString upper = sql.toUpper();
+        if (firstWord(sql) != "SELECT" || upper.contains("DISTINCT") || upper.contains("UNION")
+            || upper.contains("GROUP BY") || upper.contains("INTERSECT")
+            || upper.contains("EXCEPT"))
+            return QString();
+        Stmt probe;
+        const QByteArray b = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), probe.out(), nullptr)
+                != SQLITE_OK
+            || !probe.get())
+            return QString();
+        const int n = sqlite3_column_count(probe.get());
+        QString table;
+        for (int c = 0; c < n; ++c) {
+            const char *t = sqlite3_column_table_name(probe.get(), c);
+            if (!t)
+                return QString();
+            const QString name = QString::fromUtf8(t);
+            if (table.isEmpty())
+                table = name;
+            else if (name.compare(table, Qt::CaseInsensitive) != 0)
+                return QString();
+        }
+        const int at = int(upper.indexOf("SELECT"));
+        return sql.left(at + 6) + " rowid AS " + kRowidAlias + "," + sql.mid(at + 6);
+    }
+
+    void runStatement(const QString &sql, long &total, ResultSet *rows, bool keyed)
+    {
+        const QString word = firstWord(sql);
+        const QString upper = sql.simplified().toUpper();
+        // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
+        if (word == "BEGIN") {
+            if (m_tranCount++ > 0)
+                return;
+        } else if (word == "COMMIT" || upper == "END" || upper.startsWith("END TRANSACTION")) {
+            if (m_tranCount == 0)
+                throw Failure::of(adErrProviderFailed, 3902, "25000",
+                                  "The COMMIT TRANSACTION request has no corresponding "
+                                  "BEGIN TRANSACTION.");
+            if (--m_tranCount > 0)
+                return;
+        } else if (word == "ROLLBACK" && !upper.contains(" TO ")) {
+            if (m_tranCount == 0)
+                throw Failure::of(adErrProviderFailed, 3903, "25000",
+                                  "The ROLLBACK TRANSACTION request has no corresponding "
+                                  "BEGIN TRANSACTION.");
+            m_tranCount = 0;
+        }
+
+        QString text = sql;
+        bool withRowid = false;
+        if (keyed && rows) {
+            const QString k = keyedForm(sql);
+            if (!k.isEmpty()) {
+                text = k;
+                withRowid = true;
+            }
+        }
+        const QByteArray bytes = text.toUtf8();
+        const char *tail = bytes.constData();
+        const char *end = tail + bytes.size();
+        while (tail < end) {
+            Stmt s;
+            const int rc = sqlite3_prepare_v2(m_h, tail, int(end - tail), s.out(), &tail);
+            if (rc != SQLITE_OK) {
+                Failure f = mapError(m_h, rc);
+                if (word == "BEGIN")
+                    m_tranCount = 0;
+                throw f;
+            }
+            if (!s.get())
+                continue;   // blanks or a comment
+            const int n = sqlite3_column_count(s.get());
+            if (n > 0 && rows) {
+                ResultSet rs;
+                readRows(s, rs, withRowid);
+                *rows = std::move(rs);
+                continue;
+            }
+            try {
+                while (step(s)) {
+                }
+            } catch (...) {
+                if (word == "BEGIN")
+                    m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : m_tranCount;
+                throw;
+            }
+            if (n == 0 && !sqlite3_stmt_readonly(s.get()) && word != "BEGIN"
+                && word != "COMMIT" && word != "ROLLBACK" && word != "END"
+                && word != "CREATE" && word != "DROP" && word != "ALTER"
+                && word != "PRAGMA") {
+                total = (total < 0 ? 0 : total) + sqlite3_changes(m_h);
+            }
+        }
+        if (sqlite3_get_autocommit(m_h))
+            m_tranCount = 0;
+    }
+
+    void readRows(Stmt &s, ResultSet &rs, bool withRowid)
+    {
+        sqlite3_stmt *st = s.get();
+        const int n = sqlite3_column_count(st);
+        const int first = withRowid ? 1 : 0;
+        rs.columns.reserve(size_t(n - first));
+        for (int c = first; c < n; ++c) {
+            Column col;
+            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            if (const char *d = sqlite3_column_decltype(st, c))
+                col.declType = QString::fromUtf8(d);
+            if (const char *t = sqlite3_column_table_name(st, c))
+                col.table = QString::fromUtf8(t);
+            if (const char *o = sqlite3_column_origin_name(st, c))
+                col.origin = QString::fromUtf8(o);
+            if (!col.table.isEmpty() && !col.origin.isEmpty()) {
+                int notNull = 0;
+                const QByteArray t = col.table.toUtf8(), o = col.origin.toUtf8();
+                if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), o.constData(),
+                                                  nullptr, nullptr, &notNull, nullptr,
+                                                  nullptr) == SQLITE_OK)
+                    col.nullable = notNull == 0;
+            }
+            describeDeclared(col);
+            rs.columns.push_back(std::move(col));
+        }
+        const size_t width = size_t(n - first);
+        while (step(s)) {
+            const size_t base = rs.cells.size();
+            rs.cells.resize(base + width);
+            if (withRowid)
+                rs.rowids.push_back(sqlite3_column_int64(st, 0));
+            for (int c = first; c < n; ++c)
+                storeCell(st, c, rs, rs.cells[base + size_t(c - first)]);
+        }
+        rs.deleted.assign(size_t(rs.rowCount()), 0);
+        rs.describeExpressions();
+    }
+
+    QString m_connName;
+    QSqlDatabase m_db;
+    sqlite3 *m_h = nullptr;
+    QString m_database;
+    int m_tranCount = 0;
+    long m_commandTimeout = 30;
+};
+
+} // namespace
+
+std::unique_ptr<Engine> makeSqliteEngine()
+{
+    return std::make_unique<SqliteEngine>();
+}
+
+} // namespace ado::detail

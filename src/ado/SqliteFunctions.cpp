@@ -1,0 +1,891 @@
+#include "SqliteFunctions.h"
+
+#include "TsqlDates.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// SQL Server's functions over the stored forms: dates as 'YYYY-MM-DDTHH:MM:SS' text,
+// Booleans as 0/1, money and decimals as REAL. Errors carry SQL Server's own wording,
+// so the messages the program shows read as they did against the server.
+
+namespace ado {
+
+namespace {
+
+using tsql::DateText;
+
+QString textOf(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i]))
+            return true;
+    return false;
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &message)
+{
+    const QByteArray b = message.toUtf8();
+    sqlite3_result_error(ctx, b.constData(), int(b.size()));
+}
+
+QString rightTrimmedBlanks(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+// Longest text a function may build, as SQLite's own limit.
+sqlite3_int64 lengthLimit(sqlite3_context *ctx)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+}
+
+// ---- collation --------------------------------------------------------------------------
+
+int ssciCompare(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const auto *a = static_cast<const unsigned char *>(p1);
+    const auto *b = static_cast<const unsigned char *>(p2);
+    while (n1 > 0 && a[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ')
+        --n2;
+    int i = 0;
+    while (i < n1 && i < n2) {
+        unsigned char ca = a[i], cb = b[i];
+        if (ca >= 0x80 || cb >= 0x80) {
+            // Back up to the start of a UTF-8 sequence, then compare the rest as text.
+            int j = i;
+            while (j > 0 && (a[j] & 0xC0) == 0x80)
+                --j;
+            const QString ra = QString::fromUtf8(reinterpret_cast<const char *>(a + j), n1 - j);
+            const QString rb = QString::fromUtf8(reinterpret_cast<const char *>(b + j), n2 - j);
+            const int c = QString::compare(ra, rb, Qt::CaseInsensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        if (ca >= 'A' && ca <= 'Z')
+            ca = ca - 'A' + 'a';
+        if (cb >= 'A' && cb <= 'Z')
+            cb = cb - 'A' + 'a';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+    }
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+// ---- conversions ------------------------------------------------------------------------
+
+bool parseNumber(const QString &text, double &out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        out = 0;
+        return true;
+    }
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+QString conversionFailed(const QString &value, const char *type)
+{
+    return QStringLiteral("Conversion failed when converting the varchar value '%1' to "
+                          "data type %2.")
+        .arg(value.left(100), QLatin1String(type));
+}
+
+const QDateTime &baseDate()
+{
+    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    return base;
+}
+
+// A value read as a date: numbers count days from 1900-01-01 as SQL Server does.
+bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double days = sqlite3_value_double(v);
+        if (!(std::fabs(days) < 3000000.0)) {
+            resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
+                                            "expression to data type datetime."));
+            return false;
+        }
+        out = baseDate().addMSecs(qint64(std::llround(days * 86400000.0)));
+        return true;
+    }
+    const QString text = textOf(v);
+    const DateText d = tsql::parseDateText(text);
+    if (!d.valid) {
+        resultError(ctx, QStringLiteral("Conversion failed when converting date and/or "
+                                        "time from character string."));
+        return false;
+    }
+    out = d.value;
+    return true;
+}
+
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second,
+                  Millisecond, Unknown };
+
+Part partOf(const QString &name)
+{
+    const QString p = name.trimmed().toLower();
+    if (p == u"year" || p == u"yy" || p == u"yyyy")
+        return Part::Year;
+    if (p == u"quarter" || p == u"qq" || p == u"q")
+        return Part::Quarter;
+    if (p == u"month" || p == u"mm" || p == u"m")
+        return Part::Month;
+    if (p == u"dayofyear" || p == u"dy" || p == u"y")
+        return Part::DayOfYear;
+    if (p == u"day" || p == u"dd" || p == u"d")
+        return Part::Day;
+    if (p == u"week" || p == u"wk" || p == u"ww")
+        return Part::Week;
+    if (p == u"weekday" || p == u"dw" || p == u"w")
+        return Part::Weekday;
+    if (p == u"hour" || p == u"hh")
+        return Part::Hour;
+    if (p == u"minute" || p == u"mi" || p == u"n")
+        return Part::Minute;
+    if (p == u"second" || p == u"ss" || p == u"s")
+        return Part::Second;
+    if (p == u"millisecond" || p == u"ms")
+        return Part::Millisecond;
+    return Part::Unknown;
+}
+
+bool partArg(sqlite3_context *ctx, sqlite3_value *v, Part &out)
+{
+    out = partOf(textOf(v));
+    if (out == Part::Unknown) {
+        resultError(ctx, QStringLiteral("'%1' is not a recognized datepart option.")
+                             .arg(textOf(v).left(40)));
+        return false;
+    }
+    return true;
+}
+
+// Sunday starts the week (SQL Server's default DATEFIRST 7).
+QDate weekStart(const QDate &d) { return d.addDays(-(d.dayOfWeek() % 7)); }
+
+// ---- text functions ---------------------------------------------------------------------
+
+void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, rightTrimmedBlanks(textOf(argv[0])).size());
+}
+
+void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int(ctx, 4);
+    case SQLITE_FLOAT: return sqlite3_result_int(ctx, 8);
+    case SQLITE_BLOB: return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    default: sqlite3_result_int64(ctx, textOf(argv[0]).size());
+    }
+}
+
+void fnSubstring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(argv[0]);
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 len = sqlite3_value_int64(argv[2]);
+    if (len < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the "
+                                               "substring function."));
+    const sqlite3_int64 from = std::max<sqlite3_int64>(start, 1);
+    sqlite3_int64 to = (start > std::numeric_limits<sqlite3_int64>::max() - len)
+                           ? std::numeric_limits<sqlite3_int64>::max()
+                           : start + len;   // exclusive
+    to = std::min<sqlite3_int64>(to, s.size() + 1);
+    if (to <= from)
+        return resultText(ctx, QString());
+    resultText(ctx, s.mid(from - 1, to - from));
+}
+
+void fnLeftRight(sqlite3_context *ctx, sqlite3_value **argv, bool left)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 "
+                                               "function.")
+                                    .arg(left ? u"left" : u"right"));
+    const QString s = textOf(argv[0]);
+    const qsizetype k = qsizetype(std::min<sqlite3_int64>(n, s.size()));
+    resultText(ctx, left ? s.left(k) : s.right(k));
+}
+
+void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv) { fnLeftRight(ctx, argv, true); }
+void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv) { fnLeftRight(ctx, argv, false); }
+
+void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
+        return sqlite3_result_null(ctx);
+    const QString find = textOf(argv[0]);
+    const QString in = textOf(argv[1]);
+    sqlite3_int64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    if (start < 1)
+        start = 1;
+    if (find.isEmpty() || start > in.size())
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, in.indexOf(find, start - 1, Qt::CaseInsensitive) + 1);
+}
+
+void replicate(sqlite3_context *ctx, const QString &s, sqlite3_int64 n)
+{
+    if (n < 0)
+        return sqlite3_result_null(ctx);
+    if (s.isEmpty() || n == 0)
+        return resultText(ctx, QString());
+    if (n > lengthLimit(ctx) / s.size())
+        return sqlite3_result_error_toobig(ctx);
+    resultText(ctx, s.repeated(qsizetype(n)));
+}
+
+void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    replicate(ctx, textOf(argv[0]), sqlite3_value_int64(argv[1]));
+}
+
+void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    replicate(ctx, QStringLiteral(" "), sqlite3_value_int64(argv[0]));
+}
+
+void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    double x = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (!parseNumber(textOf(argv[0]), x))
+            return resultError(ctx, conversionFailed(textOf(argv[0]), "float"));
+    } else {
+        x = sqlite3_value_double(argv[0]);
+    }
+    const sqlite3_int64 len = argc > 1 ? sqlite3_value_int64(argv[1]) : 10;
+    sqlite3_int64 dec = argc > 2 ? sqlite3_value_int64(argv[2]) : 0;
+    if (len <= 0 || len > 8000 || dec < 0)
+        return sqlite3_result_null(ctx);
+    dec = std::min<sqlite3_int64>(dec, 16);
+    QString s = QString::number(x, 'f', int(dec));
+    if (s.size() > len) {
+        // SQL Server drops decimals before it gives up with asterisks.
+        const qsizetype dot = s.indexOf(u'.');
+        if (dot >= 0 && dot <= len) {
+            const int keep = int(std::max<sqlite3_int64>(len - dot - 1, 0));
+            s = QString::number(x, 'f', keep);
+        }
+        if (s.size() > len)
+            s = QString(qsizetype(len), u'*');
+    }
+    resultText(ctx, s.rightJustified(qsizetype(len), u' '));
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toLower());
+}
+
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QString s = textOf(argv[0]);
+    const QString find = textOf(argv[1]);
+    if (find.isEmpty())
+        return resultText(ctx, s);
+    const QString with = textOf(argv[2]);
+    if (with.size() > find.size()
+        && s.size() / find.size() * (with.size() - find.size()) + s.size()
+               > lengthLimit(ctx))
+        return sqlite3_result_error_toobig(ctx);
+    resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
+}
+
+void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return sqlite3_result_int(ctx, 1);
+    if (type != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    const QString t = textOf(argv[0]).trimmed();
+    bool ok = false;
+    t.toDouble(&ok);
+    sqlite3_result_int(ctx, ok && !t.isEmpty() ? 1 : 0);
+}
+
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool up)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    double x = 0;
+    if (!parseNumber(textOf(argv[0]), x))
+        return resultError(ctx, conversionFailed(textOf(argv[0]), "float"));
+    sqlite3_result_double(ctx, up ? std::ceil(x) : std::floor(x));
+}
+
+void fnCeiling(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnRound(ctx, argc, argv, true);
+}
+void fnFloor(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnRound(ctx, argc, argv, false);
+}
+
+// ---- dates --------------------------------------------------------------------------
+
+void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+}
+
+int datePart(Part part, const QDateTime &d)
+{
+    const QDate date = d.date();
+    switch (part) {
+    case Part::Year: return date.year();
+    case Part::Quarter: return (date.month() - 1) / 3 + 1;
+    case Part::Month: return date.month();
+    case Part::DayOfYear: return date.dayOfYear();
+    case Part::Day: return date.day();
+    case Part::Week:
+        return int(weekStart(QDate(date.year(), 1, 1)).daysTo(weekStart(date)) / 7 + 1);
+    case Part::Weekday: return date.dayOfWeek() % 7 + 1;
+    case Part::Hour: return d.time().hour();
+    case Part::Minute: return d.time().minute();
+    case Part::Second: return d.time().second();
+    case Part::Millisecond: return d.time().msec();
+    case Part::Unknown: break;
+    }
+    return 0;
+}
+
+void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
+{
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, v, d))
+        return;
+    sqlite3_result_int(ctx, datePart(part, d));
+}
+
+void fnYear(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Year);
+}
+void fnMonth(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Month);
+}
+void fnDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Day);
+}
+
+void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    fnDatePartOf(ctx, argv[1], part);
+}
+
+void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, argv[2], d))
+        return;
+    const double raw = sqlite3_value_double(argv[1]);
+    if (!(std::fabs(raw) < 4.0e9))
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
+                                               "expression to data type int."));
+    const qint64 n = qint64(raw);   // SQL Server truncates the number
+    QDateTime r;
+    switch (part) {
+    case Part::Year: r = d.addYears(int(std::clamp<qint64>(n, -20000, 20000))); break;
+    case Part::Quarter: r = d.addMonths(int(std::clamp<qint64>(n * 3, -300000, 300000))); break;
+    case Part::Month: r = d.addMonths(int(std::clamp<qint64>(n, -300000, 300000))); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: r = d.addDays(std::clamp<qint64>(n, -5000000, 5000000)); break;
+    case Part::Week: r = d.addDays(std::clamp<qint64>(n, -800000, 800000) * 7); break;
+    case Part::Hour: r = d.addSecs(n * 3600); break;
+    case Part::Minute: r = d.addSecs(n * 60); break;
+    case Part::Second: r = d.addSecs(n); break;
+    case Part::Millisecond: r = d.addMSecs(n); break;
+    case Part::Unknown: break;
+    }
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
+        return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column "
+                                               "caused an overflow."));
+    resultText(ctx, tsql::storedForm(r));
+}
+
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime a, b;
+    if (!valueToDate(ctx, argv[1], a) || !valueToDate(ctx, argv[2], b))
+        return;
+    const QDate da = a.date(), db = b.date();
+    const qint64 msA = a.toMSecsSinceEpoch(), msB = b.toMSecsSinceEpoch();
+    auto floorDiv = [](qint64 x, qint64 y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
+    qint64 r = 0;
+    switch (part) {
+    case Part::Year: r = db.year() - da.year(); break;
+    case Part::Quarter:
+        r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+        break;
+    case Part::Month: r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month()); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: r = da.daysTo(db); break;
+    case Part::Week: r = weekStart(da).daysTo(weekStart(db)) / 7; break;
+    case Part::Hour: r = floorDiv(msB, 3600000) - floorDiv(msA, 3600000); break;
+    case Part::Minute: r = floorDiv(msB, 60000) - floorDiv(msA, 60000); break;
+    case Part::Second: r = floorDiv(msB, 1000) - floorDiv(msA, 1000); break;
+    case Part::Millisecond: r = msB - msA; break;
+    case Part::Unknown: break;
+    }
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min())
+        return resultError(ctx, QStringLiteral("The datediff function resulted in an "
+                                               "overflow."));
+    sqlite3_result_int64(ctx, r);
+}
+
+// ---- CONVERT and CAST -----------------------------------------------------------------
+
+void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    double x = 0;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: x = double(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: x = std::trunc(sqlite3_value_double(v)); break;
+    default: {
+        const QString t = textOf(v).trimmed();
+        if (t.isEmpty())
+            return sqlite3_result_int(ctx, 0);
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok)
+            return resultError(ctx, conversionFailed(t, "int"));
+        x = double(n);
+    }
+    }
+    if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min())
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
+                                               "expression to data type int."));
+    sqlite3_result_int64(ctx, sqlite3_int64(x));
+}
+
+void fnToNum(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_result_value(ctx, v);
+    default: {
+        double x = 0;
+        if (!parseNumber(textOf(v), x))
+            return resultError(ctx, conversionFailed(textOf(v), "numeric"));
+        sqlite3_result_double(ctx, x);
+    }
+    }
+}
+
+void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? 1 : 0);
+    default: {
+        const QString t = textOf(v).trimmed();
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(ctx, 1);
+        if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(ctx, 0);
+        double x = 0;
+        if (!parseNumber(t, x))
+            return resultError(ctx, conversionFailed(t, "bit"));
+        sqlite3_result_int(ctx, x != 0 ? 1 : 0);
+    }
+    }
+}
+
+QString dateStyleFormat(sqlite3_int64 style, bool &known)
+{
+    known = true;
+    switch (style) {
+    case 1: return QStringLiteral("MM/dd/yy");
+    case 101: return QStringLiteral("MM/dd/yyyy");
+    case 3: return QStringLiteral("dd/MM/yy");
+    case 103: return QStringLiteral("dd/MM/yyyy");
+    case 4: return QStringLiteral("dd.MM.yy");
+    case 104: return QStringLiteral("dd.MM.yyyy");
+    case 5: return QStringLiteral("dd-MM-yy");
+    case 105: return QStringLiteral("dd-MM-yyyy");
+    case 8:
+    case 108: return QStringLiteral("HH:mm:ss");
+    case 11: return QStringLiteral("yy/MM/dd");
+    case 111: return QStringLiteral("yyyy/MM/dd");
+    case 12: return QStringLiteral("yyMMdd");
+    case 112: return QStringLiteral("yyyyMMdd");
+    case 20:
+    case 120: return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    case 21:
+    case 121: return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    case 23: return QStringLiteral("yyyy-MM-dd");
+    case 126: return QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    default: known = false; return QString();
+    }
+}
+
+// ss_totext(value, length, style): CONVERT to a character type. A date value with a date
+// style gives that style's text; anything else its own text, cut to the length.
+void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 length = argc > 1 && !isNull(argv[1]) ? sqlite3_value_int64(argv[1]) : -1;
+    QString text = textOf(v);
+    if (argc > 2 && !isNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0
+        && sqlite3_value_type(v) == SQLITE_TEXT) {
+        bool known = false;
+        const QString format = dateStyleFormat(sqlite3_value_int64(argv[2]), known);
+        if (!known)
+            return resultError(ctx, QStringLiteral("%1 is not a valid style number when "
+                                                   "converting from datetime to a character "
+                                                   "string.")
+                                        .arg(sqlite3_value_int64(argv[2])));
+        const DateText d = tsql::parseDateText(text);
+        if (d.valid)
+            text = d.value.toString(format);
+    }
+    if (length >= 0 && text.size() > length)
+        text.truncate(qsizetype(length));
+    resultText(ctx, text);
+}
+
+// ss_todate(value[, style]): CONVERT to datetime; the stored form or an error.
+void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 style = argc > 1 && !isNull(argv[1]) ? sqlite3_value_int64(argv[1]) : 0;
+    if (sqlite3_value_type(v) == SQLITE_TEXT && (style == 1 || style == 101)) {
+        // Month first: swap the first two parts and read it day first.
+        QString t = textOf(v).trimmed();
+        const QStringList parts = t.split(u'/');
+        if (parts.size() == 3)
+            t = parts[1] + u'/' + parts[0] + u'/' + parts[2];
+        const DateText d = tsql::parseDateText(t);
+        if (!d.valid)
+            return resultError(ctx, QStringLiteral("Conversion failed when converting date "
+                                                   "and/or time from character string."));
+        return resultText(ctx, tsql::storedForm(d.value));
+    }
+    QDateTime d;
+    if (!valueToDate(ctx, v, d))
+        return;
+    resultText(ctx, tsql::storedForm(d));
+}
+
+// ---- "+" --------------------------------------------------------------------------------
+
+// SQL Server's "+": text + text joins, a date + a number adds days, a text + a number
+// is a number (the text converted, or a conversion error).
+void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *a = argv[0], *b = argv[1];
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (ta == SQLITE_BLOB || tb == SQLITE_BLOB)
+        return resultError(ctx, QStringLiteral("Operand type clash: varbinary is "
+                                               "incompatible with +."));
+    const bool textA = ta == SQLITE_TEXT, textB = tb == SQLITE_TEXT;
+    if (textA && textB) {
+        const sqlite3_int64 total = sqlite3_int64(sqlite3_value_bytes(a))
+                                    + sqlite3_value_bytes(b);
+        if (total > lengthLimit(ctx))
+            return sqlite3_result_error_toobig(ctx);
+        return resultText(ctx, textOf(a) + textOf(b));
+    }
+    if (textA || textB) {
+        sqlite3_value *t = textA ? a : b;
+        sqlite3_value *n = textA ? b : a;
+        const QString text = textOf(t);
+        if (tsql::isStoredForm(text)) {
+            const DateText d = tsql::parseDateText(text);
+            const double days = sqlite3_value_double(n);
+            if (!d.valid || !(std::fabs(days) < 3000000.0))
+                return resultError(ctx, QStringLiteral("Arithmetic overflow error "
+                                                       "converting expression to data type "
+                                                       "datetime."));
+            return resultText(ctx, tsql::storedForm(
+                                       d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
+        }
+        const bool intOther = sqlite3_value_type(n) == SQLITE_INTEGER;
+        if (intOther) {
+            // int outranks varchar: the text must read as an int
+            bool ok = false;
+            const qlonglong k = text.trimmed().toLongLong(&ok);
+            sqlite3_int64 r;
+            if (ok && !__builtin_add_overflow(sqlite3_int64(k), sqlite3_value_int64(n), &r))
+                return sqlite3_result_int64(ctx, r);
+            if (!ok)
+                return resultError(ctx, conversionFailed(text, "int"));
+        }
+        double x = 0;
+        if (!parseNumber(text, x))
+            return resultError(ctx, conversionFailed(text, "float"));
+        return sqlite3_result_double(ctx, x + sqlite3_value_double(n));
+    }
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r))
+            return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
+}
+
+// ---- LIKE -----------------------------------------------------------------------------
+
+// SQL Server's LIKE: % _ [set] [^set] [a-z], case ignored; an escape character may quote
+// any of them. Backtracks only to the last '%', so time stays near text x pattern.
+bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
+{
+    auto fold = [](QChar c) { return c.toCaseFolded(); };
+    // Matches one pattern element at pi against c; advances pi past it.
+    auto matchOne = [&](qsizetype &pi, QChar c, bool &ok) {
+        QChar p = pat.at(pi);
+        if (hasEsc && p == esc && pi + 1 < pat.size()) {
+            ok = fold(pat.at(pi + 1)) == fold(c);
+            pi += 2;
+            return;
+        }
+        if (p == u'_') {
+            ok = true;
+            ++pi;
+            return;
+        }
+        if (p == u'[') {
+            qsizetype end = pat.indexOf(u']', pi + 2);
+            if (end < 0) {   // an unclosed '[' stands for itself
+                ok = c == u'[';
+                ++pi;
+                return;
+            }
+            qsizetype k = pi + 1;
+            bool negate = false;
+            if (pat.at(k) == u'^' && k + 1 < end) {
+                negate = true;
+                ++k;
+            }
+            bool in = false;
+            const QChar fc = fold(c);
+            for (; k < end; ++k) {
+                if (k + 2 < end && pat.at(k + 1) == u'-') {
+                    if (fc >= fold(pat.at(k)) && fc <= fold(pat.at(k + 2)))
+                        in = true;
+                    k += 2;
+                } else if (fold(pat.at(k)) == fc) {
+                    in = true;
+                }
+            }
+            ok = in != negate;
+            pi = end + 1;
+            return;
+        }
+        ok = fold(p) == fold(c);
+        ++pi;
+    };
+    qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
+    while (ti < txt.size()) {
+        if (pi < pat.size() && pat.at(pi) == u'%' && !(hasEsc && esc == u'%')) {
+            starP = ++pi;
+            starT = ti;
+            continue;
+        }
+        if (pi < pat.size()) {
+            qsizetype next = pi;
+            bool ok = false;
+            matchOne(next, txt.at(ti), ok);
+            if (ok) {
+                pi = next;
+                ++ti;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        pi = starP;
+        ti = ++starT;
+    }
+    while (pi < pat.size() && pat.at(pi) == u'%')
+        ++pi;
+    return pi == pat.size();
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    // SQLite calls like(pattern, text[, escape]).
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QChar esc;
+    bool hasEsc = false;
+    if (argc > 2) {
+        const QString e = textOf(argv[2]);
+        if (e.size() != 1)
+            return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was "
+                                                   "specified in a LIKE predicate.")
+                                        .arg(e.left(10)));
+        esc = e.at(0);
+        hasEsc = true;
+    }
+    sqlite3_result_int(ctx, likeMatch(textOf(argv[0]), textOf(argv[1]), esc, hasEsc) ? 1 : 0);
+}
+
+struct FunctionDef {
+    const char *name;
+    int args;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic;
+};
+
+const FunctionDef kFunctions[] = {
+    {"ss_len", 1, fnLen, true},
+    {"ss_datalength", 1, fnDataLength, true},
+    {"ss_substring", 3, fnSubstring, true},
+    {"ss_left", 2, fnLeft, true},
+    {"ss_right", 2, fnRight, true},
+    {"ss_charindex", 2, fnCharIndex, true},
+    {"ss_charindex", 3, fnCharIndex, true},
+    {"ss_replicate", 2, fnReplicate, true},
+    {"ss_space", 1, fnSpace, true},
+    {"ss_str", 1, fnStr, true},
+    {"ss_str", 2, fnStr, true},
+    {"ss_str", 3, fnStr, true},
+    {"ss_upper", 1, fnUpper, true},
+    {"ss_lower", 1, fnLower, true},
+    {"ss_replace", 3, fnReplace, true},
+    {"ss_isnumeric", 1, fnIsNumeric, true},
+    {"ss_ceiling", 1, fnCeiling, true},
+    {"ss_floor", 1, fnFloor, true},
+    {"ss_getdate", 0, fnGetDate, false},
+    {"ss_year", 1, fnYear, true},
+    {"ss_month", 1, fnMonth, true},
+    {"ss_day", 1, fnDay, true},
+    {"ss_datepart", 2, fnDatePart, true},
+    {"ss_dateadd", 3, fnDateAdd, true},
+    {"ss_datediff", 3, fnDateDiff, true},
+    {"ss_toint", 1, fnToInt, true},
+    {"ss_tonum", 1, fnToNum, true},
+    {"ss_tobit", 1, fnToBit, true},
+    {"ss_totext", 1, fnToText, true},
+    {"ss_totext", 2, fnToText, true},
+    {"ss_totext", 3, fnToText, true},
+    {"ss_todate", 1, fnToDate, true},
+    {"ss_todate", 2, fnToDate, true},
+    {"ss_plus", 2, fnPlus, true},
+    {"like", 2, fnLike, true},
+    {"like", 3, fnLike, true},
+};
+
+} // namespace
+
+int compareSsci(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return ssciCompare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
+}
+
+bool registerSqlServerFunctions(sqlite3 *db)
+{
+    if (!db)
+        return false;
+    bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare)
+              == SQLITE_OK;
+    for (const FunctionDef &f : kFunctions) {
+        int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+        if (f.deterministic)
+            flags |= SQLITE_DETERMINISTIC;
+        ok = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr,
+                                        nullptr, nullptr)
+                 == SQLITE_OK
+             && ok;
+    }
+    return ok;
+}
+
+} // namespace ado

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace ado {
+
+// Registers on an open SQLite database what the translated SQL Server statements call:
+// the collation "SSCI" (SQL Server's default text comparison: case ignored, trailing
+// blanks ignored) and the ss_* functions (LEN, SUBSTRING, CHARINDEX, CONVERT, DATEADD, ...
+// with SQL Server's semantics over the stored forms described in SqliteTranslator.h).
+// Returns false when SQLite refused a registration.
+bool registerSqlServerFunctions(sqlite3 *db);
+
+// The SSCI comparison on two texts, for code that sorts or compares outside SQLite.
+int compareSsci(const QString &a, const QString &b);
+
+} // namespace ado

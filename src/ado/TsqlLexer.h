@@ -1,0 +1,26 @@
+#pragma once
+
+// Tokens of a SQL Server statement text, for the translation to SQLite.
+
+#include <QString>
+
+#include <vector>
+
+namespace ado::tsql {
+
+enum class TokKind { Word, Name, String, Number, Op, LParen, RParen, Comma, Dot, Semi };
+
+struct Token {
+    TokKind kind = TokKind::Word;
+    QString text;        // as written; for a Name the text with its brackets
+    QString value;       // String: content with quotes undone; Name: name without brackets
+    bool space = false;  // blanks or a comment stood before it
+    bool newline = false;  // a line break stood before it
+};
+
+// Splits the text into tokens, dropping blanks and comments. Returns false with a message
+// for a literal, a bracketed name or a comment left open, or a character that has no
+// meaning in SQL Server's syntax.
+bool lex(const QString &text, std::vector<Token> &out, QString &error);
+
+} // namespace ado::tsql

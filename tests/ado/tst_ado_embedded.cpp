@@ -1,0 +1,491 @@
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+
+#include <QTest>
+
+using namespace ado;
+
+namespace {
+
+const char *const kSchema = R"(CREATE TABLE CUENTAS (
+    Codigo varchar(15) NOT NULL PRIMARY KEY,
+    Descripcion varchar(30) NULL,
+    Titulo bit NOT NULL DEFAULT 0,
+    Nivel smallint NULL,
+    Saldo money NULL,
+    Alta datetime NULL,
+    Orden int NULL
+)
+GO
+CREATE TABLE TIPOS (
+    c_varchar varchar(30) NULL, c_char char(4) NULL, c_nvarchar nvarchar(20) NULL,
+    c_nchar nchar(3) NULL, c_text text NULL, c_int int NULL, c_smallint smallint NULL,
+    c_tinyint tinyint NULL, c_bit bit NULL, c_money money NULL, c_numeric numeric(12,2) NULL,
+    c_decimal decimal(8,3) NULL, c_float float NULL, c_real real NULL, c_datetime datetime NULL,
+    c_smalldatetime smalldatetime NULL, c_date date NULL
+)
+GO
+CREATE TABLE SINCLAVE (Nombre varchar(10) NULL, Valor int NULL)
+GO
+CREATE VIEW V_TITULOS AS SELECT Codigo, Descripcion FROM CUENTAS WHERE Titulo = 1
+GO
+INSERT INTO CUENTAS (Codigo, Descripcion, Titulo, Nivel, Saldo, Alta, Orden)
+ VALUES ('1', 'Activo', 1, 1, 0, '2024-02-01T00:00:00', 1)
+INSERT INTO CUENTAS (Codigo, Descripcion, Titulo, Nivel, Saldo, Alta, Orden)
+ VALUES ('11', 'Caja', 0, 2, 150.5, '2024-03-15T00:00:00', 2)
+INSERT INTO CUENTAS (Codigo, Descripcion, Titulo, Nivel, Saldo, Alta, Orden)
+ VALUES ('12', '', 0, 2, NULL, NULL, 3)
+INSERT INTO SINCLAVE (Nombre, Valor) VALUES ('uno', 1)
+INSERT INTO SINCLAVE (Nombre, Valor) VALUES ('uno', 1)
+)";
+
+// Runs `f` and returns the VbError it raised (number 0 when none).
+template <class F>
+platform::VbError raised(F &&f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        return e;
+    }
+    return platform::VbError(0, QString());
+}
+
+long countOf(Connection &cn, const QString &where)
+{
+    Recordset rs = cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS WHERE " + where);
+    return rs.value("n").toLongLong();
+}
+
+} // namespace
+
+class TstAdoEmbedded : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db->create("PRUEBA", {QString::fromUtf8(kSchema)});
+        cn = db->open("prueba");
+    }
+
+    void cleanup()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    void serverNameSelectsEmbeddedFiles()
+    {
+        QVERIFY(EmbeddedStore::isEmbeddedServer(" embebido "));
+        QVERIFY(!EmbeddedStore::isEmbeddedServer("EMBEBIDO2"));
+        QVERIFY(QFile::exists(db->folder() + "PRUEBA.sqlite"));
+        QCOMPARE(cn->State(), int(adStateOpen));
+        QCOMPARE(cn->DefaultDatabase(), QString("prueba"));
+        // Names that would leave the folder are no database names.
+        QVERIFY(EmbeddedStore::fileOf("../PRUEBA").isEmpty());
+        QVERIFY(EmbeddedStore::fileOf("a/b").isEmpty());
+        QVERIFY(EmbeddedStore::fileOf("c:x").isEmpty());
+    }
+
+    void comparisonIgnoresCaseAndTrailingBlanks_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("same") << "Caja" << true;
+        QTest::newRow("upper") << "CAJA" << true;
+        QTest::newRow("lower") << "caja" << true;
+        QTest::newRow("trailing blanks") << "caja   " << true;
+        QTest::newRow("leading blank") << " caja" << false;
+        QTest::newRow("other") << "Cajas" << false;
+    }
+
+    void comparisonIgnoresCaseAndTrailingBlanks()
+    {
+        QFETCH(QString, literal);
+        QFETCH(bool, found);
+        QCOMPARE(countOf(*cn, "Descripcion = '" + literal + "'"), found ? 1L : 0L);
+        // The empty text equals blanks, as on the server, and is not Null.
+        QCOMPARE(countOf(*cn, "Descripcion = '   '"), 1L);
+        QCOMPARE(countOf(*cn, "Descripcion IS NULL"), 0L);
+    }
+
+    void valuesComeBackTyped()
+    {
+        Recordset rs;
+        rs.Open("SELECT * FROM CUENTAS ORDER BY Codigo", *cn);
+        QCOMPARE(rs.RecordCount(), 3L);
+        QCOMPARE(rs.value("TITULO").typeId(), int(QMetaType::Bool));
+        QCOMPARE(rs.value("titulo").toBool(), true);
+        QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        QCOMPARE(rs.value("Nivel").typeId(), int(QMetaType::Int));
+        rs.MoveNext();
+        QCOMPARE(rs.value("Saldo").typeId(), int(QMetaType::Double));
+        QCOMPARE(rs.value("Saldo").toDouble(), 150.5);
+        rs.MoveNext();
+        QVERIFY(rs.Fields("Saldo").isNull());
+        QVERIFY(!rs.Fields("Descripcion").isNull());
+        QCOMPARE(rs.value("Descripcion").toString(), QString());
+    }
+
+    void navigation()
+    {
+        Recordset rs;
+        rs.Open("SELECT Codigo FROM CUENTAS ORDER BY Codigo", *cn, adOpenDynamic);
+        QVERIFY(!rs.BOF() && !rs.EOF_());
+        rs.MoveLast();
+        QCOMPARE(rs.value("codigo").toString(), QString("12"));
+        rs.MovePrevious();
+        QCOMPARE(rs.Fields(0).Value().toString(), QString("11"));
+        rs.MovePrevious();
+        rs.MovePrevious();
+        QVERIFY(rs.BOF());
+        QCOMPARE(raised([&] { rs.value("Codigo"); }).Number, adErrNoCurrentRecord);
+        QCOMPARE(raised([&] { rs.MovePrevious(); }).Number, adErrNoCurrentRecord);
+        rs.MoveFirst();
+        for (int i = 0; i < 3; ++i)
+            rs.MoveNext();
+        QVERIFY(rs.EOF_());
+        QCOMPARE(raised([&] { rs.MoveNext(); }).Number, adErrNoCurrentRecord);
+        QCOMPARE(raised([&] { rs.Fields("NoHay"); }).Number, adErrItemNotFound);
+        rs.Close();
+        QCOMPARE(rs.State(), int(adStateClosed));
+        QCOMPARE(raised([&] { rs.EOF_(); }).Number, adErrObjectClosed);
+
+        Recordset empty = cn->Execute("SELECT * FROM CUENTAS WHERE 1 = 0");
+        QVERIFY(empty.BOF() && empty.EOF_());
+        QCOMPARE(empty.RecordCount(), 0L);
+        // A statement without rows leaves the recordset closed.
+        long affected = 0;
+        Recordset none = cn->Execute("UPDATE CUENTAS SET Orden = Orden + 1", &affected);
+        QCOMPARE(none.State(), int(adStateClosed));
+        QCOMPARE(affected, 3L);
+    }
+
+    void errorMappings_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<long>("native");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("duplicate key")
+            << "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" << adErrIntegrity
+            << nativeDuplicateKey << "duplicate key";
+        QTest::newRow("duplicate key, other case and blanks")
+            << "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('1 ', 0)" << adErrIntegrity
+            << nativeDuplicateKey << "duplicate key";
+        QTest::newRow("too long for its column")
+            << "UPDATE CUENTAS SET Descripcion = '" + QString(31, 'x') + "' WHERE Codigo = '1'"
+            << adErrDataOverflow << nativeTruncation << "would be truncated";
+        QTest::newRow("syntax") << "SELECT * FROM CUENTAS WHERE" << adErrSyntax << 102L
+                                << "incomplete";
+        QTest::newRow("not translatable") << "SELEC * FROM CUENTAS" << adErrSyntax << 102L
+                                          << "SELEC";
+        QTest::newRow("unknown table") << "SELECT * FROM NOEXISTE" << adErrTableMissing << 208L
+                                       << "NOEXISTE";
+        QTest::newRow("unknown column") << "SELECT NoHay FROM CUENTAS" << adErrSyntax << 207L
+                                        << "NoHay";
+    }
+
+    void errorMappings()
+    {
+        QFETCH(QString, sql);
+        QFETCH(long, number);
+        QFETCH(long, native);
+        QFETCH(QString, text);
+        const platform::VbError e = raised([&] { cn->Execute(sql); });
+        QCOMPARE(e.Number, number);
+        QVERIFY2(e.Description.contains(text, Qt::CaseInsensitive), qPrintable(e.Description));
+        QVERIFY(cn->errors().Count() >= 1);
+        QCOMPARE(cn->errors().Item(0).Number, number);
+        QCOMPARE(cn->errors().Item(0).NativeError, native);
+        // Nothing was changed, and the next good statement starts with an empty list.
+        QCOMPARE(countOf(*cn, "1 = 1"), 3L);
+        QCOMPARE(cn->errors().Count(), 0);
+    }
+
+    void statementTerminatingErrorsCarrySecondEntry()
+    {
+        raised([&] { cn->Execute("INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)"); });
+        QCOMPARE(cn->errors().Count(), 2);
+        QCOMPARE(cn->errors().Item(1).NativeError, 3621L);
+    }
+
+    void connectionErrors()
+    {
+        Connection other;
+        platform::VbError e = raised([&] {
+            other.Open(EmbeddedStore::connectionString("NOEXISTE"));
+        });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QCOMPARE(other.errors().Item(0).NativeError, 4060L);
+        QVERIFY(!QFile::exists(db->folder() + "NOEXISTE.sqlite"));
+        e = raised([&] { other.Open(EmbeddedStore::connectionString("../PRUEBA")); });
+        QCOMPARE(other.errors().Item(0).NativeError, 4060L);
+
+        // ADO's own errors leave the provider list alone.
+        other.errors().Clear();
+        QCOMPARE(raised([&] { other.Execute("SELECT 1"); }).Number, adErrObjectClosed);
+        Recordset rs;
+        QCOMPARE(raised([&] { rs.Open("SELECT 1", other); }).Number, adErrInvalidConnection);
+        QCOMPARE(other.errors().Count(), 0);
+        QCOMPARE(raised([&] { cn->Open(); }).Number, adErrObjectOpen);
+        QCOMPARE(raised([&] { other.Open("Provider=NoSuch.Provider;Data Source=x"); }).Number,
+                 adErrProviderNotFound);
+        QCOMPARE(raised([&] {
+                     other.Open("Provider=OraOLEDB.Oracle.1;Data Source=X;User Id=u;Password=p;");
+                 }).Number,
+                 adErrProviderNotFound);
+        QCOMPARE(raised([&] {
+                     other.Open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =c.mdb;");
+                 }).Number,
+                 adErrProviderNotFound);
+    }
+
+    void lostLink()
+    {
+        cn->simulateLostLink(1);
+        platform::VbError e = raised([&] { cn->Execute("SELECT * FROM CUENTAS"); });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QCOMPARE(cn->errors().Item(0).NativeError, nativeLinkLost);
+        QCOMPARE(cn->State(), int(adStateClosed));
+        Recordset rs;
+        QCOMPARE(raised([&] { rs.Open("SELECT * FROM CUENTAS", *cn); }).Number,
+                 adErrInvalidConnection);
+        e = raised([&] { cn->Open(); });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QCOMPARE(cn->State(), int(adStateClosed));
+        cn->Open();
+        QCOMPARE(countOf(*cn, "1 = 1"), 3L);
+    }
+
+    void updatableRecordset()
+    {
+        Recordset rs;
+        rs.Open("SELECT * FROM CUENTAS WHERE Codigo = '11'", *cn, adOpenDynamic,
+                adLockOptimistic);
+        rs.Fields("descripcion").setValue("Caja chica");
+        QCOMPARE(rs.EditMode(), int(adEditInProgress));
+        rs.Update();
+        QCOMPARE(rs.EditMode(), int(adEditNone));
+        QCOMPARE(rs.value("Descripcion").toString(), QString("Caja chica"));
+        QCOMPARE(countOf(*cn, "Descripcion = 'CAJA CHICA'"), 1L);
+
+        // A new row: empty text stays empty, untouched columns take their defaults.
+        rs.AddNew();
+        QCOMPARE(rs.EditMode(), int(adEditAdd));
+        rs.Fields("Codigo").setValue("13");
+        rs.Fields("Descripcion").setValue(QString());
+        rs.Fields("Alta").setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        rs.Update();
+        QCOMPARE(rs.value("Titulo").toBool(), false);
+        QVERIFY(rs.Fields("Saldo").isNull());
+        Recordset check = cn->Execute("SELECT * FROM CUENTAS WHERE Codigo = '13'");
+        QCOMPARE(check.RecordCount(), 1L);
+        QVERIFY(!check.Fields("Descripcion").isNull());
+        QVERIFY(check.Fields("Nivel").isNull());
+        QCOMPARE(check.value("Alta").toDateTime(),
+                 QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+
+        // Cancelled: nothing written, back on the row before.
+        rs.AddNew();
+        rs.Fields("Codigo").setValue("14");
+        rs.CancelUpdate();
+        QCOMPARE(countOf(*cn, "Codigo = '14'"), 0L);
+        QCOMPARE(rs.value("Codigo").toString(), QString("13"));
+        rs.Fields("Descripcion").setValue("no va");
+        rs.CancelUpdate();
+        QCOMPARE(rs.value("Descripcion").toString(), QString());
+
+        // A failing update keeps the edit, which a close refuses until it is cancelled.
+        rs.MoveFirst();
+        rs.Fields("Codigo").setValue("1");
+        QCOMPARE(raised([&] { rs.Update(); }).Number, adErrIntegrity);
+        QCOMPARE(cn->errors().Item(0).NativeError, nativeDuplicateKey);
+        QCOMPARE(rs.EditMode(), int(adEditInProgress));
+        QCOMPARE(raised([&] { rs.Close(); }).Number, adErrIllegalOperation);
+        rs.CancelUpdate();
+
+        rs.Delete();
+        QCOMPARE(countOf(*cn, "Codigo = '11'"), 0L);
+        QCOMPARE(rs.RecordCount(), 1L);
+        rs.MoveNext();
+        QCOMPARE(rs.value("Codigo").toString(), QString("13"));
+        rs.Close();
+    }
+
+    void updatableByRowIdAndBareTable()
+    {
+        // No primary key, two equal rows: the row id tells them apart.
+        Recordset rs;
+        rs.Open("SINCLAVE", *cn, adOpenDynamic, adLockOptimistic);
+        QCOMPARE(rs.RecordCount(), 2L);
+        rs.MoveLast();
+        rs.Fields("Valor").setValue(2);
+        rs.Update();
+        Recordset check = cn->Execute("SELECT Valor FROM SINCLAVE ORDER BY Valor");
+        QCOMPARE(check.value("Valor").toInt(), 1);
+        check.MoveNext();
+        QCOMPARE(check.value("Valor").toInt(), 2);
+        rs.Delete();
+        QCOMPARE(cn->Execute("SELECT COUNT(*) AS n FROM SINCLAVE").value("n").toInt(), 1);
+
+        Recordset ro;
+        ro.Open("SELECT * FROM CUENTAS", *cn);
+        QCOMPARE(raised([&] { ro.Fields("Orden").setValue(9); }).Number, adErrNotUpdatable);
+        QCOMPARE(raised([&] { ro.AddNew(); }).Number, adErrNotUpdatable);
+
+        // A recordset over a view writes its base table by its primary key.
+        Recordset view;
+        view.Open("SELECT * FROM V_TITULOS", *cn, adOpenDynamic, adLockOptimistic);
+        view.Fields("Descripcion").setValue("ACTIVO");
+        view.Update();
+        QCOMPARE(countOf(*cn, "Codigo = '1' AND Descripcion = 'ACTIVO'"), 1L);
+    }
+
+    void transactionTextsSpanCalls()
+    {
+        const QString cr = QStringLiteral("\r");
+        const QString batch = "BEGIN TRANSACTION " + cr + cr + cr +
+                              "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('20', 0)" + cr +
+                              "UPDATE CUENTAS SET Orden = 9 WHERE Codigo = '1'" + cr;
+        cn->Execute(batch);
+        cn->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(countOf(*cn, "Codigo = '20' OR Orden = 9"), 0L);
+
+        cn->Execute(batch);
+        // Another connection does not see it yet: the transaction spans the calls.
+        auto other = db->open("PRUEBA");
+        other->setCommandTimeout(1);
+        QCOMPARE(countOf(*other, "Codigo = '20' OR Orden = 9"), 0L);
+        cn->Execute("COMMIT TRANSACTION");
+        QCOMPARE(countOf(*other, "Codigo = '20' OR Orden = 9"), 2L);
+
+        // A failing statement inside: the caller rolls back what ran before it.
+        const QString failing = "BEGIN TRANSACTION " + cr + cr + cr +
+                                "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('21', 0)" + cr +
+                                "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" + cr;
+        QCOMPARE(raised([&] { cn->Execute(failing); }).Number, adErrIntegrity);
+        QCOMPARE(cn->errors().Item(0).NativeError, nativeDuplicateKey);
+        cn->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(countOf(*cn, "Codigo = '21'"), 0L);
+
+        // Nested texts count as on the server; only the outer pair decides.
+        cn->Execute("BEGIN TRANSACTION");
+        cn->Execute("BEGIN TRANSACTION");
+        cn->Execute("INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('22', 0)");
+        cn->Execute("COMMIT TRANSACTION");
+        cn->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(countOf(*cn, "Codigo = '22'"), 0L);
+        QCOMPARE(raised([&] { cn->Execute("COMMIT TRANSACTION"); }).Number,
+                 adErrProviderFailed);
+        QCOMPARE(cn->errors().Item(0).NativeError, 3902L);
+    }
+
+    void metadataOfDeclaredTypes_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<long>("size");
+        QTest::newRow("varchar") << "c_varchar" << int(adVarChar) << 30L;
+        QTest::newRow("char") << "c_char" << int(adChar) << 4L;
+        QTest::newRow("nvarchar") << "c_nvarchar" << int(adVarWChar) << 20L;
+        QTest::newRow("nchar") << "c_nchar" << int(adWChar) << 3L;
+        QTest::newRow("text") << "c_text" << int(adLongVarChar) << 2147483647L;
+        QTest::newRow("int") << "c_int" << int(adInteger) << 4L;
+        QTest::newRow("smallint") << "c_smallint" << int(adSmallInt) << 2L;
+        QTest::newRow("tinyint") << "c_tinyint" << int(adUnsignedTinyInt) << 1L;
+        QTest::newRow("bit") << "c_bit" << int(adBoolean) << 2L;
+        QTest::newRow("money") << "c_money" << int(adCurrency) << 8L;
+        QTest::newRow("numeric") << "c_numeric" << int(adNumeric) << 19L;
+        QTest::newRow("decimal") << "c_decimal" << int(adNumeric) << 19L;
+        QTest::newRow("float") << "c_float" << int(adDouble) << 8L;
+        QTest::newRow("real") << "c_real" << int(adSingle) << 4L;
+        QTest::newRow("datetime") << "c_datetime" << int(adDBTimeStamp) << 16L;
+        QTest::newRow("smalldatetime") << "c_smalldatetime" << int(adDBTimeStamp) << 16L;
+        QTest::newRow("date") << "c_date" << int(adDBDate) << 6L;
+    }
+
+    void metadataOfDeclaredTypes()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, type);
+        QFETCH(long, size);
+        Recordset rs = cn->Execute("SELECT * FROM TIPOS");
+        QCOMPARE(rs.Fields(column).Type(), type);
+        QCOMPARE(rs.Fields(column).DefinedSize(), size);
+        // The schema reading gives the same code.
+        Recordset cols = cn->OpenSchema(adSchemaColumns, {"", "", "tipos", column});
+        QCOMPARE(cols.RecordCount(), 1L);
+        QCOMPARE(cols.value("DATA_TYPE").toInt(), type);
+        QCOMPARE(cols.value("TABLE_NAME").toString(), QString("TIPOS"));
+    }
+
+    void metadataOfExpressions()
+    {
+        Recordset rs = cn->Execute("SELECT COUNT(*) AS n, MAX(Alta) AS ultima, "
+                                   "SUM(Saldo) AS total FROM CUENTAS");
+        QCOMPARE(rs.Fields("n").Type(), int(adInteger));
+        QCOMPARE(rs.Fields("ultima").Type(), int(adDBTimeStamp));
+        QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+        QCOMPARE(rs.Fields("total").Type(), int(adDouble));
+    }
+
+    void schemaReading()
+    {
+        Recordset t = cn->OpenSchema(adSchemaTables);
+        QStringList names;
+        for (; !t.EOF_(); t.MoveNext())
+            names << t.value("TABLE_NAME").toString() + ":" + t.value("TABLE_TYPE").toString();
+        QCOMPARE(names, QStringList({"CUENTAS:TABLE", "SINCLAVE:TABLE", "TIPOS:TABLE",
+                                     "V_TITULOS:VIEW"}));
+        Recordset v = cn->OpenSchema(adSchemaTables, {"", "", "v_titulos"});
+        QCOMPARE(v.RecordCount(), 1L);
+        Recordset c = cn->OpenSchema(adSchemaColumns, {"PRUEBA", "", "CUENTAS"});
+        QCOMPARE(c.RecordCount(), 7L);
+        QCOMPARE(c.value("COLUMN_NAME").toString(), QString("Codigo"));
+        QCOMPARE(c.value("CHARACTER_MAXIMUM_LENGTH").toInt(), 15);
+        QCOMPARE(c.value("IS_NULLABLE").toBool(), false);
+        Recordset other = cn->OpenSchema(adSchemaColumns, {"OTRA", "", "CUENTAS"});
+        QCOMPARE(other.RecordCount(), 0L);
+    }
+
+    void defaultDatabaseSwitchesFile()
+    {
+        db->create("OTRA", {"CREATE TABLE SOLO_OTRA (Id int NULL)"});
+        cn->setDefaultDatabase("OTRA");
+        QCOMPARE(cn->DefaultDatabase(), QString("OTRA"));
+        QCOMPARE(cn->Execute("SELECT COUNT(*) AS n FROM SOLO_OTRA").value("n").toInt(), 0);
+        QCOMPARE(raised([&] { cn->setDefaultDatabase("FALTA"); }).Number, adErrProviderFailed);
+        QCOMPARE(cn->errors().Item(0).NativeError, 4060L);
+        QCOMPARE(cn->DefaultDatabase(), QString("OTRA"));
+        cn->setDefaultDatabase("PRUEBA");
+        QCOMPARE(countOf(*cn, "1 = 1"), 3L);
+    }
+
+    void failedBuildLeavesNoDatabase()
+    {
+        QVERIFY(raised([&] {
+                    db->create("ROTA", {"CREATE TABLE A (Id int NULL)\nGO\nSELEC mal"});
+                }).Number != 0);
+        QVERIFY(!EmbeddedStore::databaseExists("ROTA"));
+        QVERIFY(raised([&] { db->create("PRUEBA", {}); }).Number != 0);
+        EmbeddedStore::dropDatabase("PRUEBA");
+        QVERIFY(!EmbeddedStore::databaseExists("PRUEBA"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstAdoEmbedded)
+
+#include "tst_ado_embedded.moc"

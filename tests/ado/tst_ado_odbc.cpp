@@ -1,0 +1,186 @@
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/ConnectionString.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ado;
+
+namespace {
+
+template <class F>
+platform::VbError raised(F &&f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        return e;
+    }
+    return platform::VbError(0, QString());
+}
+
+} // namespace
+
+class TstAdoOdbc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectionStringConversion_data()
+    {
+        QTest::addColumn<QString>("oledb");
+        QTest::addColumn<QString>("odbc");
+        const QString tail = "ClientCharset=UTF-8;";
+        QTest::newRow("as the system builds it")
+            << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
+               "Connect Timeout=5;"
+            << "DRIVER={FreeTDS};SERVER={SRV\\BOREAVEX};DATABASE={EMPRESA};UID={sa};"
+               "PWD={clave};" + tail;
+        QTest::newRow("synonyms, blanks and case")
+            << "provider = sqloledb ; Data Source = srv ; Initial Catalog = emp ; "
+               "User Id = u ; Password = p ;"
+            << "DRIVER={FreeTDS};SERVER={srv};Port=1433;DATABASE={emp};UID={u};PWD={p};" + tail;
+        QTest::newRow("semicolon in the password")
+            << "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=ab;cd;Connect Timeout=5;"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;DATABASE={d};UID={u};PWD={ab;cd};" + tail;
+        QTest::newRow("quoted password")
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=\"a;b=\"\"c\"\"\";"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={a;b=\"c\"};" + tail;
+        QTest::newRow("brace in the password")
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x};DRIVER={evil};"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x}}};" + tail;
+        QTest::newRow("port after a comma")
+            << "Provider=SQLOLEDB;Server=10.0.0.5, 1500;UId=u;Pwd=x;"
+            << "DRIVER={FreeTDS};SERVER={10.0.0.5};Port=1500;UID={u};PWD={x};" + tail;
+        QTest::newRow("attributes of the text are not passed on")
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Driver={Otro};Trusted_Connection=yes;"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};" + tail;
+    }
+
+    void connectionStringConversion()
+    {
+        QFETCH(QString, oledb);
+        QFETCH(QString, odbc);
+        const ConnectionParts p = parseConnectionString(oledb);
+        QCOMPARE(providerKind(p), ProviderKind::SqlServer);
+        QCOMPARE(sqlServerOdbcString(p), odbc);
+    }
+
+    void providerChoice()
+    {
+        QCOMPARE(providerKind(parseConnectionString("PROVIDER=SQLOLEDB;Server= embebido ;")),
+                 ProviderKind::Embedded);
+        QCOMPARE(providerKind(parseConnectionString("Server=EMBEBIDO;Database=X")),
+                 ProviderKind::Embedded);
+        QCOMPARE(providerKind(parseConnectionString("Provider=OraOLEDB.Oracle.1;Data Source=X")),
+                 ProviderKind::Oracle);
+        QCOMPARE(providerKind(parseConnectionString("PROVIDER=Microsoft.Jet.OLEDB.3.51;")),
+                 ProviderKind::Jet);
+        const ConnectionParts p = parseConnectionString("PROVIDER=SQLOLEDB;Server=s;"
+                                                        "Connect Timeout=7;");
+        QCOMPARE(p.connectTimeout, 7L);
+    }
+
+    // The SQL Server path reaches FreeTDS, which finds no server here.
+    void unreachableServerFailsAsConnectionError()
+    {
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1;Database =EMPRESA;UId=sa;Pwd=x;y;"
+                    "Connect Timeout=2;");
+        });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QVERIFY(cn.errors().Count() >= 1);
+        QCOMPARE(cn.State(), int(adStateClosed));
+    }
+
+    // The ODBC engine on Debian's SQLite ODBC driver.
+    void odbcPathThroughSqliteDriver()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/año contable";
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/prueba.db";
+        Connection cn;
+        // A name the driver cannot take whole never reaches it.
+        QCOMPARE(raised([&] {
+                     cn.Open(QString("Provider=%1;Data Source=\"%2\";")
+                                 .arg(sqliteOdbcProvider, dir.path() + "/x;Driver={y}.db"));
+                 }).Number,
+                 adErrProviderFailed);
+        cn.Open(QString("Provider=%1;Data Source=\"%2\";").arg(sqliteOdbcProvider, file));
+        QCOMPARE(cn.State(), int(adStateOpen));
+        cn.Execute("CREATE TABLE CUENTAS (Codigo varchar(15) NOT NULL PRIMARY KEY, "
+                   "Descripcion varchar(30) NULL CONSTRAINT sswidth_Descripcion "
+                   "CHECK (length(Descripcion) <= 30), Saldo money NULL, Titulo bit NULL)");
+        QVERIFY(QFile::exists(file));
+        long affected = 0;
+        cn.Execute("INSERT INTO CUENTAS VALUES ('1', 'Activo', 10.5, 1)", &affected);
+        QCOMPARE(affected, 1L);
+
+        Recordset rs = cn.Execute("SELECT * FROM CUENTAS");
+        QCOMPARE(rs.RecordCount(), 1L);
+        QCOMPARE(rs.Fields("descripcion").Type(), int(adVarChar));
+        QCOMPARE(rs.Fields("Descripcion").DefinedSize(), 30L);
+        QCOMPARE(rs.value("Saldo").toDouble(), 10.5);
+
+        QCOMPARE(raised([&] { cn.Execute("INSERT INTO CUENTAS VALUES ('1', 'x', 0, 0)"); })
+                     .Number,
+                 adErrIntegrity);
+        QCOMPARE(cn.errors().Item(0).NativeError, nativeDuplicateKey);
+        QCOMPARE(raised([&] {
+                     cn.Execute("INSERT INTO CUENTAS VALUES ('2', '" + QString(31, 'x') +
+                                "', 0, 0)");
+                 }).Number,
+                 adErrDataOverflow);
+        QCOMPARE(cn.errors().Item(0).NativeError, nativeTruncation);
+        QCOMPARE(raised([&] { cn.Execute("SELECT * FROM NOEXISTE"); }).Number,
+                 adErrTableMissing);
+
+        // Transaction texts spanning calls.
+        cn.Execute("BEGIN TRANSACTION");
+        cn.Execute("INSERT INTO CUENTAS VALUES ('2', 'Pasivo', 0, 1)");
+        cn.Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 1);
+        cn.Execute("BEGIN TRANSACTION");
+        cn.Execute("INSERT INTO CUENTAS VALUES ('2', 'Pasivo', 0, 1)");
+        cn.Execute("COMMIT TRANSACTION");
+        QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 2);
+
+        // An updatable recordset finds its row by the primary key.
+        Recordset up;
+        up.Open("SELECT * FROM CUENTAS WHERE Codigo = '2'", cn, adOpenDynamic,
+                adLockOptimistic);
+        up.Fields("Descripcion").setValue("Pasivo corriente");
+        up.Update();
+        up.AddNew();
+        up.Fields("Codigo").setValue("3");
+        up.Fields("Descripcion").setValue(QString());
+        up.Update();
+        Recordset check = cn.Execute("SELECT Descripcion FROM CUENTAS ORDER BY Codigo");
+        check.MoveNext();
+        QCOMPARE(check.value("Descripcion").toString(), QString("Pasivo corriente"));
+        check.MoveNext();
+        QVERIFY(!check.Fields("Descripcion").isNull());
+        up.Delete();
+        QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 2);
+
+        // Schema reading through the catalog functions.
+        Recordset t = cn.OpenSchema(adSchemaTables, {"", "", "cuentas"});
+        QCOMPARE(t.RecordCount(), 1L);
+        Recordset c = cn.OpenSchema(adSchemaColumns, {"", "", "CUENTAS", "Descripcion"});
+        QCOMPARE(c.RecordCount(), 1L);
+
+        cn.simulateLostLink();
+        QCOMPARE(raised([&] { cn.Execute("SELECT 1"); }).Number, adErrProviderFailed);
+        QCOMPARE(cn.errors().Item(0).NativeError, nativeLinkLost);
+        QCOMPARE(cn.State(), int(adStateClosed));
+    }
+};
+
+PLANOR_TEST_CLASS(TstAdoOdbc)
+
+#include "tst_ado_odbc.moc"

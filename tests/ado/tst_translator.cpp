@@ -1,0 +1,340 @@
+#include "TestRegistry.h"
+
+#include "ado/SqliteFunctions.h"
+#include "ado/SqliteTranslator.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+// The SQL Server statements of the system, translated and run on SQLite.
+
+namespace {
+
+// An in-memory database with the collation and the ss_* functions.
+class MemoryDb {
+public:
+    MemoryDb()
+    {
+        sqlite3_open(":memory:", &m_db);
+        ado::registerSqlServerFunctions(m_db);
+    }
+    ~MemoryDb() { sqlite3_close(m_db); }
+    MemoryDb(const MemoryDb &) = delete;
+    MemoryDb &operator=(const MemoryDb &) = delete;
+
+    // Translates and runs a SQL Server text; the rows of its last statement, each row's
+    // values joined by "|" (NULL as "<null>"). An error gives a single "ERROR: …" row.
+    QStringList run(const QString &tsql, const ado::ColumnTypeLookup &types = {})
+    {
+        const ado::Translation t = ado::translateForSqlite(tsql, types);
+        if (!t.ok())
+            return {QStringLiteral("ERROR: ") + t.error};
+        QStringList rows;
+        for (const QString &statement : t.statements) {
+            rows.clear();
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql = statement.toUtf8();
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                return {QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                QStringList values;
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const auto *v = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    values << (v ? QString::fromUtf8(v) : QStringLiteral("<null>"));
+                }
+                rows << values.join(u'|');
+            }
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                return {QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+        }
+        return rows;
+    }
+    QString one(const QString &tsql, const ado::ColumnTypeLookup &types = {})
+    {
+        const QStringList rows = run(tsql, types);
+        return rows.isEmpty() ? QStringLiteral("<no row>") : rows.join(u'\n');
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+const char *kSchema
+    = "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL, DESCRIPCION varchar(50) NULL, "
+      "TITULO bit NOT NULL DEFAULT (0), DADA_DE_BAJA bit NOT NULL DEFAULT ((0)), "
+      "ID int IDENTITY(1,1) NOT NULL, CONSTRAINT PK_PLANOR PRIMARY KEY CLUSTERED (CODIGO))\n"
+      "CREATE TABLE TA_CONFIGURACION (GRUPO varchar(20) NULL, CLAVE varchar(50) NOT NULL "
+      "PRIMARY KEY, VALOR varchar(255) NULL, ValorAux varchar(255) NULL)\n"
+      "CREATE TABLE MV_ASIENTOS (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+      "CUENTA varchar(15), FECHA datetime NOT NULL, IMPORTE money DEFAULT 0, "
+      "PERIODO varchar(4) NULL)\n"
+      "CREATE TABLE MV_APLICACION (ID int IDENTITY(1,1) PRIMARY KEY, CUENTA varchar(15))";
+
+}   // namespace
+
+class TstTranslator : public QObject {
+    Q_OBJECT
+private slots:
+    void translation_data()
+    {
+        QTest::addColumn<QString>("tsql");
+        QTest::addColumn<QString>("sqlite");   // statements joined by a line break
+        QTest::newRow("look-up with TOP and nolock")
+            << "SELECT TOP 1  * FROM PLANOR with(nolock)  WHERE CODIGO ='11'"
+            << "SELECT * FROM PLANOR WHERE CODIGO = '11' LIMIT 1";
+        QTest::newRow("trimmed look-up compares as the server")
+            << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO)) = 'V' "
+            << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO) COLLATE "
+               "SSCI) COLLATE SSCI = 'V' COLLATE SSCI";
+        QTest::newRow("LEN and WITH(NOLOCK)")
+            << "SELECT CODIGO,DESCRIPCION FROM PLANOR WITH (NOLOCK) WHERE LEN(CODIGO) >= 3 "
+               "AND DADA_DE_BAJA = 0 ORDER BY CODIGO"
+            << "SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE ss_len(CODIGO) >= 3 AND "
+               "DADA_DE_BAJA = 0 ORDER BY CODIGO";
+        QTest::newRow("CONVERT(INT) and MONTH")
+            << "SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = '   1' AND "
+               "MONTH(FECHA_DESDE) = 3 AND CONVERT(INT,PERIODO) = 2024"
+            << "SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = '   1' AND "
+               "ss_month(FECHA_DESDE) = 3 AND ss_toint(PERIODO) = 2024";
+        QTest::newRow("bracketed names untouched")
+            << "SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM MV_ASIENTOS WHERE "
+               "MES_OPERATIVO = 3 AND PERIODO = '2024'"
+            << "SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM MV_ASIENTOS WHERE "
+               "MES_OPERATIVO = 3 AND PERIODO = '2024'";
+        QTest::newRow("day-first cut-off compared with FECHA")
+            << "DELETE MV_ASIENTOS WHERE FECHA <= '31/12/2023'"
+            << "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2023-12-31T00:00:00'";
+        QTest::newRow("setting value stays text")
+            << "UPDATE TA_CONFIGURACION SET VALOR = '01/01/1900' WHERE CLAVE = 'FECHAOPERDESDE'"
+            << "UPDATE TA_CONFIGURACION SET VALOR = '01/01/1900' WHERE CLAVE = "
+               "'FECHAOPERDESDE' COLLATE SSCI";
+        QTest::newRow("date and time assigned")
+            << "UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = '14/12/2024 10:30:00' "
+               "WHERE CODIGO = '   1'"
+            << "UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = '2024-12-14T10:30:00' "
+               "WHERE CODIGO = '   1'";
+        QTest::newRow("audit row with a two-digit year")
+            << " INSERT INTO V_MV_CPTEACCIONES (TC,FECHAHORA) VALUES ('  PL','14/12/24 10:30')"
+            << "INSERT INTO V_MV_CPTEACCIONES (TC, FECHAHORA) VALUES ('  PL' COLLATE SSCI, "
+               "'2024-12-14T10:30:00')";
+        QTest::newRow("DELETE T WHERE") << "DELETE PLANORCCOSTO WHERE CODIGO = '1101'"
+                                        << "DELETE FROM PLANORCCOSTO WHERE CODIGO = '1101'";
+        QTest::newRow("purge pass")
+            << "DELETE mv_asientos from (select TOP 500 * from MV_ASIENTOS WHERE FECHA <= "
+               "'31/12/2023') as mv_T1 where mv_asientos.Cuenta = mv_t1.cuenta"
+            << "DELETE FROM mv_asientos WHERE rowid IN (SELECT mv_asientos.rowid FROM "
+               "mv_asientos, (SELECT * from MV_ASIENTOS WHERE FECHA <= '2023-12-31T00:00:00' "
+               "LIMIT 500) as mv_T1 WHERE mv_asientos.Cuenta = mv_t1.cuenta)";
+        QTest::newRow("TOP 100 PERCENT and dbo.")
+            << "SELECT     TOP 100 PERCENT IdFamilia, (SELECT TOP 1 idfamilia FROM "
+               "v_ta_familias a ORDER BY idfamilia DESC) AS [relative] FROM "
+               "dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia"
+            << "SELECT IdFamilia, (SELECT idfamilia FROM v_ta_familias a ORDER BY idfamilia "
+               "DESC LIMIT 1) AS [relative] FROM V_TA_FAMILIAS b Where IdFamilia <> '' ORDER "
+               "BY IdFamilia";
+        QTest::newRow("database and schema dropped")
+            << "SELECT * FROM [QV_EMPRESA].DBO.PLANOR WHERE CODIGO = '1'"
+            << "SELECT * FROM PLANOR WHERE CODIGO = '1'";
+        QTest::newRow("server date") << "select getDate() as fecha"
+                                     << "SELECT ss_getdate() as fecha";
+        QTest::newRow("bare table name") << "dbo.PLANOR"
+                                         << "SELECT * FROM PLANOR";
+        QTest::newRow("setting procedure")
+            << "EXEC sp1_getCfg @Campo = N'DeshabilitaBusquedaCodigo'"
+            << "SELECT * FROM TA_CONFIGURACION WHERE CLAVE = 'DeshabilitaBusquedaCodigo' "
+               "COLLATE SSCI LIMIT 1";
+        QTest::newRow("transaction batch")
+            << "BEGIN TRANSACTION \r\r\rINSERT INTO PLANOR (CODIGO) VALUES ('11')\r"
+               "DELETE PLANORADIC WHERE CODIGO = '11'\r"
+            << "BEGIN\nINSERT INTO PLANOR (CODIGO) VALUES ('11')\n"
+               "DELETE FROM PLANORADIC WHERE CODIGO = '11'";
+        QTest::newRow("INSERT SELECT not split")
+            << "INSERT INTO T (a)\nSELECT TOP 2 a FROM U ORDER BY a\nCOMMIT TRAN"
+            << "INSERT INTO T (a) SELECT a FROM U ORDER BY a LIMIT 2\nCOMMIT";
+        QTest::newRow("session options dropped") << "SET NOCOUNT ON\nSET DATEFORMAT dmy"
+                                                 << "";
+        QTest::newRow("text functions and +")
+            << "SELECT ISNULL(DESCRIPCION,'') + 'x', REPLICATE('0', 4 - LEN(CODIGO)) + CODIGO "
+               "FROM PLANOR"
+            << "SELECT ifnull(DESCRIPCION, '') COLLATE SSCI || 'x' COLLATE SSCI, "
+               "ss_plus(ss_replicate('0', 4 - ss_len(CODIGO)) COLLATE SSCI, CODIGO) FROM PLANOR";
+        QTest::newRow("CONVERT 103")
+            << "SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(datetime, '31/12/2024', 103) FROM T"
+            << "SELECT ss_totext(FECHA, 30, 103) COLLATE SSCI, '2024-12-31T00:00:00' FROM T";
+        QTest::newRow("ALTER TABLE ADD with default")
+            << "ALTER TABLE dbo.CLIENTES ADD SALDO money Not Null  CONSTRAINT "
+               "DF_CLIENTES_SALDO DEFAULT (0)"
+            << "ALTER TABLE CLIENTES ADD COLUMN SALDO money NOT NULL CONSTRAINT "
+               "DF_CLIENTES_SALDO DEFAULT 0";
+        QTest::newRow("CREATE TABLE with identity key")
+            << "CREATE TABLE AUX_ERR (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, TEXTO "
+               "nvarchar(max) NULL, FECHA datetime DEFAULT (getdate()))"
+            << "CREATE TABLE AUX_ERR (ID INTEGER PRIMARY KEY AUTOINCREMENT, TEXTO "
+               "nvarchar(1073741823) COLLATE SSCI, FECHA datetime DEFAULT "
+               "(strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime')))";
+    }
+
+    void translation()
+    {
+        QFETCH(QString, tsql);
+        QFETCH(QString, sqlite);
+        const ado::Translation t = ado::translateForSqlite(tsql);
+        QVERIFY2(t.ok(), qPrintable(t.error));
+        QCOMPARE(t.statements.join(u'\n'), sqlite);
+    }
+
+    void untranslatable_data()
+    {
+        QTest::addColumn<QString>("tsql");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("IF") << "IF EXISTS (SELECT * FROM T) DELETE T"
+                            << "IF";
+        QTest::newRow("variable") << "SELECT * FROM T WHERE a = @x"
+                                  << "@x";
+        QTest::newRow("marker left in") << "INSERT INTO @Admin_PLANOR (CODIGO) VALUES ('1')"
+                                        << "@Admin_PLANOR";
+        QTest::newRow("SQLite parameter") << "SELECT * FROM T WHERE a = ?"
+                                          << "'?'";
+        QTest::newRow("open literal") << "SELECT 'abc"
+                                      << "literal";
+        QTest::newRow("date that does not exist") << "SELECT CONVERT(datetime, '31/02/2024')"
+                                                  << "31/02/2024";
+        QTest::newRow("other procedure") << "EXEC sp_who"
+                                         << "sp_who";
+        QTest::newRow("TOP in a UNION") << "SELECT a FROM t UNION SELECT TOP 1 b FROM u"
+                                        << "TOP";
+        QTest::newRow("UPDATE FROM") << "UPDATE T SET a = 1 FROM T JOIN U ON T.x = U.x"
+                                     << "UPDATE … FROM";
+        QTest::newRow("WITH TIES") << "SELECT TOP 1 WITH TIES a FROM t ORDER BY a"
+                                   << "TIES";
+        QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'
+                + QString(400, u')') << "anidamiento";
+    }
+
+    void untranslatable()
+    {
+        QFETCH(QString, tsql);
+        QFETCH(QString, named);
+        const ado::Translation t = ado::translateForSqlite(tsql);
+        QVERIFY(!t.ok());
+        QVERIFY(t.statements.isEmpty());
+        QVERIFY2(t.error.contains(named), qPrintable(t.error));
+    }
+
+    void comparesAsSqlServer()
+    {
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        db.run("INSERT INTO PLANOR (CODIGO,DESCRIPCION) VALUES ('1101','Caja')\n"
+               "INSERT INTO PLANOR (CODIGO,DESCRIPCION) VALUES ('1102  ','Ñandú S.A.')");
+        // Case and trailing blanks ignored, as SQL Server's default collation does.
+        QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE DESCRIPCION = 'CAJA  '"), "1101");
+        QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE CODIGO = '1102'"), "1102  ");
+        QCOMPARE(
+            db.one("SELECT CODIGO FROM PLANOR WHERE LTRIM(RTRIM(DESCRIPCION)) = 'caja'"), "1101");
+        QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE DESCRIPCION LIKE '%ñandú%'"), "1102  ");
+        // The primary key refuses a key differing only in case or trailing blanks.
+        QVERIFY(db.one("INSERT INTO PLANOR (CODIGO) VALUES ('1101 ')").contains("UNIQUE"));
+        QCOMPARE(db.one("SELECT LEN(CODIGO), LEN('ab  '), DATALENGTH('ab  ') FROM PLANOR "
+                        "WHERE CODIGO = '1102'"),
+            "4|2|4");
+        QCOMPARE(db.one("SELECT CHARINDEX('ND', DESCRIPCION), CHARINDEX('x', DESCRIPCION) "
+                        "FROM PLANOR WHERE CODIGO = '1102'"),
+            "3|0");
+        QCOMPARE(db.one("SELECT SUBSTRING('abcdef', 0, 3), LEFT('abc', 2), RIGHT('abc', 2), "
+                        "REPLICATE('0', 3) + '7', UPPER('ñu')"),
+            "ab|ab|bc|0007|ÑU");
+        QCOMPARE(db.one("SELECT 'a' + 'b', '1' + 1, ISNULL(NULL, 'x')"), "ab|2|x");
+    }
+
+    void identityAndWidth()
+    {
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        db.run(
+            "INSERT INTO PLANOR (CODIGO) VALUES ('1')\nINSERT INTO PLANOR (CODIGO) VALUES ('2')");
+        QCOMPARE(
+            db.run("SELECT ID, TITULO FROM PLANOR ORDER BY CODIGO"), QStringList({"1|0", "2|0"}));
+        const QString tooLong = db.one("INSERT INTO PLANOR (CODIGO) VALUES ('1234567890123456')");
+        QVERIFY2(tooLong.contains("sswidth_CODIGO"), qPrintable(tooLong));
+    }
+
+    void datesAndSettings()
+    {
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        db.run(
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1101','15/01/2024','2024')\n"
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1101','31/01/2024','2024')\n"
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1102','01/02/2024','2024')");
+        QCOMPARE(db.one("SELECT FECHA FROM MV_ASIENTOS WHERE ID = 2"), "2024-01-31T00:00:00");
+        QCOMPARE(db.one("select count(fecha) as registros from mv_asientos where FECHA <= "
+                        "'31/01/2024'"),
+            "2");
+        QCOMPARE(db.one("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA BETWEEN '01/01/2024' "
+                        "AND '31/01/2024' AND CONVERT(INT,PERIODO) = 2024"),
+            "2");
+        QCOMPARE(db.one("SELECT CONVERT(NVARCHAR, FECHA, 103), MONTH(FECHA), YEAR(FECHA), "
+                        "DATEADD(day, 1, FECHA), DATEDIFF(month, '01/12/2023', FECHA), "
+                        "FECHA + 1 FROM MV_ASIENTOS WHERE ID = 2"),
+            "31/01/2024|1|2024|2024-02-01T00:00:00|1|2024-02-01T00:00:00");
+        // A setting holding a day-first text keeps it, written and compared.
+        db.run("INSERT INTO TA_CONFIGURACION (GRUPO,CLAVE,VALOR) VALUES "
+               "('DATOS','FECHAOPERDESDE','01/01/2024')");
+        db.run("UPDATE TA_CONFIGURACION SET VALOR = '01/01/1900' WHERE CLAVE = 'fechaoperdesde'");
+        QCOMPARE(
+            db.one("SELECT VALOR FROM TA_CONFIGURACION WHERE VALOR = '01/01/1900'"), "01/01/1900");
+        QCOMPARE(
+            db.one("EXEC sp1_getCfg 'FechaOperDesde'"), "DATOS|FECHAOPERDESDE|01/01/1900|<null>");
+        // The column types, when known, decide over the names.
+        const ado::ColumnTypeLookup types = [](const QString &table, const QString &column) {
+            if (table.compare("TA_CONFIGURACION", Qt::CaseInsensitive) == 0
+                && column.compare("GRUPO", Qt::CaseInsensitive) == 0)
+                return 135;   // a date column for this test
+            return 0;
+        };
+        db.run("UPDATE TA_CONFIGURACION SET GRUPO = '02/03/2024'", types);
+        QCOMPARE(db.one("SELECT GRUPO FROM TA_CONFIGURACION"), "2024-03-02T00:00:00");
+    }
+
+    void topAndDeleteForms()
+    {
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        for (int i = 1; i <= 5; ++i)
+            db.run(QString("INSERT INTO MV_APLICACION (CUENTA) VALUES ('%1')\n"
+                           "INSERT INTO MV_ASIENTOS (CUENTA,FECHA) VALUES ('%1','0%1/01/2024')")
+                       .arg(i));
+        QCOMPARE(db.run("SELECT TOP 2 CUENTA FROM MV_APLICACION ORDER BY CUENTA DESC"),
+            QStringList({"5", "4"}));
+        QCOMPARE(db.run("SELECT TOP 50 PERCENT CUENTA FROM MV_APLICACION").size(), 3);
+        db.run("DELETE MV_APLICACION FROM (SELECT TOP 40 PERCENT MV_APLICACION.* FROM "
+               "MV_APLICACION INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.CUENTA = "
+               "MV_APLICACION.CUENTA WHERE MV_ASIENTOS.FECHA <= '03/01/2024') AS T1 WHERE "
+               "T1.ID = MV_APLICACION.ID");
+        QCOMPARE(db.one("SELECT COUNT(*) FROM MV_APLICACION"), "3");
+        db.run("DELETE MV_APLICACION WHERE CUENTA = '5'");
+        QCOMPARE(
+            db.run("SELECT CUENTA FROM MV_APLICACION ORDER BY CUENTA"), QStringList({"3", "4"}));
+        db.run("DELETE mv_asientos from (select TOP 2 * from MV_ASIENTOS WHERE FECHA <= "
+               "'04/01/2024' ORDER BY FECHA) as mv_T1 where mv_asientos.ID = mv_t1.ID");
+        QCOMPARE(db.run("SELECT CUENTA FROM MV_ASIENTOS ORDER BY CUENTA"),
+            QStringList({"3", "4", "5"}));
+    }
+
+    void conversionErrorsReachTheCaller()
+    {
+        MemoryDb db;
+        QVERIFY(db.one("SELECT CONVERT(INT, 'abc')").contains("Conversion failed"));
+        QVERIFY(db.one("SELECT 'abc' + 1").contains("Conversion failed"));
+        QVERIFY(db.one("SELECT MONTH('no es fecha')").contains("Conversion failed"));
+        QCOMPARE(db.one("SELECT CONVERT(INT, ' 42 '), CONVERT(INT, 12.9), STR(3.14159, 6, 2)"),
+            "42|12|  3.14");
+    }
+};
+
+PLANOR_TEST_CLASS(TstTranslator)
+#include "tst_translator.moc"

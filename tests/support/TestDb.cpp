@@ -1,0 +1,71 @@
+#include "TestDb.h"
+
+#include "ado/EmbeddedStore.h"
+
+#ifdef PLANOR_HAVE_DB_SCHEMA
+#include "db/DemoCompany.h"
+#endif
+
+#include <stdexcept>
+
+namespace testsupport {
+
+TestDb::TestDb()
+{
+    ado::EmbeddedStore::setFolder(m_dir.path() + '/');
+}
+
+TestDb::~TestDb()
+{
+    ado::EmbeddedStore::setFolder(QString());
+}
+
+QString TestDb::folder() const
+{
+    return ado::EmbeddedStore::folder();
+}
+
+void TestDb::create(const QString &name, const QStringList &scripts)
+{
+    ado::EmbeddedStore::createDatabase(name, scripts);
+}
+
+bool TestDb::hasSchema()
+{
+#ifdef PLANOR_HAVE_DB_SCHEMA
+    return true;
+#else
+    return false;
+#endif
+}
+
+void TestDb::createFromSchema(const QString &name, const QString &kind,
+                              const QStringList &extraScripts)
+{
+#ifdef PLANOR_HAVE_DB_SCHEMA
+    QStringList scripts = db::schemaScripts(kind);
+    if (scripts.isEmpty())
+        throw std::runtime_error("no schema scripts of kind " + kind.toStdString());
+    scripts << extraScripts;
+    create(name, scripts);
+#else
+    Q_UNUSED(name);
+    Q_UNUSED(kind);
+    Q_UNUSED(extraScripts);
+    throw std::runtime_error("the schema library planor_db is not linked into the tests");
+#endif
+}
+
+QString TestDb::connectionString(const QString &name)
+{
+    return ado::EmbeddedStore::connectionString(name);
+}
+
+std::unique_ptr<ado::Connection> TestDb::open(const QString &name) const
+{
+    auto cn = std::make_unique<ado::Connection>();
+    cn->Open(connectionString(name));
+    return cn;
+}
+
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ado/Ado.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+// A test's own embedded databases: a temporary data folder that the embedded engine uses
+// while the fixture lives, and databases built in it from SQL Server script texts.
+// Restores the previous folder when it goes out of scope.
+class TestDb {
+public:
+    TestDb();
+    ~TestDb();
+    TestDb(const TestDb &) = delete;
+    TestDb &operator=(const TestDb &) = delete;
+
+    // The data folder, ending in "/".
+    QString folder() const;
+
+    // Builds the database from the script texts (each cut at "GO" lines); raises
+    // platform::VbError when a script fails.
+    void create(const QString &name, const QStringList &scripts);
+    // Builds the database from the project's schema of that kind ("company", "statistics",
+    // "pos", "group"), then the given extra scripts. Fails the build of the caller's test
+    // folder when the schema library is not linked (see hasSchema()).
+    void createFromSchema(const QString &name, const QString &kind = QStringLiteral("company"),
+                          const QStringList &extraScripts = {});
+    // True when the project's schema scripts are linked into the tests.
+    static bool hasSchema();
+
+    // The connection string the system would build for the database.
+    static QString connectionString(const QString &name);
+    // An open connection on the database.
+    std::unique_ptr<ado::Connection> open(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace testsupport
