@@ -1,0 +1,363 @@
+#include "UtilForm.h"
+
+#include "ado/Ado.h"
+#include "platform/Vb.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+#include <map>
+
+namespace suite {
+
+namespace {
+
+// Platform key codes the advance keys arrive with.
+constexpr int vbKeyReturn = 13;
+constexpr int vbKeyDown = 40;
+
+QString dataFieldOf(const QWidget *w)
+{
+    return w->property(UtilForm::PropDataField).toString().trimmed();
+}
+
+// Line edits inside a list or a spin box belong to that control, which is handled whole.
+bool isInnerEditor(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    return qobject_cast<const QLineEdit *>(w) && p
+        && (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p));
+}
+
+QString numberText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QVariant dateFromTextValue(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    if (const auto dt = platform::DateTimeFromText(value.toString()))
+        return *dt;
+    return value;
+}
+
+QString textOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString("dd/MM/yyyy");
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString("dd/MM/yyyy");
+        return dt.toString("dd/MM/yyyy HH:mm:ss");
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: return numberText(value.toDouble());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return value.toString();
+    }
+}
+
+bool truthOf(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        return t.compare("true", Qt::CaseInsensitive) == 0
+            || t.compare("si", Qt::CaseInsensitive) == 0 || platform::Val(t) != 0;
+    }
+    return value.toDouble() != 0 || value.toBool();
+}
+
+// The kind a column's type gives a box; text columns give none, so a tagged box stays a
+// code box.
+QString kindOfColumn(int adoType)
+{
+    switch (adoType) {
+    case ado::adDate:
+    case ado::adDBDate:
+    case ado::adDBTimeStamp: return UtilForm::TipoFecha;
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adTinyInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt: return UtilForm::TipoEntero;
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adNumeric: return UtilForm::TipoNumero;
+    default: return QString();
+    }
+}
+
+void clearControl(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->clear();
+    else if (auto *t = qobject_cast<QTextEdit *>(w))
+        t->clear();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        p->clear();
+    else if (auto *c = qobject_cast<QCheckBox *>(w))
+        c->setChecked(false);
+    else if (auto *cb = qobject_cast<QComboBox *>(w)) {
+        cb->setCurrentIndex(-1);
+        if (cb->isEditable())
+            cb->clearEditText();
+    } else if (auto *l = qobject_cast<QLabel *>(w))
+        l->clear();
+}
+
+QString textOfControl(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    return w->property("text").toString();
+}
+
+} // namespace
+
+void UtilForm::AsignaValor(QWidget *control, const QVariant &valor)
+{
+    if (!control)
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        e->setText(textOf(valor));
+    else if (auto *c = qobject_cast<QCheckBox *>(control))
+        c->setChecked(truthOf(valor));
+    else if (auto *d = qobject_cast<QDateEdit *>(control)) {
+        const QVariant v = dateFromTextValue(valor);
+        if (v.canConvert<QDate>() && v.toDate().isValid())
+            d->setDate(v.toDate());
+    } else if (auto *s = qobject_cast<QSpinBox *>(control))
+        s->setValue(valor.isNull() ? 0 : int(platform::Val(textOf(valor).replace(',', '.'))));
+    else if (auto *ds = qobject_cast<QDoubleSpinBox *>(control))
+        ds->setValue(valor.isNull() ? 0.0 : valor.toDouble());
+    else if (auto *cb = qobject_cast<QComboBox *>(control)) {
+        const QString text = textOf(valor);
+        int index = cb->findData(valor);
+        if (index < 0)
+            index = cb->findText(text.trimmed(), Qt::MatchFixedString);
+        cb->setCurrentIndex(index);
+        if (index < 0 && cb->isEditable())
+            cb->setEditText(text);
+    } else if (auto *t = qobject_cast<QTextEdit *>(control))
+        t->setPlainText(textOf(valor));
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(control))
+        p->setPlainText(textOf(valor));
+    else if (auto *l = qobject_cast<QLabel *>(control))
+        l->setText(textOf(valor));
+}
+
+void UtilForm::CargaCampos(const Controles &controles, ado::Recordset &registro) const
+{
+    for (QWidget *w : controles) {
+        if (!w)
+            continue;
+        const QString campo = dataFieldOf(w);
+        if (campo.isEmpty() || !registro.hasField(campo))
+            continue;
+        ado::Field &field = registro.Fields(campo);
+        QVariant value = field.Value();
+        if (kindOfColumn(field.Type()) == TipoFecha)
+            value = dateFromTextValue(value);
+        AsignaValor(w, value);
+    }
+}
+
+void UtilForm::PreparaCampos(const Controles &controles, const QString &tabla,
+                             const QString &conexion) const
+{
+    struct Column {
+        int type = ado::adEmpty;
+        long size = 0;
+    };
+    std::map<QString, Column> columns;
+    {
+        ado::Connection cn;
+        cn.Open(conexion);
+        // The schema is read by restriction, so the table name never becomes SQL text.
+        ado::Recordset rs = cn.OpenSchema(ado::adSchemaColumns, {QString(), QString(), tabla});
+        while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+            Column c;
+            c.type = rs.value("DATA_TYPE").toInt();
+            c.size = rs.value("CHARACTER_MAXIMUM_LENGTH").toLongLong();
+            columns[rs.value("COLUMN_NAME").toString().trimmed().toUpper()] = c;
+            rs.MoveNext();
+        }
+        rs.Close();
+        cn.Close();
+    }
+    for (QWidget *w : controles) {
+        if (!w)
+            continue;
+        const auto it = columns.find(dataFieldOf(w).toUpper());
+        if (it == columns.end())
+            continue;
+        const Column &c = it->second;
+        const QString kind = kindOfColumn(c.type);
+        if (!kind.isEmpty() && w->property(PropTipoCampo).toString().isEmpty())
+            w->setProperty(PropTipoCampo, kind);
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && kind.isEmpty() && c.size > 0
+            && c.size < 32767)
+            e->setMaxLength(int(c.size));
+    }
+}
+
+void UtilForm::BorraCampos(QWidget *ventana, int modo) const
+{
+    if (!ventana)
+        return;
+    const auto children = ventana->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (isInnerEditor(w))
+            continue;
+        switch (modo) {
+        case 1:
+            if (!dataFieldOf(w).isEmpty())
+                clearControl(w);
+            break;
+        case 2:
+            if (auto *cb = qobject_cast<QComboBox *>(w))
+                cb->setCurrentIndex(-1);
+            else if (auto *lw = qobject_cast<QListWidget *>(w))
+                lw->clearSelection(), lw->setCurrentRow(-1);
+            break;
+        default:
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w)
+                || qobject_cast<QPlainTextEdit *>(w))
+                clearControl(w);
+            else if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->isEditable())
+                cb->clearEditText();
+            break;
+        }
+    }
+}
+
+bool UtilForm::EsTeclaAvance(int keyCode) const
+{
+    return keyCode == vbKeyReturn || keyCode == vbKeyDown || keyCode == Qt::Key_Return
+        || keyCode == Qt::Key_Enter || keyCode == Qt::Key_Down;
+}
+
+void UtilForm::AvanzaCampo(int tecla) const
+{
+    AvanzaCampo(tecla, QApplication::focusWidget());
+}
+
+void UtilForm::AvanzaCampo(int tecla, QWidget *desde) const
+{
+    if (!desde || !EsTeclaAvance(tecla))
+        return;
+    QWidget *window = desde->window();
+    for (QWidget *w = desde->nextInFocusChain(); w && w != desde; w = w->nextInFocusChain()) {
+        if (w->window() != window || w->isWindow())
+            continue;
+        // A control with a focus proxy takes part through the proxy, which is in the chain.
+        if (w->focusProxy() || !w->isVisible() || !w->isEnabled())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+void UtilForm::FiltraTecla(QWidget *control, int &keyAscii) const
+{
+    if (keyAscii < 32 || !control)
+        return;
+    const QString kind = TipoDe(control);
+    const QChar ch(char32_t(keyAscii) <= 0xFFFF ? char16_t(keyAscii) : u'\0');
+    const QString text = textOfControl(control);
+    const auto *edit = qobject_cast<const QLineEdit *>(control);
+    // What the key replaces does not count against it.
+    QString kept = text;
+    if (edit && edit->hasSelectedText())
+        kept.remove(edit->selectionStart(), edit->selectedText().size());
+    const bool atStart = edit ? (edit->hasSelectedText() ? edit->selectionStart() == 0
+                                                         : edit->cursorPosition() == 0)
+                              : kept.isEmpty();
+
+    if (kind == TipoFecha) {
+        if (!(ch.isDigit() || ch == u'/' || ch == u'-' || ch == u'.'))
+            keyAscii = 0;
+    } else if (kind == TipoNumero || kind == TipoPorcentaje || kind == TipoEntero) {
+        if (ch.isDigit())
+            return;
+        if (ch == u'-') {
+            if (!atStart || kept.contains(u'-'))
+                keyAscii = 0;
+            return;
+        }
+        if (kind != TipoEntero && (ch == u',' || ch == u'.')) {
+            const QString sep = SeparadorDecimal();
+            if (kept.contains(sep))
+                keyAscii = 0;
+            else
+                keyAscii = sep.at(0).unicode();
+            return;
+        }
+        keyAscii = 0;
+    } else if (kind == TipoCodigo) {
+        if (!(ch.isLetterOrNumber() || ch == u'-' || ch == u'.' || ch == u'_'))
+            keyAscii = 0;
+    }
+}
+
+QString UtilForm::SeparadorDecimal() const
+{
+    return QLocale().decimalPoint();
+}
+
+int UtilForm::IndiceCampo(const QString &campo, const Controles &controles) const
+{
+    const QString wanted = campo.trimmed();
+    for (int i = 0; i < controles.size(); ++i)
+        if (controles.at(i)
+            && dataFieldOf(controles.at(i)).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString UtilForm::TipoDe(const QWidget *control)
+{
+    if (!control)
+        return TipoTexto;
+    const QString kind = control->property(PropTipoCampo).toString().trimmed().toLower();
+    if (!kind.isEmpty())
+        return kind;
+    if (!control->property(PropTag).toString().trimmed().isEmpty())
+        return TipoCodigo;
+    return TipoTexto;
+}
+
+UtilForm &utilForm()
+{
+    static UtilForm instance;
+    return instance;
+}
+
+} // namespace suite
