@@ -9,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -236,6 +237,7 @@ public:
         m_connName.clear();
         m_h = nullptr;
         m_tranCount = 0;
+        m_columnTypes.clear();
     }
 
     bool isOpen() const override { return m_h != nullptr; }
@@ -262,7 +264,10 @@ public:
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
-        const Translation t = translateForSqlite(text);
+        const Translation t = translateForSqlite(
+            text, [this](const QString &table, const QString &column) {
+                return columnTypeCode(table, column);
+            });
         if (!t.ok())
             throw Failure::of(adErrSyntax, 102, "42000", t.error);
         long total = -1;
@@ -574,6 +579,8 @@ private:
     {
         const QString word = firstWord(sql);
         const QString upper = sql.simplified().toUpper();
+        if (word == "CREATE" || word == "ALTER" || word == "DROP")
+            m_columnTypes.clear();
         // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
         if (word == "BEGIN") {
             if (m_tranCount++ > 0)
@@ -681,6 +688,33 @@ private:
         rs.describeExpressions();
     }
 
+    // The ADO type of a declared column, so the translation knows which literals are
+    // dates and which "+" joins text. Cached per connection; DDL clears it.
+    int columnTypeCode(const QString &table, const QString &column)
+    {
+        if (!m_h || table.isEmpty())
+            return 0;
+        const QString key = table.toUpper() + QLatin1Char('.') + column.toUpper();
+        const auto it = m_columnTypes.constFind(key);
+        if (it != m_columnTypes.constEnd())
+            return *it;
+        const QByteArray t = table.toUtf8();
+        const QByteArray c = column.toUtf8();
+        const char *decl = nullptr;
+        int code = 0;
+        if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), c.constData(), &decl,
+                                          nullptr, nullptr, nullptr, nullptr) == SQLITE_OK
+            && decl) {
+            Column col;
+            col.declType = QString::fromUtf8(decl);
+            describeDeclared(col);
+            code = col.type;
+        }
+        m_columnTypes.insert(key, code);
+        return code;
+    }
+
+    QHash<QString, int> m_columnTypes;
     QString m_connName;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;

@@ -139,6 +139,17 @@ private slots:
         QCOMPARE(rs.value("Descripcion").toString(), QString());
     }
 
+    void dayFirstLiteralsFollowTheColumnType()
+    {
+        // "Alta" says nothing of a date by its name: only the schema tells the layer.
+        cn->Execute("UPDATE CUENTAS SET Alta = '14/07/2031' WHERE Codigo = '1'");
+        cn->Execute("UPDATE CUENTAS SET Descripcion = '14/07/2031' WHERE Codigo = '1'");
+        Recordset rs = cn->Execute("SELECT Alta, Descripcion FROM CUENTAS WHERE Codigo = '1'");
+        QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(2031, 7, 14), QTime(0, 0)));
+        QCOMPARE(rs.value("Descripcion").toString(), QString("14/07/2031"));
+        QCOMPARE(countOf(*cn, "Alta = '14/07/2031'"), 1L);
+    }
+
     void navigation()
     {
         Recordset rs;
@@ -438,7 +449,7 @@ private slots:
                                    "SUM(Saldo) AS total FROM CUENTAS");
         QCOMPARE(rs.Fields("n").Type(), int(adInteger));
         QCOMPARE(rs.Fields("ultima").Type(), int(adDBTimeStamp));
-        QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+        QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2031, 7, 14), QTime(0, 0)));
         QCOMPARE(rs.Fields("total").Type(), int(adDouble));
     }
 
