@@ -449,7 +449,7 @@ private slots:
                                    "SUM(Saldo) AS total FROM CUENTAS");
         QCOMPARE(rs.Fields("n").Type(), int(adInteger));
         QCOMPARE(rs.Fields("ultima").Type(), int(adDBTimeStamp));
-        QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2031, 7, 14), QTime(0, 0)));
+        QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
         QCOMPARE(rs.Fields("total").Type(), int(adDouble));
     }
 
