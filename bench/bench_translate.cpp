@@ -1,0 +1,40 @@
+// Translating typical statements of the system from SQL Server to SQLite: time per
+// statement.
+#include "ado/SqliteTranslator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace {
+
+const char *const kStatements[] = {
+    "SELECT * FROM PLANOR WHERE CODIGO = '11010201'",
+    "SELECT * FROM PLANOR with(nolock) WHERE SUBSTRING(CODIGO,1,4) = '1101' "
+    "AND LEN(CODIGO) > 4",
+    "SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM MV_ASIENTOS WHERE MES_OPERATIVO = 3 "
+    "AND PERIODO = '2' AND (TIPO_REG = '\xc3\xbfRS' OR TIPO_REG = '') ",
+    "SELECT TOP 1 *  FROM MV_ASIENTOS WHERE TIPO_REG = '  VT' AND  TC = '  FA' AND "
+    "SUCURSAL = '0001' AND NUMERO = '00000012' AND LETRA = 'A' and Fecha = '15/03/2024'",
+    "SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = '  VT' AND ID = 3 AND "
+    "MONTH(FECHA_DESDE) = 3 AND CONVERT(INT,PERIODO) = 2",
+    "UPDATE PLANOR SET DESCRIPCION = 'Banco Naci\xc3\xb3n Cta. Cte.',BLOQUEO = '0',"
+    "Moneda = '   1' WHERE CODIGO = '11010201'",
+};
+constexpr int kCount = int(sizeof kStatements / sizeof kStatements[0]);
+
+void BM_TranslateStatement(benchmark::State &state)
+{
+    const QString sql = QString::fromUtf8(kStatements[state.range(0)]);
+    if (!ado::translateForSqlite(sql).ok())
+        state.SkipWithError("statement not translated");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ado::translateForSqlite(sql));
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_TranslateStatement)->DenseRange(0, kCount - 1)->Unit(benchmark::kMicrosecond);

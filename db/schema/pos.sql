@@ -1,0 +1,290 @@
+-- Point-of-sale and company-group databases: the master tables that the company
+-- database repeats in them (accounts and their side tables, settings, users, code
+-- tables), with the same columns as in the company schema, and the security synonyms
+-- of the replicated tables.
+-- SQL Server dialect, statements separated by GO; stored forms as in the company schema
+-- (datetime as 'YYYY-MM-DDTHH:MM:SS', bit as 0/1, money/numeric as REAL).
+
+CREATE TABLE TA_CONFIGURACION (
+    CLAVE varchar(50) NOT NULL,
+    VALOR varchar(255) NULL,
+    ValorAux varchar(2000) NULL,
+    Grupo varchar(30) NULL,
+    PoliticaNegocio bit NULL,
+    CONSTRAINT PK_TA_CONFIGURACION PRIMARY KEY (CLAVE)
+)
+GO
+
+CREATE TABLE PLANOR (
+    CODIGO varchar(15) NOT NULL,
+    DESCRIPCION varchar(500) NULL,
+    CODIGOOPCIONAL varchar(15) NULL,
+    CuentaPrincipal varchar(15) NULL,
+    CodTarjeta_ConcAuto varchar(15) NULL,
+    TITULO bit NOT NULL DEFAULT 0,
+    AJUSTE bit NULL DEFAULT 0,
+    INDICE tinyint NULL DEFAULT 0,
+    BLOQUEO bit NULL DEFAULT 0,
+    dv tinyint NULL DEFAULT 0,
+    BIENES bit NULL DEFAULT 0,
+    DADA_DE_BAJA bit NOT NULL DEFAULT 0,
+    LIBRO_IVA_COMPRAS bit NULL DEFAULT 0,
+    LIBRO_IVA_VENTAS bit NULL DEFAULT 0,
+    PideVencimiento bit NULL DEFAULT 0,
+    MedioDePago varchar(2) NULL,
+    NoPideDatosTarjeta bit NULL DEFAULT 0,
+    TipoVista varchar(2) NULL,
+    UsaCCostos bit NULL DEFAULT 0,
+    CajayBanco bit NULL DEFAULT 0,
+    Moneda char(4) NULL,
+    CODIGO_DEPREC_ACUMULADA varchar(15) NULL,
+    Manual text NULL,
+    Manual_Haber text NULL,
+    P_CodigoAFIP varchar(10) NULL,
+    P_Observaciones varchar(100) NULL,
+    CONSTRAINT PK_PLANOR PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE INDEX IX_PLANOR_BAJA_CODIGO ON PLANOR (DADA_DE_BAJA, CODIGO)
+GO
+
+CREATE INDEX IX_PLANOR_CODIGOOPCIONAL ON PLANOR (CODIGOOPCIONAL)
+GO
+
+CREATE TABLE PLANORADIC (
+    CODIGO varchar(15) NOT NULL,
+    CONTACTO varchar(30) NULL,
+    CALLE varchar(30) NULL,
+    NUMERO varchar(6) NULL,
+    PISO varchar(2) NULL,
+    DEPARTAMENTO varchar(2) NULL,
+    CPOSTAL varchar(10) NULL,
+    LOCALIDAD varchar(30) NULL,
+    PROVINCIA char(4) NULL,
+    PAIS char(4) NULL,
+    TELEFONO varchar(20) NULL,
+    DOCUMENTO_TIPO char(4) NULL,
+    NUMERO_DOCUMENTO varchar(13) NULL,
+    IVA char(4) NULL,
+    OBSERVACIONES varchar(50) NULL,
+    FAX varchar(20) NULL,
+    MAIL varchar(50) NULL,
+    IDCOND_Cpra_Vta char(4) NULL,
+    LIMITE_CREDITO money NULL,
+    IDCATEGORIA char(4) NULL,
+    IdMotivoVta char(4) NULL,
+    IdMotivoCpra char(4) NULL,
+    IdVendedor char(4) NULL,
+    IdLista char(4) NULL,
+    CLASE smallint NULL,
+    fechahora_grabacion datetime NULL,
+    fechahora_modificacion datetime NULL,
+    P_Rubro varchar(30) NULL,
+    P_PaginaWeb varchar(60) NULL,
+    CONSTRAINT PK_PLANORADIC PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE PLANORCCOSTO (
+    CODIGO varchar(15) NOT NULL,
+    CCOSTO char(4) NOT NULL,
+    PORCENTAJE numeric(7,2) NULL,
+    FECHAHORA_MODIFICACION datetime NULL,
+    PideConfirmacion bit NULL DEFAULT 0,
+    VariablePorUD bit NULL DEFAULT 0,
+    CONSTRAINT PK_PLANORCCOSTO PRIMARY KEY (CODIGO, CCOSTO)
+)
+GO
+
+CREATE TABLE PLANORCCOSTO_UNEG (
+    CODIGO varchar(15) NOT NULL,
+    UNEGOCIO char(4) NOT NULL,
+    CCOSTO char(4) NOT NULL,
+    PORCENTAJE numeric(7,2) NULL,
+    CONSTRAINT PK_PLANORCCOSTO_UNEG PRIMARY KEY (CODIGO, UNEGOCIO, CCOSTO)
+)
+GO
+
+CREATE TABLE PLANOR_USUARIOS (
+    GRUPOUSER varchar(20) NOT NULL,
+    CUENTA varchar(15) NOT NULL,
+    CONSTRAINT PK_PLANOR_USUARIOS PRIMARY KEY (GRUPOUSER, CUENTA)
+)
+GO
+
+CREATE INDEX IX_PLANOR_USUARIOS_CUENTA ON PLANOR_USUARIOS (CUENTA)
+GO
+
+CREATE TABLE TA_USUARIOS (
+    NOMBRE varchar(30) NOT NULL,
+    GRUPO varchar(20) NULL,
+    NOMBRECOMPLETO varchar(60) NULL,
+    Administrador bit NOT NULL DEFAULT 0,
+    CONSTRAINT PK_TA_USUARIOS PRIMARY KEY (NOMBRE)
+)
+GO
+
+CREATE TABLE TA_TAREAS (
+    USUARIO varchar(30) NOT NULL,
+    SISTEMA varchar(20) NOT NULL,
+    TAREA varchar(20) NOT NULL,
+    CONSTRAINT PK_TA_TAREAS PRIMARY KEY (USUARIO, SISTEMA, TAREA)
+)
+GO
+
+CREATE TABLE V_MV_CPTEACCIONES (
+    ID int IDENTITY(1,1) NOT NULL,
+    TC char(4) NULL,
+    IDCOMPROBANTE varchar(13) NULL,
+    IDCOMPLEMENTO int NULL,
+    TIPO_ACCION char(1) NULL,
+    FECHAHORA datetime NULL,
+    Usuario varchar(50) NULL,
+    PC varchar(50) NULL,
+    SYSTEMUSER varchar(100) NULL,
+    CONSTRAINT PK_V_MV_CPTEACCIONES PRIMARY KEY (ID)
+)
+GO
+
+CREATE INDEX IX_V_MV_CPTEACCIONES_CPTE ON V_MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO)
+GO
+
+CREATE TABLE MV_EJERCICIOS (
+    PERIODO int NOT NULL,
+    Descripcion varchar(50) NULL,
+    [Fecha Desde] datetime NULL,
+    [fecha hasta] datetime NULL,
+    Cerrado bit NULL DEFAULT 0,
+    Cancelacion bit NULL DEFAULT 0,
+    Cierre bit NULL DEFAULT 0,
+    CONSTRAINT PK_MV_EJERCICIOS PRIMARY KEY (PERIODO)
+)
+GO
+
+CREATE TABLE V_TA_CAJAS (
+    IDCajas char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_CAJAS PRIMARY KEY (IDCajas)
+)
+GO
+
+CREATE TABLE V_TA_DEPOSITO (
+    IDDeposito char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_DEPOSITO PRIMARY KEY (IDDeposito)
+)
+GO
+
+CREATE TABLE V_TA_FAMILIAS (
+    IdFamilia char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_FAMILIAS PRIMARY KEY (IdFamilia)
+)
+GO
+
+CREATE TABLE V_TA_BANCOS (
+    IDBanco char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_BANCOS PRIMARY KEY (IDBanco)
+)
+GO
+
+CREATE TABLE TA_MONEDAS (
+    CODIGO smallint NOT NULL,
+    DESCRIPCION varchar(30) NULL,
+    SIMBOLO varchar(5) NULL,
+    CONSTRAINT PK_TA_MONEDAS PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE TA_CCOSTO (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    Titulo bit NULL DEFAULT 0,
+    CONSTRAINT PK_TA_CCOSTO PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE V_TA_UNIDADNEGOCIO (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_UNIDADNEGOCIO PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE TA_CONDIVA (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_TA_CONDIVA PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE TA_ESTADOS (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_TA_ESTADOS PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE TA_PAISES (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_TA_PAISES PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE TA_TIPODOCUMENTO (
+    CODIGO char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_TA_TIPODOCUMENTO PRIMARY KEY (CODIGO)
+)
+GO
+
+CREATE TABLE V_TA_CPRA_VTA (
+    IDCOND_CPRA_VTA char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    DIAS smallint NULL,
+    CONSTRAINT PK_V_TA_CPRA_VTA PRIMARY KEY (IDCOND_CPRA_VTA)
+)
+GO
+
+CREATE TABLE V_TA_CATEGORIA (
+    IDCATEGORIA char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_CATEGORIA PRIMARY KEY (IDCATEGORIA)
+)
+GO
+
+CREATE TABLE V_TA_MOTIVOVTA (
+    IDMotivoVta char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_MOTIVOVTA PRIMARY KEY (IDMotivoVta)
+)
+GO
+
+CREATE TABLE V_TA_MOTIVOCPRA (
+    IDMotivoCpra char(4) NOT NULL,
+    DESCRIPCION varchar(50) NULL,
+    CONSTRAINT PK_V_TA_MOTIVOCPRA PRIMARY KEY (IDMotivoCpra)
+)
+GO
+
+CREATE TABLE V_TA_VENDEDORES (
+    idvendedor char(4) NOT NULL,
+    NOMBRE varchar(50) NULL,
+    CONSTRAINT PK_V_TA_VENDEDORES PRIMARY KEY (idvendedor)
+)
+GO
+
+CREATE VIEW SS_PLANOR AS SELECT * FROM PLANOR
+GO
+
+CREATE VIEW SS_V_TA_DEPOSITO AS SELECT * FROM V_TA_DEPOSITO
+GO
+
+CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS
+GO
+
+CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM V_TA_CAJAS
+GO
