@@ -1,0 +1,1 @@
+SELECT TOP 1  * FROM PLANOR with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='AB''C'

@@ -1,0 +1,341 @@
+#include "ConexionServidor.h"
+
+#include "DB_Dll.h"
+#include "frmAcceso.h"
+
+#include "ado/Ado.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "suite/DialogoArchivo.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace data {
+
+QString ValorCadenaConexion(const QString &valor)
+{
+    const bool citar = valor.contains(QLatin1Char(';')) || valor.contains(QLatin1Char('='))
+                       || valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))
+                       || valor.startsWith(QLatin1Char(' ')) || valor.endsWith(QLatin1Char(' '));
+    if (!citar)
+        return valor;
+    QString v = valor;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString CadenaConexionServidor(const QString &servidor, const QString &dbName,
+                               const QString &usuario, const QString &clave,
+                               const QString &extended)
+{
+    if (servidor.contains(QLatin1Char('#'))) {
+        return QStringLiteral("Provider=") + ProveedorOracle() + QStringLiteral(";Data Source=")
+               + ValorCadenaConexion(dbName) + QStringLiteral(";User Id=")
+               + ValorCadenaConexion(usuario) + QStringLiteral(";Password=")
+               + ValorCadenaConexion(clave) + QStringLiteral(";");
+    }
+    QString s = QStringLiteral("PROVIDER=") + QStringLiteral("SQLOLEDB") + QStringLiteral(";")
+                + QStringLiteral("Server=") + ValorCadenaConexion(servidor) + QStringLiteral(";")
+                + QStringLiteral("Database =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
+                + QStringLiteral("UId=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
+                + QStringLiteral("Pwd=") + ValorCadenaConexion(clave) + QStringLiteral(";");
+    if (!s.contains(QStringLiteral("Connect Timeout="), Qt::CaseInsensitive))
+        s += QStringLiteral("Connect Timeout=5;");
+    return s + extended;
+}
+
+QString CadenaConexionLocal(const QString &proveedor, const QString &dbName,
+                            const QString &cadenaID, const QString &usuario,
+                            const QString &cadenaPWD, const QString &clave,
+                            const QString &extended, const QString &clausulaClave)
+{
+    return QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";")
+           + QStringLiteral("Data Source =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
+           + cadenaID + QStringLiteral("=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
+           + cadenaPWD + QStringLiteral("=") + ValorCadenaConexion(clave) + QStringLiteral(";")
+           + extended + clausulaClave;
+}
+
+QString MensajeErrorConexion(const ado::Error &error, const QString &nombreProceso,
+                             const QString &servidor, const QString &usuario)
+{
+    const QString cr = QStringLiteral("\r");
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral(" Estado de Sql: ") + error.SQLState + cr
+           + QStringLiteral("Numero de Error: ") + QString::number(error.Number) + cr
+           + QStringLiteral("Descripcion: ") + error.Description + cr
+           + QStringLiteral("Codigo Nativo: ") + QString::number(error.NativeError) + cr + crlf
+           + QStringLiteral("Nombre de Proceso: ") + nombreProceso + cr + crlf + crlf
+           + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
+           + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                            "nombre de la instancia, por ejemplo : ")
+           + servidor + QStringLiteral("\\BOREAVEX") + crlf
+           + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + usuario
+           + QStringLiteral(" existe") + crlf + crlf + crlf
+           + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+}
+
+// ---- Opening on a live object ----
+
+QString SinClave(const QString &texto, const QString &clave)
+{
+    // A one- or two-letter password would mask ordinary letters of the message.
+    if (clave.size() < 3)
+        return texto;
+    QString t = texto;
+    t.replace(clave, QStringLiteral("****"));
+    return t;
+}
+
+namespace {
+
+// The selection window before an attempt: shows the object's values, and on "Conectar"
+// takes the typed ones. Returns False when the user gave up.
+bool PideParametros(DB_Dll &db, frmAcceso &ventana)
+{
+    ventana.TxtDbName->setText(db.gDBName);
+    ventana.TxtServidor->setText(db.gServidor);
+    ventana.TxtUserId->setText(gUsuarioActivo);
+    ventana.TxtUserPassword->setText(gPassWordIngresada);
+    ventana.CboPlataformaDB->setCurrentIndex(0);
+    platform::ExecModal(ventana);
+    if (!ventana.Aceptar) {
+        db.gOpenFlag = false;
+        return false;
+    }
+    db.gOpenFlag = true;
+    db.gDBName = ventana.TxtDbName->text();
+    db.gServidor = ventana.TxtServidor->text();
+    db.gUsuario = gUsuarioActivo;
+    db.gUserPassWord = gPassWordIngresada;
+    if (ventana.CboPlataformaDB->currentIndex() > 0) {
+        db.gProveedor = ProveedorOracle();
+        if (!db.gServidor.contains(QLatin1Char('#')))
+            db.gServidor = QLatin1Char('#') + db.gServidor;
+    } else {
+        db.gProveedor = gDB().pSQLOLEDB();
+    }
+    return true;
+}
+
+// The numeric value of the "Administrador" column as the look-up returns it: the schema
+// keeps it as a bit, which the look-up gives as "True" or "False".
+double ValorAdministrador(const QVariant &valor)
+{
+    const QString texto = platform::Trim(valor.toString());
+    if (texto.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (texto.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return 0;
+    return platform::Val(texto);
+}
+
+bool VentanaParametros(DB_Dll &db)
+{
+    frmAcceso ventana;
+    return PideParametros(db, ventana);
+}
+
+QString CadenaDe(const DB_Dll &db)
+{
+    return CadenaConexionServidor(db.gServidor, db.gDBName, db.gUsuario, db.gUserPassWord,
+                                  db.gExtended);
+}
+
+} // namespace
+
+void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QString &ConnString,
+                     bool ValidaAdmin, bool MuestraError)
+{
+    Q_UNUSED(lCursor) // the layer keeps every cursor on the client
+    bool reabierto = false;
+    bool abandona = false;
+    db.gOpenFlag = true;
+
+    const std::vector<std::function<void()>> pasos = {
+        [&] {
+            if (db.gProveedor.isEmpty())
+                db.gProveedor = db.pSQLOLEDB();
+        },
+        [&] {
+            if (platform::Trim(ConnString).isEmpty())
+                db.gConnString = CadenaDe(db);
+            else
+                db.gConnString = ConnString;
+        },
+        [&] {
+            if (!PideParametrosSQL)
+                return;
+            if (!VentanaParametros(db)) {
+                abandona = true;
+                return;
+            }
+            db.gConnString = CadenaDe(db);
+        },
+        [&] {
+            // Errors left by earlier statements must not pass for this open's own.
+            db.gCnn().errors().Clear();
+            db.gCnn().setConnectionTimeout(3);
+            db.gCnn().Open(db.gConnString, QString(), QString());
+        },
+        [&] {
+            if (!ValidaAdmin) {
+                db.gEsAdmin = true;
+                return;
+            }
+            if (platform::Trim(db.gDBName).isEmpty())
+                return;
+            db.gCnn().setDefaultDatabase(db.gDBName);
+            if (!gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+                return;
+            if (!MuestraError) {
+                db.gEsAdmin = true;
+                return;
+            }
+            const QVariant admin = db.DatosTabla(
+                QStringLiteral("ta_usuarios"), gUsuarioActivo, QStringLiteral("Administrador"),
+                QStringLiteral("nombre"), 8, QString(), true, false);
+            db.gEsAdmin = ValorAdministrador(admin) == 1;
+        },
+    };
+
+    size_t i = 0;
+    while (i < pasos.size()) {
+        try {
+            pasos[i]();
+            if (abandona)
+                return;
+            ++i;
+        } catch (const platform::VbError &e) {
+            const auto reabre = [&] {
+                reabierto = true;
+                try {
+                    db.gCnn().Close();
+                } catch (const platform::VbError &) {
+                }
+            };
+            if (!MuestraError) {
+                if (e.Number == ado::adErrObjectOpen && !reabierto) {
+                    reabre();
+                    continue;
+                }
+                db.gOpenFlag = false;
+                return;
+            }
+            ado::Errors &errores = db.gCnn().errors();
+            if (errores.Count() > 0) {
+                const QString mensaje = SinClave(
+                    MensajeErrorConexion(errores.Item(0), platform::ExeName(), gDB().gServidor,
+                                         gDB().gUsuario),
+                    db.gUserPassWord);
+                const int respuesta = platform::MsgBox(
+                    mensaje, platform::vbYesNo + platform::vbCritical, TituloErrorConexion());
+                if (respuesta != platform::vbYes) {
+                    db.gOpenFlag = false;
+                    return;
+                }
+                errores.Clear();
+                if (!VentanaParametros(db))
+                    return;
+                db.gConnString = CadenaDe(db);
+                continue;
+            }
+            if (e.Number == ado::adErrObjectOpen && !reabierto) {
+                reabre();
+                continue;
+            }
+            platform::MsgBox(SinClave(e.Description, db.gUserPassWord), platform::vbOKOnly,
+                             QString());
+            db.gOpenFlag = false;
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The file dialog of the Access opening. Returns nothing when the user cancelled.
+std::optional<QString> EligeArchivoAccess()
+{
+    suite::DialogoArchivo dialogo;
+    dialogo.TituloDialogo(QStringLiteral("Buscar Base de Datos"));
+    dialogo.FiltroDialogo(QStringLiteral("Base de Datos de Microsoft Access |*.MDB"));
+    dialogo.MuestraAbrir();
+    if (dialogo.FueCancelado())
+        return std::nullopt;
+    return dialogo.ArchivoElegido();
+}
+
+} // namespace
+
+void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &CadenaID,
+                    const QString &CadenaPWD)
+{
+    QString clausulaClave;
+    bool claveIntentada = false;
+    for (;;) {
+        if (platform::Trim(db.gDBName).isEmpty()) {
+            const auto archivo = EligeArchivoAccess();
+            if (!archivo)
+                return;
+            db.gDBName = *archivo;
+        }
+        const QString cadena = ConnString.isEmpty()
+                                   ? CadenaConexionLocal(db.gProveedor, db.gDBName, CadenaID,
+                                                         db.gUsuario, CadenaPWD,
+                                                         db.gUserPassWord, db.gExtended,
+                                                         clausulaClave)
+                                   : ConnString;
+        try {
+            db.gCnn().Open(cadena, QString(), QString());
+            db.gConnString = cadena;
+            return;
+        } catch (const platform::VbError &e) {
+            const auto muestra = [&](long numero, const QString &descripcion) {
+                platform::MsgBox(QString::number(numero) + QStringLiteral("  ")
+                                     + SinClave(descripcion, db.gUserPassWord),
+                                 platform::vbOKOnly + platform::vbCritical, QString());
+            };
+            ado::Errors &errores = db.gCnn().errors();
+            if (errores.Count() == 0) {
+                muestra(e.Number, e.Description);
+                return;
+            }
+            const ado::Error primero = errores.Item(0);
+            const QString estado = primero.SQLState.trimmed();
+            if (estado == QLatin1String("3024") || estado == QLatin1String("3051")
+                || estado == QLatin1String("3044")) {
+                const auto archivo = EligeArchivoAccess();
+                if (!archivo)
+                    return;
+                db.gDBName = *archivo;
+                continue;
+            }
+            // A password refused a second time is reported instead of asked for again.
+            if (estado == QLatin1String("3031") && !claveIntentada) {
+                claveIntentada = true;
+                if (db.gIgnoraPassWord.toBool()) {
+                    clausulaClave = QStringLiteral("Jet OLEDB:Database Password=")
+                                    + ValorCadenaConexion(db.gUserPassWord) + QStringLiteral(";");
+                } else {
+                    const auto clave = platform::InputBox(QStringLiteral("ingrese el password:"),
+                                                          QStringLiteral("Password Access"));
+                    clausulaClave = QStringLiteral(" Jet OLEDB:Database Password=")
+                                    + ValorCadenaConexion(clave.value_or(QString()))
+                                    + QStringLiteral(";");
+                }
+                continue;
+            }
+            muestra(primero.Number, primero.Description);
+            return;
+        }
+    }
+}
+
+} // namespace data

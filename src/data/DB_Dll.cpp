@@ -1,0 +1,412 @@
+#include "DB_Dll.h"
+
+#include "ConexionServidor.h"
+#include "ErrorHandlers.h"
+#include "SharedState.h"
+#include "SqlText.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+
+namespace data {
+
+namespace {
+
+std::unique_ptr<DB_Dll> g_db;
+std::unique_ptr<DB_Dll> g_dbEstadisticas;
+std::unique_ptr<DB_Dll> g_dbRemota;
+std::unique_ptr<DB_Dll> g_dbDestino;
+
+DB_Dll &instance(std::unique_ptr<DB_Dll> &holder)
+{
+    if (!holder)
+        holder = std::make_unique<DB_Dll>();
+    return *holder;
+}
+
+bool contains(const QString &text, const QString &what)
+{
+    return text.contains(what, Qt::CaseInsensitive);
+}
+
+struct Sinonimo {
+    const char *tabla;
+    const char *sinonimo;
+    bool conLlave; // also the "{T." form
+};
+
+// The tables read through security synonyms, in the order they are rewritten.
+const Sinonimo kSinonimos[] = {
+    {"PLANOR", "SS_PLANOR", true},
+    {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", false},
+    {"MV_ASIENTOS", "SS_MV_ASIENTOS", false},
+    {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", false},
+    {"V_TA_CAJAS", "SS_V_TA_CAJAS", false},
+    {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", false},
+    {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO", false},
+};
+
+bool exeIs(const QString &name)
+{
+    return platform::ExeName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a table is rewritten for the running program: two sibling stock programs read
+// the depots, and two others the families, without synonyms.
+bool sinonimoAplica(const QString &tabla)
+{
+    if (tabla == QLatin1String("V_TA_DEPOSITO"))
+        return !exeIs(QStringLiteral("MERLIX")) && !exeIs(QStringLiteral("TORVAN"));
+    if (tabla == QLatin1String("V_TA_FAMILIAS"))
+        return !exeIs(QStringLiteral("QVTRANS")) && !exeIs(QStringLiteral("vrq"));
+    return true;
+}
+
+// The synonym forms on statement text that holds no quoted value.
+QString reescribeSinonimos(QString text)
+{
+    for (const Sinonimo &s : kSinonimos) {
+        const QString t = QLatin1String(s.tabla);
+        if (!sinonimoAplica(t))
+            continue;
+        const QString ss = QLatin1String(s.sinonimo);
+        static const std::pair<const char *, const char *> formas[] = {
+            {" ", " "}, {"(", " "}, {" ", "."}, {"(", "."}, {",", "."}, {"{", "."},
+        };
+        for (const auto &[antes, despues] : formas) {
+            if (*antes == '{' && !s.conLlave)
+                continue;
+            const QString a = QLatin1String(antes);
+            const QString d = QLatin1String(despues);
+            text = platform::Replace(text, a + t + d, a + ss + d);
+        }
+        if (t == QLatin1String("PLANOR") && contains(text, QStringLiteral("@admin_"))) {
+            // A text that marks the account master anywhere reads the base table everywhere.
+            text =
+                platform::Replace(text, QStringLiteral("@Admin_PLANOR"), QStringLiteral("PLANOR"));
+            text = platform::Replace(text, QStringLiteral("SS_PLANOR"), QStringLiteral("PLANOR"));
+        }
+    }
+    return platform::Replace(text, QStringLiteral("@Admin_"), QString());
+}
+
+} // namespace
+
+DB_Dll &gDB()
+{
+    return instance(g_db);
+}
+DB_Dll &gDBEstadisticas()
+{
+    return instance(g_dbEstadisticas);
+}
+DB_Dll &gDBRemota()
+{
+    return instance(g_dbRemota);
+}
+DB_Dll &gDBDestino()
+{
+    return instance(g_dbDestino);
+}
+
+void resetInstances()
+{
+    g_db.reset();
+    g_dbEstadisticas.reset();
+    g_dbRemota.reset();
+    g_dbDestino.reset();
+}
+
+DB_Dll::DB_Dll() = default;
+DB_Dll::~DB_Dll() = default;
+
+ado::Connection &DB_Dll::gCnn()
+{
+    if (!m_cnn)
+        m_cnn = std::make_unique<ado::Connection>();
+    return *m_cnn;
+}
+
+void DB_Dll::setgCnn(std::unique_ptr<ado::Connection> connection)
+{
+    m_cnn = std::move(connection);
+}
+
+suite::UtilGeneral &DB_Dll::util()
+{
+    if (!m_util)
+        m_util = std::make_unique<suite::UtilGeneral>();
+    return *m_util;
+}
+
+// ---- Connection opening (written beside the selection window) ----
+
+void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString &ConnString,
+                             bool ValidaAdmin, bool MuestraError)
+{
+    data::OpenServerADODB(*this, PideParametrosSQL, int(lCursor), ConnString, ValidaAdmin,
+                          MuestraError);
+}
+
+void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
+                            const QString &CadenaPWD)
+{
+    data::OpenLocalADODB(*this, ConnString, CadenaID, CadenaPWD);
+}
+
+// ---- Error dialog ----
+
+QVariant DB_Dll::ArchivoErrores() const
+{
+    return QVariant(gLogErr);
+}
+
+void DB_Dll::setArchivoErrores(const QVariant &ruta)
+{
+    gLogErr = ruta.toString();
+}
+
+int DB_Dll::TratamientoErrores(const platform::VbError &CodErr, std::optional<int> Botones,
+                               const QString &Rutina)
+{
+    try {
+        return TratamientoErroresDll(CodErr, Botones, Rutina, gLogErr, platform::ProgramFolder());
+    } catch (const platform::VbError &) {
+        // The handler runs with every error ignored; an unanswered report leaves.
+        return 0;
+    }
+}
+
+// ---- Table-name rules ----
+
+QString DB_Dll::SS_TSinonimos(const QString &sql) const
+{
+    if (gEsAdmin)
+        return removeAdminMarker(sql);
+    // Only the statement's own words decide; a value that mentions the journal lines
+    // changes nothing.
+    if (!gConfidencialidad && contains(textOutsideLiterals(sql), QStringLiteral("MV_ASIENTOS")))
+        return removeAdminMarker(sql);
+    return rewriteOutsideLiterals(sql, reescribeSinonimos);
+}
+
+void DB_Dll::tratamientoMarcador(QString &sentencia) const
+{
+    const QString palabras = textOutsideLiterals(sentencia);
+    const bool createDrop =
+        contains(palabras, QStringLiteral("CREATE")) && contains(palabras, QStringLiteral("DROP"));
+    const bool marcador = contains(palabras, QStringLiteral("@ADMIN_"));
+    if (!createDrop) {
+        sentencia = removeAdminMarker(sentencia);
+    } else if (!contains(palabras, QStringLiteral("DELETE"))) {
+        sentencia = marcador ? removeAdminMarker(sentencia) : SS_TSinonimos(sentencia);
+    } else if (marcador) {
+        sentencia = removeAdminMarker(sentencia);
+    }
+}
+
+bool DB_Dll::esOracle() const
+{
+    return m_cnn && contains(m_cnn->ConnectionString(), QStringLiteral("ORACLE"));
+}
+
+// ---- Recordsets ----
+
+void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
+{
+    platform::RunSteps({[&] {
+                           if (LrcsTemp.State() == ado::adStateClosed)
+                               return;
+                           try {
+                               LrcsTemp.Close();
+                           } catch (const platform::VbError &e) {
+                               if (e.Number != ado::adErrIllegalOperation)
+                                   throw;
+                               // A pending edit blocks the close: drop the edit, then close.
+                               try {
+                                   LrcsTemp.CancelUpdate();
+                               } catch (const platform::VbError &) {
+                               }
+                               try {
+                                   if (LrcsTemp.State() != ado::adStateClosed)
+                                       LrcsTemp.Close();
+                               } catch (const platform::VbError &) {
+                               }
+                           }
+                       }},
+                       [&](const platform::VbError &e) {
+                           return TratamientoErrores(e, std::nullopt,
+                                                     QStringLiteral("CierraRecordset"));
+                       });
+}
+
+void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, ado::Recordset &LRCS,
+                            ado::Connection *Conexionactiva, long CursorType, long LockType,
+                            long Options, bool ConvOracle)
+{
+    QString sentencia = SentenciaSQL;
+    AbrirRecordset(sentencia, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle);
+}
+
+void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
+                            ado::Connection *Conexionactiva, long CursorType, long LockType,
+                            long Options, bool ConvOracle)
+{
+    const QString rutina = QStringLiteral("AbrirRecordset");
+    int reaperturas = 0;
+    const auto handler = [&](const platform::VbError &e) -> int {
+        int r = ManejaErrorConexion(e.Number, m_reintentosAbrir, rutina);
+        // A statement that fails again after each successful reopen is reported.
+        if (r == 1 && ++reaperturas > kMaxReaperturas)
+            r = 0;
+        if (r == 1)
+            return platform::ActionRetry;
+        if (r == 2)
+            platform::EndProgram();
+        if (r == 0)
+            return util().TrataError(e, std::nullopt, rutina);
+        return 0;
+    };
+    const bool completo = platform::RunSteps(
+        {
+            [&] { CierraRecordset(LRCS); },
+            [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
+            [&] {
+                if (!AsegurarConexion())
+                    throw platform::VbError(
+                        ado::adErrAppDefined,
+                        QStringLiteral("No hay conexión con la base de datos."),
+                        QStringLiteral("DB_Dll"));
+            },
+            [&] {
+                ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn();
+                const bool oracle = ConvOracle
+                    && platform::InStr(gCnn().ConnectionString(), QStringLiteral("ORACLE")) > 1;
+                LRCS.Open(oracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, conexion,
+                          int(CursorType), int(LockType), Options);
+            },
+        },
+        handler);
+    if (completo)
+        platform::DoEvents();
+}
+
+// ---- Statements ----
+
+void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffected,
+                                ado::Recordset *LRCS)
+{
+    QString sentencia = SentenciaSQL;
+    ejecutaConsulta(sentencia, RecordsAffected, LRCS, false);
+}
+
+void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ado::Recordset *LRCS)
+{
+    ejecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, false);
+}
+
+void DB_Dll::EjecutaConsultaRSQL(const QString &SentenciaSQL, long *RecordsAffected,
+                                 ado::Recordset *LRCS)
+{
+    QString sentencia = SentenciaSQL;
+    ejecutaConsulta(sentencia, RecordsAffected, LRCS, true);
+}
+
+void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected,
+                                 ado::Recordset *LRCS)
+{
+    ejecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, true);
+}
+
+int DB_Dll::preguntaConexionPerdida()
+{
+    const QString br = QStringLiteral("\r\n");
+    const QString texto = br + br + br
+        + QStringLiteral("Se perdio la conexion con la base de datos ") + gDB().gDBName + br
+        + QStringLiteral(" Servidor ") + gDB().gServidor + br + br
+        + QStringLiteral("Elija SI para reintentar conectarse") + br
+        + QStringLiteral("Elija NO para cerrar la aplicacion") + br + br + br;
+    return platform::MsgBox(texto, platform::vbCritical | platform::vbYesNo,
+                            QStringLiteral("AVISO AL OPERADOR"));
+}
+
+// Both statement runners. The errors read are those of the connection that ran the
+// statement, so one instance's failure never decides for another.
+void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
+                             bool remota)
+{
+    tratamientoMarcador(sentencia);
+    const bool transaccion = contains(sentencia, QStringLiteral("TRANS"));
+    long afectados = 0;
+    long &ra = recordsAffected ? *recordsAffected : afectados;
+    qint16 intentos = 0;
+    int reejecuciones = 0;
+
+    for (;;) {
+        try {
+            if (esOracle()) {
+                EjecutaScriptOracle(sentencia, ra);
+            } else {
+                if (remota && !AsegurarConexion()) {
+                    platform::MsgBox(QStringLiteral("No hay conexión con el servidor. "
+                                                    "Intentá de nuevo en unos segundos."),
+                                     platform::vbExclamation);
+                    return;
+                }
+                ado::Recordset rs = gCnn().Execute(sentencia, &ra, -1);
+                if (lrcs)
+                    *lrcs = std::move(rs);
+            }
+            ado::Errors &errores = gCnn().errors();
+            if (errores.Count() >= 1 && errores.Count() <= 2 && !transaccion
+                && errores.Item(0).NativeError == ado::nativeTruncation)
+                errores.Clear();
+            return;
+        } catch (const platform::VbError &e) {
+            ado::Errors &errores = gCnn().errors();
+            const bool conErrores = errores.Count() > 0 && !transaccion;
+            const long nativo = conErrores ? errores.Item(0).NativeError : 0;
+            // A value too long for its column makes the statement fail: its errors stay in
+            // the list, so no caller takes the failure for success.
+            if (conErrores && nativo == ado::nativeTruncation)
+                return;
+            if (remota) {
+                const bool silencioso = e.Number == ado::adErrProviderFailed
+                    || e.Number == ado::adErrSyntax || e.Number == ado::adErrTableMissing
+                    || e.Number == ado::adErrIntegrity || transaccion;
+                if (!silencioso)
+                    platform::MsgBox(e.Description, platform::vbCritical,
+                                     QStringLiteral("Aviso al operador!!!"));
+                return;
+            }
+            if (!conErrores || nativo != ado::nativeLinkLost)
+                return; // the provider's errors stay for the caller
+
+            // The link was lost: reopen and run the statement again, a bounded number of
+            // times; the errors of the last attempt stay when it never goes through.
+            if (++reejecuciones > kMaxReaperturas)
+                return;
+            ReintentaConectar();
+            if (gOpenFlag) {
+                if (++intentos < 3)
+                    continue;
+                return;
+            }
+            while (!gOpenFlag) {
+                ReintentaConectar();
+                if (gOpenFlag || ++intentos < 3)
+                    continue;
+                // From the third failed reopen on, each further failure asks again.
+                while (!gOpenFlag) {
+                    if (preguntaConexionPerdida() != platform::vbYes)
+                        platform::EndProgram();
+                    ReintentaConectar();
+                }
+            }
+        }
+    }
+}
+
+} // namespace data

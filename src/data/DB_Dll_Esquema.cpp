@@ -1,0 +1,114 @@
+#include "DB_Dll.h"
+#include "ValueText.h"
+
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+
+namespace data {
+
+namespace {
+
+bool mismoNombre(const QVariant &valor, const QString &nombre)
+{
+    return platform::Trim(valor.toString())
+               .compare(platform::Trim(nombre), Qt::CaseInsensitive) == 0;
+}
+
+// Walks a schema list until a row whose `columna` names `nombre`.
+bool buscaEnLista(ado::Recordset &rs, const QString &columna, const QString &nombre)
+{
+    while (!rs.EOF_()) {
+        if (mismoNombre(rs.value(columna), nombre))
+            return true;
+        rs.MoveNext();
+    }
+    return false;
+}
+
+} // namespace
+
+bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+{
+    bool resultado = false;
+    ado::Recordset rs;
+    platform::RunSteps(
+        {
+            [&] { rs = gCnn().OpenSchema(ado::adSchemaTables); },
+            [&] { resultado = buscaEnLista(rs, QStringLiteral("TABLE_NAME"), Tabla); },
+        },
+        [&](const platform::VbError &e) {
+            return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+        });
+    return resultado;
+}
+
+bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
+{
+    if (gDB().gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive))
+        return true;
+    bool resultado = false;
+    ado::Recordset rs;
+    platform::RunSteps(
+        {
+            [&] {
+                rs = gCnn().OpenSchema(ado::adSchemaColumns, {gDBName, QString(), Tabla});
+            },
+            [&] { resultado = buscaEnLista(rs, QStringLiteral("COLUMN_NAME"), Campo); },
+        },
+        [&](const platform::VbError &e) {
+            return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+        });
+    return resultado;
+}
+
+QString DB_Dll::sentenciaAddField(const QString &Tabla, const QString &Campo,
+                                  const QString &Tipo, bool PermiteNulos,
+                                  const std::optional<QVariant> &ValorDefault)
+{
+    const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
+    QString porDefecto;
+    if (ValorDefault) {
+        if (!ValorDefault->isValid() || ValorDefault->isNull())
+            throw platform::VbError(94, QStringLiteral("Invalid use of Null"),
+                                    QStringLiteral("DB_Dll"));
+        porDefecto = QStringLiteral(" CONSTRAINT DF_") + platform::Trim(Tabla) + u'_'
+            + platform::Trim(Campo) + QStringLiteral(" DEFAULT (") + standardText(*ValorDefault)
+            + u')';
+    }
+    return QStringLiteral("ALTER TABLE dbo.") + Tabla + QStringLiteral(" ADD ") + Campo + u' '
+        + Tipo + nulos + porDefecto;
+}
+
+void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString &Tipo,
+                      bool PermiteNulos, const std::optional<QVariant> &ValorDefault)
+{
+    QString sentencia;
+    platform::RunSteps(
+        {
+            [&] { sentencia = sentenciaAddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault); },
+            [&] {
+                long afectados = 0;
+                EjecutaConsultaSQL(sentencia, &afectados);
+            },
+        },
+        [&](const platform::VbError &e) {
+            return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("errAddField"));
+        });
+}
+
+bool DB_Dll::VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar,
+                        const QString &Tipo, bool PermiteNulos,
+                        const std::optional<QVariant> &ValorDefault)
+{
+    if (!ExisteTablaDB(Tabla))
+        return false;
+    if (ExisteCampoDB(Tabla, Campo))
+        return true;
+    if (!Agregar)
+        return false;
+    AddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault);
+    // A statement the server refused leaves the column missing: no success then.
+    return ExisteCampoDB(Tabla, Campo);
+}
+
+} // namespace data

@@ -1,0 +1,232 @@
+#include "DB_Dll.h"
+#include "frmReconectar.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace data {
+
+namespace {
+
+std::function<void(int)> g_wait;
+int g_cycleLimit = 20;
+// One reconnect window for the program, loaded for each recovery and unloaded after it.
+std::unique_ptr<frmReconectar> g_frmReconectar;
+// True while the window cycles; an event handler that loses the link meanwhile gets its
+// own error dialog instead of a second window.
+bool g_reconectando = false;
+
+void espera(int ms)
+{
+    if (g_wait) {
+        g_wait(ms);
+        return;
+    }
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void descargaVentana()
+{
+    if (g_frmReconectar) {
+        g_frmReconectar->hide();
+        g_frmReconectar.reset();
+    }
+}
+
+} // namespace
+
+void DB_Dll::setReconnectWait(std::function<void(int)> wait)
+{
+    g_wait = std::move(wait);
+}
+
+void DB_Dll::setReconnectCycleLimit(int cycles)
+{
+    g_cycleLimit = cycles;
+}
+
+int DB_Dll::reconnectCycleLimit()
+{
+    return g_cycleLimit;
+}
+
+bool DB_Dll::AsegurarConexion()
+{
+    const QString rutina = QStringLiteral("AsegurarConexion");
+    int reaperturas = 0;
+    for (;;) {
+        try {
+            if (gCnn().State() != ado::adStateOpen)
+                gCnn().Open(gConnString, QString(), QString(), -1);
+            gOpenFlag = gCnn().State() == ado::adStateOpen;
+            return gOpenFlag;
+        } catch (const platform::VbError &e) {
+            int r = ManejaErrorConexion(e.Number, m_reintentosAsegurar, rutina);
+            // An open that fails again after each successful reopen is reported.
+            if (r == 1 && ++reaperturas > kMaxReaperturas)
+                r = 0;
+            if (r == 1)
+                continue;
+            if (r == 2)
+                platform::EndProgram();
+            if (r == 0 && util().TrataError(e, std::nullopt, rutina) == platform::vbRetry)
+                continue;
+            return false;
+        }
+    }
+}
+
+bool DB_Dll::ReintentaConectar()
+{
+    gOpenFlag = false;
+    QString copia = gConnString;
+    try {
+        if (gCnn().State() != ado::adStateClosed)
+            gCnn().Close();
+    } catch (const platform::VbError &) {
+    }
+    try {
+        if (copia.isEmpty())
+            copia = gCnn().ConnectionString();
+        if (copia.isEmpty())
+            return false;
+        if (!copia.contains(QLatin1String("Connect Timeout="), Qt::CaseInsensitive))
+            copia += QStringLiteral(";Connect Timeout=5");
+        gCnn().setConnectionTimeout(5);
+        gCnn().setCommandTimeout(10);
+        gCnn().Open(copia, QString(), QString(), -1);
+        gOpenFlag = gCnn().State() == ado::adStateOpen;
+        return gOpenFlag;
+    } catch (const platform::VbError &) {
+        gOpenFlag = false;
+        return false;
+    }
+}
+
+int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina)
+{
+    if (numero != ado::adErrObjectClosed && numero != ado::adErrInvalidConnection
+        && numero != ado::adErrProviderFailed)
+        return 0;
+    if (contador < 2) {
+        ++contador;
+        if (ReintentaConectar()) {
+            contador = 0;
+            return 1;
+        }
+    }
+    // A loss met while the question is on screen goes to the caller's own error dialog.
+    if (m_preguntaEnPantalla)
+        return 0;
+    m_preguntaEnPantalla = true;
+    int respuesta = 0;
+    try {
+        respuesta = platform::MsgBox(
+            QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + gDB().gServidor
+                + QStringLiteral(") \r\n\r\n¿Querés que intentemos reconectar (Sí) \r\n"
+                                 "o cerrar la aplicación (No)?"),
+            platform::vbCritical | platform::vbYesNo,
+            QStringLiteral("Conexión a la base de datos"));
+    } catch (...) {
+        m_preguntaEnPantalla = false;
+        throw;
+    }
+    m_preguntaEnPantalla = false;
+    if (respuesta != platform::vbYes)
+        return 2;
+    m_reconexionAgotada = false;
+    if (ReconectarConDialogo(10, rutina)) {
+        contador = 0;
+        return 1;
+    }
+    // The window gave up after its cycle limit: the caller reports the error.
+    if (m_reconexionAgotada)
+        return 0;
+    return 2;
+}
+
+bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
+{
+    // Every error inside is ignored: the next step runs.
+    const auto ignora = [](auto &&paso) {
+        try {
+            paso();
+        } catch (const platform::VbError &) {
+        }
+    };
+    if (g_reconectando) {
+        m_reconexionAgotada = true;
+        return false;
+    }
+    struct Marca {
+        Marca() { g_reconectando = true; }
+        ~Marca()
+        {
+            g_reconectando = false;
+            descargaVentana();
+        }
+    } marca;
+    if (!g_frmReconectar)
+        g_frmReconectar = std::make_unique<frmReconectar>();
+    frmReconectar &f = *g_frmReconectar;
+    bool exito = false;
+    int ciclos = 0;
+    for (;;) {
+        f.Cancelar = false;
+        f.Reintentar = false;
+        f.lblMensaje->setText(QStringLiteral("Intentando reconectar con el servidor...\n")
+                              + rutina);
+        f.prgIntentos->setValue(0);
+        f.repaint();
+        f.show();
+        f.repaint();
+        ignora([] { platform::DoEvents(); });
+        for (int i = 1; i <= intentos; ++i) {
+            if (f.Cancelar || f.Reintentar)
+                break;
+            f.prgIntentos->setValue(int(platform::RoundHalfEven(i * 100.0 / intentos)));
+            f.CmdReintentar->setEnabled(i == intentos);
+            ignora([] { platform::DoEvents(); });
+            if (ReintentaConectar()) {
+                exito = true;
+                break;
+            }
+            ignora([] { espera(500); });
+            ignora([] { platform::DoEvents(); });
+        }
+        if (f.Cancelar) {
+            descargaVentana();
+            return exito;
+        }
+        if (gOpenFlag) {
+            descargaVentana();
+            return true;
+        }
+        if (g_cycleLimit > 0 && ++ciclos >= g_cycleLimit) {
+            m_reconexionAgotada = true;
+            descargaVentana();
+            return false;
+        }
+        intentos = 10;
+        f.prgIntentos->setValue(0);
+    }
+}
+
+} // namespace data

@@ -1,0 +1,113 @@
+#include "SqlText.h"
+
+#include "platform/Vb.h"
+
+namespace data {
+
+namespace {
+
+// A private-use character the statement does not hold, so placeholders cannot be
+// confused with the statement's own text.
+QChar freePlaceholder(const QString &sql)
+{
+    for (char16_t c = 0xE000; c < 0xF8FF; ++c)
+        if (!sql.contains(QChar(c)))
+            return QChar(c);
+    return QChar(0xF8FF);
+}
+
+} // namespace
+
+QuotedLiterals::QuotedLiterals(const QString &sql)
+    : m_placeholder(freePlaceholder(sql))
+{
+    m_masked.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c != u'\'') {
+            m_masked.append(c);
+            ++i;
+            continue;
+        }
+        // A literal: runs to the next quote that is not doubled.
+        qsizetype j = i + 1;
+        QString literal;
+        bool closed = false;
+        while (j < n) {
+            if (sql.at(j) == u'\'') {
+                if (j + 1 < n && sql.at(j + 1) == u'\'') {
+                    literal.append(u"''");
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            literal.append(sql.at(j));
+            ++j;
+        }
+        m_literals.append(literal);
+        m_masked.append(u'\'');
+        m_masked.append(m_placeholder);
+        if (closed)
+            m_masked.append(u'\'');
+        i = closed ? j + 1 : n;
+    }
+}
+
+QString QuotedLiterals::restore(const QString &masked) const
+{
+    QString out;
+    out.reserve(masked.size() + 16);
+    int next = 0;
+    for (const QChar c : masked) {
+        if (c == m_placeholder && next < m_literals.size())
+            out.append(m_literals.at(next++));
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+QString rewriteOutsideLiterals(const QString &sql,
+                               const std::function<QString(const QString &)> &rewrite)
+{
+    if (!sql.contains(u'\''))
+        return rewrite(sql);
+    const QuotedLiterals literals(sql);
+    return literals.restore(rewrite(literals.masked()));
+}
+
+QString textOutsideLiterals(const QString &sql)
+{
+    if (!sql.contains(u'\''))
+        return sql;
+    // Each literal becomes a blank between its quotes, so words on both sides stay apart.
+    const QuotedLiterals literals(sql);
+    QString out = literals.masked();
+    out.replace(literals.placeholder(), u' ');
+    return out;
+}
+
+QString removeAdminMarker(const QString &sql)
+{
+    return rewriteOutsideLiterals(sql, [](const QString &text) {
+        return platform::Replace(text, QStringLiteral("@Admin_"), QString());
+    });
+}
+
+QString leadingNumberText(const QString &value)
+{
+    return platform::NumberText(platform::Val(value));
+}
+
+QString quotedLiteral(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace data

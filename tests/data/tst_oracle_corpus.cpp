@@ -1,0 +1,41 @@
+// Every statement of the Oracle translation's fuzz corpus runs through the translation:
+// no crash, no hang; a refused text raises the invalid-argument error and nothing else.
+
+#include "TestRegistry.h"
+
+#include "data/DB_Dll.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+class TestOracleCorpus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void corpus()
+    {
+        const QDir dir(QStringLiteral(PLANOR_ORACLE_CORPUS));
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        QVERIFY2(!files.isEmpty(), qPrintable(dir.path()));
+        data::DB_Dll db;
+        db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;");
+        for (const QString &name : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                (void)db.ORACLE_Dicc(text);
+            } catch (const platform::VbError &e) {
+                QCOMPARE(e.Number, 5L);
+            }
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(name));
+        }
+    }
+};
+
+PLANOR_TEST_CLASS(TestOracleCorpus)
+#include "tst_oracle_corpus.moc"
