@@ -301,7 +301,10 @@ QStringList schemaScripts(const QString &kind)
     const QString k = scriptKind(kind);
     if (k.isEmpty())
         return {};
-    return {resourceText(QStringLiteral("schema/%1.sql").arg(k))};
+    // Replication targets are built from the company schema itself, so the tables they
+    // repeat can never drift from the company's.
+    const QString file = k == QLatin1String("pos") ? QStringLiteral("company") : k;
+    return {resourceText(QStringLiteral("schema/%1.sql").arg(file))};
 }
 
 QStringList demoScripts(const QString &kind)
