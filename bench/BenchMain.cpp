@@ -1,11 +1,14 @@
-// The Qt SQL driver of the database layer wants an application object.
-#include <QCoreApplication>
+// The Qt SQL driver wants an application object, and the start-up benchmark shows the
+// main window (headless unless a platform is chosen).
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

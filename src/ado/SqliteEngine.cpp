@@ -476,6 +476,13 @@ private:
         char *err = nullptr;
         sqlite3_exec(m_h, "PRAGMA foreign_keys = ON", nullptr, nullptr, &err);
         sqlite3_free(err);
+        // Write-ahead log with normal syncing: a commit no longer waits for the disk twice,
+        // and the file stays consistent after a crash (only the last commits may be lost
+        // on a power failure, as with a server's lazy log flush).
+        err = nullptr;
+        sqlite3_exec(m_h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr,
+                     nullptr, &err);
+        sqlite3_free(err);
     }
 
     void prepare(Stmt &s, const QString &sql)

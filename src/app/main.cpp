@@ -1,0 +1,72 @@
+// The program's start: the command line joined into one text, the entry routine, then the
+// window system's event loop.
+
+#include "data/DB_Dll.h"
+#include "platform/Runtime.h"
+#include "platform/VbError.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Mod_Planor.h"
+
+#ifdef PLANOR_HAVE_DEMO
+#include "db/DemoCompany.h"
+#endif
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// "--crear-demo": creates the demo databases that are missing and ends.
+int creaDemo()
+{
+#ifdef PLANOR_HAVE_DEMO
+    try {
+        db::ensureDemoDatabases();
+        return 0;
+    } catch (const platform::VbError &e) {
+        std::fprintf(stderr, "planor: %s\n", qPrintable(e.Description));
+        return 1;
+    }
+#else
+    std::fprintf(stderr, "planor: esta compilación no incluye la empresa de demostración\n");
+    return 1;
+#endif
+}
+
+bool hayVentanaVisible()
+{
+    const auto ventanas = QApplication::topLevelWidgets();
+    for (const QWidget *w : ventanas)
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("planor"));
+    QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
+    platform::setExeName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
+
+    QStringList argumentos = QApplication::arguments();
+    argumentos.removeFirst();
+    if (argumentos == QStringList{QStringLiteral("--crear-demo")})
+        return creaDemo();
+
+    // The connections are released while the database layer still stands, also when a
+    // window ends the program at once.
+    platform::setEndProgramHook([] { data::resetInstances(); });
+
+    startup::FijaLineaComando(argumentos.join(QLatin1Char(' ')));
+    startup::Main();
+    // Without a window there is nothing left to run, as when the last window closes.
+    const int resultado = hayVentanaVisible() ? app.exec() : 0;
+    data::resetInstances();
+    return resultado;
+}

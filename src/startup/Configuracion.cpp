@@ -1,0 +1,195 @@
+// The configuration reader and writer over TA_CONFIGURACION, on the company database and on
+// the statistics database.
+
+#include "KXStuffContable.h"
+
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "data/SqlText.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+#include <QHash>
+
+namespace startup {
+
+QString gTablaConfiguracion;
+
+namespace {
+
+const QString kTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+
+QString textoNoNulo(const QVariant &v)
+{
+    return suite::utilGeneral().ValorNoNulo(v).toString();
+}
+
+// The settings cache of CfgCacheado: valid for one connection and one table name.
+struct CacheCfg {
+    QString conexion;
+    QString tabla;
+    QHash<QString, QString> valores;
+};
+
+CacheCfg &cache()
+{
+    static CacheCfg c;
+    return c;
+}
+
+// The shared reading of Cfg and CfgQV; `hint` follows the table name.
+QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, const QString &hint,
+                 const QString &rutina, bool moduleHandler)
+{
+    if (platform::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = kTablaConfiguracion;
+    const QString tabla = moduleHandler ? kTablaConfiguracion : gTablaConfiguracion;
+    const QString clave = platform::Trim(Campo);
+    QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + hint
+                  + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
+    if (clave.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0
+        || clave.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
+        sql = sql.toUpper();
+
+    QString resultado;
+    ado::Recordset rs;
+    const bool completo = platform::RunSteps(
+        {
+            [&] { db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly,
+                                    ado::adLockReadOnly, -1, true); },
+            [&] {
+                if (rs.State() == ado::adStateClosed || rs.EOF_()) {
+                    resultado = QStringLiteral(" ");
+                    if (ValorAux)
+                        ValorAux->clear();
+                } else {
+                    resultado = textoNoNulo(rs.value(QStringLiteral("VALOR")));
+                    if (ValorAux)
+                        *ValorAux = textoNoNulo(rs.value(QStringLiteral("valoraux")));
+                }
+            },
+            [&] { db.CierraRecordset(rs); },
+        },
+        [&](const platform::VbError &e) {
+            const int respuesta =
+                moduleHandler ? data::TratamientoErrores(e, std::nullopt, rutina)
+                              : suite::utilGeneral().TrataError(e, std::nullopt, rutina);
+            // Only "go on" is honoured; any other answer gives up the reading.
+            return respuesta == platform::ActionNext ? respuesta : 0;
+        });
+    if (!completo) {
+        if (moduleHandler)
+            db.CierraRecordset(rs);
+        return QString();
+    }
+    return resultado;
+}
+
+// The shared writing of GrabaCfg and GrabaCfgQV. The key is looked up in the form it is
+// stored in (trimmed, upper case), so writing " clave" never adds a second "CLAVE" row.
+void grabaClave(data::DB_Dll &db, const QString &tabla, const QString &hint,
+                const QString &Clave, const QVariant &Valor, const QString &ValorAux,
+                bool PoliticaNegocio, const QString &Grupo, bool recortaValor,
+                bool esEstadistica)
+{
+    const QString clave = platform::Trim(Clave).toUpper();
+    const QString sql = QStringLiteral("SELECT * FROM ") + tabla + hint
+                        + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
+    const auto &util = suite::utilGeneral();
+    ado::Recordset rs;
+    const auto valor = [&]() -> QVariant {
+        QVariant v = esEstadistica ? util.ValorNoNulo(Valor) : Valor;
+        if (v.isNull() || !recortaValor)
+            return v;
+        return platform::Trim(v.toString());
+    };
+    platform::RunSteps(
+        {
+            [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenDynamic,
+                                    ado::adLockOptimistic, -1, true); },
+            [&] {
+                if (rs.EOF_())
+                    rs.AddNew();
+            },
+            [&] { rs.Fields(QStringLiteral("Grupo")).setValue(
+                      esEstadistica ? util.ValorNoNulo(Grupo) : QVariant(Grupo)); },
+            [&] { rs.Fields(QStringLiteral("Clave")).setValue(clave); },
+            [&] { rs.Fields(QStringLiteral("Valor")).setValue(valor()); },
+            [&] { rs.Fields(QStringLiteral("PoliticaNegocio")).setValue(PoliticaNegocio); },
+            [&] {
+                if (!ValorAux.isEmpty())
+                    rs.Fields(QStringLiteral("ValorAux")).setValue(platform::Trim(ValorAux));
+            },
+            [&] { rs.Update(); },
+            [&] { db.CierraRecordset(rs); },
+        },
+        [&](const platform::VbError &e) {
+            if (esEstadistica)
+                return int(platform::ActionNext);
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("GrabaDfg"));
+        });
+    if (rs.State() != ado::adStateClosed)
+        db.CierraRecordset(rs);
+}
+
+} // namespace
+
+QString Cfg(const QString &Campo, QString *ValorAux)
+{
+    return leeClave(data::gDB(), Campo, ValorAux, QString(), QStringLiteral("Cfg"), false);
+}
+
+QString CfgQV(const QString &Campo, QString *ValorAux)
+{
+    QString resultado = leeClave(data::gDBEstadisticas(), Campo, ValorAux,
+                                 QStringLiteral(" with(nolock) "), QStringLiteral("CfgQV"), true);
+    if (Campo.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0
+        && platform::Trim(resultado).isEmpty())
+        resultado = QStringLiteral("1");
+    return resultado;
+}
+
+void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
+              bool PoliticaNegocio, const QString &Grupo)
+{
+    if (platform::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = kTablaConfiguracion;
+    grabaClave(data::gDB(), gTablaConfiguracion, QString(), Clave, Valor, ValorAux,
+               PoliticaNegocio, Grupo, true, false);
+    InvalidaCacheCfg();
+}
+
+void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
+                bool PoliticaNegocio, const QString &Grupo, bool RecortaValor)
+{
+    grabaClave(data::gDBEstadisticas(), kTablaConfiguracion, QStringLiteral(" with(nolock) "),
+               Clave, Valor, ValorAux, PoliticaNegocio, Grupo, RecortaValor, true);
+}
+
+QString CfgCacheado(const QString &Campo)
+{
+    CacheCfg &c = cache();
+    const QString conexion = data::gDB().gConnString;
+    if (c.conexion != conexion || c.tabla != gTablaConfiguracion) {
+        c.valores.clear();
+        c.conexion = conexion;
+        c.tabla = gTablaConfiguracion;
+    }
+    const QString clave = platform::Trim(Campo).toUpper();
+    const auto it = c.valores.constFind(clave);
+    if (it != c.valores.constEnd())
+        return *it;
+    const QString valor = Cfg(Campo);
+    // Cfg may have set the table name on its first call.
+    c.tabla = gTablaConfiguracion;
+    c.valores.insert(clave, valor);
+    return valor;
+}
+
+void InvalidaCacheCfg()
+{
+    cache().valores.clear();
+}
+
+} // namespace startup

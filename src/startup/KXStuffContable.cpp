@@ -1,0 +1,363 @@
+// The start-up sequence and what it runs: company settings, access log, statistics database;
+// and the point-of-sale connection and the server date.
+
+#include "KXStuffContable.h"
+
+#include "data/ConexionServidor.h"
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "query/Lib_ClsCons3.h"
+#include "suite/ArchivoIni.h"
+#include "suite/ImpresorReporte.h"
+#include "suite/UtilGeneral.h"
+#include "suite/UtilSistema.h"
+
+#include <QStringList>
+
+namespace startup {
+
+QString gSeccionIni;
+bool gFlatToolbars = false;
+QString gParametroAdicional;
+QString gMenu;
+QString gCaja;
+QString gDsnReporte;
+bool gSoloMayusculas = false;
+QString gPeriodoActivo;
+
+namespace {
+
+const QString kBaseEstadisticas = QStringLiteral("QV_ESTADISTICAS");
+
+bool esSi(const QString &valor)
+{
+    return valor.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+// Steps whose every error is skipped.
+int ignoraError(const platform::VbError &)
+{
+    return platform::ActionNext;
+}
+
+QString mayusculasSinBlancos(const QString &texto)
+{
+    return platform::Trim(texto).toUpper();
+}
+
+} // namespace
+
+void IniciaSistema()
+{
+    data::DB_Dll &db = data::gDB();
+    const auto &util = suite::utilGeneral();
+    QString carpeta;
+    QString linea;
+    platform::RunSteps(
+        {
+            [&] {
+                carpeta = util.AgregaBarra(platform::ProgramFolder());
+                linea = LineaComando();
+            },
+            [&] {
+                const auto &sistema = suite::utilSistema();
+                gSeccionIni = sistema.NombreEquipo().toUpper() + QLatin1Char('|')
+                              + sistema.NombreUsuarioWindows().toUpper();
+                const QString plano = suite::archivoIni().LeeValorIni(
+                    QStringLiteral("KX000p.INI"), gSeccionIni, QStringLiteral("FlatToolbars"),
+                    QStringLiteral("1"));
+                gFlatToolbars = platform::Val(plano) != 0;
+            },
+            [&] {
+                // A second run (from the purge window) keeps the first run's connection.
+                if (db.gOpenFlag)
+                    return;
+                const ParametrosLinea p = LeeParametros(linea);
+                gParametroAdicional = p.parametroAdicional;
+                gMenu = p.menu;
+                gUsuarioActivo = p.usuarioLogeado;
+                gCaja = p.caja;
+                db.gServidor = p.servidor;
+                db.gDBName = p.dbName;
+                db.gUsuario = p.usuario;
+                db.gUserPassWord = p.password;
+                db.OpenServerADODB(false, 3, QString(), true, true);
+                if (!db.gOpenFlag)
+                    platform::EndProgram();
+                InvalidaCacheCfg();
+                db.gCnn().setCommandTimeout(360);
+                db.gCnn().setDefaultDatabase(db.gDBName);
+            },
+            [&] {
+                gDsnReporte = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
+                              + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
+            },
+            [&] { suite::impresorReporte().CarpetaReportes(carpeta); },
+            [&] {
+                query::Lib_ClsCons3 &consulta = query::gConsulta();
+                consulta.gConnString = db.gConnString;
+                consulta.gUsarMascarasConsultas = true;
+                consulta.gRutaMascaraConsultas = carpeta + QStringLiteral("consultas.qvr");
+            },
+            [] { IniContable(); },
+            [] { RegistraAcceso(QString(), false); },
+            [] { ConectaEstadisticas(); },
+        },
+        [&](const platform::VbError &e) {
+            // A switch without its ";" and a missing field are passed over; anything else
+            // stops the sequence without a message.
+            if (e.Number == platform::vbErrInvalidCall)
+                return int(platform::ActionNext);
+            if (db.gCnn().errors().Count() > 0)
+                return 0;
+            if (e.Number == ado::adErrItemNotFound)
+                return int(platform::ActionNext);
+            return 0;
+        });
+}
+
+void IniContable()
+{
+    platform::RunSteps(
+        {
+            [] { gSoloMayusculas = esSi(Cfg(QStringLiteral("ESCRIBE_SOLO_MAYUSCULAS"))); },
+            [] { gPeriodoActivo = Cfg(QStringLiteral("PERIODO")); },
+            [] { gConfidencialidad = esSi(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"))); },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt,
+                                                   QStringLiteral("IniContable"));
+        });
+}
+
+void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
+{
+    data::DB_Dll &db = data::gDB();
+    const auto &util = suite::utilGeneral();
+    const auto &sistema = suite::utilSistema();
+    const QString programa = platform::ExeName();
+    QString formulario;
+    QString tarea;
+    ado::Recordset rs;
+    platform::RunSteps(
+        {
+            [&] { formulario = NombreFormulario.isEmpty() ? programa : NombreFormulario; },
+            [&] {
+                if (gUsuarioActivo.isEmpty())
+                    gUsuarioActivo = db.gUsuario;
+            },
+            [&] {
+                // The user column is compared as SQL Server compares text: the blank after
+                // the name does not count.
+                const QString sql =
+                    QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave, "
+                                   "TA_MENU.Nombre FROM TA_TAREAS INNER JOIN TA_MENU ON "
+                                   "TA_TAREAS.TAREA = TA_MENU.Clave WHERE TA_TAREAS.USUARIO = ")
+                    + data::quotedLiteral(gUsuarioActivo + QLatin1Char(' '))
+                    + QStringLiteral(" AND TA_MENU.Proceso LIKE ")
+                    + data::quotedLiteral(QLatin1Char('%') + programa + QLatin1Char('%'));
+                db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            },
+            [&] {
+                if (rs.State() == ado::adStateClosed || rs.EOF_()) {
+                    if (programa.compare(QLatin1String("KX000PR"), Qt::CaseInsensitive) == 0) {
+                        tarea = QStringLiteral("Menu Principal");
+                    } else if (ValidaAcceso) {
+                        platform::MsgBox(QStringLiteral("NO TIENE ACCESO A ESTE PROCESO, "
+                                                        "UTILICE EL MENU CORRESPONDIENTE!!!"),
+                                         platform::vbCritical, QStringLiteral("ATENCION!"));
+                        platform::EndProgram();
+                    } else {
+                        tarea.clear();
+                    }
+                } else {
+                    tarea = util.ValorNoNulo(rs.value(QStringLiteral("Nombre"))).toString();
+                }
+            },
+            [&] { db.CierraRecordset(rs); },
+            [&] {
+                db.AbrirRecordset(QStringLiteral("Select top 1 * from Control_Acceso"), rs,
+                                  nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
+            },
+            [&] { rs.AddNew(); },
+            [&] { rs.Fields(QStringLiteral("Maquina"))
+                      .setValue(mayusculasSinBlancos(sistema.NombreEquipo())); },
+            [&] { rs.Fields(QStringLiteral("Usuario"))
+                      .setValue(mayusculasSinBlancos(sistema.NombreUsuarioWindows())); },
+            [&] { rs.Fields(QStringLiteral("Formulario"))
+                      .setValue(mayusculasSinBlancos(formulario)); },
+            [&] { rs.Fields(QStringLiteral("Tarea")).setValue(mayusculasSinBlancos(tarea)); },
+            [&] {
+                // The date and time to the minute, as the "dd/mm/yy hh:mm" text gave it.
+                QDateTime ahora = QDateTime::currentDateTime();
+                ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
+                rs.Fields(QStringLiteral("Ingreso")).setValue(ahora);
+            },
+            [&] { rs.Fields(QStringLiteral("NombreUsuario")).setValue(gUsuarioActivo); },
+            [&] { rs.Update(); },
+            [&] { db.CierraRecordset(rs); },
+        },
+        ignoraError);
+    if (rs.State() != ado::adStateClosed) {
+        try {
+            db.CierraRecordset(rs);
+        } catch (const platform::VbError &) {
+        }
+    }
+}
+
+QString UsuarioEstadisticas()
+{
+    const QString env = qEnvironmentVariable("PLANOR_ESTADISTICAS_USUARIO");
+    if (!env.isEmpty())
+        return env;
+    return suite::archivoIni().LeeValorIni(QStringLiteral("kx000pr.ini"),
+                                           QStringLiteral("Estadisticas"),
+                                           QStringLiteral("Usuario"), QString());
+}
+
+QString ClaveEstadisticas()
+{
+    const QString env = qEnvironmentVariable("PLANOR_ESTADISTICAS_CLAVE");
+    if (!env.isEmpty())
+        return env;
+    return suite::archivoIni().LeeValorIni(QStringLiteral("kx000pr.ini"),
+                                           QStringLiteral("Estadisticas"),
+                                           QStringLiteral("Clave"), QString());
+}
+
+QVariant ConectaEstadisticas()
+{
+    data::DB_Dll &est = data::gDBEstadisticas();
+    data::DB_Dll &db = data::gDB();
+    double tiempo = 0;
+    platform::RunSteps(
+        {
+            [&] {
+                if (est.gOpenFlag)
+                    est.gCnn().Close();
+            },
+            [&] {
+                est.gProveedor = db.pSQLOLEDB();
+                est.gServidor = db.gServidor;
+                est.gDBName = kBaseEstadisticas;
+                est.gUsuario = UsuarioEstadisticas();
+                est.gUserPassWord = ClaveEstadisticas();
+            },
+            [&] { est.OpenServerADODB(false, 3, QString(), true, false); },
+            [&] {
+                if (est.gOpenFlag)
+                    est.gCnn().setDefaultDatabase(kBaseEstadisticas);
+            },
+            [&] {
+                if (est.gOpenFlag)
+                    tiempo = platform::RoundHalfEven(
+                        platform::Val(CfgQV(QStringLiteral("TimeOut"))));
+            },
+            [&] {
+                if (est.gOpenFlag && tiempo == 0)
+                    GrabaCfgQV(QStringLiteral("TimeOut"), 0, QString(), false,
+                               QStringLiteral("BaseDeDatos"), true);
+            },
+        },
+        ignoraError);
+    return QVariant();
+}
+
+bool ConectaBaseRemota(const QString &Servidor, const QString &DBName, const QString &Usuario,
+                       const QString &Password, const QString &CodigoTPV)
+{
+    data::DB_Dll &remota = data::gDBRemota();
+    data::DB_Dll &db = data::gDB();
+    const auto &util = suite::utilGeneral();
+    const QString codigo = data::quotedLiteral(util.AlineaDerecha(CodigoTPV));
+    bool resultado = false;
+    platform::RunSteps(
+        {
+            [&] {
+                if (remota.gOpenFlag)
+                    remota.gCnn().Close();
+            },
+            [&] {
+                remota.gProveedor = db.pSQLOLEDB();
+                remota.gServidor = QuitaHastaBarra(platform::Trim(Servidor));
+                remota.gDBName = platform::Trim(DBName);
+                remota.gUsuario = platform::Trim(Usuario);
+                remota.gUserPassWord = platform::Trim(Password);
+            },
+            [&] { remota.OpenServerADODB(false, 3, QString(), true, false); },
+            [&] {
+                if (remota.gOpenFlag) {
+                    remota.gCnn().setDefaultDatabase(platform::Trim(DBName));
+                    if (!CodigoTPV.isEmpty())
+                        db.EjecutaConsultaSQL(
+                            QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ")
+                            + codigo);
+                    resultado = true;
+                    return;
+                }
+                if (CodigoTPV.isEmpty())
+                    return;
+                const QString fecha =
+                    FechaServidor().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                db.EjecutaConsultaSQL(
+                    QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = ")
+                    + data::quotedLiteral(fecha) + QStringLiteral(" WHERE CODIGO = ") + codigo);
+                // The sibling programs that keep data a point of sale takes over mark it
+                // pending there.
+                const QString programa = platform::ExeName().toUpper();
+                QString pendientes;
+                if (programa == QLatin1String("QVCLIENTES"))
+                    pendientes = QStringLiteral("UPDATE V_TA_TPV SET PEND_CLIENTES= 1, "
+                                                "PEND_PROVEEDORES = 1 WHERE CODIGO = ");
+                else if (QStringList{QStringLiteral("QVTABLAS"), QStringLiteral("QVTABLASGRAL")}
+                             .contains(programa))
+                    pendientes =
+                        QStringLiteral("UPDATE V_TA_TPV SET PEND_TABLAS = 1 WHERE CODIGO = ");
+                else if (QStringList{QStringLiteral("MERLIX"), QStringLiteral("TORVAN"),
+                                     QStringLiteral("QVPLANILLAART"),
+                                     QStringLiteral("QVPLANILLAPRE")}
+                             .contains(programa))
+                    pendientes = QStringLiteral("UPDATE V_TA_TPV SET PEND_ARTICULOS = 1,"
+                                                "PEND_PRECIOS = 1 WHERE CODIGO = ");
+                if (!pendientes.isEmpty())
+                    db.EjecutaConsultaSQL(pendientes + codigo);
+            },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, platform::vbRetryCancel,
+                                                   QStringLiteral("Conexion Base Remota"));
+        });
+    return resultado;
+}
+
+QDateTime FechaServidor()
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("select getDate() as fecha"), rs, nullptr,
+                      ado::adOpenForwardOnly, ado::adLockReadOnly);
+    QDateTime fecha;
+    if (rs.State() != ado::adStateClosed && !rs.EOF_()) {
+        const QVariant v = rs.value(QStringLiteral("fecha"));
+        if (v.metaType().id() == QMetaType::QDateTime) {
+            fecha = v.toDateTime();
+        } else if (const auto leida = platform::DateTimeFromText(v.toString())) {
+            fecha = *leida;
+        }
+        // To the whole second, as the day-first text round trip gives it.
+        if (fecha.isValid())
+            fecha.setTime(QTime(fecha.time().hour(), fecha.time().minute(),
+                                fecha.time().second()));
+    }
+    if (!fecha.isValid())
+        fecha = QDateTime(QDate::currentDate(), QTime(0, 0));
+    db.CierraRecordset(rs);
+    return fecha;
+}
+
+} // namespace startup

@@ -1,0 +1,57 @@
+#include "Mod_Planor.h"
+
+#include "KXStuffContable.h"
+
+#include "account_detail/frmMa_ManualCuentas.h"
+#include "account_detail/frmPLANORADIC.h"
+#include "account_detail/Frmta_asigccosto.h"
+#include "accounts/FrmPLANOR.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+namespace startup {
+
+VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
+{
+    if (platform::InStr(lineaComando, QStringLiteral("PLANORADIC")) > 0)
+        return VentanaInicial::PlanorAdic;
+    if (platform::InStr(lineaComando, QStringLiteral("MA_MANUALCUENTAS")) > 0)
+        return VentanaInicial::ManualCuentas;
+    if (platform::InStr(lineaComando, QStringLiteral("TA_ASIGCCOSTO")) > 0)
+        return VentanaInicial::AsigCCosto;
+    return VentanaInicial::Planor;
+}
+
+void Main()
+{
+    VentanaInicial ventana = VentanaInicial::Planor;
+    // Errors here mostly come from the first window's loading.
+    platform::RunSteps(
+        {
+            [] { IniciaSistema(); },
+            [&] { ventana = VentanaPorLineaComando(LineaComando()); },
+            [&] {
+                switch (ventana) {
+                case VentanaInicial::PlanorAdic:
+                    account_detail::frmPLANORADIC::instancia().FormaIndependiente = true;
+                    account_detail::frmPLANORADIC::instancia().show();
+                    break;
+                case VentanaInicial::ManualCuentas:
+                    account_detail::frmMa_ManualCuentas::instancia().show();
+                    break;
+                case VentanaInicial::AsigCCosto:
+                    account_detail::Frmta_asigccosto::instancia().show();
+                    break;
+                case VentanaInicial::Planor:
+                    accounts::FrmPLANOR::instancia().show();
+                    break;
+                }
+            },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
+        });
+}
+
+} // namespace startup

@@ -1,0 +1,362 @@
+#include "startup/Sentencias.h"
+
+#include "startup/KXStuffContable.h"
+
+#include "ado/Ado.h"
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+#include "suite/UtilSistema.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QDateTime>
+
+namespace startup {
+
+std::vector<CampoValor> gCamposValores;
+
+namespace {
+
+const QChar kCR(u'\r');
+
+QString unidos(const std::vector<CampoValor> &campos, bool nombres)
+{
+    QString texto;
+    bool primero = true;
+    for (const CampoValor &c : campos) {
+        // The empty element a finished statement leaves behind is no column.
+        if (c.Campo.isEmpty())
+            continue;
+        if (!primero)
+            texto += u',';
+        texto += nombres ? c.Campo : c.Valor;
+        primero = false;
+    }
+    return texto;
+}
+
+QString literal(const QVariant &valor)
+{
+    return data::gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+// The current time to the minute, as the audit and error rows keep it.
+QDateTime ahoraAlMinuto()
+{
+    QDateTime ahora = QDateTime::currentDateTime();
+    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
+    return ahora;
+}
+
+struct FalloLote {
+    long nativo = 0;
+    QString mensaje;
+};
+
+// The failure as the connection's error list tells it, then the list cleared. `lanzado`
+// stands in when the layer raised without filling the list.
+FalloLote leeErrores(ado::Connection &cn, const platform::VbError *lanzado)
+{
+    FalloLote f;
+    ado::Errors &errores = cn.errors();
+    const int n = errores.Count();
+    if (n > 0) {
+        const ado::Error &primero = errores.Item(0);
+        f.nativo = primero.NativeError != 0 ? primero.NativeError : primero.Number;
+        const auto linea = [](const ado::Error &e) {
+            return QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description
+                   + QStringLiteral("\r\n");
+        };
+        if (n == 1) {
+            f.mensaje = linea(primero);
+        } else {
+            for (int i = 0; i < n - 1; ++i)
+                f.mensaje += linea(errores.Item(i));
+        }
+    } else if (lanzado) {
+        f.nativo = lanzado->Number;
+        f.mensaje = QString::number(lanzado->Number) + QStringLiteral(" : ")
+                    + lanzado->Description + QStringLiteral("\r\n");
+    }
+    if (f.nativo == 0)
+        f.nativo = ado::adErrProviderFailed;
+    errores.Clear();
+    return f;
+}
+
+// Runs one text on the main connection; true when it raised or left provider errors.
+bool ejecutaFalla(QString &texto, std::optional<platform::VbError> &lanzado)
+{
+    data::DB_Dll &db = data::gDB();
+    lanzado.reset();
+    try {
+        db.EjecutaConsultaSQL(texto, nullptr, nullptr);
+    } catch (const platform::VbError &e) {
+        lanzado = e;
+    }
+    return lanzado.has_value() || db.gCnn().errors().Count() > 0;
+}
+
+} // namespace
+
+void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Delimitador,
+                 bool NuevaLista)
+{
+    if (NuevaLista)
+        gCamposValores.assign(1, CampoValor());
+    else if (gCamposValores.empty())
+        throw platform::VbError(9, QStringLiteral("Subscript out of range"));
+    else
+        gCamposValores.emplace_back();
+    CampoValor &nuevo = gCamposValores.back();
+    nuevo.Campo = Campo;
+    const QString texto = Valor.isNull() ? QString() : Valor.toString();
+    if (!Valor.isNull() && texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        nuevo.Valor = QStringLiteral("Null");
+        return;
+    }
+    data::DB_Dll &db = data::gDB();
+    if (Delimitador == QLatin1String("'") || Delimitador == QLatin1String("@")) {
+        nuevo.Valor = db.SQLValue(Valor, Delimitador).toString();
+    } else if (Valor.isNull()) {
+        nuevo.Valor = QStringLiteral("NULL");
+    } else {
+        // A bare value must be a number: anything else is kept a literal so that it can
+        // never become part of the statement.
+        nuevo.Valor = platform::IsNumeric(texto)
+                          ? db.SQLValue(Valor, QStringLiteral("@")).toString()
+                          : literal(Valor);
+    }
+}
+
+void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista)
+{
+    Campo.remove(u'[');
+    Campo.remove(u']');
+    ado::Field &campo = rs.Fields(Campo);
+    const int tipo = campo.Type();
+    data::DB_Dll &db = data::gDB();
+    const QString texto = Valor.isNull() ? QString() : Valor.toString();
+
+    if (db.ADOText(tipo)) {
+        if (platform::Trim(texto).isEmpty()) {
+            AgregaCampo(Campo, QStringLiteral("NULL"), QStringLiteral("'"), NuevaLista);
+        } else if (campo.DefinedSize() < 30) {
+            // Codes are stored right-aligned and blank-padded to the column width.
+            AgregaCampo(Campo,
+                        suite::utilGeneral().AlineaDerecha(texto, int(campo.DefinedSize())),
+                        QStringLiteral("'"), NuevaLista);
+        } else {
+            AgregaCampo(Campo, platform::Trim(texto), QStringLiteral("'"), NuevaLista);
+        }
+    } else if (db.ADONumeric(tipo)) {
+        AgregaCampo(Campo, Valor, QStringLiteral("@"), NuevaLista);
+    } else if (db.ADOBoolean(tipo)) {
+        AgregaCampo(Campo, EsVerdadero(texto) ? QStringLiteral("1") : QStringLiteral("0"),
+                    QStringLiteral("'"), NuevaLista);
+    } else if (db.ADOCurrency(tipo)) {
+        AgregaCampo(Campo, Valor, QStringLiteral("@"), NuevaLista);
+    } else if (db.adodate(tipo)) {
+        const bool esFecha = Valor.typeId() == QMetaType::QDate
+                             || Valor.typeId() == QMetaType::QDateTime
+                             || platform::DateTimeFromText(texto).has_value();
+        if (esFecha)
+            AgregaCampo(Campo, Valor, QStringLiteral("'"), NuevaLista);
+        else
+            AgregaCampo(Campo, QStringLiteral("NULL"), QStringLiteral("'"), NuevaLista);
+    } else {
+        AgregaCampo(Campo, Valor, QStringLiteral("'"), NuevaLista);
+    }
+}
+
+void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
+                   const QString &Tabla, bool EsUpdate, QString &Condicion)
+{
+    QString sentencia;
+    if (EsUpdate) {
+        QString asignaciones;
+        bool primero = true;
+        for (const CampoValor &c : Campos) {
+            if (c.Campo.isEmpty())
+                continue;
+            if (!primero)
+                asignaciones += u',';
+            asignaciones += c.Campo + QStringLiteral(" = ") + c.Valor;
+            primero = false;
+        }
+        if (!Condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            Condicion = QStringLiteral(" WHERE ") + Condicion;
+        sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones
+                    + u' ' + Condicion;
+    } else {
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + u' ';
+        std::vector<CampoValor> copia = Campos;
+        ArmaInsert(sentencia, copia, false);
+    }
+    if (Sentencias.isEmpty())
+        Sentencias.append(QString());
+    Sentencias.last() = sentencia;
+    Sentencias.append(QString());
+    Campos.assign(1, CampoValor());
+}
+
+void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia)
+{
+    Sentencia += u'(' + unidos(Campos, true) + QStringLiteral(")") + QStringLiteral(" VALUES (")
+                 + unidos(Campos, false) + u')';
+    if (Limpia)
+        Campos.clear();
+}
+
+QString TextoLote(const QStringList &Sentencias)
+{
+    QString cuerpo;
+    for (const QString &s : Sentencias) {
+        if (platform::Trim(s).isEmpty())
+            continue;
+        cuerpo += kCR + s;
+    }
+    return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
+}
+
+long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado)
+{
+    Fallo = false;
+    NroError = 0;
+    data::DB_Dll &db = data::gDB();
+    suite::VentanaProgreso &progreso = suite::ventanaProgreso();
+
+    QString lote = TextoLote(Sentencias);
+    std::optional<platform::VbError> lanzado;
+    FalloLote fallo;
+    bool fallido = ejecutaFalla(lote, lanzado);
+    if (fallido) {
+        progreso.CierraProgreso();
+        fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
+        if (IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
+            fallo.mensaje.clear();
+    } else {
+        // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
+        QString commit = QStringLiteral("COMMIT TRANSACTION");
+        if (ejecutaFalla(commit, lanzado)) {
+            fallido = true;
+            progreso.CierraProgreso();
+            fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
+        }
+    }
+
+    if (fallido) {
+        Fallo = true;
+        NroError = fallo.nativo;
+        QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
+        ejecutaFalla(rollback, lanzado);
+        db.gCnn().errors().Clear();
+        const bool mostrar = !platform::Trim(fallo.mensaje).isEmpty();
+        try {
+            RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
+        } catch (const platform::VbError &) {
+            // The user still learns why the save failed before the caller hears of the row.
+            progreso.CierraProgreso();
+            if (mostrar)
+                platform::MsgBox(fallo.mensaje, platform::vbCritical,
+                                 QStringLiteral("Aviso al Operador!"));
+            throw;
+        }
+        if (mostrar)
+            platform::MsgBox(fallo.mensaje, platform::vbCritical,
+                             QStringLiteral("Aviso al Operador!"));
+    }
+    progreso.CierraProgreso();
+    return NroError;
+}
+
+void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
+                      const QString &Mensaje)
+{
+    Q_UNUSED(Proceso)
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR"), rs, nullptr, 2, 3, -1);
+    rs.AddNew();
+    rs.Fields(QStringLiteral("Proceso")).setValue(platform::ExeName());
+    rs.Fields(QStringLiteral("fecha")).setValue(ahoraAlMinuto());
+    rs.Fields(QStringLiteral("Error")).setValue(qlonglong(NroError));
+    rs.Fields(QStringLiteral("Descripcion"))
+        .setValue(suite::utilGeneral().CompletaLargo(Mensaje, 250));
+    rs.Fields(QStringLiteral("sql")).setValue(Lote);
+    rs.Fields(QStringLiteral("PC")).setValue(suite::utilSistema().NombreEquipo());
+    rs.Fields(QStringLiteral("Usuario")).setValue(db.gUsuario);
+    rs.Update();
+    db.CierraRecordset(rs);
+}
+
+bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
+                               const QString &IdComplemento, bool EsNuevo, bool Modificado,
+                               const QString &SystemUser)
+{
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    const suite::UtilSistema &sistema = suite::utilSistema();
+    const QString complemento = platform::Trim(IdComplemento);
+    QString valorComplemento;
+    if (complemento.isEmpty() || complemento.compare(QLatin1String("NULL"),
+                                                     Qt::CaseInsensitive) == 0)
+        valorComplemento = QStringLiteral("NULL");
+    else if (platform::IsNumeric(complemento))
+        valorComplemento = data::gDB().SQLValue(complemento, QStringLiteral("@")).toString();
+    else
+        valorComplemento = literal(complemento);
+
+    gCamposValores = {
+        {QStringLiteral("TC"), literal(util.AlineaDerecha(platform::Trim(TC), 4))},
+        {QStringLiteral("IdComprobante"), literal(IdComprobante)},
+        {QStringLiteral("IdComplemento"), valorComplemento},
+        {QStringLiteral("Tipo_accion"), EsNuevo      ? QStringLiteral("'A'")
+                                        : Modificado ? QStringLiteral("'M'")
+                                                     : QStringLiteral("'B'")},
+        // An unambiguous date literal: the same minute whatever the server's date order.
+        {QStringLiteral("FECHAHORA"), util.FechaSQL(ahoraAlMinuto())},
+        {QStringLiteral("Usuario"), literal(sistema.NombreUsuarioWindows())},
+        {QStringLiteral("PC"), literal(sistema.NombreEquipo())},
+        {QStringLiteral("SYSTEMUSER"), literal(SystemUser)},
+    };
+    QString sentencia = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
+    ArmaInsert(sentencia, gCamposValores, true);
+
+    // A lost audit row must not pass unnoticed: the handler shows it and logs it.
+    bool grabado = false;
+    platform::RunSteps(
+        {[&] {
+            QString texto = sentencia;
+            std::optional<platform::VbError> lanzado;
+            if (ejecutaFalla(texto, lanzado)) {
+                const FalloLote f = leeErrores(data::gDB().gCnn(),
+                                               lanzado ? &*lanzado : nullptr);
+                throw platform::VbError(f.nativo, platform::Trim(f.mensaje).trimmed(),
+                                        QStringLiteral("RegistraAccionComprobante"));
+            }
+            grabado = true;
+        }},
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt,
+                                                   QStringLiteral("RegistraAccionComprobante"));
+        });
+    return grabado;
+}
+
+long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion,
+                         bool &Fallo, long &NroError, bool &AuditoriaGrabada,
+                         bool IgnoraDuplicado)
+{
+    AuditoriaGrabada = false;
+    EjecutaLote(Sentencias, Fallo, NroError, IgnoraDuplicado);
+    if (!Fallo)
+        AuditoriaGrabada = RegistraAccionComprobante(Accion.TC, Accion.IdComprobante,
+                                                     Accion.IdComplemento, Accion.EsNuevo,
+                                                     Accion.Modificado, Accion.SystemUser);
+    return NroError;
+}
+
+} // namespace startup

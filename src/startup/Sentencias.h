@@ -1,0 +1,96 @@
+#pragma once
+
+// The statement builders of the record windows and the transaction batch: a list of
+// column/value pairs turned into one INSERT or UPDATE, a set of statements run as one
+// transaction on the company connection, the AUX_ERR row of a failed batch and the action
+// row of V_MV_CPTEACCIONES of a saved record. Every value reaches a statement as an SQL
+// literal (quotes doubled) or a bare number.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace ado {
+class Recordset;
+}
+
+namespace startup {
+
+// One pending column of a statement: the name (without brackets) and the value as SQL
+// text (quoted, a bare number, or Null).
+struct CampoValor {
+    QString Campo;
+    QString Valor;
+};
+
+// The module's pair list. ArmaSentencia leaves it with one empty element and
+// RegistraAccionComprobante leaves it empty, so each statement starts with NuevaLista set.
+extern std::vector<CampoValor> gCamposValores;
+
+// Appends one pair (with NuevaLista the list first holds only this one). A value reading
+// "NULL" in any case gives Null; Delimitador "'" makes a quoted literal, "@" a bare number
+// with a point (empty or Null gives 0); any other delimiter gives a bare number when the
+// value is one and a quoted literal otherwise. Appending to an empty list without
+// NuevaLista raises VbError 9.
+void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Delimitador,
+                 bool NuevaLista);
+
+// Appends one pair choosing the value's form by the column's type and size in `rs`: text
+// (blank gives Null; under 30 characters right-aligned to the column width; else trimmed),
+// number, Boolean ("1"/"0"), currency, date (not a date gives Null), other (quoted).
+// Removes "[" and "]" from the caller's `Campo`. A column the recordset lacks raises 3265.
+void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista);
+
+// Writes one statement into the last element of `Sentencias` (appending a new empty one)
+// and resets the pair list. UPDATE when EsUpdate; a condition without "WHERE" gets
+// " WHERE " in front, and the caller's `Condicion` keeps the change.
+void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
+                   const QString &Tabla, bool EsUpdate, QString &Condicion);
+
+// Appends "(columns) VALUES (values)" to `Sentencia`; with Limpia empties `Campos`.
+void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia);
+
+// The batch text EjecutaLote runs for the statements: "BEGIN TRANSACTION " CR CR, then
+// CR + each statement that is not blank, then CR.
+QString TextoLote(const QStringList &Sentencias);
+
+// Runs the statements as one transaction. On failure (of a statement or of the COMMIT)
+// the transaction is rolled back, an AUX_ERR row is written and the errors are shown
+// ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado is set); Fallo is
+// then True and NroError the native number of the first error (its error number when the
+// provider gave no native one, so it is never 0). Returns NroError (0 when committed).
+// A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
+long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
+                 bool IgnoraDuplicado = false);
+
+// Adds one AUX_ERR row for a failed batch (the process name written is the program's).
+// Errors reach the caller.
+void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
+                      const QString &Mensaje);
+
+// Adds the action row of a saved record: 'A' new, 'M' changed, else 'B' (deleted).
+// IdComplemento is a number (or empty for Null). A failure to write the row is reported
+// through the error handler (Retry tries again) and the answer is False.
+bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
+                               const QString &IdComplemento, bool EsNuevo, bool Modificado,
+                               const QString &SystemUser);
+
+// The action row of a save.
+struct AccionComprobante {
+    QString TC;
+    QString IdComprobante;
+    QString IdComplemento;
+    bool EsNuevo = false;
+    bool Modificado = false;
+    QString SystemUser;
+};
+
+// A save: EjecutaLote, then the action row only when the batch committed. AuditoriaGrabada
+// tells whether the row was written (False also when the batch failed).
+long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion,
+                         bool &Fallo, long &NroError, bool &AuditoriaGrabada,
+                         bool IgnoraDuplicado = false);
+
+} // namespace startup

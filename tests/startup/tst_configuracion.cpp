@@ -1,0 +1,76 @@
+#include "EmpresaPrueba.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace startup;
+
+class TstConfiguracion : public QObject {
+    Q_OBJECT
+private slots:
+    void reading()
+    {
+        EmpresaPrueba empresa({"INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux) "
+                               "VALUES ('USADATOSADIC', 'SI', 'aux')\nGO\n"
+                               "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) "
+                               "VALUES ('NULO', NULL)\nGO\n"
+                               "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) "
+                               "VALUES ('O''BRIEN', 'x')\nGO\n"});
+        empresa.abre();
+        QString aux = "antes";
+        QCOMPARE(Cfg("NO_EXISTE", &aux), QString(" "));
+        QCOMPARE(aux, QString());
+        QCOMPARE(Cfg("  usadatosadic ", &aux), QString("SI"));   // trimmed, any case
+        QCOMPARE(aux, QString("aux"));
+        QCOMPARE(Cfg("NULO"), QString());
+        QCOMPARE(Cfg("O'BRIEN"), QString("x"));
+        QCOMPARE(gTablaConfiguracion, QString("TA_CONFIGURACION"));
+    }
+
+    void writingInsertsThenUpdates()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        testsupport::ScriptedDialogs script;   // no box may show
+        GrabaCfg("ctasolicitudcredito", " 1101 ", "primera", true, "DATOS");
+        QCOMPARE(Cfg("CTASOLICITUDCREDITO"), QString("1101"));
+        // Found again in the form it was stored in, blanks around the key or not.
+        GrabaCfg(" CtaSolicitudCredito ", 2202, QString(), false, "OTRO");
+        QString aux;
+        QCOMPARE(Cfg("CtaSolicitudCredito", &aux), QString("2202"));
+        QCOMPARE(aux, QString("primera"));   // an empty ValorAux leaves it alone
+        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_CONFIGURACION "
+                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toInt(), 1);
+        QCOMPARE(empresa.valor("SELECT CLAVE FROM TA_CONFIGURACION "
+                               "WHERE CLAVE = 'ctasolicitudcredito'").toString(),
+                 QString("CTASOLICITUDCREDITO"));
+        QCOMPARE(empresa.valor("SELECT Grupo FROM TA_CONFIGURACION "
+                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toString(), QString("OTRO"));
+        QCOMPARE(empresa.valor("SELECT PoliticaNegocio FROM TA_CONFIGURACION "
+                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toInt(), 0);
+        QVERIFY(script.shown().empty());
+    }
+
+    void statisticsDatabase()
+    {
+        EmpresaPrueba empresa;
+        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('TimeOut', 'abc')",
+                        "QV_ESTADISTICAS");
+        empresa.abre();
+        QVERIFY(data::gDBEstadisticas().gOpenFlag);
+        // Text that is no number is overwritten with "0"; THEME reads "1" when blank.
+        QCOMPARE(CfgQV("TIMEOUT"), QString("0"));
+        QCOMPARE(CfgQV("theme"), QString("1"));
+        QString grupo;
+        CfgQV("TimeOut", &grupo);
+        GrabaCfgQV("TimeOut", " 30 ", QString(), false, "BaseDeDatos", false);
+        QCOMPARE(CfgQV("TimeOut"), QString(" 30 "));
+        auto est = empresa.db.open("QV_ESTADISTICAS");
+        ado::Recordset rs = est->Execute("SELECT COUNT(*), MAX(Grupo) FROM TA_CONFIGURACION");
+        QCOMPARE(rs.Fields(0).Value().toInt(), 1);
+        QCOMPARE(rs.Fields(1).Value().toString(), QString("BaseDeDatos"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstConfiguracion)
+#include "tst_configuracion.moc"

@@ -1,0 +1,164 @@
+#include "EmpresaPrueba.h"
+#include "TestRegistry.h"
+
+#include "account_detail/frmPLANORADIC.h"
+#include "accounts/FrmPLANOR.h"
+#include "platform/Runtime.h"
+#include "query/Lib_ClsCons3.h"
+#include "startup/Mod_Planor.h"
+#include "startup/UtilVentanas.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace startup;
+
+namespace {
+
+const QString kDatos = QStringLiteral(
+    "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('ESCRIBE_SOLO_MAYUSCULAS', 'si')\nGO\n"
+    "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('SS_CONFIDENCIALIDAD', 'S')\nGO\n"
+    "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('UsaMultilesMonedas', 'Si')\nGO\n"
+    "INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (2, ' dolar ')\nGO\n"
+    "INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (1, 'peso')\nGO\n"
+    "INSERT INTO TA_MENU (Menu, Clave, Proceso, Nombre) "
+    "VALUES ('CONTABLE', 'CON01', 'PLANOR.EXE', 'Plan de Cuentas')\nGO\n"
+    "INSERT INTO TA_TAREAS (USUARIO, SISTEMA, TAREA) VALUES ('demo', 'CONTABLE', 'CON01')\nGO\n"
+    "INSERT INTO V_TA_CAJAS (IDCajas, DESCRIPCION) VALUES ('   2', 'Caja Central')\nGO\n");
+
+int filasAcceso(const EmpresaPrueba &empresa)
+{
+    return empresa.valor("SELECT COUNT(*) FROM Control_Acceso").toInt();
+}
+
+} // namespace
+
+class TstInicio : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpReadsTheCompany()
+    {
+        EmpresaPrueba empresa({kDatos});
+        testsupport::ScriptedDialogs script;
+        empresa.abre(EmpresaPrueba::lineaComando() + "@Menu=M7;@ParametroAdicional=X;");
+        data::DB_Dll &db = data::gDB();
+        QVERIFY(db.gOpenFlag);
+        QVERIFY(db.gEsAdmin == false);   // "demo" has no TA_USUARIOS row here
+        QCOMPARE(db.gCnn().CommandTimeout(), 360L);
+        QCOMPARE(gUsuarioActivo, QString("demo"));
+        QCOMPARE(gCaja, QString("2"));
+        QCOMPARE(gMenu, QString("M7"));
+        QCOMPARE(gParametroAdicional, QString("X"));
+        QVERIFY(gSoloMayusculas);
+        QVERIFY(!gConfidencialidad);
+        QCOMPARE(gPeriodoActivo, QString(" "));
+        QCOMPARE(gDsnReporte, QString("DSN=EMPRESA; UID=demo; PWD=Cl4ve-Secreta"));
+        QCOMPARE(query::gConsulta().gConnString, db.gConnString);
+        QVERIFY(query::gConsulta().gUsarMascarasConsultas);
+        QCOMPARE(query::gConsulta().gRutaMascaraConsultas,
+                 platform::ProgramFolder() + "consultas.qvr");
+        QVERIFY(data::gDBEstadisticas().gOpenFlag);
+        QVERIFY(script.shown().empty());
+    }
+
+    // One access-log row per run; a second run keeps the connection and the switches.
+    void accessLogAndSecondRun()
+    {
+        EmpresaPrueba empresa({kDatos});
+        empresa.abre();
+        QCOMPARE(filasAcceso(empresa), 1);
+        auto cn = empresa.db.open("EMPRESA");
+        ado::Recordset rs = cn->Execute("SELECT Formulario, Tarea, NombreUsuario, Ingreso, "
+                                        "Maquina, Usuario FROM Control_Acceso");
+        QCOMPARE(rs.value("Formulario").toString(), platform::ExeName().toUpper());
+        QCOMPARE(rs.value("Tarea").toString(), QString("PLAN DE CUENTAS"));
+        QCOMPARE(rs.value("NombreUsuario").toString(), QString("demo"));
+        const QDateTime ingreso = rs.value("Ingreso").toDateTime();
+        QVERIFY(qAbs(ingreso.secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(ingreso.time().second(), 0);
+        QVERIFY(!rs.value("Maquina").toString().isEmpty());
+        rs.Close();
+
+        const QString conexion = data::gDB().gConnString;
+        ado::Connection *antes = &data::gDB().gCnn();
+        empresa.abre("@Server=OTRO;@DbName=OTRA;@Usuario=x;");
+        QCOMPARE(data::gDB().gConnString, conexion);
+        QCOMPARE(&data::gDB().gCnn(), antes);
+        QCOMPARE(data::gDB().gDBName, QString("EMPRESA"));
+        QCOMPARE(filasAcceso(empresa), 2);
+        QVERIFY(data::gDBEstadisticas().gOpenFlag);
+    }
+
+    void userWithoutRightGetsAnEmptyTask()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre("@Server=EMBEBIDO;@DbName=EMPRESA;@Usuario=sinmenu;");
+        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM Control_Acceso "
+                               "WHERE NombreUsuario = 'sinmenu'").toInt(), 1);
+        QCOMPARE(empresa.valor("SELECT Tarea FROM Control_Acceso").toString(), QString());
+
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("NO TIENE ACCESO A ESTE PROCESO", platform::vbOK);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, RegistraAcceso(QString(), true));
+        QCOMPARE(script.last().title, QString("ATENCION!"));
+    }
+
+    void mainWindowShowsTheLoginValues()
+    {
+        EmpresaPrueba empresa({kDatos});
+        testsupport::ScriptedDialogs script;
+        startup::FijaLineaComando(EmpresaPrueba::lineaComando());
+        Main();
+        QVERIFY(accounts::FrmPLANOR::existe());
+        accounts::FrmPLANOR &w = accounts::FrmPLANOR::instancia();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QString("Actualización Plan General de Cuentas"));
+        QCOMPARE(w.Panel("SERVER")->text(), QString("Srv: EMBEBIDO"));
+        QCOMPARE(w.Panel("BASEDEDATOS")->text(), QString("Db: EMPRESA"));
+        QCOMPARE(w.Panel("USUARIO")->text(), QString("Uid: demo"));
+        QCOMPARE(w.Panel("CAJA")->text(), QString("2 Caja Central"));
+        QVERIFY(w.Panel("VERSION")->text().startsWith("V."));
+        for (QLabel *p : w.sbStatusBar->findChildren<QLabel *>())
+            QVERIFY(!p->text().contains("Cl4ve"));
+        QVERIFY(!w.CmbMoneda->isHidden());
+        QCOMPARE(w.CmbMoneda->count(), 2);
+        QCOMPARE(w.CmbMoneda->currentText(), QString("PESO"));
+        // A later call only changes the message.
+        ActualizaBarraEstado(w.sbStatusBar, "Grabado");
+        QCOMPARE(w.Panel("MENSAJE")->text(), QString("Grabado"));
+        QCOMPARE(w.Panel("CAJA")->text(), QString("2 Caja Central"));
+        QVERIFY(script.shown().empty());
+        w.close();
+        QVERIFY(!accounts::FrmPLANOR::existe() || !w.isVisible());
+    }
+
+    void missingCashDeskIsAdded()
+    {
+        EmpresaPrueba empresa;
+        startup::FijaLineaComando("@Server=EMBEBIDO;@DbName=EMPRESA;@Usuario=demo;");
+        Main();
+        accounts::FrmPLANOR &w = accounts::FrmPLANOR::instancia();
+        QCOMPARE(gCaja, QString("1"));
+        QCOMPARE(w.Panel("CAJA")->text(), QString("1 CAJA 1"));
+        QVERIFY(w.CmbMoneda->isHidden());
+        QCOMPARE(empresa.valor("SELECT IDCajas FROM V_TA_CAJAS").toString(), QString("   1"));
+        w.close();
+    }
+
+    void additionalDataWindowStartedAlone()
+    {
+        EmpresaPrueba empresa;
+        startup::FijaLineaComando(EmpresaPrueba::lineaComando() + " planoradic TA_ASIGCCOSTO");
+        Main();
+        auto &w = account_detail::frmPLANORADIC::instancia();
+        QVERIFY(w.FormaIndependiente);
+        QVERIFY(w.isVisible());
+        QVERIFY(!accounts::FrmPLANOR::existe());
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+};
+
+PLANOR_TEST_CLASS(TstInicio)
+#include "tst_inicio.moc"

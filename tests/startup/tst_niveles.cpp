@@ -1,0 +1,86 @@
+#include "EmpresaPrueba.h"
+#include "TestRegistry.h"
+
+#include "platform/VbError.h"
+#include "startup/LBM_Common.h"
+
+#include <QTest>
+
+using namespace startup;
+
+namespace {
+
+EstructuraNiveles estructura(const QStringList &textos)
+{
+    std::array<QString, 6> t;
+    for (int i = 0; i < 6; ++i)
+        t[size_t(i)] = textos.value(i);
+    return EstructuraDesdeTextos(t);
+}
+
+QString niveles(const QString &anchos)
+{
+    const QStringList w = anchos.split(',');
+    QString sql;
+    for (int i = 0; i < 6; ++i)
+        sql += QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')\n"
+                              "GO\n")
+                   .arg(QLatin1String(kClavesDigitos[size_t(i)]), w.value(i));
+    return sql;
+}
+
+} // namespace
+
+class TstNiveles : public QObject {
+    Q_OBJECT
+private slots:
+    void displayForm_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("eleven: subcuenta joined") << "12345678901" << "1-2-34-56-78901";
+        QTest::newRow("nine") << "123456789" << "1-2-34-56-789";
+        QTest::newRow("four") << "1234" << "1-2-34";
+        QTest::newRow("one") << "1" << "1";
+        QTest::newRow("three, between lengths") << "123" << "1-2-3";
+        QTest::newRow("thirteen: the rest once") << "1234567890123" << "1-2-34-56-7890123";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void displayForm()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, esperado);
+        const EstructuraNiveles n = estructura({"1", "1", "2", "2", "3", "2"});
+        QCOMPARE(n.largos, (std::array<qint16, 6>{1, 2, 4, 6, 9, 11}));
+        QCOMPARE(FormateaCuentaCon(codigo, n), esperado);
+    }
+
+    void structureFromSettings()
+    {
+        QCOMPARE(FormateaCuentaCon("1234", estructura({})), QString("----1234"));
+        const EstructuraNiveles n = estructura({"2.5", "3.5", " 2x", "", "abc", "1"});
+        QCOMPARE(n.digitos, (std::array<qint16, 6>{2, 4, 2, 0, 0, 1}));
+        QCOMPARE(n.largos, (std::array<qint16, 6>{2, 6, 8, 8, 8, 9}));
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, estructura({"40000"}));
+    }
+
+    // The level settings come from the company, cached until a writer changes them.
+    void formatsWithTheCompanySettings()
+    {
+        EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
+        empresa.abre();
+        QCOMPARE(FormateaCuenta("12345678901"), QString("1-2-34-56-78901"));
+        QCOMPARE(gLargoSubCuenta, qint16(11));
+        QCOMPARE(gDigitosCuenta, qint16(3));
+
+        empresa.ejecuta(
+            "UPDATE TA_CONFIGURACION SET VALOR = '9' WHERE CLAVE = 'DIGITOS_CAPITULO'");
+        QCOMPARE(FormateaCuenta("1234"), QString("1-2-34"));   // still cached
+        GrabaCfg("DIGITOS_CAPITULO", "2", QString(), false, "DATOS");
+        QCOMPARE(FormateaCuenta("1234"), QString("12-3-4"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstNiveles)
+#include "tst_niveles.moc"

@@ -1,0 +1,320 @@
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Sentencias.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QTest>
+
+using namespace startup;
+
+namespace {
+
+// The company "EMPRESA" from the schema, opened as the main connection, with every box
+// answered by the script.
+struct Empresa {
+    Empresa()
+    {
+        data::resetInstances();
+        db.createFromSchema(QStringLiteral("EMPRESA"));
+        data::DB_Dll &d = data::gDB();
+        d.setgCnn(db.open(QStringLiteral("EMPRESA")));
+        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("EMPRESA"));
+        d.gEsAdmin = true;
+        d.gUsuario = QStringLiteral("demo");
+    }
+    ~Empresa() { data::resetInstances(); }
+
+    QVariant valor(const QString &sql) const
+    {
+        auto cn = db.open(QStringLiteral("EMPRESA"));
+        ado::Recordset rs = cn->Execute(sql);
+        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+    }
+    int cuenta(const QString &tabla) const
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
+    }
+
+    testsupport::ScriptedDialogs dialogos;
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+};
+
+QString insertCuenta(const QString &codigo, const QString &descripcion)
+{
+    std::vector<CampoValor> campos;
+    QStringList sentencias{QString()};
+    AgregaCampo(QStringLiteral("CODIGO"), codigo, QStringLiteral("'"), true);
+    AgregaCampo(QStringLiteral("DESCRIPCION"), descripcion, QStringLiteral("'"), false);
+    AgregaCampo(QStringLiteral("TITULO"), 0, QStringLiteral("@"), false);
+    QString condicion;
+    ArmaSentencia(gCamposValores, sentencias, QStringLiteral("@Admin_PLANOR"), false, condicion);
+    return sentencias.first();
+}
+
+} // namespace
+
+class TstSentencias : public QObject {
+    Q_OBJECT
+private slots:
+    void batchText()
+    {
+        QCOMPARE(TextoLote({QString()}), QStringLiteral("BEGIN TRANSACTION \r\r\r"));
+        QCOMPARE(TextoLote({"UPDATE A SET X = 1", "   ", "DELETE B", ""}),
+                 QStringLiteral("BEGIN TRANSACTION \r\r\rUPDATE A SET X = 1\rDELETE B\r"));
+    }
+
+    void builders()
+    {
+        Empresa empresa;
+        QStringList sentencias{QString()};
+        AgregaCampo(QStringLiteral("CODIGO"), QStringLiteral("O'1"), QStringLiteral("'"), true);
+        AgregaCampo(QStringLiteral("IMPORTE"), QStringLiteral("1234,5"), QStringLiteral("@"),
+                    false);
+        AgregaCampo(QStringLiteral("VACIO"), QString(), QStringLiteral("@"), false);
+        AgregaCampo(QStringLiteral("NULO"), QStringLiteral("nUlL"), QStringLiteral("'"), false);
+        AgregaCampo(QStringLiteral("NULO2"), QStringLiteral("NULL"), QStringLiteral("@"), false);
+        // A bare value that is no number stays a literal.
+        AgregaCampo(QStringLiteral("B"), QStringLiteral("1; DROP TABLE PLANOR"), QString(), false);
+        AgregaCampo(QStringLiteral("C"), QStringLiteral("12"), QString(), false);
+        QString condicion;
+        ArmaSentencia(gCamposValores, sentencias, QStringLiteral("@Admin_PLANOR"), false,
+                      condicion);
+        QCOMPARE(sentencias.size(), 2);
+        QCOMPARE(sentencias[0],
+                 QStringLiteral("INSERT INTO @Admin_PLANOR (CODIGO,IMPORTE,VACIO,NULO,NULO2,B,C)"
+                                " VALUES ('O''1',1234.5,0,Null,Null,'1; DROP TABLE PLANOR',12)"));
+        QCOMPARE(sentencias[1], QString());
+        QCOMPARE(gCamposValores.size(), size_t(1));
+
+        AgregaCampo(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("'"), true);
+        AgregaCampo(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("@"), false);
+        condicion = QStringLiteral("CODIGO = '1'");
+        ArmaSentencia(gCamposValores, sentencias, QStringLiteral("T"), true, condicion);
+        QCOMPARE(sentencias[1], QStringLiteral("UPDATE T SET A = 'x',B = 2  WHERE CODIGO = '1'"));
+        QCOMPARE(condicion, QStringLiteral(" WHERE CODIGO = '1'"));
+        AgregaCampo(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("'"), true);
+        condicion = QStringLiteral("where CODIGO = '2'");
+        ArmaSentencia(gCamposValores, sentencias, QStringLiteral("T"), true, condicion);
+        QCOMPARE(sentencias[2], QStringLiteral("UPDATE T SET A = 'y' where CODIGO = '2'"));
+        QCOMPARE(sentencias.size(), 4);
+
+        QString insert = QStringLiteral("INSERT INTO X ");
+        std::vector<CampoValor> pares{{"A", "1"}, {"B", "'b'"}};
+        ArmaInsert(insert, pares, true);
+        QCOMPARE(insert, QStringLiteral("INSERT INTO X (A,B) VALUES (1,'b')"));
+        QVERIFY(pares.empty());
+
+        gCamposValores.clear();
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 AgregaCampo("A", "1", QStringLiteral("'"), false));
+    }
+
+    void valuesByColumnType_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("29 chars: right-aligned") << "[C29]" << QVariant("7")
+                                                << "'" + QString(28, u' ') + "7'";
+        QTest::newRow("30 chars: trimmed") << "C30" << QVariant(" 7 ") << "'7'";
+        QTest::newRow("text blank: Null") << "C30" << QVariant("   ") << "Null";
+        QTest::newRow("text null word: Null") << "C30" << QVariant("null") << "Null";
+        QTest::newRow("text quote doubled") << "C30" << QVariant("D'Amico") << "'D''Amico'";
+        QTest::newRow("int") << "N" << QVariant("12") << "12";
+        QTest::newRow("int null word") << "N" << QVariant("Null") << "Null";
+        QTest::newRow("money") << "M" << QVariant("12,50") << "12.5";
+        QTest::newRow("bit empty") << "B" << QVariant("") << "'1'";
+        QTest::newRow("bit SI") << "B" << QVariant("SI") << "'1'";
+        QTest::newRow("bit falso") << "B" << QVariant("falso") << "'0'";
+        QTest::newRow("bit FALSE") << "B" << QVariant("FALSE") << "'0'";
+        QTest::newRow("bit 0") << "B" << QVariant("0") << "'0'";
+        QTest::newRow("bit blank 0") << "B" << QVariant(" 0") << "'1'";
+        QTest::newRow("date") << "F" << QVariant("28/02/2024") << "'28/02/2024'";
+        QTest::newRow("impossible date") << "F" << QVariant("31/02/2024") << "Null";
+        QTest::newRow("not a date") << "F" << QVariant("x') --") << "Null";
+    }
+    void valuesByColumnType()
+    {
+        QFETCH(QString, columna);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, sql);
+        Empresa empresa;
+        data::gDB().gCnn().Execute(
+            "CREATE TABLE TIPOS (C29 varchar(29) NULL, C30 varchar(30) NULL, N int NULL, "
+            "M money NULL, B bit NULL, F datetime NULL)");
+        ado::Recordset rs;
+        data::gDB().AbrirRecordset(QStringLiteral("SELECT * FROM TIPOS"), rs);
+        QString nombre = columna;
+        AgregaCampoRs(rs, nombre, valor, true);
+        QVERIFY(!nombre.contains(u'['));
+        QCOMPARE(gCamposValores.back().Campo, nombre);
+        QCOMPARE(gCamposValores.back().Valor, sql);
+    }
+
+    void batchCommits()
+    {
+        Empresa empresa;
+        QStringList sentencias{insertCuenta("1", "ACTIVO"), insertCuenta("2", "PASIVO"), "  "};
+        bool fallo = true;
+        long nro = -5;
+        QCOMPARE(EjecutaLote(sentencias, fallo, nro), 0L);
+        QVERIFY(!fallo);
+        QCOMPARE(nro, 0L);
+        QCOMPARE(empresa.cuenta("PLANOR"), 2);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 0);
+        // Only the empty slot: an empty transaction, committed.
+        QStringList vacio{QString()};
+        QCOMPARE(EjecutaLote(vacio, fallo, nro), 0L);
+        QVERIFY(!fallo);
+    }
+
+    void failedBatchRollsBack_data()
+    {
+        QTest::addColumn<bool>("ignoraDuplicado");
+        QTest::newRow("message shown") << false;
+        QTest::newRow("duplicate key ignored") << true;
+    }
+    void failedBatchRollsBack()
+    {
+        QFETCH(bool, ignoraDuplicado);
+        Empresa empresa;
+        data::gDB().gCnn().Execute("INSERT INTO PLANOR (CODIGO, TITULO) VALUES ('9', 1)");
+        suite::ventanaProgreso().IniciaProgreso(QStringLiteral("Grabando"), false);
+        if (!ignoraDuplicado)
+            empresa.dialogos.expectMsgBox(QStringLiteral("2627 : "), platform::vbOK);
+        QStringList sentencias{insertCuenta("1", "ACTIVO"), insertCuenta("9", "REPETIDA"),
+                               QString()};
+        bool fallo = false;
+        long nro = 0;
+        QCOMPARE(EjecutaLote(sentencias, fallo, nro, ignoraDuplicado), 2627L);
+        QVERIFY(fallo);
+        QCOMPARE(nro, 2627L);
+        QVERIFY(empresa.dialogos.allUsed());
+        if (!ignoraDuplicado) {
+            const auto &box = empresa.dialogos.last();
+            QCOMPARE(box.title, QStringLiteral("Aviso al Operador!"));
+            QVERIFY(box.buttons & platform::vbCritical);
+            QVERIFY(box.prompt.endsWith(QLatin1String("\r\n")));
+            QCOMPARE(box.prompt.count(QLatin1String("\r\n")), 1);
+        }
+        QVERIFY(!suite::ventanaProgreso().Ventana());
+        // Rolled back: the first statement left nothing.
+        QCOMPARE(empresa.cuenta("PLANOR"), 1);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
+        QCOMPARE(empresa.valor("SELECT Error FROM AUX_ERR").toInt(), 2627);
+        QCOMPARE(empresa.valor("SELECT sql FROM AUX_ERR").toString(), TextoLote(sentencias));
+        QCOMPARE(empresa.valor("SELECT Proceso FROM AUX_ERR").toString(), platform::ExeName());
+        QCOMPARE(empresa.valor("SELECT Usuario FROM AUX_ERR").toString(), QStringLiteral("demo"));
+        QCOMPARE(empresa.valor("SELECT LEN(Descripcion) FROM AUX_ERR").toInt() > 0,
+                 !ignoraDuplicado);
+        // The connection is usable afterwards and no transaction is left open.
+        QStringList otra{insertCuenta("3", "OTRA")};
+        QCOMPARE(EjecutaLote(otra, fallo, nro), 0L);
+        QCOMPARE(empresa.cuenta("PLANOR"), 2);
+    }
+
+    void failedCommitIsAFailure()
+    {
+        Empresa empresa;
+        // The batch ends its own transaction, so the COMMIT has none to end.
+        QStringList sentencias{insertCuenta("1", "ACTIVO"), "ROLLBACK TRANSACTION", QString()};
+        empresa.dialogos.expectMsgBox(QStringLiteral("3902"), platform::vbOK);
+        bool fallo = false;
+        long nro = 0;
+        QVERIFY(EjecutaLote(sentencias, fallo, nro) != 0);
+        QVERIFY(fallo);
+        QCOMPARE(nro, 3902L);
+        QCOMPARE(empresa.cuenta("PLANOR"), 0);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
+
+        // A save whose batch failed writes no action row.
+        AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
+        QStringList otra{insertCuenta("1", "ACTIVO"), "ROLLBACK TRANSACTION"};
+        empresa.dialogos.expectMsgBox(QStringLiteral("3902"), platform::vbOK);
+        bool auditada = true;
+        EjecutaLoteAuditado(otra, accion, fallo, nro, auditada);
+        QVERIFY(fallo);
+        QVERIFY(!auditada);
+        QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 0);
+    }
+
+    void errorRowThatCannotBeWritten()
+    {
+        Empresa empresa;
+        data::gDB().gCnn().Execute("DROP TABLE AUX_ERR");
+        data::gDB().gCnn().Execute("INSERT INTO PLANOR (CODIGO, TITULO) VALUES ('9', 1)");
+        // The user still sees why the save failed; then the caller hears of the row.
+        empresa.dialogos.expectMsgBox(QString(), platform::vbAbort);   // the data layer
+        empresa.dialogos.expectMsgBox(QStringLiteral("2627"), platform::vbOK);
+        QStringList sentencias{insertCuenta("9", "REPETIDA")};
+        bool fallo = false;
+        long nro = 0;
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, EjecutaLote(sentencias, fallo, nro));
+        QVERIFY(fallo);
+        QCOMPARE(nro, 2627L);
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+
+    void actionRow()
+    {
+        Empresa empresa;
+        AccionComprobante accion{" CT", "110101", "7", false, true, "O'Neil"};
+        QStringList sentencias{insertCuenta("110101", "CAJA")};
+        bool fallo = true, auditada = false;
+        long nro = 0;
+        QCOMPARE(EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada), 0L);
+        QVERIFY(!fallo);
+        QVERIFY(auditada);
+        QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
+        QCOMPARE(empresa.valor("SELECT TC FROM V_MV_CPTEACCIONES").toString(),
+                 QStringLiteral("  CT"));
+        QCOMPARE(empresa.valor("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES").toString(),
+                 QStringLiteral("M"));
+        QCOMPARE(empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES").toInt(), 7);
+        QCOMPARE(empresa.valor("SELECT SYSTEMUSER FROM V_MV_CPTEACCIONES").toString(),
+                 QStringLiteral("O'Neil"));
+        const QDateTime cuando = empresa.valor("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")
+                                     .toDateTime();
+        QVERIFY(qAbs(cuando.secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(cuando.time().second(), 0);
+
+        // The complement identifier is a value, never statement text.
+        QVERIFY(RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false,
+                                          ""));
+        QCOMPARE(empresa.cuenta("PLANOR"), 1);
+        QCOMPARE(empresa.valor("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE ID = 2")
+                     .toString(),
+                 QStringLiteral("A"));
+        QVERIFY(RegistraAccionComprobante("CT", "1", "", false, false, ""));
+        QVERIFY(empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES WHERE ID = 3")
+                    .isNull());
+        QVERIFY(gCamposValores.empty());
+    }
+
+    void lostActionRowIsReported()
+    {
+        Empresa empresa;
+        data::gDB().gCnn().Execute("DROP TABLE V_MV_CPTEACCIONES");
+        empresa.dialogos.expectMsgBox(QStringLiteral("V_MV_CPTEACCIONES"), platform::vbIgnore);
+        AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
+        QStringList sentencias{insertCuenta("1", "ACTIVO")};
+        bool fallo = true, auditada = true;
+        long nro = 0;
+        EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+        QVERIFY(!fallo);
+        QVERIFY(!auditada);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.cuenta("PLANOR"), 1);   // the save itself stands
+    }
+};
+
+PLANOR_TEST_CLASS(TstSentencias)
+#include "tst_sentencias.moc"
