@@ -49,6 +49,12 @@ bool hayVentanaVisible()
 
 int main(int argc, char **argv)
 {
+    // Creating the demo needs no display: it may run on a machine without one.
+    if (argc == 2 && qstrcmp(argv[1], "--crear-demo") == 0) {
+        QCoreApplication app(argc, argv);
+        return creaDemo();
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("planor"));
     QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
@@ -56,8 +62,6 @@ int main(int argc, char **argv)
 
     QStringList argumentos = QApplication::arguments();
     argumentos.removeFirst();
-    if (argumentos == QStringList{QStringLiteral("--crear-demo")})
-        return creaDemo();
 
     // The connections are released while the database layer still stands, also when a
     // window ends the program at once.
