@@ -238,6 +238,7 @@ public:
         m_h = nullptr;
         m_tranCount = 0;
         m_columnTypes.clear();
+        m_translations.clear();
     }
 
     bool isOpen() const override { return m_h != nullptr; }
@@ -264,10 +265,7 @@ public:
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
-        const Translation t = translateForSqlite(
-            text, [this](const QString &table, const QString &column) {
-                return columnTypeCode(table, column);
-            });
+        const Translation t = translated(text);
         if (!t.ok())
             throw Failure::of(adErrSyntax, 102, "42000", t.error);
         long total = -1;
@@ -586,8 +584,10 @@ private:
     {
         const QString word = firstWord(sql);
         const QString upper = sql.simplified().toUpper();
-        if (word == "CREATE" || word == "ALTER" || word == "DROP")
+        if (word == "CREATE" || word == "ALTER" || word == "DROP") {
             m_columnTypes.clear();
+            m_translations.clear();
+        }
         // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
         if (word == "BEGIN") {
             if (m_tranCount++ > 0)
@@ -721,6 +721,26 @@ private:
         return code;
     }
 
+    // The same texts run again and again (look-ups, rules): keep their translations, the
+    // way a server keeps plans. DDL clears them, as it may change the column types they
+    // were made with.
+    Translation translated(const QString &text)
+    {
+        const auto it = m_translations.constFind(text);
+        if (it != m_translations.constEnd())
+            return *it;
+        Translation t = translateForSqlite(
+            text, [this](const QString &table, const QString &column) {
+                return columnTypeCode(table, column);
+            });
+        if (m_translations.size() >= kTranslationCacheSize)
+            m_translations.clear();
+        m_translations.insert(text, t);
+        return t;
+    }
+
+    static constexpr int kTranslationCacheSize = 512;
+    QHash<QString, Translation> m_translations;
     QHash<QString, int> m_columnTypes;
     QString m_connName;
     QSqlDatabase m_db;

@@ -210,7 +210,9 @@ private slots:
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
         QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
         QCOMPARE(empresa.valor("SELECT Error FROM AUX_ERR").toInt(), 2627);
-        QCOMPARE(empresa.valor("SELECT sql FROM AUX_ERR").toString(), TextoLote(sentencias));
+        // The batch as sent: the table marker is resolved by the data layer.
+        QCOMPARE(empresa.valor("SELECT sql FROM AUX_ERR").toString(),
+                 TextoLote(sentencias).remove(QStringLiteral("@Admin_")));
         QCOMPARE(empresa.valor("SELECT Proceso FROM AUX_ERR").toString(), platform::ExeName());
         QCOMPARE(empresa.valor("SELECT Usuario FROM AUX_ERR").toString(), QStringLiteral("demo"));
         QCOMPARE(empresa.valor("SELECT LEN(Descripcion) FROM AUX_ERR").toInt() > 0,

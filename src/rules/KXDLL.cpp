@@ -1,0 +1,251 @@
+#include "rules/KXDLL.h"
+
+#include "data/DB_Dll.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
+#include "suite/ExportadorPlanilla.h"
+#include "suite/UtilGeneral.h"
+
+namespace rules {
+
+bool gCancelaArbol = false;
+QString gProductVersion;
+QString gArchivoError;
+
+namespace {
+
+QString textoDe(const QVariant &valor)
+{
+    // As the platform's conversion to text: Null cannot become text.
+    if (valor.isNull())
+        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+    return valor.toString();
+}
+
+// The level structure from the six settings of the given keys. The rules read it before
+// every check, so it comes from the settings cache that every writer clears.
+startup::EstructuraNiveles leeEstructura(const std::array<const char *, 6> &claves)
+{
+    std::array<QString, 6> textos;
+    for (size_t i = 0; i < 6; ++i)
+        textos[i] = startup::CfgCacheado(QLatin1String(claves[i]));
+    // The same six texts give the same structure: skip the conversion when nothing changed.
+    static std::array<QString, 6> ultimosTextos;
+    static startup::EstructuraNiveles ultima;
+    static bool hayUltima = false;
+    if (hayUltima && textos == ultimosTextos)
+        return ultima;
+    ultima = startup::EstructuraDesdeTextos(textos);
+    ultimosTextos = textos;
+    hayUltima = true;
+    return ultima;
+}
+
+const std::array<const char *, 6> kClavesDigitosClase = {
+    "Digitos_Capitulo", "Digitos_SubCapitulo", "Digitos_Rubro",
+    "Digitos_SubRubro", "Digitos_Cuenta",      "Digitos_SubCuenta"};
+const std::array<const char *, 6> kClavesLargosClase = {
+    "DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
+    "DIGITOS_SUBRUBRO", "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
+
+} // namespace
+
+KXDLL::KXDLL()
+{
+    LeeDigitosNiveles();
+    LeeLargosNiveles();
+}
+
+KXDLL::~KXDLL() = default;
+
+void KXDLL::OpenADOServer()
+{
+    data::DB_Dll &db = data::gDB();
+    db.gProveedor = db.pSQLOLEDB();
+    db.gDBName = gDBName;
+    db.gServidor = gServidor;
+    db.gUsuario = gUsuario;
+    db.gUserPassWord = gUserPassWord;
+    db.OpenServerADODB(false, 3, QString(), true, true);
+}
+
+void KXDLL::setPeriodoActivo(const QVariant &vNewValue)
+{
+    startup::gPeriodoActivo = textoDe(vNewValue);
+}
+
+void KXDLL::setDBName(const QString &vNewValue)
+{
+    gDBName = vNewValue;
+    suite::exportadorPlanilla().BaseDatosPlanilla(vNewValue);
+}
+
+void KXDLL::setUsuario(const QString &vNewValue)
+{
+    gUsuario = vNewValue;
+    data::gDB().gUsuario = vNewValue;
+}
+
+void KXDLL::setSconect(const QString &vNewValue)
+{
+    suite::exportadorPlanilla().ConexionPlanilla(vNewValue);
+}
+
+QVariant KXDLL::ProductVersion() const
+{
+    return gProductVersion;
+}
+
+void KXDLL::setProductVersion(const QVariant &vNewValue)
+{
+    gProductVersion = textoDe(vNewValue);
+}
+
+QString KXDLL::Cfg(const QString &Campo)
+{
+    data::DB_Dll &db = data::gDB();
+    const QString sql = QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = ")
+                        + db.SQLValue(Campo, QStringLiteral("'")).toString();
+    ado::Recordset rs;
+    QString resultado;
+    long ultimoError = 0;
+    bool noAbierto = false;
+    const bool completo = platform::RunSteps(
+        {
+            [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true); },
+            [&] {
+                // A query the data layer could not open was reported there.
+                if (rs.State() != ado::adStateOpen) {
+                    noAbierto = true;
+                    return;
+                }
+                if (rs.EOF_())
+                    resultado = QStringLiteral(" ");
+                else
+                    resultado = suite::utilGeneral()
+                                    .ValorNoNulo(rs.Fields(QStringLiteral("VALOR")).Value())
+                                    .toString();
+            },
+            [&] { db.CierraRecordset(rs); },
+        },
+        [&](const platform::VbError &e) {
+            ultimoError = e.Number;
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Cfg"));
+        });
+    if (noAbierto)
+        return QString();
+    if (!completo) {
+        if (ultimoError != ado::adErrInvalidConnection) {
+            try {
+                db.CierraRecordset(rs);
+            } catch (const platform::VbError &) {
+            }
+        }
+        return QString();
+    }
+    return resultado;
+}
+
+void KXDLL::GrabaCfg(const QString &Campo, const QVariant &Valor)
+{
+    data::DB_Dll &db = data::gDB();
+    if (!m_rsGrabaCfg)
+        m_rsGrabaCfg = std::make_unique<ado::Recordset>();
+    ado::Recordset &rs = *m_rsGrabaCfg;
+    const QString clave = platform::Trim(Campo);
+    const QString sql = QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE = ")
+                        + db.SQLValue(clave, QStringLiteral("'")).toString();
+    platform::RunSteps(
+        {
+            [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), 2, 3, -1, true); },
+            [&] {
+                if (rs.State() != ado::adStateOpen)
+                    throw platform::VbError(ado::adErrObjectClosed,
+                                            QStringLiteral("TA_CONFIGURACION no se pudo abrir"));
+                if (rs.EOF_())
+                    rs.AddNew();
+            },
+            [&] {
+                rs.Fields(QStringLiteral("Clave")).setValue(clave);
+                rs.Fields(QStringLiteral("Valor")).setValue(platform::Trim(textoDe(Valor)));
+            },
+            [&] { rs.Update(); },
+            [&] { db.CierraRecordset(rs); },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("GrabaDfg"));
+        });
+    // The level widths and other settings read through the caches must see the change.
+    startup::InvalidaCacheCfg();
+}
+
+QVariant KXDLL::ArchivoError() const
+{
+    return gArchivoError;
+}
+
+void KXDLL::setArchivoError(const QVariant &vNewValue)
+{
+    QString carpeta = platform::ProgramFolder();
+    if (!carpeta.endsWith(u'/') && !carpeta.endsWith(u'\\'))
+        carpeta += u'/';
+    gArchivoError = textoDe(vNewValue);
+    if (platform::Trim(gArchivoError).isEmpty())
+        gArchivoError = carpeta + QStringLiteral("QVErr.Log");
+    suite::utilGeneral().FijaArchivoLog(gArchivoError);
+}
+
+void KXDLL::LeeDigitosNiveles()
+{
+    const startup::EstructuraNiveles n = leeEstructura(kClavesDigitosClase);
+    D_Capitulo = n.digitos[0];
+    D_SubCapitulo = n.digitos[1];
+    D_Rubro = n.digitos[2];
+    D_SubRubro = n.digitos[3];
+    D_Cuenta = n.digitos[4];
+    D_SubCuenta = n.digitos[5];
+    D_Total = platform::CheckedInteger(qint64(D_Capitulo) + D_SubCapitulo + D_Rubro
+                                       + D_SubRubro + D_Cuenta + D_SubCuenta);
+}
+
+void KXDLL::LeeLargosNiveles()
+{
+    const startup::EstructuraNiveles n = leeEstructura(kClavesLargosClase);
+    TD_Capitulo = n.largos[0];
+    TD_SubCapitulo = n.largos[1];
+    TD_Rubro = n.largos[2];
+    TD_SubRubro = n.largos[3];
+    TD_Cuenta = n.largos[4];
+    TD_SubCuenta = n.largos[5];
+    TD_Total = TD_SubCuenta;
+}
+
+void KXDLL::LeeNiveles()
+{
+    LeeDigitosNiveles();
+    LeeLargosNiveles();
+}
+
+ado::Recordset &KXDLL::RecordsetReglas()
+{
+    if (!m_rsReglas)
+        m_rsReglas = std::make_unique<ado::Recordset>();
+    return *m_rsReglas;
+}
+
+void KXDLL::AbreConsulta(const QString &sql, ado::Recordset &rs)
+{
+    data::DB_Dll &db = data::gDB();
+    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
+}
+
+platform::ErrorHandler KXDLL::Manejador(const QString &rutina)
+{
+    return [rutina](const platform::VbError &e) {
+        return suite::utilGeneral().TrataError(e, std::nullopt, rutina);
+    };
+}
+
+} // namespace rules

@@ -1,0 +1,72 @@
+#include "rules/Lbc_Asiento.h"
+
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+
+namespace rules {
+
+Lbc_Asiento::Lbc_Asiento()
+{
+    Class_Initialize();
+}
+
+Lbc_Asiento::~Lbc_Asiento() = default;
+
+void Lbc_Asiento::Class_Initialize()
+{
+    // A company without a usable PERIODO must still open its windows: the problem is
+    // shown and logged, and the members that need the period see PeriodoValido() False.
+    platform::RunSteps(
+        {[this] {
+            const QString texto = startup::Cfg(QStringLiteral("PERIODO"));
+            if (!platform::IsNumeric(texto))
+                throw platform::VbError(
+                    platform::vbErrTypeMismatch,
+                    QStringLiteral("La clave PERIODO de la configuración no tiene un número "
+                                   "de período (\"%1\")")
+                        .arg(texto));
+            qint16 periodo = 0;
+            try {
+                periodo = platform::CInt(platform::Val(QString(texto).replace(u',', u'.')));
+            } catch (const platform::VbError &) {
+                throw platform::VbError(
+                    platform::vbErrOverflow,
+                    QStringLiteral("La clave PERIODO de la configuración tiene un número de "
+                                   "período fuera de rango (\"%1\")")
+                        .arg(platform::Trim(texto)));
+            }
+            m_periodo = periodo;
+            m_periodoValido = true;
+            m_errorPeriodo.clear();
+        }},
+        [this](const platform::VbError &e) {
+            m_periodo = 0;
+            m_periodoValido = false;
+            m_errorPeriodo = e.Description;
+            return Manejador(QStringLiteral("Class_Initialize"))(e);
+        });
+}
+
+ado::Recordset &Lbc_Asiento::RecordsetReglas()
+{
+    if (!m_rsReglas)
+        m_rsReglas = std::make_unique<ado::Recordset>();
+    return *m_rsReglas;
+}
+
+void Lbc_Asiento::AbreConsulta(const QString &sql, ado::Recordset &rs)
+{
+    data::DB_Dll &db = data::gDB();
+    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
+}
+
+platform::ErrorHandler Lbc_Asiento::Manejador(const QString &rutina)
+{
+    return [rutina](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, rutina);
+    };
+}
+
+} // namespace rules

@@ -1,0 +1,383 @@
+// The account-code rules of both rule classes: well-formed lengths, the check digit, what a
+// title or a postable account demands of its parent level, deeper levels, journal lines and
+// the existence look-ups.
+
+#include "rules/KXDLL.h"
+#include "rules/Lbc_Asiento.h"
+
+#include "data/DB_Dll.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+namespace rules {
+
+namespace {
+
+QString literal(const QString &valor)
+{
+    return data::gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+bool esVerdad(const QVariant &v)
+{
+    return !v.isNull() && v.toBool();
+}
+
+bool esUno(const QVariant &v)
+{
+    return !v.isNull() && v.toLongLong() == 1;
+}
+
+void abre(const QString &sql, ado::Recordset &rs)
+{
+    data::DB_Dll &db = data::gDB();
+    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
+}
+
+// The data layer reports a query that cannot be opened and leaves the recordset closed;
+// the rule then answers as for no row instead of reporting the same failure again.
+bool abierto(const ado::Recordset &rs)
+{
+    return rs.State() == ado::adStateOpen;
+}
+
+void cierra(ado::Recordset &rs)
+{
+    data::gDB().CierraRecordset(rs);
+}
+
+// ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account.
+bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorHandler &manejador,
+                   QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso,
+                   QVariant *Ajustable)
+{
+    // Only the columns the answer needs: the look-up is on the main road of every save.
+    QString columnas = QStringLiteral("DADA_DE_BAJA");
+    if (conBloqueo)
+        columnas += QStringLiteral(",BLOQUEO");
+    if (Tipo)
+        columnas += QStringLiteral(",TITULO");
+    if (NombreLeido)
+        columnas += QStringLiteral(",DESCRIPCION");
+    if (BiendeUso)
+        columnas += QStringLiteral(",BIENES");
+    if (Ajustable)
+        columnas += QStringLiteral(",AJUSTE");
+    const QString sql = QStringLiteral("SELECT ") + columnas
+                        + QStringLiteral(" FROM PLANOR WHERE CODIGO = ")
+                        + literal(platform::Trim(valor));
+    ado::Recordset rs;
+    bool resultado = false;
+    bool fin = false;
+    platform::RunSteps(
+        {
+            [&] { abre(sql, rs); },
+            [&] {
+                if (!abierto(rs) || rs.EOF_()) {
+                    resultado = false;
+                    fin = true;
+                    cierra(rs);
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                if (esUno(rs.value(QStringLiteral("DADA_DE_BAJA")))
+                    || (conBloqueo && esUno(rs.value(QStringLiteral("BLOQUEO"))))) {
+                    resultado = false;
+                    fin = true;
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                resultado = true;
+                if (Tipo)
+                    *Tipo = rs.value(QStringLiteral("TITULO"));
+                if (NombreLeido)
+                    *NombreLeido = rs.value(QStringLiteral("DESCRIPCION"));
+                if (BiendeUso)
+                    *BiendeUso = rs.value(QStringLiteral("BIENES"));
+                if (Ajustable)
+                    *Ajustable = rs.value(QStringLiteral("AJUSTE"));
+                cierra(rs);
+            },
+        },
+        manejador);
+    return resultado;
+}
+
+bool cuentaImputable(const QString &Cuenta, bool conBloqueo,
+                     const platform::ErrorHandler &manejador)
+{
+    QString codigo = platform::Trim(Cuenta);
+    codigo.remove(QChar(u'\0'));
+    const QString sql = QStringLiteral("SELECT TITULO FROM PLANOR WHERE CODIGO = ")
+                        + literal(codigo) + QStringLiteral(" AND DADA_DE_BAJA = 0")
+                        + (conBloqueo ? QStringLiteral(" AND BLOQUEO = 0") : QString());
+    ado::Recordset rs;
+    bool resultado = false;
+    platform::RunSteps(
+        {
+            [&] { abre(sql, rs); },
+            [&] {
+                resultado = abierto(rs) && !rs.EOF_()
+                            && !esVerdad(rs.value(QStringLiteral("TITULO")));
+            },
+            [&] { cierra(rs); },
+        },
+        manejador);
+    return resultado;
+}
+
+qint16 calculoDV(const QVariant &Cuenta)
+{
+    if (Cuenta.isNull())
+        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+    const QString codigo = Cuenta.toString();
+    qint16 peso = 9;
+    qint16 suma = 0;
+    for (const QChar c : codigo) {
+        if (peso == -1)
+            peso = 9;
+        const int digito = (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
+        suma = platform::CheckedInteger(qint64(suma) + qint64(peso) * digito);
+        peso = qint16(peso - 2);
+    }
+    while (suma > 99)
+        suma = qint16(suma / 10);
+    return suma;
+}
+
+QString sinGuiones(const QString &codigo)
+{
+    return suite::utilGeneral().QuitaCaracteres(codigo, QStringLiteral("-"));
+}
+
+} // namespace
+
+// ---- KXDLL ----
+
+bool KXDLL::CuentaValida(const QString &Cuenta)
+{
+    const int n = int(platform::Trim(Cuenta).size());
+    return n == TD_Capitulo || n == TD_SubCapitulo || n == TD_Rubro || n == TD_SubRubro
+           || n == TD_Cuenta || n == TD_SubCuenta;
+}
+
+qint16 KXDLL::CalculoDV(const QVariant &Cuenta)
+{
+    return calculoDV(Cuenta);
+}
+
+bool KXDLL::ValidaImputable(QString &Codigo, QString &Respuesta)
+{
+    if (platform::Trim(Codigo).isEmpty())
+        return true;
+    LeeNiveles();
+    Respuesta.clear();
+    Codigo = sinGuiones(Codigo);
+    const QString codigo = platform::Trim(Codigo);
+    const int n = int(codigo.size());
+    QString padre;
+    if (n == TD_Capitulo) {
+        Respuesta = QStringLiteral("Una Cuenta CAPITULO no puede ser Imputable");
+        return false;
+    } else if (n == TD_SubCapitulo) {
+        Respuesta = QStringLiteral("Una Cuenta Sub-CAPITULO no puede ser Imputable");
+        return false;
+    } else if (n == TD_Rubro) {
+        padre = codigo.left(n - D_Rubro);
+    } else if (n == TD_SubRubro) {
+        padre = codigo.left(n - D_SubRubro);
+    } else if (n == TD_Cuenta) {
+        padre = codigo.left(n - D_Cuenta);
+    } else if (n == TD_SubCuenta) {
+        padre = codigo.left(n - D_SubCuenta);
+    }
+    QVariant tipo;
+    if (!ExisteCuentas(padre, &tipo)) {
+        Respuesta = QStringLiteral("No Existe un nivel Superior para esta Cuenta...");
+        return false;
+    }
+    if (esVerdad(tipo))
+        return true;
+    Respuesta = QStringLiteral("El Nivel Superior (") + padre
+                + QStringLiteral(") debe ser una cuenta de Titulo ");
+    return false;
+}
+
+bool KXDLL::ValidaTitulo(QString &Codigo, QString &Respuesta)
+{
+    LeeNiveles();
+    Respuesta.clear();
+    Codigo = sinGuiones(Codigo);
+    const QString codigo = platform::Trim(Codigo);
+    const int n = int(codigo.size());
+    if (n == TD_SubCuenta)
+        return false;
+    QString padre;
+    if (n == TD_SubCapitulo)
+        padre = codigo.left(n - D_SubCapitulo);
+    else if (n == TD_Rubro)
+        padre = codigo.left(n - D_Rubro);
+    else if (n == TD_SubRubro)
+        padre = codigo.left(n - D_SubRubro);
+    else if (n == TD_Cuenta)
+        padre = codigo.left(n - D_Cuenta);
+    QVariant tipo;
+    if (ExisteCuentas(padre, &tipo)) {
+        if (esVerdad(tipo))
+            return true;
+        Respuesta = QStringLiteral("El Nivel Superior (") + padre
+                    + QStringLiteral(") debe ser una cuenta de Titulo ");
+        return false;
+    }
+    if (padre.isEmpty())
+        return true;
+    Respuesta = QStringLiteral("No Existe un nivel Superior para esta Cuenta...");
+    return false;
+}
+
+bool KXDLL::ExisteNivelinferior(QString &Codigo, QString *Respuesta, QString *MensajeError)
+{
+    QVariant codigo(Codigo);
+    const bool resultado = ExisteNivelinferior(codigo, Respuesta, MensajeError);
+    Codigo = codigo.toString();
+    return resultado;
+}
+
+bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *MensajeError)
+{
+    bool resultado = false;
+    bool fin = false;
+    QString codigo;
+    int n = 0;
+    ado::Recordset &rs = RecordsetReglas();
+    platform::RunSteps(
+        {
+            [&] { LeeNiveles(); },
+            [&] {
+                codigo = sinGuiones(Codigo.isNull() ? QString() : Codigo.toString());
+                Codigo = codigo;
+                n = int(codigo.size());
+            },
+            [&] {
+                // One row answers the question; withdrawn accounts count.
+                AbreConsulta(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO,1,")
+                                 + QString::number(n) + QStringLiteral(") = ") + literal(codigo)
+                                 + QStringLiteral(" AND LEN(CODIGO) > ") + QString::number(n),
+                             rs);
+            },
+            [&] {
+                if (!abierto(rs) || rs.EOF_()) {
+                    resultado = false;
+                    if (Respuesta)
+                        Respuesta->clear();
+                    fin = true;
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                resultado = true;
+                if (Respuesta)
+                    *Respuesta = suite::utilGeneral()
+                                     .ValorNoNulo(rs.value(QStringLiteral("DESCRIPCION")))
+                                     .toString();
+            },
+            [&] {
+                if (fin || !MensajeError)
+                    return;
+                QString clave;
+                if (n == TD_Capitulo)
+                    clave = QStringLiteral("NIVEL_1");
+                else if (n == TD_SubCapitulo)
+                    clave = QStringLiteral("NIVEL_2");
+                else if (n == TD_Rubro)
+                    clave = QStringLiteral("NIVEL_3");
+                if (clave.isEmpty())
+                    return;
+                *MensajeError = QStringLiteral("El ") + platform::Trim(Cfg(clave))
+                                + QStringLiteral(" informado tiene niveles inferiores \r\n"
+                                                 "Elimine primero estos niveles, y vuelva a "
+                                                 "intentarlo");
+            },
+        },
+        Manejador(QStringLiteral("ExisteNivelInferior")));
+    return resultado;
+}
+
+bool KXDLL::TieneMovimientosEnMVAsientos(const QString &Cuenta, const QVariant &Ejercicio)
+{
+    Q_UNUSED(Ejercicio)
+    bool resultado = false;
+    ado::Recordset &rs = RecordsetReglas();
+    platform::RunSteps(
+        {
+            [&] {
+                AbreConsulta(QStringLiteral("SELECT TOP 1 * FROM MV_ASIENTOS WHERE CUENTA = ")
+                                 + literal(platform::Trim(Cuenta)),
+                             rs);
+            },
+            [&] { resultado = abierto(rs) && !rs.EOF_(); },
+        },
+        Manejador(QStringLiteral("TieneMovimientosEnMvAsientos")));
+    return resultado;
+}
+
+bool KXDLL::CuentaImputable(const QString &Cuenta)
+{
+    return cuentaImputable(Cuenta, false, Manejador(QStringLiteral("CuentaImputable")));
+}
+
+bool KXDLL::ExisteCuentas(const QString &Valor_Buscado, QVariant *Tipo, QVariant *NombreLeido,
+                          QVariant *BiendeUso, QVariant *Ajustable)
+{
+    return existeCuentas(Valor_Buscado, false, Manejador(QStringLiteral("ExisteCuentas")), Tipo,
+                         NombreLeido, BiendeUso, Ajustable);
+}
+
+bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lRecordset,
+                             const QString &QueCampo)
+{
+    bool resultado = false;
+    platform::RunSteps(
+        {
+            [&] {
+                if (lRecordset.State() == ado::adStateOpen)
+                    lRecordset.Close();
+            },
+            [&] {
+                AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ") + QueCampo
+                                 + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
+                             lRecordset);
+            },
+            [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
+            [&] { cierra(lRecordset); },
+        },
+        Manejador(QStringLiteral("LeePlanDeCuentas")));
+    return resultado;
+}
+
+// ---- Lbc_Asiento ----
+
+bool Lbc_Asiento::ExisteCuentas(const QString &Valor_Buscado, QVariant *Tipo,
+                                QVariant *NombreLeido, QVariant *BiendeUso,
+                                QVariant *Ajustable)
+{
+    return existeCuentas(Valor_Buscado, true, Manejador(QStringLiteral("ExisteCuentas")), Tipo,
+                         NombreLeido, BiendeUso, Ajustable);
+}
+
+bool Lbc_Asiento::CuentaImputable(const QString &Cuenta)
+{
+    return cuentaImputable(Cuenta, true, Manejador(QStringLiteral("CuentaImputable")));
+}
+
+qint16 Lbc_Asiento::CalculoDV(const QVariant &Cuenta)
+{
+    return calculoDV(Cuenta);
+}
+
+} // namespace rules

@@ -1,0 +1,148 @@
+// Additional data of an account and the copy-book title ranges.
+
+#include "rules/KXDLL.h"
+#include "rules/Lbc_Asiento.h"
+#include "rules/Reglas_Comun.h"
+
+#include "platform/ErrorSteps.h"
+
+namespace rules {
+
+using namespace reglas;
+
+namespace {
+
+// ExisteDatosAdicionales of both classes: the caller only ever gets the answer, never an
+// open recordset.
+bool existeDatosAdicionales(const QString &valor, ado::Recordset &rs,
+                            const platform::ErrorHandler &manejador)
+{
+    bool resultado = false;
+    platform::RunSteps(
+        {
+            [&] { cierra(rs); },
+            [&] {
+                abre(QStringLiteral("SELECT * FROM PLANORADIC WHERE Codigo = ")
+                         + literal(platform::Trim(valor)),
+                     rs);
+            },
+            [&] { resultado = !rs.EOF_(); },
+            [&] { cierra(rs); },
+        },
+        manejador);
+    return resultado;
+}
+
+} // namespace
+
+bool KXDLL::ExisteDatosAdicionales(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
+{
+    return existeDatosAdicionales(Valor_Buscado, LRsTmp,
+                                  Manejador(QStringLiteral("ExisteDatosAdicionales")));
+}
+
+bool Lbc_Asiento::ExisteDatosAdicionales(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
+{
+    return existeDatosAdicionales(Valor_Buscado, LRsTmp,
+                                  Manejador(QStringLiteral("ExisteDatosAdicionales")));
+}
+
+bool KXDLL::ExisteTituloCopiador(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
+{
+    bool resultado = false;
+    platform::RunSteps(
+        {
+            [&] {
+                abre(QStringLiteral("SELECT * FROM TA_TITCOPIADORES WHERE Codigo = ")
+                         + literal(Valor_Buscado),
+                     LRsTmp);
+            },
+            [&] { resultado = !LRsTmp.EOF_(); },
+            [&] { cierra(LRsTmp); },
+        },
+        Manejador(QStringLiteral("ExisteTituloCopiador")));
+    return resultado;
+}
+
+bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
+{
+    ado::Recordset rs;
+    bool resultado = false;
+    bool fin = false;
+    platform::RunSteps(
+        {
+            [&] { abre(QStringLiteral("TA_TITCOPIADORES"), rs); },
+            [&] {
+                if (rs.EOF_()) {
+                    fin = true;
+                    cierra(rs);
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                const QString codigo = textoEstricto(Codigo);
+                const QString titulo = platform::Trim(textoEstricto(CodigoTitulo));
+                while (!rs.EOF_()) {
+                    // A Null bound cannot be compared: it is an error, as a range test.
+                    const QString desde = textoEstricto(rs.value(QStringLiteral("Desde")));
+                    const QString hasta = textoEstricto(rs.value(QStringLiteral("Hasta")));
+                    if (enRango(codigo, desde, hasta)
+                        && compara(titulo, textoTrim(rs.value(QStringLiteral("Codigo")))) != 0) {
+                        resultado = true;
+                        break;
+                    }
+                    rs.MoveNext();
+                }
+            },
+            [&] {
+                if (!fin)
+                    cierra(rs);
+            },
+        },
+        Manejador(QStringLiteral("ValidaRango")));
+    return resultado;
+}
+
+bool KXDLL::ValidaRangosDatosAdicionales(const QString &Cuenta)
+{
+    ado::Recordset &rs = RecordsetReglas();
+    bool resultado = false;
+    bool fin = false;
+    platform::RunSteps(
+        {
+            [&] {
+                abre(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs, ado::adOpenDynamic,
+                     ado::adLockOptimistic);
+            },
+            [&] {
+                if (rs.EOF_()) {
+                    fin = true;
+                    cierra(rs);
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                while (!rs.EOF_()) {
+                    // The answer comes with the recordset still open; its next opening
+                    // closes it.
+                    if (enRango(Cuenta, texto(rs.value(QStringLiteral("CUENTA-DESDE"))),
+                                texto(rs.value(QStringLiteral("CUENTA-HASTA"))))) {
+                        resultado = true;
+                        fin = true;
+                        return;
+                    }
+                    rs.MoveNext();
+                }
+            },
+            [&] {
+                if (!fin)
+                    cierra(rs);
+            },
+        },
+        Manejador(QStringLiteral("ValidaRangosDatosAdicionales")));
+    return resultado;
+}
+
+} // namespace rules
