@@ -87,59 +87,49 @@ QString periodoActivo()
 
 // ---- KXDLL ----
 
-bool KXDLL::ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta,
-                                       QString &DH)
+// Both range checks read the account rows of a code (a sub-journal or a voucher type)
+// that share the account's first levels; only the table and the side rule differ.
+static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla,
+                                  const QString &codigo, const QString &cuenta, int largo,
+                                  QString &DH, bool esSubdiario,
+                                  const std::function<bool(const QString &)> &imputable,
+                                  const platform::ErrorHandler &manejador)
 {
-    ado::Recordset &rs = RecordsetReglas();
     bool resultado = false;
     platform::RunSteps(
         {
             [&] {
-                const int n = TD_SubCapitulo;
-                abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOS WHERE CODIGO = ")
-                         + literal(platform::Trim(QueSubdiario))
-                         + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(n)
-                         + literal(platform::Trim(QueCuenta).left(n)),
+                abre(QStringLiteral("SELECT * FROM ") + tabla
+                         + QStringLiteral(" WHERE CODIGO = ") + literal(platform::Trim(codigo))
+                         + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(largo)
+                         + literal(platform::Trim(cuenta).left(largo)),
                      rs);
             },
-            [&] {
-                resultado = cuentaEnFilas(rs, QueCuenta, DH, true,
-                                          [this](const QString &c) { return CuentaImputable(c); });
-            },
+            [&] { resultado = cuentaEnFilas(rs, cuenta, DH, esSubdiario, imputable); },
             [&] {
                 if (!resultado)
                     cierra(rs);
             },
         },
-        Manejador(QStringLiteral("ValidaCuentaRangoSubdiario")));
+        manejador);
     return resultado;
+}
+
+bool KXDLL::ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta,
+                                       QString &DH)
+{
+    return validaCuentaEnFilasDe(RecordsetReglas(), QStringLiteral("MA_SUBDIARIOS"),
+                                 QueSubdiario, QueCuenta, TD_SubCapitulo, DH, true,
+                                 [this](const QString &c) { return CuentaImputable(c); },
+                                 Manejador(QStringLiteral("ValidaCuentaRangoSubdiario")));
 }
 
 bool KXDLL::ValidaCuentaRangoTC(const QString &QueComprobante, QString QueCuenta, QString &DH)
 {
-    ado::Recordset &rs = RecordsetReglas();
-    bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                const int n = TD_SubCapitulo;
-                abre(QStringLiteral("SELECT * FROM TA_CUENTAS_COMPROBANTES WHERE CODIGO = ")
-                         + literal(platform::Trim(QueComprobante))
-                         + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(n)
-                         + literal(platform::Trim(QueCuenta).left(n)),
-                     rs);
-            },
-            [&] {
-                resultado = cuentaEnFilas(rs, QueCuenta, DH, false,
-                                          [this](const QString &c) { return CuentaImputable(c); });
-            },
-            [&] {
-                if (!resultado)
-                    cierra(rs);
-            },
-        },
-        Manejador(QStringLiteral("ValidaCuentaRangoTC")));
-    return resultado;
+    return validaCuentaEnFilasDe(RecordsetReglas(), QStringLiteral("TA_CUENTAS_COMPROBANTES"),
+                                 QueComprobante, QueCuenta, TD_SubCapitulo, DH, false,
+                                 [this](const QString &c) { return CuentaImputable(c); },
+                                 Manejador(QStringLiteral("ValidaCuentaRangoTC")));
 }
 
 QString KXDLL::DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_Reg,
