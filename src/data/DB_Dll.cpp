@@ -1,5 +1,7 @@
 #include "DB_Dll.h"
 
+#include <QCoreApplication>
+
 #include "ConexionServidor.h"
 #include "ErrorHandlers.h"
 #include "SharedState.h"
@@ -19,11 +21,29 @@ std::unique_ptr<DB_Dll> g_dbEstadisticas;
 std::unique_ptr<DB_Dll> g_dbRemota;
 std::unique_ptr<DB_Dll> g_dbDestino;
 
+void releaseAll();
+
 DB_Dll &instance(std::unique_ptr<DB_Dll> &holder)
 {
-    if (!holder)
+    if (!holder) {
         holder = std::make_unique<DB_Dll>();
+        // The connections must close while Qt's SQL registry still stands, which is not
+        // the case when static objects are destroyed after main returns.
+        static bool registered = false;
+        if (!registered && QCoreApplication::instance()) {
+            qAddPostRoutine(releaseAll);
+            registered = true;
+        }
+    }
     return *holder;
+}
+
+void releaseAll()
+{
+    g_db.reset();
+    g_dbEstadisticas.reset();
+    g_dbRemota.reset();
+    g_dbDestino.reset();
 }
 
 bool contains(const QString &text, const QString &what)
@@ -113,10 +133,7 @@ DB_Dll &gDBDestino()
 
 void resetInstances()
 {
-    g_db.reset();
-    g_dbEstadisticas.reset();
-    g_dbRemota.reset();
-    g_dbDestino.reset();
+    releaseAll();
 }
 
 DB_Dll::DB_Dll() = default;
