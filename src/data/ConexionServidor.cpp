@@ -261,9 +261,9 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
 namespace {
 
 // The file dialog of the Access opening. Returns nothing when the user cancelled.
-std::optional<QString> EligeArchivoAccess()
+std::optional<QString> EligeArchivoAccess(DB_Dll &db)
 {
-    suite::DialogoArchivo dialogo;
+    suite::DialogoArchivo &dialogo = db.CmdDlg();
     dialogo.TituloDialogo(QStringLiteral("Buscar Base de Datos"));
     dialogo.FiltroDialogo(QStringLiteral("Base de Datos de Microsoft Access |*.MDB"));
     dialogo.MuestraAbrir();
@@ -281,7 +281,7 @@ void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &Cadena
     bool claveIntentada = false;
     for (;;) {
         if (platform::Trim(db.gDBName).isEmpty()) {
-            const auto archivo = EligeArchivoAccess();
+            const auto archivo = EligeArchivoAccess(db);
             if (!archivo)
                 return;
             db.gDBName = *archivo;
@@ -311,7 +311,7 @@ void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &Cadena
             const QString estado = primero.SQLState.trimmed();
             if (estado == QLatin1String("3024") || estado == QLatin1String("3051")
                 || estado == QLatin1String("3044")) {
-                const auto archivo = EligeArchivoAccess();
+                const auto archivo = EligeArchivoAccess(db);
                 if (!archivo)
                     return;
                 db.gDBName = *archivo;

@@ -139,6 +139,13 @@ void resetInstances()
 DB_Dll::DB_Dll() = default;
 DB_Dll::~DB_Dll() = default;
 
+suite::DialogoArchivo &DB_Dll::CmdDlg()
+{
+    if (!m_cmdDlg)
+        m_cmdDlg = std::make_unique<suite::DialogoArchivo>();
+    return *m_cmdDlg;
+}
+
 ado::Connection &DB_Dll::gCnn()
 {
     if (!m_cnn)

@@ -5,6 +5,7 @@
 // checks, recovery of a lost connection, translation to Oracle and the error dialog.
 
 #include "ado/Ado.h"
+#include "suite/DialogoArchivo.h"
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
@@ -25,7 +26,8 @@ public:
     DB_Dll &operator=(const DB_Dll &) = delete;
 
     // ---- Public variables, in their order ----
-    // CmdDlg (the Jet opening's file dialog) joins with the connection opening.
+    // The Jet opening's file dialog, created on first use.
+    suite::DialogoArchivo &CmdDlg();
     bool gOpenFlag = false;
     QVariant gIgnoraPassWord;
     // The instance's connection, created on first use.
@@ -218,6 +220,7 @@ private:
     suite::UtilGeneral &util();
 
     std::unique_ptr<ado::Connection> m_cnn;
+    std::unique_ptr<suite::DialogoArchivo> m_cmdDlg;
     std::unique_ptr<suite::UtilGeneral> m_util;
     qint16 m_reintentosAbrir = 0;
     qint16 m_reintentosAsegurar = 0;
