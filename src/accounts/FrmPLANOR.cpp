@@ -1,6 +1,8 @@
 #include "FrmPLANOR.h"
 
+#include "platform/VbError.h"
 #include "startup/UtilVentanas.h"
+#include "suite/UtilGeneral.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -57,6 +59,9 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
         sbStatusBar->addPermanentWidget(p, mensaje ? 1 : 0);
     }
     setStatusBar(sbStatusBar);
+
+    auto *skin = new startup::SkinFramework(this);
+    skin->setObjectName(QStringLiteral("SkinFramework1"));
     resize(800, 560);
 }
 
@@ -64,6 +69,13 @@ FrmPLANOR::~FrmPLANOR() = default;
 
 void FrmPLANOR::Form_Load()
 {
+    // A skin that cannot be loaded leaves the window with the platform's look.
+    try {
+        startup::AplicaSkin(this);
+    } catch (const platform::VbError &) {
+    }
+    suite::utilGeneral().PreparaFormulario(this);
+    startup::PersonalizaForm(this);
     startup::CargaMonedas(CmbMoneda);
     startup::ActualizaBarraEstado(sbStatusBar, QString());
 }

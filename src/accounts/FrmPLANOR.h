@@ -24,7 +24,7 @@ public:
     explicit FrmPLANOR(QWidget *parent = nullptr);
     ~FrmPLANOR() override;
 
-    // The window's set-up: currency list and status bar.
+    // The window's set-up: skin, icon, currency list and status bar.
     void Form_Load();
 
     QStatusBar *sbStatusBar = nullptr;

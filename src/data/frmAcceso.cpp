@@ -92,7 +92,8 @@ void AbrirDocumento(QString &Ruta, bool Mostrar)
     if (!Ruta.contains(QLatin1Char('"')) && Ruta.contains(QLatin1Char(' ')))
         Ruta = QLatin1Char('"') + Ruta + QLatin1Char('"');
     QString abrir = Ruta;
-    if (abrir.size() >= 2 && abrir.startsWith(QLatin1Char('"')) && abrir.endsWith(QLatin1Char('"')))
+    if (abrir.size() >= 2 && abrir.startsWith(QLatin1Char('"'))
+        && abrir.endsWith(QLatin1Char('"')))
         abrir = abrir.mid(1, abrir.size() - 2);
     suite::utilSistema().EjecutaArchivo(0, QString(), abrir, QString(), QString(),
                                         Mostrar ? 6 : 0);
@@ -189,9 +190,10 @@ frmAcceso::frmAcceso(QWidget *parent)
     const QString producto = ini.LeeValorIni(QStringLiteral("kx000pr.ini"),
                                              QStringLiteral("Producto"),
                                              QStringLiteral("Nombre"),
-                                             QStringLiteral("KX Contable"));
+                                             QStringLiteral("Plan General de Cuentas"));
+    // No address is assumed: an installation without one shows no link.
     m_web = ini.LeeValorIni(QStringLiteral("kx000pr.ini"), QStringLiteral("Producto"),
-                            QStringLiteral("Web"), QStringLiteral("https://www.vexora.com.ar"));
+                            QStringLiteral("Web"), QString()).trimmed();
 
     auto etiqueta = [&](QWidget *padre, const QString &texto, QRect r, const char *nombre) {
         auto *l = new QLabel(texto, padre);
@@ -202,10 +204,12 @@ frmAcceso::frmAcceso(QWidget *parent)
     auto banda = [&](QLabel *l, const char *fondo) {
         l->setAlignment(Qt::AlignCenter);
         l->setFont(negrita);
-        l->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
+        l->setStyleSheet(
+            QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
     };
 
-    Titulo = etiqueta(this, QStringLiteral("Control de Acceso"), twips(0, 0, 8775, 375), "Label1_2");
+    Titulo = etiqueta(this, QStringLiteral("Control de Acceso"), twips(0, 0, 8775, 375),
+                      "Label1_2");
     banda(Titulo, "rgb(50, 50, 50)");
 
     Label7 = etiqueta(this, producto, twips(0, 360, 8775, 735), "Label7");
@@ -235,7 +239,16 @@ frmAcceso::frmAcceso(QWidget *parent)
     framAcceso = new QFrame(this);
     framAcceso->setObjectName(QStringLiteral("framAcceso"));
     framAcceso->setFrameShape(QFrame::NoFrame);
-    framAcceso->setGeometry(twips(120, 1440, 4695, 2340));
+    framAcceso->setGeometry(twips(240, 1440, 4575, 2340));
+    // The group's frame lines up with its band, 120 twips right of where it was drawn; the
+    // controls inside keep their place on the window.
+    const auto enGrupo = [](int left, int top, int width, int height) {
+        return twips(left - 120, top, width, height);
+    };
+    // A faint edge under each band makes the two halves read as groups.
+    const QString estiloGrupo =
+        QStringLiteral("border: 1px solid rgb(190, 200, 215); border-top: none;");
+    framAcceso->setStyleSheet(QStringLiteral("QFrame#framAcceso { %1 }").arg(estiloGrupo));
 
     const QString estiloCaja = QStringLiteral(
         "QLineEdit { border: none; background: white; color: black; padding-left: 3px; }");
@@ -247,26 +260,35 @@ frmAcceso::frmAcceso(QWidget *parent)
         box->setStyleSheet(estiloCaja);
         return box;
     };
-    etiqueta(framAcceso, QStringLiteral("Usuario"), twips(240, 240, 975, 255), "Label2");
+    // The labels reach the boxes and match their height, so label and text line up; the
+    // boxes start a little right of where they were drawn, to leave the labels room.
+    auto rotulo = [&](const QString &texto, int top, const char *nombre) {
+        QLabel *l = etiqueta(framAcceso, texto, enGrupo(240, top, 1500 - 240 - 30, 285), nombre);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QFont f = l->font();
+        f.setPixelSize(11);
+        l->setFont(f);
+    };
+    rotulo(QStringLiteral("Usuario"), 240, "Label2");
     TxtUserId = caja("TxtUserId", QStringLiteral("Ingrese el nombre de usuario"),
-                     twips(1440, 240, 3135, 285));
-    etiqueta(framAcceso, QStringLiteral("Contraseña"), twips(240, 600, 975, 255), "Label3");
+                     enGrupo(1500, 240, 3075, 285));
+    rotulo(QStringLiteral("Contraseña"), 600, "Label3");
     TxtUserPassword = caja("TxtUserPassword", QStringLiteral("Ingrese la contraseña"),
-                           twips(1440, 600, 3135, 285));
+                           enGrupo(1500, 600, 3075, 285));
     // The password is never shown: the box echoes "*".
     TxtUserPassword->setEchoMode(QLineEdit::Password);
-    etiqueta(framAcceso, QStringLiteral("Base de datos"), twips(240, 960, 1215, 255), "Label4");
-    TxtDbName = caja("TxtDbName", kHintBase, twips(1440, 960, 3135, 285));
-    etiqueta(framAcceso, QStringLiteral("Servidor"), twips(240, 1320, 975, 255), "Label5");
-    TxtServidor = caja("TxtServidor", kHintServidor, twips(1440, 1320, 3135, 285));
-    etiqueta(framAcceso, QStringLiteral("Plataforma"), twips(240, 1920, 975, 255), "Label6");
+    rotulo(QStringLiteral("Base de datos"), 960, "Label4");
+    TxtDbName = caja("TxtDbName", kHintBase, enGrupo(1500, 960, 3075, 285));
+    rotulo(QStringLiteral("Servidor"), 1320, "Label5");
+    TxtServidor = caja("TxtServidor", kHintServidor, enGrupo(1500, 1320, 3075, 285));
+    rotulo(QStringLiteral("Plataforma"), 1920, "Label6");
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
     CboPlataformaDB->setCurrentIndex(0);
-    CboPlataformaDB->setGeometry(twips(1425, 1890, 2190, 315));
+    CboPlataformaDB->setGeometry(enGrupo(1485, 1890, 2190, 315));
     TxtPuerto = caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "),
-                     twips(3840, 1920, 735, 285));
+                     enGrupo(3840, 1920, 735, 285));
     TxtPuerto->setText(QStringLiteral("1433"));
 
     lstBases = new QListWidget(this);
@@ -275,7 +297,8 @@ frmAcceso::frmAcceso(QWidget *parent)
     QFont lista(QStringLiteral("Segoe UI"));
     lista.setPointSize(9);
     lstBases->setFont(lista);
-    lstBases->setStyleSheet(QStringLiteral("QListWidget { border: none; background: white; }"));
+    lstBases->setStyleSheet(
+        QStringLiteral("QListWidget { background: white; %1 }").arg(estiloGrupo));
 
     auto boton = [&](const QString &texto, const char *nombre, QRect r) {
         auto *b = new QPushButton(texto, this);
@@ -284,9 +307,11 @@ frmAcceso::frmAcceso(QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
-    CmdRegistrar = boton(QStringLiteral("Registrar"), "CmdRegistrar", twips(5040, 3480, 1095, 255));
+    // A little taller and wider than drawn, so their captions fit the font.
+    CmdRegistrar = boton(QStringLiteral("Registrar"), "CmdRegistrar",
+                         twips(5040, 3420, 1095, 345));
     CmdLineaComando = boton(QStringLiteral("Crear Acceso Directo"), "CmdLineaComando",
-                            twips(6360, 3480, 1950, 255));
+                            twips(6240, 3420, 2175, 345));
 
     auto *linea = new QFrame(this);
     linea->setObjectName(QStringLiteral("Line1"));
@@ -333,8 +358,12 @@ void frmAcceso::Form_Load()
     MensajeInicial(TxtUserPassword);
     MensajeInicial(TxtDbName);
     MensajeInicial(TxtServidor);
-    if (aplicador())
-        aplicador()(*this);
+    // A skin that cannot be loaded leaves the window with its own look.
+    try {
+        if (aplicador())
+            aplicador()(*this);
+    } catch (const platform::VbError &) {
+    }
 }
 
 void frmAcceso::MensajeInicial(QLineEdit *ObjTxt)
@@ -445,6 +474,25 @@ void frmAcceso::RegistrarBases()
         CmdRegistrar_Click();
 }
 
+bool frmAcceso::EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto)
+{
+    QStringList partes = QProcess::splitCommand(Archivo);
+    QProcess proceso;
+    if (!partes.isEmpty()) {
+        const QString programa = partes.takeFirst();
+        proceso.start(programa, partes);
+    }
+    if (!proceso.waitForStarted()) {
+        ErrDevuelto = QStringLiteral("Error al ejecutar el comando");
+        return false;
+    }
+    while (proceso.state() != QProcess::NotRunning) {
+        proceso.waitForFinished(50);
+        platform::DoEvents();
+    }
+    return true;
+}
+
 void frmAcceso::bcCancelar_Click()
 {
     Aceptar = false;
@@ -512,7 +560,8 @@ void frmAcceso::CmdRegistrar_Click()
         },
         [&] {
             if (!prueba->gOpenFlag) {
-                platform::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + TxtServidor->text()
+                platform::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ")
+                                     + TxtServidor->text()
                                      + QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y "
                                                       "PASSWORD INGRESADO"),
                                  platform::vbInformation, QStringLiteral("AVISO AL OPERADOR"));
@@ -611,6 +660,8 @@ void frmAcceso::CmdLineaComando_Click()
 
 void frmAcceso::Label8_Click()
 {
+    if (m_web.isEmpty())
+        return;
     QString direccion = m_web;
     try {
         AbrirDocumento(direccion, true);

@@ -81,6 +81,10 @@ public:
 
     // Registration on "Conectar" when BASES.TXT is missing.
     void RegistrarBases();
+    // Runs a command (a program and its arguments, quoted as a command line, never through
+    // a shell) and waits for it, letting window events run. False, with ErrDevuelto set,
+    // when it could not be started.
+    bool EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto);
     void llenarlist();
     // Looks an entry up by its name; no match leaves the looked-up values as they were.
     void DatosBase(const QString &nombre);

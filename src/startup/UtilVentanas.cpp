@@ -4,22 +4,84 @@
 
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "data/frmAcceso.h"
+#include "platform/Runtime.h"
 #include "platform/Vb.h"
+#include "suite/ArchivoIni.h"
 #include "suite/UtilGeneral.h"
+#include "suite/UtilSistema.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QVersionNumber>
 
+#include <cmath>
 #include <functional>
+
+// The built-in skins and the program's icon live in a resource of this static library,
+// which must be registered by name from the global namespace.
+static void registraRecursosVentanas()
+{
+    static const bool hecho = [] {
+        Q_INIT_RESOURCE(skins);
+        return true;
+    }();
+    Q_UNUSED(hecho)
+}
 
 namespace startup {
 
 bool gMultiMoneda = false;
 
 namespace {
+
+// The selection window sits in the data layer, below this module: it gets the user's skin
+// through the routine installed here, with a skin control of its own.
+const bool g_skinSeleccion = [] {
+    data::setAplicadorSkin([](QWidget &ventana) {
+        if (!ventana.findChild<SkinFramework *>(QStringLiteral("SkinFramework1"))) {
+            auto *skin = new SkinFramework(&ventana);
+            skin->setObjectName(QStringLiteral("SkinFramework1"));
+        }
+        AplicaSkin(&ventana);
+    });
+    return true;
+}();
+
+// Skins without a style sheet of their own and the Qt style that stands in for them.
+QString estiloQtDe(const QString &skin)
+{
+    if (skin.startsWith(QLatin1String("WinXP."), Qt::CaseInsensitive))
+        return QStringLiteral("Windows");
+    if (skin.compare(QLatin1String("iTunes"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Fusion");
+    return QString();
+}
+
+// Qt styles are shared by every window and live as long as the program.
+QStyle *estiloCompartido(const QString &nombre)
+{
+    static QHash<QString, QStyle *> estilos;
+    QStyle *&estilo = estilos[nombre.toLower()];
+    if (!estilo) {
+        estilo = QStyleFactory::create(nombre);
+        if (estilo && qApp)
+            estilo->setParent(qApp);
+    }
+    return estilo;
+}
+
+const char kHojaPropia[] = "planorHojaPropia";
 
 QLabel *panel(QStatusBar *barra, const char *clave)
 {
@@ -90,6 +152,160 @@ void ActualizaBarraEstado(QStatusBar *barra, const QString &mensaje)
                   QStringLiteral("V.%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion())
                       .arg(v.microVersion()));
     });
+}
+
+// ---- Skins ----
+
+SkinFramework::SkinFramework(QObject *parent) : QObject(parent) {}
+
+SkinFramework::~SkinFramework() = default;
+
+void SkinFramework::LoadSkin(const QString &ruta, const QString &ini)
+{
+    registraRecursosVentanas();
+    QString archivo = ruta;
+    archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(archivo);
+    QString nombre = info.fileName();
+    if (nombre.endsWith(QLatin1String(".cjstyles"), Qt::CaseInsensitive))
+        nombre.chop(int(qstrlen(".cjstyles")));
+
+    QString hoja;
+    const QStringList candidatos{info.path() + QLatin1Char('/') + nombre + QStringLiteral(".qss"),
+                                 QStringLiteral(":/skins/") + nombre + QStringLiteral(".qss")};
+    for (const QString &candidato : candidatos) {
+        QFile f(candidato);
+        if (!nombre.isEmpty() && f.open(QIODevice::ReadOnly)) {
+            hoja = QString::fromUtf8(f.readAll());
+            break;
+        }
+    }
+    QStyle *estilo = nullptr;
+    const QString estiloQt = hoja.isEmpty() ? estiloQtDe(nombre) : QString();
+    if (!estiloQt.isEmpty())
+        estilo = estiloCompartido(estiloQt);
+    if (hoja.isEmpty() && !estilo)
+        throw platform::VbError(53, QStringLiteral("No se pudo cargar el estilo ") + ruta,
+                                QStringLiteral("SkinFramework"));
+    m_nombre = nombre;
+    m_hoja = hoja;
+    m_estiloQt = estilo ? estiloQt : QString();
+    m_estilo = estilo;
+    m_ini = ini;
+}
+
+void SkinFramework::ApplyWindow(QWidget *ventana)
+{
+    if (!ventana)
+        return;
+    // The window's own sheet stays; the skin's rules come after it.
+    if (!ventana->property(kHojaPropia).isValid())
+        ventana->setProperty(kHojaPropia, ventana->styleSheet());
+    const QString propia = ventana->property(kHojaPropia).toString();
+    if (!m_hoja.isEmpty()) {
+        ventana->setStyleSheet(propia.isEmpty() ? m_hoja : propia + QLatin1Char('\n') + m_hoja);
+        return;
+    }
+    ventana->setStyleSheet(propia);
+    if (m_estilo) {
+        // A widget's style does not pass to its children.
+        ventana->setStyle(m_estilo);
+        for (QWidget *hijo : ventana->findChildren<QWidget *>())
+            hijo->setStyle(m_estilo);
+    }
+}
+
+EstiloSkin EstiloDeNumero(int numero, const QString &carpeta)
+{
+    switch (numero) {
+    case 1:
+        return {carpeta + QStringLiteral("Styles/Vista.cjstyles"), QString()};
+    case 2:
+        return {carpeta + QStringLiteral("Styles/WinXP.Luna.cjstyles"), QString()};
+    case 3:
+        return {carpeta + QStringLiteral("Styles/WinXP.Royale.cjstyles"), QString()};
+    case 4:
+        return {carpeta + QStringLiteral("Styles/iTunes"), QStringLiteral("Normalitunes.ini")};
+    default:
+        return {carpeta + QStringLiteral("Styles/Office2007.cjstyles"), QString()};
+    }
+}
+
+int NumeroEstiloUsuario()
+{
+    const QString texto = suite::archivoIni().LeeValorIni(
+        QStringLiteral("kx000pr.ini"),
+        suite::utilSistema().NombreUsuarioWindows().toUpper() + QStringLiteral("Styles"),
+        QStringLiteral("Styles"), QStringLiteral("1"));
+    const double valor = platform::RoundHalfEven(platform::Val(texto));
+    // Out of range is no style number either; it takes the last row of the table.
+    return std::fabs(valor) < 1e9 ? int(valor) : 0;
+}
+
+void AplicaSkin(QWidget *ventana)
+{
+    auto *skin = ventana ? ventana->findChild<SkinFramework *>(QStringLiteral("SkinFramework1"))
+                         : nullptr;
+    if (!skin)
+        throw platform::VbError(438, QStringLiteral("Object doesn't support this property or "
+                                                    "method"));
+    const EstiloSkin estilo = EstiloDeNumero(
+        NumeroEstiloUsuario(), suite::utilGeneral().AgregaBarra(platform::ProgramFolder()));
+    skin->LoadSkin(estilo.ruta, estilo.ini);
+    skin->ApplyWindow(ventana);
+    skin->setApplyOptions(skin->ApplyOptions() | 1);
+}
+
+// ---- Icon, tool bars and keys ----
+
+void EscribePropiedad(QObject *objeto, const char *propiedad, const QVariant &valor)
+{
+    const QMetaObject *meta = objeto ? objeto->metaObject() : nullptr;
+    const int indice = meta ? meta->indexOfProperty(propiedad) : -1;
+    if (indice < 0 || !meta->property(indice).isWritable())
+        throw platform::VbError(438, QStringLiteral("Object doesn't support this property or "
+                                                    "method"));
+    if (!meta->property(indice).write(objeto, valor))
+        throw platform::VbError(13, QStringLiteral("Type mismatch"));
+}
+
+void PersonalizaForm(QWidget *ventana)
+{
+    if (!ventana)
+        return;
+    registraRecursosVentanas();
+    sinErrores([&] {
+        const QIcon icono(QStringLiteral(":/skins/ICONVEXORA.png"));
+        if (!icono.isNull())
+            ventana->setWindowIcon(icono);
+    });
+    sinErrores([&] {
+        if (ventana->windowIcon().isNull())
+            ventana->setWindowIcon(QIcon(QStringLiteral("vexora.ico")));
+    });
+    const QString tipo = QString::fromLatin1(ventana->metaObject()->className())
+                             .section(QStringLiteral("::"), -1);
+    if (tipo.compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive) == 0)
+        return;
+    for (const char *nombre : {"UtilVex1", "TBarRep1", "Util0011"}) {
+        sinErrores([&] {
+            if (QObject *control = ventana->findChild<QObject *>(QLatin1String(nombre)))
+                EscribePropiedad(control, "StyleBar", gFlatToolbars);
+        });
+    }
+    platform::DoEvents();
+}
+
+int MayusculaSiCorresponde(int KeyAscii)
+{
+    static const QString kLetras = QStringLiteral(
+        "0123456789.ABCDEFGHIJKLMNÑOPQRSTUVWXYZ.abcdefghijklmnñopqrstuvwxyz");
+    if (!gSoloMayusculas || KeyAscii <= 0 || KeyAscii > 0xFFFF)
+        return KeyAscii;
+    const QChar tecla(KeyAscii);
+    if (!kLetras.contains(tecla, Qt::CaseInsensitive))
+        return KeyAscii;
+    return tecla.toUpper().unicode();
 }
 
 void CargaMonedas(QComboBox *combo)

@@ -1,0 +1,82 @@
+#include "Lanzador.h"
+
+#include "KXStuffContable.h"
+
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "suite/ImpresorReporte.h"
+#include "suite/UtilGeneral.h"
+
+#include <QProcess>
+
+#include <exception>
+
+namespace startup {
+
+void LlamarReporteExterno(const QString &Reporte)
+{
+    if (platform::Trim(Reporte).isEmpty())
+        return;
+    try {
+        const QString visor = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+                              + suite::ImpresorReporte::NombreVisor;
+        if (!ExisteArchivo(visor)) {
+            platform::MsgBox(QStringLiteral("Error de integridad en los Archivos del sistema "
+                                            "(KX000R), copie este mensaje y comuniquese con su "
+                                            "proveedor de software"),
+                             platform::vbCritical, QStringLiteral("Aviso al operador"));
+            return;
+        }
+        suite::ImpresorReporte &impresor = suite::impresorReporte();
+        QString mensaje;
+        impresor.PreparaReporte(QStringLiteral("rp_kx040"), QStringList{QString()}, QString(),
+                                gDsnReporte, &mensaje, {}, {}, {}, {}, QString(), QString(),
+                                QString());
+        long modo = 10;
+        impresor.EjecutaReporte(modo);
+    } catch (const platform::VbError &) {
+    } catch (const std::exception &) {
+    }
+}
+
+LlamadaPrograma ArmaLlamadaPrograma(const QString &Opcion, const QString &ParametroAdicional)
+{
+    const QString nombre = Opcion.mid(6);
+    const QString carpeta = suite::utilGeneral().AgregaBarra(platform::ProgramFolder());
+    const data::DB_Dll &db = data::gDB();
+    LlamadaPrograma llamada;
+    // The name comes from a menu text: it may only name a file of the program folder.
+    const bool fuera = nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\'))
+                       || nombre == QLatin1String(".") || nombre == QLatin1String("..");
+    if (!nombre.isEmpty() && !fuera)
+        llamada.programa = carpeta + nombre;
+    // The blank that separated the program from its switches is not part of them.
+    llamada.argumentos << QStringLiteral("; @server=") + db.gServidor
+                              + QStringLiteral("; @dbname=") + db.gDBName
+                              + QStringLiteral("; @usuario=") + db.gUsuario
+                              + QStringLiteral("; @Password=") + db.gUserPassWord
+                              + QStringLiteral("; @ParametroAdicional=") + ParametroAdicional
+                              + QStringLiteral("; ") + MarcaLlamador() + QStringLiteral(" ;");
+    return llamada;
+}
+
+void LlamarPrograma(const QString &Opcion, const QString &ParametroAdicional, qint64 &IdTarea)
+{
+    IdTarea = 0;
+    const LlamadaPrograma llamada = ArmaLlamadaPrograma(Opcion, ParametroAdicional);
+    qint64 pid = 0;
+    const bool arranca = !llamada.programa.isEmpty() && ExisteArchivo(llamada.programa)
+                         && QProcess::startDetached(llamada.programa, llamada.argumentos,
+                                                    platform::ProgramFolder(), &pid);
+    if (!arranca) {
+        platform::MsgBox(QStringLiteral("Opcion no Implementada!") + QLatin1Char('\r')
+                             + QStringLiteral("Comuniquese con su proveedor de sistemas"),
+                         platform::vbCritical, QStringLiteral("Atención"));
+        return;
+    }
+    IdTarea = pid;
+}
+
+} // namespace startup

@@ -1,0 +1,179 @@
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "data/BasesRegistradas.h"
+#include "platform/VbError.h"
+#include "suite/UtilGeneral.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace data;
+
+namespace {
+
+QByteArray leeArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribeArchivo(const QString &ruta, const QByteArray &texto)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+void agrega(const QString &db, const QString &servidor, const QString &usuario = "sa",
+            const QString &clave = "s3creta")
+{
+    bool oracle = false;
+    AgregaBaseRegistrada(NombreBaseRegistrada(db, servidor), db, usuario, clave, servidor,
+                         QString(), oracle);
+}
+
+} // namespace
+
+class TstBases : public QObject {
+    Q_OBJECT
+private slots:
+    // What the writer puts in front of its line depends on how the file ends.
+    void writerClosesTheLastLine_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::addColumn<QByteArray>("previo");
+        QTest::addColumn<QByteArray>("antesDelRegistro");
+        QTest::addColumn<QStringList>("nombres");
+        QTest::newRow("missing file") << false << QByteArray() << QByteArray()
+                                      << QStringList{"EMPRESA / SRV1"};
+        QTest::newRow("empty file") << true << QByteArray() << QByteArray()
+                                    << QStringList{"EMPRESA / SRV1"};
+        QTest::newRow("ends with CR LF") << true << QByteArray("A / B,A,u,p,B\r\n")
+                                         << QByteArray("A / B,A,u,p,B\r\n")
+                                         << QStringList{"A / B", "EMPRESA / SRV1"};
+        QTest::newRow("ends without a line end") << true << QByteArray("A / B,A,u,p,B")
+                                                 << QByteArray("A / B,A,u,p,B\r")
+                                                 << QStringList{"A / B", "EMPRESA / SRV1"};
+        QTest::newRow("ends in blanks") << true << QByteArray("A / B,A,u,p,B\r\n   ")
+                                        << QByteArray("A / B,A,u,p,B\r\n   ")
+                                        << QStringList{"A / B", "EMPRESA / SRV1"};
+    }
+
+    void writerClosesTheLastLine()
+    {
+        QFETCH(bool, existe);
+        QFETCH(QByteArray, previo);
+        QFETCH(QByteArray, antesDelRegistro);
+        QFETCH(QStringList, nombres);
+        testsupport::TestEnv env;
+        if (existe)
+            escribeArchivo(RutaBases(), previo);
+        QVERIFY(NombresBasesRegistradas().size() == nombres.size() - 1);
+
+        agrega(" empresa ", " srv1 ");
+
+        const QByteArray texto = leeArchivo(RutaBases());
+        const QByteArray linea = "EMPRESA / SRV1,empresa,sa,";
+        QVERIFY2(texto.startsWith(antesDelRegistro + linea), texto.constData());
+        QVERIFY(texto.endsWith(",srv1\r\n"));
+        // The password is kept in its stored form only.
+        QVERIFY(!texto.contains("s3creta"));
+        QCOMPARE(NombresBasesRegistradas(), nombres);
+        const auto entrada = BuscaBaseRegistrada("EMPRESA / SRV1");
+        QVERIFY(entrada);
+        QCOMPARE(entrada->password, QString("s3creta"));
+        QCOMPARE(entrada->dbName, QString("empresa"));
+        QCOMPARE(entrada->servidor, QString("srv1"));
+    }
+
+    void serverWithPortKeepsItInItsField()
+    {
+        testsupport::TestEnv env;
+        agrega("Contab", "srv2\\inst:1500");
+        const auto entrada = BuscaBaseRegistrada("CONTAB / SRV2\\INST");
+        QVERIFY(entrada);
+        QCOMPARE(entrada->dbName, QString("Contab"));
+        QCOMPARE(entrada->servidor, QString("srv2\\inst:1500"));
+    }
+
+    void lookupTakesTheFirstOfOneNameAndCaseCounts()
+    {
+        testsupport::TestEnv env;
+        agrega("EMP", "S", "primero", "uno");
+        agrega("EMP", "S", "segundo", "dos");
+        QCOMPARE(NombresBasesRegistradas(), QStringList({"EMP / S", "EMP / S"}));
+        const auto entrada = BuscaBaseRegistrada("  EMP / S ");
+        QVERIFY(entrada);
+        QCOMPARE(entrada->usuario, QString("primero"));
+        QCOMPARE(entrada->password, QString("uno"));
+        QVERIFY(!BuscaBaseRegistrada("emp / s"));
+    }
+
+    void missingFileReadsAsNoEntries()
+    {
+        testsupport::TestEnv env;
+        QVERIFY(!ExisteArchivo(RutaBases()));
+        QVERIFY(NombresBasesRegistradas().isEmpty());
+        QVERIFY(!BuscaBaseRegistrada("EMP / S"));
+    }
+
+    // The platform's field input: the records of hand-edited or foreign files.
+    void readerFollowsTheFieldInput_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<QStringList>("primero");
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("blanks before fields") << QByteArray("  A / B,  A, u ,p,  B\r\n")
+            << QStringList{"A / B", "A", "u ", "p", "B"} << 1;
+        QTest::newRow("quoted field keeps its comma") << QByteArray("\"A, / B\",A,u,p,B\r\n")
+            << QStringList{"A, / B", "A", "u", "p", "B"} << 1;
+        QTest::newRow("short line borrows from the next")
+            << QByteArray("A,B,C\r\nD,E,F,G,H,I,J\r\n")
+            << QStringList{"A", "B", "C", "D", "E"} << 2;
+        QTest::newRow("lone CR ends a line") << QByteArray("A,B,C,D,E\rF,G,H,I,J")
+            << QStringList{"A", "B", "C", "D", "E"} << 2;
+        QTest::newRow("trailing blanks are no record") << QByteArray("A,B,C,D,E\r\n   ")
+            << QStringList{"A", "B", "C", "D", "E"} << 1;
+    }
+
+    void readerFollowsTheFieldInput()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(QStringList, primero);
+        QFETCH(int, cuantos);
+        const auto registros = LeeRegistros(texto);
+        QCOMPARE(int(registros.size()), cuantos);
+        const BaseRegistrada &r = registros.front();
+        QCOMPARE((QStringList{r.nombre, r.dbName, r.usuario, r.password, r.servidor}), primero);
+    }
+
+    // A comma or a line break would shift every later field of the file: such a value is
+    // refused and the file is left as it was.
+    void valueThatWouldBreakTheFileIsRefused()
+    {
+        testsupport::TestEnv env;
+        agrega("EMP", "S");
+        const QByteArray antes = leeArchivo(RutaBases());
+        for (const QString &servidor : {QString("a,b"), QString("a\r\nb"), QString("\"a")}) {
+            bool oracle = false;
+            QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                     AgregaBaseRegistrada("X / Y", "X", "u", "p", servidor,
+                                                          QString(), oracle));
+        }
+        QCOMPARE(leeArchivo(RutaBases()), antes);
+    }
+
+    void instanceAndOracleMarkTheServer()
+    {
+        testsupport::TestEnv env;
+        bool oracle = true;
+        AgregaBaseRegistrada("ORA / SRV", "ORA", "u", "p", "srv", "inst", oracle);
+        const auto entrada = BuscaBaseRegistrada("ORA / SRV");
+        QVERIFY(entrada);
+        QCOMPARE(entrada->servidor, QString("#srv/inst:"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstBases)
+#include "tst_bases.moc"

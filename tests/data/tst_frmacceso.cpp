@@ -1,0 +1,300 @@
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "data/BasesRegistradas.h"
+#include "data/ConexionServidor.h"
+#include "data/DB_Dll.h"
+#include "data/frmAcceso.h"
+#include "platform/Dialogs.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace data;
+using platform::vbNo;
+using platform::vbOK;
+
+namespace {
+
+QByteArray leeArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void registra(const QString &db, const QString &servidor)
+{
+    bool oracle = false;
+    AgregaBaseRegistrada(NombreBaseRegistrada(db, servidor), db, "sa", "clave", servidor,
+                         QString(), oracle);
+}
+
+// A stand-in for a program of the suite: writes the arguments it got, one a line.
+void programaEspia(const QString &ruta)
+{
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+void escribe(frmAcceso &w, const QString &usuario, const QString &clave, const QString &db,
+             const QString &servidor)
+{
+    w.TxtUserId->setText(usuario);
+    w.TxtUserPassword->setText(clave);
+    w.TxtDbName->setText(db);
+    w.TxtServidor->setText(servidor);
+}
+
+// A company database and the main connection open on it.
+struct Entorno {
+    Entorno()
+    {
+        resetInstances();
+        gUsuarioActivo.clear();
+        gPassWordIngresada.clear();
+        db.create("EMPRESA", {"CREATE TABLE T (A int)"});
+        DB_Dll &principal = gDB();
+        principal.gServidor = "EMBEBIDO";
+        principal.gDBName = "EMPRESA";
+        principal.gConnString = testsupport::TestDb::connectionString("EMPRESA");
+        principal.gCnn().Open(principal.gConnString);
+        principal.gOpenFlag = true;
+    }
+    ~Entorno() { resetInstances(); }
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+    testsupport::ScriptedDialogs script;
+};
+
+bool principalIntacta()
+{
+    return gDB().gOpenFlag && gDB().gCnn().State() == ado::adStateOpen
+           && gDB().gServidor == "EMBEBIDO" && gDB().gDBName == "EMPRESA";
+}
+
+} // namespace
+
+class TstFrmAcceso : public QObject {
+    Q_OBJECT
+private slots:
+    void loadingShowsTheFirstEntry()
+    {
+        Entorno e;
+        registra("Contab", "srv1:1500");
+        registra("EMPRESA", "EMBEBIDO");
+        frmAcceso w;
+        QCOMPARE(w.lstBases->count(), 2);
+        QCOMPARE(w.lstBases->item(0)->text(), QString("CONTAB / SRV1"));
+        QCOMPARE(w.TxtServidor->text(), QString("SRV1"));
+        QCOMPARE(w.TxtDbName->text(), QString("Contab"));
+        QCOMPARE(w.TxtPuerto->text(), QString("1500"));
+        QVERIFY(w.TxtUserId->text().isEmpty());
+        QVERIFY(w.TxtUserPassword->text().isEmpty());
+        QCOMPARE(w.TxtUserPassword->echoMode(), QLineEdit::Password);
+        // Choosing the second entry: no port in its server, and the port value is kept.
+        w.lstBases->setCurrentRow(1);
+        QCOMPARE(w.TxtServidor->text(), QString("EMBEBIDO"));
+        QCOMPARE(w.TxtPuerto->text(), QString("1500"));
+    }
+
+    // The hints are placeholders: an untouched box submits nothing.
+    void hintsAreNotBoxContents()
+    {
+        Entorno e;
+        frmAcceso w;
+        QCOMPARE(w.TxtDbName->placeholderText(), QString("ingrese el nombre de la base de datos"));
+        QCOMPARE(w.TxtServidor->placeholderText(),
+                 QString("ingrese el nombre del servidor e instancia"));
+        QCOMPARE(w.TxtUserId->placeholderText(), QString("Ingrese el usuario"));
+        QVERIFY(w.TxtDbName->text().isEmpty());
+        QVERIFY(w.TxtUserId->text().isEmpty());
+        QCOMPARE(w.CboPlataformaDB->currentText(), QString("SQL Server"));
+        QCOMPARE(w.TxtPuerto->text(), QString("1433"));
+    }
+
+    // Without BASES.TXT "Conectar" tests the typed connection, registers it, starts the
+    // registrar with an argument list and confirms; the main connection is untouched.
+    void conectarWithoutTheFileRegistersFirst()
+    {
+        Entorno e;
+        programaEspia(e.env.path("RegConx.exe"));
+        frmAcceso w;
+        escribe(w, " ana ", "pw;1", "empresa", "embebido");
+        w.bcAceptar->click();
+        QVERIFY(w.Aceptar);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(gUsuarioActivo, QString(" ana "));
+        QCOMPARE(gPassWordIngresada, QString("pw;1"));
+        QCOMPARE(NombresBasesRegistradas(), QStringList{"EMPRESA / EMBEBIDO"});
+        QCOMPARE(BuscaBaseRegistrada("EMPRESA / EMBEBIDO")->password, QString("pw;1"));
+        // The refilled list shows its first entry with empty login and password.
+        QCOMPARE(w.TxtDbName->text(), QString("empresa"));
+        QVERIFY(w.TxtUserId->text().isEmpty());
+        QVERIFY(principalIntacta());
+        QTRY_COMPARE(leeArchivo(e.env.path("RegConx.exe.args")),
+                     QByteArray("Server=embebido;DB=empresa;\n"));
+        QVERIFY(e.script.shown().empty());
+    }
+
+    void conectarWithTheFileOnlyConfirms()
+    {
+        Entorno e;
+        registra("OTRA", "S");
+        const QByteArray antes = leeArchivo(RutaBases());
+        frmAcceso w;
+        escribe(w, "ana", "x", "EMPRESA", "EMBEBIDO");
+        w.bcAceptar->click();
+        QVERIFY(w.Aceptar);
+        QCOMPARE(leeArchivo(RutaBases()), antes);
+        QCOMPARE(w.TxtDbName->text(), QString("EMPRESA"));
+        QVERIFY(e.script.shown().empty());
+    }
+
+    void registrarOfAnExistingEntry()
+    {
+        Entorno e;
+        registra("EMPRESA", "EMBEBIDO");
+        const QByteArray antes = leeArchivo(RutaBases());
+        frmAcceso w;
+        escribe(w, "ana", "x", "empresa ", " Embebido:1433");
+        e.script.expectMsgBox("La conexion que intenta registrar ya existe ", vbOK);
+        w.CmdRegistrar->click();
+        QVERIFY(e.script.allUsed());
+        QCOMPARE(e.script.last().title, QString("Atencion"));
+        QCOMPARE(e.script.last().buttons, int(platform::vbInformation));
+        QCOMPARE(leeArchivo(RutaBases()), antes);
+    }
+
+    // A connection that cannot be opened: the second test reports through the connection
+    // routine on an object of its own, nothing is registered, the main connection stays.
+    void registrarOfAConnectionThatFails()
+    {
+        Entorno e;
+        frmAcceso w;
+        escribe(w, "ana", "Cl4ve-Secreta", "NO_EXISTE", "EMBEBIDO");
+        e.script.expectMsgBox("Desea Intentarlo Nuevamente", vbNo)
+            .expectMsgBox("NO SE PUDO CONECTAR AL SERVIDOR EMBEBIDO VERIFIQUE EL NOMBRE DE "
+                          "USUARIO Y PASSWORD INGRESADO",
+                          vbOK);
+        w.CmdRegistrar->click();
+        QVERIFY(e.script.allUsed());
+        QCOMPARE(e.script.last().title, QString("AVISO AL OPERADOR"));
+        QVERIFY(!QFile::exists(RutaBases()));
+        QVERIFY(principalIntacta());
+        for (const auto &s : e.script.shown())
+            QVERIFY(!s.prompt.contains("Cl4ve-Secreta"));
+    }
+
+    void escActsAsCancelar()
+    {
+        Entorno e;
+        frmAcceso w;
+        w.show();
+        escribe(w, "ana", "x", "EMPRESA", "EMBEBIDO");
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.Aceptar);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(w.isHidden());
+        QVERIFY(gUsuarioActivo.isEmpty());
+        QVERIFY(!QFile::exists(RutaBases()));
+    }
+
+    void shortcutIsWrittenOnceAndEscaped()
+    {
+        Entorno e;
+        QTemporaryDir escritorio;
+        setCarpetaEscritorio(escritorio.path());
+        frmAcceso w;
+        escribe(w, "ana", "secreta", "EMP$1", "SRV\\INST");
+        e.script.expectMsgBox("Acceso directo creado correctamente en el escritorio.", vbOK)
+            .expectMsgBox("El acceso directo ya existe.", vbOK);
+        w.CmdLineaComando->click();
+        const QStringList creados = QDir(escritorio.path()).entryList({"*.desktop"});
+        QCOMPARE(creados.size(), 1);
+        const QString ruta = QDir(escritorio.path()).filePath(creados.front());
+        const QByteArray contenido = leeArchivo(ruta);
+        const QByteArray exec =
+            "Exec=" + LineaExecEscritorio({QCoreApplication::applicationFilePath()}).toUtf8()
+            + " \" ; @server=";
+        QVERIFY2(contenido.contains(exec), contenido.constData());
+        QVERIFY2(contenido.contains(
+                     " \" ; @server=SRV\\\\\\\\INST; @dbname=EMP\\\\$1; @usuario=ana; "
+                     "@Password=; @ParametroAdicional=; @Llamador=KXSUITE ; "
+                     "@UsuarioLogeado = ; @Caja=;\"\n"),
+                 contenido.constData());
+        QVERIFY(!contenido.contains("secreta"));
+        w.CmdLineaComando->click();
+        QVERIFY(e.script.allUsed());
+        QCOMPARE(e.script.last().title, QString("Acceso Directo"));
+        QCOMPARE(leeArchivo(ruta), contenido);
+        setCarpetaEscritorio(QString());
+    }
+
+    void commandRunsAndIsWaitedFor()
+    {
+        Entorno e;
+        programaEspia(e.env.path("reg prog"));
+        frmAcceso w;
+        QString error;
+        QVERIFY(w.EjecutarCmdRegDB("\"" + e.env.path("reg prog") + "\" a;b $HOME", error));
+        // Waited for: the arguments are there on return, unexpanded.
+        QCOMPARE(leeArchivo(e.env.path("reg prog.args")), QByteArray("a;b\n$HOME\n"));
+        QVERIFY(!w.EjecutarCmdRegDB(e.env.path("no esta"), error));
+        QCOMPARE(error, QString("Error al ejecutar el comando"));
+    }
+
+    void execLineEscaping_data()
+    {
+        QTest::addColumn<QString>("argumento");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "a b" << "\"a b\"";
+        QTest::newRow("quote backtick dollar") << "x\"`$y" << "\"x\\\\\"\\\\`\\\\$y\"";
+        QTest::newRow("backslash") << "a\\b" << "\"a\\\\\\\\b\"";
+        QTest::newRow("percent") << "50%" << "\"50%%\"";
+    }
+
+    void execLineEscaping()
+    {
+        QFETCH(QString, argumento);
+        QFETCH(QString, exec);
+        QCOMPARE(LineaExecEscritorio({argumento}), exec);
+    }
+
+    // The window as the user sees it, for a look at its layout.
+    void rendersAsAFinishedWindow()
+    {
+        Entorno e;
+        registra("EMPRESA", "EMBEBIDO");
+        registra("Contab", "srv1\\inst:1500");
+        frmAcceso w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage imagen = w.grab().toImage();
+        QCOMPARE(imagen.size(), QSize(579, 313));
+        QVERIFY(imagen.save(QCoreApplication::applicationDirPath() + "/frmAcceso.png"));
+        // Every control lies inside the window.
+        for (QWidget *hijo : w.findChildren<QWidget *>()) {
+            if (hijo->objectName().startsWith("Label1_") || hijo->objectName() == "Label7"
+                || hijo->objectName() == "Label8" || !hijo->isVisible())
+                continue;
+            const QRect r(hijo->mapTo(&w, QPoint(0, 0)), hijo->size());
+            QVERIFY2(w.rect().contains(r), qPrintable(hijo->objectName()));
+        }
+    }
+};
+
+PLANOR_TEST_CLASS(TstFrmAcceso)
+#include "tst_frmacceso.moc"

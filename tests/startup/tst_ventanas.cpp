@@ -1,0 +1,229 @@
+#include "EmpresaPrueba.h"
+#include "TestRegistry.h"
+
+#include "data/frmAcceso.h"
+#include "platform/VbError.h"
+#include "startup/UtilVentanas.h"
+#include "suite/ArchivoIni.h"
+#include "suite/UtilSistema.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QWidget>
+
+using namespace startup;
+
+namespace {
+
+// A tool bar that has the flat-look property the command bar lacks.
+class BarraConEstilo : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool StyleBar MEMBER estilo)
+public:
+    using QWidget::QWidget;
+    bool estilo = false;
+};
+
+QStatusBar *barraConPaneles(QWidget *padre)
+{
+    auto *barra = new QStatusBar(padre);
+    for (const char *clave : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"}) {
+        auto *p = new QLabel(barra);
+        p->setObjectName(QLatin1String(clave));
+    }
+    return barra;
+}
+
+QStringList textos(QStatusBar *barra)
+{
+    QStringList t;
+    for (const char *clave : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"})
+        t << barra->findChild<QLabel *>(QLatin1String(clave))->text();
+    return t;
+}
+
+void fijaEstilo(const QString &valor)
+{
+    suite::archivoIni().GrabaValorIni(
+        "kx000pr.ini", suite::utilSistema().NombreUsuarioWindows().toUpper() + "Styles",
+        "Styles", valor);
+}
+
+} // namespace
+
+class TstVentanas : public QObject {
+    Q_OBJECT
+private slots:
+    // A second call changes only the message, even when the login values changed since.
+    void statusBarUpdatedTwice()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        QWidget ventana;
+        QStatusBar *barra = barraConPaneles(&ventana);
+        ActualizaBarraEstado(barra, "uno");
+        const QStringList primero = textos(barra);
+        QCOMPARE(primero.mid(1), QStringList({"Srv: EMBEBIDO", "Db: EMPRESA", "Uid: demo",
+                                              "2 CAJA 2", "uno"}));
+        data::gDB().gUsuario = "otro";
+        gCaja = "9";
+        ActualizaBarraEstado(barra, "dos");
+        QStringList esperado = primero;
+        esperado.last() = "dos";
+        QCOMPARE(textos(barra), esperado);
+    }
+
+    // The cash desk is added when it has no description; its value reaches the statement
+    // as a quoted literal.
+    void cashDeskInsertedWhenMissing()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        gCaja = "O'1";
+        QWidget ventana;
+        QStatusBar *barra = barraConPaneles(&ventana);
+        ActualizaBarraEstado(barra, QString());
+        QCOMPARE(empresa.valor("SELECT DESCRIPCION FROM V_TA_CAJAS WHERE IDCajas = ' O''1'")
+                     .toString(),
+                 QString("CAJA O'1"));
+        QCOMPARE(textos(barra).at(4), QString("O'1 CAJA O'1"));
+    }
+
+    void styleTable_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("missing key") << QString() << "Styles/Vista.cjstyles" << "" << "Vista";
+        QTest::newRow("1") << "1" << "Styles/Vista.cjstyles" << "" << "Vista";
+        QTest::newRow("2") << "2" << "Styles/WinXP.Luna.cjstyles" << "" << "WinXP.Luna";
+        QTest::newRow("3") << "3" << "Styles/WinXP.Royale.cjstyles" << "" << "WinXP.Royale";
+        QTest::newRow("4") << "4" << "Styles/iTunes" << "Normalitunes.ini" << "iTunes";
+        QTest::newRow("5") << "5" << "Styles/Office2007.cjstyles" << "" << "Office2007";
+        QTest::newRow("0") << "0" << "Styles/Office2007.cjstyles" << "" << "Office2007";
+        QTest::newRow("not a number") << "abc" << "Styles/Office2007.cjstyles" << ""
+                                      << "Office2007";
+    }
+
+    void styleTable()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, ruta);
+        QFETCH(QString, ini);
+        QFETCH(QString, skin);
+        testsupport::TestEnv env;
+        if (!valor.isNull())
+            fijaEstilo(valor);
+        const EstiloSkin estilo = EstiloDeNumero(NumeroEstiloUsuario(), env.folder());
+        QCOMPARE(estilo.ruta, env.folder() + ruta);
+        QCOMPARE(estilo.ini, ini);
+
+        QWidget ventana;
+        ventana.setStyleSheet("QLabel#propia { color: red; }");
+        auto *control = new SkinFramework(&ventana);
+        control->setObjectName("SkinFramework1");
+        AplicaSkin(&ventana);
+        QCOMPARE(control->Skin(), skin);
+        QCOMPARE(control->ArchivoIni(), ini);
+        QVERIFY(control->ApplyOptions() & 1);
+        // A skin with a sheet adds it after the window's own rules; the others use a style.
+        QVERIFY(ventana.styleSheet().startsWith("QLabel#propia { color: red; }"));
+        QVERIFY(!control->HojaEstilo().isEmpty() || !control->EstiloQt().isEmpty());
+        if (!control->HojaEstilo().isEmpty())
+            QVERIFY(ventana.styleSheet().endsWith(control->HojaEstilo()));
+    }
+
+    // The installation's own sheet next to the named file wins over the built-in one.
+    void installationSheetWins()
+    {
+        testsupport::TestEnv env;
+        QDir(env.folder()).mkpath("Styles");
+        QFile f(env.path("Styles/Vista.qss"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("QWidget { color: navy; }");
+        f.close();
+        QWidget ventana;
+        auto *control = new SkinFramework(&ventana);
+        control->setObjectName("SkinFramework1");
+        AplicaSkin(&ventana);
+        QCOMPARE(ventana.styleSheet(), QString("QWidget { color: navy; }"));
+    }
+
+    void windowWithoutSkinControlRaises()
+    {
+        testsupport::TestEnv env;
+        QWidget ventana;
+        try {
+            AplicaSkin(&ventana);
+            QFAIL("no error raised");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 438L);
+        }
+    }
+
+    // The command bar has no StyleBar property: the write fails and is passed over, and no
+    // property is created on it. A control that has the property gets the flat flag.
+    void personalizaFormWritesStyleBarWhereItExists()
+    {
+        testsupport::TestEnv env;
+        gFlatToolbars = true;
+        QWidget ventana;
+        // Like the command bar: a control without a StyleBar property.
+        auto *barra = new QWidget(&ventana);
+        barra->setObjectName("UtilVex1");
+        auto *otra = new BarraConEstilo(&ventana);
+        otra->setObjectName("TBarRep1");
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 EscribePropiedad(barra, "StyleBar", true));
+        PersonalizaForm(&ventana);
+        QVERIFY(barra->dynamicPropertyNames().isEmpty());
+        QVERIFY(!barra->property("StyleBar").isValid());
+        QVERIFY(otra->estilo);
+        QVERIFY(!ventana.windowIcon().isNull());
+        gFlatToolbars = false;
+    }
+
+    void upperCaseKeys_data()
+    {
+        QTest::addColumn<bool>("soloMayusculas");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("resultado");
+        QTest::newRow("a") << true << int('a') << int('A');
+        QTest::newRow("ñ") << true << 0xF1 << 0xD1;
+        QTest::newRow("á stays") << true << 0xE1 << 0xE1;
+        QTest::newRow("comma stays") << true << int(',') << int(',');
+        QTest::newRow("blank stays") << true << int(' ') << int(' ');
+        QTest::newRow("backspace stays") << true << 8 << 8;
+        QTest::newRow("digit") << true << int('7') << int('7');
+        QTest::newRow("switch off") << false << int('a') << int('a');
+    }
+
+    void upperCaseKeys()
+    {
+        QFETCH(bool, soloMayusculas);
+        QFETCH(int, tecla);
+        QFETCH(int, resultado);
+        gSoloMayusculas = soloMayusculas;
+        QCOMPARE(MayusculaSiCorresponde(tecla), resultado);
+        gSoloMayusculas = false;
+    }
+
+    // The selection window gets the user's skin through the start-up module.
+    void selectionWindowIsSkinned()
+    {
+        testsupport::TestEnv env;
+        data::frmAcceso w;
+        auto *control = w.findChild<SkinFramework *>("SkinFramework1");
+        QVERIFY(control);
+        QCOMPARE(control->Skin(), QString("Vista"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/frmAcceso_vista.png"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstVentanas)
+#include "tst_ventanas.moc"
