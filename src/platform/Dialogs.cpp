@@ -15,6 +15,22 @@ struct ButtonSpec {
     int answer;
 };
 
+// The captions a Spanish-speaking user sees on the platform's boxes, whatever the
+// translations installed on the machine.
+QString captionFor(int answer)
+{
+    switch (answer) {
+    case vbOK: return QStringLiteral("Aceptar");
+    case vbCancel: return QStringLiteral("Cancelar");
+    case vbAbort: return QStringLiteral("Anular");
+    case vbRetry: return QStringLiteral("Reintentar");
+    case vbIgnore: return QStringLiteral("Omitir");
+    case vbYes: return QStringLiteral("Sí");
+    case vbNo: return QStringLiteral("No");
+    default: return QString();
+    }
+}
+
 std::vector<ButtonSpec> buttonsFor(int style)
 {
     switch (style & 0x7) {
@@ -52,6 +68,7 @@ public:
         const int defaultIndex = (buttons & 0x300) >> 8;
         for (size_t i = 0; i < specs.size(); ++i) {
             QPushButton *b = box.addButton(specs[i].button);
+            b->setText(captionFor(specs[i].answer));
             if (int(i) == defaultIndex)
                 box.setDefaultButton(b);
         }
@@ -71,13 +88,15 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(),
-                                                   title.isEmpty() ? programTitle() : title,
-                                                   prompt, QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(title.isEmpty() ? programTitle() : title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        dialog.setOkButtonText(captionFor(vbOK));
+        dialog.setCancelButtonText(captionFor(vbCancel));
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
     int execModal(QDialog &dialog, const QString &) override { return dialog.exec(); }
