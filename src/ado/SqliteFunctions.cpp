@@ -140,6 +140,10 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
         return true;
     }
     const QString text = textOf(v);
+    if (text.trimmed().isEmpty()) {
+        out = baseDate();
+        return true;
+    }
     const DateText d = tsql::parseDateText(text);
     if (!d.valid) {
         resultError(ctx, QStringLiteral("Conversion failed when converting date and/or "

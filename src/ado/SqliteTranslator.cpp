@@ -4,6 +4,7 @@
 #include "TsqlLexer.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <map>
@@ -499,6 +500,10 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored)
 {
     if (e - b != 1 || s.t[size_t(b)].kind != TokKind::String)
         return false;
+    if (s.t[size_t(b)].value.trimmed().isEmpty()) {
+        stored = tsql::blankDateStored();
+        return true;
+    }
     const tsql::DateText d = tsql::parseDateText(s.t[size_t(b)].value);
     if (!d.valid)
         fail(QStringLiteral("fecha no válida '%1'").arg(s.t[size_t(b)].value.left(40)));
@@ -739,7 +744,8 @@ void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
         if (!it.literal)
             continue;
         const tsql::DateText d = tsql::parseDateText(it.value);
-        if (!d.looksLikeDate)
+        const bool blank = it.value.trimmed().isEmpty();
+        if (!d.looksLikeDate && !blank)
             continue;
         bool asDate = opts.forceDate;
         if (!asDate) {
@@ -760,9 +766,9 @@ void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
         }
         if (!asDate)
             continue;
-        if (!d.valid)
+        if (!d.valid && !blank)
             fail(QStringLiteral("fecha no válida '%1'").arg(it.value.left(40)));
-        it.value = tsql::storedForm(d.value);
+        it.value = blank ? tsql::blankDateStored() : tsql::storedForm(d.value);
         it.type = Ty::Date;
     }
     for (Item &it : items) {
@@ -847,6 +853,41 @@ std::vector<Item> foldPlus(std::vector<Item> items)
         i = j;
     }
     return out;
+}
+
+// SQL Server compares a text with a number as numbers (the text converted, or a
+// conversion error). SQLite does so only when one side is a column, through its
+// affinity; a text function or literal against a number literal or numeric function
+// would compare as unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold.
+std::vector<Item> coerceComparisons(std::vector<Item> items)
+{
+    const long n = long(items.size());
+    auto whole = [&](long k) {   // an operand with nothing else of its expression beside it
+        return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
+            && (k == 0 || isBoundary(items[size_t(k) - 1]))
+            && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
+    };
+    for (long k = 1; k + 1 < n; ++k) {
+        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1))
+            continue;
+        Item &a = items[size_t(k) - 1];
+        Item &b = items[size_t(k) + 1];
+        if (a.ident || b.ident)
+            continue;
+        Item *text = a.type == Ty::Text && b.type == Ty::Number ? &a
+            : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
+        if (!text)
+            continue;
+        const Item &number = text == &a ? b : a;
+        // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
+        static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
+        const bool asInt = integer.match(number.text).hasMatch();
+        text->text = (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum("))
+            + text->text + u')';
+        text->type = Ty::Number;
+        text->literal = false;
+    }
+    return items;
 }
 
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
@@ -1009,7 +1050,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         items.push_back(std::move(it));
     }
     fixDateLiterals(s, items, opts);
-    return foldPlus(std::move(items));
+    return coerceComparisons(foldPlus(std::move(items)));
 }
 
 // SELECT … with TOP n [PERCENT] moved to LIMIT. Tokens b..e start with SELECT.
@@ -1403,7 +1444,9 @@ DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter)
     const Token &first = s.t[size_t(b)];
     if (len == 1 && first.kind == TokKind::String) {
         QString v = first.value;
-        if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
+        if ((fam == TypeFamily::Date || fam == TypeFamily::DateOnly) && v.trimmed().isEmpty()) {
+            v = tsql::blankDateStored();
+        } else if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
             const tsql::DateText dt = tsql::parseDateText(v);
             if (dt.looksLikeDate && !dt.valid)
                 fail(QStringLiteral("fecha no válida '%1'").arg(v.left(40)));

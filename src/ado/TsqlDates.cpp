@@ -159,6 +159,11 @@ std::optional<QString> toStoredForm(const QString &text)
     return storedForm(d.value);
 }
 
+QString blankDateStored()
+{
+    return QStringLiteral("1900-01-01T00:00:00");
+}
+
 bool isStoredForm(const QString &s)
 {
     if (s.size() != 19 || s.at(10) != u'T')

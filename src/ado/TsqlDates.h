@@ -24,6 +24,8 @@ bool isDayFirstDateText(const QString &text);
 QString storedForm(const QDateTime &value);
 // The stored form of a text, or nullopt when it is no date.
 std::optional<QString> toStoredForm(const QString &text);
+// What SQL Server makes of an empty or blank text read as a date: 1900-01-01 midnight.
+QString blankDateStored();
 // A stored-form text exactly.
 bool isStoredForm(const QString &text);
 

@@ -325,6 +325,65 @@ private slots:
             QStringList({"3", "4", "5"}));
     }
 
+    void textComparedWithNumber_data()
+    {
+        // SQL Server converts the text side to the number's type; SQLite alone would call a
+        // text and a number unequal whenever no column lends its affinity.
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trimmed column = number")
+            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE LTRIM(RTRIM(PERIODO)) = 2024" << "2";
+        QTest::newRow("number = trimmed column")
+            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE 2024 = RTRIM(PERIODO)" << "2";
+        QTest::newRow("ordered") << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE "
+                                    "ISNULL(PERIODO, '') >= 2023 AND LTRIM(PERIODO) < 2025.5"
+                                 << "2";
+        QTest::newRow("literals") << "SELECT CASE WHEN ' 7 ' = 7 THEN 'si' ELSE 'no' END, "
+                                     "CASE WHEN '2.5' = 2.5 THEN 'si' ELSE 'no' END"
+                                  << "si|si";
+        QTest::newRow("text that is no number")
+            << "SELECT 1 WHERE 'abc' = 1" << "ERROR: Conversion failed when converting the "
+                                             "varchar value 'abc' to data type int.";
+        QTest::newRow("decimal text against an integer")
+            << "SELECT 1 WHERE '1.5' = 1" << "ERROR: Conversion failed when converting the "
+                                             "varchar value '1.5' to data type int.";
+    }
+
+    void textComparedWithNumber()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        db.run("INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1101','15/01/2024','2024')\n"
+               "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1102','16/01/2024','2024')\n"
+               "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1103','17/01/2024',NULL)");
+        QCOMPARE(db.one(sql), expected);
+    }
+
+    void blankTextReadAsDate()
+    {
+        // SQL Server reads '' as a date as 1900-01-01 midnight: written into a date column,
+        // compared with one, converted, or handed to a date function.
+        MemoryDb db;
+        QVERIFY(db.run(kSchema).isEmpty());
+        db.run("INSERT INTO MV_ASIENTOS (CUENTA,FECHA) VALUES ('1101','')\n"
+               "INSERT INTO MV_ASIENTOS (CUENTA,FECHA) VALUES ('1102','15/01/2024')");
+        QCOMPARE(db.one("SELECT FECHA FROM MV_ASIENTOS WHERE CUENTA = '1101'"),
+                 "1900-01-01T00:00:00");
+        QCOMPARE(db.one("SELECT CUENTA FROM MV_ASIENTOS WHERE FECHA = ''"), "1101");
+        db.run("UPDATE MV_ASIENTOS SET FECHA = '  ' WHERE CUENTA = '1102'");
+        QCOMPARE(db.one("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA > ''"), "0");
+        QCOMPARE(db.one("SELECT CONVERT(datetime, ''), CAST(' ' AS datetime), YEAR(''), "
+                        "CONVERT(VARCHAR(10), CONVERT(datetime, PERIODO), 103) "
+                        "FROM MV_ASIENTOS WHERE CUENTA = '1101'"),
+                 "1900-01-01T00:00:00|1900-01-01T00:00:00|1900|<null>");
+        // A text column keeps its blank.
+        db.run("INSERT INTO TA_CONFIGURACION (CLAVE,VALOR) VALUES ('X','')");
+        QCOMPARE(db.one("SELECT '[' + VALOR + ']' FROM TA_CONFIGURACION WHERE CLAVE = 'X'"),
+                 "[]");
+    }
+
     void conversionErrorsReachTheCaller()
     {
         MemoryDb db;

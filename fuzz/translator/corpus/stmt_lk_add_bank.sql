@@ -1,0 +1,1 @@
+INSERT INTO V_TA_Bancos(IdBanco,Descripcion) VALUES ('   6','Banco Nacion                                      ')

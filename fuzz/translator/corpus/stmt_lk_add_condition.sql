@@ -1,0 +1,1 @@
+INSERT INTO V_TA_Cpra_Vta(IDCOND_CPRA_VTA,Descripcion,CantidadDias,HabilitadoPara,DtoMaximo,FechaHora_Grabacion) VALUES ('   9','Cuenta corriente 60 dias                          ',1,'VC',100,'14/12/2024')

@@ -1,0 +1,1 @@
+INSERT INTO V_MA_MANTENIMIENTOS(IdMantenimiento,Descripcion, CUENTA) VALUES ('   1','Service anual','11010101')

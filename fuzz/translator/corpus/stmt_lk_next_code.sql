@@ -1,0 +1,1 @@
+SELECT MAX(IdBanco) as IdBanco FROM V_TA_Bancos where (left(IdBanco,1) = ' ' or left(IdBanco,1) = '9') 

@@ -1,0 +1,1 @@
+INSERT INTO [dbo].[V_TA_Input_Ventas] ([IdMotivoVta],[CondIva],[Cuenta]) VALUES ('   3','   1','41010101')

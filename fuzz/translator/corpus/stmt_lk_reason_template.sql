@@ -1,0 +1,1 @@
+SELECT top 1 * FROM V_TA_Input_Ventas order by idMotivoVta asc

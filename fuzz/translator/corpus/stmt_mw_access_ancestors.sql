@@ -1,0 +1,1 @@
+SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE  cuenta = '1'  or  cuenta = '11'  or  cuenta = '110'  or  cuenta = '1101' GROUP BY GRUPOUSER

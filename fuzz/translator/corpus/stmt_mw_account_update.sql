@@ -1,0 +1,1 @@
+UPDATE PLANOR SET DESCRIPCION = 'Caja en pesos',Codigo = '11010101',TITULO = '0',AJUSTE = '0',INDICE = '0',BLOQUEO = '0',dv = '0',Bienes = '0',Dada_De_Baja = '0',LIBRO_IVA_COMPRAS = '0',LIBRO_IVA_VENTAS = '0',PideVencimiento = '0',MedioDePago = NULL,TipoVista = 'BC',UsaCCostos = 0,CajayBanco = '1',Moneda = '   1'  WHERE  CODIGO = '11010101'

@@ -1,0 +1,1 @@
+DELETE mv_asientos from (select TOP 100 * from MV_ASIENTOS WHERE FECHA <= '31/12/2023') as mv_T1 where mv_asientos.Cuenta = mv_t1.cuenta and mv_asientos.Secuencia = mv_t1.Secuencia and mv_asientos.Mes_operativo = mv_t1.mes_operativo and mv_asientos.[NUMERO ASIENTO]= MV_T1.[NUMERO ASIENTO] AND MV_ASIENTOS.PERIODO = MV_T1.PERIODO AND MV_ASIENTOS.TIPO_REG = MV_T1.TIPO_REG

@@ -1,0 +1,1 @@
+SELECT valor FROM TA_CONFIGURACION WHERE CLAVE = 'fechaoperdesde'

@@ -1,0 +1,1 @@
+SELECT IDArticulo, SUM(Cantidad) AS SALDOCANTIDAD, SUM(CantidadUD) AS SALDOCANTIDADUD, IDUnidad, IdDeposito , IdPosicion, NroSerie, NroLote,Descripcion From V_MV_Stock WHERE (FECHA <= '2023-12-31T00:00:00') AND (Anulado = 0) GROUP BY IDArticulo, IDUnidad, IdDeposito, IdPosicion, NroSerie, NroLote,Descripcion

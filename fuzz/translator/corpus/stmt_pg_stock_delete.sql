@@ -1,0 +1,1 @@
+Delete v_mv_stock where fecha <= '2023-12-31T00:00:00' AND NOT (TC = 'SI' AND IDCOMPROBANTE = '000100000001X')

@@ -1,0 +1,1 @@
+SELECT TOP 1000 Descripcion,IdBanco FROM V_TA_Bancos  with(nolock)  ORDER BY Descripcion

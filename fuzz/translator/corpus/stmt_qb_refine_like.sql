@@ -1,0 +1,1 @@
+select DESCRIPCION,CODIGO from TA_CCOSTO  WHERE  (TITULO = 0)  AND DESCRIPCION LIKE '%sucursal%rosario%' 

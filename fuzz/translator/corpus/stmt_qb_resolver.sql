@@ -1,0 +1,1 @@
+select DESCRIPCION,IDBanco from V_TA_Bancos 

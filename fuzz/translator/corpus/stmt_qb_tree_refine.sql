@@ -1,0 +1,1 @@
+SELECT Codigo, DESCRIPCION FROM Ta_Ccosto WHERE Descripcion LIKE '%sucursal%' ORDER BY Codigo

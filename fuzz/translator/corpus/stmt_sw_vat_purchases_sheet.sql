@@ -1,0 +1,1 @@
+SELECT codigo as Código,descripcion as Descripción FROM PLANOR WHERE (TITULO = 0) AND (LIBRO_IVA_COMPRAS = 1) ORDER BY CODIGO

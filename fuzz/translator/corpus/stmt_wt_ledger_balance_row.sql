@@ -1,0 +1,1 @@
+INSERT INTO AUX_MAYORES (Usuario,CUENTA,[Importe-Debe],[Importe-Haber],Saldo_Anterior,Saldo_Actual) VALUES ('demo','11010101',1000,250.2500,0,749.7500)

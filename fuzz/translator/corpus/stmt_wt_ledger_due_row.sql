@@ -1,0 +1,1 @@
+INSERT INTO AUX_MAYORES (Usuario,CUENTA,[NUMERO ASIENTO],Fecha,vencimiento,ConVto,[Importe-Debe],[Importe-Haber]) VALUES ('demo','11030101002',3,'20/02/2023','20/03/2023','S',0,200000.0000)

@@ -1,0 +1,1 @@
+INSERT INTO AUX_MAYORES (Usuario,CUENTA,Saldo_Anterior,TituloCopiador) VALUES ('demo','11010101',150000.0000,'   1')
