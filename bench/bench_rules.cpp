@@ -278,6 +278,14 @@ void BM_EjecutaLote(benchmark::State &state)
             break;
         }
     }
+    // The saved accounts go again, so the company stays the same for the next benchmarks.
+    const QByteArray limpia =
+        QStringLiteral("DELETE FROM PLANOR WHERE CODIGO LIKE 'Y%1%' OR CODIGO LIKE 'Z%1%'; "
+                       "DELETE FROM V_MV_CPTEACCIONES WHERE IDCOMPROBANTE LIKE 'Y%1%' "
+                       "OR IDCOMPROBANTE LIKE 'Z%1%';")
+            .arg(corrida)
+            .toUtf8();
+    sqlite3_exec(h, limpia.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(h);
     state.counters["x_raw"] = capa / crudo;
 }

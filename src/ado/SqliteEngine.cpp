@@ -239,6 +239,7 @@ public:
         m_tranCount = 0;
         m_columnTypes.clear();
         m_translations.clear();
+        m_resultColumns.clear();
     }
 
     bool isOpen() const override { return m_h != nullptr; }
@@ -587,6 +588,7 @@ private:
         if (word == "CREATE" || word == "ALTER" || word == "DROP") {
             m_columnTypes.clear();
             m_translations.clear();
+            m_resultColumns.clear();
         }
         // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
         if (word == "BEGIN") {
@@ -656,32 +658,51 @@ private:
             m_tranCount = 0;
     }
 
+    // What a result column is, from its declaration; the description of a table's column
+    // is kept, since the same look-ups read the same columns again and again.
+    Column describeResultColumn(sqlite3_stmt *st, int c)
+    {
+        const char *d = sqlite3_column_decltype(st, c);
+        const char *t = sqlite3_column_table_name(st, c);
+        const char *o = sqlite3_column_origin_name(st, c);
+        QByteArray key;
+        if (t && o) {
+            key.append(t).append('\x1f').append(o).append('\x1f').append(d ? d : "");
+            const auto it = m_resultColumns.constFind(key);
+            if (it != m_resultColumns.constEnd()) {
+                Column col = *it;
+                col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+                return col;
+            }
+        }
+        Column col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        if (d)
+            col.declType = QString::fromUtf8(d);
+        if (t)
+            col.table = QString::fromUtf8(t);
+        if (o)
+            col.origin = QString::fromUtf8(o);
+        if (t && o) {
+            int notNull = 0;
+            if (sqlite3_table_column_metadata(m_h, nullptr, t, o, nullptr, nullptr, &notNull,
+                                              nullptr, nullptr) == SQLITE_OK)
+                col.nullable = notNull == 0;
+        }
+        describeDeclared(col);
+        if (!key.isEmpty())
+            m_resultColumns.insert(key, col);
+        return col;
+    }
+
     void readRows(Stmt &s, ResultSet &rs, bool withRowid)
     {
         sqlite3_stmt *st = s.get();
         const int n = sqlite3_column_count(st);
         const int first = withRowid ? 1 : 0;
         rs.columns.reserve(size_t(n - first));
-        for (int c = first; c < n; ++c) {
-            Column col;
-            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
-            if (const char *d = sqlite3_column_decltype(st, c))
-                col.declType = QString::fromUtf8(d);
-            if (const char *t = sqlite3_column_table_name(st, c))
-                col.table = QString::fromUtf8(t);
-            if (const char *o = sqlite3_column_origin_name(st, c))
-                col.origin = QString::fromUtf8(o);
-            if (!col.table.isEmpty() && !col.origin.isEmpty()) {
-                int notNull = 0;
-                const QByteArray t = col.table.toUtf8(), o = col.origin.toUtf8();
-                if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), o.constData(),
-                                                  nullptr, nullptr, &notNull, nullptr,
-                                                  nullptr) == SQLITE_OK)
-                    col.nullable = notNull == 0;
-            }
-            describeDeclared(col);
-            rs.columns.push_back(std::move(col));
-        }
+        for (int c = first; c < n; ++c)
+            rs.columns.push_back(describeResultColumn(st, c));
         const size_t width = size_t(n - first);
         while (step(s)) {
             const size_t base = rs.cells.size();
@@ -742,6 +763,7 @@ private:
     static constexpr int kTranslationCacheSize = 512;
     QHash<QString, Translation> m_translations;
     QHash<QString, int> m_columnTypes;
+    QHash<QByteArray, Column> m_resultColumns;
     QString m_connName;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
