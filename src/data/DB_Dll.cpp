@@ -89,7 +89,8 @@ QString reescribeSinonimos(QString text)
 {
     for (const Sinonimo &s : kSinonimos) {
         const QString t = QLatin1String(s.tabla);
-        if (!sinonimoAplica(t))
+        // Every statement passes here: skip the forms of a table the text does not name.
+        if (!contains(text, t) || !sinonimoAplica(t))
             continue;
         const QString ss = QLatin1String(s.sinonimo);
         static const std::pair<const char *, const char *> formas[] = {
