@@ -14,6 +14,27 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }
 
+// Reads a delimited run from `i` (just past the opening mark) up to its closing mark, a
+// doubled closing mark standing for one. Leaves `i` past the closing mark; false when
+// the text ends first.
+bool readDelimited(const QString &s, qsizetype &i, QChar close, QString &value)
+{
+    const qsizetype n = s.size();
+    while (i < n) {
+        if (s.at(i) == close) {
+            if (i + 1 < n && s.at(i + 1) == close) {
+                value += close;
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        value += s.at(i++);
+    }
+    return false;
+}
+
 } // namespace
 
 bool lex(const QString &s, std::vector<Token> &out, QString &error)
@@ -76,21 +97,7 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             const qsizetype start = i;
             i += nPrefix ? 2 : 1;
             QString value;
-            bool closed = false;
-            while (i < n) {
-                if (s.at(i) == u'\'') {
-                    if (i + 1 < n && s.at(i + 1) == u'\'') {
-                        value += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += s.at(i++);
-            }
-            if (!closed) {
+            if (!readDelimited(s, i, u'\'', value)) {
                 error = QStringLiteral("literal de texto sin cerrar");
                 return false;
             }
@@ -101,21 +108,7 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             const QChar close = c == u'[' ? u']' : u'"';
             const qsizetype start = i++;
             QString value;
-            bool closed = false;
-            while (i < n) {
-                if (s.at(i) == close) {
-                    if (i + 1 < n && s.at(i + 1) == close) {
-                        value += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += s.at(i++);
-            }
-            if (!closed) {
+            if (!readDelimited(s, i, close, value)) {
                 error = c == u'[' ? QStringLiteral("nombre entre corchetes sin cerrar")
                                   : QStringLiteral("nombre entre comillas sin cerrar");
                 return false;

@@ -1577,12 +1577,7 @@ void UtilVex::setCarpetaModulo(const QString &folder)
 
 QString UtilVex::NormalizaCarpeta(const QString &texto)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return QString();
-    if (t.endsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('\\')))
-        return t;
-    return t + QLatin1Char('/');
+    return ModUtilVexBar::AsegurarBarraFinal(texto);
 }
 
 bool UtilVex::ExisteCarpeta(const QString &path)

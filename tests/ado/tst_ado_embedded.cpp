@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
@@ -10,6 +11,8 @@
 using namespace ado;
 
 namespace {
+
+using testsupport::raised;
 
 const char *const kSchema = R"(CREATE TABLE CUENTAS (
     Codigo varchar(15) NOT NULL PRIMARY KEY,
@@ -42,18 +45,6 @@ INSERT INTO CUENTAS (Codigo, Descripcion, Titulo, Nivel, Saldo, Alta, Orden)
 INSERT INTO SINCLAVE (Nombre, Valor) VALUES ('uno', 1)
 INSERT INTO SINCLAVE (Nombre, Valor) VALUES ('uno', 1)
 )";
-
-// Runs `f` and returns the VbError it raised (number 0 when none).
-template <class F>
-platform::VbError raised(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::VbError &e) {
-        return e;
-    }
-    return platform::VbError(0, QString());
-}
 
 long countOf(Connection &cn, const QString &where)
 {

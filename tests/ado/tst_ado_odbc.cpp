@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
@@ -10,20 +11,7 @@
 
 using namespace ado;
 
-namespace {
-
-template <class F>
-platform::VbError raised(F &&f)
-{
-    try {
-        f();
-    } catch (const platform::VbError &e) {
-        return e;
-    }
-    return platform::VbError(0, QString());
-}
-
-} // namespace
+using testsupport::raised;
 
 class TstAdoOdbc : public QObject {
     Q_OBJECT

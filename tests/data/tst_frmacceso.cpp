@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
 #include "TestEnv.h"
@@ -26,6 +27,8 @@ using platform::vbOK;
 
 namespace {
 
+using testsupport::programaEspia;
+
 QByteArray leeArchivo(const QString &ruta)
 {
     QFile f(ruta);
@@ -37,16 +40,6 @@ void registra(const QString &db, const QString &servidor)
     bool oracle = false;
     AgregaBaseRegistrada(NombreBaseRegistrada(db, servidor), db, "sa", "clave", servidor,
                          QString(), oracle);
-}
-
-// A stand-in for a program of the suite: writes the arguments it got, one a line.
-void programaEspia(const QString &ruta)
-{
-    QFile f(ruta);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
 void escribe(frmAcceso &w, const QString &usuario, const QString &clave, const QString &db,

@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "ScriptedDialogs.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
@@ -18,15 +19,7 @@ using platform::vbOK;
 
 namespace {
 
-// A stand-in for a program of the suite: writes the arguments it got, one a line.
-void programaEspia(const QString &ruta)
-{
-    QFile f(ruta);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
+using testsupport::programaEspia;
 
 QByteArray leeArchivo(const QString &ruta)
 {
