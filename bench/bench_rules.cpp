@@ -99,8 +99,8 @@ std::vector<QString> codigos(sqlite3 *h, int largo, int cuantos)
     sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
     std::vector<QString> todos;
     while (sqlite3_step(st) == SQLITE_ROW)
-        todos.push_back(QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        todos.push_back(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
     sqlite3_finalize(st);
     const size_t paso = std::max<size_t>(1, todos.size() / size_t(cuantos));
     for (size_t i = 0; i < todos.size() && r.size() < size_t(cuantos); i += paso)
@@ -239,7 +239,8 @@ void BM_EjecutaLote(benchmark::State &state)
     for (auto _ : state) {
         ++n;
         state.PauseTiming();
-        const QString codigoCrudo = QStringLiteral("Y%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0'));
+        const QString codigoCrudo =
+            QStringLiteral("Y%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0'));
         const QByteArray sql =
             QStringLiteral("BEGIN; INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) "
                            "VALUES ('%1','CUENTA NUEVA',0,0); INSERT INTO V_MV_CPTEACCIONES "

@@ -22,10 +22,16 @@
 namespace {
 
 // The settings the start-up reads before its first window is shown.
-const char *const kClaves[] = {
-    "ESCRIBE_SOLO_MAYUSCULAS", "PERIODO", "SS_CONFIDENCIALIDAD", "MostrarStockenConsultas",
-    "Stk_Nivel1", "Stk_Nivel2", "Stk_Nivel3", "Stk_Nivel4", "UsaConsultaLike",
-    "UsaMultilesMonedas"};
+const char *const kClaves[] = {"ESCRIBE_SOLO_MAYUSCULAS",
+                               "PERIODO",
+                               "SS_CONFIDENCIALIDAD",
+                               "MostrarStockenConsultas",
+                               "Stk_Nivel1",
+                               "Stk_Nivel2",
+                               "Stk_Nivel3",
+                               "Stk_Nivel4",
+                               "UsaConsultaLike",
+                               "UsaMultilesMonedas"};
 
 // Any box would wait for a user: it is answered Cancel and counted.
 class SinVentanas final : public platform::DialogService {
@@ -41,15 +47,19 @@ public:
         ++shown;
         return std::nullopt;
     }
-    int execModal(QDialog &, const QString &) override { ++shown; return 0; }
+    int execModal(QDialog &, const QString &) override
+    {
+        ++shown;
+        return 0;
+    }
 };
 
 void rawStart()
 {
     sqlite3 *h = bench::openRaw();
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT VALOR, valoraux FROM TA_CONFIGURACION WHERE CLAVE = ?1",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(h, "SELECT VALOR, valoraux FROM TA_CONFIGURACION WHERE CLAVE = ?1", -1, &st,
+                       nullptr);
     for (const char *clave : kClaves) {
         sqlite3_bind_text(st, 1, clave, -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW) {
@@ -116,4 +126,3 @@ BENCHMARK(BM_StartupFirstWindow)
     ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-

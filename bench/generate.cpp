@@ -20,8 +20,7 @@ int main(int argc, char **argv)
     p.addOption({"name", "Database name (GRANDE).", "name", "GRANDE"});
     p.addOption({"accounts", "Accounts in the chart (50000).", "n", "50000"});
     p.addOption({"lines", "Journal lines (1000000).", "n", "1000000"});
-    p.addOption({"folder", "Embedded database folder (PLANOR_DATA or the program's).",
-                 "dir"});
+    p.addOption({"folder", "Embedded database folder (PLANOR_DATA or the program's).", "dir"});
     p.addOption({"replace", "Replace an existing database of that name."});
     p.process(app);
 

@@ -44,10 +44,10 @@ QString scriptKind(const QString &kind)
 
 [[noreturn]] void raiseSqlite(sqlite3 *h, const char *what)
 {
-    throw platform::VbError(ado::adErrProviderFailed,
-                            QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                         QString::fromUtf8(sqlite3_errmsg(h))),
-                            QStringLiteral("planor_db"));
+    throw platform::VbError(
+        ado::adErrProviderFailed,
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))),
+        QStringLiteral("planor_db"));
 }
 
 class SqliteFile {
@@ -193,8 +193,9 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
     std::vector<QByteArray> indexSql;
     {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type = 'index' "
-                              "AND tbl_name IN ('PLANOR', 'MV_ASIENTOS') AND sql IS NOT NULL",
+        sqlite3_prepare_v2(h,
+                           "SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                           "AND tbl_name IN ('PLANOR', 'MV_ASIENTOS') AND sql IS NOT NULL",
                            -1, &st, nullptr);
         std::vector<QByteArray> names;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -209,11 +210,12 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
     const std::vector<Account> chart = buildChart(accounts);
     std::vector<const Account *> postable;
     {
-        Statement ins(h, "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, INDICE, "
-                         "BLOQUEO, dv, BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, "
-                         "LIBRO_IVA_VENTAS, PideVencimiento, NoPideDatosTarjeta, TipoVista, "
-                         "UsaCCostos, CajayBanco, Moneda) "
-                         "VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, ?)");
+        Statement ins(h,
+                      "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, INDICE, "
+                      "BLOQUEO, dv, BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, "
+                      "LIBRO_IVA_VENTAS, PideVencimiento, NoPideDatosTarjeta, TipoVista, "
+                      "UsaCCostos, CajayBanco, Moneda) "
+                      "VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, ?)");
         for (const Account &a : chart) {
             ins.text(1, a.code);
             ins.text(2, a.name);
@@ -230,11 +232,12 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
     }
 
     if (!postable.empty() && journalLines > 0) {
-        Statement ins(h, "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, \"NUMERO ASIENTO\", "
-                         "TIPO_REG, CUENTA, SECUENCIA, FECHA, \"DEBE-HABER\", IMPORTE, "
-                         "CABCUENTA, CABIMPORTE, DETALLE, TC, SUCURSAL, NUMERO, LETRA, "
-                         "ESRESUMEN, EsAjuste, ES_SALDO_APERTURA) VALUES ('2', ?, ?, ?, ?, ?, "
-                         "?, ?, ?, ?, ?, ?, '  AS', '0001', ?, 'X', 0, 0, 0)");
+        Statement ins(h,
+                      "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, \"NUMERO ASIENTO\", "
+                      "TIPO_REG, CUENTA, SECUENCIA, FECHA, \"DEBE-HABER\", IMPORTE, "
+                      "CABCUENTA, CABIMPORTE, DETALLE, TC, SUCURSAL, NUMERO, LETRA, "
+                      "ESRESUMEN, EsAjuste, ES_SALDO_APERTURA) VALUES ('2', ?, ?, ?, ?, ?, "
+                      "?, ?, ?, ?, ?, ?, '  AS', '0001', ?, 'X', 0, 0, 0)");
         const QByteArray marca = QStringLiteral("\u00ffRS").toUtf8();
         std::mt19937 rng(20240131u);
         std::uniform_int_distribution<size_t> pick(0, postable.size() - 1);
@@ -255,8 +258,8 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
             const int debits = std::min(sides(rng), journalLines - written - 1);
             const Account *head = postable[pick(rng)];
             const int day = 1 + (entryNumber % 28);
-            const QByteArray fecha = QDate(2024, month, day).toString(Qt::ISODate).toLatin1()
-                                     + "T00:00:00";
+            const QByteArray fecha =
+                QDate(2024, month, day).toString(Qt::ISODate).toLatin1() + "T00:00:00";
             const QByteArray numero = QByteArray::number(entryNumber).rightJustified(8, '0');
             double total = 0;
             std::vector<std::pair<const Account *, double>> parts;
@@ -351,8 +354,9 @@ void generateLargeCompany(const QString &name, int accounts, int journalLines)
                                 QStringLiteral("La base de datos %1 ya existe").arg(name),
                                 QStringLiteral("planor_db"));
     ado::EmbeddedStore::createDatabase(
-        name, schemaScripts(QStringLiteral("company")) + QStringList{resourceText(
-                  QStringLiteral("demo/large.sql"))});
+        name,
+        schemaScripts(QStringLiteral("company"))
+            + QStringList{resourceText(QStringLiteral("demo/large.sql"))});
     try {
         SqliteFile f(ado::EmbeddedStore::fileOf(name));
         fillLargeCompany(f, std::max(0, accounts), std::max(0, journalLines));

@@ -17,8 +17,8 @@ QStringList schemaScripts(const QString &kind);
 QStringList demoScripts(const QString &kind);
 
 struct DemoDatabase {
-    QString name;   // database name on the embedded server
-    QString kind;   // as schemaScripts takes it
+    QString name; // database name on the embedded server
+    QString kind; // as schemaScripts takes it
 };
 
 // The company "DEMO", the statistics database "QV_ESTADISTICAS", the points of sale

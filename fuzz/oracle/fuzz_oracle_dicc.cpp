@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         d->gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=FUZZ;");
         return d;
     }();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes),
-                                           qsizetype(size));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), qsizetype(size));
     try {
         (void)db->ORACLE_Dicc(text);
     } catch (const platform::VbError &) {

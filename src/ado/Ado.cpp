@@ -94,9 +94,8 @@ QString findOdbcDriver(const QStringList &words)
 
 bool isBareName(const QString &source)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*[\\[\\]\\w.@#$]+\\s*$"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*[\\[\\]\\w.@#$]+\\s*$"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
     const QString t = source.trimmed();
     return re.match(t).hasMatch() && !t.contains(' ');
 }
@@ -168,7 +167,7 @@ struct Recordset::Impl {
     bool open = false;
     ResultSet rs;
     std::vector<Field> fields;
-    QHash<QString, int> byName;   // lower-case name → first field of that name
+    QHash<QString, int> byName; // lower-case name → first field of that name
     long pos = 0;
     long deletedCount = 0;
     long beforeAdd = -1;
@@ -448,15 +447,13 @@ void Recordset::Open(const QString &source, Connection &activeConnection, int cu
         || (core->odbc && options != adCmdText && isBareName(source)))
         text = "SELECT * FROM " + source.trimmed();
     ResultSet rows;
-    core->run(adErrInvalidConnection, [&] {
-        core->engine->execute(text, nullptr, &rows, keyed);
-    });
+    core->run(adErrInvalidConnection, [&] { core->engine->execute(text, nullptr, &rows, keyed); });
     d->source = source;
     d->cursorType = cursorType;
     d->lockType = lockType;
     d->core = core;
     if (rows.columns.empty())
-        return;   // the statement returned no rows: the recordset stays closed, as in ADO
+        return; // the statement returned no rows: the recordset stays closed, as in ADO
     d->attach(this, std::move(rows));
 }
 
@@ -473,7 +470,10 @@ void Recordset::Close()
     d->pos = 0;
 }
 
-int Recordset::State() const { return d->open ? adStateOpen : adStateClosed; }
+int Recordset::State() const
+{
+    return d->open ? adStateOpen : adStateClosed;
+}
 
 bool Recordset::EOF_() const
 {
@@ -531,11 +531,26 @@ long Recordset::RecordCount() const
     return d->live();
 }
 
-QString Recordset::Source() const { return d->source; }
-int Recordset::CursorType() const { return d->cursorType; }
-int Recordset::LockType() const { return d->lockType; }
-int Recordset::EditMode() const { return d->editMode; }
-int Recordset::fieldCount() const { return int(d->fields.size()); }
+QString Recordset::Source() const
+{
+    return d->source;
+}
+int Recordset::CursorType() const
+{
+    return d->cursorType;
+}
+int Recordset::LockType() const
+{
+    return d->lockType;
+}
+int Recordset::EditMode() const
+{
+    return d->editMode;
+}
+int Recordset::fieldCount() const
+{
+    return int(d->fields.size());
+}
 
 Field &Recordset::Fields(int index)
 {
@@ -623,11 +638,26 @@ Connection::~Connection()
         d->core->engine->close();
 }
 
-QString Connection::ConnectionString() const { return d->connectionString; }
-void Connection::setConnectionString(const QString &s) { d->connectionString = s; }
-long Connection::ConnectionTimeout() const { return d->connectionTimeout; }
-void Connection::setConnectionTimeout(long seconds) { d->connectionTimeout = seconds; }
-long Connection::CommandTimeout() const { return d->commandTimeout; }
+QString Connection::ConnectionString() const
+{
+    return d->connectionString;
+}
+void Connection::setConnectionString(const QString &s)
+{
+    d->connectionString = s;
+}
+long Connection::ConnectionTimeout() const
+{
+    return d->connectionTimeout;
+}
+void Connection::setConnectionTimeout(long seconds)
+{
+    d->connectionTimeout = seconds;
+}
+long Connection::CommandTimeout() const
+{
+    return d->commandTimeout;
+}
 
 void Connection::setCommandTimeout(long seconds)
 {
@@ -636,7 +666,10 @@ void Connection::setCommandTimeout(long seconds)
         d->core->engine->setCommandTimeout(seconds);
 }
 
-int Connection::State() const { return d->core->isOpen() ? adStateOpen : adStateClosed; }
+int Connection::State() const
+{
+    return d->core->isOpen() ? adStateOpen : adStateClosed;
+}
 
 QString Connection::DefaultDatabase() const
 {
@@ -709,14 +742,13 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     case ProviderKind::Oracle:
     case ProviderKind::Jet: {
         const bool oracle = providerKind(parts) == ProviderKind::Oracle;
-        const QString driver = oracle ? findOdbcDriver({"oracle"})
-                                      : findOdbcDriver({"access", "mdb"});
+        const QString driver =
+            oracle ? findOdbcDriver({"oracle"}) : findOdbcDriver({"access", "mdb"});
         if (driver.isEmpty())
             raiseAdo(adErrProviderNotFound);
-        engine = makeOdbcEngine("DRIVER=" + odbcValue(driver) + ";DBQ=" +
-                                    odbcValue(parts.dataSource) + ";UID=" +
-                                    odbcValue(parts.user) + ";PWD=" +
-                                    odbcValue(parts.password) + ";",
+        engine = makeOdbcEngine("DRIVER=" + odbcValue(driver) + ";DBQ="
+                                    + odbcValue(parts.dataSource) + ";UID=" + odbcValue(parts.user)
+                                    + ";PWD=" + odbcValue(parts.password) + ";",
                                 false);
         p.database = parts.dataSource;
         break;
@@ -746,9 +778,8 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
     Recordset result;
     ResultSet rows;
     long affected = -1;
-    d->core->run(adErrObjectClosed, [&] {
-        d->core->engine->execute(commandText, &affected, &rows, false);
-    });
+    d->core->run(adErrObjectClosed,
+                 [&] { d->core->engine->execute(commandText, &affected, &rows, false); });
     if (recordsAffected)
         *recordsAffected = affected;
     if (!rows.columns.empty()) {
@@ -759,12 +790,27 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
     return result;
 }
 
-void Connection::BeginTrans() { Execute(QStringLiteral("BEGIN TRANSACTION")); }
-void Connection::CommitTrans() { Execute(QStringLiteral("COMMIT TRANSACTION")); }
-void Connection::RollbackTrans() { Execute(QStringLiteral("ROLLBACK TRANSACTION")); }
+void Connection::BeginTrans()
+{
+    Execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+void Connection::CommitTrans()
+{
+    Execute(QStringLiteral("COMMIT TRANSACTION"));
+}
+void Connection::RollbackTrans()
+{
+    Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+}
 
-Errors &Connection::errors() { return d->core->errors; }
-const Errors &Connection::errors() const { return d->core->errors; }
+Errors &Connection::errors()
+{
+    return d->core->errors;
+}
+const Errors &Connection::errors() const
+{
+    return d->core->errors;
+}
 
 namespace {
 
@@ -823,8 +869,8 @@ Recordset Connection::OpenSchema(int schema, const QStringList &restrictions)
                           schemaColumn("TYPE_NAME", "nvarchar(128)")};
             if (!matches(restrictions, 0, catalog) || !matches(restrictions, 1, owner))
                 return;
-            const QString table = restrictions.size() > 2 ? restrictions.at(2).trimmed()
-                                                          : QString();
+            const QString table =
+                restrictions.size() > 2 ? restrictions.at(2).trimmed() : QString();
             for (const ColumnEntry &c : e.columns(table)) {
                 if (!matches(restrictions, 2, c.table) || !matches(restrictions, 3, c.name))
                     continue;

@@ -83,30 +83,33 @@ enum DataTypeEnum : int {
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 
 // Error numbers callers test (HRESULTs as the platform's signed 32-bit Long).
-constexpr long hr(unsigned long v) { return static_cast<long>(static_cast<int>(v)); }
-constexpr long adErrProviderFailed = hr(0x80004005);   // unspecified provider failure
-constexpr long adErrSyntax = hr(0x80040E14);           // errors in the command
-constexpr long adErrIntegrity = hr(0x80040E2F);        // integrity violation
-constexpr long adErrTableMissing = hr(0x80040E37);     // table or view does not exist
-constexpr long adErrAppDefined = hr(0x80040001);       // first application-defined number
-constexpr long adErrDataOverflow = hr(0x80040E57);     // value longer than its column
-constexpr long adErrTimeout = hr(0x80040E31);          // time-out expired
-constexpr long adErrConversion = hr(0x80040E07);       // value not convertible to the type
-constexpr long adErrRowNotFound = hr(0x80040E38);      // row to update or delete is gone
-constexpr long adErrRowDeleted = hr(0x80040E23);       // the current row was deleted
-constexpr long adErrItemNotFound = 3265;               // no field with that name or index
-constexpr long adErrNoCurrentRecord = 3021;            // BOF or EOF
-constexpr long adErrIllegalOperation = 3219;           // not allowed in the present state
-constexpr long adErrObjectClosed = 3704;               // the object is closed
-constexpr long adErrObjectOpen = 3705;                 // the object is already open
-constexpr long adErrNotUpdatable = 3251;               // the recordset is read-only
-constexpr long adErrInvalidConnection = 3709;          // the connection cannot be used
-constexpr long adErrProviderNotFound = 3706;           // provider cannot be found
+constexpr long hr(unsigned long v)
+{
+    return static_cast<long>(static_cast<int>(v));
+}
+constexpr long adErrProviderFailed = hr(0x80004005); // unspecified provider failure
+constexpr long adErrSyntax = hr(0x80040E14);         // errors in the command
+constexpr long adErrIntegrity = hr(0x80040E2F);      // integrity violation
+constexpr long adErrTableMissing = hr(0x80040E37);   // table or view does not exist
+constexpr long adErrAppDefined = hr(0x80040001);     // first application-defined number
+constexpr long adErrDataOverflow = hr(0x80040E57);   // value longer than its column
+constexpr long adErrTimeout = hr(0x80040E31);        // time-out expired
+constexpr long adErrConversion = hr(0x80040E07);     // value not convertible to the type
+constexpr long adErrRowNotFound = hr(0x80040E38);    // row to update or delete is gone
+constexpr long adErrRowDeleted = hr(0x80040E23);     // the current row was deleted
+constexpr long adErrItemNotFound = 3265;             // no field with that name or index
+constexpr long adErrNoCurrentRecord = 3021;          // BOF or EOF
+constexpr long adErrIllegalOperation = 3219;         // not allowed in the present state
+constexpr long adErrObjectClosed = 3704;             // the object is closed
+constexpr long adErrObjectOpen = 3705;               // the object is already open
+constexpr long adErrNotUpdatable = 3251;             // the recordset is read-only
+constexpr long adErrInvalidConnection = 3709;        // the connection cannot be used
+constexpr long adErrProviderNotFound = 3706;         // provider cannot be found
 
 // Native errors of SQL Server that callers branch on.
-constexpr long nativeLinkLost = 11;          // general network error
-constexpr long nativeDuplicateKey = 2627;    // unique or primary key violation
-constexpr long nativeTruncation = 8152;      // value longer than its column
+constexpr long nativeLinkLost = 11;       // general network error
+constexpr long nativeDuplicateKey = 2627; // unique or primary key violation
+constexpr long nativeTruncation = 8152;   // value longer than its column
 
 struct Error {
     long Number = 0;
@@ -133,12 +136,20 @@ public:
     // Null is a null QVariant, distinct from an empty text. A recordset's field reads the
     // current row when asked (3021 when there is none), so walking rows converts only the
     // values that are read.
-    QVariant Value() const { sync(); return m_value; }
+    QVariant Value() const
+    {
+        sync();
+        return m_value;
+    }
     // On a recordset's field: starts an edit of the current row (3251 when read-only).
     void setValue(const QVariant &v);
     int Type() const { return m_type; }
     long DefinedSize() const { return m_definedSize; }
-    bool isNull() const { sync(); return m_value.isNull(); }
+    bool isNull() const
+    {
+        sync();
+        return m_value.isNull();
+    }
 
 private:
     friend class Recordset;
@@ -150,7 +161,7 @@ private:
     long m_definedSize = 0;
     bool m_changed = false;
     class Recordset *m_owner = nullptr;
-    mutable long m_row = -1;   // the row m_value was read from
+    mutable long m_row = -1; // the row m_value was read from
 };
 
 class Connection;
@@ -186,7 +197,7 @@ public:
 
     int fieldCount() const;
     Field &Fields(int index);
-    Field &Fields(const QString &name);   // any case; 3265 when there is none
+    Field &Fields(const QString &name); // any case; 3265 when there is none
     bool hasField(const QString &name) const;
     // Shorthand for Fields(name).Value().
     QVariant value(const QString &name) const;

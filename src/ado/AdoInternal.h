@@ -48,9 +48,9 @@ enum class ValueKind : quint8 { Raw, Text, Int, Real, Bool, Date };
 
 struct Column {
     QString name;
-    QString declType;   // as declared ("varchar(30)"); empty for an expression
-    QString table;      // base table; empty for an expression
-    QString origin;     // base column name
+    QString declType; // as declared ("varchar(30)"); empty for an expression
+    QString table;    // base table; empty for an expression
+    QString origin;   // base column name
     int type = adEmpty;
     long definedSize = 0;
     ValueKind kind = ValueKind::Raw;
@@ -59,10 +59,10 @@ struct Column {
 
 struct ResultSet {
     std::vector<Column> columns;
-    std::vector<Cell> cells;       // row after row
-    std::string bytes;             // text and blob contents
-    std::vector<qint64> rowids;    // per row when the rows carry their row id
-    std::vector<quint8> deleted;   // per row, 1 once deleted
+    std::vector<Cell> cells;     // row after row
+    std::string bytes;           // text and blob contents
+    std::vector<qint64> rowids;  // per row when the rows carry their row id
+    std::vector<quint8> deleted; // per row, 1 once deleted
 
     int columnCount() const { return int(columns.size()); }
     long rowCount() const { return columns.empty() ? 0 : long(cells.size() / columns.size()); }
@@ -84,7 +84,7 @@ QVariant parseStoredDate(const char *s, int len);
 // Tables and columns as the schema reading reports them.
 struct TableEntry {
     QString name;
-    QString type;   // "TABLE" or "VIEW"
+    QString type; // "TABLE" or "VIEW"
 };
 struct ColumnEntry {
     QString table;

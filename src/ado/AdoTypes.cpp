@@ -11,8 +11,8 @@
 
 namespace ado::detail {
 
-Failure Failure::of(long number, long native, const QString &sqlState,
-                    const QString &description, bool provider)
+Failure Failure::of(long number, long native, const QString &sqlState, const QString &description,
+                    bool provider)
 {
     Failure f;
     Error e;
@@ -105,7 +105,8 @@ void describeDeclared(Column &c)
         if (t.size < 0) {
             if (arg == "max") {
                 c.type = t.type == adVarWChar ? adLongVarWChar
-                         : t.type == adVarBinary ? adLongVarBinary : adLongVarChar;
+                    : t.type == adVarBinary   ? adLongVarBinary
+                                              : adLongVarChar;
                 c.definedSize = t.type == adVarWChar ? 1073741823L : 2147483647L;
             } else {
                 bool ok = false;
@@ -354,8 +355,8 @@ void ResultSet::describeExpressions()
                 anyText = true;
                 if (allDates && !looksLikeStoredDate(bytes.data() + x.offset, int(x.size)))
                     allDates = false;
-                longest = std::max(longest, long(QString::fromUtf8(bytes.data() + x.offset,
-                                                                  int(x.size)).size()));
+                longest = std::max(
+                    longest, long(QString::fromUtf8(bytes.data() + x.offset, int(x.size)).size()));
                 break;
             case Cell::Blob:
                 anyBlob = true;

@@ -8,21 +8,21 @@
 namespace ado {
 
 struct ConnectionParts {
-    QString provider;     // as written ("SQLOLEDB", "OraOLEDB.Oracle.1", ...)
-    QString server;       // "Server", "Address" (or "Data Source" for SQL Server)
-    QString dataSource;   // "Data Source" as written
-    QString database;     // "Database" or "Initial Catalog"
-    QString user;         // "UId", "User Id", "User"
-    QString password;     // "Pwd", "Password"
-    long connectTimeout = -1;   // -1 when the string gives none
+    QString provider;         // as written ("SQLOLEDB", "OraOLEDB.Oracle.1", ...)
+    QString server;           // "Server", "Address" (or "Data Source" for SQL Server)
+    QString dataSource;       // "Data Source" as written
+    QString database;         // "Database" or "Initial Catalog"
+    QString user;             // "UId", "User Id", "User"
+    QString password;         // "Pwd", "Password"
+    long connectTimeout = -1; // -1 when the string gives none
 };
 
 enum class ProviderKind {
-    SqlServer,    // SQLOLEDB and its successors, or no provider
-    Embedded,     // SQL Server provider with the embedded server name
+    SqlServer, // SQLOLEDB and its successors, or no provider
+    Embedded,  // SQL Server provider with the embedded server name
     Oracle,
     Jet,
-    SqliteOdbc,   // test provider: the ODBC path on Debian's SQLite ODBC driver
+    SqliteOdbc, // test provider: the ODBC path on Debian's SQLite ODBC driver
     Unknown,
 };
 

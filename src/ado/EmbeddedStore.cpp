@@ -94,13 +94,14 @@ void EmbeddedStore::createDatabase(const QString &name, const QStringList &scrip
         throw platform::VbError(adErrProviderFailed,
                                 QString("Invalid database name \"%1\".").arg(name));
     if (QFile::exists(file))
-        throw platform::VbError(adErrSyntax, QString("Database '%1' already exists. Choose a "
-                                                     "different database name.")
-                                                 .arg(name));
+        throw platform::VbError(adErrSyntax,
+                                QString("Database '%1' already exists. Choose a "
+                                        "different database name.")
+                                    .arg(name));
     sqlite3 *h = nullptr;
     const QByteArray path = file.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &h,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
         sqlite3_close(h);
@@ -136,8 +137,8 @@ void EmbeddedStore::dropDatabase(const QString &name)
 
 QString EmbeddedStore::connectionString(const QString &database)
 {
-    return "PROVIDER=SQLOLEDB;Server=" + serverName() + ";Database =" + database +
-           ";UId=;Pwd=;Connect Timeout=5;";
+    return "PROVIDER=SQLOLEDB;Server=" + serverName() + ";Database =" + database
+        + ";UId=;Pwd=;Connect Timeout=5;";
 }
 
 } // namespace ado

@@ -126,7 +126,7 @@ Failure failureFrom(const std::vector<Diag> &diags, const QSqlError &qt, bool sq
     Failure f;
     for (const Diag &d : diags) {
         if (d.state.startsWith("01"))
-            continue;   // warnings
+            continue; // warnings
         f.errors.push_back(toError(d, sqliteDialect));
     }
     if (f.errors.empty()) {
@@ -215,15 +215,15 @@ QString declaredType(SQLHANDLE stmt, int col)
 QString tableOfStatement(const QString &sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("\\bFROM\\s+((?:\\[[^\\]]+\\]|[\\w@#$]+)(?:\\.(?:\\[[^\\]]+\\]|[\\w@#$]+))*)"
-                       "(\\s+(?:with\\s*\\(\\s*nolock\\s*\\)\\s*)?)?(\\s*$|\\s*(WHERE|ORDER)\\b)"),
+        QStringLiteral(
+            "\\bFROM\\s+((?:\\[[^\\]]+\\]|[\\w@#$]+)(?:\\.(?:\\[[^\\]]+\\]|[\\w@#$]+))*)"
+            "(\\s+(?:with\\s*\\(\\s*nolock\\s*\\)\\s*)?)?(\\s*$|\\s*(WHERE|ORDER)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     const QString t = sql.trimmed();
     if (!t.startsWith("SELECT", Qt::CaseInsensitive)) {
         // A bare table name.
         static const QRegularExpression bare(QStringLiteral("^[\\w@#$.\\[\\]]+$"));
-        return bare.match(t).hasMatch() ? t.section('.', -1).remove('[').remove(']')
-                                        : QString();
+        return bare.match(t).hasMatch() ? t.section('.', -1).remove('[').remove(']') : QString();
     }
     if (t.contains(" JOIN ", Qt::CaseInsensitive))
         return QString();
@@ -235,8 +235,7 @@ QString tableOfStatement(const QString &sql)
 
 class OdbcEngine final : public Engine {
 public:
-    OdbcEngine(const QString &odbc, bool sqliteDialect)
-        : m_odbc(odbc), m_sqlite(sqliteDialect) {}
+    OdbcEngine(const QString &odbc, bool sqliteDialect) : m_odbc(odbc), m_sqlite(sqliteDialect) {}
     ~OdbcEngine() override { close(); }
 
     void open(const OpenParams &p) override
@@ -255,8 +254,8 @@ public:
             }
             db.setDatabaseName(m_odbc);
             const long t = p.connectTimeout > 0 ? p.connectTimeout : 15;
-            db.setConnectOptions(QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                     .arg(t));
+            db.setConnectOptions(
+                QString("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(t));
             if (!db.open()) {
                 const QSqlError err = db.lastError();
                 db = QSqlDatabase();
@@ -380,8 +379,8 @@ public:
                 marks << "?";
             }
             sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                  : "INSERT INTO " + table + " (" + names.join(',') +
-                                        ") VALUES (" + marks.join(',') + ")";
+                                  : "INSERT INTO " + table + " (" + names.join(',') + ") VALUES ("
+                    + marks.join(',') + ")";
         } else if (w.kind == RowWrite::Update) {
             QStringList sets;
             for (const QString &c : w.columns)
@@ -446,8 +445,8 @@ private:
     Failure failure(QSqlQuery &q, const QString &fallbackState) const
     {
         const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
-        Failure f = failureFrom(diagnostics(SQL_HANDLE_STMT, h), q.lastError(), m_sqlite,
-                                fallbackState);
+        Failure f =
+            failureFrom(diagnostics(SQL_HANDLE_STMT, h), q.lastError(), m_sqlite, fallbackState);
         const long native = f.first().NativeError;
         if ((native == nativeDuplicateKey || native == nativeTruncation || native == 547
              || native == 515)

@@ -53,19 +53,19 @@ QString tableInMessage(const QString &msg)
 Failure mapError(sqlite3 *h, int rc)
 {
     const int ext = h ? sqlite3_extended_errcode(h) : rc;
-    const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(
-                                sqlite3_errstr(rc));
+    const QString msg =
+        h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
     Failure f;
     switch (ext) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_ROWID: {
         const QString table = tableInMessage(msg);
-        f = Failure::of(adErrIntegrity, nativeDuplicateKey, "23000",
-                        QString("Violation of %1 constraint. Cannot insert duplicate key in "
-                                "object 'dbo.%2'. (%3)")
-                            .arg(ext == SQLITE_CONSTRAINT_UNIQUE ? "UNIQUE KEY" : "PRIMARY KEY",
-                                 table, msg));
+        f = Failure::of(
+            adErrIntegrity, nativeDuplicateKey, "23000",
+            QString("Violation of %1 constraint. Cannot insert duplicate key in "
+                    "object 'dbo.%2'. (%3)")
+                .arg(ext == SQLITE_CONSTRAINT_UNIQUE ? "UNIQUE KEY" : "PRIMARY KEY", table, msg));
         f.errors.push_back(statementTerminated());
         return f;
     }
@@ -82,7 +82,8 @@ Failure mapError(sqlite3 *h, int rc)
     case SQLITE_CONSTRAINT_NOTNULL:
         f = Failure::of(adErrIntegrity, 515, "23000",
                         "Cannot insert the value NULL into a column that does not allow "
-                        "nulls. (" + msg + ")");
+                        "nulls. ("
+                            + msg + ")");
         f.errors.push_back(statementTerminated());
         return f;
     case SQLITE_CONSTRAINT_FOREIGNKEY:
@@ -280,12 +281,13 @@ public:
     {
         std::vector<TableEntry> out;
         Stmt s;
-        prepare(s, "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+        prepare(s,
+                "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
         while (step(s)) {
-            out.push_back({text(s.get(), 0),
-                           text(s.get(), 1) == "view" ? QStringLiteral("VIEW")
-                                                      : QStringLiteral("TABLE")});
+            out.push_back(
+                {text(s.get(), 0),
+                 text(s.get(), 1) == "view" ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
         }
         return out;
     }
@@ -294,10 +296,11 @@ public:
     {
         std::vector<ColumnEntry> out;
         Stmt s;
-        prepare(s, "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\" FROM sqlite_master m "
-                   "JOIN pragma_table_info(m.name) p WHERE m.type IN ('table','view') "
-                   "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                   "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) ORDER BY m.name, p.cid");
+        prepare(s,
+                "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\" FROM sqlite_master m "
+                "JOIN pragma_table_info(m.name) p WHERE m.type IN ('table','view') "
+                "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) ORDER BY m.name, p.cid");
         const QByteArray t = table.trimmed().toUtf8();
         sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         while (step(s)) {
@@ -343,15 +346,15 @@ public:
                     names << quoteName(c);
                     marks << "?";
                 }
-                sql = "INSERT INTO " + quoteName(w.table) + " (" + names.join(',') +
-                      ") VALUES (" + marks.join(',') + ")";
+                sql = "INSERT INTO " + quoteName(w.table) + " (" + names.join(',') + ") VALUES ("
+                    + marks.join(',') + ")";
             }
         } else if (w.kind == RowWrite::Update) {
             QStringList sets;
             for (const QString &c : w.columns)
                 sets << quoteName(c) + " = ?";
-            sql = "UPDATE " + quoteName(w.table) + " SET " + sets.join(',') + " WHERE " +
-                  where.join(" AND ");
+            sql = "UPDATE " + quoteName(w.table) + " SET " + sets.join(',') + " WHERE "
+                + where.join(" AND ");
         } else {
             sql = "DELETE FROM " + quoteName(w.table) + " WHERE " + where.join(" AND ");
         }
@@ -392,8 +395,7 @@ public:
         if (names.isEmpty())
             return false;
         Stmt s;
-        prepare(s, "SELECT " + names.join(',') + " FROM " + quoteName(table) +
-                       " WHERE rowid = ?");
+        prepare(s, "SELECT " + names.join(',') + " FROM " + quoteName(table) + " WHERE rowid = ?");
         sqlite3_bind_int64(s.get(), 1, rowid);
         if (!step(s))
             return false;
@@ -421,12 +423,11 @@ private:
     {
         checkExists(name);
         static QAtomicInt counter;
-        const QString connName =
-            QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+        const QString connName = QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
         // Without a database the connection stands on an empty in-memory one, as a login
         // on the server stands in its default database.
-        const QString file = name.isEmpty() ? QStringLiteral(":memory:")
-                                            : EmbeddedStore::fileOf(name);
+        const QString file =
+            name.isEmpty() ? QStringLiteral(":memory:") : EmbeddedStore::fileOf(name);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connName);
             if (!db.isValid()) {
@@ -631,7 +632,7 @@ private:
                 throw f;
             }
             if (!s.get())
-                continue;   // blanks or a comment
+                continue; // blanks or a comment
             const int n = sqlite3_column_count(s.get());
             if (n > 0 && rows) {
                 ResultSet rs;
@@ -647,10 +648,9 @@ private:
                     m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : m_tranCount;
                 throw;
             }
-            if (n == 0 && !sqlite3_stmt_readonly(s.get()) && word != "BEGIN"
-                && word != "COMMIT" && word != "ROLLBACK" && word != "END"
-                && word != "CREATE" && word != "DROP" && word != "ALTER"
-                && word != "PRAGMA") {
+            if (n == 0 && !sqlite3_stmt_readonly(s.get()) && word != "BEGIN" && word != "COMMIT"
+                && word != "ROLLBACK" && word != "END" && word != "CREATE" && word != "DROP"
+                && word != "ALTER" && word != "PRAGMA") {
                 total = (total < 0 ? 0 : total) + sqlite3_changes(m_h);
             }
         }
@@ -686,7 +686,8 @@ private:
         if (t && o) {
             int notNull = 0;
             if (sqlite3_table_column_metadata(m_h, nullptr, t, o, nullptr, nullptr, &notNull,
-                                              nullptr, nullptr) == SQLITE_OK)
+                                              nullptr, nullptr)
+                == SQLITE_OK)
                 col.nullable = notNull == 0;
         }
         describeDeclared(col);
@@ -731,7 +732,8 @@ private:
         const char *decl = nullptr;
         int code = 0;
         if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), c.constData(), &decl,
-                                          nullptr, nullptr, nullptr, nullptr) == SQLITE_OK
+                                          nullptr, nullptr, nullptr, nullptr)
+                == SQLITE_OK
             && decl) {
             Column col;
             col.declType = QString::fromUtf8(decl);
@@ -750,8 +752,8 @@ private:
         const auto it = m_translations.constFind(text);
         if (it != m_translations.constEnd())
             return *it;
-        Translation t = translateForSqlite(
-            text, [this](const QString &table, const QString &column) {
+        Translation t =
+            translateForSqlite(text, [this](const QString &table, const QString &column) {
                 return columnTypeCode(table, column);
             });
         if (m_translations.size() >= kTranslationCacheSize)

@@ -28,7 +28,10 @@ QString textOf(sqlite3_value *v)
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
-bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 bool anyNull(int argc, sqlite3_value **argv)
 {
@@ -132,8 +135,9 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
         if (!(std::fabs(days) < 3000000.0)) {
-            resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
-                                            "expression to data type datetime."));
+            resultError(ctx,
+                        QStringLiteral("Arithmetic overflow error converting "
+                                       "expression to data type datetime."));
             return false;
         }
         out = baseDate().addMSecs(qint64(std::llround(days * 86400000.0)));
@@ -146,16 +150,29 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
     }
     const DateText d = tsql::parseDateText(text);
     if (!d.valid) {
-        resultError(ctx, QStringLiteral("Conversion failed when converting date and/or "
-                                        "time from character string."));
+        resultError(ctx,
+                    QStringLiteral("Conversion failed when converting date and/or "
+                                   "time from character string."));
         return false;
     }
     out = d.value;
     return true;
 }
 
-enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second,
-                  Millisecond, Unknown };
+enum class Part {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Unknown
+};
 
 Part partOf(const QString &name)
 {
@@ -189,15 +206,19 @@ bool partArg(sqlite3_context *ctx, sqlite3_value *v, Part &out)
 {
     out = partOf(textOf(v));
     if (out == Part::Unknown) {
-        resultError(ctx, QStringLiteral("'%1' is not a recognized datepart option.")
-                             .arg(textOf(v).left(40)));
+        resultError(
+            ctx,
+            QStringLiteral("'%1' is not a recognized datepart option.").arg(textOf(v).left(40)));
         return false;
     }
     return true;
 }
 
 // Sunday starts the week (SQL Server's default DATEFIRST 7).
-QDate weekStart(const QDate &d) { return d.addDays(-(d.dayOfWeek() % 7)); }
+QDate weekStart(const QDate &d)
+{
+    return d.addDays(-(d.dayOfWeek() % 7));
+}
 
 // ---- text functions ---------------------------------------------------------------------
 
@@ -211,11 +232,16 @@ void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
 void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER: return sqlite3_result_int(ctx, 4);
-    case SQLITE_FLOAT: return sqlite3_result_int(ctx, 8);
-    case SQLITE_BLOB: return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
-    default: sqlite3_result_int64(ctx, textOf(argv[0]).size());
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int(ctx, 4);
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(ctx, 8);
+    case SQLITE_BLOB:
+        return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    default:
+        sqlite3_result_int64(ctx, textOf(argv[0]).size());
     }
 }
 
@@ -227,12 +253,13 @@ void fnSubstring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
     const sqlite3_int64 len = sqlite3_value_int64(argv[2]);
     if (len < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the "
-                                               "substring function."));
+        return resultError(ctx,
+                           QStringLiteral("Invalid length parameter passed to the "
+                                          "substring function."));
     const sqlite3_int64 from = std::max<sqlite3_int64>(start, 1);
     sqlite3_int64 to = (start > std::numeric_limits<sqlite3_int64>::max() - len)
-                           ? std::numeric_limits<sqlite3_int64>::max()
-                           : start + len;   // exclusive
+        ? std::numeric_limits<sqlite3_int64>::max()
+        : start + len; // exclusive
     to = std::min<sqlite3_int64>(to, s.size() + 1);
     if (to <= from)
         return resultText(ctx, QString());
@@ -245,16 +272,23 @@ void fnLeftRight(sqlite3_context *ctx, sqlite3_value **argv, bool left)
         return sqlite3_result_null(ctx);
     const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
     if (n < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 "
-                                               "function.")
-                                    .arg(left ? u"left" : u"right"));
+        return resultError(ctx,
+                           QStringLiteral("Invalid length parameter passed to the %1 "
+                                          "function.")
+                               .arg(left ? u"left" : u"right"));
     const QString s = textOf(argv[0]);
     const qsizetype k = qsizetype(std::min<sqlite3_int64>(n, s.size()));
     resultText(ctx, left ? s.left(k) : s.right(k));
 }
 
-void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv) { fnLeftRight(ctx, argv, true); }
-void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv) { fnLeftRight(ctx, argv, false); }
+void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnLeftRight(ctx, argv, true);
+}
+void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnLeftRight(ctx, argv, false);
+}
 
 void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -349,8 +383,7 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return resultText(ctx, s);
     const QString with = textOf(argv[2]);
     if (with.size() > find.size()
-        && s.size() / find.size() * (with.size() - find.size()) + s.size()
-               > lengthLimit(ctx))
+        && s.size() / find.size() * (with.size() - find.size()) + s.size() > lengthLimit(ctx))
         return sqlite3_result_error_toobig(ctx);
     resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
 }
@@ -400,19 +433,30 @@ int datePart(Part part, const QDateTime &d)
 {
     const QDate date = d.date();
     switch (part) {
-    case Part::Year: return date.year();
-    case Part::Quarter: return (date.month() - 1) / 3 + 1;
-    case Part::Month: return date.month();
-    case Part::DayOfYear: return date.dayOfYear();
-    case Part::Day: return date.day();
+    case Part::Year:
+        return date.year();
+    case Part::Quarter:
+        return (date.month() - 1) / 3 + 1;
+    case Part::Month:
+        return date.month();
+    case Part::DayOfYear:
+        return date.dayOfYear();
+    case Part::Day:
+        return date.day();
     case Part::Week:
         return int(weekStart(QDate(date.year(), 1, 1)).daysTo(weekStart(date)) / 7 + 1);
-    case Part::Weekday: return date.dayOfWeek() % 7 + 1;
-    case Part::Hour: return d.time().hour();
-    case Part::Minute: return d.time().minute();
-    case Part::Second: return d.time().second();
-    case Part::Millisecond: return d.time().msec();
-    case Part::Unknown: break;
+    case Part::Weekday:
+        return date.dayOfWeek() % 7 + 1;
+    case Part::Hour:
+        return d.time().hour();
+    case Part::Minute:
+        return d.time().minute();
+    case Part::Second:
+        return d.time().second();
+    case Part::Millisecond:
+        return d.time().msec();
+    case Part::Unknown:
+        break;
     }
     return 0;
 }
@@ -460,27 +504,48 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     const double raw = sqlite3_value_double(argv[1]);
     if (!(std::fabs(raw) < 4.0e9))
-        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
-                                               "expression to data type int."));
-    const qint64 n = qint64(raw);   // SQL Server truncates the number
+        return resultError(ctx,
+                           QStringLiteral("Arithmetic overflow error converting "
+                                          "expression to data type int."));
+    const qint64 n = qint64(raw); // SQL Server truncates the number
     QDateTime r;
     switch (part) {
-    case Part::Year: r = d.addYears(int(std::clamp<qint64>(n, -20000, 20000))); break;
-    case Part::Quarter: r = d.addMonths(int(std::clamp<qint64>(n * 3, -300000, 300000))); break;
-    case Part::Month: r = d.addMonths(int(std::clamp<qint64>(n, -300000, 300000))); break;
+    case Part::Year:
+        r = d.addYears(int(std::clamp<qint64>(n, -20000, 20000)));
+        break;
+    case Part::Quarter:
+        r = d.addMonths(int(std::clamp<qint64>(n * 3, -300000, 300000)));
+        break;
+    case Part::Month:
+        r = d.addMonths(int(std::clamp<qint64>(n, -300000, 300000)));
+        break;
     case Part::DayOfYear:
     case Part::Day:
-    case Part::Weekday: r = d.addDays(std::clamp<qint64>(n, -5000000, 5000000)); break;
-    case Part::Week: r = d.addDays(std::clamp<qint64>(n, -800000, 800000) * 7); break;
-    case Part::Hour: r = d.addSecs(n * 3600); break;
-    case Part::Minute: r = d.addSecs(n * 60); break;
-    case Part::Second: r = d.addSecs(n); break;
-    case Part::Millisecond: r = d.addMSecs(n); break;
-    case Part::Unknown: break;
+    case Part::Weekday:
+        r = d.addDays(std::clamp<qint64>(n, -5000000, 5000000));
+        break;
+    case Part::Week:
+        r = d.addDays(std::clamp<qint64>(n, -800000, 800000) * 7);
+        break;
+    case Part::Hour:
+        r = d.addSecs(n * 3600);
+        break;
+    case Part::Minute:
+        r = d.addSecs(n * 60);
+        break;
+    case Part::Second:
+        r = d.addSecs(n);
+        break;
+    case Part::Millisecond:
+        r = d.addMSecs(n);
+        break;
+    case Part::Unknown:
+        break;
     }
     if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
-        return resultError(ctx, QStringLiteral("Adding a value to a 'datetime' column "
-                                               "caused an overflow."));
+        return resultError(ctx,
+                           QStringLiteral("Adding a value to a 'datetime' column "
+                                          "caused an overflow."));
     resultText(ctx, tsql::storedForm(r));
 }
 
@@ -499,24 +564,42 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     auto floorDiv = [](qint64 x, qint64 y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
     qint64 r = 0;
     switch (part) {
-    case Part::Year: r = db.year() - da.year(); break;
+    case Part::Year:
+        r = db.year() - da.year();
+        break;
     case Part::Quarter:
         r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
         break;
-    case Part::Month: r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month()); break;
+    case Part::Month:
+        r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
+        break;
     case Part::DayOfYear:
     case Part::Day:
-    case Part::Weekday: r = da.daysTo(db); break;
-    case Part::Week: r = weekStart(da).daysTo(weekStart(db)) / 7; break;
-    case Part::Hour: r = floorDiv(msB, 3600000) - floorDiv(msA, 3600000); break;
-    case Part::Minute: r = floorDiv(msB, 60000) - floorDiv(msA, 60000); break;
-    case Part::Second: r = floorDiv(msB, 1000) - floorDiv(msA, 1000); break;
-    case Part::Millisecond: r = msB - msA; break;
-    case Part::Unknown: break;
+    case Part::Weekday:
+        r = da.daysTo(db);
+        break;
+    case Part::Week:
+        r = weekStart(da).daysTo(weekStart(db)) / 7;
+        break;
+    case Part::Hour:
+        r = floorDiv(msB, 3600000) - floorDiv(msA, 3600000);
+        break;
+    case Part::Minute:
+        r = floorDiv(msB, 60000) - floorDiv(msA, 60000);
+        break;
+    case Part::Second:
+        r = floorDiv(msB, 1000) - floorDiv(msA, 1000);
+        break;
+    case Part::Millisecond:
+        r = msB - msA;
+        break;
+    case Part::Unknown:
+        break;
     }
     if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min())
-        return resultError(ctx, QStringLiteral("The datediff function resulted in an "
-                                               "overflow."));
+        return resultError(ctx,
+                           QStringLiteral("The datediff function resulted in an "
+                                          "overflow."));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -527,9 +610,14 @@ void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_value *v = argv[0];
     double x = 0;
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER: x = double(sqlite3_value_int64(v)); break;
-    case SQLITE_FLOAT: x = std::trunc(sqlite3_value_double(v)); break;
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+        x = double(sqlite3_value_int64(v));
+        break;
+    case SQLITE_FLOAT:
+        x = std::trunc(sqlite3_value_double(v));
+        break;
     default: {
         const QString t = textOf(v).trimmed();
         if (t.isEmpty())
@@ -542,8 +630,9 @@ void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     }
     if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min())
-        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
-                                               "expression to data type int."));
+        return resultError(ctx,
+                           QStringLiteral("Arithmetic overflow error converting "
+                                          "expression to data type int."));
     sqlite3_result_int64(ctx, sqlite3_int64(x));
 }
 
@@ -551,9 +640,11 @@ void fnToNum(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return sqlite3_result_value(ctx, v);
+    case SQLITE_FLOAT:
+        return sqlite3_result_value(ctx, v);
     default: {
         double x = 0;
         if (!parseNumber(textOf(v), x))
@@ -567,9 +658,11 @@ void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? 1 : 0);
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? 1 : 0);
     default: {
         const QString t = textOf(v).trimmed();
         if (t.compare(u"true", Qt::CaseInsensitive) == 0)
@@ -588,27 +681,46 @@ QString dateStyleFormat(sqlite3_int64 style, bool &known)
 {
     known = true;
     switch (style) {
-    case 1: return QStringLiteral("MM/dd/yy");
-    case 101: return QStringLiteral("MM/dd/yyyy");
-    case 3: return QStringLiteral("dd/MM/yy");
-    case 103: return QStringLiteral("dd/MM/yyyy");
-    case 4: return QStringLiteral("dd.MM.yy");
-    case 104: return QStringLiteral("dd.MM.yyyy");
-    case 5: return QStringLiteral("dd-MM-yy");
-    case 105: return QStringLiteral("dd-MM-yyyy");
+    case 1:
+        return QStringLiteral("MM/dd/yy");
+    case 101:
+        return QStringLiteral("MM/dd/yyyy");
+    case 3:
+        return QStringLiteral("dd/MM/yy");
+    case 103:
+        return QStringLiteral("dd/MM/yyyy");
+    case 4:
+        return QStringLiteral("dd.MM.yy");
+    case 104:
+        return QStringLiteral("dd.MM.yyyy");
+    case 5:
+        return QStringLiteral("dd-MM-yy");
+    case 105:
+        return QStringLiteral("dd-MM-yyyy");
     case 8:
-    case 108: return QStringLiteral("HH:mm:ss");
-    case 11: return QStringLiteral("yy/MM/dd");
-    case 111: return QStringLiteral("yyyy/MM/dd");
-    case 12: return QStringLiteral("yyMMdd");
-    case 112: return QStringLiteral("yyyyMMdd");
+    case 108:
+        return QStringLiteral("HH:mm:ss");
+    case 11:
+        return QStringLiteral("yy/MM/dd");
+    case 111:
+        return QStringLiteral("yyyy/MM/dd");
+    case 12:
+        return QStringLiteral("yyMMdd");
+    case 112:
+        return QStringLiteral("yyyyMMdd");
     case 20:
-    case 120: return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    case 120:
+        return QStringLiteral("yyyy-MM-dd HH:mm:ss");
     case 21:
-    case 121: return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-    case 23: return QStringLiteral("yyyy-MM-dd");
-    case 126: return QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-    default: known = false; return QString();
+    case 121:
+        return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    case 23:
+        return QStringLiteral("yyyy-MM-dd");
+    case 126:
+        return QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    default:
+        known = false;
+        return QString();
     }
 }
 
@@ -626,10 +738,11 @@ void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         bool known = false;
         const QString format = dateStyleFormat(sqlite3_value_int64(argv[2]), known);
         if (!known)
-            return resultError(ctx, QStringLiteral("%1 is not a valid style number when "
-                                                   "converting from datetime to a character "
-                                                   "string.")
-                                        .arg(sqlite3_value_int64(argv[2])));
+            return resultError(ctx,
+                               QStringLiteral("%1 is not a valid style number when "
+                                              "converting from datetime to a character "
+                                              "string.")
+                                   .arg(sqlite3_value_int64(argv[2])));
         const DateText d = tsql::parseDateText(text);
         if (d.valid)
             text = d.value.toString(format);
@@ -654,8 +767,9 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             t = parts[1] + u'/' + parts[0] + u'/' + parts[2];
         const DateText d = tsql::parseDateText(t);
         if (!d.valid)
-            return resultError(ctx, QStringLiteral("Conversion failed when converting date "
-                                                   "and/or time from character string."));
+            return resultError(ctx,
+                               QStringLiteral("Conversion failed when converting date "
+                                              "and/or time from character string."));
         return resultText(ctx, tsql::storedForm(d.value));
     }
     QDateTime d;
@@ -675,12 +789,12 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (ta == SQLITE_NULL || tb == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     if (ta == SQLITE_BLOB || tb == SQLITE_BLOB)
-        return resultError(ctx, QStringLiteral("Operand type clash: varbinary is "
-                                               "incompatible with +."));
+        return resultError(ctx,
+                           QStringLiteral("Operand type clash: varbinary is "
+                                          "incompatible with +."));
     const bool textA = ta == SQLITE_TEXT, textB = tb == SQLITE_TEXT;
     if (textA && textB) {
-        const sqlite3_int64 total = sqlite3_int64(sqlite3_value_bytes(a))
-                                    + sqlite3_value_bytes(b);
+        const sqlite3_int64 total = sqlite3_int64(sqlite3_value_bytes(a)) + sqlite3_value_bytes(b);
         if (total > lengthLimit(ctx))
             return sqlite3_result_error_toobig(ctx);
         return resultText(ctx, textOf(a) + textOf(b));
@@ -693,11 +807,12 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
             const DateText d = tsql::parseDateText(text);
             const double days = sqlite3_value_double(n);
             if (!d.valid || !(std::fabs(days) < 3000000.0))
-                return resultError(ctx, QStringLiteral("Arithmetic overflow error "
-                                                       "converting expression to data type "
-                                                       "datetime."));
-            return resultText(ctx, tsql::storedForm(
-                                       d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
+                return resultError(ctx,
+                                   QStringLiteral("Arithmetic overflow error "
+                                                  "converting expression to data type "
+                                                  "datetime."));
+            return resultText(
+                ctx, tsql::storedForm(d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
         }
         const bool intOther = sqlite3_value_type(n) == SQLITE_INTEGER;
         if (intOther) {
@@ -745,7 +860,7 @@ bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
         }
         if (p == u'[') {
             qsizetype end = pat.indexOf(u']', pi + 2);
-            if (end < 0) {   // an unclosed '[' stands for itself
+            if (end < 0) { // an unclosed '[' stands for itself
                 ok = c == u'[';
                 ++pi;
                 return;
@@ -811,9 +926,10 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc > 2) {
         const QString e = textOf(argv[2]);
         if (e.size() != 1)
-            return resultError(ctx, QStringLiteral("The invalid escape character \"%1\" was "
-                                                   "specified in a LIKE predicate.")
-                                        .arg(e.left(10)));
+            return resultError(ctx,
+                               QStringLiteral("The invalid escape character \"%1\" was "
+                                              "specified in a LIKE predicate.")
+                                   .arg(e.left(10)));
         esc = e.at(0);
         hasEsc = true;
     }
@@ -878,16 +994,15 @@ bool registerSqlServerFunctions(sqlite3 *db)
 {
     if (!db)
         return false;
-    bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare)
-              == SQLITE_OK;
+    bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare) == SQLITE_OK;
     for (const FunctionDef &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)
             flags |= SQLITE_DETERMINISTIC;
-        ok = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr,
-                                        nullptr, nullptr)
-                 == SQLITE_OK
-             && ok;
+        ok = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr,
+                                        nullptr)
+                == SQLITE_OK
+            && ok;
     }
     return ok;
 }

@@ -46,14 +46,18 @@ bool isWord(const Token &t, const char *w)
 
 const QSet<QString> &keywords()
 {
-    static const QSet<QString> k = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "LIKE", "IN",
-        "IS", "BETWEEN", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "FULL", "CROSS",
-        "GROUP", "ORDER", "BY", "HAVING", "UNION", "ALL", "DISTINCT", "TOP", "PERCENT", "INTO",
-        "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "WHEN", "THEN", "ELSE", "END", "CASE",
-        "ASC", "DESC", "EXISTS", "ESCAPE", "COLLATE", "WITH", "DEFAULT", "EXCEPT", "INTERSECT",
-        "APPLY", "OVER", "PARTITION", "ANY", "SOME", "NULL", "CREATE", "ALTER", "DROP", "TABLE",
-        "EXEC", "EXECUTE", "BEGIN", "COMMIT", "ROLLBACK", "PRIMARY", "KEY", "FOREIGN",
-        "REFERENCES", "CONSTRAINT", "UNIQUE", "CHECK", "OPTION", "FOR", "IF", "WHILE"};
+    static const QSet<QString> k = {
+        "SELECT",  "FROM",      "WHERE",   "AND",        "OR",         "NOT",       "LIKE",
+        "IN",      "IS",        "BETWEEN", "AS",         "ON",         "JOIN",      "INNER",
+        "LEFT",    "RIGHT",     "OUTER",   "FULL",       "CROSS",      "GROUP",     "ORDER",
+        "BY",      "HAVING",    "UNION",   "ALL",        "DISTINCT",   "TOP",       "PERCENT",
+        "INTO",    "VALUES",    "SET",     "UPDATE",     "DELETE",     "INSERT",    "WHEN",
+        "THEN",    "ELSE",      "END",     "CASE",       "ASC",        "DESC",      "EXISTS",
+        "ESCAPE",  "COLLATE",   "WITH",    "DEFAULT",    "EXCEPT",     "INTERSECT", "APPLY",
+        "OVER",    "PARTITION", "ANY",     "SOME",       "NULL",       "CREATE",    "ALTER",
+        "DROP",    "TABLE",     "EXEC",    "EXECUTE",    "BEGIN",      "COMMIT",    "ROLLBACK",
+        "PRIMARY", "KEY",       "FOREIGN", "REFERENCES", "CONSTRAINT", "UNIQUE",    "CHECK",
+        "OPTION",  "FOR",       "IF",      "WHILE"};
     return k;
 }
 
@@ -65,9 +69,11 @@ bool isKeyword(const Token &t)
 // Words that may start a statement; the text is split before them (see splitStatements).
 bool isStatementStart(const QString &w)
 {
-    static const QSet<QString> k = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "ALTER",
-        "DROP", "EXEC", "EXECUTE", "BEGIN", "COMMIT", "ROLLBACK", "SAVE", "IF", "WHILE", "SET",
-        "TRUNCATE", "DECLARE", "PRINT", "GRANT", "REVOKE", "USE", "RAISERROR", "RETURN", "GO"};
+    static const QSet<QString> k = {"SELECT", "INSERT",   "UPDATE",    "DELETE",  "CREATE",
+                                    "ALTER",  "DROP",     "EXEC",      "EXECUTE", "BEGIN",
+                                    "COMMIT", "ROLLBACK", "SAVE",      "IF",      "WHILE",
+                                    "SET",    "TRUNCATE", "DECLARE",   "PRINT",   "GRANT",
+                                    "REVOKE", "USE",      "RAISERROR", "RETURN",  "GO"};
     return k.contains(w);
 }
 
@@ -89,12 +95,14 @@ Ty typeOfCode(int code)
     case 200:
     case 201:
     case 202:
-    case 203: return Ty::Text;
+    case 203:
+        return Ty::Text;
     case 7:
     case 64:
     case 133:
     case 134:
-    case 135: return Ty::Date;
+    case 135:
+        return Ty::Date;
     case 2:
     case 3:
     case 4:
@@ -108,8 +116,10 @@ Ty typeOfCode(int code)
     case 19:
     case 20:
     case 21:
-    case 131: return Ty::Number;
-    default: return Ty::Unknown;
+    case 131:
+        return Ty::Number;
+    default:
+        return Ty::Unknown;
     }
 }
 
@@ -127,31 +137,30 @@ struct Item {
     IK kind = IK::Operand;
     QString text;
     Ty type = Ty::Unknown;
-    QString word;           // keyword or operator, upper case
-    bool literal = false;   // a text literal; `value` holds its content
+    QString word;         // keyword or operator, upper case
+    bool literal = false; // a text literal; `value` holds its content
     QString value;
-    bool ident = false;   // a column reference: `qual`.`column`
+    bool ident = false; // a column reference: `qual`.`column`
     QString qual, column;
 };
 
 struct LevelOpts {
-    bool forceDate = false;   // inside CONVERT(datetime, …)
+    bool forceDate = false; // inside CONVERT(datetime, …)
     const QStringList *insertColumns = nullptr;
     bool allowCollate = true;
 };
 
 struct Stmt {
     std::vector<Token> t;
-    std::vector<int> match;   // index of the matching parenthesis
+    std::vector<int> match; // index of the matching parenthesis
     const ColumnTypeLookup *schema = nullptr;
-    QStringList tables;                // tables the statement names
-    QHash<QString, QString> aliases;   // upper-case alias -> table
+    QStringList tables;              // tables the statement names
+    QHash<QString, QString> aliases; // upper-case alias -> table
     int depth = 0;
 };
 
 struct DepthGuard {
-    explicit DepthGuard(Stmt &s)
-        : s(s)
+    explicit DepthGuard(Stmt &s) : s(s)
     {
         if (++s.depth > kMaxNesting)
             fail(QStringLiteral("anidamiento demasiado profundo"));
@@ -205,9 +214,10 @@ bool isDateColumn(const Stmt &s, const QString &qual, const QString &column)
 
 bool isHintWord(const QString &w)
 {
-    static const QSet<QString> k = {"NOLOCK", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK",
-        "NOWAIT", "READPAST", "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK", "READCOMMITTED",
-        "REPEATABLEREAD", "SERIALIZABLE"};
+    static const QSet<QString> k = {
+        "NOLOCK", "READUNCOMMITTED", "ROWLOCK",        "UPDLOCK",     "HOLDLOCK",
+        "NOWAIT", "READPAST",        "PAGLOCK",        "TABLOCK",     "TABLOCKX",
+        "XLOCK",  "READCOMMITTED",   "REPEATABLEREAD", "SERIALIZABLE"};
     return k.contains(w);
 }
 
@@ -248,7 +258,7 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
             // (NOLOCK) or WITH (NOLOCK, …) after a table name
             int close = i + 1;
             while (close < n && in[size_t(close)].kind != TokKind::RParen
-                && in[size_t(close)].kind != TokKind::LParen)
+                   && in[size_t(close)].kind != TokKind::LParen)
                 ++close;
             if (close < n && in[size_t(close)].kind == TokKind::RParen
                 && onlyHints(in, i + 1, close)) {
@@ -274,13 +284,13 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
                 out.pop_back();
                 out.pop_back();
             }
-            ++i;   // skip the dot
+            ++i; // skip the dot
             continue;
         }
         if (t.kind == TokKind::Dot && i + 1 < n && in[size_t(i) + 1].kind == TokKind::Dot
             && !out.empty()
             && (out.back().kind == TokKind::Name || out.back().kind == TokKind::Word)) {
-            out.pop_back();   // db..T
+            out.pop_back(); // db..T
             ++i;
             continue;
         }
@@ -343,7 +353,7 @@ std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t)
             if (cur.empty()) {
                 kind = w;
                 if (w == u"IF" || w == u"WHILE" || w == u"DECLARE")
-                    swallow = true;   // refused whole; see translateStatement
+                    swallow = true; // refused whole; see translateStatement
             } else if (cur.size() == 1) {
                 second = w;
                 if ((kind == u"CREATE" || kind == u"ALTER")
@@ -414,9 +424,9 @@ std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e)
 }
 
 struct SqlType {
-    QString base;         // lower case
-    qint64 length = -1;   // -1 none given, -2 max
-    QString text;         // as declared, brackets removed
+    QString base;       // lower case
+    qint64 length = -1; // -1 none given, -2 max
+    QString text;       // as declared, brackets removed
 };
 
 SqlType parseType(const Stmt &s, int b, int e)
@@ -475,11 +485,15 @@ enum class TypeFamily { Integer, Text, Date, DateOnly, Number, Bit, Other };
 TypeFamily familyOf(const QString &base)
 {
     static const QSet<QString> ints = {"int", "integer", "bigint", "smallint", "tinyint"};
-    static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar", "text", "ntext",
-        "char varying", "character varying", "national char", "national character", "sysname"};
+    static const QSet<QString> texts = {"char",          "varchar",
+                                        "nchar",         "nvarchar",
+                                        "text",          "ntext",
+                                        "char varying",  "character varying",
+                                        "national char", "national character",
+                                        "sysname"};
     static const QSet<QString> dates = {"datetime", "smalldatetime", "datetime2"};
-    static const QSet<QString> nums
-        = {"money", "smallmoney", "decimal", "numeric", "float", "real", "double precision"};
+    static const QSet<QString> nums = {"money", "smallmoney", "decimal",         "numeric",
+                                       "float", "real",       "double precision"};
     if (ints.contains(base))
         return TypeFamily::Integer;
     if (texts.contains(base))
@@ -512,8 +526,8 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored)
 }
 
 // CONVERT(type, x[, style]) and CAST(x AS type).
-Item conversion(
-    Stmt &s, const SqlType &type, int xb, int xe, const QString &style, const LevelOpts &outer)
+Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
+                const LevelOpts &outer)
 {
     Item it;
     const TypeFamily fam = familyOf(type.base);
@@ -552,27 +566,29 @@ Item conversion(
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
-        it.text
-            = QStringLiteral("ss_totext(%1, %2, %3)")
-                  .arg(x, QString::number(n), style.isEmpty() ? QStringLiteral("NULL") : style);
+        it.text =
+            QStringLiteral("ss_totext(%1, %2, %3)")
+                .arg(x, QString::number(n), style.isEmpty() ? QStringLiteral("NULL") : style);
         it.type = Ty::Text;
         if (outer.allowCollate)
             it.text += QStringLiteral(" COLLATE SSCI");
         break;
     }
-    default: fail(QStringLiteral("conversión a %1").arg(type.text));
+    default:
+        fail(QStringLiteral("conversión a %1").arg(type.text));
     }
     return it;
 }
 
 Ty functionType(const QString &name)
 {
-    static const QSet<QString> texts
-        = {"SS_LEFT", "SS_RIGHT", "SS_SUBSTRING", "LTRIM", "RTRIM", "TRIM", "SS_UPPER", "SS_LOWER",
-            "SS_REPLICATE", "SS_SPACE", "SS_STR", "SS_REPLACE", "CHAR", "NCHAR"};
-    static const QSet<QString> nums = {"SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT", "SUM",
-        "AVG", "ABS", "ROUND", "SS_CEILING", "SS_FLOOR", "SS_YEAR", "SS_MONTH", "SS_DAY",
-        "SS_DATEPART", "SS_DATEDIFF", "SS_ISNUMERIC", "ASCII", "UNICODE"};
+    static const QSet<QString> texts = {
+        "SS_LEFT",  "SS_RIGHT",     "SS_SUBSTRING", "LTRIM",  "RTRIM",      "TRIM", "SS_UPPER",
+        "SS_LOWER", "SS_REPLICATE", "SS_SPACE",     "SS_STR", "SS_REPLACE", "CHAR", "NCHAR"};
+    static const QSet<QString> nums = {
+        "SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT",        "SUM",     "AVG",
+        "ABS",    "ROUND",         "SS_CEILING",   "SS_FLOOR",     "SS_YEAR", "SS_MONTH",
+        "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE"};
     static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD"};
     if (texts.contains(name))
         return Ty::Text;
@@ -621,25 +637,42 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         const SqlType type = parseType(s, as + 1, rp);
         return conversion(s, type, lp + 1, as, QString(), outer);
     }
-    static const QHash<QString, QString> renamed = {{"ISNULL", "ifnull"}, {"LEN", "ss_len"},
-        {"DATALENGTH", "ss_datalength"}, {"SUBSTRING", "ss_substring"}, {"LEFT", "ss_left"},
-        {"RIGHT", "ss_right"}, {"CHARINDEX", "ss_charindex"}, {"REPLICATE", "ss_replicate"},
-        {"SPACE", "ss_space"}, {"STR", "ss_str"}, {"UPPER", "ss_upper"}, {"LOWER", "ss_lower"},
-        {"REPLACE", "ss_replace"}, {"ISNUMERIC", "ss_isnumeric"}, {"CEILING", "ss_ceiling"},
-        {"FLOOR", "ss_floor"}, {"YEAR", "ss_year"}, {"MONTH", "ss_month"}, {"DAY", "ss_day"},
-        {"GETDATE", "ss_getdate"}, {"DATEADD", "ss_dateadd"}, {"DATEDIFF", "ss_datediff"},
-        {"DATEPART", "ss_datepart"}};
-    static const QHash<QString, std::pair<int, int>> arity
-        = {{"ISNULL", {2, 2}}, {"LEN", {1, 1}}, {"DATALENGTH", {1, 1}}, {"SUBSTRING", {3, 3}},
-            {"LEFT", {2, 2}}, {"RIGHT", {2, 2}}, {"CHARINDEX", {2, 3}}, {"REPLICATE", {2, 2}},
-            {"SPACE", {1, 1}}, {"STR", {1, 3}}, {"UPPER", {1, 1}}, {"LOWER", {1, 1}},
-            {"REPLACE", {3, 3}}, {"ISNUMERIC", {1, 1}}, {"CEILING", {1, 1}}, {"FLOOR", {1, 1}},
-            {"YEAR", {1, 1}}, {"MONTH", {1, 1}}, {"DAY", {1, 1}}, {"GETDATE", {0, 0}},
-            {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}}, {"DATEPART", {2, 2}}};
-    static const QSet<QString> unsupported = {"PATINDEX", "STUFF", "DATENAME", "NEWID",
-        "OBJECT_ID", "COL_LENGTH", "SCOPE_IDENTITY", "IDENT_CURRENT", "SUSER_SNAME", "USER_NAME",
-        "DB_NAME", "HOST_NAME", "ROW_NUMBER", "RANK", "FORMAT", "CONCAT", "IIF", "TRY_CONVERT",
-        "CHOOSE", "EOMONTH", "SYSDATETIME", "GETUTCDATE", "LOG", "SQUARE", "POWER"};
+    static const QHash<QString, QString> renamed = {{"ISNULL", "ifnull"},
+                                                    {"LEN", "ss_len"},
+                                                    {"DATALENGTH", "ss_datalength"},
+                                                    {"SUBSTRING", "ss_substring"},
+                                                    {"LEFT", "ss_left"},
+                                                    {"RIGHT", "ss_right"},
+                                                    {"CHARINDEX", "ss_charindex"},
+                                                    {"REPLICATE", "ss_replicate"},
+                                                    {"SPACE", "ss_space"},
+                                                    {"STR", "ss_str"},
+                                                    {"UPPER", "ss_upper"},
+                                                    {"LOWER", "ss_lower"},
+                                                    {"REPLACE", "ss_replace"},
+                                                    {"ISNUMERIC", "ss_isnumeric"},
+                                                    {"CEILING", "ss_ceiling"},
+                                                    {"FLOOR", "ss_floor"},
+                                                    {"YEAR", "ss_year"},
+                                                    {"MONTH", "ss_month"},
+                                                    {"DAY", "ss_day"},
+                                                    {"GETDATE", "ss_getdate"},
+                                                    {"DATEADD", "ss_dateadd"},
+                                                    {"DATEDIFF", "ss_datediff"},
+                                                    {"DATEPART", "ss_datepart"}};
+    static const QHash<QString, std::pair<int, int>> arity = {
+        {"ISNULL", {2, 2}},  {"LEN", {1, 1}},       {"DATALENGTH", {1, 1}}, {"SUBSTRING", {3, 3}},
+        {"LEFT", {2, 2}},    {"RIGHT", {2, 2}},     {"CHARINDEX", {2, 3}},  {"REPLICATE", {2, 2}},
+        {"SPACE", {1, 1}},   {"STR", {1, 3}},       {"UPPER", {1, 1}},      {"LOWER", {1, 1}},
+        {"REPLACE", {3, 3}}, {"ISNUMERIC", {1, 1}}, {"CEILING", {1, 1}},    {"FLOOR", {1, 1}},
+        {"YEAR", {1, 1}},    {"MONTH", {1, 1}},     {"DAY", {1, 1}},        {"GETDATE", {0, 0}},
+        {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}},  {"DATEPART", {2, 2}}};
+    static const QSet<QString> unsupported = {
+        "PATINDEX",       "STUFF",         "DATENAME",    "NEWID",      "OBJECT_ID", "COL_LENGTH",
+        "SCOPE_IDENTITY", "IDENT_CURRENT", "SUSER_SNAME", "USER_NAME",  "DB_NAME",   "HOST_NAME",
+        "ROW_NUMBER",     "RANK",          "FORMAT",      "CONCAT",     "IIF",       "TRY_CONVERT",
+        "CHOOSE",         "EOMONTH",       "SYSDATETIME", "GETUTCDATE", "LOG",       "SQUARE",
+        "POWER"};
     if (unsupported.contains(up))
         fail(QStringLiteral("función %1").arg(name));
     if (name.contains(u'.'))
@@ -665,7 +698,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         LevelOpts argOpts = opts;
         if (k > 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")
             && !(up == u"DATEADD" && k == 1))
-            argOpts.forceDate = true;   // DATEADD(d, n, '31/12/2024') reads a date
+            argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
         Ty ty = Ty::Unknown;
         rendered << exprText(s, ab, ae, argOpts, &ty);
         if (k == 0)
@@ -679,8 +712,8 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     it.type = functionType(outUp);
     if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"
         || outUp == u"MIN")
-        it.type = firstType != Ty::Unknown ? firstType
-                                           : (outUp == u"IFNULL" ? secondType : Ty::Unknown);
+        it.type =
+            firstType != Ty::Unknown ? firstType : (outUp == u"IFNULL" ? secondType : Ty::Unknown);
     if (it.type == Ty::Text && opts.allowCollate)
         it.text += QStringLiteral(" COLLATE SSCI");
     return it;
@@ -862,7 +895,7 @@ std::vector<Item> foldPlus(std::vector<Item> items)
 std::vector<Item> coerceComparisons(std::vector<Item> items)
 {
     const long n = long(items.size());
-    auto whole = [&](long k) {   // an operand with nothing else of its expression beside it
+    auto whole = [&](long k) { // an operand with nothing else of its expression beside it
         return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
             && (k == 0 || isBoundary(items[size_t(k) - 1]))
             && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
@@ -874,7 +907,8 @@ std::vector<Item> coerceComparisons(std::vector<Item> items)
         Item &b = items[size_t(k) + 1];
         if (a.ident || b.ident)
             continue;
-        Item *text = a.type == Ty::Text && b.type == Ty::Number ? &a
+        Item *text = a.type == Ty::Text && b.type == Ty::Number
+            ? &a
             : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
         if (!text)
             continue;
@@ -898,9 +932,12 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         const Token &t = s.t[size_t(i)];
         Item it;
         switch (t.kind) {
-        case TokKind::Semi: fail(QStringLiteral("';' dentro de una instrucción"));
-        case TokKind::RParen: fail(QStringLiteral("paréntesis"));
-        case TokKind::Dot: fail(QStringLiteral("'.' suelto"));
+        case TokKind::Semi:
+            fail(QStringLiteral("';' dentro de una instrucción"));
+        case TokKind::RParen:
+            fail(QStringLiteral("paréntesis"));
+        case TokKind::Dot:
+            fail(QStringLiteral("'.' suelto"));
         case TokKind::Comma:
             it.kind = IK::Comma;
             it.text = QStringLiteral(",");
@@ -923,7 +960,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 it.kind = IK::Cmp;
                 it.text = QStringLiteral("<=");
             } else if (op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">"
-                || op == u"<=" || op == u">=") {
+                       || op == u"<=" || op == u">=") {
                 it.kind = IK::Cmp;
                 it.text = op;
             } else if (op.size() == 1 && QStringLiteral("+-*/%&|~").contains(op)) {
@@ -1000,7 +1037,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 if (up == u"INTO" || up == u"OPTION" || up == u"APPLY" || up == u"OVER"
                     || up == u"FOR")
                     fail(up);
-                if (up == u"TOP")   // only right after SELECT, where selectText takes it
+                if (up == u"TOP") // only right after SELECT, where selectText takes it
                     fail(QStringLiteral("TOP en esta posición"));
                 break;
             }
@@ -1109,7 +1146,7 @@ QString selectText(Stmt &s, int b, int e)
     if (!percent)
         return head + u' ' + body + QStringLiteral(" LIMIT ") + limit;
     if (topNumber >= 100)
-        return head + u' ' + body;   // every row
+        return head + u' ' + body; // every row
     long from = -1, order = -1;
     for (size_t k = 0; k < items.size(); ++k) {
         if (from < 0 && isKw(items, long(k), "FROM"))
@@ -1133,9 +1170,9 @@ QString selectText(Stmt &s, int b, int e)
 // ---- tables named by the statement --------------------------------------------------
 
 struct ChainInfo {
-    int end = -1;   // index after the chain
-    QString text;   // as written (dbo dropped)
-    QString name;   // last part without brackets
+    int end = -1; // index after the chain
+    QString text; // as written (dbo dropped)
+    QString name; // last part without brackets
 };
 
 ChainInfo readChain(const Stmt &s, int i, int e)
@@ -1147,8 +1184,8 @@ ChainInfo readChain(const Stmt &s, int i, int e)
     c.name = nameValue(s.t[size_t(i)]);
     int k = i;
     while (k + 2 < e && s.t[size_t(k) + 1].kind == TokKind::Dot
-        && (s.t[size_t(k) + 2].kind == TokKind::Word
-            || s.t[size_t(k) + 2].kind == TokKind::Name)) {
+           && (s.t[size_t(k) + 2].kind == TokKind::Word
+               || s.t[size_t(k) + 2].kind == TokKind::Name)) {
         c.text += u'.' + s.t[size_t(k) + 2].text;
         c.name = nameValue(s.t[size_t(k) + 2]);
         k += 2;
@@ -1174,8 +1211,8 @@ void collectTables(Stmt &s)
         } else if (t.kind == TokKind::Comma && inFrom) {
             tableNext = true;
         } else if (up == u"WHERE" || up == u"GROUP" || up == u"ORDER" || up == u"HAVING"
-            || up == u"ON" || up == u"SET" || up == u"SELECT" || t.kind == TokKind::RParen
-            || t.kind == TokKind::LParen) {
+                   || up == u"ON" || up == u"SET" || up == u"SELECT" || t.kind == TokKind::RParen
+                   || t.kind == TokKind::LParen) {
             inFrom = false;
         }
         if (!tableNext || i + 1 >= n)
@@ -1428,7 +1465,7 @@ DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter)
         stop = s.match[size_t(i)] + 1;
         // unwrap ((0))
         while (b < e && s.t[size_t(b)].kind == TokKind::LParen
-            && s.match[size_t(b)] == stop - 1 - (b - i))
+               && s.match[size_t(b)] == stop - 1 - (b - i))
             ++b;
     } else {
         stop = i + 1;
@@ -1483,8 +1520,8 @@ DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter)
 }
 
 struct ColumnDef {
-    QString name;   // without brackets
-    QString text;   // the translated definition
+    QString name; // without brackets
+    QString text; // the translated definition
     bool identity = false;
     bool identityPk = false;
     bool primaryKey = false;
@@ -1492,9 +1529,10 @@ struct ColumnDef {
 
 bool isColumnConstraintStart(const Token &t)
 {
-    static const QSet<QString> k = {"IDENTITY", "NULL", "NOT", "CONSTRAINT", "DEFAULT", "PRIMARY",
-        "UNIQUE", "CHECK", "REFERENCES", "COLLATE", "FOREIGN", "ROWGUIDCOL", "SPARSE", "CLUSTERED",
-        "NONCLUSTERED"};
+    static const QSet<QString> k = {"IDENTITY",   "NULL",      "NOT",         "CONSTRAINT",
+                                    "DEFAULT",    "PRIMARY",   "UNIQUE",      "CHECK",
+                                    "REFERENCES", "COLLATE",   "FOREIGN",     "ROWGUIDCOL",
+                                    "SPARSE",     "CLUSTERED", "NONCLUSTERED"};
     return t.kind == TokKind::Word && k.contains(upper(t));
 }
 
@@ -1537,7 +1575,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             continue;
         }
         if (up == u"NOT" && i + 2 < e && isWord(s.t[size_t(i) + 1], "FOR")) {
-            i += 3;   // NOT FOR REPLICATION
+            i += 3; // NOT FOR REPLICATION
             continue;
         }
         if (up == u"NULL" || up == u"CLUSTERED" || up == u"NONCLUSTERED" || up == u"ROWGUIDCOL") {
@@ -1551,9 +1589,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             i += 2;
             continue;
         }
-        const QString named = pendingName.isEmpty()
-            ? QString()
-            : QStringLiteral("CONSTRAINT ") + pendingName + u' ';
+        const QString named =
+            pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + pendingName + u' ';
         pendingName.clear();
         if (up == u"DEFAULT") {
             const DefaultValue d = readDefault(s, i + 1, e, fam, inAlter);
@@ -1565,15 +1602,17 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             c.primaryKey = true;
             i += 2;
             while (i < e
-                && (isWord(s.t[size_t(i)], "CLUSTERED") || isWord(s.t[size_t(i)], "NONCLUSTERED")
-                    || isWord(s.t[size_t(i)], "ASC") || isWord(s.t[size_t(i)], "DESC")))
+                   && (isWord(s.t[size_t(i)], "CLUSTERED")
+                       || isWord(s.t[size_t(i)], "NONCLUSTERED") || isWord(s.t[size_t(i)], "ASC")
+                       || isWord(s.t[size_t(i)], "DESC")))
                 ++i;
             constraints << named + QStringLiteral("PRIMARY KEY");
             continue;
         }
         if (up == u"UNIQUE") {
             ++i;
-            while (i < e
+            while (
+                i < e
                 && (isWord(s.t[size_t(i)], "CLUSTERED") || isWord(s.t[size_t(i)], "NONCLUSTERED")))
                 ++i;
             constraints << named + QStringLiteral("UNIQUE");
@@ -1609,7 +1648,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
                 if (k < e && (isWord(s.t[size_t(k)], "CASCADE")))
                     clause += QStringLiteral(" CASCADE"), ++k;
                 else if (k + 1 < e
-                    && (isWord(s.t[size_t(k)], "NO") || isWord(s.t[size_t(k)], "SET")))
+                         && (isWord(s.t[size_t(k)], "NO") || isWord(s.t[size_t(k)], "SET")))
                     clause += u' ' + s.t[size_t(k)].text.toUpper() + u' '
                         + s.t[size_t(k) + 1].text.toUpper(),
                         k += 2;
@@ -1647,7 +1686,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
                 + (rest.isEmpty() ? QString() : u' ' + rest.join(u' '));
             return c;
         }
-        notNull = false;   // the trigger fills it after the insert
+        notNull = false; // the trigger fills it after the insert
     }
     c.text = colText + u' ' + type.text;
     if (notNull)
@@ -1655,8 +1694,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
     if (!constraints.isEmpty())
         c.text += u' ' + constraints.join(u' ');
     if (fam == TypeFamily::Text) {
-        c.text
-            += QStringLiteral(" COLLATE ") + (explicitCollate ? collate : QStringLiteral("SSCI"));
+        c.text +=
+            QStringLiteral(" COLLATE ") + (explicitCollate ? collate : QStringLiteral("SSCI"));
         if (type.length > 0 && type.base != u"text" && type.base != u"ntext")
             c.text += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
                           .arg(bracketed(QStringLiteral("sswidth_") + c.name), colText)
@@ -1673,8 +1712,8 @@ QString identityTrigger(const QString &table, const QString &tableText, const Co
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS "
                           "NULL BEGIN UPDATE %2 SET %3 = NEW.rowid WHERE rowid = NEW.rowid; END")
         .arg(bracketed(QStringLiteral("ssidentity_") + sanitizedName(table) + u'_'
-                 + sanitizedName(c.name)),
-            tableText, col);
+                       + sanitizedName(c.name)),
+             tableText, col);
 }
 
 QStringList createTable(Stmt &s)
@@ -1744,7 +1783,7 @@ QStringList createTable(Stmt &s)
                     && !isWord(s.t[size_t(z) + 1], "DELETE")
                     && !isWord(s.t[size_t(z) + 1], "UPDATE");
                 if (isWord(tk, "WITH") || onStorage)
-                    break;   // storage options
+                    break; // storage options
                 if (isWord(tk, "CHECK") && z + 1 < y
                     && s.t[size_t(z) + 1].kind == TokKind::LParen) {
                     const int m = s.match[size_t(z) + 1];
@@ -1838,8 +1877,8 @@ QString createIndex(Stmt &s, int i)
         out += QStringLiteral("UNIQUE ");
         ++i;
     }
-    while (
-        i < e && (isWord(s.t[size_t(i)], "CLUSTERED") || isWord(s.t[size_t(i)], "NONCLUSTERED")))
+    while (i < e
+           && (isWord(s.t[size_t(i)], "CLUSTERED") || isWord(s.t[size_t(i)], "NONCLUSTERED")))
         ++i;
     if (i >= e || !isWord(s.t[size_t(i)], "INDEX"))
         fail(QStringLiteral("CREATE …"));
@@ -1915,15 +1954,15 @@ QString viewStatement(Stmt &s, int i)
         k = m + 1;
     }
     if (k + 1 < e && isWord(s.t[size_t(k)], "WITH"))
-        k += 2;   // WITH SCHEMABINDING
+        k += 2; // WITH SCHEMABINDING
     if (k + 1 >= e || !isWord(s.t[size_t(k)], "AS") || !isWord(s.t[size_t(k) + 1], "SELECT"))
         fail(QStringLiteral("forma de CREATE VIEW"));
     return QStringLiteral("CREATE VIEW ") + name.text + cols + QStringLiteral(" AS ")
         + selectText(s, k + 1, e);
 }
 
-void translateStatement(
-    std::vector<Token> tokens, const ColumnTypeLookup *schema, QStringList &out)
+void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schema,
+                        QStringList &out)
 {
     Stmt s;
     s.schema = schema;
@@ -1961,7 +2000,7 @@ void translateStatement(
         if (tranWord)
             ++i;
         if (i < n && isNameTok(s.t[size_t(i)]))
-            ++i;   // transaction name
+            ++i; // transaction name
         if (i != n)
             fail(QStringLiteral("%1 %2").arg(k, s.t[size_t(i)].text.left(40)));
         out << k;
@@ -1979,8 +2018,8 @@ void translateStatement(
         } else if (n > 1 && isWord(s.t[1], "VIEW")) {
             out << viewStatement(s, 2);
         } else if (n > 1
-            && (isWord(s.t[1], "INDEX") || isWord(s.t[1], "UNIQUE") || isWord(s.t[1], "CLUSTERED")
-                || isWord(s.t[1], "NONCLUSTERED"))) {
+                   && (isWord(s.t[1], "INDEX") || isWord(s.t[1], "UNIQUE")
+                       || isWord(s.t[1], "CLUSTERED") || isWord(s.t[1], "NONCLUSTERED"))) {
             out << createIndex(s, 1);
         } else {
             fail(QStringLiteral("CREATE %1").arg(n > 1 ? s.t[1].text.left(40) : QString()));
@@ -1996,12 +2035,11 @@ void translateStatement(
         // A bare table name opens the whole table.
         out << QStringLiteral("SELECT * FROM ") + readChain(s, 0, n).text;
     } else {
-        fail(k.isEmpty() ? first.text.left(40)
-                         : QStringLiteral("instrucción %1").arg(k.left(40)));
+        fail(k.isEmpty() ? first.text.left(40) : QStringLiteral("instrucción %1").arg(k.left(40)));
     }
 }
 
-}   // namespace
+} // namespace
 
 Translation translateForSqlite(const QString &tsql)
 {
@@ -2027,4 +2065,4 @@ Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &colu
     return result;
 }
 
-}   // namespace ado
+} // namespace ado

@@ -42,8 +42,8 @@ namespace ado {
 // bracketed names are never altered, except day-first date literals, which become the
 // stored date form. A construct that cannot be translated gives an error naming it.
 struct Translation {
-    QStringList statements;   // one entry per statement of the text, in order
-    QString error;            // empty when the whole text was translated
+    QStringList statements; // one entry per statement of the text, in order
+    QString error;          // empty when the whole text was translated
     bool ok() const { return error.isEmpty(); }
 };
 

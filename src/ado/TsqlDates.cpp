@@ -82,7 +82,7 @@ DateText parseDayFirst(const QString &s)
     if (y < 0 || yDigits == 3)
         return {};
     if (yDigits == 2)
-        y += y <= 49 ? 2000 : 1900;   // SQL Server's two-digit year cut-off
+        y += y <= 49 ? 2000 : 1900; // SQL Server's two-digit year cut-off
     int h = 0, mi = 0, se = 0, ms = 0;
     if (pos < s.size()) {
         if (s.at(pos) != u' ')

@@ -11,9 +11,9 @@
 namespace ado::tsql {
 
 struct DateText {
-    bool looksLikeDate = false;   // shaped like a date literal
-    bool valid = false;           // and names a real date and time
-    QDateTime value;              // UTC-spec, no zone conversions
+    bool looksLikeDate = false; // shaped like a date literal
+    bool valid = false;         // and names a real date and time
+    QDateTime value;            // UTC-spec, no zone conversions
 };
 
 // Recognises 'dd/mm/yyyy[ hh:mm[:ss[.fff]]]' (also '-' or '.' between the parts and a

@@ -117,8 +117,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             if (c == u'"') {
                 // SQLite would read an unknown "name" as a text; brackets keep it a name.
                 QString v = value;
-                out.back().text = v.contains(u']') ? QString(s.mid(start, i - start))
-                                                   : u'[' + v + u']';
+                out.back().text =
+                    v.contains(u']') ? QString(s.mid(start, i - start)) : u'[' + v + u']';
             }
             continue;
         }
@@ -157,16 +157,31 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             continue;
         }
         switch (c.unicode()) {
-        case '(': push(TokKind::LParen, i, i + 1); ++i; continue;
-        case ')': push(TokKind::RParen, i, i + 1); ++i; continue;
-        case ',': push(TokKind::Comma, i, i + 1); ++i; continue;
-        case '.': push(TokKind::Dot, i, i + 1); ++i; continue;
-        case ';': push(TokKind::Semi, i, i + 1); ++i; continue;
-        default: break;
+        case '(':
+            push(TokKind::LParen, i, i + 1);
+            ++i;
+            continue;
+        case ')':
+            push(TokKind::RParen, i, i + 1);
+            ++i;
+            continue;
+        case ',':
+            push(TokKind::Comma, i, i + 1);
+            ++i;
+            continue;
+        case '.':
+            push(TokKind::Dot, i, i + 1);
+            ++i;
+            continue;
+        case ';':
+            push(TokKind::Semi, i, i + 1);
+            ++i;
+            continue;
+        default:
+            break;
         }
-        static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||",
-                                               "+=", "-=", "*=", "/=", "%=", "&=", "|=",
-                                               "^=", "::"};
+        static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "+=",
+                                              "-=", "*=", "/=", "%=", "&=", "|=", "^=", "::"};
         bool matched = false;
         if (i + 1 < n) {
             for (const char *op : twoChar) {

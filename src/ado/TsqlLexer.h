@@ -12,10 +12,10 @@ enum class TokKind { Word, Name, String, Number, Op, LParen, RParen, Comma, Dot,
 
 struct Token {
     TokKind kind = TokKind::Word;
-    QString text;        // as written; for a Name the text with its brackets
-    QString value;       // String: content with quotes undone; Name: name without brackets
-    bool space = false;  // blanks or a comment stood before it
-    bool newline = false;  // a line break stood before it
+    QString text;         // as written; for a Name the text with its brackets
+    QString value;        // String: content with quotes undone; Name: name without brackets
+    bool space = false;   // blanks or a comment stood before it
+    bool newline = false; // a line break stood before it
 };
 
 // Splits the text into tokens, dropping blanks and comments. Returns false with a message

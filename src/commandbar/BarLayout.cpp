@@ -16,7 +16,7 @@ qint16 TwipsAPixeles(double twips)
 {
     if (kTwipsPorPixel <= 0)
         return 0;
-    const double v = std::nearbyint(twips / kTwipsPorPixel);   // ties to even
+    const double v = std::nearbyint(twips / kTwipsPorPixel); // ties to even
     return static_cast<qint16>(std::clamp(v, -32768.0, 32767.0));
 }
 
@@ -160,7 +160,7 @@ AspectoItem CalculaAspecto(const EstadoItem &s)
     bool active = s.active, hovered = s.hovered;
     if (s.checkable)
         active = hovered = false;
-    Q_UNUSED(hovered)   // hovering shows only through the icon file
+    Q_UNUSED(hovered) // hovering shows only through the icon file
     qint32 back = s.normalBackColor;
     if (s.estilo == 5 && active)
         back = DesplazaColor(s.normalBackColor, -20);
@@ -188,7 +188,7 @@ AspectoItem CalculaAspecto(const EstadoItem &s)
     } else if (s.attention) {
         a.badgeKind = AspectoItem::Insignia::AvisoSolo;
         a.badgeOpaque = false;
-        a.badgeText = QString(QChar(0x2022));   // the bullet of the ANSI code page
+        a.badgeText = QString(QChar(0x2022)); // the bullet of the ANSI code page
         a.badgeFore = s.attentionColor;
         a.badgeFont = QStringLiteral("Arial");
         a.badgeBold = true;
@@ -227,8 +227,7 @@ QString AjustaTexto(const QString &texto, float ancho,
 
 QRect RectIcono(QSize caja, QSize destino, QSize imagen)
 {
-    if (imagen.width() <= 0 || imagen.height() <= 0 || caja.width() <= 0
-        || caja.height() <= 0)
+    if (imagen.width() <= 0 || imagen.height() <= 0 || caja.width() <= 0 || caja.height() <= 0)
         return QRect();
     int tw = destino.width() < 1 ? caja.width() : destino.width();
     int th = destino.height() < 1 ? caja.height() : destino.height();

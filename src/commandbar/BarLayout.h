@@ -58,7 +58,7 @@ struct EntradaDisposicion {
 };
 
 struct AjustesDisposicion {
-    float scaleWidth = 0;      // the bar's size, twips
+    float scaleWidth = 0; // the bar's size, twips
     float scaleHeight = 0;
     float tileWidth = kAnchoTileDiseno;
     float itemHeight = 520;
@@ -69,24 +69,24 @@ struct AjustesDisposicion {
     bool autoOrientacion = true;
     bool horizontal = false;
     bool showCaptions = true;
-    float altoTextoAg = 195;   // text height of "Ag" in the caption font, twips
+    float altoTextoAg = 195; // text height of "Ag" in the caption font, twips
 };
 
 // Where the parts of one item go (twips, in the bar's own scale).
 struct PartesItem {
     bool shown = false;
     QRectF tile;
-    QRectF bar;      // the active bar; placed but never shown
+    QRectF bar; // the active bar; placed but never shown
     QRectF caption;
     QRectF badge;
-    QRectF iconBox;  // always the tile's rectangle
+    QRectF iconBox; // always the tile's rectangle
 };
 
 struct DisposicionBarra {
     bool horizontal = false;
     bool rellenaExterior = false;
-    QRectF exterior;             // beyond the item strip, painted a lighter shade
-    QVector<PartesItem> items;   // one per entry
+    QRectF exterior;           // beyond the item strip, painted a lighter shade
+    QVector<PartesItem> items; // one per entry
 };
 
 // Lays out every entry: rows or columns, spacing squeezed to the bar's height, the group
@@ -107,7 +107,7 @@ struct EstadoItem {
     qint32 normalBackColor = RGB(42, 42, 42);
     bool active = false;
     bool hovered = false;
-    bool enabled = true;      // the item's and the bar's
+    bool enabled = true; // the item's and the bar's
     bool checkable = false;
     qint32 badge = 0;
     bool attention = false;
@@ -120,7 +120,7 @@ struct AspectoItem {
     qint32 background = 0;
     qint32 captionColor = 0;
     float captionFontSize = 8.25f;
-    bool captionCentrado = false;   // forced centring of an item without an icon
+    bool captionCentrado = false; // forced centring of an item without an icon
     QString badgeText;
     enum class Insignia { Cuenta, AvisoConCuenta, AvisoSolo } badgeKind = Insignia::Cuenta;
     bool badgeOpaque = true;

@@ -191,8 +191,7 @@ QString BuscaSeccionStyles(const QString &archivo)
     return QString();
 }
 
-QString ResuelveSeccionEstilo(const QString &archivo, const QString &usuario,
-                              const QString &base)
+QString ResuelveSeccionEstilo(const QString &archivo, const QString &usuario, const QString &base)
 {
     const QString U = usuario.trimmed().toUpper();
     const QString D = base.trimmed().toUpper();
@@ -207,7 +206,7 @@ QString ResuelveSeccionEstilo(const QString &archivo, const QString &usuario,
         candidatos << U + QLatin1Char('_') + D + QStringLiteral("Styles");
         if (!C.isEmpty())
             candidatos << C + QLatin1Char('|') + U + QLatin1Char('_') + D
-                              + QStringLiteral("Styles");
+                    + QStringLiteral("Styles");
     }
     if (!D.isEmpty())
         candidatos << D + QLatin1Char('_') + D + QStringLiteral("Styles");
@@ -275,7 +274,8 @@ int ObtieneEstiloBarra(const QString &usuario, const QString &base)
     if (v.isEmpty()) {
         try {
             v = LeeIni(archivo, QStringLiteral("UtilVexBar_") + D, QStringLiteral("Estilo"),
-                       QString()).trimmed();
+                       QString())
+                    .trimmed();
         } catch (...) {
         }
     }

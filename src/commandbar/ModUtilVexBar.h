@@ -25,8 +25,7 @@ QString LeeIni(const QString &archivo, const QString &seccion, const QString &cl
                const QString &defecto);
 int LeeEstiloSeccion(const QString &archivo, const QString &seccion);
 QString BuscaSeccionStyles(const QString &archivo);
-QString ResuelveSeccionEstilo(const QString &archivo, const QString &usuario,
-                              const QString &base);
+QString ResuelveSeccionEstilo(const QString &archivo, const QString &usuario, const QString &base);
 int ObtieneEstiloBarra(const QString &usuario, const QString &base);
 int MapeaEstiloSuite(int n);
 
@@ -36,8 +35,8 @@ QString LineaComando();
 void setLineaComando(const QString &linea);
 // The suite's INI object as the style lookup asks it (file, section, key, default);
 // tests may stand in for it.
-using LectorSuite = std::function<QString(const QString &, const QString &, const QString &,
-                                          const QString &)>;
+using LectorSuite =
+    std::function<QString(const QString &, const QString &, const QString &, const QString &)>;
 void setLectorSuite(LectorSuite lector);
 
 } // namespace commandbar::ModUtilVexBar

@@ -76,33 +76,31 @@ struct FilaReporte {
 };
 
 const FilaReporte kItemsReportes[] = {
-    {"PANTALLA", "Pantalla", "Enviar a pantalla", 15},
-    {"IMPRESORA", "Impresora", "Imprimir", 16},
-    {"CONSULTAR", "Consultar", "Consultar", 3},
-    {"COMPARTIR", "Compartir", "Compartir", 17},
+    {"PANTALLA", "Pantalla", "Enviar a pantalla", 15}, {"IMPRESORA", "Impresora", "Imprimir", 16},
+    {"CONSULTAR", "Consultar", "Consultar", 3},        {"COMPARTIR", "Compartir", "Compartir", 17},
     {"CERRAR", "Cerrar", "Cerrar formulario", 7},
 };
 
 // The stems of the stored item states, in their stored order.
 const FilaItem kEstadosItems[] = {
-    {"Nuevo", "NUEVO", nullptr},       {"Borrar", "BORRAR", nullptr},
-    {"Reporte", "REPORTE", nullptr},   {"Consultar", "CONSULTAR", nullptr},
-    {"Planilla", "PLANILLA", nullptr}, {"Cancelar", "CANCELAR", nullptr},
-    {"Grabar", "GRABAR", nullptr},     {"Cerrar", "CERRAR", nullptr},
-    {"Cliente", "CLIENTE", nullptr},   {"Pedido", "PEDIDO", nullptr},
-    {"Remito", "REMITO", nullptr},     {"Cajero", "CAJERO", nullptr},
-    {"Caja", "CAJA", nullptr},         {"UnidadNegocio", "UNIDADNEGOCIO", nullptr},
-    {"Importar", "IMPORTAR", nullptr}, {"ProcesarIA", "PROCESARIA", nullptr},
-    {"Pantalla", "PANTALLA", nullptr}, {"Impresora", "IMPRESORA", nullptr},
+    {"Nuevo", "NUEVO", nullptr},         {"Borrar", "BORRAR", nullptr},
+    {"Reporte", "REPORTE", nullptr},     {"Consultar", "CONSULTAR", nullptr},
+    {"Planilla", "PLANILLA", nullptr},   {"Cancelar", "CANCELAR", nullptr},
+    {"Grabar", "GRABAR", nullptr},       {"Cerrar", "CERRAR", nullptr},
+    {"Cliente", "CLIENTE", nullptr},     {"Pedido", "PEDIDO", nullptr},
+    {"Remito", "REMITO", nullptr},       {"Cajero", "CAJERO", nullptr},
+    {"Caja", "CAJA", nullptr},           {"UnidadNegocio", "UNIDADNEGOCIO", nullptr},
+    {"Importar", "IMPORTAR", nullptr},   {"ProcesarIA", "PROCESARIA", nullptr},
+    {"Pantalla", "PANTALLA", nullptr},   {"Impresora", "IMPRESORA", nullptr},
     {"Compartir", "COMPARTIR", nullptr}, {"Ajustes", "AJUSTES", nullptr},
-    {"Cambiar", "CAMBIAR", nullptr},   {"Change", "CHANGE", nullptr},
+    {"Cambiar", "CAMBIAR", nullptr},     {"Change", "CHANGE", nullptr},
     {"Caus", "CAUS", nullptr},
 };
 
 const char *const kArchivosIconos[19] = {
-    "nuevo",    "borrar", "reporte",       "consultar", "planilla", "cancelar", "grabar",
-    "cerrar",   "cliente", "pedido",       "remito",    "caja",     "unidadnegocio",
-    "importar", "procesaria", "pantalla",  "impresora", "compartir", "ajustes",
+    "nuevo",      "borrar",   "reporte",   "consultar", "planilla", "cancelar",      "grabar",
+    "cerrar",     "cliente",  "pedido",    "remito",    "caja",     "unidadnegocio", "importar",
+    "procesaria", "pantalla", "impresora", "compartir", "ajustes",
 };
 
 // The standard conversion of a value to Boolean; anything else is a type mismatch.
@@ -127,8 +125,7 @@ bool CBool(const QVariant &v)
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok)
-            throw platform::VbError(platform::vbErrTypeMismatch,
-                                    QStringLiteral("Type mismatch"));
+            throw platform::VbError(platform::vbErrTypeMismatch, QStringLiteral("Type mismatch"));
         return d != 0;
     }
     }
@@ -292,7 +289,7 @@ void UtilVex::CargaControles(int n)
     if (mElementos.size() < n + 1)
         mElementos.resize(n + 1);
     for (int i = antes; i <= n; ++i)
-        mElementos[i].picIcon = i <= 18 ? i : -1;   // the designed boxes carry their icon
+        mElementos[i].picIcon = i <= 18 ? i : -1; // the designed boxes carry their icon
     for (int i = 0; i <= n; ++i) {
         Elemento &e = mElementos[i];
         e.tileVisible = e.iconBoxVisible = e.captionVisible = e.badgeVisible = false;
@@ -312,13 +309,12 @@ void UtilVex::LimpiaItem(int i)
 
 bool UtilVex::EsBotonBasico(const QString &tag)
 {
-    static const QStringList basicos = {"NUEVO", "BORRAR", "REPORTE", "CONSULTAR",
+    static const QStringList basicos = {"NUEVO",    "BORRAR", "REPORTE", "CONSULTAR",
                                         "CANCELAR", "GRABAR", "CERRAR"};
     return basicos.contains(tag.trimmed().toUpper());
 }
 
-void UtilVex::AgregaItemBase(const QString &tag, const QString &caption,
-                             const QString &tooltip)
+void UtilVex::AgregaItemBase(const QString &tag, const QString &caption, const QString &tooltip)
 {
     AseguraCapacidad(mCount);
     const int i = mCount++;
@@ -387,7 +383,7 @@ bool UtilVex::AddItem(const QString &BTag, const QString &BCaption, const QStrin
     int i = BuscaIndice(BTag);
     const bool nuevo = i < 0;
     if (nuevo) {
-        AseguraCapacidad(mCount);   // an overflow leaves the bar as it was
+        AseguraCapacidad(mCount); // an overflow leaves the bar as it was
         i = mCount++;
     }
     ItemRecord &it = mItems[i];
@@ -499,14 +495,29 @@ void UtilVex::KeyAnalisis(qint16 &KeyCode)
 {
     QString word;
     switch (KeyCode) {
-    case 27: word = QStringLiteral("CANCELAR"); break;
-    case 113: word = QStringLiteral("GRABAR"); break;
-    case 114: word = QStringLiteral("NUEVO"); break;
-    case 115: word = QStringLiteral("REPORTE"); break;
-    case 116: word = QStringLiteral("CONSULTAR"); break;
-    case 117: word = QStringLiteral("PLANILLA"); break;
-    case 121: word = QStringLiteral("BORRAR"); break;
-    default: break;
+    case 27:
+        word = QStringLiteral("CANCELAR");
+        break;
+    case 113:
+        word = QStringLiteral("GRABAR");
+        break;
+    case 114:
+        word = QStringLiteral("NUEVO");
+        break;
+    case 115:
+        word = QStringLiteral("REPORTE");
+        break;
+    case 116:
+        word = QStringLiteral("CONSULTAR");
+        break;
+    case 117:
+        word = QStringLiteral("PLANILLA");
+        break;
+    case 121:
+        word = QStringLiteral("BORRAR");
+        break;
+    default:
+        break;
     }
     if (word == QLatin1String("CANCELAR") && !ItemDisponible(word))
         word = ItemDisponible(QStringLiteral("CERRAR")) ? QStringLiteral("CERRAR") : QString();
@@ -531,8 +542,7 @@ void UtilVex::LoadVSCodeSample()
     ClearItems();
     AddItem(QStringLiteral("FILES"), QStringLiteral("Files"), QStringLiteral("Explorador"));
     AddItem(QStringLiteral("SEARCH"), QStringLiteral("Search"), QStringLiteral("Busqueda"));
-    AddItem(QStringLiteral("GIT"), QStringLiteral("Source"),
-            QStringLiteral("Control de codigo"));
+    AddItem(QStringLiteral("GIT"), QStringLiteral("Source"), QStringLiteral("Control de codigo"));
     AddItem(QStringLiteral("RUN"), QStringLiteral("Run"), QStringLiteral("Run y debug"));
     AddItem(QStringLiteral("EXT"), QStringLiteral("Ext"), QStringLiteral("Extensiones"));
     AddItem(QStringLiteral("AI"), QStringLiteral("AI"), QStringLiteral("Asistente"));
@@ -620,8 +630,7 @@ void UtilVex::CambiaHover(int i)
 
 void UtilVex::ClickItem(int i)
 {
-    if (!mControlEnabled || i < 0 || i >= mCount || !mItems[i].mVisible
-        || !mItems[i].mEnabled)
+    if (!mControlEnabled || i < 0 || i >= mCount || !mItems[i].mVisible || !mItems[i].mEnabled)
         return;
     if (EsItemCheckable(i)) {
         const bool nuevo = !EsItemMarcado(i);
@@ -647,11 +656,25 @@ qint16 UtilVex::IndiceIconoBase(const QString &tag)
 {
     const QString t = tag.trimmed().toUpper();
     static const QList<QStringList> tabla = {
-        {"NUEVO"}, {"BORRAR"}, {"REPORTE"}, {"CONSULTAR"}, {"PLANILLA"}, {"CANCELAR"},
-        {"GRABAR"}, {"CERRAR"}, {"CLIENTE"}, {"PEDIDO"}, {"REMITO"}, {"CAJERO", "CAJA"},
-        {"UNIDADNEGOCIO", "UNIDAD DE NEGOCIO", "CAMBIAR", "CHANGE"}, {"IMPORTAR"},
+        {"NUEVO"},
+        {"BORRAR"},
+        {"REPORTE"},
+        {"CONSULTAR"},
+        {"PLANILLA"},
+        {"CANCELAR"},
+        {"GRABAR"},
+        {"CERRAR"},
+        {"CLIENTE"},
+        {"PEDIDO"},
+        {"REMITO"},
+        {"CAJERO", "CAJA"},
+        {"UNIDADNEGOCIO", "UNIDAD DE NEGOCIO", "CAMBIAR", "CHANGE"},
+        {"IMPORTAR"},
         {"PROCESARIA", "PROCESAR IA", "PROCESAR CON IA", "PROCESAR CON I.A."},
-        {"PANTALLA"}, {"IMPRESORA"}, {"COMPARTIR"}, {"AJUSTES"},
+        {"PANTALLA"},
+        {"IMPRESORA"},
+        {"COMPARTIR"},
+        {"AJUSTES"},
     };
     for (int k = 0; k < tabla.size(); ++k) {
         if (tabla[k].contains(t))
@@ -665,8 +688,8 @@ QImage UtilVex::IconoIncorporado(int k)
     if (k < 0 || k > 18)
         return QImage();
     InicializaRecursosBarra();
-    return QImage(QStringLiteral(":/commandbar/icons/%1.png")
-                      .arg(QString::fromLatin1(kArchivosIconos[k])));
+    return QImage(
+        QStringLiteral(":/commandbar/icons/%1.png").arg(QString::fromLatin1(kArchivosIconos[k])));
 }
 
 void UtilVex::CapturaIconosBase()
@@ -1085,8 +1108,9 @@ qint16 UtilVex::EstiloDeUsuarioIni(const QString &archivo) const
     if (v.isEmpty())
         v = ModUtilVexBar::LeeIni(archivo, D + "_" + D + k, k, {}).trimmed();
     if (v.isEmpty())
-        v = ModUtilVexBar::LeeIni(archivo, QStringLiteral("UtilVexBar"),
-                                  QStringLiteral("Skin"), {}).trimmed();
+        v = ModUtilVexBar::LeeIni(archivo, QStringLiteral("UtilVexBar"), QStringLiteral("Skin"),
+                                  {})
+                .trimmed();
     if (v.isEmpty())
         return 0;
     qint16 n = 0;
@@ -1130,10 +1154,9 @@ void UtilVex::AplicaFuenteIni()
 {
     try {
         const QString seccion = ModUtilVexBar::ObtieneUsuarioWindows().toUpper() + "_"
-                                + ModUtilVexBar::ObtieneNombreBase().toUpper() + "Font";
+            + ModUtilVexBar::ObtieneNombreBase().toUpper() + "Font";
         QString nombre = ModUtilVexBar::LeeIni(QStringLiteral("kx000pr.ini"), seccion,
-                                               QStringLiteral("Font"),
-                                               QStringLiteral("Segoe UI"))
+                                               QStringLiteral("Font"), QStringLiteral("Segoe UI"))
                              .trimmed();
         if (nombre.isEmpty())
             nombre = QStringLiteral("Segoe UI");
@@ -1160,7 +1183,7 @@ int UtilVex::CuentaItemsVisibles() const
 bool UtilVex::TieneIconoItem(int i) const
 {
     return i >= 0 && i < mCount
-           && (mItems[i].mHasIconFile || IndiceIconoBase(mItems[i].mTag) >= 0);
+        && (mItems[i].mHasIconFile || IndiceIconoBase(mItems[i].mTag) >= 0);
 }
 
 QFont UtilVex::FuenteCaption(const AspectoItem &a) const
@@ -1269,11 +1292,10 @@ void UtilVex::UbicaPartesItem(int i)
     en.attention = it.mAttention;
     UbicaPartes(e.partes, en, AltoTextoAg());
     const QFontMetricsF fm(FuenteCaption(e.aspecto));
-    QString texto = AjustaTexto(it.mCaption, static_cast<float>(e.partes.caption.width() - 20),
-                                [&fm](const QString &t) {
-                                    return static_cast<float>(fm.horizontalAdvance(t)
-                                                              * kTwipsPorPixel);
-                                });
+    QString texto = AjustaTexto(
+        it.mCaption, static_cast<float>(e.partes.caption.width() - 20), [&fm](const QString &t) {
+            return static_cast<float>(fm.horizontalAdvance(t) * kTwipsPorPixel);
+        });
     e.captionText = texto.replace(QLatin1Char(' '), QChar(0xA0));
     e.captionVisible = mShowCaptions;
     e.badgeVisible = it.mBadge > 0;
@@ -1390,8 +1412,7 @@ void UtilVex::DibujaItem(QPainter &p, int i) const
     p.restore();
 }
 
-void UtilVex::DibujaImagen(QPainter &p, const QImage &img, const QRectF &caja,
-                           bool ajusta) const
+void UtilVex::DibujaImagen(QPainter &p, const QImage &img, const QRectF &caja, bool ajusta) const
 {
     if (img.isNull())
         return;
@@ -1603,8 +1624,7 @@ static QString BuscaArchivo(const QString &folder, const QString &nombre)
         return folder + nombre;
     const QStringList entradas = QDir(folder).entryList(QDir::Files);
     for (const QString &e : entradas) {
-        if (e.compare(nombre, Qt::CaseInsensitive) == 0
-            && UtilVex::ExisteArchivoBarra(folder + e))
+        if (e.compare(nombre, Qt::CaseInsensitive) == 0 && UtilVex::ExisteArchivoBarra(folder + e))
             return folder + e;
     }
     return QString();
@@ -1622,8 +1642,8 @@ QString UtilVex::ArchivoIconoVariante(const QString &folder, const QString &TAG,
 {
     if (folder.isEmpty() || TAG.isEmpty() || sufijo.isEmpty())
         return QString();
-    return BuscaArchivo(folder, TAG + QLatin1Char('_') + sufijo.toLower()
-                                    + QStringLiteral(".png"));
+    return BuscaArchivo(folder,
+                        TAG + QLatin1Char('_') + sufijo.toLower() + QStringLiteral(".png"));
 }
 
 QString UtilVex::CarpetaModulo() const
@@ -1641,8 +1661,7 @@ QString UtilVex::CarpetaIconos() const
     const QString f = NormalizaCarpeta(mImageFolder);
     if (ExisteCarpeta(f))
         return f;
-    static const char *const subcarpetas[] = {"img_menu", "imagenes/img_menu",
-                                              "images/img_menu"};
+    static const char *const subcarpetas[] = {"img_menu", "imagenes/img_menu", "images/img_menu"};
     const QString m = CarpetaModulo();
     for (const char *s : subcarpetas) {
         if (ExisteCarpeta(m + QLatin1String(s)))
@@ -1810,9 +1829,9 @@ void UtilVex::ReadProperties(const PropertyBag &bag)
     ApplyColorStyle(EstiloDeContexto());
 
     const QString programa = platform::ProgramFolder();
-    QString f = ModUtilVexBar::LeeIni(QStringLiteral("kx000pr.ini"),
-                                      QStringLiteral("BoreaGestion"),
-                                      QStringLiteral("PathSistema"), programa);
+    QString f =
+        ModUtilVexBar::LeeIni(QStringLiteral("kx000pr.ini"), QStringLiteral("BoreaGestion"),
+                              QStringLiteral("PathSistema"), programa);
     if (f.trimmed().isEmpty())
         f = programa;
     mImageFolder = ModUtilVexBar::AsegurarBarraFinal(f) + QStringLiteral("img_menu/");
@@ -1903,7 +1922,7 @@ PropertyBag UtilVex::DatosDisenoHost(bool conEstilo)
         bag.WriteProperty(QStringLiteral("activebackcolor"), Largo(c.ActiveBackColor));
         bag.WriteProperty(QStringLiteral("activebarcolor"), Largo(c.ActiveBarColor));
     }
-    static const QStringList basicos = {"NUEVO", "BORRAR", "REPORTE", "CONSULTAR",
+    static const QStringList basicos = {"NUEVO",    "BORRAR", "REPORTE", "CONSULTAR",
                                         "CANCELAR", "GRABAR", "CERRAR"};
     static const QStringList inhabilitados = {"CAJA", "CAMBIAR", "CHANGE", "CAUS"};
     for (const FilaItem &f : kEstadosItems) {

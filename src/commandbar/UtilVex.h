@@ -31,21 +31,27 @@ struct ItemRecord {
     qint32 mAttentionColor = RGB(220, 64, 64);
     bool mCheckable = false;
     bool mChecked = false;
-    QImage mPicture;            // loaded from an icon file that is not a PNG
+    QImage mPicture; // loaded from an icon file that is not a PNG
     bool mHasIconFile = false;
 };
 
 // Per-item Enabled and Visible properties: a stem names one item tag.
-#define UTILVEX_PROPIEDAD_ITEM(Stem, Tag)                                                  \
-    QVariant Stem##Enabled() { return LeeItemEnabled(QStringLiteral(Tag)); }                \
-    void Stem##Enabled(const QVariant &zValue)                                              \
-    {                                                                                       \
-        FijaItemEnabled(QStringLiteral(Tag), zValue, QStringLiteral(#Stem "Enabled"));       \
-    }                                                                                       \
-    QVariant Stem##Visible() { return LeeItemVisible(QStringLiteral(Tag)); }                \
-    void Stem##Visible(const QVariant &zValue)                                              \
-    {                                                                                       \
-        FijaItemVisible(QStringLiteral(Tag), zValue, QStringLiteral(#Stem "Visible"));       \
+#define UTILVEX_PROPIEDAD_ITEM(Stem, Tag)                                                         \
+    QVariant Stem##Enabled()                                                                      \
+    {                                                                                             \
+        return LeeItemEnabled(QStringLiteral(Tag));                                               \
+    }                                                                                             \
+    void Stem##Enabled(const QVariant &zValue)                                                    \
+    {                                                                                             \
+        FijaItemEnabled(QStringLiteral(Tag), zValue, QStringLiteral(#Stem "Enabled"));            \
+    }                                                                                             \
+    QVariant Stem##Visible()                                                                      \
+    {                                                                                             \
+        return LeeItemVisible(QStringLiteral(Tag));                                               \
+    }                                                                                             \
+    void Stem##Visible(const QVariant &zValue)                                                    \
+    {                                                                                             \
+        FijaItemVisible(QStringLiteral(Tag), zValue, QStringLiteral(#Stem "Visible"));            \
     }
 
 class UtilVex : public QWidget {
@@ -63,8 +69,8 @@ public:
     void LoadDefaultItems();
     void LoadDefaultItemsReportes();
     void ClearItems();
-    bool AddItem(const QString &BTag, const QString &BCaption,
-                 const QString &BToolTip = QString(), bool bCheckable = false);
+    bool AddItem(const QString &BTag, const QString &BCaption, const QString &BToolTip = QString(),
+                 bool bCheckable = false);
     bool SetItemIcon(const QString &BTag, const QString &zFile);
     void SetItemBadge(const QString &BTag, qint32 nCount);
     void SetItemAttention(const QString &BTag, bool bAttention, qint32 nColor = -1);
@@ -245,8 +251,8 @@ protected:
 private:
     // One slot's display elements: item box, icon box, caption, badge and active bar.
     struct Elemento {
-        QString picTag;      // the item box's Tag text
-        int picIcon = -1;    // default icon shown by the item box
+        QString picTag;   // the item box's Tag text
+        int picIcon = -1; // default icon shown by the item box
         PartesItem partes;
         AspectoItem aspecto;
         QString captionText;

@@ -35,7 +35,7 @@ bool rompeCampo(const QString &valor)
 QString RutaBases()
 {
     return suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
-           + QStringLiteral("BASES.TXT");
+        + QStringLiteral("BASES.TXT");
 }
 
 bool ExisteArchivo(const QString &ruta)
@@ -61,22 +61,21 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
                           const QString &Password, const QString &Servidor,
                           const QString &Instancia, bool &EsOracle)
 {
-    const QString sufijo = Instancia.isEmpty()
-                               ? QString()
-                               : QStringLiteral("/") + Instancia + QStringLiteral(":");
+    const QString sufijo =
+        Instancia.isEmpty() ? QString() : QStringLiteral("/") + Instancia + QStringLiteral(":");
     QString servidor = Servidor;
     if (EsOracle)
         servidor = QLatin1Char('#') + servidor;
 
     const QString guardada = platform::Trim(suite::utilGeneral().CodificaClave(Password));
     const QStringList campos{platform::Trim(Nombre), platform::Trim(DBName),
-                             platform::Trim(Usuario), guardada,
-                             platform::Trim(servidor) + sufijo};
+                             platform::Trim(Usuario), guardada, platform::Trim(servidor) + sufijo};
     for (const QString &campo : campos) {
         if (rompeCampo(campo))
             throw platform::VbError(
-                5, QStringLiteral("Los datos de la conexion no pueden contener comas, comillas "
-                                  "al comienzo ni saltos de linea"),
+                5,
+                QStringLiteral("Los datos de la conexion no pueden contener comas, comillas "
+                               "al comienzo ni saltos de linea"),
                 QStringLiteral("AgregaBaseRegistrada"));
     }
 
@@ -85,8 +84,8 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
     QByteArray previo;
     if (archivo.exists()) {
         if (!archivo.open(QIODevice::ReadOnly))
-            throw platform::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ")
-                                            + ruta);
+            throw platform::VbError(
+                75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
         previo = archivo.readAll();
         archivo.close();
     }
@@ -101,10 +100,10 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
     if (abreLinea)
         linea += '\r';
     linea += aTexto(campos.join(QLatin1Char(','))) + "\r\n";
-    if (!archivo.open(QIODevice::Append)
-        || archivo.write(linea) != linea.size() || !archivo.flush())
-        throw platform::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ")
-                                        + ruta);
+    if (!archivo.open(QIODevice::Append) || archivo.write(linea) != linea.size()
+        || !archivo.flush())
+        throw platform::VbError(75,
+                                QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
     archivo.close();
 }
 
@@ -171,8 +170,8 @@ std::vector<BaseRegistrada> LeeBasesRegistradas()
         return {};
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
-        throw platform::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ")
-                                        + ruta);
+        throw platform::VbError(75,
+                                QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
     return LeeRegistros(archivo.readAll());
 }
 

@@ -21,8 +21,8 @@ namespace data {
 QString ValorCadenaConexion(const QString &valor)
 {
     const bool citar = valor.contains(QLatin1Char(';')) || valor.contains(QLatin1Char('='))
-                       || valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))
-                       || valor.startsWith(QLatin1Char(' ')) || valor.endsWith(QLatin1Char(' '));
+        || valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))
+        || valor.startsWith(QLatin1Char(' ')) || valor.endsWith(QLatin1Char(' '));
     if (!citar)
         return valor;
     QString v = valor;
@@ -36,15 +36,15 @@ QString CadenaConexionServidor(const QString &servidor, const QString &dbName,
 {
     if (servidor.contains(QLatin1Char('#'))) {
         return QStringLiteral("Provider=") + ProveedorOracle() + QStringLiteral(";Data Source=")
-               + ValorCadenaConexion(dbName) + QStringLiteral(";User Id=")
-               + ValorCadenaConexion(usuario) + QStringLiteral(";Password=")
-               + ValorCadenaConexion(clave) + QStringLiteral(";");
+            + ValorCadenaConexion(dbName) + QStringLiteral(";User Id=")
+            + ValorCadenaConexion(usuario) + QStringLiteral(";Password=")
+            + ValorCadenaConexion(clave) + QStringLiteral(";");
     }
     QString s = QStringLiteral("PROVIDER=") + QStringLiteral("SQLOLEDB") + QStringLiteral(";")
-                + QStringLiteral("Server=") + ValorCadenaConexion(servidor) + QStringLiteral(";")
-                + QStringLiteral("Database =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
-                + QStringLiteral("UId=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
-                + QStringLiteral("Pwd=") + ValorCadenaConexion(clave) + QStringLiteral(";");
+        + QStringLiteral("Server=") + ValorCadenaConexion(servidor) + QStringLiteral(";")
+        + QStringLiteral("Database =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
+        + QStringLiteral("UId=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
+        + QStringLiteral("Pwd=") + ValorCadenaConexion(clave) + QStringLiteral(";");
     if (!s.contains(QStringLiteral("Connect Timeout="), Qt::CaseInsensitive))
         s += QStringLiteral("Connect Timeout=5;");
     return s + extended;
@@ -56,10 +56,10 @@ QString CadenaConexionLocal(const QString &proveedor, const QString &dbName,
                             const QString &extended, const QString &clausulaClave)
 {
     return QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";")
-           + QStringLiteral("Data Source =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
-           + cadenaID + QStringLiteral("=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
-           + cadenaPWD + QStringLiteral("=") + ValorCadenaConexion(clave) + QStringLiteral(";")
-           + extended + clausulaClave;
+        + QStringLiteral("Data Source =") + ValorCadenaConexion(dbName) + QStringLiteral(";")
+        + cadenaID + QStringLiteral("=") + ValorCadenaConexion(usuario) + QStringLiteral(";")
+        + cadenaPWD + QStringLiteral("=") + ValorCadenaConexion(clave) + QStringLiteral(";")
+        + extended + clausulaClave;
 }
 
 QString MensajeErrorConexion(const ado::Error &error, const QString &nombreProceso,
@@ -68,17 +68,17 @@ QString MensajeErrorConexion(const ado::Error &error, const QString &nombreProce
     const QString cr = QStringLiteral("\r");
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral(" Estado de Sql: ") + error.SQLState + cr
-           + QStringLiteral("Numero de Error: ") + QString::number(error.Number) + cr
-           + QStringLiteral("Descripcion: ") + error.Description + cr
-           + QStringLiteral("Codigo Nativo: ") + QString::number(error.NativeError) + cr + crlf
-           + QStringLiteral("Nombre de Proceso: ") + nombreProceso + cr + crlf + crlf
-           + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
-           + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
-                            "nombre de la instancia, por ejemplo : ")
-           + servidor + QStringLiteral("\\BOREAVEX") + crlf
-           + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + usuario
-           + QStringLiteral(" existe") + crlf + crlf + crlf
-           + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        + QStringLiteral("Numero de Error: ") + QString::number(error.Number) + cr
+        + QStringLiteral("Descripcion: ") + error.Description + cr
+        + QStringLiteral("Codigo Nativo: ") + QString::number(error.NativeError) + cr + crlf
+        + QStringLiteral("Nombre de Proceso: ") + nombreProceso + cr + crlf + crlf
+        + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
+        + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                         "nombre de la instancia, por ejemplo : ")
+        + servidor + QStringLiteral("\\BOREAVEX") + crlf
+        + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + usuario
+        + QStringLiteral(" existe") + crlf + crlf + crlf
+        + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 
 // ---- Opening on a live object ----
@@ -230,10 +230,10 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
             }
             ado::Errors &errores = db.gCnn().errors();
             if (errores.Count() > 0) {
-                const QString mensaje = SinClave(
-                    MensajeErrorConexion(errores.Item(0), platform::ExeName(), gDB().gServidor,
-                                         gDB().gUsuario),
-                    db.gUserPassWord);
+                const QString mensaje =
+                    SinClave(MensajeErrorConexion(errores.Item(0), platform::ExeName(),
+                                                  gDB().gServidor, gDB().gUsuario),
+                             db.gUserPassWord);
                 const int respuesta = platform::MsgBox(
                     mensaje, platform::vbYesNo + platform::vbCritical, TituloErrorConexion());
                 if (respuesta != platform::vbYes) {
@@ -287,11 +287,9 @@ void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &Cadena
             db.gDBName = *archivo;
         }
         const QString cadena = ConnString.isEmpty()
-                                   ? CadenaConexionLocal(db.gProveedor, db.gDBName, CadenaID,
-                                                         db.gUsuario, CadenaPWD,
-                                                         db.gUserPassWord, db.gExtended,
-                                                         clausulaClave)
-                                   : ConnString;
+            ? CadenaConexionLocal(db.gProveedor, db.gDBName, CadenaID, db.gUsuario, CadenaPWD,
+                                  db.gUserPassWord, db.gExtended, clausulaClave)
+            : ConnString;
         try {
             db.gCnn().Open(cadena, QString(), QString());
             db.gConnString = cadena;
@@ -322,13 +320,12 @@ void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &Cadena
                 claveIntentada = true;
                 if (db.gIgnoraPassWord.toBool()) {
                     clausulaClave = QStringLiteral("Jet OLEDB:Database Password=")
-                                    + ValorCadenaConexion(db.gUserPassWord) + QStringLiteral(";");
+                        + ValorCadenaConexion(db.gUserPassWord) + QStringLiteral(";");
                 } else {
                     const auto clave = platform::InputBox(QStringLiteral("ingrese el password:"),
                                                           QStringLiteral("Password Access"));
                     clausulaClave = QStringLiteral(" Jet OLEDB:Database Password=")
-                                    + ValorCadenaConexion(clave.value_or(QString()))
-                                    + QStringLiteral(";");
+                        + ValorCadenaConexion(clave.value_or(QString())) + QStringLiteral(";");
                 }
                 continue;
             }

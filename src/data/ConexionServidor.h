@@ -19,7 +19,10 @@ inline QString gUsuarioActivo;
 inline QString gPassWordIngresada;
 
 // The Oracle provider (the SQL Server and Jet names are DB_Dll's read-only properties).
-inline QString ProveedorOracle() { return QStringLiteral("OraOLEDB.Oracle.1"); }
+inline QString ProveedorOracle()
+{
+    return QStringLiteral("OraOLEDB.Oracle.1");
+}
 
 // A value as it enters a connection string: as it is, unless it holds ";" or "=", begins
 // with a quote or has blanks at its ends; then in double quotes with every inner double

@@ -10,8 +10,8 @@ namespace {
 
 bool mismoNombre(const QVariant &valor, const QString &nombre)
 {
-    return platform::Trim(valor.toString())
-               .compare(platform::Trim(nombre), Qt::CaseInsensitive) == 0;
+    return platform::Trim(valor.toString()).compare(platform::Trim(nombre), Qt::CaseInsensitive)
+        == 0;
 }
 
 // Walks a schema list until a row whose `columna` names `nombre`.
@@ -61,9 +61,8 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
     return resultado;
 }
 
-QString DB_Dll::sentenciaAddField(const QString &Tabla, const QString &Campo,
-                                  const QString &Tipo, bool PermiteNulos,
-                                  const std::optional<QVariant> &ValorDefault)
+QString DB_Dll::sentenciaAddField(const QString &Tabla, const QString &Campo, const QString &Tipo,
+                                  bool PermiteNulos, const std::optional<QVariant> &ValorDefault)
 {
     const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
     QString porDefecto;

@@ -108,7 +108,7 @@ QString estiloFecha(QString texto)
         const int q = InStr(texto, QStringLiteral("103"), pos);
         if (q == 0)
             break;
-        const qsizetype k = texto.lastIndexOf(u'(', q - 1) + 1;   // 1-based, 0 when none
+        const qsizetype k = texto.lastIndexOf(u'(', q - 1) + 1; // 1-based, 0 when none
         if (k >= 8
             && texto.mid(k - 8, 8).compare(QLatin1String("TO_CHAR("), Qt::CaseInsensitive) == 0)
             texto = texto.left(q - 1) + kFormato + mid(texto, q + 3);
@@ -162,8 +162,8 @@ QString DB_Dll::QuitaSentenciasSQLServer(QString &sentencia) const
 void DB_Dll::EjecutaScriptOracle(QString &script, long &recordsAffected)
 {
     static const std::array<const char *, 12> kPalabras = {
-        "INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ", "SET TRANSACTION",
-        "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT ",
+        "INSERT ",         "DELETE ", "UPDATE ",  "CREATE ",      "DROP ",    "ALTER ",
+        "SET TRANSACTION", "COMMIT",  "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT ",
     };
     static const std::pair<const char *, const char *> kNormaliza[] = {
         {"SET NOCOUNT ON", ""},

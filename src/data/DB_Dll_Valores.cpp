@@ -80,8 +80,8 @@ QVariant DB_Dll::SQLValue(const QVariant &Valor, const QString &Tipo) const
     if (Tipo == QLatin1String("@")) {
         const suite::UtilGeneral util;
         const double importe = util.ConvierteImporte(esNulo(Valor) ? QVariant(0) : Valor);
-        return util.Reemplaza(platform::NumberText(platform::CCur(importe)),
-                              QStringLiteral(","), QStringLiteral("."));
+        return util.Reemplaza(platform::NumberText(platform::CCur(importe)), QStringLiteral(","),
+                              QStringLiteral("."));
     }
     const QString delimitador = Tipo == QLatin1String("'") ? Tipo : QString();
     if (esNulo(Valor))

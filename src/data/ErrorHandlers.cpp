@@ -21,8 +21,7 @@ QString RutaLogDll(const QString &logErr, const QString &carpetaPrograma)
 {
     if (!logErr.isEmpty())
         return logErr;
-    const QString folder =
-        carpetaPrograma.isEmpty() ? platform::ProgramFolder() : carpetaPrograma;
+    const QString folder = carpetaPrograma.isEmpty() ? platform::ProgramFolder() : carpetaPrograma;
     return withSlash(folder) + QLatin1String(suite::kNombreLogErrores);
 }
 

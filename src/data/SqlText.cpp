@@ -18,8 +18,7 @@ QChar freePlaceholder(const QString &sql)
 
 } // namespace
 
-QuotedLiterals::QuotedLiterals(const QString &sql)
-    : m_placeholder(freePlaceholder(sql))
+QuotedLiterals::QuotedLiterals(const QString &sql) : m_placeholder(freePlaceholder(sql))
 {
     m_masked.reserve(sql.size());
     const qsizetype n = sql.size();

@@ -62,8 +62,7 @@ const QString kHintServidor = QStringLiteral("ingrese el nombre del servidor e i
 bool saltaPaso(long numero)
 {
     return numero == ado::adErrObjectClosed || numero == 440 || numero == 1056
-           || numero == long(qint32(0x80070420)) || numero == long(0x80070420LL)
-           || numero == 20480;
+        || numero == long(qint32(0x80070420)) || numero == long(0x80070420LL) || numero == 20480;
 }
 
 // The desktop-entry escape of a string value: backslash and control characters.
@@ -137,9 +136,9 @@ QString ArgumentosAccesoDirecto(const QString &servidor, const QString &dbName,
                                 const QString &usuario)
 {
     return QStringLiteral(" ; @server=") + servidor + QStringLiteral("; @dbname=") + dbName
-           + QStringLiteral("; @usuario=") + usuario
-           + QStringLiteral("; @Password=; @ParametroAdicional=; ") + MarcaLlamador()
-           + QStringLiteral(" ; @UsuarioLogeado = ; @Caja=;");
+        + QStringLiteral("; @usuario=") + usuario
+        + QStringLiteral("; @Password=; @ParametroAdicional=; ") + MarcaLlamador()
+        + QStringLiteral(" ; @UsuarioLogeado = ; @Caja=;");
 }
 
 bool ExisteBaseDeDatos(const QString &Servidor, const QString &DBName, const QString &Usuario,
@@ -149,14 +148,13 @@ bool ExisteBaseDeDatos(const QString &Servidor, const QString &DBName, const QSt
     bool resultado = true;
     ado::Connection prueba;
     try {
-        prueba.Open(QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";")
-                        + QStringLiteral("Server=") + ValorCadenaConexion(Servidor)
-                        + QStringLiteral(";") + QStringLiteral("Database =")
-                        + ValorCadenaConexion(DBName) + QStringLiteral(";")
-                        + QStringLiteral("UId=") + ValorCadenaConexion(Usuario)
-                        + QStringLiteral(";") + QStringLiteral("Pwd=")
-                        + ValorCadenaConexion(PassWord) + QStringLiteral(";"),
-                    QString(), QString());
+        prueba.Open(
+            QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";")
+                + QStringLiteral("Server=") + ValorCadenaConexion(Servidor) + QStringLiteral(";")
+                + QStringLiteral("Database =") + ValorCadenaConexion(DBName) + QStringLiteral(";")
+                + QStringLiteral("UId=") + ValorCadenaConexion(Usuario) + QStringLiteral(";")
+                + QStringLiteral("Pwd=") + ValorCadenaConexion(PassWord) + QStringLiteral(";"),
+            QString(), QString());
     } catch (const platform::VbError &) {
         resultado = false;
     }
@@ -171,8 +169,7 @@ bool ExisteBaseDeDatos(const QString &Servidor, const QString &DBName, const QSt
 
 // ---- The window ----
 
-frmAcceso::frmAcceso(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Acceso"));
@@ -187,13 +184,13 @@ frmAcceso::frmAcceso(QWidget *parent)
     negrita.setBold(true);
 
     const suite::ArchivoIni &ini = suite::archivoIni();
-    const QString producto = ini.LeeValorIni(QStringLiteral("kx000pr.ini"),
-                                             QStringLiteral("Producto"),
-                                             QStringLiteral("Nombre"),
-                                             QStringLiteral("Plan General de Cuentas"));
+    const QString producto =
+        ini.LeeValorIni(QStringLiteral("kx000pr.ini"), QStringLiteral("Producto"),
+                        QStringLiteral("Nombre"), QStringLiteral("Plan General de Cuentas"));
     // No address is assumed: an installation without one shows no link.
     m_web = ini.LeeValorIni(QStringLiteral("kx000pr.ini"), QStringLiteral("Producto"),
-                            QStringLiteral("Web"), QString()).trimmed();
+                            QStringLiteral("Web"), QString())
+                .trimmed();
 
     auto etiqueta = [&](QWidget *padre, const QString &texto, QRect r, const char *nombre) {
         auto *l = new QLabel(texto, padre);
@@ -208,8 +205,8 @@ frmAcceso::frmAcceso(QWidget *parent)
             QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
     };
 
-    Titulo = etiqueta(this, QStringLiteral("Control de Acceso"), twips(0, 0, 8775, 375),
-                      "Label1_2");
+    Titulo =
+        etiqueta(this, QStringLiteral("Control de Acceso"), twips(0, 0, 8775, 375), "Label1_2");
     banda(Titulo, "rgb(50, 50, 50)");
 
     Label7 = etiqueta(this, producto, twips(0, 360, 8775, 735), "Label7");
@@ -229,8 +226,7 @@ frmAcceso::frmAcceso(QWidget *parent)
     Label8->setCursor(Qt::PointingHandCursor);
     Label8->installEventFilter(this);
 
-    banda(etiqueta(this, QStringLiteral("AUTENTICACION"), twips(240, 1200, 4575, 255),
-                   "Label1_0"),
+    banda(etiqueta(this, QStringLiteral("AUTENTICACION"), twips(240, 1200, 4575, 255), "Label1_0"),
           "rgb(35, 95, 185)");
     banda(etiqueta(this, QStringLiteral("Conexiones registradas"), twips(5040, 1200, 3375, 255),
                    "Label1_1"),
@@ -287,8 +283,8 @@ frmAcceso::frmAcceso(QWidget *parent)
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
     CboPlataformaDB->setCurrentIndex(0);
     CboPlataformaDB->setGeometry(enGrupo(1485, 1890, 2190, 315));
-    TxtPuerto = caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "),
-                     enGrupo(3840, 1920, 735, 285));
+    TxtPuerto =
+        caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "), enGrupo(3840, 1920, 735, 285));
     TxtPuerto->setText(QStringLiteral("1433"));
 
     lstBases = new QListWidget(this);
@@ -308,8 +304,8 @@ frmAcceso::frmAcceso(QWidget *parent)
         return b;
     };
     // A little taller and wider than drawn, so their captions fit the font.
-    CmdRegistrar = boton(QStringLiteral("Registrar"), "CmdRegistrar",
-                         twips(5040, 3420, 1095, 345));
+    CmdRegistrar =
+        boton(QStringLiteral("Registrar"), "CmdRegistrar", twips(5040, 3420, 1095, 345));
     CmdLineaComando = boton(QStringLiteral("Crear Acceso Directo"), "CmdLineaComando",
                             twips(6240, 3420, 2175, 345));
 
@@ -570,8 +566,7 @@ void frmAcceso::CmdRegistrar_Click()
         },
         [&] { registra(nombre); },
         [&] {
-            const QString regConx =
-                suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+            const QString regConx = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
                 + QStringLiteral("RegConx.exe");
             if (ExisteArchivo(regConx)) {
                 QProcess::startDetached(regConx,
@@ -633,16 +628,15 @@ void frmAcceso::CmdLineaComando_Click()
                          QStringLiteral("Acceso Directo"));
         return;
     }
-    const QString argumentos = ArgumentosAccesoDirecto(TxtServidor->text(), TxtDbName->text(),
-                                                       TxtUserId->text());
+    const QString argumentos =
+        ArgumentosAccesoDirecto(TxtServidor->text(), TxtDbName->text(), TxtUserId->text());
     const QString nombreEntrada = escapaValorEscritorio(nombre);
     const QString contenido = QStringLiteral("[Desktop Entry]\n"
                                              "Type=Application\n"
                                              "Version=1.0\n")
-                              + QStringLiteral("Name=") + nombreEntrada + QLatin1Char('\n')
-                              + QStringLiteral("Exec=")
-                              + LineaExecEscritorio({destino, argumentos}) + QLatin1Char('\n')
-                              + QStringLiteral("Terminal=false\n");
+        + QStringLiteral("Name=") + nombreEntrada + QLatin1Char('\n') + QStringLiteral("Exec=")
+        + LineaExecEscritorio({destino, argumentos}) + QLatin1Char('\n')
+        + QStringLiteral("Terminal=false\n");
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || archivo.write(contenido.toUtf8()) < 0 || !archivo.flush()) {

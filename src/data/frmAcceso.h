@@ -22,7 +22,10 @@ class QWidget;
 namespace data {
 
 // The suite's caller marker that sibling programs and shortcuts append to the switches.
-inline QString MarcaLlamador() { return QStringLiteral("@Llamador=KXSUITE"); }
+inline QString MarcaLlamador()
+{
+    return QStringLiteral("@Llamador=KXSUITE");
+}
 
 // Opens a document or web address with the program associated with it. A path holding a
 // blank and no double quote is wrapped in double quotes (the caller's variable gets that
@@ -60,9 +63,9 @@ public:
     // True when "Conectar" closed the window, False when "Cancelar" (or Esc) did.
     bool Aceptar = false;
 
-    QLabel *Titulo = nullptr;      // "Control de Acceso"
-    QLabel *Label7 = nullptr;      // the product name
-    QLabel *Label8 = nullptr;      // the maker's web address
+    QLabel *Titulo = nullptr; // "Control de Acceso"
+    QLabel *Label7 = nullptr; // the product name
+    QLabel *Label8 = nullptr; // the maker's web address
     QFrame *framAcceso = nullptr;
     QLineEdit *TxtUserId = nullptr;
     QLineEdit *TxtUserPassword = nullptr;

@@ -12,13 +12,17 @@ namespace data {
 namespace {
 
 // Positions and sizes were laid out in twips; 15 twips make one pixel.
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
 
 } // namespace
 
 frmReconectar::frmReconectar(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmReconectar"));
     setWindowTitle(QStringLiteral("Intentando reconectar con el servidor…"));

@@ -151,16 +151,15 @@ double CCur(double value)
 
 bool IsNumeric(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^ *[+-]? *(\\d+([.,]\\d*)?|[.,]\\d+) *$"));
+    static const QRegularExpression re(QStringLiteral("^ *[+-]? *(\\d+([.,]\\d*)?|[.,]\\d+) *$"));
     return re.match(text).hasMatch();
 }
 
 std::optional<QDateTime> DateTimeFromText(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})"
-        "(?:(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})"
+                       "(?:(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -10,8 +10,10 @@ namespace platform {
 class VbError : public std::runtime_error {
 public:
     VbError(long number, const QString &description, const QString &source = QString())
-        : std::runtime_error(description.toStdString()),
-          Number(number), Description(description), Source(source) {}
+        : std::runtime_error(description.toStdString()), Number(number), Description(description),
+          Source(source)
+    {
+    }
 
     long Number;
     QString Description;

@@ -26,14 +26,13 @@ NodosArbol::NodosArbol(QTreeWidget &arbol) : QObject(&arbol), m_arbol(arbol)
     QAbstractItemModel *modelo = arbol.model();
     connect(modelo, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_porClave.clear(); });
-    connect(modelo, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            &NodosArbol::filasPorQuitar);
+    connect(modelo, &QAbstractItemModel::rowsAboutToBeRemoved, this, &NodosArbol::filasPorQuitar);
 }
 
 NodosArbol &NodosArbol::de(QTreeWidget &arbol)
 {
-    if (auto *n = arbol.findChild<NodosArbol *>(QLatin1String(kNombreNodos),
-                                                Qt::FindDirectChildrenOnly))
+    if (auto *n =
+            arbol.findChild<NodosArbol *>(QLatin1String(kNombreNodos), Qt::FindDirectChildrenOnly))
         return *n;
     return *new NodosArbol(arbol);
 }
@@ -48,7 +47,8 @@ QTreeWidgetItem *NodosArbol::Add(const QString &relativo, int relacion, const QS
                                  const QString &texto)
 {
     if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida, QStringLiteral("Key is not unique in collection"));
+        throw platform::VbError(kErrClaveRepetida,
+                                QStringLiteral("Key is not unique in collection"));
     auto *item = new QTreeWidgetItem(QStringList{texto});
     item->setData(0, RolClave, clave);
     if (relativo.isEmpty()) {
@@ -111,7 +111,8 @@ QString NodosArbol::Clave(const QTreeWidgetItem *item)
 QTreeWidgetItem *NodosArbol::NuevaRaiz(const QString &clave, const QString &texto)
 {
     if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida, QStringLiteral("Key is not unique in collection"));
+        throw platform::VbError(kErrClaveRepetida,
+                                QStringLiteral("Key is not unique in collection"));
     auto *item = new QTreeWidgetItem(QStringList{texto});
     item->setData(0, RolClave, clave);
     registra(clave, item);
@@ -122,7 +123,8 @@ QTreeWidgetItem *NodosArbol::NuevoHijo(QTreeWidgetItem *padre, const QString &cl
                                        const QString &texto)
 {
     if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida, QStringLiteral("Key is not unique in collection"));
+        throw platform::VbError(kErrClaveRepetida,
+                                QStringLiteral("Key is not unique in collection"));
     auto *item = new QTreeWidgetItem(padre, QStringList{texto});
     item->setData(0, RolClave, clave);
     registra(clave, item);
@@ -181,7 +183,7 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
     NodosArbol &nodos = NodosArbol::de(TreeV1);
     ado::Recordset rs;
     QString sql;
-    std::vector<std::pair<QString, QString>> filas;   // code, node text
+    std::vector<std::pair<QString, QString>> filas; // code, node text
     bool fin = false;
     QTreeWidgetItem *raiz = nullptr;
     QTreeWidgetItem *actual = nullptr;
@@ -203,14 +205,14 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
                     sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE "
                                          "DADA_DE_BAJA = 0 ORDER BY codigo");
                 } else {
-                    const bool subCapitulo =
-                        Cfg(QStringLiteral("Rubro_Imputable"))
-                            .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+                    const bool subCapitulo = Cfg(QStringLiteral("Rubro_Imputable"))
+                                                 .compare(QLatin1String("SI"), Qt::CaseInsensitive)
+                        == 0;
                     const int largo = subCapitulo ? TD_SubCapitulo : TD_Rubro;
                     sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE "
                                          "LEN(CODIGO) >= ")
-                          + QString::number(largo)
-                          + QStringLiteral(" AND DADA_DE_BAJA = 0 ORDER BY CODIGO");
+                        + QString::number(largo)
+                        + QStringLiteral(" AND DADA_DE_BAJA = 0 ORDER BY CODIGO");
                 }
             },
             [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), 2, 1, -1, true); },
@@ -230,8 +232,8 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QString c = codigo.Value().toString();
                     const QVariant d = descripcion.Value();
-                    filas.emplace_back(c, c + QStringLiteral(" - ")
-                                              + (d.isNull() ? QString() : d.toString()));
+                    filas.emplace_back(
+                        c, c + QStringLiteral(" - ") + (d.isNull() ? QString() : d.toString()));
                 }
                 rs.Close();
             },
@@ -278,9 +280,8 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
             },
         },
         [&](const platform::VbError &e) {
-            const int accion =
-                suite::utilGeneral().TrataError(e, std::nullopt,
-                                                QStringLiteral("ArmarTreeVAutomatico"));
+            const int accion = suite::utilGeneral().TrataError(
+                e, std::nullopt, QStringLiteral("ArmarTreeVAutomatico"));
             // Going on past a row that cannot be placed means going on with the next row.
             if (accion == platform::ActionNext && enFilas) {
                 ++fila;

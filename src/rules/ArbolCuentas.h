@@ -18,8 +18,7 @@ namespace rules {
 constexpr int RolClave = Qt::UserRole + 1;
 
 // Where a node goes, relative to another: the tree control's relationships.
-enum RelacionNodo : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3,
-                          tvwChild = 4 };
+enum RelacionNodo : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3, tvwChild = 4 };
 
 // The error the tree control raises for a key already in use.
 constexpr long kErrClaveRepetida = 35602;
@@ -50,8 +49,7 @@ public:
     // until Publica puts the root in it with one insertion, which avoids one model update
     // per node. The keys are registered at once.
     QTreeWidgetItem *NuevaRaiz(const QString &clave, const QString &texto);
-    QTreeWidgetItem *NuevoHijo(QTreeWidgetItem *padre, const QString &clave,
-                               const QString &texto);
+    QTreeWidgetItem *NuevoHijo(QTreeWidgetItem *padre, const QString &clave, const QString &texto);
     void Publica(QTreeWidgetItem *raiz);
 
 private:

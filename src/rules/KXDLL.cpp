@@ -43,12 +43,12 @@ startup::EstructuraNiveles leeEstructura(const std::array<const char *, 6> &clav
     return ultima;
 }
 
-const std::array<const char *, 6> kClavesDigitosClase = {
-    "Digitos_Capitulo", "Digitos_SubCapitulo", "Digitos_Rubro",
-    "Digitos_SubRubro", "Digitos_Cuenta",      "Digitos_SubCuenta"};
-const std::array<const char *, 6> kClavesLargosClase = {
-    "DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
-    "DIGITOS_SUBRUBRO", "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
+const std::array<const char *, 6> kClavesDigitosClase = {"Digitos_Capitulo", "Digitos_SubCapitulo",
+                                                         "Digitos_Rubro",    "Digitos_SubRubro",
+                                                         "Digitos_Cuenta",   "Digitos_SubCuenta"};
+const std::array<const char *, 6> kClavesLargosClase = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO",
+                                                        "DIGITOS_RUBRO",    "DIGITOS_SUBRUBRO",
+                                                        "DIGITOS_CUENTA",   "DIGITOS_SUBCUENTA"};
 
 } // namespace
 
@@ -107,7 +107,7 @@ QString KXDLL::Cfg(const QString &Campo)
 {
     data::DB_Dll &db = data::gDB();
     const QString sql = QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = ")
-                        + db.SQLValue(Campo, QStringLiteral("'")).toString();
+        + db.SQLValue(Campo, QStringLiteral("'")).toString();
     ado::Recordset rs;
     QString resultado;
     long ultimoError = 0;
@@ -156,7 +156,7 @@ void KXDLL::GrabaCfg(const QString &Campo, const QVariant &Valor)
     ado::Recordset &rs = *m_rsGrabaCfg;
     const QString clave = platform::Trim(Campo);
     const QString sql = QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE = ")
-                        + db.SQLValue(clave, QStringLiteral("'")).toString();
+        + db.SQLValue(clave, QStringLiteral("'")).toString();
     platform::RunSteps(
         {
             [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), 2, 3, -1, true); },
@@ -206,8 +206,8 @@ void KXDLL::LeeDigitosNiveles()
     D_SubRubro = n.digitos[3];
     D_Cuenta = n.digitos[4];
     D_SubCuenta = n.digitos[5];
-    D_Total = platform::CheckedInteger(qint64(D_Capitulo) + D_SubCapitulo + D_Rubro
-                                       + D_SubRubro + D_Cuenta + D_SubCuenta);
+    D_Total = platform::CheckedInteger(qint64(D_Capitulo) + D_SubCapitulo + D_Rubro + D_SubRubro
+                                       + D_Cuenta + D_SubCuenta);
 }
 
 void KXDLL::LeeLargosNiveles()

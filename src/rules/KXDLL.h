@@ -109,8 +109,7 @@ public:
                                       const QVariant &Ejercicio = QVariant());
     bool CuentaImputable(const QString &Cuenta);
     // 22-25.
-    bool ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta,
-                                    QString &DH);
+    bool ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta, QString &DH);
     QString DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_Reg,
                             const QString &Periodo, const QString &MesOperativo,
                             const QString &Cuenta, const QString &CampoDevuelto);
@@ -161,8 +160,8 @@ public:
                              const std::optional<QVariant> &EsArchivoLegal = std::nullopt,
                              const QString &Moneda = QString(), bool CtaPorVto = false,
                              bool CtaPorAplicacion = false, const QString &lIn = QString());
-    void GeneraAuxiliarSaldosMensuales(const QString &PeriodoDesde,
-                                       const QString &PeriodoHasta, bool Ajustado);
+    void GeneraAuxiliarSaldosMensuales(const QString &PeriodoDesde, const QString &PeriodoHasta,
+                                       bool Ajustado);
     // 50-55. Side windows.
     void TreeCuentas();
     void LibrosIva(bool Escompras);

@@ -46,9 +46,8 @@ public:
     bool AsientoResumenAnulado(const QString &Subdiario, const QString &NroAsiento_ConFomato);
     bool ValidaTCRegistraciones(const QString &Tipo);
     bool ExisteEnMVAsientos2(const QString &TC, const QString &suc, const QString &Nro,
-                             const QString &L, const QVariant &TipoReg,
-                             const QString &NroAsiento, const QString &MesOP,
-                             const QString &Periodo,
+                             const QString &L, const QVariant &TipoReg, const QString &NroAsiento,
+                             const QString &MesOP, const QString &Periodo,
                              const std::optional<QVariant> &Proveedor = std::nullopt,
                              ado::Recordset *lrcsaux = nullptr);
     bool ExisteEnMVAsientos(const QString &TC, const QString &suc, const QString &Nro,
@@ -63,8 +62,7 @@ public:
     QString FormatNroAsiento(const QString &Nro_Con_Formato);
     QString FMTNroAsiento(const QString &NroAsiento);
     bool ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre = nullptr,
-                                   QVariant *lCancelacion = nullptr,
-                                   QVariant *lNoCreado = nullptr,
+                                   QVariant *lCancelacion = nullptr, QVariant *lNoCreado = nullptr,
                                    const QString &Periodo = QString());
     QDateTime FechaHastaUltimoPeriodo();
     bool ValidaRangoFechaEjercicio(QString Fecha_Desde, QString Fecha_Hasta,

@@ -48,8 +48,7 @@ void cierra(ado::Recordset &rs)
 
 // ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account.
 bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorHandler &manejador,
-                   QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso,
-                   QVariant *Ajustable)
+                   QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
     // Only the columns the answer needs: the look-up is on the main road of every save.
     QString columnas = QStringLiteral("DADA_DE_BAJA");
@@ -64,46 +63,44 @@ bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorH
     if (Ajustable)
         columnas += QStringLiteral(",AJUSTE");
     const QString sql = QStringLiteral("SELECT ") + columnas
-                        + QStringLiteral(" FROM PLANOR WHERE CODIGO = ")
-                        + literal(platform::Trim(valor));
+        + QStringLiteral(" FROM PLANOR WHERE CODIGO = ") + literal(platform::Trim(valor));
     ado::Recordset rs;
     bool resultado = false;
     bool fin = false;
-    platform::RunSteps(
-        {
-            [&] { abre(sql, rs); },
-            [&] {
-                if (!abierto(rs) || rs.EOF_()) {
-                    resultado = false;
-                    fin = true;
-                    cierra(rs);
-                }
-            },
-            [&] {
-                if (fin)
-                    return;
-                if (esUno(rs.value(QStringLiteral("DADA_DE_BAJA")))
-                    || (conBloqueo && esUno(rs.value(QStringLiteral("BLOQUEO"))))) {
-                    resultado = false;
-                    fin = true;
-                }
-            },
-            [&] {
-                if (fin)
-                    return;
-                resultado = true;
-                if (Tipo)
-                    *Tipo = rs.value(QStringLiteral("TITULO"));
-                if (NombreLeido)
-                    *NombreLeido = rs.value(QStringLiteral("DESCRIPCION"));
-                if (BiendeUso)
-                    *BiendeUso = rs.value(QStringLiteral("BIENES"));
-                if (Ajustable)
-                    *Ajustable = rs.value(QStringLiteral("AJUSTE"));
-                cierra(rs);
-            },
-        },
-        manejador);
+    platform::RunSteps({
+                           [&] { abre(sql, rs); },
+                           [&] {
+                               if (!abierto(rs) || rs.EOF_()) {
+                                   resultado = false;
+                                   fin = true;
+                                   cierra(rs);
+                               }
+                           },
+                           [&] {
+                               if (fin)
+                                   return;
+                               if (esUno(rs.value(QStringLiteral("DADA_DE_BAJA")))
+                                   || (conBloqueo && esUno(rs.value(QStringLiteral("BLOQUEO"))))) {
+                                   resultado = false;
+                                   fin = true;
+                               }
+                           },
+                           [&] {
+                               if (fin)
+                                   return;
+                               resultado = true;
+                               if (Tipo)
+                                   *Tipo = rs.value(QStringLiteral("TITULO"));
+                               if (NombreLeido)
+                                   *NombreLeido = rs.value(QStringLiteral("DESCRIPCION"));
+                               if (BiendeUso)
+                                   *BiendeUso = rs.value(QStringLiteral("BIENES"));
+                               if (Ajustable)
+                                   *Ajustable = rs.value(QStringLiteral("AJUSTE"));
+                               cierra(rs);
+                           },
+                       },
+                       manejador);
     return resultado;
 }
 
@@ -113,20 +110,19 @@ bool cuentaImputable(const QString &Cuenta, bool conBloqueo,
     QString codigo = platform::Trim(Cuenta);
     codigo.remove(QChar(u'\0'));
     const QString sql = QStringLiteral("SELECT TITULO FROM PLANOR WHERE CODIGO = ")
-                        + literal(codigo) + QStringLiteral(" AND DADA_DE_BAJA = 0")
-                        + (conBloqueo ? QStringLiteral(" AND BLOQUEO = 0") : QString());
+        + literal(codigo) + QStringLiteral(" AND DADA_DE_BAJA = 0")
+        + (conBloqueo ? QStringLiteral(" AND BLOQUEO = 0") : QString());
     ado::Recordset rs;
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] { abre(sql, rs); },
-            [&] {
-                resultado = abierto(rs) && !rs.EOF_()
-                            && !esVerdad(rs.value(QStringLiteral("TITULO")));
-            },
-            [&] { cierra(rs); },
-        },
-        manejador);
+    platform::RunSteps({
+                           [&] { abre(sql, rs); },
+                           [&] {
+                               resultado = abierto(rs) && !rs.EOF_()
+                                   && !esVerdad(rs.value(QStringLiteral("TITULO")));
+                           },
+                           [&] { cierra(rs); },
+                       },
+                       manejador);
     return resultado;
 }
 
@@ -162,7 +158,7 @@ bool KXDLL::CuentaValida(const QString &Cuenta)
 {
     const int n = int(platform::Trim(Cuenta).size());
     return n == TD_Capitulo || n == TD_SubCapitulo || n == TD_Rubro || n == TD_SubRubro
-           || n == TD_Cuenta || n == TD_SubCuenta;
+        || n == TD_Cuenta || n == TD_SubCuenta;
 }
 
 qint16 KXDLL::CalculoDV(const QVariant &Cuenta)
@@ -203,7 +199,7 @@ bool KXDLL::ValidaImputable(QString &Codigo, QString &Respuesta)
     if (esVerdad(tipo))
         return true;
     Respuesta = QStringLiteral("El Nivel Superior (") + padre
-                + QStringLiteral(") debe ser una cuenta de Titulo ");
+        + QStringLiteral(") debe ser una cuenta de Titulo ");
     return false;
 }
 
@@ -230,7 +226,7 @@ bool KXDLL::ValidaTitulo(QString &Codigo, QString &Respuesta)
         if (esVerdad(tipo))
             return true;
         Respuesta = QStringLiteral("El Nivel Superior (") + padre
-                    + QStringLiteral(") debe ser una cuenta de Titulo ");
+            + QStringLiteral(") debe ser una cuenta de Titulo ");
         return false;
     }
     if (padre.isEmpty())
@@ -299,9 +295,9 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
                 if (clave.isEmpty())
                     return;
                 *MensajeError = QStringLiteral("El ") + platform::Trim(Cfg(clave))
-                                + QStringLiteral(" informado tiene niveles inferiores \r\n"
-                                                 "Elimine primero estos niveles, y vuelva a "
-                                                 "intentarlo");
+                    + QStringLiteral(" informado tiene niveles inferiores \r\n"
+                                     "Elimine primero estos niveles, y vuelva a "
+                                     "intentarlo");
             },
         },
         Manejador(QStringLiteral("ExisteNivelInferior")));
@@ -342,29 +338,28 @@ bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lReco
                              const QString &QueCampo)
 {
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                if (lRecordset.State() == ado::adStateOpen)
-                    lRecordset.Close();
-            },
-            [&] {
-                AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ") + QueCampo
-                                 + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
-                             lRecordset);
-            },
-            [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
-            [&] { cierra(lRecordset); },
-        },
-        Manejador(QStringLiteral("LeePlanDeCuentas")));
+    platform::RunSteps({
+                           [&] {
+                               if (lRecordset.State() == ado::adStateOpen)
+                                   lRecordset.Close();
+                           },
+                           [&] {
+                               AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ")
+                                                + QueCampo + QStringLiteral(" = ")
+                                                + literal(platform::Trim(Valor_Buscado)),
+                                            lRecordset);
+                           },
+                           [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
+                           [&] { cierra(lRecordset); },
+                       },
+                       Manejador(QStringLiteral("LeePlanDeCuentas")));
     return resultado;
 }
 
 // ---- Lbc_Asiento ----
 
 bool Lbc_Asiento::ExisteCuentas(const QString &Valor_Buscado, QVariant *Tipo,
-                                QVariant *NombreLeido, QVariant *BiendeUso,
-                                QVariant *Ajustable)
+                                QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
     return existeCuentas(Valor_Buscado, true, Manejador(QStringLiteral("ExisteCuentas")), Tipo,
                          NombreLeido, BiendeUso, Ajustable);

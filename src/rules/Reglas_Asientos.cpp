@@ -38,7 +38,7 @@ QVariant eliminaCarNroAsiento(const QString &queAsiento, const std::optional<QVa
         const qsizetype pos = separador.isEmpty() ? -1 : queAsiento.indexOf(separador);
         if (pos >= 0)
             valor = platform::NumberText(platform::Val(queAsiento.left(pos)))
-                    + platform::NumberText(platform::Val(queAsiento.mid(pos + separador.size())));
+                + platform::NumberText(platform::Val(queAsiento.mid(pos + separador.size())));
         else
             valor = queAsiento;
     }
@@ -57,8 +57,8 @@ QString condicionComprobante(const QString &tc, const QString &suc, const QStrin
                              const QString &letra)
 {
     return QStringLiteral("TC = ") + literal(tc) + QStringLiteral(" AND SUCURSAL = ")
-           + literal(suc) + QStringLiteral(" AND NUMERO = ") + literal(nro)
-           + QStringLiteral(" AND LETRA = ") + literal(letra);
+        + literal(suc) + QStringLiteral(" AND NUMERO = ") + literal(nro)
+        + QStringLiteral(" AND LETRA = ") + literal(letra);
 }
 
 // The voucher conditions of ValidaComprobante. A number it offers is written without leading
@@ -71,11 +71,10 @@ QString condicionValidacion(const QString &tc, const QString &suc, const QString
     const QString ocho = digitos.match(nro).hasMatch() ? conCeros(platform::Val(nro), 8) : nro;
     const QString numero = ocho == nro ? QStringLiteral("NUMERO = ") + literal(nro)
                                        : QStringLiteral("(NUMERO = ") + literal(nro)
-                                             + QStringLiteral(" OR NUMERO = ") + literal(ocho)
-                                             + QStringLiteral(")");
+            + QStringLiteral(" OR NUMERO = ") + literal(ocho) + QStringLiteral(")");
     return QStringLiteral("TC = ") + literal(tc) + QStringLiteral(" AND SUCURSAL = ")
-           + literal(suc) + QStringLiteral(" AND ") + numero + QStringLiteral(" AND LETRA = ")
-           + literal(letra);
+        + literal(suc) + QStringLiteral(" AND ") + numero + QStringLiteral(" AND LETRA = ")
+        + literal(letra);
 }
 
 } // namespace
@@ -111,13 +110,13 @@ qint32 Lbc_Asiento::UltimoNumeroAsiento(const QVariant &Mes,
                 // The base table, never the security synonym: the number counts every line.
                 QString sql = QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM "
                                              "@ADMIN_MV_ASIENTOS WHERE MES_OPERATIVO = ")
-                              + mes + QStringLiteral(" AND PERIODO = ") + literal(periodo);
+                    + mes + QStringLiteral(" AND PERIODO = ") + literal(periodo);
                 if (!tipoReg.isEmpty())
                     sql += QStringLiteral(" AND TIPO_REG = ") + literal(tipoReg)
-                           + QStringLiteral(" ");
+                        + QStringLiteral(" ");
                 else
                     sql += QStringLiteral(" AND (TIPO_REG = ") + literal(marcadorResumen())
-                           + QStringLiteral(" OR TIPO_REG = '') ");
+                        + QStringLiteral(" OR TIPO_REG = '') ");
                 abre(sql, rs);
             },
             [&] {
@@ -135,7 +134,7 @@ QString Lbc_Asiento::FormatDisplayNroAsiento(const QVariant &NroAsiento, const Q
     // The platform's date 0 lies in December.
     const int mes = fecha.isValid() ? fecha.date().month() : 12;
     return conCeros(mes, 2) + QStringLiteral("-")
-           + conCeros(platform::CLng(numeroDe(NroAsiento)), 7);
+        + conCeros(platform::CLng(numeroDe(NroAsiento)), 7);
 }
 
 QString Lbc_Asiento::FormatNroAsiento(const QString &Nro_Con_Formato)
@@ -151,7 +150,7 @@ QString Lbc_Asiento::FMTNroAsiento(const QString &NroAsiento)
     if (limpio.size() < 3)
         return NroAsiento;
     return platform::Trim(limpio.left(2)) + QStringLiteral("-")
-           + conCeros(platform::Val(platform::Trim(limpio.mid(2))), 7);
+        + conCeros(platform::Val(platform::Trim(limpio.mid(2))), 7);
 }
 
 bool Lbc_Asiento::ExisteEnMVAsientos(const QString &TC, const QString &suc, const QString &Nro,
@@ -162,15 +161,14 @@ bool Lbc_Asiento::ExisteEnMVAsientos(const QString &TC, const QString &suc, cons
     ado::Recordset &rs = lrcsaux ? *lrcsaux : propio;
     bool resultado = false;
     QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOS  WITH(NOLOCK) WHERE ")
-                  + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L));
+        + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L));
     if (Proveedor)
         sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
-    platform::RunSteps(
-        {
-            [&] { abre(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
-            [&] { resultado = !rs.EOF_(); },
-        },
-        Manejador(QStringLiteral("ValidaTCRegistraciones")));
+    platform::RunSteps({
+                           [&] { abre(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
+                           [&] { resultado = !rs.EOF_(); },
+                       },
+                       Manejador(QStringLiteral("ValidaTCRegistraciones")));
     return resultado;
 }
 
@@ -189,18 +187,17 @@ bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, con
         {
             [&] {
                 QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOS WITH(NOLOCK) WHERE ")
-                              + condicionComprobante(platform::Trim(TC), suc, Nro,
-                                                     platform::Trim(L))
-                              + QStringLiteral(" AND [NUMERO ASIENTO] = ")
-                              + entero(NroAsiento, QStringLiteral("El número de asiento"));
+                    + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L))
+                    + QStringLiteral(" AND [NUMERO ASIENTO] = ")
+                    + entero(NroAsiento, QStringLiteral("El número de asiento"));
                 // Without the supplier the period plays no part: any period's entry of the
                 // same month and number matches.
                 if (Proveedor)
                     sql += QStringLiteral(" AND Periodo = ")
-                           + entero(Periodo, QStringLiteral("El período"));
+                        + entero(Periodo, QStringLiteral("El período"));
                 sql += QStringLiteral(" AND MES_OPERATIVO = ")
-                       + entero(MesOP, QStringLiteral("El mes operativo"))
-                       + QStringLiteral(" AND (ESRESUMEN = 0)");
+                    + entero(MesOP, QStringLiteral("El mes operativo"))
+                    + QStringLiteral(" AND (ESRESUMEN = 0)");
                 if (Proveedor)
                     sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
                 abre(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic);
@@ -244,15 +241,14 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
         const QString entrada = Numero;
         const QString cuenta = Cuenta ? *Cuenta : QString();
         const QString condCuenta = platform::Trim(cuenta).isEmpty()
-                                       ? QString()
-                                       : QStringLiteral(" AND CUENTA = ") + literal(cuenta);
-        const QString subdiario =
-            texto(db.DatosTabla(QStringLiteral("MA_SUBDIARIOSCOMPROBANTES"), TC,
-                                QStringLiteral("SUBDIARIO"), QStringLiteral("TC"), QVariant(8),
-                                QString(), true, false));
+            ? QString()
+            : QStringLiteral(" AND CUENTA = ") + literal(cuenta);
+        const QString subdiario = texto(db.DatosTabla(
+            QStringLiteral("MA_SUBDIARIOSCOMPROBANTES"), TC, QStringLiteral("SUBDIARIO"),
+            QStringLiteral("TC"), QVariant(8), QString(), true, false));
         const QString tipo = util.AlineaDerecha(platform::Trim(TC), 4);
-        const QString comprobante = condicionValidacion(tipo, Sucursal, Numero,
-                                                        platform::Trim(Letra));
+        const QString comprobante =
+            condicionValidacion(tipo, Sucursal, Numero, platform::Trim(Letra));
         const QString fecha = FechaAsto ? *FechaAsto : QString();
 
         // The voucher on that date in its sub-journal, then on any date, then anywhere.
@@ -273,11 +269,10 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
             return true;
         }
 
-        const QString modifica =
-            texto(db.DatosTabla(QStringLiteral("TA_COMPROBANTES"), TC,
-                                QStringLiteral("ModificaNumeracion"), QStringLiteral("Codigo"),
-                                QVariant(8)))
-                .toUpper();
+        const QString modifica = texto(db.DatosTabla(QStringLiteral("TA_COMPROBANTES"), TC,
+                                                     QStringLiteral("ModificaNumeracion"),
+                                                     QStringLiteral("Codigo"), QVariant(8)))
+                                     .toUpper();
         if (modifica != QLatin1String("FALSO") && modifica != QLatin1String("FALSE")
             && modifica != QLatin1String("0")) {
             const QString mes = texto(rs.value(QStringLiteral("Mes_Operativo")));
@@ -291,7 +286,7 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
             if (FechaAsto)
                 *FechaAsto = texto(rs.value(QStringLiteral("fecha")));
             Mensaje = QStringLiteral("Comprobante registrado en el Asiento ") + mes
-                      + QStringLiteral("-") + asiento;
+                + QStringLiteral("-") + asiento;
             const QString tipoReg = texto(rs.value(QStringLiteral("Tipo_Reg")));
             if (!platform::Trim(tipoReg).isEmpty())
                 Mensaje += QStringLiteral("\r\n Para el subdiario: ") + tipoReg;
@@ -308,9 +303,9 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
             platform::vbYesNo | platform::vbExclamation, QStringLiteral("Atencion"));
         if (respuesta == platform::vbYes) {
             QString mesNuevo, asientoNuevo, fechaNueva, periodoNuevo;
-            const bool libre = ValidaComprobante(TC, Sucursal, Numero, Letra, Mensaje, &mesNuevo,
-                                                 &asientoNuevo, &fechaNueva, QString(),
-                                                 &periodoNuevo);
+            const bool libre =
+                ValidaComprobante(TC, Sucursal, Numero, Letra, Mensaje, &mesNuevo, &asientoNuevo,
+                                  &fechaNueva, QString(), &periodoNuevo);
             // A later number refused leaves the voucher refused, with the number as typed;
             // a used number is never accepted.
             if (!libre)

@@ -18,19 +18,18 @@ QString siguienteId(const QString &sql, ado::Recordset &rs,
                     const platform::ErrorHandler &manejador)
 {
     QString resultado;
-    platform::RunSteps(
-        {
-            [&] { abre(sql, rs); },
-            [&] {
-                if (rs.EOF_() || rs.Fields(0).isNull())
-                    resultado = QStringLiteral("1");
-                else
-                    resultado = platform::Trim(
-                        platform::NumberText(rs.Fields(0).Value().toDouble() + 1));
-            },
-            [&] { cierra(rs); },
-        },
-        manejador);
+    platform::RunSteps({
+                           [&] { abre(sql, rs); },
+                           [&] {
+                               if (rs.EOF_() || rs.Fields(0).isNull())
+                                   resultado = QStringLiteral("1");
+                               else
+                                   resultado = platform::Trim(
+                                       platform::NumberText(rs.Fields(0).Value().toDouble() + 1));
+                           },
+                           [&] { cierra(rs); },
+                       },
+                       manejador);
     return resultado;
 }
 
@@ -42,7 +41,7 @@ QString sqlUltimoBien()
 QString sqlUltimaNovedad(const QString &codigoBien)
 {
     return QStringLiteral("SELECT MAX(ID) AS [ELID] FROM MA_BIENES_novedades WHERE CODIGO = ")
-           + entero(platform::Trim(codigoBien), QStringLiteral("El código del bien"));
+        + entero(platform::Trim(codigoBien), QStringLiteral("El código del bien"));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ bool letraNumerada(ado::Recordset &rs, const QString &letra, const QString &acep
 QString FormatoNroComprobante(QString Sucursal, QString Numero, QString Letra)
 {
     return conCeros(platform::Val(Sucursal), 4) + QStringLiteral("-")
-           + conCeros(platform::Val(Numero), 8) + suite::utilGeneral().AjustaLargo(Letra, 1);
+        + conCeros(platform::Val(Numero), 8) + suite::utilGeneral().AjustaLargo(Letra, 1);
 }
 
 // ---- KXDLL ----
@@ -72,28 +72,27 @@ void KXDLL::DatosComprobante(QString TC, QString &suc, QString &Nro, QString &L)
         return;
     ado::Recordset &rs = RecordsetReglas();
     bool fin = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                         + literal(codigoAlineado(TC)),
-                     rs);
-            },
-            [&] {
-                if (rs.EOF_()) {
-                    suc.clear();
-                    Nro.clear();
-                    L.clear();
-                    fin = true;
-                }
-            },
-            [&] {
-                if (!fin)
-                    leeNumeracion(rs, suc, Nro, L);
-            },
-            [&] { cierra(rs); },
-        },
-        Manejador(QStringLiteral("DatosComprobante")));
+    platform::RunSteps({
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                                        + literal(codigoAlineado(TC)),
+                                    rs);
+                           },
+                           [&] {
+                               if (rs.EOF_()) {
+                                   suc.clear();
+                                   Nro.clear();
+                                   L.clear();
+                                   fin = true;
+                               }
+                           },
+                           [&] {
+                               if (!fin)
+                                   leeNumeracion(rs, suc, Nro, L);
+                           },
+                           [&] { cierra(rs); },
+                       },
+                       Manejador(QStringLiteral("DatosComprobante")));
 }
 
 QString KXDLL::DeterminaLetra(const QString &COND_IVA_CLIEN)
@@ -106,35 +105,35 @@ bool KXDLL::ComprobanteEntrada(const QString &TC)
     ado::Recordset &rs = RecordsetReglas();
     bool resultado = false;
     bool fin = false;
-    platform::RunSteps(
-        {
-            // The code is not right-aligned here: a type stored aligned is not found and
-            // counts as incoming.
-            [&] {
-                abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                         + literal(platform::Trim(TC)),
-                     rs);
-            },
-            [&] {
-                if (rs.EOF_())
-                    return;
-                const QString letras = textoTrim(rs.value(QStringLiteral("Letras")));
-                for (const QChar c : letras) {
-                    if (letraNumerada(rs, QString(c), kLetrasKXDLL)) {
-                        resultado = false;
-                        fin = true;
-                        return;
-                    }
-                }
-            },
-            [&] {
-                if (fin)
-                    return;
-                cierra(rs);
-                resultado = true;
-            },
-        },
-        Manejador(QStringLiteral("ComprobanteEntrada")));
+    platform::RunSteps({
+                           // The code is not right-aligned here: a type stored aligned is not
+                           // found and counts as incoming.
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                                        + literal(platform::Trim(TC)),
+                                    rs);
+                           },
+                           [&] {
+                               if (rs.EOF_())
+                                   return;
+                               const QString letras =
+                                   textoTrim(rs.value(QStringLiteral("Letras")));
+                               for (const QChar c : letras) {
+                                   if (letraNumerada(rs, QString(c), kLetrasKXDLL)) {
+                                       resultado = false;
+                                       fin = true;
+                                       return;
+                                   }
+                               }
+                           },
+                           [&] {
+                               if (fin)
+                                   return;
+                               cierra(rs);
+                               resultado = true;
+                           },
+                       },
+                       Manejador(QStringLiteral("ComprobanteEntrada")));
     return resultado;
 }
 
@@ -199,16 +198,15 @@ void Lbc_Asiento::DatosComprobante(QString TC, QString &suc, QString &Nro, QStri
         return;
     ado::Recordset rs;
     bool fin = false;
-    const QString porCodigo = QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ")
-                              + literal(codigoAlineado(TC));
+    const QString porCodigo =
+        QStringLiteral("SELECT * FROM V_TA_CPTE WHERE CODIGO = ") + literal(codigoAlineado(TC));
     const QString orden = QStringLiteral(" ORDER BY TALONARIO");
     platform::RunSteps(
         {
             [&] {
-                const QString unidad =
-                    Uneg.isEmpty() ? QString()
-                                   : QStringLiteral(" AND UNEGOCIO = ")
-                                         + literal(suite::utilGeneral().AlineaDerecha(Uneg, 4));
+                const QString unidad = Uneg.isEmpty() ? QString()
+                                                      : QStringLiteral(" AND UNEGOCIO = ")
+                        + literal(suite::utilGeneral().AlineaDerecha(Uneg, 4));
                 abre(porCodigo + unidad + orden, rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {
@@ -234,8 +232,7 @@ void Lbc_Asiento::DatosComprobante(QString TC, QString &suc, QString &Nro, QStri
 
 QString Lbc_Asiento::DeterminaLetra(const QString &COND_IVA_CLIEN)
 {
-    return determinaLetra([] { return startup::Cfg(QStringLiteral("CONDIVA")); },
-                          COND_IVA_CLIEN);
+    return determinaLetra([] { return startup::Cfg(QStringLiteral("CONDIVA")); }, COND_IVA_CLIEN);
 }
 
 bool Lbc_Asiento::ComprobanteEntrada(const QString &TC)
@@ -254,27 +251,27 @@ bool Lbc_Asiento::ComprobanteEntrada(const QString &TC)
         return false;
     ado::Recordset rs;
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                         + literal(codigoAlineado(TC)),
-                     rs);
-            },
-            [&] {
-                if (rs.EOF_())
-                    return;
-                const QString letras = textoTrim(rs.value(QStringLiteral("Letras")));
-                if (letras.isEmpty())
-                    return;
-                for (const QChar c : letras) {
-                    if (letraNumerada(rs, QString(c), kLetrasAsiento))
-                        return;
-                }
-                resultado = true;
-            },
-        },
-        Manejador(QStringLiteral("ComprobanteEntrada")));
+    platform::RunSteps({
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                                        + literal(codigoAlineado(TC)),
+                                    rs);
+                           },
+                           [&] {
+                               if (rs.EOF_())
+                                   return;
+                               const QString letras =
+                                   textoTrim(rs.value(QStringLiteral("Letras")));
+                               if (letras.isEmpty())
+                                   return;
+                               for (const QChar c : letras) {
+                                   if (letraNumerada(rs, QString(c), kLetrasAsiento))
+                                       return;
+                               }
+                               resultado = true;
+                           },
+                       },
+                       Manejador(QStringLiteral("ComprobanteEntrada")));
     cierra(rs);
     return resultado;
 }

@@ -47,9 +47,9 @@ inline QString entero(const QString &valor, const QString &que)
     static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const QString t = platform::Trim(valor);
     if (!forma.match(t).hasMatch())
-        throw platform::VbError(platform::vbErrTypeMismatch,
-                                QStringLiteral("%1 debe ser un número entero (\"%2\")")
-                                    .arg(que, valor));
+        throw platform::VbError(
+            platform::vbErrTypeMismatch,
+            QStringLiteral("%1 debe ser un número entero (\"%2\")").arg(que, valor));
     return QString::number(t.toLongLong());
 }
 

@@ -18,18 +18,17 @@ bool existeDatosAdicionales(const QString &valor, ado::Recordset &rs,
                             const platform::ErrorHandler &manejador)
 {
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] { cierra(rs); },
-            [&] {
-                abre(QStringLiteral("SELECT * FROM PLANORADIC WHERE Codigo = ")
-                         + literal(platform::Trim(valor)),
-                     rs);
-            },
-            [&] { resultado = !rs.EOF_(); },
-            [&] { cierra(rs); },
-        },
-        manejador);
+    platform::RunSteps({
+                           [&] { cierra(rs); },
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM PLANORADIC WHERE Codigo = ")
+                                        + literal(platform::Trim(valor)),
+                                    rs);
+                           },
+                           [&] { resultado = !rs.EOF_(); },
+                           [&] { cierra(rs); },
+                       },
+                       manejador);
     return resultado;
 }
 
@@ -50,17 +49,17 @@ bool Lbc_Asiento::ExisteDatosAdicionales(const QString &Valor_Buscado, ado::Reco
 bool KXDLL::ExisteTituloCopiador(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
 {
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM TA_TITCOPIADORES WHERE Codigo = ")
-                         + literal(Valor_Buscado),
-                     LRsTmp);
-            },
-            [&] { resultado = !LRsTmp.EOF_(); },
-            [&] { cierra(LRsTmp); },
-        },
-        Manejador(QStringLiteral("ExisteTituloCopiador")));
+    platform::RunSteps({
+                           [&] {
+                               abre(
+                                   QStringLiteral("SELECT * FROM TA_TITCOPIADORES WHERE Codigo = ")
+                                       + literal(Valor_Buscado),
+                                   LRsTmp);
+                           },
+                           [&] { resultado = !LRsTmp.EOF_(); },
+                           [&] { cierra(LRsTmp); },
+                       },
+                       Manejador(QStringLiteral("ExisteTituloCopiador")));
     return resultado;
 }
 
@@ -109,39 +108,39 @@ bool KXDLL::ValidaRangosDatosAdicionales(const QString &Cuenta)
     ado::Recordset &rs = RecordsetReglas();
     bool resultado = false;
     bool fin = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs, ado::adOpenDynamic,
-                     ado::adLockOptimistic);
-            },
-            [&] {
-                if (rs.EOF_()) {
-                    fin = true;
-                    cierra(rs);
-                }
-            },
-            [&] {
-                if (fin)
-                    return;
-                while (!rs.EOF_()) {
-                    // The answer comes with the recordset still open; its next opening
-                    // closes it.
-                    if (enRango(Cuenta, texto(rs.value(QStringLiteral("CUENTA-DESDE"))),
-                                texto(rs.value(QStringLiteral("CUENTA-HASTA"))))) {
-                        resultado = true;
-                        fin = true;
-                        return;
-                    }
-                    rs.MoveNext();
-                }
-            },
-            [&] {
-                if (!fin)
-                    cierra(rs);
-            },
-        },
-        Manejador(QStringLiteral("ValidaRangosDatosAdicionales")));
+    platform::RunSteps({
+                           [&] {
+                               abre(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs, ado::adOpenDynamic,
+                                    ado::adLockOptimistic);
+                           },
+                           [&] {
+                               if (rs.EOF_()) {
+                                   fin = true;
+                                   cierra(rs);
+                               }
+                           },
+                           [&] {
+                               if (fin)
+                                   return;
+                               while (!rs.EOF_()) {
+                                   // The answer comes with the recordset still open; its next
+                                   // opening closes it.
+                                   if (enRango(Cuenta,
+                                               texto(rs.value(QStringLiteral("CUENTA-DESDE"))),
+                                               texto(rs.value(QStringLiteral("CUENTA-HASTA"))))) {
+                                       resultado = true;
+                                       fin = true;
+                                       return;
+                                   }
+                                   rs.MoveNext();
+                               }
+                           },
+                           [&] {
+                               if (!fin)
+                                   cierra(rs);
+                           },
+                       },
+                       Manejador(QStringLiteral("ValidaRangosDatosAdicionales")));
     return resultado;
 }
 

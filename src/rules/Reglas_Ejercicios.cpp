@@ -38,8 +38,8 @@ qint16 ultimoDiaMes(const QString &Mes, const QString &Anio)
                                 QStringLiteral("El mes \"%1\" no es un mes de 1 a 12").arg(Mes));
     for (qint16 dia = 31; dia >= 28; --dia) {
         if (platform::DateFromText(QStringLiteral("%1/%2/%3")
-                                      .arg(dia)
-                                      .arg(platform::Trim(Mes), platform::Trim(Anio))))
+                                       .arg(dia)
+                                       .arg(platform::Trim(Mes), platform::Trim(Anio))))
             return dia;
     }
     throw platform::VbError(platform::vbErrInvalidCall,
@@ -159,9 +159,9 @@ void Lbc_Asiento::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAs
 void Lbc_Asiento::EjercicioRango(QString &FhDesde, QString &FhHasta,
                                  const std::optional<QVariant> &Periodo)
 {
-    const QString periodo =
-        Periodo ? texto(*Periodo)
-                : QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
+    const QString periodo = Periodo
+        ? texto(*Periodo)
+        : QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
     FhDesde.clear();
     FhHasta.clear();
     ado::Recordset rs;
@@ -238,7 +238,7 @@ bool Lbc_Asiento::ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre,
                     }
                     if (hayAnterior && !anteriorCerrado.isNull() && !anteriorCerrado.toBool()) {
                         Mensaje = QStringLiteral("El Periodo anterior (") + texto(anteriorPeriodo)
-                                  + QStringLiteral(") no tiene realizado el cierre");
+                            + QStringLiteral(") no tiene realizado el cierre");
                         return;
                     }
                     resultado = true;
@@ -305,9 +305,9 @@ bool Lbc_Asiento::ValidaRangoFechaEjercicio(QString Fecha_Desde, QString Fecha_H
             return true;
         const QString periodo = texto(rs.value(QStringLiteral("Periodo")));
         if (!platform::IsNumeric(periodo))
-            throw platform::VbError(platform::vbErrTypeMismatch,
-                                    QStringLiteral("El período \"%1\" no es un número")
-                                        .arg(periodo));
+            throw platform::VbError(
+                platform::vbErrTypeMismatch,
+                QStringLiteral("El período \"%1\" no es un número").arg(periodo));
         return platform::Val(periodo) != *propio;
     };
     while (!rs.EOF_()) {
@@ -323,8 +323,7 @@ bool Lbc_Asiento::EjercicioAnteriorCerrado(QString *QueEjercicio)
     QString ejercicio = QueEjercicio ? *QueEjercicio : QStringLiteral("-1");
     QString numero = periodoSql(ejercicio);
     if (numero == QLatin1String("-1")) {
-        ejercicio =
-            QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
+        ejercicio = QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
         numero = ejercicio;
         if (QueEjercicio)
             *QueEjercicio = ejercicio;
@@ -356,19 +355,19 @@ bool Lbc_Asiento::ExistenMovFueraPeriodo(const QString &Periodo, QString NFecha_
     ado::Recordset rs;
     bool resultado = false;
     const suite::UtilGeneral &util = suite::utilGeneral();
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE PERIODO = ")
-                         + periodoSql(Periodo) + QStringLiteral(" AND (FECHA <= ")
-                         + util.FechaSQL(NFecha_Desde) + QStringLiteral(" OR FECHA >= ")
-                         + util.FechaSQL(NFecha_Hasta) + QStringLiteral(" )"),
-                     rs, ado::adOpenDynamic, ado::adLockOptimistic);
-            },
-            [&] { resultado = !rs.EOF_(); },
-            [&] { cierra(rs); },
-        },
-        Manejador(QStringLiteral("ExistenMovFueraPeriodo")));
+    platform::RunSteps({
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE PERIODO = ")
+                                        + periodoSql(Periodo) + QStringLiteral(" AND (FECHA <= ")
+                                        + util.FechaSQL(NFecha_Desde)
+                                        + QStringLiteral(" OR FECHA >= ")
+                                        + util.FechaSQL(NFecha_Hasta) + QStringLiteral(" )"),
+                                    rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                           },
+                           [&] { resultado = !rs.EOF_(); },
+                           [&] { cierra(rs); },
+                       },
+                       Manejador(QStringLiteral("ExistenMovFueraPeriodo")));
     return resultado;
 }
 

@@ -28,8 +28,7 @@ bool cuentaEnFilas(ado::Recordset &rs, const QString &queCuenta, QString &DH, bo
         QString t = texto(rs.value(QLatin1String(columna)));
         // Sub-journal rows may carry NUL or code-255 padding from older programs.
         if (limpia)
-            t = suite::utilGeneral().QuitaCaracteres(t, QString(QChar(0)),
-                                                     QString(QChar(0x00FF)));
+            t = suite::utilGeneral().QuitaCaracteres(t, QString(QChar(0)), QString(QChar(0x00FF)));
         return platform::Trim(t);
     };
     const QString cuenta = platform::Trim(queCuenta);
@@ -89,9 +88,8 @@ QString periodoActivo()
 
 // Both range checks read the account rows of a code (a sub-journal or a voucher type)
 // that share the account's first levels; only the table and the side rule differ.
-static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla,
-                                  const QString &codigo, const QString &cuenta, int largo,
-                                  QString &DH, bool esSubdiario,
+static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla, const QString &codigo,
+                                  const QString &cuenta, int largo, QString &DH, bool esSubdiario,
                                   const std::function<bool(const QString &)> &imputable,
                                   const platform::ErrorHandler &manejador)
 {
@@ -99,8 +97,8 @@ static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla,
     platform::RunSteps(
         {
             [&] {
-                abre(QStringLiteral("SELECT * FROM ") + tabla
-                         + QStringLiteral(" WHERE CODIGO = ") + literal(platform::Trim(codigo))
+                abre(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE CODIGO = ")
+                         + literal(platform::Trim(codigo))
                          + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(largo)
                          + literal(platform::Trim(cuenta).left(largo)),
                      rs);
@@ -115,21 +113,20 @@ static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla,
     return resultado;
 }
 
-bool KXDLL::ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta,
-                                       QString &DH)
+bool KXDLL::ValidaCuentaRangoSubdiario(const QString &QueSubdiario, QString QueCuenta, QString &DH)
 {
-    return validaCuentaEnFilasDe(RecordsetReglas(), QStringLiteral("MA_SUBDIARIOS"),
-                                 QueSubdiario, QueCuenta, TD_SubCapitulo, DH, true,
-                                 [this](const QString &c) { return CuentaImputable(c); },
-                                 Manejador(QStringLiteral("ValidaCuentaRangoSubdiario")));
+    return validaCuentaEnFilasDe(
+        RecordsetReglas(), QStringLiteral("MA_SUBDIARIOS"), QueSubdiario, QueCuenta,
+        TD_SubCapitulo, DH, true, [this](const QString &c) { return CuentaImputable(c); },
+        Manejador(QStringLiteral("ValidaCuentaRangoSubdiario")));
 }
 
 bool KXDLL::ValidaCuentaRangoTC(const QString &QueComprobante, QString QueCuenta, QString &DH)
 {
-    return validaCuentaEnFilasDe(RecordsetReglas(), QStringLiteral("TA_CUENTAS_COMPROBANTES"),
-                                 QueComprobante, QueCuenta, TD_SubCapitulo, DH, false,
-                                 [this](const QString &c) { return CuentaImputable(c); },
-                                 Manejador(QStringLiteral("ValidaCuentaRangoTC")));
+    return validaCuentaEnFilasDe(
+        RecordsetReglas(), QStringLiteral("TA_CUENTAS_COMPROBANTES"), QueComprobante, QueCuenta,
+        TD_SubCapitulo, DH, false, [this](const QString &c) { return CuentaImputable(c); },
+        Manejador(QStringLiteral("ValidaCuentaRangoTC")));
 }
 
 QString KXDLL::DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_Reg,
@@ -239,8 +236,8 @@ bool KXDLL::AsientoResumenAnulado(const QString &Subdiario, const QString &NroAs
                     rs);
             },
             [&] {
-                const QVariant anulado
-                    = rs.EOF_() ? QVariant() : rs.value(QStringLiteral("Anulado"));
+                const QVariant anulado =
+                    rs.EOF_() ? QVariant() : rs.value(QStringLiteral("Anulado"));
                 if (!anulado.isNull() && anulado.toLongLong() == 1) {
                     resultado = true;
                     platform::MsgBox(
@@ -261,21 +258,21 @@ bool KXDLL::ValidaTCRegistraciones(const QString &Tipo)
 {
     ado::Recordset &rs = RecordsetReglas();
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
-                                    "LTRIM(RTRIM(TC)) = ")
-                         + literal(platform::Trim(Tipo)),
-                     rs);
-            },
-            [&] { resultado = !rs.EOF_(); },
-            [&] {
-                if (!resultado)
-                    cierra(rs);
-            },
-        },
-        Manejador(QStringLiteral("ValidaTCRegistraciones")));
+    platform::RunSteps({
+                           [&] {
+                               abre(
+                                   QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
+                                                  "LTRIM(RTRIM(TC)) = ")
+                                       + literal(platform::Trim(Tipo)),
+                                   rs);
+                           },
+                           [&] { resultado = !rs.EOF_(); },
+                           [&] {
+                               if (!resultado)
+                                   cierra(rs);
+                           },
+                       },
+                       Manejador(QStringLiteral("ValidaTCRegistraciones")));
     return resultado;
 }
 
@@ -305,26 +302,26 @@ bool Lbc_Asiento::ValidaSubdiarioTC(const QString &Subdiario, const QString &TC)
 {
     ado::Recordset rs;
     bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
-                                    "RTRIM(LTRIM(SUBDIARIO)) = ")
-                         + literal(platform::Trim(Subdiario)),
-                     rs, ado::adOpenDynamic, ado::adLockOptimistic);
-            },
-            [&] {
-                const QString tc = platform::Trim(TC);
-                while (!rs.EOF_()) {
-                    if (compara(tc, textoTrim(rs.value(QStringLiteral("TC")))) == 0) {
-                        resultado = true;
-                        return;
-                    }
-                    rs.MoveNext();
-                }
-            },
-        },
-        Manejador(QStringLiteral("ValidaSubdiarioTC")));
+    platform::RunSteps({
+                           [&] {
+                               abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
+                                                   "RTRIM(LTRIM(SUBDIARIO)) = ")
+                                        + literal(platform::Trim(Subdiario)),
+                                    rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                           },
+                           [&] {
+                               const QString tc = platform::Trim(TC);
+                               while (!rs.EOF_()) {
+                                   if (compara(tc, textoTrim(rs.value(QStringLiteral("TC"))))
+                                       == 0) {
+                                       resultado = true;
+                                       return;
+                                   }
+                                   rs.MoveNext();
+                               }
+                           },
+                       },
+                       Manejador(QStringLiteral("ValidaSubdiarioTC")));
     return resultado;
 }
 

@@ -47,37 +47,40 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     const QString tabla = moduleHandler ? kTablaConfiguracion : gTablaConfiguracion;
     const QString clave = platform::Trim(Campo);
     QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + hint
-                  + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
+        + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
     if (clave.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0
         || clave.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
         sql = sql.toUpper();
 
     QString resultado;
     ado::Recordset rs;
-    const bool completo = platform::RunSteps(
-        {
-            [&] { db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly,
-                                    ado::adLockReadOnly, -1, true); },
-            [&] {
-                if (rs.State() == ado::adStateClosed || rs.EOF_()) {
-                    resultado = QStringLiteral(" ");
-                    if (ValorAux)
-                        ValorAux->clear();
-                } else {
-                    resultado = textoNoNulo(rs.value(QStringLiteral("VALOR")));
-                    if (ValorAux)
-                        *ValorAux = textoNoNulo(rs.value(QStringLiteral("valoraux")));
-                }
-            },
-            [&] { db.CierraRecordset(rs); },
-        },
-        [&](const platform::VbError &e) {
-            const int respuesta =
-                moduleHandler ? data::TratamientoErrores(e, std::nullopt, rutina)
-                              : suite::utilGeneral().TrataError(e, std::nullopt, rutina);
-            // Only "go on" is honoured; any other answer gives up the reading.
-            return respuesta == platform::ActionNext ? respuesta : 0;
-        });
+    const bool completo =
+        platform::RunSteps({
+                               [&] {
+                                   db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly,
+                                                     ado::adLockReadOnly, -1, true);
+                               },
+                               [&] {
+                                   if (rs.State() == ado::adStateClosed || rs.EOF_()) {
+                                       resultado = QStringLiteral(" ");
+                                       if (ValorAux)
+                                           ValorAux->clear();
+                                   } else {
+                                       resultado = textoNoNulo(rs.value(QStringLiteral("VALOR")));
+                                       if (ValorAux)
+                                           *ValorAux =
+                                               textoNoNulo(rs.value(QStringLiteral("valoraux")));
+                                   }
+                               },
+                               [&] { db.CierraRecordset(rs); },
+                           },
+                           [&](const platform::VbError &e) {
+                               const int respuesta = moduleHandler
+                                   ? data::TratamientoErrores(e, std::nullopt, rutina)
+                                   : suite::utilGeneral().TrataError(e, std::nullopt, rutina);
+                               // Only "go on" is honoured; any other answer gives up the reading.
+                               return respuesta == platform::ActionNext ? respuesta : 0;
+                           });
     if (!completo) {
         if (moduleHandler)
             db.CierraRecordset(rs);
@@ -88,14 +91,13 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
 
 // The shared writing of GrabaCfg and GrabaCfgQV. The key is looked up in the form it is
 // stored in (trimmed, upper case), so writing " clave" never adds a second "CLAVE" row.
-void grabaClave(data::DB_Dll &db, const QString &tabla, const QString &hint,
-                const QString &Clave, const QVariant &Valor, const QString &ValorAux,
-                bool PoliticaNegocio, const QString &Grupo, bool recortaValor,
-                bool esEstadistica)
+void grabaClave(data::DB_Dll &db, const QString &tabla, const QString &hint, const QString &Clave,
+                const QVariant &Valor, const QString &ValorAux, bool PoliticaNegocio,
+                const QString &Grupo, bool recortaValor, bool esEstadistica)
 {
     const QString clave = platform::Trim(Clave).toUpper();
     const QString sql = QStringLiteral("SELECT * FROM ") + tabla + hint
-                        + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
+        + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
     const auto &util = suite::utilGeneral();
     ado::Recordset rs;
     const auto valor = [&]() -> QVariant {
@@ -106,14 +108,18 @@ void grabaClave(data::DB_Dll &db, const QString &tabla, const QString &hint,
     };
     platform::RunSteps(
         {
-            [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenDynamic,
-                                    ado::adLockOptimistic, -1, true); },
+            [&] {
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenDynamic, ado::adLockOptimistic,
+                                  -1, true);
+            },
             [&] {
                 if (rs.EOF_())
                     rs.AddNew();
             },
-            [&] { rs.Fields(QStringLiteral("Grupo")).setValue(
-                      esEstadistica ? util.ValorNoNulo(Grupo) : QVariant(Grupo)); },
+            [&] {
+                rs.Fields(QStringLiteral("Grupo"))
+                    .setValue(esEstadistica ? util.ValorNoNulo(Grupo) : QVariant(Grupo));
+            },
             [&] { rs.Fields(QStringLiteral("Clave")).setValue(clave); },
             [&] { rs.Fields(QStringLiteral("Valor")).setValue(valor()); },
             [&] { rs.Fields(QStringLiteral("PoliticaNegocio")).setValue(PoliticaNegocio); },

@@ -57,67 +57,69 @@ void IniciaSistema()
     const auto &util = suite::utilGeneral();
     QString carpeta;
     QString linea;
-    platform::RunSteps(
-        {
-            [&] {
-                carpeta = util.AgregaBarra(platform::ProgramFolder());
-                linea = LineaComando();
-            },
-            [&] {
-                const auto &sistema = suite::utilSistema();
-                gSeccionIni = sistema.NombreEquipo().toUpper() + QLatin1Char('|')
-                              + sistema.NombreUsuarioWindows().toUpper();
-                const QString plano = suite::archivoIni().LeeValorIni(
-                    QStringLiteral("KX000p.INI"), gSeccionIni, QStringLiteral("FlatToolbars"),
-                    QStringLiteral("1"));
-                gFlatToolbars = platform::Val(plano) != 0;
-            },
-            [&] {
-                // A second run (from the purge window) keeps the first run's connection.
-                if (db.gOpenFlag)
-                    return;
-                const ParametrosLinea p = LeeParametros(linea);
-                gParametroAdicional = p.parametroAdicional;
-                gMenu = p.menu;
-                gUsuarioActivo = p.usuarioLogeado;
-                gCaja = p.caja;
-                db.gServidor = p.servidor;
-                db.gDBName = p.dbName;
-                db.gUsuario = p.usuario;
-                db.gUserPassWord = p.password;
-                db.OpenServerADODB(false, 3, QString(), true, true);
-                if (!db.gOpenFlag)
-                    platform::EndProgram();
-                InvalidaCacheCfg();
-                db.gCnn().setCommandTimeout(360);
-                db.gCnn().setDefaultDatabase(db.gDBName);
-            },
-            [&] {
-                gDsnReporte = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
-                              + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
-            },
-            [&] { suite::impresorReporte().CarpetaReportes(carpeta); },
-            [&] {
-                query::Lib_ClsCons3 &consulta = query::gConsulta();
-                consulta.gConnString = db.gConnString;
-                consulta.gUsarMascarasConsultas = true;
-                consulta.gRutaMascaraConsultas = carpeta + QStringLiteral("consultas.qvr");
-            },
-            [] { IniContable(); },
-            [] { RegistraAcceso(QString(), false); },
-            [] { ConectaEstadisticas(); },
-        },
-        [&](const platform::VbError &e) {
-            // A switch without its ";" and a missing field are passed over; anything else
-            // stops the sequence without a message.
-            if (e.Number == platform::vbErrInvalidCall)
-                return int(platform::ActionNext);
-            if (db.gCnn().errors().Count() > 0)
-                return 0;
-            if (e.Number == ado::adErrItemNotFound)
-                return int(platform::ActionNext);
-            return 0;
-        });
+    platform::RunSteps({
+                           [&] {
+                               carpeta = util.AgregaBarra(platform::ProgramFolder());
+                               linea = LineaComando();
+                           },
+                           [&] {
+                               const auto &sistema = suite::utilSistema();
+                               gSeccionIni = sistema.NombreEquipo().toUpper() + QLatin1Char('|')
+                                   + sistema.NombreUsuarioWindows().toUpper();
+                               const QString plano = suite::archivoIni().LeeValorIni(
+                                   QStringLiteral("KX000p.INI"), gSeccionIni,
+                                   QStringLiteral("FlatToolbars"), QStringLiteral("1"));
+                               gFlatToolbars = platform::Val(plano) != 0;
+                           },
+                           [&] {
+                               // A second run (from the purge window) keeps the first run's
+                               // connection.
+                               if (db.gOpenFlag)
+                                   return;
+                               const ParametrosLinea p = LeeParametros(linea);
+                               gParametroAdicional = p.parametroAdicional;
+                               gMenu = p.menu;
+                               gUsuarioActivo = p.usuarioLogeado;
+                               gCaja = p.caja;
+                               db.gServidor = p.servidor;
+                               db.gDBName = p.dbName;
+                               db.gUsuario = p.usuario;
+                               db.gUserPassWord = p.password;
+                               db.OpenServerADODB(false, 3, QString(), true, true);
+                               if (!db.gOpenFlag)
+                                   platform::EndProgram();
+                               InvalidaCacheCfg();
+                               db.gCnn().setCommandTimeout(360);
+                               db.gCnn().setDefaultDatabase(db.gDBName);
+                           },
+                           [&] {
+                               gDsnReporte = QStringLiteral("DSN=") + db.gDBName
+                                   + QStringLiteral("; UID=") + db.gUsuario
+                                   + QStringLiteral("; PWD=") + db.gUserPassWord;
+                           },
+                           [&] { suite::impresorReporte().CarpetaReportes(carpeta); },
+                           [&] {
+                               query::Lib_ClsCons3 &consulta = query::gConsulta();
+                               consulta.gConnString = db.gConnString;
+                               consulta.gUsarMascarasConsultas = true;
+                               consulta.gRutaMascaraConsultas =
+                                   carpeta + QStringLiteral("consultas.qvr");
+                           },
+                           [] { IniContable(); },
+                           [] { RegistraAcceso(QString(), false); },
+                           [] { ConectaEstadisticas(); },
+                       },
+                       [&](const platform::VbError &e) {
+                           // A switch without its ";" and a missing field are passed over;
+                           // anything else stops the sequence without a message.
+                           if (e.Number == platform::vbErrInvalidCall)
+                               return int(platform::ActionNext);
+                           if (db.gCnn().errors().Count() > 0)
+                               return 0;
+                           if (e.Number == ado::adErrItemNotFound)
+                               return int(platform::ActionNext);
+                           return 0;
+                       });
 }
 
 void IniContable()
@@ -129,8 +131,7 @@ void IniContable()
             [] { gConfidencialidad = esSi(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"))); },
         },
         [](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt,
-                                                   QStringLiteral("IniContable"));
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("IniContable"));
         });
 }
 
@@ -184,12 +185,17 @@ void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
                                   nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] { rs.AddNew(); },
-            [&] { rs.Fields(QStringLiteral("Maquina"))
-                      .setValue(mayusculasSinBlancos(sistema.NombreEquipo())); },
-            [&] { rs.Fields(QStringLiteral("Usuario"))
-                      .setValue(mayusculasSinBlancos(sistema.NombreUsuarioWindows())); },
-            [&] { rs.Fields(QStringLiteral("Formulario"))
-                      .setValue(mayusculasSinBlancos(formulario)); },
+            [&] {
+                rs.Fields(QStringLiteral("Maquina"))
+                    .setValue(mayusculasSinBlancos(sistema.NombreEquipo()));
+            },
+            [&] {
+                rs.Fields(QStringLiteral("Usuario"))
+                    .setValue(mayusculasSinBlancos(sistema.NombreUsuarioWindows()));
+            },
+            [&] {
+                rs.Fields(QStringLiteral("Formulario")).setValue(mayusculasSinBlancos(formulario));
+            },
             [&] { rs.Fields(QStringLiteral("Tarea")).setValue(mayusculasSinBlancos(tarea)); },
             [&] {
                 // The date and time to the minute, as the "dd/mm/yy hh:mm" text gave it.
@@ -226,8 +232,8 @@ QString ClaveEstadisticas()
     if (!env.isEmpty())
         return env;
     return suite::archivoIni().LeeValorIni(QStringLiteral("kx000pr.ini"),
-                                           QStringLiteral("Estadisticas"),
-                                           QStringLiteral("Clave"), QString());
+                                           QStringLiteral("Estadisticas"), QStringLiteral("Clave"),
+                                           QString());
 }
 
 QVariant ConectaEstadisticas()
@@ -235,36 +241,35 @@ QVariant ConectaEstadisticas()
     data::DB_Dll &est = data::gDBEstadisticas();
     data::DB_Dll &db = data::gDB();
     double tiempo = 0;
-    platform::RunSteps(
-        {
-            [&] {
-                if (est.gOpenFlag)
-                    est.gCnn().Close();
-            },
-            [&] {
-                est.gProveedor = db.pSQLOLEDB();
-                est.gServidor = db.gServidor;
-                est.gDBName = kBaseEstadisticas;
-                est.gUsuario = UsuarioEstadisticas();
-                est.gUserPassWord = ClaveEstadisticas();
-            },
-            [&] { est.OpenServerADODB(false, 3, QString(), true, false); },
-            [&] {
-                if (est.gOpenFlag)
-                    est.gCnn().setDefaultDatabase(kBaseEstadisticas);
-            },
-            [&] {
-                if (est.gOpenFlag)
-                    tiempo = platform::RoundHalfEven(
-                        platform::Val(CfgQV(QStringLiteral("TimeOut"))));
-            },
-            [&] {
-                if (est.gOpenFlag && tiempo == 0)
-                    GrabaCfgQV(QStringLiteral("TimeOut"), 0, QString(), false,
-                               QStringLiteral("BaseDeDatos"), true);
-            },
-        },
-        ignoraError);
+    platform::RunSteps({
+                           [&] {
+                               if (est.gOpenFlag)
+                                   est.gCnn().Close();
+                           },
+                           [&] {
+                               est.gProveedor = db.pSQLOLEDB();
+                               est.gServidor = db.gServidor;
+                               est.gDBName = kBaseEstadisticas;
+                               est.gUsuario = UsuarioEstadisticas();
+                               est.gUserPassWord = ClaveEstadisticas();
+                           },
+                           [&] { est.OpenServerADODB(false, 3, QString(), true, false); },
+                           [&] {
+                               if (est.gOpenFlag)
+                                   est.gCnn().setDefaultDatabase(kBaseEstadisticas);
+                           },
+                           [&] {
+                               if (est.gOpenFlag)
+                                   tiempo = platform::RoundHalfEven(
+                                       platform::Val(CfgQV(QStringLiteral("TimeOut"))));
+                           },
+                           [&] {
+                               if (est.gOpenFlag && tiempo == 0)
+                                   GrabaCfgQV(QStringLiteral("TimeOut"), 0, QString(), false,
+                                              QStringLiteral("BaseDeDatos"), true);
+                           },
+                       },
+                       ignoraError);
     return QVariant();
 }
 
@@ -351,8 +356,8 @@ QDateTime FechaServidor()
         }
         // To the whole second, as the day-first text round trip gives it.
         if (fecha.isValid())
-            fecha.setTime(QTime(fecha.time().hour(), fecha.time().minute(),
-                                fecha.time().second()));
+            fecha.setTime(
+                QTime(fecha.time().hour(), fecha.time().minute(), fecha.time().second()));
     }
     if (!fecha.isValid())
         fecha = QDateTime(QDate::currentDate(), QTime(0, 0));

@@ -17,15 +17,15 @@ namespace startup {
 // confidentiality switch are read by the data-access layer, so they live there.
 using data::gConfidencialidad;      // setting SS_CONFIDENCIALIDAD is "SI"
 using data::gUsuarioActivo;         // "@UsuarioLogeado", else "@Usuario"
-extern QString gSeccionIni;          // computer name "|" Windows user, both upper case
-extern bool gFlatToolbars;           // INI "FlatToolbars" of that section is not 0
-extern QString gParametroAdicional;  // "@ParametroAdicional"
-extern QString gMenu;                // "@Menu"
-extern QString gCaja;                // "@Caja"
-extern QString gDsnReporte;          // report connection text (holds the password)
-extern bool gSoloMayusculas;         // setting ESCRIBE_SOLO_MAYUSCULAS is "SI"
-extern QString gPeriodoActivo;       // setting PERIODO as stored
-extern QString gTablaConfiguracion;  // name of the configuration table
+extern QString gSeccionIni;         // computer name "|" Windows user, both upper case
+extern bool gFlatToolbars;          // INI "FlatToolbars" of that section is not 0
+extern QString gParametroAdicional; // "@ParametroAdicional"
+extern QString gMenu;               // "@Menu"
+extern QString gCaja;               // "@Caja"
+extern QString gDsnReporte;         // report connection text (holds the password)
+extern bool gSoloMayusculas;        // setting ESCRIBE_SOLO_MAYUSCULAS is "SI"
+extern QString gPeriodoActivo;      // setting PERIODO as stored
+extern QString gTablaConfiguracion; // name of the configuration table
 
 // The process's command line: the arguments without the program path, joined by blanks.
 void FijaLineaComando(const QString &lineaComando);
@@ -77,9 +77,9 @@ bool ConectaBaseRemota(const QString &Servidor, const QString &DBName, const QSt
 // The database server's date and time, to the second.
 QDateTime FechaServidor();
 bool EsVerdadero(const QString &texto);
-QString FormatoFecha();      // "dd/mm/yy"
-QString FormatoHora();       // "hh:mm"
-QString FormatoFechaHora();  // "dd/mm/yy hh:mm"
+QString FormatoFecha();     // "dd/mm/yy"
+QString FormatoHora();      // "hh:mm"
+QString FormatoFechaHora(); // "dd/mm/yy hh:mm"
 QString QuitaHastaBarra(const QString &texto);
 
 } // namespace startup

@@ -20,9 +20,9 @@ qint16 gLargoSubRubro = 0;
 qint16 gLargoCuenta = 0;
 qint16 gLargoSubCuenta = 0;
 
-const std::array<const char *, 6> kClavesDigitos = {
-    "DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
-    "DIGITOS_SUBRUBRO", "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
+const std::array<const char *, 6> kClavesDigitos = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO",
+                                                    "DIGITOS_RUBRO",    "DIGITOS_SUBRUBRO",
+                                                    "DIGITOS_CUENTA",   "DIGITOS_SUBCUENTA"};
 
 namespace {
 

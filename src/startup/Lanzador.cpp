@@ -21,7 +21,7 @@ void LlamarReporteExterno(const QString &Reporte)
         return;
     try {
         const QString visor = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
-                              + suite::ImpresorReporte::NombreVisor;
+            + suite::ImpresorReporte::NombreVisor;
         if (!ExisteArchivo(visor)) {
             platform::MsgBox(QStringLiteral("Error de integridad en los Archivos del sistema "
                                             "(KX000R), copie este mensaje y comuniquese con su "
@@ -49,16 +49,15 @@ LlamadaPrograma ArmaLlamadaPrograma(const QString &Opcion, const QString &Parame
     LlamadaPrograma llamada;
     // The name comes from a menu text: it may only name a file of the program folder.
     const bool fuera = nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\'))
-                       || nombre == QLatin1String(".") || nombre == QLatin1String("..");
+        || nombre == QLatin1String(".") || nombre == QLatin1String("..");
     if (!nombre.isEmpty() && !fuera)
         llamada.programa = carpeta + nombre;
     // The blank that separated the program from its switches is not part of them.
     llamada.argumentos << QStringLiteral("; @server=") + db.gServidor
-                              + QStringLiteral("; @dbname=") + db.gDBName
-                              + QStringLiteral("; @usuario=") + db.gUsuario
-                              + QStringLiteral("; @Password=") + db.gUserPassWord
-                              + QStringLiteral("; @ParametroAdicional=") + ParametroAdicional
-                              + QStringLiteral("; ") + MarcaLlamador() + QStringLiteral(" ;");
+            + QStringLiteral("; @dbname=") + db.gDBName + QStringLiteral("; @usuario=")
+            + db.gUsuario + QStringLiteral("; @Password=") + db.gUserPassWord
+            + QStringLiteral("; @ParametroAdicional=") + ParametroAdicional + QStringLiteral("; ")
+            + MarcaLlamador() + QStringLiteral(" ;");
     return llamada;
 }
 
@@ -68,8 +67,8 @@ void LlamarPrograma(const QString &Opcion, const QString &ParametroAdicional, qi
     const LlamadaPrograma llamada = ArmaLlamadaPrograma(Opcion, ParametroAdicional);
     qint64 pid = 0;
     const bool arranca = !llamada.programa.isEmpty() && ExisteArchivo(llamada.programa)
-                         && QProcess::startDetached(llamada.programa, llamada.argumentos,
-                                                    platform::ProgramFolder(), &pid);
+        && QProcess::startDetached(llamada.programa, llamada.argumentos, platform::ProgramFolder(),
+                                   &pid);
     if (!arranca) {
         platform::MsgBox(QStringLiteral("Opcion no Implementada!") + QLatin1Char('\r')
                              + QStringLiteral("Comuniquese con su proveedor de sistemas"),

@@ -68,7 +68,7 @@ FalloLote leeErrores(ado::Connection &cn, const platform::VbError *lanzado)
         f.nativo = primero.NativeError != 0 ? primero.NativeError : primero.Number;
         const auto linea = [](const ado::Error &e) {
             return QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description
-                   + QStringLiteral("\r\n");
+                + QStringLiteral("\r\n");
         };
         if (n == 1) {
             f.mensaje = linea(primero);
@@ -78,8 +78,8 @@ FalloLote leeErrores(ado::Connection &cn, const platform::VbError *lanzado)
         }
     } else if (lanzado) {
         f.nativo = lanzado->Number;
-        f.mensaje = QString::number(lanzado->Number) + QStringLiteral(" : ")
-                    + lanzado->Description + QStringLiteral("\r\n");
+        f.mensaje = QString::number(lanzado->Number) + QStringLiteral(" : ") + lanzado->Description
+            + QStringLiteral("\r\n");
     }
     if (f.nativo == 0)
         f.nativo = ado::adErrProviderFailed;
@@ -127,8 +127,8 @@ void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Del
         // A bare value must be a number: anything else is kept a literal so that it can
         // never become part of the statement.
         nuevo.Valor = platform::IsNumeric(texto)
-                          ? db.SQLValue(Valor, QStringLiteral("@")).toString()
-                          : literal(Valor);
+            ? db.SQLValue(Valor, QStringLiteral("@")).toString()
+            : literal(Valor);
     }
 }
 
@@ -146,8 +146,7 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
             AgregaCampo(Campo, QStringLiteral("NULL"), QStringLiteral("'"), NuevaLista);
         } else if (campo.DefinedSize() < 30) {
             // Codes are stored right-aligned and blank-padded to the column width.
-            AgregaCampo(Campo,
-                        suite::utilGeneral().AlineaDerecha(texto, int(campo.DefinedSize())),
+            AgregaCampo(Campo, suite::utilGeneral().AlineaDerecha(texto, int(campo.DefinedSize())),
                         QStringLiteral("'"), NuevaLista);
         } else {
             AgregaCampo(Campo, platform::Trim(texto), QStringLiteral("'"), NuevaLista);
@@ -161,8 +160,8 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
         AgregaCampo(Campo, Valor, QStringLiteral("@"), NuevaLista);
     } else if (db.adodate(tipo)) {
         const bool esFecha = Valor.typeId() == QMetaType::QDate
-                             || Valor.typeId() == QMetaType::QDateTime
-                             || platform::DateTimeFromText(texto).has_value();
+            || Valor.typeId() == QMetaType::QDateTime
+            || platform::DateTimeFromText(texto).has_value();
         if (esFecha)
             AgregaCampo(Campo, Valor, QStringLiteral("'"), NuevaLista);
         else
@@ -172,8 +171,8 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
     }
 }
 
-void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
-                   const QString &Tabla, bool EsUpdate, QString &Condicion)
+void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias, const QString &Tabla,
+                   bool EsUpdate, QString &Condicion)
 {
     QString sentencia;
     if (EsUpdate) {
@@ -190,7 +189,7 @@ void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
         if (!Condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
             Condicion = QStringLiteral(" WHERE ") + Condicion;
         sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + asignaciones
-                    + u' ' + Condicion;
+            + u' ' + Condicion;
     } else {
         sentencia = QStringLiteral("INSERT INTO ") + Tabla + u' ';
         std::vector<CampoValor> copia = Campos;
@@ -206,7 +205,7 @@ void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
 void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia)
 {
     Sentencia += u'(' + unidos(Campos, true) + QStringLiteral(")") + QStringLiteral(" VALUES (")
-                 + unidos(Campos, false) + u')';
+        + unidos(Campos, false) + u')';
     if (Limpia)
         Campos.clear();
 }
@@ -301,8 +300,8 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     const suite::UtilSistema &sistema = suite::utilSistema();
     const QString complemento = platform::Trim(IdComplemento);
     QString valorComplemento;
-    if (complemento.isEmpty() || complemento.compare(QLatin1String("NULL"),
-                                                     Qt::CaseInsensitive) == 0)
+    if (complemento.isEmpty()
+        || complemento.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         valorComplemento = QStringLiteral("NULL");
     else if (platform::IsNumeric(complemento))
         valorComplemento = data::gDB().SQLValue(complemento, QStringLiteral("@")).toString();
@@ -313,9 +312,10 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
         {QStringLiteral("TC"), literal(util.AlineaDerecha(platform::Trim(TC), 4))},
         {QStringLiteral("IdComprobante"), literal(IdComprobante)},
         {QStringLiteral("IdComplemento"), valorComplemento},
-        {QStringLiteral("Tipo_accion"), EsNuevo      ? QStringLiteral("'A'")
-                                        : Modificado ? QStringLiteral("'M'")
-                                                     : QStringLiteral("'B'")},
+        {QStringLiteral("Tipo_accion"),
+         EsNuevo          ? QStringLiteral("'A'")
+             : Modificado ? QStringLiteral("'M'")
+                          : QStringLiteral("'B'")},
         // An unambiguous date literal: the same minute whatever the server's date order.
         {QStringLiteral("FECHAHORA"), util.FechaSQL(ahoraAlMinuto())},
         {QStringLiteral("Usuario"), literal(sistema.NombreUsuarioWindows())},
@@ -332,8 +332,7 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
             QString texto = sentencia;
             std::optional<platform::VbError> lanzado;
             if (ejecutaFalla(texto, lanzado)) {
-                const FalloLote f = leeErrores(data::gDB().gCnn(),
-                                               lanzado ? &*lanzado : nullptr);
+                const FalloLote f = leeErrores(data::gDB().gCnn(), lanzado ? &*lanzado : nullptr);
                 throw platform::VbError(f.nativo, platform::Trim(f.mensaje).trimmed(),
                                         QStringLiteral("RegistraAccionComprobante"));
             }
@@ -346,16 +345,15 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     return grabado;
 }
 
-long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion,
-                         bool &Fallo, long &NroError, bool &AuditoriaGrabada,
-                         bool IgnoraDuplicado)
+long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
+                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado)
 {
     AuditoriaGrabada = false;
     EjecutaLote(Sentencias, Fallo, NroError, IgnoraDuplicado);
     if (!Fallo)
-        AuditoriaGrabada = RegistraAccionComprobante(Accion.TC, Accion.IdComprobante,
-                                                     Accion.IdComplemento, Accion.EsNuevo,
-                                                     Accion.Modificado, Accion.SystemUser);
+        AuditoriaGrabada =
+            RegistraAccionComprobante(Accion.TC, Accion.IdComprobante, Accion.IdComplemento,
+                                      Accion.EsNuevo, Accion.Modificado, Accion.SystemUser);
     return NroError;
 }
 

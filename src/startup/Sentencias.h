@@ -46,8 +46,8 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
 // Writes one statement into the last element of `Sentencias` (appending a new empty one)
 // and resets the pair list. UPDATE when EsUpdate; a condition without "WHERE" gets
 // " WHERE " in front, and the caller's `Condicion` keeps the change.
-void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias,
-                   const QString &Tabla, bool EsUpdate, QString &Condicion);
+void ArmaSentencia(std::vector<CampoValor> &Campos, QStringList &Sentencias, const QString &Tabla,
+                   bool EsUpdate, QString &Condicion);
 
 // Appends "(columns) VALUES (values)" to `Sentencia`; with Limpia empties `Campos`.
 void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia);
@@ -89,8 +89,7 @@ struct AccionComprobante {
 
 // A save: EjecutaLote, then the action row only when the batch committed. AuditoriaGrabada
 // tells whether the row was written (False also when the batch failed).
-long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion,
-                         bool &Fallo, long &NroError, bool &AuditoriaGrabada,
-                         bool IgnoraDuplicado = false);
+long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
+                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false);
 
 } // namespace startup

@@ -104,9 +104,9 @@ void sinErrores(const std::function<void()> &paso)
 
 QString descripcionCaja(data::DB_Dll &db, const QString &tabla, const QString &caja)
 {
-    return platform::Trim(db.DatosTabla(tabla, caja, QStringLiteral("Descripcion"),
-                                        QStringLiteral("IdCajas"), 8)
-                              .toString());
+    return platform::Trim(
+        db.DatosTabla(tabla, caja, QStringLiteral("Descripcion"), QStringLiteral("IdCajas"), 8)
+            .toString());
 }
 
 } // namespace
@@ -128,9 +128,8 @@ void ActualizaBarraEstado(QStatusBar *barra, const QString &mensaje)
     // The look-up compares the codes trimmed, so "1" finds the stored "   1".
     const QString alineada = util.AlineaDerecha(platform::Trim(gCaja), 4);
     QString descripcion;
-    sinErrores([&] {
-        descripcion = descripcionCaja(db, QStringLiteral("@Admin_V_TA_Cajas"), gCaja);
-    });
+    sinErrores(
+        [&] { descripcion = descripcionCaja(db, QStringLiteral("@Admin_V_TA_Cajas"), gCaja); });
     if (descripcion.isEmpty()) {
         sinErrores([&] {
             db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO @Admin_V_TA_Cajas "
@@ -149,7 +148,9 @@ void ActualizaBarraEstado(QStatusBar *barra, const QString &mensaje)
         const QVersionNumber v =
             QVersionNumber::fromString(QCoreApplication::applicationVersion());
         fijaPanel(barra, "VERSION",
-                  QStringLiteral("V.%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion())
+                  QStringLiteral("V.%1.%2.%3")
+                      .arg(v.majorVersion())
+                      .arg(v.minorVersion())
                       .arg(v.microVersion()));
     });
 }
@@ -244,11 +245,12 @@ int NumeroEstiloUsuario()
 
 void AplicaSkin(QWidget *ventana)
 {
-    auto *skin = ventana ? ventana->findChild<SkinFramework *>(QStringLiteral("SkinFramework1"))
-                         : nullptr;
+    auto *skin =
+        ventana ? ventana->findChild<SkinFramework *>(QStringLiteral("SkinFramework1")) : nullptr;
     if (!skin)
-        throw platform::VbError(438, QStringLiteral("Object doesn't support this property or "
-                                                    "method"));
+        throw platform::VbError(438,
+                                QStringLiteral("Object doesn't support this property or "
+                                               "method"));
     const EstiloSkin estilo = EstiloDeNumero(
         NumeroEstiloUsuario(), suite::utilGeneral().AgregaBarra(platform::ProgramFolder()));
     skin->LoadSkin(estilo.ruta, estilo.ini);
@@ -263,8 +265,9 @@ void EscribePropiedad(QObject *objeto, const char *propiedad, const QVariant &va
     const QMetaObject *meta = objeto ? objeto->metaObject() : nullptr;
     const int indice = meta ? meta->indexOfProperty(propiedad) : -1;
     if (indice < 0 || !meta->property(indice).isWritable())
-        throw platform::VbError(438, QStringLiteral("Object doesn't support this property or "
-                                                    "method"));
+        throw platform::VbError(438,
+                                QStringLiteral("Object doesn't support this property or "
+                                               "method"));
     if (!meta->property(indice).write(objeto, valor))
         throw platform::VbError(13, QStringLiteral("Type mismatch"));
 }
@@ -283,8 +286,8 @@ void PersonalizaForm(QWidget *ventana)
         if (ventana->windowIcon().isNull())
             ventana->setWindowIcon(QIcon(QStringLiteral("vexora.ico")));
     });
-    const QString tipo = QString::fromLatin1(ventana->metaObject()->className())
-                             .section(QStringLiteral("::"), -1);
+    const QString tipo =
+        QString::fromLatin1(ventana->metaObject()->className()).section(QStringLiteral("::"), -1);
     if (tipo.compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive) == 0)
         return;
     for (const char *nombre : {"UtilVex1", "TBarRep1", "Util0011"}) {
@@ -298,8 +301,8 @@ void PersonalizaForm(QWidget *ventana)
 
 int MayusculaSiCorresponde(int KeyAscii)
 {
-    static const QString kLetras = QStringLiteral(
-        "0123456789.ABCDEFGHIJKLMNÑOPQRSTUVWXYZ.abcdefghijklmnñopqrstuvwxyz");
+    static const QString kLetras =
+        QStringLiteral("0123456789.ABCDEFGHIJKLMNÑOPQRSTUVWXYZ.abcdefghijklmnñopqrstuvwxyz");
     if (!gSoloMayusculas || KeyAscii <= 0 || KeyAscii > 0xFFFF)
         return KeyAscii;
     const QChar tecla(KeyAscii);
@@ -310,8 +313,9 @@ int MayusculaSiCorresponde(int KeyAscii)
 
 void CargaMonedas(QComboBox *combo)
 {
-    gMultiMoneda = Cfg(QStringLiteral("UsaMultilesMonedas"))
-                       .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    gMultiMoneda =
+        Cfg(QStringLiteral("UsaMultilesMonedas")).compare(QLatin1String("SI"), Qt::CaseInsensitive)
+        == 0;
     combo->setVisible(gMultiMoneda);
     combo->clear();
     if (gMultiMoneda) {
@@ -321,8 +325,10 @@ void CargaMonedas(QComboBox *combo)
         db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_MONEDAS ORDER BY CODIGO"), rs, nullptr,
                           ado::adOpenDynamic, ado::adLockOptimistic);
         while (rs.State() != ado::adStateClosed && !rs.EOF_()) {
-            combo->addItem(platform::Trim(
-                util.ValorNoNulo(rs.value(QStringLiteral("Descripcion"))).toString()).toUpper());
+            combo->addItem(
+                platform::Trim(
+                    util.ValorNoNulo(rs.value(QStringLiteral("Descripcion"))).toString())
+                    .toUpper());
             rs.MoveNext();
         }
         db.CierraRecordset(rs);

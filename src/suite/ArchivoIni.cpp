@@ -67,8 +67,8 @@ IniFile parse(const QByteArray &content)
             ++i;
         Line line{content.mid(start, i - start), {}};
         if (i < n) {
-            const qsizetype endLen = (content[i] == '\r' && i + 1 < n && content[i + 1] == '\n')
-                ? 2 : 1;
+            const qsizetype endLen =
+                (content[i] == '\r' && i + 1 < n && content[i + 1] == '\n') ? 2 : 1;
             line.end = content.mid(i, endLen);
             i += endLen;
         }
@@ -116,7 +116,7 @@ std::optional<QString> keyOf(const QString &line)
 }
 
 struct Location {
-    int section = -1; // line of the section header
+    int section = -1;    // line of the section header
     int sectionEnd = -1; // first line after the section
     int key = -1;
 };
@@ -242,8 +242,7 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
     for (const Line &l : f.lines)
         content += l.text + l.end;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()
-        || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
         throw platform::VbError(75, QStringLiteral("Path/File access error"),
                                 QStringLiteral("ArchivoIni"));
 }

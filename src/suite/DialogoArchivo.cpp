@@ -32,8 +32,7 @@ QStringList DialogoArchivo::ConvierteFiltro(const QString &filtro)
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
         const QString list = patterns.join(u' ');
-        entries << QStringLiteral("%1 (%2)").arg(description.isEmpty() ? list : description,
-                                                 list);
+        entries << QStringLiteral("%1 (%2)").arg(description.isEmpty() ? list : description, list);
     }
     return entries;
 }

@@ -56,13 +56,20 @@ QString MensajeError(const platform::VbError &error)
 QString PalabraRespuesta(int respuesta)
 {
     switch (respuesta) {
-    case platform::vbRetry: return QStringLiteral("Reintentar");
-    case platform::vbIgnore: return QStringLiteral("Ignorar");
-    case platform::vbAbort: return QStringLiteral("Abortar");
-    case platform::vbCancel: return QStringLiteral("Cancelar");
-    case platform::vbYes: return QStringLiteral("Sí");
-    case platform::vbNo: return QStringLiteral("No");
-    default: return QString();
+    case platform::vbRetry:
+        return QStringLiteral("Reintentar");
+    case platform::vbIgnore:
+        return QStringLiteral("Ignorar");
+    case platform::vbAbort:
+        return QStringLiteral("Abortar");
+    case platform::vbCancel:
+        return QStringLiteral("Cancelar");
+    case platform::vbYes:
+        return QStringLiteral("Sí");
+    case platform::vbNo:
+        return QStringLiteral("No");
+    default:
+        return QString();
     }
 }
 
@@ -84,8 +91,8 @@ bool AgregaLineaLog(const QString &path, const QString &line)
     return ok;
 }
 
-int ReportaError(const platform::VbError &error, std::optional<int> botones,
-                 const QString &rutina, const ErrorReportOptions &opciones)
+int ReportaError(const platform::VbError &error, std::optional<int> botones, const QString &rutina,
+                 const ErrorReportOptions &opciones)
 {
     if (opciones.abrirLogAntes) {
         const int fd = openLogForAppend(opciones.archivoLog);

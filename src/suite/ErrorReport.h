@@ -18,8 +18,8 @@ inline constexpr int kBotonesErrorPorDefecto = 18;
 inline constexpr char kNombreLogErrores[] = "QVERR.LOG";
 
 struct ErrorReportOptions {
-    QString tituloSufijo;      // appended to source and routine in the title
-    QString archivoLog;        // full path of the log file
+    QString tituloSufijo;       // appended to source and routine in the title
+    QString archivoLog;         // full path of the log file
     bool abrirLogAntes = false; // open (and so create) the log before looking at the error
 };
 
@@ -36,7 +36,7 @@ QString LineaLogError(const QDateTime &momento, const QString &rutina, const QSt
 bool AgregaLineaLog(const QString &path, const QString &line);
 
 // Shows the error and logs it; returns the answer (0 at once for error number 0).
-int ReportaError(const platform::VbError &error, std::optional<int> botones,
-                 const QString &rutina, const ErrorReportOptions &opciones);
+int ReportaError(const platform::VbError &error, std::optional<int> botones, const QString &rutina,
+                 const ErrorReportOptions &opciones);
 
 } // namespace suite

@@ -45,8 +45,10 @@ bool isNumberType(int typeId)
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return true;
-    default: return false;
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -64,7 +66,8 @@ QVariant typedValue(const QVariant &value, int adoType)
         if (const auto dt = platform::DateTimeFromText(text))
             return dt->time() == QTime(0, 0) ? QVariant(dt->date()) : QVariant(*dt);
         return value;
-    case ado::adBoolean: return platform::Val(text) != 0;
+    case ado::adBoolean:
+        return platform::Val(text) != 0;
     case ado::adSmallInt:
     case ado::adInteger:
     case ado::adTinyInt:
@@ -78,7 +81,8 @@ QVariant typedValue(const QVariant &value, int adoType)
         const double d = text.trimmed().toDouble(&ok);
         return ok ? QVariant(d) : value;
     }
-    default: return value;
+    default:
+        return value;
     }
 }
 
@@ -106,14 +110,18 @@ QString TextoCelda(const QVariant &valor)
         return QString();
     QLocale locale;
     switch (valor.typeId()) {
-    case QMetaType::QDate: return valor.toDate().toString("dd/MM/yyyy");
-    case QMetaType::QDateTime: return valor.toDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    case QMetaType::Bool: return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+    case QMetaType::QDate:
+        return valor.toDate().toString("dd/MM/yyyy");
+    case QMetaType::QDateTime:
+        return valor.toDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    case QMetaType::Bool:
+        return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
     case QMetaType::Double:
     case QMetaType::Float:
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(valor.toDouble(), 'f', QLocale::FloatingPointShortest);
-    default: return valor.toString();
+    default:
+        return valor.toString();
     }
 }
 
@@ -156,8 +164,7 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
     Q_UNUSED(ruta);
     Q_UNUSED(datos);
     Q_UNUSED(titulo);
-    return fail(
-        QStringLiteral("La exportación a Excel no está disponible en esta instalación."));
+    return fail(QStringLiteral("La exportación a Excel no está disponible en esta instalación."));
 #else
     constexpr int maxRows = 1048576;
     constexpr int maxColumns = 16384;
@@ -218,8 +225,8 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
                     keep(worksheet_write_number(sheet, xr, xc, d, nullptr));
                 widen(c, int(TextoCelda(v).size()));
             } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-                const QDateTime dt = type == QMetaType::QDate ? v.toDate().startOfDay()
-                                                               : v.toDateTime();
+                const QDateTime dt =
+                    type == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
                 const bool withTime = type == QMetaType::QDateTime && dt.time() != QTime(0, 0);
                 if (!dt.isValid())
                     continue;
@@ -228,9 +235,10 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
                     keep(worksheet_write_string(sheet, xr, xc, text(TextoCelda(v)).constData(),
                                                 nullptr));
                 } else {
-                    lxw_datetime x{dt.date().year(), dt.date().month(), dt.date().day(),
-                                   dt.time().hour(), dt.time().minute(),
-                                   dt.time().second() + dt.time().msec() / 1000.0};
+                    lxw_datetime x{
+                        dt.date().year(),   dt.date().month(),
+                        dt.date().day(),    dt.time().hour(),
+                        dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                     keep(worksheet_write_datetime(sheet, xr, xc, &x,
                                                   withTime ? dateTimeFormat : dateFormat));
                 }
@@ -339,8 +347,8 @@ bool VentanaPlanilla::GuardarComoExcel()
                          platform::vbExclamation, QStringLiteral("Guardar como Excel"));
         return false;
     }
-    statusBar()->showMessage(
-        QStringLiteral("Guardada en %1").arg(QDir::toNativeSeparators(path)), 8000);
+    statusBar()->showMessage(QStringLiteral("Guardada en %1").arg(QDir::toNativeSeparators(path)),
+                             8000);
     return true;
 }
 
@@ -352,7 +360,7 @@ void ExportadorPlanilla::MuestraPlanilla(const QString &sql, const QString &cone
 }
 
 VentanaPlanilla *ExportadorPlanilla::MuestraDatos(const DatosPlanilla &datos,
-                                                 const QString &titulo)
+                                                  const QString &titulo)
 {
     auto *window = new VentanaPlanilla(datos, titulo);
     window->show();

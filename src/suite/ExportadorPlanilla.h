@@ -40,8 +40,7 @@ QString TextoCelda(const QVariant &valor);
 class VentanaPlanilla : public QMainWindow {
     Q_OBJECT
 public:
-    VentanaPlanilla(const DatosPlanilla &datos, const QString &titulo,
-                    QWidget *parent = nullptr);
+    VentanaPlanilla(const DatosPlanilla &datos, const QString &titulo, QWidget *parent = nullptr);
 
     const DatosPlanilla &datos() const { return m_datos; }
     QTableWidget *tabla() const { return m_tabla; }

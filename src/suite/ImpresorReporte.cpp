@@ -54,12 +54,11 @@ void ImpresorReporte::EjecutaReporte(long &modo)
     const QString viewer = RutaVisor();
     const QFileInfo info(viewer);
     if (viewer.isEmpty() || !info.isFile())
-        throw platform::VbError(53,
-                                QStringLiteral("No se encuentra el visor de reportes %1.")
-                                    .arg(QDir::toNativeSeparators(viewer.isEmpty()
-                                                                      ? NombreVisor
-                                                                      : viewer)),
-                                QStringLiteral("ImpresorReporte"));
+        throw platform::VbError(
+            53,
+            QStringLiteral("No se encuentra el visor de reportes %1.")
+                .arg(QDir::toNativeSeparators(viewer.isEmpty() ? NombreVisor : viewer)),
+            QStringLiteral("ImpresorReporte"));
 
     QProcess process;
     process.setProgram(info.absoluteFilePath());

@@ -30,12 +30,11 @@ public:
     // connection text. `mensaje`, when given, is emptied (nothing is reported back). The
     // further arguments are accepted and kept for the viewer's sake only.
     void PreparaReporte(const QString &nombreReporte, const QStringList &parametros = {},
-                        const QString &seleccion = QString(),
-                        const QString &conexion = QString(), QString *mensaje = nullptr,
-                        const QVariant &opcion1 = {}, const QVariant &opcion2 = {},
-                        const QVariant &opcion3 = {}, const QVariant &opcion4 = {},
-                        const QString &texto1 = QString(), const QString &texto2 = QString(),
-                        const QString &texto3 = QString());
+                        const QString &seleccion = QString(), const QString &conexion = QString(),
+                        QString *mensaje = nullptr, const QVariant &opcion1 = {},
+                        const QVariant &opcion2 = {}, const QVariant &opcion3 = {},
+                        const QVariant &opcion4 = {}, const QString &texto1 = QString(),
+                        const QString &texto2 = QString(), const QString &texto3 = QString());
 
     // Starts the viewer on the prepared report in the given mode (callers pass 10: show
     // it on screen) and returns at once. Raises platform::VbError 53 when the viewer is

@@ -12,10 +12,17 @@ void setComponent(QColor &color, int componente, int valor)
 {
     const int v = qBound(0, valor, 255);
     switch (componente) {
-    case 0: color.setRed(v); break;
-    case 1: color.setGreen(v); break;
-    case 2: color.setBlue(v); break;
-    default: break;
+    case 0:
+        color.setRed(v);
+        break;
+    case 1:
+        color.setGreen(v);
+        break;
+    case 2:
+        color.setBlue(v);
+        break;
+    default:
+        break;
     }
 }
 
@@ -53,9 +60,15 @@ void PintorDegradado::PintaDegradado(QPainter &painter, const QRect &area) const
     }
     QLinearGradient g;
     switch (m_tipo) {
-    case Horizontal: g = QLinearGradient(r.topLeft(), r.topRight()); break;
-    case Diagonal: g = QLinearGradient(r.topLeft(), r.bottomRight()); break;
-    default: g = QLinearGradient(r.topLeft(), r.bottomLeft()); break;
+    case Horizontal:
+        g = QLinearGradient(r.topLeft(), r.topRight());
+        break;
+    case Diagonal:
+        g = QLinearGradient(r.topLeft(), r.bottomRight());
+        break;
+    default:
+        g = QLinearGradient(r.topLeft(), r.bottomLeft());
+        break;
     }
     g.setColorAt(0, m_primero);
     g.setColorAt(1, m_segundo);

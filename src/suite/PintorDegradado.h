@@ -16,10 +16,10 @@ class PintorDegradado {
 public:
     // Gradient kinds.
     enum Tipo : int {
-        Vertical = 0,    // first colour at the top, second at the bottom
-        Horizontal = 1,  // first colour at the left, second at the right
-        Diagonal = 2,    // from the top-left corner to the bottom-right one
-        Radial = 3,      // first colour in the centre, second at the edges
+        Vertical = 0,   // first colour at the top, second at the bottom
+        Horizontal = 1, // first colour at the left, second at the right
+        Diagonal = 2,   // from the top-left corner to the bottom-right one
+        Radial = 3,     // first colour in the centre, second at the edges
     };
 
     void AsignaFormulario(QWidget *ventana) { m_ventana = ventana; }

@@ -61,7 +61,8 @@ QString textOf(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString("dd/MM/yyyy");
+    case QMetaType::QDate:
+        return value.toDate().toString("dd/MM/yyyy");
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
@@ -69,9 +70,12 @@ QString textOf(const QVariant &value)
         return dt.toString("dd/MM/yyyy HH:mm:ss");
     }
     case QMetaType::Double:
-    case QMetaType::Float: return numberText(value.toDouble());
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return value.toString();
+    case QMetaType::Float:
+        return numberText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
     }
 }
 
@@ -94,7 +98,8 @@ QString kindOfColumn(int adoType)
     switch (adoType) {
     case ado::adDate:
     case ado::adDBDate:
-    case ado::adDBTimeStamp: return UtilForm::TipoFecha;
+    case ado::adDBTimeStamp:
+        return UtilForm::TipoFecha;
     case ado::adSmallInt:
     case ado::adInteger:
     case ado::adTinyInt:
@@ -102,13 +107,16 @@ QString kindOfColumn(int adoType)
     case ado::adUnsignedSmallInt:
     case ado::adUnsignedInt:
     case ado::adBigInt:
-    case ado::adUnsignedBigInt: return UtilForm::TipoEntero;
+    case ado::adUnsignedBigInt:
+        return UtilForm::TipoEntero;
     case ado::adSingle:
     case ado::adDouble:
     case ado::adCurrency:
     case ado::adDecimal:
-    case ado::adNumeric: return UtilForm::TipoNumero;
-    default: return QString();
+    case ado::adNumeric:
+        return UtilForm::TipoNumero;
+    default:
+        return QString();
     }
 }
 
@@ -220,8 +228,8 @@ void UtilForm::PreparaCampos(const Controles &controles, const QString &tabla,
         const QString kind = kindOfColumn(c.type);
         if (!kind.isEmpty() && w->property(PropTipoCampo).toString().isEmpty())
             w->setProperty(PropTipoCampo, kind);
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && kind.isEmpty() && c.size > 0
-            && c.size < 32767)
+        if (auto *e = qobject_cast<QLineEdit *>(w);
+            e && kind.isEmpty() && c.size > 0 && c.size < 32767)
             e->setMaxLength(int(c.size));
     }
 }
@@ -297,9 +305,9 @@ void UtilForm::FiltraTecla(QWidget *control, int &keyAscii) const
     QString kept = text;
     if (edit && edit->hasSelectedText())
         kept.remove(edit->selectionStart(), edit->selectedText().size());
-    const bool atStart = edit ? (edit->hasSelectedText() ? edit->selectionStart() == 0
-                                                         : edit->cursorPosition() == 0)
-                              : kept.isEmpty();
+    const bool atStart = edit
+        ? (edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0)
+        : kept.isEmpty();
 
     if (kind == TipoFecha) {
         if (!(ch.isDigit() || ch == u'/' || ch == u'-' || ch == u'.'))

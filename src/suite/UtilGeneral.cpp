@@ -249,8 +249,7 @@ QVariant UtilGeneral::ValorNoNulo(const QVariant &valor) const
 
 int UtilGeneral::CuentaPalabras(const QString &texto) const
 {
-    return int(texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-                   .size());
+    return int(texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
 }
 
 QString UtilGeneral::QuitaCaracteres(const QString &texto, const QString &caracter,
@@ -340,8 +339,9 @@ QString UtilGeneral::CodificaClave(const QString &clave) const
     const QByteArray key = installationKey(true);
     const QByteArray sealed = key.isEmpty() ? QByteArray() : encrypt(key, clave.toUtf8());
     if (sealed.isEmpty())
-        throw platform::VbError(75, QStringLiteral("No se pudo obtener la clave de cifrado "
-                                                   "de la instalación"),
+        throw platform::VbError(75,
+                                QStringLiteral("No se pudo obtener la clave de cifrado "
+                                               "de la instalación"),
                                 QStringLiteral("UtilGeneral"));
     return QLatin1String(kPrefijoClave) + QString::fromLatin1(sealed.toBase64(kBase64Url));
 }
@@ -351,9 +351,9 @@ QString UtilGeneral::DecodificaClave(const QString &texto) const
     const QString t = texto.trimmed();
     if (!t.startsWith(QLatin1String(kPrefijoClave)))
         return texto;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        t.mid(int(qstrlen(kPrefijoClave))).toLatin1(),
-        kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(t.mid(int(qstrlen(kPrefijoClave))).toLatin1(),
+                                       kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return QString();
     const QByteArray key = installationKey(false);

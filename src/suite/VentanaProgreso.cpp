@@ -73,8 +73,7 @@ void ProgresoWidget::setConCancelar(bool conCancelar)
     m_cancelar->setEnabled(true);
 }
 
-void ProgresoWidget::setPaso(const QString &texto, const QString &detalle,
-                             const QVariant &valor)
+void ProgresoWidget::setPaso(const QString &texto, const QString &detalle, const QVariant &valor)
 {
     m_texto->setText(texto);
     m_detalle->setText(detalle);

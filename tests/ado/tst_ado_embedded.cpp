@@ -181,9 +181,8 @@ private slots:
         QTest::addColumn<long>("number");
         QTest::addColumn<long>("native");
         QTest::addColumn<QString>("text");
-        QTest::newRow("duplicate key")
-            << "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" << adErrIntegrity
-            << nativeDuplicateKey << "duplicate key";
+        QTest::newRow("duplicate key") << "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)"
+                                       << adErrIntegrity << nativeDuplicateKey << "duplicate key";
         QTest::newRow("duplicate key, other case and blanks")
             << "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('1 ', 0)" << adErrIntegrity
             << nativeDuplicateKey << "duplicate key";
@@ -192,12 +191,12 @@ private slots:
             << adErrDataOverflow << nativeTruncation << "would be truncated";
         QTest::newRow("syntax") << "SELECT * FROM CUENTAS WHERE" << adErrSyntax << 102L
                                 << "incomplete";
-        QTest::newRow("not translatable") << "SELEC * FROM CUENTAS" << adErrSyntax << 102L
-                                          << "SELEC";
-        QTest::newRow("unknown table") << "SELECT * FROM NOEXISTE" << adErrTableMissing << 208L
-                                       << "NOEXISTE";
-        QTest::newRow("unknown column") << "SELECT NoHay FROM CUENTAS" << adErrSyntax << 207L
-                                        << "NoHay";
+        QTest::newRow("not translatable")
+            << "SELEC * FROM CUENTAS" << adErrSyntax << 102L << "SELEC";
+        QTest::newRow("unknown table")
+            << "SELECT * FROM NOEXISTE" << adErrTableMissing << 208L << "NOEXISTE";
+        QTest::newRow("unknown column")
+            << "SELECT NoHay FROM CUENTAS" << adErrSyntax << 207L << "NoHay";
     }
 
     void errorMappings()
@@ -227,9 +226,8 @@ private slots:
     void connectionErrors()
     {
         Connection other;
-        platform::VbError e = raised([&] {
-            other.Open(EmbeddedStore::connectionString("NOEXISTE"));
-        });
+        platform::VbError e =
+            raised([&] { other.Open(EmbeddedStore::connectionString("NOEXISTE")); });
         QCOMPARE(e.Number, adErrProviderFailed);
         QCOMPARE(other.errors().Item(0).NativeError, 4060L);
         QVERIFY(!QFile::exists(db->folder() + "NOEXISTE.sqlite"));
@@ -275,8 +273,7 @@ private slots:
     void updatableRecordset()
     {
         Recordset rs;
-        rs.Open("SELECT * FROM CUENTAS WHERE Codigo = '11'", *cn, adOpenDynamic,
-                adLockOptimistic);
+        rs.Open("SELECT * FROM CUENTAS WHERE Codigo = '11'", *cn, adOpenDynamic, adLockOptimistic);
         rs.Fields("descripcion").setValue("Caja chica");
         QCOMPARE(rs.EditMode(), int(adEditInProgress));
         rs.Update();
@@ -297,8 +294,7 @@ private slots:
         QCOMPARE(check.RecordCount(), 1L);
         QVERIFY(!check.Fields("Descripcion").isNull());
         QVERIFY(check.Fields("Nivel").isNull());
-        QCOMPARE(check.value("Alta").toDateTime(),
-                 QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(check.value("Alta").toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
 
         // Cancelled: nothing written, back on the row before.
         rs.AddNew();
@@ -359,9 +355,9 @@ private slots:
     void transactionTextsSpanCalls()
     {
         const QString cr = QStringLiteral("\r");
-        const QString batch = "BEGIN TRANSACTION " + cr + cr + cr +
-                              "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('20', 0)" + cr +
-                              "UPDATE CUENTAS SET Orden = 9 WHERE Codigo = '1'" + cr;
+        const QString batch = "BEGIN TRANSACTION " + cr + cr + cr
+            + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('20', 0)" + cr
+            + "UPDATE CUENTAS SET Orden = 9 WHERE Codigo = '1'" + cr;
         cn->Execute(batch);
         cn->Execute("ROLLBACK TRANSACTION");
         QCOMPARE(countOf(*cn, "Codigo = '20' OR Orden = 9"), 0L);
@@ -375,9 +371,9 @@ private slots:
         QCOMPARE(countOf(*other, "Codigo = '20' OR Orden = 9"), 2L);
 
         // A failing statement inside: the caller rolls back what ran before it.
-        const QString failing = "BEGIN TRANSACTION " + cr + cr + cr +
-                                "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('21', 0)" + cr +
-                                "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" + cr;
+        const QString failing = "BEGIN TRANSACTION " + cr + cr + cr
+            + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('21', 0)" + cr
+            + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" + cr;
         QCOMPARE(raised([&] { cn->Execute(failing); }).Number, adErrIntegrity);
         QCOMPARE(cn->errors().Item(0).NativeError, nativeDuplicateKey);
         cn->Execute("ROLLBACK TRANSACTION");
@@ -390,8 +386,7 @@ private slots:
         cn->Execute("COMMIT TRANSACTION");
         cn->Execute("ROLLBACK TRANSACTION");
         QCOMPARE(countOf(*cn, "Codigo = '22'"), 0L);
-        QCOMPARE(raised([&] { cn->Execute("COMMIT TRANSACTION"); }).Number,
-                 adErrProviderFailed);
+        QCOMPARE(raised([&] { cn->Execute("COMMIT TRANSACTION"); }).Number, adErrProviderFailed);
         QCOMPARE(cn->errors().Item(0).NativeError, 3902L);
     }
 
@@ -450,8 +445,9 @@ private slots:
         QStringList names;
         for (; !t.EOF_(); t.MoveNext())
             names << t.value("TABLE_NAME").toString() + ":" + t.value("TABLE_TYPE").toString();
-        QCOMPARE(names, QStringList({"CUENTAS:TABLE", "SINCLAVE:TABLE", "TIPOS:TABLE",
-                                     "V_TITULOS:VIEW"}));
+        QCOMPARE(
+            names,
+            QStringList({"CUENTAS:TABLE", "SINCLAVE:TABLE", "TIPOS:TABLE", "V_TITULOS:VIEW"}));
         Recordset v = cn->OpenSchema(adSchemaTables, {"", "", "v_titulos"});
         QCOMPARE(v.RecordCount(), 1L);
         Recordset c = cn->OpenSchema(adSchemaColumns, {"PRUEBA", "", "CUENTAS"});
@@ -480,7 +476,8 @@ private slots:
     {
         QVERIFY(raised([&] {
                     db->create("ROTA", {"CREATE TABLE A (Id int NULL)\nGO\nSELEC mal"});
-                }).Number != 0);
+                }).Number
+                != 0);
         QVERIFY(!EmbeddedStore::databaseExists("ROTA"));
         QVERIFY(raised([&] { db->create("PRUEBA", {}); }).Number != 0);
         EmbeddedStore::dropDatabase("PRUEBA");

@@ -26,7 +26,8 @@ private slots:
             << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
                "Connect Timeout=5;"
             << "DRIVER={FreeTDS};SERVER={SRV\\BOREAVEX};DATABASE={EMPRESA};UID={sa};"
-               "PWD={clave};" + tail;
+               "PWD={clave};"
+                + tail;
         QTest::newRow("synonyms, blanks and case")
             << "provider = sqloledb ; Data Source = srv ; Initial Catalog = emp ; "
                "User Id = u ; Password = p ;"
@@ -115,18 +116,16 @@ private slots:
         QCOMPARE(rs.Fields("Descripcion").DefinedSize(), 30L);
         QCOMPARE(rs.value("Saldo").toDouble(), 10.5);
 
-        QCOMPARE(raised([&] { cn.Execute("INSERT INTO CUENTAS VALUES ('1', 'x', 0, 0)"); })
-                     .Number,
+        QCOMPARE(raised([&] { cn.Execute("INSERT INTO CUENTAS VALUES ('1', 'x', 0, 0)"); }).Number,
                  adErrIntegrity);
         QCOMPARE(cn.errors().Item(0).NativeError, nativeDuplicateKey);
         QCOMPARE(raised([&] {
-                     cn.Execute("INSERT INTO CUENTAS VALUES ('2', '" + QString(31, 'x') +
-                                "', 0, 0)");
+                     cn.Execute("INSERT INTO CUENTAS VALUES ('2', '" + QString(31, 'x')
+                                + "', 0, 0)");
                  }).Number,
                  adErrDataOverflow);
         QCOMPARE(cn.errors().Item(0).NativeError, nativeTruncation);
-        QCOMPARE(raised([&] { cn.Execute("SELECT * FROM NOEXISTE"); }).Number,
-                 adErrTableMissing);
+        QCOMPARE(raised([&] { cn.Execute("SELECT * FROM NOEXISTE"); }).Number, adErrTableMissing);
 
         // Transaction texts spanning calls.
         cn.Execute("BEGIN TRANSACTION");
@@ -140,8 +139,7 @@ private slots:
 
         // An updatable recordset finds its row by the primary key.
         Recordset up;
-        up.Open("SELECT * FROM CUENTAS WHERE Codigo = '2'", cn, adOpenDynamic,
-                adLockOptimistic);
+        up.Open("SELECT * FROM CUENTAS WHERE Codigo = '2'", cn, adOpenDynamic, adLockOptimistic);
         up.Fields("Descripcion").setValue("Pasivo corriente");
         up.Update();
         up.AddNew();

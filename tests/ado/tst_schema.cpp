@@ -157,8 +157,13 @@ private slots:
         for (const char *key : {"PERIODO", "FECHAOPERDESDE", "FECHAOPERHASTA",
                                 "SS_CONFIDENCIALIDAD", "GRP_Deshabilitado", "GRP_Server",
                                 "GRP_Base", "GRP_User", "GRP_Tipos", "GRP_Tablas"})
-            QVERIFY2(scalar(cn, QString("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE "
-                                        "= '%1'").arg(key)).toInt() == 1, key);
+            QVERIFY2(scalar(cn,
+                            QString("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE "
+                                    "= '%1'")
+                                .arg(key))
+                             .toInt()
+                         == 1,
+                     key);
 
         // More than 200 accounts, on every level, each under a title one level up.
         QVERIFY(scalar(cn, "SELECT COUNT(*) FROM PLANOR").toInt() > 200);
@@ -181,36 +186,52 @@ private slots:
 
         // Journal lines post only to active postable accounts, and every entry balances.
         QVERIFY(scalar(cn, "SELECT COUNT(*) FROM MV_ASIENTOS").toInt() >= 200);
-        QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM MV_ASIENTOS A WHERE NOT EXISTS (SELECT 1 "
-                            "FROM PLANOR P WHERE P.CODIGO = A.CUENTA AND P.TITULO = 0 "
-                            "AND P.DADA_DE_BAJA = 0)").toInt(), 0);
-        QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM (SELECT PERIODO, MES_OPERATIVO, "
-                            "[NUMERO ASIENTO], TIPO_REG FROM MV_ASIENTOS GROUP BY PERIODO, "
-                            "MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG HAVING "
-                            "ABS(SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE "
-                            "END)) > 0.005) T").toInt(), 0);
+        QCOMPARE(scalar(cn,
+                        "SELECT COUNT(*) FROM MV_ASIENTOS A WHERE NOT EXISTS (SELECT 1 "
+                        "FROM PLANOR P WHERE P.CODIGO = A.CUENTA AND P.TITULO = 0 "
+                        "AND P.DADA_DE_BAJA = 0)")
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(cn,
+                        "SELECT COUNT(*) FROM (SELECT PERIODO, MES_OPERATIVO, "
+                        "[NUMERO ASIENTO], TIPO_REG FROM MV_ASIENTOS GROUP BY PERIODO, "
+                        "MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG HAVING "
+                        "ABS(SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE "
+                        "END)) > 0.005) T")
+                     .toInt(),
+                 0);
 
         // Users with and without the administrator flag.
-        QVERIFY(scalar(cn, "SELECT COUNT(*) FROM ta_usuarios WHERE Administrador = 1").toInt() > 0);
-        QVERIFY(scalar(cn, "SELECT COUNT(*) FROM ta_usuarios WHERE Administrador = 0").toInt() > 0);
+        QVERIFY(scalar(cn, "SELECT COUNT(*) FROM ta_usuarios WHERE Administrador = 1").toInt()
+                > 0);
+        QVERIFY(scalar(cn, "SELECT COUNT(*) FROM ta_usuarios WHERE Administrador = 0").toInt()
+                > 0);
         // The active period is a fiscal year of the company.
-        QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE PERIODO = "
-                            "(SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'PERIODO')")
-                     .toInt(), 1);
+        QCOMPARE(scalar(cn,
+                        "SELECT COUNT(*) FROM MV_EJERCICIOS WHERE PERIODO = "
+                        "(SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'PERIODO')")
+                     .toInt(),
+                 1);
     }
 
     void securityViewsReadTheirTables_data()
     {
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("table");
-        QTest::newRow("PLANOR") << "SS_PLANOR" << "PLANOR";
-        QTest::newRow("V_TA_DEPOSITO") << "SS_V_TA_DEPOSITO" << "V_TA_DEPOSITO";
-        QTest::newRow("MV_ASIENTOS") << "SS_MV_ASIENTOS" << "MV_ASIENTOS";
-        QTest::newRow("V_TA_FAMILIAS") << "SS_V_TA_FAMILIAS" << "V_TA_FAMILIAS";
-        QTest::newRow("V_TA_CAJAS") << "SS_V_TA_CAJAS" << "V_TA_CAJAS";
-        QTest::newRow("AC_CUENTASDIARIO") << "SS_AC_CUENTASDIARIO" << "AC_CUENTASDIARIO";
-        QTest::newRow("AC_CUENTASDIARIO_CCOSTO")
-            << "SS_AC_CUENTAS_DIARIO_CCOSTO" << "AC_CUENTASDIARIO_CCOSTO";
+        QTest::newRow("PLANOR") << "SS_PLANOR"
+                                << "PLANOR";
+        QTest::newRow("V_TA_DEPOSITO") << "SS_V_TA_DEPOSITO"
+                                       << "V_TA_DEPOSITO";
+        QTest::newRow("MV_ASIENTOS") << "SS_MV_ASIENTOS"
+                                     << "MV_ASIENTOS";
+        QTest::newRow("V_TA_FAMILIAS") << "SS_V_TA_FAMILIAS"
+                                       << "V_TA_FAMILIAS";
+        QTest::newRow("V_TA_CAJAS") << "SS_V_TA_CAJAS"
+                                    << "V_TA_CAJAS";
+        QTest::newRow("AC_CUENTASDIARIO") << "SS_AC_CUENTASDIARIO"
+                                          << "AC_CUENTASDIARIO";
+        QTest::newRow("AC_CUENTASDIARIO_CCOSTO") << "SS_AC_CUENTAS_DIARIO_CCOSTO"
+                                                 << "AC_CUENTASDIARIO_CCOSTO";
     }
 
     void securityViewsReadTheirTables()
@@ -218,8 +239,8 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QString, table);
         EmbeddedFolder folder;
-        EmbeddedStore::createDatabase("T", db::schemaScripts("company")
-                                               + db::demoScripts("company"));
+        EmbeddedStore::createDatabase("T",
+                                      db::schemaScripts("company") + db::demoScripts("company"));
         Connection cn;
         openOn(cn, "T");
         const int rows = scalar(cn, "SELECT COUNT(*) FROM " + table).toInt();
@@ -243,8 +264,10 @@ private slots:
             QVERIFY(EmbeddedStore::isEmbeddedServer(server.mid(server.indexOf('/') + 1)));
             targets << tpv.value("DBName").toString();
         }
-        targets << scalar(company, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
-                                   "'GRP_Base'").toString();
+        targets << scalar(company,
+                          "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                          "'GRP_Base'")
+                       .toString();
         QCOMPARE(targets, QStringList({"DEMO_PV1", "DEMO_PV2", "DEMO_GRUPO"}));
         for (const QString &name : targets) {
             QVERIFY2(EmbeddedStore::databaseExists(name), qPrintable(name));
@@ -255,8 +278,9 @@ private slots:
         }
         Connection stats;
         openOn(stats, "QV_ESTADISTICAS");
-        QCOMPARE(scalar(stats, "SELECT Grupo FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'")
-                     .toString(), QString("BaseDeDatos"));
+        QCOMPARE(
+            scalar(stats, "SELECT Grupo FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'").toString(),
+            QString("BaseDeDatos"));
     }
 
     void ensureDemoKeepsExistingDatabases()
@@ -273,8 +297,8 @@ private slots:
         QVERIFY(EmbeddedStore::databaseExists("DEMO_PV2"));
         Connection cn;
         openOn(cn, db::demoCompanyName());
-        QCOMPARE(scalar(cn, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'MARCA'")
-                     .toString(), QString("X"));
+        QCOMPARE(scalar(cn, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'MARCA'").toString(),
+                 QString("X"));
     }
 
     void largeCompanyIsConsistent()
@@ -286,20 +310,28 @@ private slots:
         QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM PLANOR").toInt(), 6000);
         QCOMPARE(scalar(cn, "SELECT COUNT(DISTINCT LEN(CODIGO)) FROM PLANOR").toInt(), 6);
         QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM MV_ASIENTOS").toInt(), 5000);
-        QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM PLANOR A WHERE LEN(CODIGO) = 11 AND NOT "
-                            "EXISTS (SELECT 1 FROM PLANOR P WHERE P.CODIGO = LEFT(A.CODIGO, 8) "
-                            "AND P.TITULO = 1)").toInt(), 0);
-        QCOMPARE(scalar(cn, "SELECT COUNT(*) FROM MV_ASIENTOS A WHERE NOT EXISTS (SELECT 1 "
-                            "FROM PLANOR P WHERE P.CODIGO = A.CUENTA AND P.TITULO = 0)").toInt(),
+        QCOMPARE(scalar(cn,
+                        "SELECT COUNT(*) FROM PLANOR A WHERE LEN(CODIGO) = 11 AND NOT "
+                        "EXISTS (SELECT 1 FROM PLANOR P WHERE P.CODIGO = LEFT(A.CODIGO, 8) "
+                        "AND P.TITULO = 1)")
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(cn,
+                        "SELECT COUNT(*) FROM MV_ASIENTOS A WHERE NOT EXISTS (SELECT 1 "
+                        "FROM PLANOR P WHERE P.CODIGO = A.CUENTA AND P.TITULO = 0)")
+                     .toInt(),
                  0);
         // The look-up indexes survive the bulk load.
         sqlite3 *h = nullptr;
         QCOMPARE(sqlite3_open_v2(EmbeddedStore::fileOf("GRANDE_T").toUtf8().constData(), &h,
-                                 SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+                                 SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name "
-                              "IN ('IX_MV_ASIENTOS_CUENTA', 'IX_MV_ASIENTOS_NUMERACION', "
-                              "'IX_PLANOR_BAJA_CODIGO')", -1, &st, nullptr);
+        sqlite3_prepare_v2(h,
+                           "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name "
+                           "IN ('IX_MV_ASIENTOS_CUENTA', 'IX_MV_ASIENTOS_NUMERACION', "
+                           "'IX_PLANOR_BAJA_CODIGO')",
+                           -1, &st, nullptr);
         QCOMPARE(sqlite3_step(st), SQLITE_ROW);
         const int indexes = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);

@@ -62,18 +62,18 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-const char *kSchema
-    = "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL, DESCRIPCION varchar(50) NULL, "
-      "TITULO bit NOT NULL DEFAULT (0), DADA_DE_BAJA bit NOT NULL DEFAULT ((0)), "
-      "ID int IDENTITY(1,1) NOT NULL, CONSTRAINT PK_PLANOR PRIMARY KEY CLUSTERED (CODIGO))\n"
-      "CREATE TABLE TA_CONFIGURACION (GRUPO varchar(20) NULL, CLAVE varchar(50) NOT NULL "
-      "PRIMARY KEY, VALOR varchar(255) NULL, ValorAux varchar(255) NULL)\n"
-      "CREATE TABLE MV_ASIENTOS (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
-      "CUENTA varchar(15), FECHA datetime NOT NULL, IMPORTE money DEFAULT 0, "
-      "PERIODO varchar(4) NULL)\n"
-      "CREATE TABLE MV_APLICACION (ID int IDENTITY(1,1) PRIMARY KEY, CUENTA varchar(15))";
+const char *kSchema =
+    "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL, DESCRIPCION varchar(50) NULL, "
+    "TITULO bit NOT NULL DEFAULT (0), DADA_DE_BAJA bit NOT NULL DEFAULT ((0)), "
+    "ID int IDENTITY(1,1) NOT NULL, CONSTRAINT PK_PLANOR PRIMARY KEY CLUSTERED (CODIGO))\n"
+    "CREATE TABLE TA_CONFIGURACION (GRUPO varchar(20) NULL, CLAVE varchar(50) NOT NULL "
+    "PRIMARY KEY, VALOR varchar(255) NULL, ValorAux varchar(255) NULL)\n"
+    "CREATE TABLE MV_ASIENTOS (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+    "CUENTA varchar(15), FECHA datetime NOT NULL, IMPORTE money DEFAULT 0, "
+    "PERIODO varchar(4) NULL)\n"
+    "CREATE TABLE MV_APLICACION (ID int IDENTITY(1,1) PRIMARY KEY, CUENTA varchar(15))";
 
-}   // namespace
+} // namespace
 
 class TstTranslator : public QObject {
     Q_OBJECT
@@ -81,7 +81,7 @@ private slots:
     void translation_data()
     {
         QTest::addColumn<QString>("tsql");
-        QTest::addColumn<QString>("sqlite");   // statements joined by a line break
+        QTest::addColumn<QString>("sqlite"); // statements joined by a line break
         QTest::newRow("look-up with TOP and nolock")
             << "SELECT TOP 1  * FROM PLANOR with(nolock)  WHERE CODIGO ='11'"
             << "SELECT * FROM PLANOR WHERE CODIGO = '11' LIMIT 1";
@@ -233,20 +233,20 @@ private slots:
         // Case and trailing blanks ignored, as SQL Server's default collation does.
         QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE DESCRIPCION = 'CAJA  '"), "1101");
         QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE CODIGO = '1102'"), "1102  ");
-        QCOMPARE(
-            db.one("SELECT CODIGO FROM PLANOR WHERE LTRIM(RTRIM(DESCRIPCION)) = 'caja'"), "1101");
+        QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE LTRIM(RTRIM(DESCRIPCION)) = 'caja'"),
+                 "1101");
         QCOMPARE(db.one("SELECT CODIGO FROM PLANOR WHERE DESCRIPCION LIKE '%ñandú%'"), "1102  ");
         // The primary key refuses a key differing only in case or trailing blanks.
         QVERIFY(db.one("INSERT INTO PLANOR (CODIGO) VALUES ('1101 ')").contains("UNIQUE"));
         QCOMPARE(db.one("SELECT LEN(CODIGO), LEN('ab  '), DATALENGTH('ab  ') FROM PLANOR "
                         "WHERE CODIGO = '1102'"),
-            "4|2|4");
+                 "4|2|4");
         QCOMPARE(db.one("SELECT CHARINDEX('ND', DESCRIPCION), CHARINDEX('x', DESCRIPCION) "
                         "FROM PLANOR WHERE CODIGO = '1102'"),
-            "3|0");
+                 "3|0");
         QCOMPARE(db.one("SELECT SUBSTRING('abcdef', 0, 3), LEFT('abc', 2), RIGHT('abc', 2), "
                         "REPLICATE('0', 3) + '7', UPPER('ñu')"),
-            "ab|ab|bc|0007|ÑU");
+                 "ab|ab|bc|0007|ÑU");
         QCOMPARE(db.one("SELECT 'a' + 'b', '1' + 1, ISNULL(NULL, 'x')"), "ab|2|x");
     }
 
@@ -256,8 +256,8 @@ private slots:
         QVERIFY(db.run(kSchema).isEmpty());
         db.run(
             "INSERT INTO PLANOR (CODIGO) VALUES ('1')\nINSERT INTO PLANOR (CODIGO) VALUES ('2')");
-        QCOMPARE(
-            db.run("SELECT ID, TITULO FROM PLANOR ORDER BY CODIGO"), QStringList({"1|0", "2|0"}));
+        QCOMPARE(db.run("SELECT ID, TITULO FROM PLANOR ORDER BY CODIGO"),
+                 QStringList({"1|0", "2|0"}));
         const QString tooLong = db.one("INSERT INTO PLANOR (CODIGO) VALUES ('1234567890123456')");
         QVERIFY2(tooLong.contains("sswidth_CODIGO"), qPrintable(tooLong));
     }
@@ -273,27 +273,27 @@ private slots:
         QCOMPARE(db.one("SELECT FECHA FROM MV_ASIENTOS WHERE ID = 2"), "2024-01-31T00:00:00");
         QCOMPARE(db.one("select count(fecha) as registros from mv_asientos where FECHA <= "
                         "'31/01/2024'"),
-            "2");
+                 "2");
         QCOMPARE(db.one("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA BETWEEN '01/01/2024' "
                         "AND '31/01/2024' AND CONVERT(INT,PERIODO) = 2024"),
-            "2");
+                 "2");
         QCOMPARE(db.one("SELECT CONVERT(NVARCHAR, FECHA, 103), MONTH(FECHA), YEAR(FECHA), "
                         "DATEADD(day, 1, FECHA), DATEDIFF(month, '01/12/2023', FECHA), "
                         "FECHA + 1 FROM MV_ASIENTOS WHERE ID = 2"),
-            "31/01/2024|1|2024|2024-02-01T00:00:00|1|2024-02-01T00:00:00");
+                 "31/01/2024|1|2024|2024-02-01T00:00:00|1|2024-02-01T00:00:00");
         // A setting holding a day-first text keeps it, written and compared.
         db.run("INSERT INTO TA_CONFIGURACION (GRUPO,CLAVE,VALOR) VALUES "
                "('DATOS','FECHAOPERDESDE','01/01/2024')");
         db.run("UPDATE TA_CONFIGURACION SET VALOR = '01/01/1900' WHERE CLAVE = 'fechaoperdesde'");
-        QCOMPARE(
-            db.one("SELECT VALOR FROM TA_CONFIGURACION WHERE VALOR = '01/01/1900'"), "01/01/1900");
-        QCOMPARE(
-            db.one("EXEC sp1_getCfg 'FechaOperDesde'"), "DATOS|FECHAOPERDESDE|01/01/1900|<null>");
+        QCOMPARE(db.one("SELECT VALOR FROM TA_CONFIGURACION WHERE VALOR = '01/01/1900'"),
+                 "01/01/1900");
+        QCOMPARE(db.one("EXEC sp1_getCfg 'FechaOperDesde'"),
+                 "DATOS|FECHAOPERDESDE|01/01/1900|<null>");
         // The column types, when known, decide over the names.
         const ado::ColumnTypeLookup types = [](const QString &table, const QString &column) {
             if (table.compare("TA_CONFIGURACION", Qt::CaseInsensitive) == 0
                 && column.compare("GRUPO", Qt::CaseInsensitive) == 0)
-                return 135;   // a date column for this test
+                return 135; // a date column for this test
             return 0;
         };
         db.run("UPDATE TA_CONFIGURACION SET GRUPO = '02/03/2024'", types);
@@ -309,7 +309,7 @@ private slots:
                            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA) VALUES ('%1','0%1/01/2024')")
                        .arg(i));
         QCOMPARE(db.run("SELECT TOP 2 CUENTA FROM MV_APLICACION ORDER BY CUENTA DESC"),
-            QStringList({"5", "4"}));
+                 QStringList({"5", "4"}));
         QCOMPARE(db.run("SELECT TOP 50 PERCENT CUENTA FROM MV_APLICACION").size(), 3);
         db.run("DELETE MV_APLICACION FROM (SELECT TOP 40 PERCENT MV_APLICACION.* FROM "
                "MV_APLICACION INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.CUENTA = "
@@ -317,12 +317,12 @@ private slots:
                "T1.ID = MV_APLICACION.ID");
         QCOMPARE(db.one("SELECT COUNT(*) FROM MV_APLICACION"), "3");
         db.run("DELETE MV_APLICACION WHERE CUENTA = '5'");
-        QCOMPARE(
-            db.run("SELECT CUENTA FROM MV_APLICACION ORDER BY CUENTA"), QStringList({"3", "4"}));
+        QCOMPARE(db.run("SELECT CUENTA FROM MV_APLICACION ORDER BY CUENTA"),
+                 QStringList({"3", "4"}));
         db.run("DELETE mv_asientos from (select TOP 2 * from MV_ASIENTOS WHERE FECHA <= "
                "'04/01/2024' ORDER BY FECHA) as mv_T1 where mv_asientos.ID = mv_t1.ID");
         QCOMPARE(db.run("SELECT CUENTA FROM MV_ASIENTOS ORDER BY CUENTA"),
-            QStringList({"3", "4", "5"}));
+                 QStringList({"3", "4", "5"}));
     }
 
     void textComparedWithNumber_data()
@@ -332,21 +332,24 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("trimmed column = number")
-            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE LTRIM(RTRIM(PERIODO)) = 2024" << "2";
+            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE LTRIM(RTRIM(PERIODO)) = 2024"
+            << "2";
         QTest::newRow("number = trimmed column")
-            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE 2024 = RTRIM(PERIODO)" << "2";
+            << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE 2024 = RTRIM(PERIODO)"
+            << "2";
         QTest::newRow("ordered") << "SELECT COUNT(*) FROM MV_ASIENTOS WHERE "
                                     "ISNULL(PERIODO, '') >= 2023 AND LTRIM(PERIODO) < 2025.5"
                                  << "2";
         QTest::newRow("literals") << "SELECT CASE WHEN ' 7 ' = 7 THEN 'si' ELSE 'no' END, "
                                      "CASE WHEN '2.5' = 2.5 THEN 'si' ELSE 'no' END"
                                   << "si|si";
-        QTest::newRow("text that is no number")
-            << "SELECT 1 WHERE 'abc' = 1" << "ERROR: Conversion failed when converting the "
-                                             "varchar value 'abc' to data type int.";
+        QTest::newRow("text that is no number") << "SELECT 1 WHERE 'abc' = 1"
+                                                << "ERROR: Conversion failed when converting the "
+                                                   "varchar value 'abc' to data type int.";
         QTest::newRow("decimal text against an integer")
-            << "SELECT 1 WHERE '1.5' = 1" << "ERROR: Conversion failed when converting the "
-                                             "varchar value '1.5' to data type int.";
+            << "SELECT 1 WHERE '1.5' = 1"
+            << "ERROR: Conversion failed when converting the "
+               "varchar value '1.5' to data type int.";
     }
 
     void textComparedWithNumber()
@@ -355,9 +358,10 @@ private slots:
         QFETCH(QString, expected);
         MemoryDb db;
         QVERIFY(db.run(kSchema).isEmpty());
-        db.run("INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1101','15/01/2024','2024')\n"
-               "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1102','16/01/2024','2024')\n"
-               "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1103','17/01/2024',NULL)");
+        db.run(
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1101','15/01/2024','2024')\n"
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1102','16/01/2024','2024')\n"
+            "INSERT INTO MV_ASIENTOS (CUENTA,FECHA,PERIODO) VALUES ('1103','17/01/2024',NULL)");
         QCOMPARE(db.one(sql), expected);
     }
 
@@ -380,8 +384,7 @@ private slots:
                  "1900-01-01T00:00:00|1900-01-01T00:00:00|1900|<null>");
         // A text column keeps its blank.
         db.run("INSERT INTO TA_CONFIGURACION (CLAVE,VALOR) VALUES ('X','')");
-        QCOMPARE(db.one("SELECT '[' + VALOR + ']' FROM TA_CONFIGURACION WHERE CLAVE = 'X'"),
-                 "[]");
+        QCOMPARE(db.one("SELECT '[' + VALOR + ']' FROM TA_CONFIGURACION WHERE CLAVE = 'X'"), "[]");
     }
 
     void conversionErrorsReachTheCaller()
@@ -391,7 +394,7 @@ private slots:
         QVERIFY(db.one("SELECT 'abc' + 1").contains("Conversion failed"));
         QVERIFY(db.one("SELECT MONTH('no es fecha')").contains("Conversion failed"));
         QCOMPARE(db.one("SELECT CONVERT(INT, ' 42 '), CONVERT(INT, 12.9), STR(3.14159, 6, 2)"),
-            "42|12|  3.14");
+                 "42|12|  3.14");
     }
 };
 

@@ -33,8 +33,8 @@ private slots:
             if (!name.startsWith(QStringLiteral("stmt_")))
                 continue;
             QVERIFY2(t.ok(), qPrintable(name + ": " + t.error));
-            const bool sessionOnly = text.trimmed().startsWith(QStringLiteral("SET "),
-                                                               Qt::CaseInsensitive);
+            const bool sessionOnly =
+                text.trimmed().startsWith(QStringLiteral("SET "), Qt::CaseInsensitive);
             QVERIFY2(sessionOnly || !t.statements.isEmpty(), qPrintable(name));
             for (const QString &s : t.statements) {
                 sqlite3_stmt *st = nullptr;

@@ -35,12 +35,12 @@ class TstIcons : public QObject {
 private slots:
     void folderSearchOrder_data()
     {
-        QTest::addColumn<QString>("imageFolder");   // "" none, "bad" one that is missing
+        QTest::addColumn<QString>("imageFolder"); // "" none, "bad" one that is missing
         QTest::addColumn<QStringList>("moduleDirs");
         QTest::addColumn<QStringList>("programDirs");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("image folder") << "set" << QStringList{"img_menu"} << QStringList{}
-                                      << "<image>";
+        QTest::newRow("image folder")
+            << "set" << QStringList{"img_menu"} << QStringList{} << "<image>";
         QTest::newRow("missing image folder") << "bad" << QStringList{"images/img_menu"}
                                               << QStringList{} << "<module>images/img_menu/";
         QTest::newRow("img_menu first") << "" << QStringList{"images/img_menu", "img_menu"}
@@ -48,8 +48,8 @@ private slots:
         QTest::newRow("imagenes before images")
             << "" << QStringList{"images/img_menu", "imagenes/img_menu"} << QStringList{}
             << "<module>imagenes/img_menu/";
-        QTest::newRow("module itself") << "" << QStringList{} << QStringList{"img_menu"}
-                                       << "<module>";
+        QTest::newRow("module itself")
+            << "" << QStringList{} << QStringList{"img_menu"} << "<module>";
     }
 
     void folderSearchOrder()
@@ -91,17 +91,24 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QStringList normalAndDis = {"GRABAR.png", "GRABAR_dis.png"};
         const QStringList all = {"GRABAR.png", "GRABAR_over.png", "GRABAR_dis.png"};
-        QTest::newRow("normal") << all << "normal" << "GRABAR.png";
-        QTest::newRow("hover") << all << "hover" << "GRABAR_over.png";
-        QTest::newRow("active") << all << "active" << "GRABAR_over.png";
-        QTest::newRow("disabled") << all << "disabled" << "GRABAR_dis.png";
-        QTest::newRow("bar disabled") << all << "bar disabled" << "GRABAR_dis.png";
-        QTest::newRow("hover without over file") << normalAndDis << "hover" << "GRABAR.png";
+        QTest::newRow("normal") << all << "normal"
+                                << "GRABAR.png";
+        QTest::newRow("hover") << all << "hover"
+                               << "GRABAR_over.png";
+        QTest::newRow("active") << all << "active"
+                                << "GRABAR_over.png";
+        QTest::newRow("disabled") << all << "disabled"
+                                  << "GRABAR_dis.png";
+        QTest::newRow("bar disabled") << all << "bar disabled"
+                                      << "GRABAR_dis.png";
+        QTest::newRow("hover without over file") << normalAndDis << "hover"
+                                                 << "GRABAR.png";
         QTest::newRow("disabled without dis file") << QStringList{"GRABAR.png"} << "disabled"
                                                    << "GRABAR.png";
         QTest::newRow("other case on disk") << QStringList{"grabar.PNG"} << "normal"
                                             << "grabar.PNG";
-        QTest::newRow("none") << QStringList{} << "normal" << "";
+        QTest::newRow("none") << QStringList{} << "normal"
+                              << "";
     }
 
     void fileForEachState()
@@ -143,7 +150,7 @@ private slots:
         testsupport::TestEnv env;
         QTemporaryDir folder;
         ModuleFolder mf(folder.path() + "/no-existe");
-        cbtest::WriteFile(folder.path() + "/CERRAR.png", "");   // found, not opened
+        cbtest::WriteFile(folder.path() + "/CERRAR.png", ""); // found, not opened
         Png(folder.path() + "/NUEVO.png");
         UtilVex bar;
         bar.LoadDefaultItems();
@@ -151,7 +158,7 @@ private slots:
         QVERIFY(bar.Item(7).mHasIconFile);
         QVERIFY(bar.Item(0).mHasIconFile);
         QVERIFY(!bar.Item(1).mHasIconFile);
-        QCOMPARE(bar.ItemBoxIcon(1), 1);   // the bar's own picture of BORRAR
+        QCOMPARE(bar.ItemBoxIcon(1), 1); // the bar's own picture of BORRAR
         // A file added later is seen at the next resolution only.
         Png(folder.path() + "/BORRAR.png");
         QVERIFY(!bar.Item(1).mHasIconFile);

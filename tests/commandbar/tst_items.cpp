@@ -9,8 +9,8 @@
 
 #include <QTest>
 
-using commandbar::UtilVex;
 using cbtest::Recorder;
+using commandbar::UtilVex;
 
 class TstItems : public QObject {
     Q_OBJECT
@@ -25,23 +25,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QStringList none;
         QTest::newRow("esc") << none << none << true << 27 << "CANCELAR";
-        QTest::newRow("esc cancelar hidden") << QStringList{"CANCELAR"} << none << true << 27
-                                             << "CERRAR";
-        QTest::newRow("esc cancelar disabled") << none << QStringList{"CANCELAR"} << true
-                                               << 27 << "CERRAR";
-        QTest::newRow("esc both unavailable") << QStringList{"CANCELAR"}
-                                              << QStringList{"CERRAR"} << true << 27 << "";
+        QTest::newRow("esc cancelar hidden")
+            << QStringList{"CANCELAR"} << none << true << 27 << "CERRAR";
+        QTest::newRow("esc cancelar disabled")
+            << none << QStringList{"CANCELAR"} << true << 27 << "CERRAR";
+        QTest::newRow("esc both unavailable")
+            << QStringList{"CANCELAR"} << QStringList{"CERRAR"} << true << 27 << "";
         QTest::newRow("F2") << none << none << true << 113 << "GRABAR";
-        QTest::newRow("F2 grabar disabled") << none << QStringList{"GRABAR"} << true << 113
-                                            << "";
+        QTest::newRow("F2 grabar disabled") << none << QStringList{"GRABAR"} << true << 113 << "";
         QTest::newRow("F3") << none << none << true << 114 << "NUEVO";
         QTest::newRow("F4") << none << none << true << 115 << "REPORTE";
         QTest::newRow("F5") << none << none << true << 116 << "CONSULTAR";
         QTest::newRow("F5 bar disabled") << none << none << false << 116 << "CONSULTAR";
         QTest::newRow("F6 planilla hidden") << none << none << true << 117 << "";
         QTest::newRow("F10") << none << none << true << 121 << "BORRAR";
-        QTest::newRow("F10 borrar hidden") << QStringList{"BORRAR"} << none << true << 121
-                                           << "";
+        QTest::newRow("F10 borrar hidden") << QStringList{"BORRAR"} << none << true << 121 << "";
         QTest::newRow("F1") << none << none << true << 112 << "";
         QTest::newRow("F7") << none << none << true << 118 << "";
         QTest::newRow("F8") << none << none << true << 119 << "";
@@ -71,7 +69,7 @@ private slots:
         const QStringList want =
             expected.isEmpty() ? QStringList() : QStringList{"click:" + expected};
         QCOMPARE(rec.events, want);
-        QCOMPARE(bar.ActiveIndex(), -1);   // a key never moves the active mark
+        QCOMPARE(bar.ActiveIndex(), -1); // a key never moves the active mark
     }
 
     void addItemRedefinesAnExistingItem()
@@ -90,7 +88,7 @@ private slots:
         QCOMPARE(it.mCaption, QString("Nuevo"));
         QCOMPARE(it.mToolTip, QString("Nuevo"));
         QVERIFY(it.mVisible);
-        QVERIFY(!it.mEnabled);   // kept: only a new item starts enabled
+        QVERIFY(!it.mEnabled); // kept: only a new item starts enabled
         QCOMPARE(it.mBadge, 4);
         // Look-up ignores case and blanks either way.
         QVERIFY(!bar.ItemEnabled(" NUEVO"));
@@ -149,7 +147,7 @@ private slots:
         QVERIFY(!bar.ItemEnabled("NOEXISTE"));
         QVERIFY(!bar.SetItemIcon("NUEVO", "x.png"));
 
-        bar.SetActive("PLANILLA");   // hidden at start
+        bar.SetActive("PLANILLA"); // hidden at start
         QCOMPARE(bar.ActiveIndex(), -1);
         bar.SetActive("GRABAR");
         QCOMPARE(bar.ActiveIndex(), 6);
@@ -169,11 +167,11 @@ private slots:
         QCOMPARE(bar.ItemCount(), 5);
         for (int i = 5; i <= bar.Capacity(); ++i)
             QVERIFY(!bar.Item(i).mVisible && bar.Item(i).mTag.isEmpty());
-        QCOMPARE(bar.ItemBoxIcon(1), 16);   // the printer's picture on slot 1
+        QCOMPARE(bar.ItemBoxIcon(1), 16); // the printer's picture on slot 1
 
         bar.LoadDefaultItems();
-        const QStringList captions = {"Pantalla", "Impresora", "Consultar", "Compartir",
-                                      "Cerrar", "Cancelar"};
+        const QStringList captions = {"Pantalla",  "Impresora", "Consultar",
+                                      "Compartir", "Cerrar",    "Cancelar"};
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(bar.Item(i).mCaption, captions[i]);
         QCOMPARE(bar.Item(0).mTag, QString("NUEVO"));
@@ -250,7 +248,7 @@ private slots:
         QCOMPARE(bar.HoverIndex(), -1);
         QTest::mouseMove(&bar, QPoint(3, 3));
         QTest::mouseMove(&bar, bar.ItemRectPixels(6).center());
-        QCOMPARE(bar.HoverIndex(), -1);   // a disabled item takes no hover
+        QCOMPARE(bar.HoverIndex(), -1); // a disabled item takes no hover
     }
 
     void hostFailureInClickIsContained()
@@ -261,9 +259,8 @@ private slots:
         bar.resize(900, 70);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QObject::connect(&bar, &UtilVex::click, [](QString &) {
-            throw platform::VbError(5, "fallo del host");
-        });
+        QObject::connect(&bar, &UtilVex::click,
+                         [](QString &) { throw platform::VbError(5, "fallo del host"); });
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ItemRectPixels(0).center());
         QCOMPARE(bar.ActiveIndex(), 0);
     }

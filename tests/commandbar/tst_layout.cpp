@@ -50,7 +50,7 @@ private slots:
         a.itemHeight = 520;
         a.topOffset = 10;
         auto entradas = Entradas({"A", "B", "C", "D"});
-        entradas.insert(2, EntradaDisposicion());   // a hidden item takes no room
+        entradas.insert(2, EntradaDisposicion()); // a hidden item takes no room
         const DisposicionBarra d = CalculaDisposicion(a, entradas);
         QVERIFY(!d.horizontal);
         QVERIFY(!d.items[2].shown);
@@ -75,8 +75,7 @@ private slots:
         QTest::addColumn<QString>("breakTag");
         QTest::addColumn<QList<float>>("lefts");
         QTest::newRow("plain") << 0.0f << "GRABAR" << QList<float>{120, 1080, 2040};
-        QTest::newRow("gap after grabar") << 300.0f << " grabar " << QList<float>{120, 1080,
-                                                                                   2340};
+        QTest::newRow("gap after grabar") << 300.0f << " grabar " << QList<float>{120, 1080, 2340};
         QTest::newRow("no break tag") << 300.0f << "" << QList<float>{120, 1080, 2040};
     }
 
@@ -96,7 +95,7 @@ private slots:
         QList<float> got;
         for (const PartesItem &p : d.items) {
             got << float(p.tile.x());
-            QCOMPARE(p.tile.y(), -50.0);   // top offset 10 less 60
+            QCOMPARE(p.tile.y(), -50.0); // top offset 10 less 60
         }
         QCOMPARE(got, lefts);
     }
@@ -106,7 +105,7 @@ private slots:
         AjustesDisposicion a;
         a.scaleWidth = 8000;
         a.scaleHeight = 1500;
-        a.horizontal = false;   // automatic orientation decides
+        a.horizontal = false; // automatic orientation decides
         const DisposicionBarra d = CalculaDisposicion(a, Entradas({"A"}));
         QVERIFY(d.horizontal);
         QVERIFY(d.rellenaExterior);
@@ -142,18 +141,18 @@ private slots:
                                   << RGB(255, 255, 255);
         QTest::newRow("2 active") << 2 << true << true << false << RGB(42, 42, 42)
                                   << RGB(250, 250, 250);
-        QTest::newRow("2 disabled") << 2 << false << false << false << RGB(36, 36, 36)
-                                    << RGB(138, 138, 138);
+        QTest::newRow("2 disabled")
+            << 2 << false << false << false << RGB(36, 36, 36) << RGB(138, 138, 138);
         QTest::newRow("5 active") << 5 << true << true << false << RGB(102, 102, 102)
                                   << RGB(250, 250, 250);
-        QTest::newRow("5 active disabled") << 5 << true << false << false
-                                           << RGB(116, 116, 116) << RGB(138, 138, 138);
-        QTest::newRow("5 active checkable") << 5 << true << true << true
-                                            << RGB(122, 122, 122) << RGB(255, 255, 255);
+        QTest::newRow("5 active disabled")
+            << 5 << true << false << false << RGB(116, 116, 116) << RGB(138, 138, 138);
+        QTest::newRow("5 active checkable")
+            << 5 << true << true << true << RGB(122, 122, 122) << RGB(255, 255, 255);
         QTest::newRow("1 active") << 1 << true << true << false << RGB(96, 138, 204)
                                   << RGB(250, 250, 250);
-        QTest::newRow("3 disabled") << 3 << false << false << false << RGB(154, 149, 129)
-                                    << RGB(138, 138, 138);
+        QTest::newRow("3 disabled")
+            << 3 << false << false << false << RGB(154, 149, 129) << RGB(138, 138, 138);
         QTest::newRow("4 normal") << 4 << false << true << false << RGB(135, 133, 150)
                                   << RGB(255, 255, 255);
     }
@@ -257,7 +256,7 @@ private slots:
         // The visible items in a row, 960 twips apart.
         QCOMPARE(bar.Disposicion().items[0].tile, QRectF(120, -50, 840, 600));
         QCOMPARE(bar.Disposicion().items[1].tile, QRectF(1080, -50, 840, 600));
-        QVERIFY(!bar.Disposicion().items[4].shown);   // PLANILLA hidden
+        QVERIFY(!bar.Disposicion().items[4].shown); // PLANILLA hidden
         QCOMPARE(bar.Disposicion().items[5].tile.x(), 3960.0);
 
         bar.SetItemEnabled("BORRAR", false);

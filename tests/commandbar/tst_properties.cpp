@@ -39,7 +39,7 @@ private slots:
         UtilVex bar;
         Notices n(bar);
         QCOMPARE(bar.ItemCount(), 0);
-        QCOMPARE(bar.GrabarEnabled(), QVariant(true));   // loads the built-in items first
+        QCOMPARE(bar.GrabarEnabled(), QVariant(true)); // loads the built-in items first
         QCOMPARE(bar.ItemCount(), 19);
 
         QCOMPARE(bar.CajaEnabled(), QVariant(false));
@@ -100,8 +100,9 @@ private slots:
         bar.TamanoIcono(24);
         bar.TopBotones(50);
         bar.SeparacionBotones(-500);
-        QCOMPARE(n.names, QStringList({"IconPx", "TamanoIcono", "TopOffset", "TopBotones",
-                                       "ButtonGap", "SeparacionBotones"}));
+        QCOMPARE(n.names,
+                 QStringList({"IconPx", "TamanoIcono", "TopOffset", "TopBotones", "ButtonGap",
+                              "SeparacionBotones"}));
         QCOMPARE(bar.TopOffset(), 50.0f);
         QCOMPARE(bar.ButtonGap(), -300.0f);
 
@@ -123,13 +124,12 @@ private slots:
     void themeLooksTheStyleUpAgain()
     {
         testsupport::TestEnv env;
-        commandbar::ModUtilVexBar::setLectorSuite(
-            [](const QString &, const QString &, const QString &, const QString &) {
-                return QString();
-            });
+        commandbar::ModUtilVexBar::setLectorSuite([](const QString &, const QString &,
+                                                     const QString &,
+                                                     const QString &) { return QString(); });
         UtilVex bar;
         bar.Estilo(3);
-        bar.Theme(3);   // the settings say nothing: style 5
+        bar.Theme(3); // the settings say nothing: style 5
         QCOMPARE(int(bar.Estilo()), 5);
         QCOMPARE(bar.NormalBackColor(), RGB(122, 122, 122));
         commandbar::ModUtilVexBar::setLectorSuite({});
@@ -150,11 +150,11 @@ private slots:
         bar.ImpresoraCheckable(true);
         bar.ImpresoraChecked(true);
         QVERIFY(bar.ItemChecked("impresora"));
-        bar.SetItemCheckable(" impresora ", false);   // reaches the bar-level flag
+        bar.SetItemCheckable(" impresora ", false); // reaches the bar-level flag
         QVERIFY(!bar.ImpresoraCheckable());
         QVERIFY(!bar.ImpresoraChecked());
 
-        bar.SetItemChecked("NUEVO", true);   // not checkable: nothing
+        bar.SetItemChecked("NUEVO", true); // not checkable: nothing
         QVERIFY(!bar.ItemChecked("NUEVO"));
         bar.SetItemCheckable("NUEVO", true);
         bar.SetItemChecked("NUEVO", true);
@@ -169,31 +169,29 @@ private slots:
         QTest::addColumn<float>("topOffset");
         QTest::addColumn<bool>("captions");
         QTest::addColumn<int>("iconPx");
-        QTest::newRow("host data") << UtilVex::DatosDisenoHost().toVariantMap() << 600.0f
-                                   << 0.0f << 10.0f << true << 32;
-        QTest::newRow("nothing stored") << QVariantMap() << 600.0f << 0.0f << 10.0f << true
-                                        << 32;
-        QTest::newRow("gap 30 alone") << QVariantMap{{"itemgap", 30}} << 600.0f << 0.0f
-                                      << 10.0f << true << 32;
+        QTest::newRow("host data")
+            << UtilVex::DatosDisenoHost().toVariantMap() << 600.0f << 0.0f << 10.0f << true << 32;
+        QTest::newRow("nothing stored") << QVariantMap() << 600.0f << 0.0f << 10.0f << true << 32;
+        QTest::newRow("gap 30 alone")
+            << QVariantMap{{"itemgap", 30}} << 600.0f << 0.0f << 10.0f << true << 32;
         QTest::newRow("gap 30 as written") << QVariantMap{{"ItemGap", 30}, {"ButtonGap", 30}}
                                            << 600.0f << 30.0f << 10.0f << true << 32;
         QTest::newRow("button gap 32767 is absent")
             << QVariantMap{{"ItemGap", 45}, {"ButtonGap", 32767}} << 600.0f << 45.0f << 10.0f
             << true << 32;
-        QTest::newRow("separacion when no button gap")
-            << QVariantMap{{"SeparacionBotones", -900}} << 600.0f << -300.0f << 10.0f << true
-            << 32;
-        QTest::newRow("top from TopBotones") << QVariantMap{{"TopBotones", 70}} << 600.0f
-                                             << 0.0f << 70.0f << true << 32;
-        QTest::newRow("ConTitulo wins") << QVariantMap{{"ShowCaptions", true},
-                                                       {"ConTitulo", false}}
-                                        << 600.0f << 0.0f << 10.0f << false << 32;
-        QTest::newRow("icon size source") << QVariantMap{{"IconSize", 600}} << 600.0f << 0.0f
-                                          << 10.0f << true << 40;
+        QTest::newRow("separacion when no button gap") << QVariantMap{{"SeparacionBotones", -900}}
+                                                       << 600.0f << -300.0f << 10.0f << true << 32;
+        QTest::newRow("top from TopBotones")
+            << QVariantMap{{"TopBotones", 70}} << 600.0f << 0.0f << 70.0f << true << 32;
+        QTest::newRow("ConTitulo wins")
+            << QVariantMap{{"ShowCaptions", true}, {"ConTitulo", false}} << 600.0f << 0.0f << 10.0f
+            << false << 32;
+        QTest::newRow("icon size source")
+            << QVariantMap{{"IconSize", 600}} << 600.0f << 0.0f << 10.0f << true << 40;
         QTest::newRow("TamanoIcono last") << QVariantMap{{"IconPx", 24}, {"TamanoIcono", 0}}
                                           << 600.0f << 0.0f << 10.0f << true << 42;
-        QTest::newRow("low height kept") << QVariantMap{{"ItemHeight", 300}} << 300.0f
-                                         << 0.0f << 10.0f << true << 32;
+        QTest::newRow("low height kept")
+            << QVariantMap{{"ItemHeight", 300}} << 300.0f << 0.0f << 10.0f << true << 32;
     }
 
     void readProperties()
@@ -219,10 +217,9 @@ private slots:
     {
         testsupport::TestEnv env;
         cbtest::WriteFile(env.path("kx000pr.ini"), "[UtilVexBar_DEFAULT]\nEstilo=2\n");
-        commandbar::ModUtilVexBar::setLectorSuite(
-            [](const QString &, const QString &, const QString &, const QString &) {
-                return QString();
-            });
+        commandbar::ModUtilVexBar::setLectorSuite([](const QString &, const QString &,
+                                                     const QString &,
+                                                     const QString &) { return QString(); });
         cbtest::EnvVar a("DRQ_DBNAME", ""), b("GDBNAME", ""), c("DBNAME", "");
         commandbar::ModUtilVexBar::setLineaComando(" ");
         PropertyBag bag = UtilVex::DatosDisenoHost();
@@ -232,11 +229,11 @@ private slots:
         bag.WriteProperty("grabarenabled", false);
         UtilVex bar;
         bar.ReadProperties(bag);
-        QCOMPARE(int(bar.Estilo()), 3);   // suite style 2, whatever was stored
+        QCOMPARE(int(bar.Estilo()), 3); // suite style 2, whatever was stored
         QCOMPARE(bar.NormalBackColor(), RGB(160, 155, 135));
         QVERIFY(bar.ItemVisible("PLANILLA"));
         QVERIFY(!bar.ItemEnabled("GRABAR"));
-        QCOMPARE(bar.CajaEnabled(), QVariant(false));   // no CAJA item
+        QCOMPARE(bar.CajaEnabled(), QVariant(false)); // no CAJA item
 
         PropertyBag vs = UtilVex::DatosDisenoHost();
         vs.WriteProperty("EstiloVSCode", true);

@@ -32,9 +32,8 @@ private:
 
     static QString Guarda(UtilVex &bar, const QString &nombre)
     {
-        const QString ruta =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/commandbar_") + nombre
-            + QStringLiteral(".png");
+        const QString ruta = QCoreApplication::applicationDirPath()
+            + QStringLiteral("/commandbar_") + nombre + QStringLiteral(".png");
         const QImage img = bar.grab().toImage();
         if (!img.save(ruta))
             return QString();

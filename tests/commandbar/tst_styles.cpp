@@ -10,9 +10,9 @@
 
 #include <QTest>
 
+using cbtest::EnvVar;
 using commandbar::RGB;
 using commandbar::UtilVex;
-using cbtest::EnvVar;
 namespace Mod = commandbar::ModUtilVexBar;
 
 namespace {
@@ -53,20 +53,19 @@ private slots:
         QTest::addColumn<int>("bar");
         QTest::newRow("1") << 1 << 1 << RGB(96, 138, 204) << RGB(20, 78, 170)
                            << RGB(170, 205, 245);
-        QTest::newRow("2") << 2 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59)
-                           << RGB(204, 204, 204);
+        QTest::newRow("2") << 2 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59) << RGB(204, 204, 204);
         QTest::newRow("3") << 3 << 3 << RGB(160, 155, 135) << RGB(130, 125, 105)
                            << RGB(70, 70, 70);
         QTest::newRow("4") << 4 << 4 << RGB(135, 133, 150) << RGB(105, 103, 125)
                            << RGB(35, 75, 150);
         QTest::newRow("5") << 5 << 5 << RGB(122, 122, 122) << RGB(88, 88, 88)
                            << RGB(212, 212, 212);
-        QTest::newRow("0 gives 2") << 0 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59)
-                                   << RGB(204, 204, 204);
-        QTest::newRow("6 gives 2") << 6 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59)
-                                   << RGB(204, 204, 204);
-        QTest::newRow("-1 gives 2") << -1 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59)
-                                    << RGB(204, 204, 204);
+        QTest::newRow("0 gives 2")
+            << 0 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59) << RGB(204, 204, 204);
+        QTest::newRow("6 gives 2")
+            << 6 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59) << RGB(204, 204, 204);
+        QTest::newRow("-1 gives 2")
+            << -1 << 2 << RGB(42, 42, 42) << RGB(59, 59, 59) << RGB(204, 204, 204);
     }
 
     void applyColorStyle()
@@ -84,7 +83,7 @@ private slots:
         QCOMPARE(b.NormalBackColor(), normal);
         QCOMPARE(b.ActiveBackColor(), active);
         QCOMPARE(b.ActiveBarColor(), bar);
-        QVERIFY(b.Horizontal());   // nothing but the colours changes
+        QVERIFY(b.Horizontal()); // nothing but the colours changes
     }
 
     void sideBarStyle()
@@ -110,11 +109,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("quoted with blanks") << "@Server=X; @DBNAME = \"Empresa 2024\";X"
                                             << "Empresa 2024";
-        QTest::newRow("any case") << "@DbName=Emp7;@Usuario=sa;" << "Emp7";
-        QTest::newRow("key runs on") << "@dbnameX=Y" << "";
-        QTest::newRow("single quote char") << "@dbname=\"" << "\"";
-        QTest::newRow("no value") << "@dbname=;" << "";
-        QTest::newRow("empty line") << "" << "";
+        QTest::newRow("any case") << "@DbName=Emp7;@Usuario=sa;"
+                                  << "Emp7";
+        QTest::newRow("key runs on") << "@dbnameX=Y"
+                                     << "";
+        QTest::newRow("single quote char") << "@dbname=\""
+                                           << "\"";
+        QTest::newRow("no value") << "@dbname=;"
+                                  << "";
+        QTest::newRow("empty line") << ""
+                                    << "";
     }
 
     void databaseNameFromTheCommandLine()
@@ -150,20 +154,19 @@ private slots:
         EnvVar u("USERNAME", ""), v("USER", "sistema");
         QCOMPARE(Mod::ObtieneUsuarioWindows(), QString("sistema"));
         EnvVar c("COMPUTERNAME", "");
-        QVERIFY(!Mod::ObtieneNombreEquipo().isEmpty());   // the host name
+        QVERIFY(!Mod::ObtieneNombreEquipo().isEmpty()); // the host name
     }
 
     void styleFromTheSettings_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<QString>("suite");   // what the suite's INI object answers
+        QTest::addColumn<QString>("suite"); // what the suite's INI object answers
         QTest::addColumn<int>("expected");
-        QTest::newRow("user section") << QByteArray("[OPERADORStyles]\r\nStyles=2\r\n") << ""
-                                      << 3;
+        QTest::newRow("user section") << QByteArray("[OPERADORStyles]\r\nStyles=2\r\n") << "" << 3;
         QTest::newRow("out of range: first Styles section, unchecked")
             << QByteArray("[OPERADORStyles]\r\nStyles=150\r\n") << "" << 2;
-        QTest::newRow("any Styles section") << QByteArray("[OficinaStyles]\r\nStyles=3\r\n")
-                                            << "" << 4;
+        QTest::newRow("any Styles section")
+            << QByteArray("[OficinaStyles]\r\nStyles=3\r\n") << "" << 4;
         QTest::newRow("user and database") << QByteArray("[OPERADOR_EMPRESA1Styles]\r\n"
                                                          "Styles=4\r\n")
                                            << "" << 5;
@@ -179,8 +182,8 @@ private slots:
                                                                 "Estilo=5\r\n")
                                                   << "" << 2;
         QTest::newRow("nothing at all") << QByteArray() << "" << 5;
-        QTest::newRow("not a number") << QByteArray("[OPERADORStyles]\r\nStyles=abc\r\n")
-                                      << "" << 1;
+        QTest::newRow("not a number")
+            << QByteArray("[OPERADORStyles]\r\nStyles=abc\r\n") << "" << 1;
         QTest::newRow("too big for 16 bits")
             << QByteArray("[OPERADORStyles]\r\nStyles=99999\r\n[UtilVexBar_EMPRESA1]\r\n"
                           "Estilo=3\r\n")
@@ -236,11 +239,11 @@ private slots:
     void iconFolderFromPathSistema_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<QString>("expected");   // "<program>" is the program folder
+        QTest::addColumn<QString>("expected"); // "<program>" is the program folder
         QTest::newRow("no separator") << QByteArray("[BoreaGestion]\nPathSistema=D:\\Programas\n")
                                       << "D:\\Programas/img_menu/";
-        QTest::newRow("trailing slash") << QByteArray("[BoreaGestion]\nPathSistema=D:/Prog/\n")
-                                        << "D:/Prog/img_menu/";
+        QTest::newRow("trailing slash")
+            << QByteArray("[BoreaGestion]\nPathSistema=D:/Prog/\n") << "D:/Prog/img_menu/";
         QTest::newRow("blank") << QByteArray("[BoreaGestion]\nPathSistema=   \n")
                                << "<program>img_menu/";
         QTest::newRow("missing") << QByteArray() << "<program>img_menu/";
@@ -255,7 +258,7 @@ private slots:
             cbtest::WriteFile(env.path("kx000pr.ini"), ini);
         UtilVex bar;
         commandbar::PropertyBag bag;
-        bag.WriteProperty("ImageFolder", "C:\\guardado\\");   // never read back
+        bag.WriteProperty("ImageFolder", "C:\\guardado\\"); // never read back
         bar.ReadProperties(bag);
         expected.replace("<program>", env.folder());
         QCOMPARE(bar.ImageFolder(), expected);

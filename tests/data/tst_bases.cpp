@@ -45,19 +45,19 @@ private slots:
         QTest::addColumn<QByteArray>("previo");
         QTest::addColumn<QByteArray>("antesDelRegistro");
         QTest::addColumn<QStringList>("nombres");
-        QTest::newRow("missing file") << false << QByteArray() << QByteArray()
-                                      << QStringList{"EMPRESA / SRV1"};
-        QTest::newRow("empty file") << true << QByteArray() << QByteArray()
-                                    << QStringList{"EMPRESA / SRV1"};
-        QTest::newRow("ends with CR LF") << true << QByteArray("A / B,A,u,p,B\r\n")
-                                         << QByteArray("A / B,A,u,p,B\r\n")
-                                         << QStringList{"A / B", "EMPRESA / SRV1"};
-        QTest::newRow("ends without a line end") << true << QByteArray("A / B,A,u,p,B")
-                                                 << QByteArray("A / B,A,u,p,B\r")
-                                                 << QStringList{"A / B", "EMPRESA / SRV1"};
-        QTest::newRow("ends in blanks") << true << QByteArray("A / B,A,u,p,B\r\n   ")
-                                        << QByteArray("A / B,A,u,p,B\r\n   ")
-                                        << QStringList{"A / B", "EMPRESA / SRV1"};
+        QTest::newRow("missing file")
+            << false << QByteArray() << QByteArray() << QStringList{"EMPRESA / SRV1"};
+        QTest::newRow("empty file")
+            << true << QByteArray() << QByteArray() << QStringList{"EMPRESA / SRV1"};
+        QTest::newRow("ends with CR LF")
+            << true << QByteArray("A / B,A,u,p,B\r\n") << QByteArray("A / B,A,u,p,B\r\n")
+            << QStringList{"A / B", "EMPRESA / SRV1"};
+        QTest::newRow("ends without a line end")
+            << true << QByteArray("A / B,A,u,p,B") << QByteArray("A / B,A,u,p,B\r")
+            << QStringList{"A / B", "EMPRESA / SRV1"};
+        QTest::newRow("ends in blanks")
+            << true << QByteArray("A / B,A,u,p,B\r\n   ") << QByteArray("A / B,A,u,p,B\r\n   ")
+            << QStringList{"A / B", "EMPRESA / SRV1"};
     }
 
     void writerClosesTheLastLine()
@@ -125,16 +125,17 @@ private slots:
         QTest::addColumn<QStringList>("primero");
         QTest::addColumn<int>("cuantos");
         QTest::newRow("blanks before fields") << QByteArray("  A / B,  A, u ,p,  B\r\n")
-            << QStringList{"A / B", "A", "u ", "p", "B"} << 1;
-        QTest::newRow("quoted field keeps its comma") << QByteArray("\"A, / B\",A,u,p,B\r\n")
-            << QStringList{"A, / B", "A", "u", "p", "B"} << 1;
+                                              << QStringList{"A / B", "A", "u ", "p", "B"} << 1;
+        QTest::newRow("quoted field keeps its comma")
+            << QByteArray("\"A, / B\",A,u,p,B\r\n") << QStringList{"A, / B", "A", "u", "p", "B"}
+            << 1;
         QTest::newRow("short line borrows from the next")
-            << QByteArray("A,B,C\r\nD,E,F,G,H,I,J\r\n")
-            << QStringList{"A", "B", "C", "D", "E"} << 2;
-        QTest::newRow("lone CR ends a line") << QByteArray("A,B,C,D,E\rF,G,H,I,J")
-            << QStringList{"A", "B", "C", "D", "E"} << 2;
-        QTest::newRow("trailing blanks are no record") << QByteArray("A,B,C,D,E\r\n   ")
-            << QStringList{"A", "B", "C", "D", "E"} << 1;
+            << QByteArray("A,B,C\r\nD,E,F,G,H,I,J\r\n") << QStringList{"A", "B", "C", "D", "E"}
+            << 2;
+        QTest::newRow("lone CR ends a line")
+            << QByteArray("A,B,C,D,E\rF,G,H,I,J") << QStringList{"A", "B", "C", "D", "E"} << 2;
+        QTest::newRow("trailing blanks are no record")
+            << QByteArray("A,B,C,D,E\r\n   ") << QStringList{"A", "B", "C", "D", "E"} << 1;
     }
 
     void readerFollowsTheFieldInput()
@@ -157,9 +158,9 @@ private slots:
         const QByteArray antes = leeArchivo(RutaBases());
         for (const QString &servidor : {QString("a,b"), QString("a\r\nb"), QString("\"a")}) {
             bool oracle = false;
-            QVERIFY_THROWS_EXCEPTION(platform::VbError,
-                                     AgregaBaseRegistrada("X / Y", "X", "u", "p", servidor,
-                                                          QString(), oracle));
+            QVERIFY_THROWS_EXCEPTION(
+                platform::VbError,
+                AgregaBaseRegistrada("X / Y", "X", "u", "p", servidor, QString(), oracle));
         }
         QCOMPARE(leeArchivo(RutaBases()), antes);
     }

@@ -133,8 +133,7 @@ private slots:
         QVERIFY(db.gCnn().errors().Count() > 0);
         // A value too long for its column fails the statement; the error stays listed.
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A, B) VALUES (1, '12345678901')"));
-        QCOMPARE(db.gCnn().errors().Count() > 0
-                     ? db.gCnn().errors().Item(0).NativeError : 0L,
+        QCOMPARE(db.gCnn().errors().Count() > 0 ? db.gCnn().errors().Item(0).NativeError : 0L,
                  ado::nativeTruncation);
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
         // A good statement afterwards starts from a clean list.
@@ -158,15 +157,16 @@ private slots:
             "SELECT Codigo, Descripcion FROM PLANOR WHERE Descripcion = '@Admin_PLANOR'");
         ado::Recordset rs;
         db.AbrirRecordset(sql, rs);
-        QCOMPARE(sql, QStringLiteral("SELECT Codigo, Descripcion FROM SS_PLANOR WHERE "
-                                     "Descripcion = '@Admin_PLANOR'"));
+        QCOMPARE(sql,
+                 QStringLiteral("SELECT Codigo, Descripcion FROM SS_PLANOR WHERE "
+                                "Descripcion = '@Admin_PLANOR'"));
         QVERIFY(!rs.EOF_());
         QCOMPARE(rs.value(QStringLiteral("Codigo")).toString(), QStringLiteral("9"));
         QCOMPARE(rs.value(QStringLiteral("Descripcion")).toString(),
                  QStringLiteral("@Admin_PLANOR"));
         db.CierraRecordset(rs);
         QCOMPARE(rs.State(), int(ado::adStateClosed));
-        db.CierraRecordset(rs);   // closing a closed recordset does nothing
+        db.CierraRecordset(rs); // closing a closed recordset does nothing
     }
 
     void loteConTransNoSeRepite()
@@ -177,7 +177,7 @@ private slots:
         db.EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION INSERT INTO T (A) VALUES (1) "));
         QVERIFY(db.gCnn().errors().Count() > 0);
         QCOMPARE(db.gCnn().errors().Item(0).NativeError, ado::nativeLinkLost);
-        QCOMPARE(db.gCnn().State(), int(ado::adStateClosed));   // never reopened nor re-run
+        QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
         QVERIFY(db.AsegurarConexion());
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
 
@@ -220,8 +220,8 @@ private slots:
         db.EjecutaScriptOracle(script, filas);
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
 
-        script = QStringLiteral(
-            "BEGIN TRANSACTION UPDATE T SET A = 1 INSERT INTO T (A) VALUES (7)");
+        script =
+            QStringLiteral("BEGIN TRANSACTION UPDATE T SET A = 1 INSERT INTO T (A) VALUES (7)");
         db.EjecutaScriptOracle(script, filas);
         script = QStringLiteral("COMMIT TRANSACTION");
         db.EjecutaScriptOracle(script, filas);
@@ -247,15 +247,22 @@ private slots:
         QTest::addColumn<QString>("condicion");
         QTest::addColumn<bool>("existe");
         QTest::addColumn<bool>("existeST");
-        QTest::newRow("guardado con blanco") << "1101" << "" << true << false;
-        QTest::newRow("buscado con blancos") << " 2000 " << "" << true << false;
-        QTest::newRow("exacto") << "2000" << "" << true << true;
-        QTest::newRow("con comilla") << "AB'C" << "" << true << true;
-        QTest::newRow("intento de inyeccion") << "x' OR '1'='1" << "" << false << false;
-        QTest::newRow("ausente") << "9999" << "" << false << false;
-        QTest::newRow("condicion sin where") << "" << "Descripcion = 'Caja'" << true << true;
-        QTest::newRow("condicion con where propio")
-            << "" << " where Codigo = '2000'" << true << true;
+        QTest::newRow("guardado con blanco") << "1101"
+                                             << "" << true << false;
+        QTest::newRow("buscado con blancos") << " 2000 "
+                                             << "" << true << false;
+        QTest::newRow("exacto") << "2000"
+                                << "" << true << true;
+        QTest::newRow("con comilla") << "AB'C"
+                                     << "" << true << true;
+        QTest::newRow("intento de inyeccion") << "x' OR '1'='1"
+                                              << "" << false << false;
+        QTest::newRow("ausente") << "9999"
+                                 << "" << false << false;
+        QTest::newRow("condicion sin where") << ""
+                                             << "Descripcion = 'Caja'" << true << true;
+        QTest::newRow("condicion con where propio") << ""
+                                                    << " where Codigo = '2000'" << true << true;
     }
 
     void existeEnTabla()
@@ -320,8 +327,8 @@ private slots:
         // A Null column reads as an empty text; a missing row too, never as no value.
         QCOMPARE(db.DatosTabla(planor, QStringLiteral("2000"), QStringLiteral("Descripcion")),
                  QVariant(QStringLiteral("")));
-        const QVariant ausente = db.DatosTabla(planor, QStringLiteral("777"),
-                                               QStringLiteral("Descripcion"));
+        const QVariant ausente =
+            db.DatosTabla(planor, QStringLiteral("777"), QStringLiteral("Descripcion"));
         QVERIFY(ausente.isValid());
         QCOMPARE(ausente.toString(), QString());
         // The condition joins the key filter with AND.
@@ -354,17 +361,17 @@ private slots:
         QCOMPARE(db.BuscaMaximo(art, id, 7), QVariant(QStringLiteral("")));
         QCOMPARE(db.BuscaMaximo(art, id).toDouble(), 0.0);
 
-        db.EjecutaConsultaSQL(QStringLiteral(
-            "INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES ('09999') "
-            "INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES (' 5000')"));
+        db.EjecutaConsultaSQL(
+            QStringLiteral("INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES ('09999') "
+                           "INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES (' 5000')"));
         QCOMPARE(db.gCnn().errors().Count(), 0);
         QVariant condicion;
         QCOMPARE(db.BuscaMaximo(art, id, QVariant(), condicion).toDouble(), 5000.0);
         QCOMPARE(condicion.toString(), QStringLiteral(" substring(ltrim(idarticulo),1,1)<>'0'"));
-        QCOMPARE(db.BuscaMinimo(art, id).toDouble(), 5000.0);   // ' 5000' sorts first
-        QCOMPARE(db.BuscaUltimoCodigo(art, id, 8, QStringLiteral("idarticulo LIKE '0%'"))
-                     .toDouble(),
-                 9999.0);
+        QCOMPARE(db.BuscaMinimo(art, id).toDouble(), 5000.0); // ' 5000' sorts first
+        QCOMPARE(
+            db.BuscaUltimoCodigo(art, id, 8, QStringLiteral("idarticulo LIKE '0%'")).toDouble(),
+            9999.0);
     }
 
     // ---- Schema ----
@@ -385,7 +392,7 @@ private slots:
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
         QVERIFY(db.ExisteTablaDB(QStringLiteral(" planor ")));
-        QVERIFY(db.ExisteTablaDB(QStringLiteral("ss_planor")));   // a view counts
+        QVERIFY(db.ExisteTablaDB(QStringLiteral("ss_planor"))); // a view counts
         QVERIFY(!db.ExisteTablaDB(QStringLiteral("dbo.PLANOR")));
         QVERIFY(db.ExisteCampoDB(QStringLiteral("PLANOR"), QStringLiteral("descripcion ")));
         QVERIFY(!db.ExisteCampoDB(QStringLiteral("PLANOR"), QStringLiteral("NoHay")));
@@ -401,9 +408,9 @@ private slots:
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
         const QString t = QStringLiteral("T");
-        QVERIFY(db.VerCampoDB(t, QStringLiteral("B")));                        // already there
+        QVERIFY(db.VerCampoDB(t, QStringLiteral("B"))); // already there
         QVERIFY(!db.VerCampoDB(QStringLiteral("NOHAY"), QStringLiteral("X"), true,
-                               QStringLiteral("int")));                        // no table
+                               QStringLiteral("int"))); // no table
         QVERIFY(!db.VerCampoDB(t, QStringLiteral("C"), false, QStringLiteral("int")));
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("C")));
         QVERIFY(db.VerCampoDB(t, QStringLiteral("C"), true, QStringLiteral("int"), true));
@@ -464,9 +471,8 @@ private slots:
         DB_Dll &db = abre();
         db.gCnn().simulateLostLink(100);
         ado::Recordset rs;
-        QVERIFY_THROWS_EXCEPTION(
-            platform::ProgramEnded,
-            db.AbrirRecordset(QStringLiteral("SELECT * FROM PLANOR"), rs));
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 db.AbrirRecordset(QStringLiteral("SELECT * FROM PLANOR"), rs));
         QCOMPARE(guion.last().prompt,
                  QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (EMBEBIDO) \r\n\r\n"
                                 "¿Querés que intentemos reconectar (Sí) \r\n"
@@ -495,8 +501,8 @@ private slots:
         QCOMPARE(rs.State(), int(ado::adStateOpen));
         const QString mensaje =
             QStringLiteral("Intentando reconectar con el servidor...\nAbrirRecordset");
-        QCOMPARE(visto, (QStringList{mensaje, QStringLiteral("10"), mensaje,
-                                     QStringLiteral("20")}));
+        QCOMPARE(visto,
+                 (QStringList{mensaje, QStringLiteral("10"), mensaje, QStringLiteral("20")}));
         QVERIFY(!ventanaReconectar());
         QCOMPARE(db.m_reintentosAbrir, qint16(0));
     }

@@ -30,58 +30,75 @@ private slots:
         QTest::addColumn<QString>("esperado");
 
         QTest::newRow("entre blancos") << false << false << ""
-            << "SELECT * FROM PLANOR WHERE Codigo = '1'"
-            << "SELECT * FROM SS_PLANOR WHERE Codigo = '1'";
+                                       << "SELECT * FROM PLANOR WHERE Codigo = '1'"
+                                       << "SELECT * FROM SS_PLANOR WHERE Codigo = '1'";
         QTest::newRow("al final, sin blanco") << false << false << ""
-            << "SELECT * FROM PLANOR" << "SELECT * FROM PLANOR";
-        QTest::newRow("formas con punto y llave") << false << false << ""
+                                              << "SELECT * FROM PLANOR"
+                                              << "SELECT * FROM PLANOR";
+        QTest::newRow("formas con punto y llave")
+            << false << false << ""
             << "SELECT PLANOR.A,PLANOR.B FROM (PLANOR P) WHERE {PLANOR.C} = (PLANOR.D)"
             << "SELECT SS_PLANOR.A,SS_PLANOR.B FROM (SS_PLANOR P) "
                "WHERE {SS_PLANOR.C} = (SS_PLANOR.D)";
-        QTest::newRow("llave solo para PLANOR") << false << false << ""
+        QTest::newRow("llave solo para PLANOR")
+            << false << false << ""
             << "SELECT {V_TA_CAJAS.A} FROM V_TA_CAJAS WHERE 1=1"
             << "SELECT {V_TA_CAJAS.A} FROM SS_V_TA_CAJAS WHERE 1=1";
-        QTest::newRow("marcador en un lugar lee la base en todos") << false << false << ""
+        QTest::newRow("marcador en un lugar lee la base en todos")
+            << false << false << ""
             << "SELECT * FROM @Admin_PLANOR A JOIN PLANOR B ON A.X = B.X"
             << "SELECT * FROM PLANOR A JOIN PLANOR B ON A.X = B.X";
-        QTest::newRow("asientos sin confidencialidad") << false << false << ""
+        QTest::newRow("asientos sin confidencialidad")
+            << false << false << ""
             << "SELECT * FROM PLANOR P, MV_ASIENTOSCCOSTO M WHERE @Admin_X = 1"
             << "SELECT * FROM PLANOR P, MV_ASIENTOSCCOSTO M WHERE X = 1";
-        QTest::newRow("asientos con confidencialidad") << false << true << ""
+        QTest::newRow("asientos con confidencialidad")
+            << false << true << ""
             << "SELECT * FROM MV_ASIENTOS A, PLANOR P WHERE 1=1"
             << "SELECT * FROM SS_MV_ASIENTOS A, SS_PLANOR P WHERE 1=1";
-        QTest::newRow("tabla derivada de centros de costo") << false << false << ""
+        QTest::newRow("tabla derivada de centros de costo")
+            << false << false << ""
             << "SELECT * FROM (AC_CUENTASDIARIO_CCOSTO X) T, AC_CUENTASDIARIO Y"
             << "SELECT * FROM (SS_AC_CUENTAS_DIARIO_CCOSTO X) T, SS_AC_CUENTASDIARIO Y";
         QTest::newRow("diario sin centro") << false << false << ""
-            << "SELECT * FROM AC_CUENTASDIARIO D WHERE 1=1"
-            << "SELECT * FROM SS_AC_CUENTASDIARIO D WHERE 1=1";
+                                           << "SELECT * FROM AC_CUENTASDIARIO D WHERE 1=1"
+                                           << "SELECT * FROM SS_AC_CUENTASDIARIO D WHERE 1=1";
         QTest::newRow("administrador") << true << true << ""
-            << "SELECT * FROM @admin_PLANOR P, V_TA_CAJAS C WHERE 1=1"
-            << "SELECT * FROM PLANOR P, V_TA_CAJAS C WHERE 1=1";
+                                       << "SELECT * FROM @admin_PLANOR P, V_TA_CAJAS C WHERE 1=1"
+                                       << "SELECT * FROM PLANOR P, V_TA_CAJAS C WHERE 1=1";
         QTest::newRow("depositos en otro programa") << false << false << "planor"
-            << "SELECT * FROM V_TA_DEPOSITO D" << "SELECT * FROM SS_V_TA_DEPOSITO D";
+                                                    << "SELECT * FROM V_TA_DEPOSITO D"
+                                                    << "SELECT * FROM SS_V_TA_DEPOSITO D";
         QTest::newRow("depositos en merlix") << false << false << "Merlix"
-            << "SELECT * FROM V_TA_DEPOSITO D" << "SELECT * FROM V_TA_DEPOSITO D";
+                                             << "SELECT * FROM V_TA_DEPOSITO D"
+                                             << "SELECT * FROM V_TA_DEPOSITO D";
         QTest::newRow("depositos en torvan") << false << false << "TORVAN"
-            << "SELECT * FROM V_TA_DEPOSITO D" << "SELECT * FROM V_TA_DEPOSITO D";
+                                             << "SELECT * FROM V_TA_DEPOSITO D"
+                                             << "SELECT * FROM V_TA_DEPOSITO D";
         QTest::newRow("familias en vrq") << false << false << "VRQ"
-            << "SELECT * FROM V_TA_FAMILIAS F" << "SELECT * FROM V_TA_FAMILIAS F";
+                                         << "SELECT * FROM V_TA_FAMILIAS F"
+                                         << "SELECT * FROM V_TA_FAMILIAS F";
         QTest::newRow("familias en qvtrans") << false << false << "qvtrans"
-            << "SELECT * FROM V_TA_FAMILIAS F" << "SELECT * FROM V_TA_FAMILIAS F";
+                                             << "SELECT * FROM V_TA_FAMILIAS F"
+                                             << "SELECT * FROM V_TA_FAMILIAS F";
         QTest::newRow("familias en otro programa") << false << false << "planor"
-            << "SELECT * FROM V_TA_FAMILIAS F" << "SELECT * FROM SS_V_TA_FAMILIAS F";
+                                                   << "SELECT * FROM V_TA_FAMILIAS F"
+                                                   << "SELECT * FROM SS_V_TA_FAMILIAS F";
         // Values typed by a user never change the tables read, nor are they altered.
-        QTest::newRow("valor con marcador") << false << false << ""
+        QTest::newRow("valor con marcador")
+            << false << false << ""
             << "SELECT * FROM PLANOR WHERE Descripcion = '@Admin_PLANOR'"
             << "SELECT * FROM SS_PLANOR WHERE Descripcion = '@Admin_PLANOR'";
-        QTest::newRow("valor con asientos") << false << false << ""
+        QTest::newRow("valor con asientos")
+            << false << false << ""
             << "SELECT * FROM PLANOR WHERE Descripcion = 'MV_ASIENTOS'"
             << "SELECT * FROM SS_PLANOR WHERE Descripcion = 'MV_ASIENTOS'";
-        QTest::newRow("valor con nombre de tabla y comilla") << false << false << ""
+        QTest::newRow("valor con nombre de tabla y comilla")
+            << false << false << ""
             << "SELECT * FROM PLANOR WHERE D = 'O''Brien PLANOR ' AND E = ' PLANOR '"
             << "SELECT * FROM SS_PLANOR WHERE D = 'O''Brien PLANOR ' AND E = ' PLANOR '";
-        QTest::newRow("valor de administrador") << true << false << ""
+        QTest::newRow("valor de administrador")
+            << true << false << ""
             << "UPDATE @Admin_PLANOR SET D = 'ver @Admin_X' WHERE 1=1"
             << "UPDATE PLANOR SET D = 'ver @Admin_X' WHERE 1=1";
     }
@@ -142,9 +159,12 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("palabra LEN") << "len" << "LENGTH";
-        QTest::newRow("palabra LENGTH") << "LENGTH" << "LENGTH";
-        QTest::newRow("una palabra") << "PLANOR" << "PLANOR";
+        QTest::newRow("palabra LEN") << "len"
+                                     << "LENGTH";
+        QTest::newRow("palabra LENGTH") << "LENGTH"
+                                        << "LENGTH";
+        QTest::newRow("una palabra") << "PLANOR"
+                                     << "PLANOR";
         QTest::newRow("top con where y order")
             << "SELECT TOP 10 * FROM T WHERE A = 1 ORDER BY B"
             << "SELECT  * FROM T WHERE A = 1    AND ROWNUM <= 10  ORDER BY B";
@@ -221,16 +241,26 @@ private slots:
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("comilla doblada") << QVariant("AB'C") << "'" << "'AB''C'";
-        QTest::newRow("null con comilla") << QVariant() << "'" << "NULL";
-        QTest::newRow("null como importe") << QVariant() << "@" << "0";
-        QTest::newRow("importe con punto") << QVariant(1234.5) << "@" << "1234.5";
-        QTest::newRow("importe desde texto") << QVariant("12,5") << "@" << "12.5";
-        QTest::newRow("importe vacio") << QVariant("") << "@" << "0";
-        QTest::newRow("numero sin delimitador") << QVariant(12) << "" << "12";
-        QTest::newRow("texto vacio") << QVariant("") << "'" << "''";
-        QTest::newRow("texto NULL no es especial") << QVariant("NULL") << "'" << "'NULL'";
-        QTest::newRow("booleano") << QVariant(true) << "" << "True";
+        QTest::newRow("comilla doblada") << QVariant("AB'C") << "'"
+                                         << "'AB''C'";
+        QTest::newRow("null con comilla") << QVariant() << "'"
+                                          << "NULL";
+        QTest::newRow("null como importe") << QVariant() << "@"
+                                           << "0";
+        QTest::newRow("importe con punto") << QVariant(1234.5) << "@"
+                                           << "1234.5";
+        QTest::newRow("importe desde texto") << QVariant("12,5") << "@"
+                                             << "12.5";
+        QTest::newRow("importe vacio") << QVariant("") << "@"
+                                       << "0";
+        QTest::newRow("numero sin delimitador") << QVariant(12) << ""
+                                                << "12";
+        QTest::newRow("texto vacio") << QVariant("") << "'"
+                                     << "''";
+        QTest::newRow("texto NULL no es especial") << QVariant("NULL") << "'"
+                                                   << "'NULL'";
+        QTest::newRow("booleano") << QVariant(true) << ""
+                                  << "True";
     }
 
     void sqlValue()

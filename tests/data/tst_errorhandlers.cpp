@@ -29,9 +29,10 @@ public:
     void set(const char *name, const QByteArray &value)
     {
         if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name)
-                                     ? std::optional<QByteArray>(qgetenv(name))
-                                     : std::nullopt);
+            m_saved.insert(name,
+                           qEnvironmentVariableIsSet(name)
+                               ? std::optional<QByteArray>(qgetenv(name))
+                               : std::nullopt);
         if (value.isNull())
             qunsetenv(name);
         else
@@ -117,10 +118,10 @@ private slots:
                                   "Respondió : Reintentar"));
         QVERIFY(lines[1].contains("(2) dos Respondió : Ignorar"));
         QVERIFY(!QFile::exists(env.path("QVERR.LOG")));
-        QCOMPARE(QFileInfo(own).permissions()
-                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
-                        | QFile::WriteOther),
-                 QFile::Permissions());
+        QCOMPARE(
+            QFileInfo(own).permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
     }
 
     void withoutRutinaAndMultilineDescription()
@@ -184,8 +185,8 @@ private slots:
         QTest::addColumn<bool>("inTmp");
         QTest::newRow("TEMP and TMP differ: TMP wins")
             << QByteArray("/no/such") << "<tmp>" << true;
-        QTest::newRow("TEMP unset: system folder even with TMP") << QByteArray() << "<tmp>"
-                                                                 << false;
+        QTest::newRow("TEMP unset: system folder even with TMP")
+            << QByteArray() << "<tmp>" << false;
         QTest::newRow("TEMP empty: system folder") << QByteArray("") << "<tmp>" << false;
         QTest::newRow("TEMP set, TMP unset") << QByteArray("/x") << "<null>" << false;
         QTest::newRow("TMP blank") << QByteArray("/x") << "   " << false;
@@ -199,9 +200,10 @@ private slots:
         QTemporaryDir tmpFolder;
         EnvGuard guard;
         guard.set("TEMP", temp);
-        guard.set("TMP", tmp == "<null>" ? QByteArray()
-                                         : QFile::encodeName(QString(tmp).replace(
-                                             "<tmp>", tmpFolder.path())));
+        guard.set("TMP",
+                  tmp == "<null>"
+                      ? QByteArray()
+                      : QFile::encodeName(QString(tmp).replace("<tmp>", tmpFolder.path())));
         const QString expected = inTmp
             ? tmpFolder.path() + "/QVERR.LOG"
             : QDir(suite::utilSistema().CarpetaTemporal()).filePath("QVERR.LOG");

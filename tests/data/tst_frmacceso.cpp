@@ -75,7 +75,7 @@ struct Entorno {
 bool principalIntacta()
 {
     return gDB().gOpenFlag && gDB().gCnn().State() == ado::adStateOpen
-           && gDB().gServidor == "EMBEBIDO" && gDB().gDBName == "EMPRESA";
+        && gDB().gServidor == "EMBEBIDO" && gDB().gDBName == "EMPRESA";
 }
 
 } // namespace
@@ -223,11 +223,11 @@ private slots:
             "Exec=" + LineaExecEscritorio({QCoreApplication::applicationFilePath()}).toUtf8()
             + " \" ; @server=";
         QVERIFY2(contenido.contains(exec), contenido.constData());
-        QVERIFY2(contenido.contains(
-                     " \" ; @server=SRV\\\\\\\\INST; @dbname=EMP\\\\$1; @usuario=ana; "
-                     "@Password=; @ParametroAdicional=; @Llamador=KXSUITE ; "
-                     "@UsuarioLogeado = ; @Caja=;\"\n"),
-                 contenido.constData());
+        QVERIFY2(
+            contenido.contains(" \" ; @server=SRV\\\\\\\\INST; @dbname=EMP\\\\$1; @usuario=ana; "
+                               "@Password=; @ParametroAdicional=; @Llamador=KXSUITE ; "
+                               "@UsuarioLogeado = ; @Caja=;\"\n"),
+            contenido.constData());
         QVERIFY(!contenido.contains("secreta"));
         w.CmdLineaComando->click();
         QVERIFY(e.script.allUsed());
@@ -253,10 +253,14 @@ private slots:
     {
         QTest::addColumn<QString>("argumento");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "a b" << "\"a b\"";
-        QTest::newRow("quote backtick dollar") << "x\"`$y" << "\"x\\\\\"\\\\`\\\\$y\"";
-        QTest::newRow("backslash") << "a\\b" << "\"a\\\\\\\\b\"";
-        QTest::newRow("percent") << "50%" << "\"50%%\"";
+        QTest::newRow("plain") << "a b"
+                               << "\"a b\"";
+        QTest::newRow("quote backtick dollar") << "x\"`$y"
+                                               << "\"x\\\\\"\\\\`\\\\$y\"";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "\"a\\\\\\\\b\"";
+        QTest::newRow("percent") << "50%"
+                                 << "\"50%%\"";
     }
 
     void execLineEscaping()

@@ -18,7 +18,8 @@ private slots:
     {
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("¿Grabar?", vbYes).expectInput("Código", QString("11"));
-        QCOMPARE(MsgBox("¿Grabar? la cuenta", vbYesNo + vbQuestion, "Confirmación!!!"), int(vbYes));
+        QCOMPARE(MsgBox("¿Grabar? la cuenta", vbYesNo + vbQuestion, "Confirmación!!!"),
+                 int(vbYes));
         QCOMPARE(InputBox("Código de cuenta").value(), QString("11"));
         QVERIFY(script.allUsed());
         QCOMPARE(script.shown().front().title, QString("Confirmación!!!"));
@@ -66,21 +67,20 @@ private slots:
         QFETCH(bool, finished);
         QStringList seen;
         bool failed = false;
-        const bool done = RunSteps(
-            {[&] { seen << "a"; },
-             [&] {
-                 if (!failed) {
-                     failed = true;
-                     seen << "b!";
-                     throw VbError(3704, "cerrado");
-                 }
-                 seen << "b";
-             },
-             [&] { seen << "c"; }},
-            [&](const VbError &e) {
-                Q_ASSERT(e.Number == 3704);
-                return answer;
-            });
+        const bool done = RunSteps({[&] { seen << "a"; },
+                                    [&] {
+                                        if (!failed) {
+                                            failed = true;
+                                            seen << "b!";
+                                            throw VbError(3704, "cerrado");
+                                        }
+                                        seen << "b";
+                                    },
+                                    [&] { seen << "c"; }},
+                                   [&](const VbError &e) {
+                                       Q_ASSERT(e.Number == 3704);
+                                       return answer;
+                                   });
         QCOMPARE(seen.join(' '), trace);
         QCOMPARE(done, finished);
     }

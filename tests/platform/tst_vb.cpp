@@ -67,9 +67,9 @@ private slots:
         QCOMPARE(CLng(-1.5), -2);
         QCOMPARE(CCur(0.00025), 0.0002);
         for (const auto &raise : std::initializer_list<std::function<void()>>{
-                 [] { CInt(32767.5); }, [] { CInt(-40000); },
-                 [] { CheckedInteger(32768); }, [] { CLng(3e9); },
-                 [] { CCur(1e16); }, [] { CInt(std::numeric_limits<double>::quiet_NaN()); }}) {
+                 [] { CInt(32767.5); }, [] { CInt(-40000); }, [] { CheckedInteger(32768); },
+                 [] { CLng(3e9); }, [] { CCur(1e16); },
+                 [] { CInt(std::numeric_limits<double>::quiet_NaN()); }}) {
             try {
                 raise();
                 QFAIL("no overflow raised");
@@ -88,12 +88,12 @@ private slots:
         QTest::newRow("dd/mm/yyyy") << "31/05/2024" << QDateTime(QDate(2024, 5, 31), QTime(0, 0));
         QTest::newRow("d/m/yy") << "1/2/24" << QDateTime(QDate(2024, 2, 1), QTime(0, 0));
         QTest::newRow("yy 30 is 1930") << "1/2/30" << QDateTime(QDate(1930, 2, 1), QTime(0, 0));
-        QTest::newRow("with time") << "31/05/2024 14:03:11"
-                                   << QDateTime(QDate(2024, 5, 31), QTime(14, 3, 11));
-        QTest::newRow("time without seconds") << "05-06-2024 9:30"
-                                              << QDateTime(QDate(2024, 6, 5), QTime(9, 30));
-        QTest::newRow("iso with T") << "2024-05-31T08:00:00"
-                                    << QDateTime(QDate(2024, 5, 31), QTime(8, 0));
+        QTest::newRow("with time")
+            << "31/05/2024 14:03:11" << QDateTime(QDate(2024, 5, 31), QTime(14, 3, 11));
+        QTest::newRow("time without seconds")
+            << "05-06-2024 9:30" << QDateTime(QDate(2024, 6, 5), QTime(9, 30));
+        QTest::newRow("iso with T")
+            << "2024-05-31T08:00:00" << QDateTime(QDate(2024, 5, 31), QTime(8, 0));
         QTest::newRow("month-first is not taken") << "05/31/2024" << QDateTime();
         QTest::newRow("31 February") << "31/02/2024" << QDateTime();
         QTest::newRow("bad time") << "01/01/2024 25:00" << QDateTime();

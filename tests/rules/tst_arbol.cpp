@@ -44,13 +44,14 @@ private slots:
         KXDLL kx;
         QTreeWidget arbol;
         kx.ArmarTreeVAutomatico(arbol);
-        QCOMPARE(dibujo(arbol), QStringLiteral("A|Plan General de Cuentas\n"
-                                               "  A1|1 - ACTIVO\n"
-                                               "    A11|11 - CAJA Y BANCOS\n"
-                                               "      A1101|1101 - CAJA\n"
-                                               "    A12|12 - CREDITOS\n"
-                                               "  A2|2 - PASIVO\n"
-                                               "  A4|4 - \n"));
+        QCOMPARE(dibujo(arbol),
+                 QStringLiteral("A|Plan General de Cuentas\n"
+                                "  A1|1 - ACTIVO\n"
+                                "    A11|11 - CAJA Y BANCOS\n"
+                                "      A1101|1101 - CAJA\n"
+                                "    A12|12 - CREDITOS\n"
+                                "  A2|2 - PASIVO\n"
+                                "  A4|4 - \n"));
         QVERIFY(arbol.topLevelItem(0)->isExpanded());
         QVERIFY(arbol.rootIsDecorated());
         // Nodes are reached by key, and the map follows removals.
@@ -77,11 +78,12 @@ private slots:
         KXDLL kx;
         QTreeWidget arbol;
         kx.ArmarTreeVAutomatico(arbol);
-        QCOMPARE(dibujo(arbol), QStringLiteral("A|Plan General de Cuentas\n"
-                                               "  A1|1 - ACTIVO\n"
-                                               "    A1101|1101 - CAJA\n"
-                                               "      A110101|110101 - CAJA CHICA\n"
-                                               "  A2|2 - PASIVO\n"));
+        QCOMPARE(dibujo(arbol),
+                 QStringLiteral("A|Plan General de Cuentas\n"
+                                "  A1|1 - ACTIVO\n"
+                                "    A1101|1101 - CAJA\n"
+                                "      A110101|110101 - CAJA CHICA\n"
+                                "  A2|2 - PASIVO\n"));
     }
 
     void emptyChartLeavesTheTreeAlone()
@@ -94,7 +96,7 @@ private slots:
         kx.ArmarTreeVAutomatico(arbol);
         QCOMPARE(arbol.topLevelItemCount(), 1);
         QCOMPARE(arbol.topLevelItem(0)->text(0), QStringLiteral("previo"));
-        QVERIFY(rules::gCancelaArbol);   // not touched on this path
+        QVERIFY(rules::gCancelaArbol); // not touched on this path
         rules::gCancelaArbol = false;
     }
 
@@ -117,8 +119,10 @@ private slots:
     {
         QTest::addColumn<QString>("rubroImputable");
         QTest::addColumn<QString>("primero");
-        QTest::newRow("si, lower case: sub-chapter") << "si" << "A11";
-        QTest::newRow("other value: rubro") << "NO" << "A1101";
+        QTest::newRow("si, lower case: sub-chapter") << "si"
+                                                     << "A11";
+        QTest::newRow("other value: rubro") << "NO"
+                                            << "A1101";
     }
     void fromTheChosenLevel()
     {

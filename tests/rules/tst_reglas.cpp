@@ -109,24 +109,27 @@ private slots:
         QTest::addColumn<bool>("resultado");
         QTest::addColumn<QString>("respuesta");
         QTest::addColumn<QString>("codigoDespues");
-        QTest::newRow("blank: true, answer untouched") << "   " << true << "previa" << "   ";
-        QTest::newRow("level 1") << "1" << false
-                                 << "Una Cuenta CAPITULO no puede ser Imputable" << "1";
+        QTest::newRow("blank: true, answer untouched") << "   " << true << "previa"
+                                                       << "   ";
+        QTest::newRow("level 1") << "1" << false << "Una Cuenta CAPITULO no puede ser Imputable"
+                                 << "1";
         QTest::newRow("level 2") << "11" << false
-                                 << "Una Cuenta Sub-CAPITULO no puede ser Imputable" << "11";
-        QTest::newRow("no level length") << "110" << false
-                                         << "No Existe un nivel Superior para esta Cuenta..."
-                                         << "110";
-        QTest::newRow("parent is a title") << "1-1-01-02" << true << "" << "110102";
+                                 << "Una Cuenta Sub-CAPITULO no puede ser Imputable"
+                                 << "11";
+        QTest::newRow("no level length")
+            << "110" << false << "No Existe un nivel Superior para esta Cuenta..."
+            << "110";
+        QTest::newRow("parent is a title") << "1-1-01-02" << true << ""
+                                           << "110102";
         QTest::newRow("parent is postable")
             << "11010102" << false << "El Nivel Superior (110101) debe ser una cuenta de Titulo "
             << "11010102";
-        QTest::newRow("missing parent") << "1201" << false
-                                        << "No Existe un nivel Superior para esta Cuenta..."
-                                        << "1201";
-        QTest::newRow("withdrawn parent") << "2101" << false
-                                          << "No Existe un nivel Superior para esta Cuenta..."
-                                          << "2101";
+        QTest::newRow("missing parent")
+            << "1201" << false << "No Existe un nivel Superior para esta Cuenta..."
+            << "1201";
+        QTest::newRow("withdrawn parent")
+            << "2101" << false << "No Existe un nivel Superior para esta Cuenta..."
+            << "2101";
     }
     void validaImputable()
     {
@@ -154,8 +157,8 @@ private slots:
         QTest::newRow("parent is a title") << "1-1-03" << true << "";
         QTest::newRow("parent is postable")
             << "11010102" << false << "El Nivel Superior (110101) debe ser una cuenta de Titulo ";
-        QTest::newRow("missing parent") << "1201" << false
-                                        << "No Existe un nivel Superior para esta Cuenta...";
+        QTest::newRow("missing parent")
+            << "1201" << false << "No Existe un nivel Superior para esta Cuenta...";
     }
     void validaTitulo()
     {
@@ -175,8 +178,9 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<bool>("resultado");
         QTest::addColumn<QString>("mensaje");
-        const QString cola = QStringLiteral(" informado tiene niveles inferiores \r\n"
-                                            "Elimine primero estos niveles, y vuelva a intentarlo");
+        const QString cola =
+            QStringLiteral(" informado tiene niveles inferiores \r\n"
+                           "Elimine primero estos niveles, y vuelva a intentarlo");
         QTest::newRow("level 1") << "1" << true << "El Capítulo" + cola;
         QTest::newRow("level 2, with separator") << "1-1" << true << "El SubCapítulo" + cola;
         QTest::newRow("level 3") << "1101" << true << "El Rubro" + cola;
@@ -239,9 +243,9 @@ private slots:
         QCOMPARE(tipo.toString(), QStringLiteral("sin tocar"));
 
         QVERIFY(kx.CuentaImputable(QStringLiteral("110101")));
-        QVERIFY(!kx.CuentaImputable(QStringLiteral("1101")));   // a title
-        QVERIFY(!kx.CuentaImputable(QStringLiteral("21")));     // withdrawn
-        QVERIFY(!kx.CuentaImputable(QStringLiteral("99")));     // missing
+        QVERIFY(!kx.CuentaImputable(QStringLiteral("1101"))); // a title
+        QVERIFY(!kx.CuentaImputable(QStringLiteral("21")));   // withdrawn
+        QVERIFY(!kx.CuentaImputable(QStringLiteral("99")));   // missing
         QVERIFY(kx.CuentaImputable(QStringLiteral("1103")));
         QVERIFY(!lbc.CuentaImputable(QStringLiteral("1103")));
 

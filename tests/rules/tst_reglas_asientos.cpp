@@ -89,24 +89,27 @@ QStringList comprobantes()
 class TstReglasAsientos : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        data::gConfidencialidad = false;
-    }
+    void cleanup() { data::gConfidencialidad = false; }
 
     void ultimoNumeroAsiento_data()
     {
         QTest::addColumn<int>("mes");
-        QTest::addColumn<QString>("tipoReg");   // "*": left out
-        QTest::addColumn<QString>("periodo");   // "*": the instance's
+        QTest::addColumn<QString>("tipoReg"); // "*": left out
+        QTest::addColumn<QString>("periodo"); // "*": the instance's
         QTest::addColumn<int>("siguiente");
-        QTest::newRow("outside sub-journals") << 3 << "*" << "*" << 42;
-        QTest::newRow("empty record type") << 3 << "" << "*" << 42;
-        QTest::newRow("sub-journal") << 3 << " VTAS " << "*" << 91;
+        QTest::newRow("outside sub-journals") << 3 << "*"
+                                              << "*" << 42;
+        QTest::newRow("empty record type") << 3 << ""
+                                           << "*" << 42;
+        QTest::newRow("sub-journal") << 3 << " VTAS "
+                                     << "*" << 91;
         QTest::newRow("the marker itself") << 3 << kMarcador << "*" << 31;
-        QTest::newRow("month without entries") << 4 << "*" << "*" << 1;
-        QTest::newRow("other period") << 3 << "*" << "2023" << 201;
-        QTest::newRow("period's leading number") << 3 << "*" << "2023abc" << 201;
+        QTest::newRow("month without entries") << 4 << "*"
+                                               << "*" << 1;
+        QTest::newRow("other period") << 3 << "*"
+                                      << "2023" << 201;
+        QTest::newRow("period's leading number") << 3 << "*"
+                                                 << "2023abc" << 201;
     }
 
     void ultimoNumeroAsiento()
@@ -118,10 +121,10 @@ private slots:
         EmpresaReglas empresa(numeracion());
         testsupport::ScriptedDialogs guion;
         Lbc_Asiento lbc;
-        const auto tr = tipoReg == QLatin1String("*") ? std::nullopt
-                                                      : std::optional<QVariant>(tipoReg);
-        const auto pe = periodo == QLatin1String("*") ? std::nullopt
-                                                      : std::optional<QVariant>(periodo);
+        const auto tr =
+            tipoReg == QLatin1String("*") ? std::nullopt : std::optional<QVariant>(tipoReg);
+        const auto pe =
+            periodo == QLatin1String("*") ? std::nullopt : std::optional<QVariant>(periodo);
         QCOMPARE(lbc.UltimoNumeroAsiento(mes, tr, pe), siguiente);
         QVERIFY(guion.shown().empty());
     }
@@ -150,10 +153,10 @@ private slots:
     void sinPeriodoUsableNoSeNumera()
     {
         QStringList d = numeracion();
-        d.removeFirst();   // no PERIODO setting
+        d.removeFirst(); // no PERIODO setting
         EmpresaReglas empresa(d);
         testsupport::ScriptedDialogs guion;
-        guion.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort);   // the creation
+        guion.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort); // the creation
         Lbc_Asiento lbc;
         QVERIFY(!lbc.PeriodoValido());
         // Numbering in a made-up period 0 would hand out numbers already used.
@@ -198,9 +201,9 @@ private slots:
     {
         QTest::addColumn<bool>("asiento");
         QTest::addColumn<QString>("numero");
-        QTest::addColumn<int>("tipo");          // 0: left out
-        QTest::addColumn<QString>("caracter");  // empty: left out
-        QTest::addColumn<QVariant>("valor");    // invalid: an error
+        QTest::addColumn<int>("tipo");         // 0: left out
+        QTest::addColumn<QString>("caracter"); // empty: left out
+        QTest::addColumn<QVariant>("valor");   // invalid: an error
         const auto fila = [](const char *nombre, bool asiento, const char *numero, int tipo,
                              const char *caracter, const QVariant &valor) {
             QTest::newRow(nombre) << asiento << QString(numero) << tipo << QString(caracter)
@@ -275,8 +278,8 @@ private slots:
         QVERIFY(guion.shown().empty());
 
         guion.expectMsgBox(QStringLiteral("entero"), platform::vbAbort);
-        QVERIFY(!lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(),
-                                         "41 OR 1=1", "3", "2024"));
+        QVERIFY(!lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(), "41 OR 1=1",
+                                         "3", "2024"));
         QVERIFY(guion.allUsed());
     }
 
@@ -288,8 +291,8 @@ private slots:
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("empty") << "" << false << true << "Debe ingresar una fecha";
         QTest::newRow("blank") << "   " << false << true << "Debe ingresar una fecha";
-        QTest::newRow("no such day") << "31/02/2024" << false << true
-                                     << "La fecha ingresada no es correcta!!";
+        QTest::newRow("no such day")
+            << "31/02/2024" << false << true << "La fecha ingresada no es correcta!!";
         QTest::newRow("first operative day") << "01/01/2024" << false << false << "-";
         QTest::newRow("last operative day") << "30/06/2024" << false << false << "-";
         QTest::newRow("after the range")
@@ -335,8 +338,9 @@ private slots:
         numero = QStringLiteral("00000041");
         QVERIFY(!lbc.ValidaComprobante(" FS ", "0001", numero, "A", mensaje, &mes, &asiento,
                                        &fecha, std::nullopt, &periodo));
-        QCOMPARE(mensaje, QStringLiteral("Comprobante registrado en el Asiento 3-125\r\n"
-                                         " Para el subdiario: VTAS"));
+        QCOMPARE(mensaje,
+                 QStringLiteral("Comprobante registrado en el Asiento 3-125\r\n"
+                                " Para el subdiario: VTAS"));
         QCOMPARE(QStringList({mes, asiento, periodo, fecha}),
                  QStringList({"3", "125", "2024", "15/03/2024"}));
         QCOMPARE(numero, QStringLiteral("00000041"));
@@ -369,17 +373,20 @@ private slots:
             << "Comprobante duplicado";
         QTest::newRow("Yes, Yes, Yes to a free number")
             << "FA" << QList<int>{si, si, si}
-            << QStringList{"0001-00000042A", "0001-00000043A", "0001-00000044A"} << true
-            << "44" << "-";
+            << QStringList{"0001-00000042A", "0001-00000043A", "0001-00000044A"} << true << "44"
+            << "-";
         QTest::newRow("Yes on a used number, then No: refused")
             << "FA" << QList<int>{si, no} << QStringList{"0001-00000042A", "0001-00000043A"}
-            << false << "00000041" << "Comprobante duplicado";
+            << false << "00000041"
+            << "Comprobante duplicado";
         QTest::newRow("Yes, Yes, then No: refused")
             << "FA" << QList<int>{si, si, no}
             << QStringList{"0001-00000042A", "0001-00000043A", "0001-00000044A"} << false
-            << "00000041" << "Comprobante duplicado";
+            << "00000041"
+            << "Comprobante duplicado";
         QTest::newRow("lower-case false renumbers")
-            << "FN" << QList<int>{si} << QStringList{"0001-00000042A"} << true << "42" << "-";
+            << "FN" << QList<int>{si} << QStringList{"0001-00000042A"} << true << "42"
+            << "-";
     }
 
     void cadenasDeRespuestas()

@@ -60,12 +60,30 @@ private slots:
         QTest::addColumn<QString>("numero");
         QTest::addColumn<QString>("letra");
         QTest::addColumn<QString>("forma");
-        QTest::newRow("plain") << "1" << "123" << "A" << "0001-00000123A";
-        QTest::newRow("branch not cut") << "12345" << "7" << "B" << "12345-00000007B";
-        QTest::newRow("not numbers count 0") << "X1" << "" << "C" << "0000-00000000C";
-        QTest::newRow("sign before zeros, one letter") << "-5" << "1" << "AB" << "-0005-00000001A";
-        QTest::newRow("no letter gives a blank") << "1" << "1" << "" << "0001-00000001 ";
-        QTest::newRow("leading number only") << " 2x" << "42abc" << "M" << "0002-00000042M";
+        QTest::newRow("plain") << "1"
+                               << "123"
+                               << "A"
+                               << "0001-00000123A";
+        QTest::newRow("branch not cut") << "12345"
+                                        << "7"
+                                        << "B"
+                                        << "12345-00000007B";
+        QTest::newRow("not numbers count 0") << "X1"
+                                             << ""
+                                             << "C"
+                                             << "0000-00000000C";
+        QTest::newRow("sign before zeros, one letter") << "-5"
+                                                       << "1"
+                                                       << "AB"
+                                                       << "-0005-00000001A";
+        QTest::newRow("no letter gives a blank") << "1"
+                                                 << "1"
+                                                 << ""
+                                                 << "0001-00000001 ";
+        QTest::newRow("leading number only") << " 2x"
+                                             << "42abc"
+                                             << "M"
+                                             << "0002-00000042M";
     }
 
     void formatoNroComprobante()
@@ -83,7 +101,7 @@ private slots:
         QTest::addColumn<QString>("tc");
         QTest::addColumn<QString>("letra");
         QTest::addColumn<QString>("uneg");
-        QTest::addColumn<QStringList>("salida");   // suc, Nro, L
+        QTest::addColumn<QStringList>("salida"); // suc, Nro, L
         const auto fila = [](const char *nombre, bool asiento, const char *tc, const char *letra,
                              const char *uneg, const QStringList &salida) {
             QTest::newRow(nombre) << asiento << QString(tc) << QString(letra) << QString(uneg)
@@ -128,18 +146,36 @@ private slots:
 
     void determinaLetra_data()
     {
-        QTest::addColumn<QString>("condiva");   // "-" leaves the key out
+        QTest::addColumn<QString>("condiva"); // "-" leaves the key out
         QTest::addColumn<QString>("cliente");
         QTest::addColumn<QString>("letra");
-        QTest::newRow("RI to RI") << "1" << "1" << "A";
-        QTest::newRow("RI to 2") << "1" << "2" << "A";
-        QTest::newRow("RI to final consumer") << "1" << "3" << "B";
-        QTest::newRow("RI, empty condition") << "1" << "" << "A";
-        QTest::newRow("RI, text condition") << " 1 " << "x" << "A";
-        QTest::newRow("key missing") << "-" << "3" << "Z";
-        QTest::newRow("key empty") << "" << "3" << "Z";
-        QTest::newRow("not RI") << "2" << "1" << "C";
-        QTest::newRow("not RI, any customer") << "6" << "3" << "C";
+        QTest::newRow("RI to RI") << "1"
+                                  << "1"
+                                  << "A";
+        QTest::newRow("RI to 2") << "1"
+                                 << "2"
+                                 << "A";
+        QTest::newRow("RI to final consumer") << "1"
+                                              << "3"
+                                              << "B";
+        QTest::newRow("RI, empty condition") << "1"
+                                             << ""
+                                             << "A";
+        QTest::newRow("RI, text condition") << " 1 "
+                                            << "x"
+                                            << "A";
+        QTest::newRow("key missing") << "-"
+                                     << "3"
+                                     << "Z";
+        QTest::newRow("key empty") << ""
+                                   << "3"
+                                   << "Z";
+        QTest::newRow("not RI") << "2"
+                                << "1"
+                                << "C";
+        QTest::newRow("not RI, any customer") << "6"
+                                              << "3"
+                                              << "C";
     }
 
     void determinaLetra()
@@ -202,8 +238,8 @@ private slots:
     void grabaUltimoCpte()
     {
         // The same code in another system: only the row of the system given is written.
-        EmpresaReglas empresa(datos() << tipo("  FA", "COMPRAS", "A",
-                                              ", A_SUC_DEFAULT, A_ULTIMO_NRO", ", 9, 999"));
+        EmpresaReglas empresa(
+            datos() << tipo("  FA", "COMPRAS", "A", ", A_SUC_DEFAULT, A_ULTIMO_NRO", ", 9, 999"));
         testsupport::ScriptedDialogs guion;
         KXDLL kx;
         kx.GrabaUltimoCpte(QStringLiteral("FA "), QStringLiteral(" VENTAS "), QStringLiteral("9"),
@@ -232,10 +268,21 @@ private slots:
         QTest::addColumn<QString>("sistema");
         QTest::addColumn<QString>("letra");
         QTest::addColumn<QString>("aviso");
-        QTest::newRow("no such type") << "ZZ" << "VENTAS" << "A" << "No existe el comprobante";
-        QTest::newRow("no such system") << "FA" << "STOCK" << "A" << "No existe el comprobante";
-        QTest::newRow("letter outside the list") << "FA" << "VENTAS" << "M" << "no es una letra";
-        QTest::newRow("text naming a column") << "FA" << "VENTAS" << "A_NRO_DESDE=1,B"
+        QTest::newRow("no such type") << "ZZ"
+                                      << "VENTAS"
+                                      << "A"
+                                      << "No existe el comprobante";
+        QTest::newRow("no such system") << "FA"
+                                        << "STOCK"
+                                        << "A"
+                                        << "No existe el comprobante";
+        QTest::newRow("letter outside the list") << "FA"
+                                                 << "VENTAS"
+                                                 << "M"
+                                                 << "no es una letra";
+        QTest::newRow("text naming a column") << "FA"
+                                              << "VENTAS"
+                                              << "A_NRO_DESDE=1,B"
                                               << "no es una letra";
     }
 
@@ -252,13 +299,15 @@ private slots:
         kx.GrabaUltimoCpte(tc, sistema, QString(), QStringLiteral("555"), letra);
         QVERIFY(guion.allUsed());
         QCOMPARE(guion.shown().size(), size_t(1));
-        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_COMPROBANTES WHERE "
-                               "fechahora_modificacion IS NOT NULL OR A_ULTIMO_NRO = 555 "
-                               "OR M_ULTIMO_NRO = 555")
+        QCOMPARE(empresa
+                     .valor("SELECT COUNT(*) FROM TA_COMPROBANTES WHERE "
+                            "fechahora_modificacion IS NOT NULL OR A_ULTIMO_NRO = 555 "
+                            "OR M_ULTIMO_NRO = 555")
                      .toInt(),
                  0);
-        QCOMPARE(empresa.valor("SELECT A_NRO_DESDE FROM TA_COMPROBANTES WHERE "
-                               "CODIGO = '  FA' AND SISTEMA = 'VENTAS'")
+        QCOMPARE(empresa
+                     .valor("SELECT A_NRO_DESDE FROM TA_COMPROBANTES WHERE "
+                            "CODIGO = '  FA' AND SISTEMA = 'VENTAS'")
                      .toInt(),
                  1);
     }

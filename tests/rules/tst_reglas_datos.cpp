@@ -80,15 +80,24 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<bool>("otro");
-        QTest::newRow("lower end included") << "1100" << "T9" << true;
-        QTest::newRow("upper end included") << "1199" << "T9" << true;
-        QTest::newRow("textual: 115 inside") << "115" << "T9" << true;
-        QTest::newRow("textual: 11 below") << "11" << "T9" << false;
-        QTest::newRow("textual: 12 above") << "12" << "T9" << false;
-        QTest::newRow("only its own range") << "1120" << "T1" << false;
-        QTest::newRow("own title any case, blanks") << "1120" << " t1 " << false;
-        QTest::newRow("own and another range") << "1155" << "T1" << true;
-        QTest::newRow("in no range") << "5000" << "T9" << false;
+        QTest::newRow("lower end included") << "1100"
+                                            << "T9" << true;
+        QTest::newRow("upper end included") << "1199"
+                                            << "T9" << true;
+        QTest::newRow("textual: 115 inside") << "115"
+                                             << "T9" << true;
+        QTest::newRow("textual: 11 below") << "11"
+                                           << "T9" << false;
+        QTest::newRow("textual: 12 above") << "12"
+                                           << "T9" << false;
+        QTest::newRow("only its own range") << "1120"
+                                            << "T1" << false;
+        QTest::newRow("own title any case, blanks") << "1120"
+                                                    << " t1 " << false;
+        QTest::newRow("own and another range") << "1155"
+                                               << "T1" << true;
+        QTest::newRow("in no range") << "5000"
+                                     << "T9" << false;
     }
 
     void validaRango()
@@ -182,14 +191,30 @@ private slots:
         QTest::addColumn<QString>("mes");
         QTest::addColumn<double>("valor");
         QTest::addColumn<bool>("existe");
-        QTest::newRow("index 2 of the month") << " A2 " << "2024" << " 3" << 2.25 << true;
-        QTest::newRow("index row holds 0") << "A4" << "2024" << "3" << 0.0 << true;
-        QTest::newRow("account not adjusted") << "SINAJ" << "2024" << "3" << 0.0 << false;
-        QTest::newRow("index 0") << "I0" << "2024" << "3" << 0.0 << false;
-        QTest::newRow("index 5") << "I5" << "2024" << "3" << 0.0 << false;
-        QTest::newRow("index Null") << "INULO" << "2024" << "3" << 0.0 << false;
-        QTest::newRow("month missing") << "A2" << "2024" << "4" << 0.0 << false;
-        QTest::newRow("account missing") << "ZZ" << "2024" << "3" << 0.0 << false;
+        QTest::newRow("index 2 of the month") << " A2 "
+                                              << "2024"
+                                              << " 3" << 2.25 << true;
+        QTest::newRow("index row holds 0") << "A4"
+                                           << "2024"
+                                           << "3" << 0.0 << true;
+        QTest::newRow("account not adjusted") << "SINAJ"
+                                              << "2024"
+                                              << "3" << 0.0 << false;
+        QTest::newRow("index 0") << "I0"
+                                 << "2024"
+                                 << "3" << 0.0 << false;
+        QTest::newRow("index 5") << "I5"
+                                 << "2024"
+                                 << "3" << 0.0 << false;
+        QTest::newRow("index Null") << "INULO"
+                                    << "2024"
+                                    << "3" << 0.0 << false;
+        QTest::newRow("month missing") << "A2"
+                                       << "2024"
+                                       << "4" << 0.0 << false;
+        QTest::newRow("account missing") << "ZZ"
+                                         << "2024"
+                                         << "3" << 0.0 << false;
     }
 
     void porcentajeIndice()

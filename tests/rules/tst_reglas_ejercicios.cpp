@@ -58,7 +58,7 @@ QStringList base(const QString &anios = QStringLiteral("2022:110 2023:001 2024:0
     return QStringList{EmpresaReglas::config("PERIODO", "2024"),
                        EmpresaReglas::config("FECHAOPERDESDE", "01/01/2024"),
                        EmpresaReglas::config("FECHAOPERHASTA", "30/06/2024")}
-           + ejercicios(anios);
+    + ejercicios(anios);
 }
 
 } // namespace
@@ -73,16 +73,25 @@ private slots:
     {
         QTest::addColumn<QString>("mes");
         QTest::addColumn<QString>("anio");
-        QTest::addColumn<int>("dias");   // 0: refused with an error
-        QTest::newRow("February leap") << "02" << "2024" << 29;
-        QTest::newRow("February") << "02" << "2023" << 28;
-        QTest::newRow("April") << "04" << "2024" << 30;
-        QTest::newRow("December") << "12" << "2024" << 31;
-        QTest::newRow("one digit") << "2" << "2024" << 29;
-        QTest::newRow("month 13") << "13" << "2024" << 0;
-        QTest::newRow("month 0") << "0" << "2024" << 0;
-        QTest::newRow("not a month") << "x" << "2024" << 0;
-        QTest::newRow("not a year") << "02" << "abcd" << 0;
+        QTest::addColumn<int>("dias"); // 0: refused with an error
+        QTest::newRow("February leap") << "02"
+                                       << "2024" << 29;
+        QTest::newRow("February") << "02"
+                                  << "2023" << 28;
+        QTest::newRow("April") << "04"
+                               << "2024" << 30;
+        QTest::newRow("December") << "12"
+                                  << "2024" << 31;
+        QTest::newRow("one digit") << "2"
+                                   << "2024" << 29;
+        QTest::newRow("month 13") << "13"
+                                  << "2024" << 0;
+        QTest::newRow("month 0") << "0"
+                                 << "2024" << 0;
+        QTest::newRow("not a month") << "x"
+                                     << "2024" << 0;
+        QTest::newRow("not a year") << "02"
+                                    << "abcd" << 0;
     }
 
     void ultimoDiaMes()
@@ -119,9 +128,9 @@ private slots:
 
     void ultimoAjuste()
     {
-        EmpresaReglas empresa(base() << linea("2024", 3, 1, "2024-03-15T00:00:00")
-                                     << linea("2024", 12, 55, "2024-12-31T00:00:00", true,
-                                              "'2024'"));
+        EmpresaReglas empresa(base()
+                              << linea("2024", 3, 1, "2024-03-15T00:00:00")
+                              << linea("2024", 12, 55, "2024-12-31T00:00:00", true, "'2024'"));
         testsupport::ScriptedDialogs guion;
         KXDLL kx;
         Lbc_Asiento lbc;
@@ -193,29 +202,37 @@ private slots:
         QTest::addColumn<QString>("periodo");
         QTest::addColumn<bool>("abierto");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("no fiscal years") << "" << "" << false << kSinEjercicios;
-        QTest::newRow("period without a row") << "2023:100" << "2030" << true << "-";
-        QTest::newRow("earliest year, open") << "2024:000 2025:000" << "" << true << "-";
-        QTest::newRow("previous closed") << "2023:100 2024:000" << "" << true << "-";
-        QTest::newRow("previous Null") << "2023:n00 2024:000" << "" << true << "-";
+        QTest::newRow("no fiscal years") << ""
+                                         << "" << false << kSinEjercicios;
+        QTest::newRow("period without a row") << "2023:100"
+                                              << "2030" << true << "-";
+        QTest::newRow("earliest year, open") << "2024:000 2025:000"
+                                             << "" << true << "-";
+        QTest::newRow("previous closed") << "2023:100 2024:000"
+                                         << "" << true << "-";
+        QTest::newRow("previous Null") << "2023:n00 2024:000"
+                                       << "" << true << "-";
         QTest::newRow("previous open")
-            << "2023:000 2024:000" << "" << false
-            << "El Periodo anterior (2023) no tiene realizado el cierre";
+            << "2023:000 2024:000"
+            << "" << false << "El Periodo anterior (2023) no tiene realizado el cierre";
         QTest::newRow("previous closed only by Cierre")
-            << "2023:001 2024:000" << "" << false
-            << "El Periodo anterior (2023) no tiene realizado el cierre";
+            << "2023:001 2024:000"
+            << "" << false << "El Periodo anterior (2023) no tiene realizado el cierre";
         QTest::newRow("closed and cancelled")
-            << "2024:110" << "" << false
+            << "2024:110"
+            << "" << false
             << "El Periodo tiene realizado el Cierre y la Cancelacion de saldos de cuentas de "
                "resultados";
-        QTest::newRow("closed")
-            << "2023:100 2024:100" << "" << false
-            << "El Periodo tiene realizado el Cierre de libros contables ";
+        QTest::newRow("closed") << "2023:100 2024:100"
+                                << "" << false
+                                << "El Periodo tiene realizado el Cierre de libros contables ";
         QTest::newRow("cancelled")
-            << "2024:010" << "" << false
+            << "2024:010"
+            << "" << false
             << "El Periodo tiene realizada la Cancelacion de saldos de cuentas de resultados";
-        QTest::newRow("period given") << "2024:000 2025:000" << "2025" << false
-                                      << "El Periodo anterior (2024) no tiene realizado el cierre";
+        QTest::newRow("period given")
+            << "2024:000 2025:000"
+            << "2025" << false << "El Periodo anterior (2024) no tiene realizado el cierre";
     }
 
     void estadoPeriodo()
@@ -238,7 +255,7 @@ private slots:
             QCOMPARE(cancelacion.toBool(), mensaje.contains(QLatin1String("Cancelacion")));
         }
         if (periodo == QLatin1String("2030"))
-            QCOMPARE(cierre.toString(), QStringLiteral("?"));   // untouched without a row
+            QCOMPARE(cierre.toString(), QStringLiteral("?")); // untouched without a row
         QVERIFY(guion.shown().empty());
     }
 
@@ -291,15 +308,29 @@ private slots:
     {
         QTest::addColumn<QString>("desde");
         QTest::addColumn<QString>("hasta");
-        QTest::addColumn<QString>("propio");   // empty: left out
+        QTest::addColumn<QString>("propio"); // empty: left out
         QTest::addColumn<bool>("libre");
-        QTest::newRow("starts on a last day") << "31/12/2024" << "30/06/2025" << "" << false;
-        QTest::newRow("ends on a year's first day") << "01/06/2021" << "01/01/2022" << "" << false;
-        QTest::newRow("after every year") << "01/01/2025" << "31/12/2025" << "" << true;
-        QTest::newRow("encloses whole years") << "01/12/2021" << "31/01/2025" << "" << true;
-        QTest::newRow("inside a year") << "01/02/2024" << "30/11/2024" << "" << false;
-        QTest::newRow("inside the year edited") << "01/02/2024" << "30/11/2024" << "2024" << true;
-        QTest::newRow("inside another year") << "01/02/2024" << "30/11/2024" << "2023" << false;
+        QTest::newRow("starts on a last day") << "31/12/2024"
+                                              << "30/06/2025"
+                                              << "" << false;
+        QTest::newRow("ends on a year's first day") << "01/06/2021"
+                                                    << "01/01/2022"
+                                                    << "" << false;
+        QTest::newRow("after every year") << "01/01/2025"
+                                          << "31/12/2025"
+                                          << "" << true;
+        QTest::newRow("encloses whole years") << "01/12/2021"
+                                              << "31/01/2025"
+                                              << "" << true;
+        QTest::newRow("inside a year") << "01/02/2024"
+                                       << "30/11/2024"
+                                       << "" << false;
+        QTest::newRow("inside the year edited") << "01/02/2024"
+                                                << "30/11/2024"
+                                                << "2024" << true;
+        QTest::newRow("inside another year") << "01/02/2024"
+                                             << "30/11/2024"
+                                             << "2023" << false;
     }
 
     void rangoFechaEjercicio()
@@ -317,7 +348,7 @@ private slots:
 
     void ejercicioAnteriorCerrado_data()
     {
-        QTest::addColumn<QString>("ejercicio");   // "*": left out
+        QTest::addColumn<QString>("ejercicio"); // "*": left out
         QTest::addColumn<bool>("cerrado");
         QTest::addColumn<QString>("devuelto");
         QTest::newRow("earliest year") << "2022" << true << "2022";
@@ -359,10 +390,18 @@ private slots:
         QTest::addColumn<QString>("desde");
         QTest::addColumn<QString>("hasta");
         QTest::addColumn<bool>("fuera");
-        QTest::newRow("inside") << "2024" << "01/01/2024" << "31/12/2024" << false;
-        QTest::newRow("dated exactly the end") << "2024" << "01/01/2024" << "15/03/2024" << true;
-        QTest::newRow("dated exactly the start") << "2024" << "15/03/2024" << "31/12/2024" << true;
-        QTest::newRow("other period") << "2023" << "01/06/2023" << "30/06/2023" << false;
+        QTest::newRow("inside") << "2024"
+                                << "01/01/2024"
+                                << "31/12/2024" << false;
+        QTest::newRow("dated exactly the end") << "2024"
+                                               << "01/01/2024"
+                                               << "15/03/2024" << true;
+        QTest::newRow("dated exactly the start") << "2024"
+                                                 << "15/03/2024"
+                                                 << "31/12/2024" << true;
+        QTest::newRow("other period") << "2023"
+                                      << "01/06/2023"
+                                      << "30/06/2023" << false;
     }
 
     void movimientosFueraDelPeriodo()

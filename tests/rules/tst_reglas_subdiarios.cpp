@@ -113,8 +113,8 @@ private slots:
         KXDLL kx;
         QString lado = QStringLiteral("x");
         const bool r = deComprobante
-                           ? kx.ValidaCuentaRangoTC(QStringLiteral(" FA "), cuenta, lado)
-                           : kx.ValidaCuentaRangoSubdiario(QStringLiteral("VTAS "), cuenta, lado);
+            ? kx.ValidaCuentaRangoTC(QStringLiteral(" FA "), cuenta, lado)
+            : kx.ValidaCuentaRangoSubdiario(QStringLiteral("VTAS "), cuenta, lado);
         QCOMPARE(r, pertenece);
         QCOMPARE(lado, dh);
         QVERIFY(guion.shown().empty());
@@ -125,13 +125,20 @@ private slots:
         QTest::addColumn<QString>("subdiario");
         QTest::addColumn<QString>("fecha");
         QTest::addColumn<bool>("libre");
-        QTest::newRow("first day in force") << "VTAS" << "01/03/2024" << false;
-        QTest::newRow("last day in force") << " VTAS " << "31/03/2024" << false;
-        QTest::newRow("day before") << "VTAS" << "29/02/2024" << true;
-        QTest::newRow("cancelled entry") << "VTAS" << "15/04/2024" << true;
-        QTest::newRow("Null flag passed over") << "VTAS" << "31/05/2024" << true;
-        QTest::newRow("another period's entry") << "VTAS" << "15/06/2024" << true;
-        QTest::newRow("sub-journal without entries") << "CPRA" << "15/03/2024" << true;
+        QTest::newRow("first day in force") << "VTAS"
+                                            << "01/03/2024" << false;
+        QTest::newRow("last day in force") << " VTAS "
+                                           << "31/03/2024" << false;
+        QTest::newRow("day before") << "VTAS"
+                                    << "29/02/2024" << true;
+        QTest::newRow("cancelled entry") << "VTAS"
+                                         << "15/04/2024" << true;
+        QTest::newRow("Null flag passed over") << "VTAS"
+                                               << "31/05/2024" << true;
+        QTest::newRow("another period's entry") << "VTAS"
+                                                << "15/06/2024" << true;
+        QTest::newRow("sub-journal without entries") << "CPRA"
+                                                     << "15/03/2024" << true;
     }
 
     void fechaSubdiario()
@@ -158,9 +165,9 @@ private slots:
         // caller.
         guion.expectMsgBox(QStringLiteral("no es una fecha"), platform::vbAbort);
         QVERIFY(!kx.ValidaFechaSubdiario(QStringLiteral("32/13/2024"), QStringLiteral("VTAS")));
-        QVERIFY_THROWS_EXCEPTION(platform::VbError,
-                                 lbc.ValidaFechaSubdiario(QStringLiteral("x"),
-                                                          QStringLiteral("VTAS")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::VbError,
+            lbc.ValidaFechaSubdiario(QStringLiteral("x"), QStringLiteral("VTAS")));
         // An active period that is not a number never reaches the statement.
         periodoActivo(QStringLiteral("2024 OR 1=1"));
         guion.expectMsgBox(QStringLiteral("entero"), platform::vbAbort);
@@ -173,10 +180,14 @@ private slots:
         QTest::addColumn<QString>("subdiario");
         QTest::addColumn<QString>("tc");
         QTest::addColumn<bool>("pertenece");
-        QTest::newRow("any case") << "VTAS" << "fc" << true;
-        QTest::newRow("stored with a leading blank") << " VTAS " << "ND " << true;
-        QTest::newRow("not its type") << "VTAS" << "FCC" << false;
-        QTest::newRow("no such sub-journal") << "XXXX" << "FC" << false;
+        QTest::newRow("any case") << "VTAS"
+                                  << "fc" << true;
+        QTest::newRow("stored with a leading blank") << " VTAS "
+                                                     << "ND " << true;
+        QTest::newRow("not its type") << "VTAS"
+                                      << "FCC" << false;
+        QTest::newRow("no such sub-journal") << "XXXX"
+                                             << "FC" << false;
     }
 
     void tiposDeSubdiario()
@@ -201,7 +212,7 @@ private slots:
         Lbc_Asiento lbc;
         QVERIFY(kx.ValidaTCRegistraciones(QStringLiteral(" FC ")));
         QVERIFY(lbc.ValidaTCRegistraciones(QStringLiteral("FC")));
-        QVERIFY(kx.ValidaTCRegistraciones(QStringLiteral("FCC")));   // whatever the sub-journal
+        QVERIFY(kx.ValidaTCRegistraciones(QStringLiteral("FCC"))); // whatever the sub-journal
         // KXDLL trims the stored code; Lbc_Asiento compares it as stored.
         QVERIFY(kx.ValidaTCRegistraciones(QStringLiteral("ND")));
         QVERIFY(!lbc.ValidaTCRegistraciones(QStringLiteral("ND")));
@@ -266,11 +277,21 @@ private slots:
         QTest::addColumn<QString>("nro");
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("valor");
-        QTest::newRow("text column") << "7" << "DETALLE" << "VENTA";
-        QTest::newRow("date column") << "7" << "FECHA" << "15/03/2024";
-        QTest::newRow("amount") << "7" << "importe" << "100.5";
-        QTest::newRow("Null column") << "7" << "CABCUENTA" << "";
-        QTest::newRow("no such line") << "8" << "DETALLE" << "";
+        QTest::newRow("text column") << "7"
+                                     << "DETALLE"
+                                     << "VENTA";
+        QTest::newRow("date column") << "7"
+                                     << "FECHA"
+                                     << "15/03/2024";
+        QTest::newRow("amount") << "7"
+                                << "importe"
+                                << "100.5";
+        QTest::newRow("Null column") << "7"
+                                     << "CABCUENTA"
+                                     << "";
+        QTest::newRow("no such line") << "8"
+                                      << "DETALLE"
+                                      << "";
     }
 
     void datosMvAsientos()
@@ -292,7 +313,7 @@ private slots:
         EmpresaReglas empresa(datos());
         testsupport::ScriptedDialogs guion;
         KXDLL kx;
-        guion.expectMsgBox(QString(), platform::vbAbort);   // a column that does not exist
+        guion.expectMsgBox(QString(), platform::vbAbort); // a column that does not exist
         QCOMPARE(kx.DatosMvAsientos(7, QStringLiteral("VTAS"), QStringLiteral("2024"),
                                     QStringLiteral("3"), QStringLiteral("110101"),
                                     QStringLiteral("NOEXISTE")),

@@ -19,9 +19,9 @@ using platform::vbYes;
 
 namespace {
 
-const QString kUsuarios = QStringLiteral(
-    "INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('JEFE', 1)\nGO\n"
-    "INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('CAJERO', 0)\nGO\n");
+const QString kUsuarios =
+    QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('JEFE', 1)\nGO\n"
+                   "INSERT INTO TA_USUARIOS (NOMBRE, Administrador) VALUES ('CAJERO', 0)\nGO\n");
 
 // Fills the selection window as a user would and presses one of its buttons.
 std::function<int(QDialog &)> responde(const QString &servidor, const QString &base,
@@ -54,24 +54,51 @@ private slots:
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("extended");
         QTest::addColumn<QString>("esperada");
-        QTest::newRow("sql server") << "SRV\\INST" << "sa" << "pw" << ""
+        QTest::newRow("sql server")
+            << "SRV\\INST"
+            << "sa"
+            << "pw"
+            << ""
             << "PROVIDER=SQLOLEDB;Server=SRV\\INST;Database =EMP;UId=sa;Pwd=pw;"
                "Connect Timeout=5;";
-        QTest::newRow("oracle by leading #") << "#ORA" << "sa" << "pw" << "Connect Timeout=9;"
+        QTest::newRow("oracle by leading #")
+            << "#ORA"
+            << "sa"
+            << "pw"
+            << "Connect Timeout=9;"
             << "Provider=OraOLEDB.Oracle.1;Data Source=EMP;User Id=sa;Password=pw;";
-        QTest::newRow("oracle by # inside") << "ab#c" << "sa" << "pw" << ""
+        QTest::newRow("oracle by # inside")
+            << "ab#c"
+            << "sa"
+            << "pw"
+            << ""
             << "Provider=OraOLEDB.Oracle.1;Data Source=EMP;User Id=sa;Password=pw;";
-        QTest::newRow("extended time-out comes after the default") << "S" << "u" << "p"
+        QTest::newRow("extended time-out comes after the default")
+            << "S"
+            << "u"
+            << "p"
             << "Connect Timeout=9;"
             << "PROVIDER=SQLOLEDB;Server=S;Database =EMP;UId=u;Pwd=p;Connect Timeout=5;"
                "Connect Timeout=9;";
-        QTest::newRow("a login naming the time-out suppresses it") << "S" << "Connect Timeout=1"
-            << "p" << "" << "PROVIDER=SQLOLEDB;Server=S;Database =EMP;"
-                            "UId=\"Connect Timeout=1\";Pwd=p;";
-        QTest::newRow("; in a password is quoted") << "S" << "u" << "a;Database=OTRA" << ""
+        QTest::newRow("a login naming the time-out suppresses it")
+            << "S"
+            << "Connect Timeout=1"
+            << "p"
+            << ""
+            << "PROVIDER=SQLOLEDB;Server=S;Database =EMP;"
+               "UId=\"Connect Timeout=1\";Pwd=p;";
+        QTest::newRow("; in a password is quoted")
+            << "S"
+            << "u"
+            << "a;Database=OTRA"
+            << ""
             << "PROVIDER=SQLOLEDB;Server=S;Database =EMP;UId=u;Pwd=\"a;Database=OTRA\";"
                "Connect Timeout=5;";
-        QTest::newRow("inner quotes doubled") << "S" << "u" << "\"x\"=1" << ""
+        QTest::newRow("inner quotes doubled")
+            << "S"
+            << "u"
+            << "\"x\"=1"
+            << ""
             << "PROVIDER=SQLOLEDB;Server=S;Database =EMP;UId=u;Pwd=\"\"\"x\"\"=1\";"
                "Connect Timeout=5;";
     }
@@ -100,14 +127,15 @@ private slots:
         e.Description = "Sin servidor";
         e.NativeError = 17;
         const QString m = MensajeErrorConexion(e, "planor", "SRV", "juan");
-        QCOMPARE(m, QString(" Estado de Sql: 08001\rNumero de Error: -2147467259\r"
-                            "Descripcion: Sin servidor\rCodigo Nativo: 17\r\r\n"
-                            "Nombre de Proceso: planor\r\r\n\r\n"
-                            "1. Verifique el Usuario, contraseña y base de datos\r\n"
-                            "2. Verifique el nombre del servidor, quizas necesite agregarle el "
-                            "nombre de la instancia, por ejemplo : SRV\\BOREAVEX\r\n"
-                            "3. Verifique si el inicio de sesion para el usuario juan existe"
-                            "\r\n\r\n\r\n - Desea Intentarlo Nuevamente??? "));
+        QCOMPARE(m,
+                 QString(" Estado de Sql: 08001\rNumero de Error: -2147467259\r"
+                         "Descripcion: Sin servidor\rCodigo Nativo: 17\r\r\n"
+                         "Nombre de Proceso: planor\r\r\n\r\n"
+                         "1. Verifique el Usuario, contraseña y base de datos\r\n"
+                         "2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                         "nombre de la instancia, por ejemplo : SRV\\BOREAVEX\r\n"
+                         "3. Verifique si el inicio de sesion para el usuario juan existe"
+                         "\r\n\r\n\r\n - Desea Intentarlo Nuevamente??? "));
     }
 
     void administrator_data()
@@ -118,14 +146,14 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("esAdmin");
         QTest::newRow("administrator 1") << "JEFE" << true << true << "EMPRESA" << true;
-        QTest::newRow("compared as the server does") << "jefe " << true << true << "EMPRESA"
-                                                     << true;
+        QTest::newRow("compared as the server does")
+            << "jefe " << true << true << "EMPRESA" << true;
         QTest::newRow("administrator 0") << "CAJERO" << true << true << "EMPRESA" << false;
         QTest::newRow("no row") << "NADIE" << true << true << "EMPRESA" << false;
         QTest::newRow("no check asked") << "NADIE" << false << true << "EMPRESA" << true;
         QTest::newRow("no check, no database") << "NADIE" << false << true << "" << true;
-        QTest::newRow("silent: table present is enough") << "NADIE" << true << false
-                                                         << "EMPRESA" << true;
+        QTest::newRow("silent: table present is enough")
+            << "NADIE" << true << false << "EMPRESA" << true;
         QTest::newRow("no database keeps the value") << "JEFE" << true << true << "" << false;
     }
 

@@ -20,7 +20,7 @@ private slots:
         QString aux = "antes";
         QCOMPARE(Cfg("NO_EXISTE", &aux), QString(" "));
         QCOMPARE(aux, QString());
-        QCOMPARE(Cfg("  usadatosadic ", &aux), QString("SI"));   // trimmed, any case
+        QCOMPARE(Cfg("  usadatosadic ", &aux), QString("SI")); // trimmed, any case
         QCOMPARE(aux, QString("aux"));
         QCOMPARE(Cfg("NULO"), QString());
         QCOMPARE(Cfg("O'BRIEN"), QString("x"));
@@ -31,23 +31,34 @@ private slots:
     {
         EmpresaPrueba empresa;
         empresa.abre();
-        testsupport::ScriptedDialogs script;   // no box may show
+        testsupport::ScriptedDialogs script; // no box may show
         GrabaCfg("ctasolicitudcredito", " 1101 ", "primera", true, "DATOS");
         QCOMPARE(Cfg("CTASOLICITUDCREDITO"), QString("1101"));
         // Found again in the form it was stored in, blanks around the key or not.
         GrabaCfg(" CtaSolicitudCredito ", 2202, QString(), false, "OTRO");
         QString aux;
         QCOMPARE(Cfg("CtaSolicitudCredito", &aux), QString("2202"));
-        QCOMPARE(aux, QString("primera"));   // an empty ValorAux leaves it alone
-        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_CONFIGURACION "
-                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toInt(), 1);
-        QCOMPARE(empresa.valor("SELECT CLAVE FROM TA_CONFIGURACION "
-                               "WHERE CLAVE = 'ctasolicitudcredito'").toString(),
+        QCOMPARE(aux, QString("primera")); // an empty ValorAux leaves it alone
+        QCOMPARE(empresa
+                     .valor("SELECT COUNT(*) FROM TA_CONFIGURACION "
+                            "WHERE CLAVE = 'CTASOLICITUDCREDITO'")
+                     .toInt(),
+                 1);
+        QCOMPARE(empresa
+                     .valor("SELECT CLAVE FROM TA_CONFIGURACION "
+                            "WHERE CLAVE = 'ctasolicitudcredito'")
+                     .toString(),
                  QString("CTASOLICITUDCREDITO"));
-        QCOMPARE(empresa.valor("SELECT Grupo FROM TA_CONFIGURACION "
-                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toString(), QString("OTRO"));
-        QCOMPARE(empresa.valor("SELECT PoliticaNegocio FROM TA_CONFIGURACION "
-                               "WHERE CLAVE = 'CTASOLICITUDCREDITO'").toInt(), 0);
+        QCOMPARE(empresa
+                     .valor("SELECT Grupo FROM TA_CONFIGURACION "
+                            "WHERE CLAVE = 'CTASOLICITUDCREDITO'")
+                     .toString(),
+                 QString("OTRO"));
+        QCOMPARE(empresa
+                     .valor("SELECT PoliticaNegocio FROM TA_CONFIGURACION "
+                            "WHERE CLAVE = 'CTASOLICITUDCREDITO'")
+                     .toInt(),
+                 0);
         QVERIFY(script.shown().empty());
     }
 

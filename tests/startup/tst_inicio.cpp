@@ -45,7 +45,7 @@ private slots:
         empresa.abre(EmpresaPrueba::lineaComando() + "@Menu=M7;@ParametroAdicional=X;");
         data::DB_Dll &db = data::gDB();
         QVERIFY(db.gOpenFlag);
-        QVERIFY(db.gEsAdmin == false);   // "demo" has no TA_USUARIOS row here
+        QVERIFY(db.gEsAdmin == false); // "demo" has no TA_USUARIOS row here
         QCOMPARE(db.gCnn().CommandTimeout(), 360L);
         QCOMPARE(gUsuarioActivo, QString("demo"));
         QCOMPARE(gCaja, QString("2"));
@@ -95,8 +95,11 @@ private slots:
     {
         EmpresaPrueba empresa;
         empresa.abre("@Server=EMBEBIDO;@DbName=EMPRESA;@Usuario=sinmenu;");
-        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM Control_Acceso "
-                               "WHERE NombreUsuario = 'sinmenu'").toInt(), 1);
+        QCOMPARE(empresa
+                     .valor("SELECT COUNT(*) FROM Control_Acceso "
+                            "WHERE NombreUsuario = 'sinmenu'")
+                     .toInt(),
+                 1);
         QCOMPARE(empresa.valor("SELECT Tarea FROM Control_Acceso").toString(), QString());
 
         testsupport::ScriptedDialogs script;

@@ -167,9 +167,10 @@ private slots:
         QCOMPARE(web, QString("https://example.com/e"));
         QDesktopServices::unsetUrlHandler("https");
         QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(m_abiertas, QList<QUrl>({QUrl::fromLocalFile("/tmp/un documento.pdf"),
-                                          QUrl::fromLocalFile("/tmp/otro documento.pdf"),
-                                          QUrl("https://example.com/e")}));
+        QCOMPARE(m_abiertas,
+                 QList<QUrl>({QUrl::fromLocalFile("/tmp/un documento.pdf"),
+                              QUrl::fromLocalFile("/tmp/otro documento.pdf"),
+                              QUrl("https://example.com/e")}));
     }
 
 public slots:

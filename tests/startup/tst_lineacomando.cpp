@@ -18,22 +18,37 @@ private slots:
         const QString suite = QStringLiteral(
             " ; @server=SRV01\\SQL2008; @dbname=EMPRESA; @usuario=juan; @Password=x1; "
             "@ParametroAdicional=7; KXCALLER ;");
-        QTest::newRow("suite form, server") << suite << "@Server" << "SRV01\\SQL2008";
-        QTest::newRow("suite form, extra") << suite << "@ParametroAdicional" << "7";
-        QTest::newRow("caps and blanks around =") << "@SERVER = srv ;@DbName=E;" << "@Server"
-                                                 << "srv";
-        QTest::newRow("= inside a value is dropped") << "@Password=ab=cd;" << "@Password"
-                                                    << "abcd";
-        QTest::newRow("last switch without ;") << "@DbName=E;@Caja=3" << "@Caja" << "";
-        QTest::newRow("missing ; runs to the next one")
-            << "@Menu=M1 @Caja=3;@Server=S;" << "@Menu" << "M1 @Caja3";
+        QTest::newRow("suite form, server") << suite << "@Server"
+                                            << "SRV01\\SQL2008";
+        QTest::newRow("suite form, extra") << suite << "@ParametroAdicional"
+                                           << "7";
+        QTest::newRow("caps and blanks around =") << "@SERVER = srv ;@DbName=E;"
+                                                  << "@Server"
+                                                  << "srv";
+        QTest::newRow("= inside a value is dropped") << "@Password=ab=cd;"
+                                                     << "@Password"
+                                                     << "abcd";
+        QTest::newRow("last switch without ;") << "@DbName=E;@Caja=3"
+                                               << "@Caja"
+                                               << "";
+        QTest::newRow("missing ; runs to the next one") << "@Menu=M1 @Caja=3;@Server=S;"
+                                                        << "@Menu"
+                                                        << "M1 @Caja3";
         QTest::newRow("the next switch still reads") << "@Menu=M1 @Caja=3;@Server=S;"
-                                                     << "@Caja" << "3";
-        QTest::newRow("first occurrence wins") << "@Caja=1;@Caja=2;" << "@Caja" << "1";
-        QTest::newRow("absent") << "@Server=S;" << "@DbName" << "";
-        QTest::newRow("empty line") << "" << "@Server" << "";
-        QTest::newRow("@Usuario inside @UsuarioLogeado")
-            << "@UsuarioLogeado=ana;@Usuario=juan;" << "@Usuario" << "Logeadoana";
+                                                     << "@Caja"
+                                                     << "3";
+        QTest::newRow("first occurrence wins") << "@Caja=1;@Caja=2;"
+                                               << "@Caja"
+                                               << "1";
+        QTest::newRow("absent") << "@Server=S;"
+                                << "@DbName"
+                                << "";
+        QTest::newRow("empty line") << ""
+                                    << "@Server"
+                                    << "";
+        QTest::newRow("@Usuario inside @UsuarioLogeado") << "@UsuarioLogeado=ana;@Usuario=juan;"
+                                                         << "@Usuario"
+                                                         << "Logeadoana";
     }
 
     void switches()
@@ -66,10 +81,10 @@ private slots:
         QTest::newRow("lower case, first in order wins")
             << "ta_asigccosto planoradic @Server=S;" << int(VentanaInicial::PlanorAdic);
         QTest::newRow("manual") << "Ma_ManualCuentas" << int(VentanaInicial::ManualCuentas);
-        QTest::newRow("cost centres") << "@Server=S; TA_ASIGCCOSTO"
-                                      << int(VentanaInicial::AsigCCosto);
-        QTest::newRow("inside a switch value") << "@Menu=PLANORADIC;"
-                                               << int(VentanaInicial::PlanorAdic);
+        QTest::newRow("cost centres")
+            << "@Server=S; TA_ASIGCCOSTO" << int(VentanaInicial::AsigCCosto);
+        QTest::newRow("inside a switch value")
+            << "@Menu=PLANORADIC;" << int(VentanaInicial::PlanorAdic);
     }
 
     void startWords()

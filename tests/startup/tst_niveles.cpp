@@ -38,13 +38,20 @@ private slots:
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("eleven: subcuenta joined") << "12345678901" << "1-2-34-56-78901";
-        QTest::newRow("nine") << "123456789" << "1-2-34-56-789";
-        QTest::newRow("four") << "1234" << "1-2-34";
-        QTest::newRow("one") << "1" << "1";
-        QTest::newRow("three, between lengths") << "123" << "1-2-3";
-        QTest::newRow("thirteen: the rest once") << "1234567890123" << "1-2-34-56-7890123";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("eleven: subcuenta joined") << "12345678901"
+                                                  << "1-2-34-56-78901";
+        QTest::newRow("nine") << "123456789"
+                              << "1-2-34-56-789";
+        QTest::newRow("four") << "1234"
+                              << "1-2-34";
+        QTest::newRow("one") << "1"
+                             << "1";
+        QTest::newRow("three, between lengths") << "123"
+                                                << "1-2-3";
+        QTest::newRow("thirteen: the rest once") << "1234567890123"
+                                                 << "1-2-34-56-7890123";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void displayForm()
@@ -76,7 +83,7 @@ private slots:
 
         empresa.ejecuta(
             "UPDATE TA_CONFIGURACION SET VALOR = '9' WHERE CLAVE = 'DIGITOS_CAPITULO'");
-        QCOMPARE(FormateaCuenta("1234"), QString("1-2-34"));   // still cached
+        QCOMPARE(FormateaCuenta("1234"), QString("1-2-34")); // still cached
         GrabaCfg("DIGITOS_CAPITULO", "2", QString(), false, "DATOS");
         QCOMPARE(FormateaCuenta("1234"), QString("12-3-4"));
     }

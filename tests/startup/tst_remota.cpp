@@ -27,8 +27,8 @@ private slots:
 
         QVERIFY(!ConectaBaseRemota("EMBEBIDO", "NO_EXISTE", "u", "p", "P1"));
         QCOMPARE(empresa.valor("SELECT CONECTADO FROM V_TA_TPV").toInt(), 0);
-        const QDateTime visto = empresa.valor("SELECT ULTIMA_DETECCION FROM V_TA_TPV")
-                                    .toDateTime();
+        const QDateTime visto =
+            empresa.valor("SELECT ULTIMA_DETECCION FROM V_TA_TPV").toDateTime();
         QVERIFY(qAbs(visto.secsTo(QDateTime::currentDateTime())) < 120);
         QCOMPARE(empresa.valor("SELECT PEND_TABLAS FROM V_TA_TPV").toInt(), 0);
 

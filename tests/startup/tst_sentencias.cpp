@@ -122,8 +122,8 @@ private slots:
         QTest::addColumn<QString>("columna");
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("29 chars: right-aligned") << "[C29]" << QVariant("7")
-                                                << "'" + QString(28, u' ') + "7'";
+        QTest::newRow("29 chars: right-aligned")
+            << "[C29]" << QVariant("7") << "'" + QString(28, u' ') + "7'";
         QTest::newRow("30 chars: trimmed") << "C30" << QVariant(" 7 ") << "'7'";
         QTest::newRow("text blank: Null") << "C30" << QVariant("   ") << "Null";
         QTest::newRow("text null word: Null") << "C30" << QVariant("null") << "Null";
@@ -254,7 +254,7 @@ private slots:
         data::gDB().gCnn().Execute("DROP TABLE AUX_ERR");
         data::gDB().gCnn().Execute("INSERT INTO PLANOR (CODIGO, TITULO) VALUES ('9', 1)");
         // The user still sees why the save failed; then the caller hears of the row.
-        empresa.dialogos.expectMsgBox(QString(), platform::vbAbort);   // the data layer
+        empresa.dialogos.expectMsgBox(QString(), platform::vbAbort); // the data layer
         empresa.dialogos.expectMsgBox(QStringLiteral("2627"), platform::vbOK);
         QStringList sentencias{insertCuenta("9", "REPETIDA")};
         bool fallo = false;
@@ -283,21 +283,21 @@ private slots:
         QCOMPARE(empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES").toInt(), 7);
         QCOMPARE(empresa.valor("SELECT SYSTEMUSER FROM V_MV_CPTEACCIONES").toString(),
                  QStringLiteral("O'Neil"));
-        const QDateTime cuando = empresa.valor("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")
-                                     .toDateTime();
+        const QDateTime cuando =
+            empresa.valor("SELECT FECHAHORA FROM V_MV_CPTEACCIONES").toDateTime();
         QVERIFY(qAbs(cuando.secsTo(QDateTime::currentDateTime())) < 120);
         QCOMPARE(cuando.time().second(), 0);
 
         // The complement identifier is a value, never statement text.
-        QVERIFY(RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false,
-                                          ""));
+        QVERIFY(
+            RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false, ""));
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
-        QCOMPARE(empresa.valor("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE ID = 2")
-                     .toString(),
-                 QStringLiteral("A"));
+        QCOMPARE(
+            empresa.valor("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE ID = 2").toString(),
+            QStringLiteral("A"));
         QVERIFY(RegistraAccionComprobante("CT", "1", "", false, false, ""));
-        QVERIFY(empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES WHERE ID = 3")
-                    .isNull());
+        QVERIFY(
+            empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES WHERE ID = 3").isNull());
         QVERIFY(gCamposValores.empty());
     }
 
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(!fallo);
         QVERIFY(!auditada);
         QVERIFY(empresa.dialogos.allUsed());
-        QCOMPARE(empresa.cuenta("PLANOR"), 1);   // the save itself stands
+        QCOMPARE(empresa.cuenta("PLANOR"), 1); // the save itself stands
     }
 };
 

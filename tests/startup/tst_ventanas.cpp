@@ -47,8 +47,8 @@ QStringList textos(QStatusBar *barra)
 void fijaEstilo(const QString &valor)
 {
     suite::archivoIni().GrabaValorIni(
-        "kx000pr.ini", suite::utilSistema().NombreUsuarioWindows().toUpper() + "Styles",
-        "Styles", valor);
+        "kx000pr.ini", suite::utilSistema().NombreUsuarioWindows().toUpper() + "Styles", "Styles",
+        valor);
 }
 
 } // namespace
@@ -65,8 +65,8 @@ private slots:
         QStatusBar *barra = barraConPaneles(&ventana);
         ActualizaBarraEstado(barra, "uno");
         const QStringList primero = textos(barra);
-        QCOMPARE(primero.mid(1), QStringList({"Srv: EMBEBIDO", "Db: EMPRESA", "Uid: demo",
-                                              "2 CAJA 2", "uno"}));
+        QCOMPARE(primero.mid(1),
+                 QStringList({"Srv: EMBEBIDO", "Db: EMPRESA", "Uid: demo", "2 CAJA 2", "uno"}));
         data::gDB().gUsuario = "otro";
         gCaja = "9";
         ActualizaBarraEstado(barra, "dos");
@@ -85,9 +85,9 @@ private slots:
         QWidget ventana;
         QStatusBar *barra = barraConPaneles(&ventana);
         ActualizaBarraEstado(barra, QString());
-        QCOMPARE(empresa.valor("SELECT DESCRIPCION FROM V_TA_CAJAS WHERE IDCajas = ' O''1'")
-                     .toString(),
-                 QString("CAJA O'1"));
+        QCOMPARE(
+            empresa.valor("SELECT DESCRIPCION FROM V_TA_CAJAS WHERE IDCajas = ' O''1'").toString(),
+            QString("CAJA O'1"));
         QCOMPARE(textos(barra).at(4), QString("O'1 CAJA O'1"));
     }
 
@@ -97,14 +97,36 @@ private slots:
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("skin");
-        QTest::newRow("missing key") << QString() << "Styles/Vista.cjstyles" << "" << "Vista";
-        QTest::newRow("1") << "1" << "Styles/Vista.cjstyles" << "" << "Vista";
-        QTest::newRow("2") << "2" << "Styles/WinXP.Luna.cjstyles" << "" << "WinXP.Luna";
-        QTest::newRow("3") << "3" << "Styles/WinXP.Royale.cjstyles" << "" << "WinXP.Royale";
-        QTest::newRow("4") << "4" << "Styles/iTunes" << "Normalitunes.ini" << "iTunes";
-        QTest::newRow("5") << "5" << "Styles/Office2007.cjstyles" << "" << "Office2007";
-        QTest::newRow("0") << "0" << "Styles/Office2007.cjstyles" << "" << "Office2007";
-        QTest::newRow("not a number") << "abc" << "Styles/Office2007.cjstyles" << ""
+        QTest::newRow("missing key") << QString() << "Styles/Vista.cjstyles"
+                                     << ""
+                                     << "Vista";
+        QTest::newRow("1") << "1"
+                           << "Styles/Vista.cjstyles"
+                           << ""
+                           << "Vista";
+        QTest::newRow("2") << "2"
+                           << "Styles/WinXP.Luna.cjstyles"
+                           << ""
+                           << "WinXP.Luna";
+        QTest::newRow("3") << "3"
+                           << "Styles/WinXP.Royale.cjstyles"
+                           << ""
+                           << "WinXP.Royale";
+        QTest::newRow("4") << "4"
+                           << "Styles/iTunes"
+                           << "Normalitunes.ini"
+                           << "iTunes";
+        QTest::newRow("5") << "5"
+                           << "Styles/Office2007.cjstyles"
+                           << ""
+                           << "Office2007";
+        QTest::newRow("0") << "0"
+                           << "Styles/Office2007.cjstyles"
+                           << ""
+                           << "Office2007";
+        QTest::newRow("not a number") << "abc"
+                                      << "Styles/Office2007.cjstyles"
+                                      << ""
                                       << "Office2007";
     }
 
@@ -176,8 +198,7 @@ private slots:
         barra->setObjectName("UtilVex1");
         auto *otra = new BarraConEstilo(&ventana);
         otra->setObjectName("TBarRep1");
-        QVERIFY_THROWS_EXCEPTION(platform::VbError,
-                                 EscribePropiedad(barra, "StyleBar", true));
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, EscribePropiedad(barra, "StyleBar", true));
         PersonalizaForm(&ventana);
         QVERIFY(barra->dynamicPropertyNames().isEmpty());
         QVERIFY(!barra->property("StyleBar").isValid());

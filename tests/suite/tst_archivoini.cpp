@@ -13,18 +13,17 @@ namespace {
 
 // A file as the suite leaves them: CR LF line ends, mixed case, a comment, a stray line,
 // values with "\" and "|", a section named with "|", and a last line without its end.
-const QByteArray kFixture =
-    "; ajustes del puesto\r\n"
-    "[JPEREZStyles]\r\n"
-    "Styles = 3 \r\n"
-    "línea sin igual\r\n"
-    "\r\n"
-    "[Empresa|Sucursal 1]\r\n"
-    "Mostrar Treeview=True\r\n"
-    "Carpeta=C:\\Sistemas\\KX\\|datos\r\n"
-    "\r\n"
-    "[kx]\r\n"
-    "FlatToolbars=0";
+const QByteArray kFixture = "; ajustes del puesto\r\n"
+                            "[JPEREZStyles]\r\n"
+                            "Styles = 3 \r\n"
+                            "línea sin igual\r\n"
+                            "\r\n"
+                            "[Empresa|Sucursal 1]\r\n"
+                            "Mostrar Treeview=True\r\n"
+                            "Carpeta=C:\\Sistemas\\KX\\|datos\r\n"
+                            "\r\n"
+                            "[kx]\r\n"
+                            "FlatToolbars=0";
 
 QByteArray readFile(const QString &path)
 {
@@ -52,15 +51,30 @@ private slots:
         QTest::addColumn<QString>("seccion");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("keys and sections in any case") << "jperezSTYLES" << "styles" << "3";
-        QTest::newRow("section with |") << "EMPRESA|sucursal 1" << "mostrar treeview" << "True";
-        QTest::newRow("backslash and | kept") << "Empresa|Sucursal 1" << "Carpeta"
+        QTest::newRow("keys and sections in any case") << "jperezSTYLES"
+                                                       << "styles"
+                                                       << "3";
+        QTest::newRow("section with |") << "EMPRESA|sucursal 1"
+                                        << "mostrar treeview"
+                                        << "True";
+        QTest::newRow("backslash and | kept") << "Empresa|Sucursal 1"
+                                              << "Carpeta"
                                               << "C:\\Sistemas\\KX\\|datos";
-        QTest::newRow("last line without end") << "KX" << "FlatToolbars" << "0";
-        QTest::newRow("missing key") << "kx" << "Otra" << "def";
-        QTest::newRow("missing section") << "Nada" << "Styles" << "def";
-        QTest::newRow("key of another section") << "kx" << "Styles" << "def";
-        QTest::newRow("stray line is no key") << "JPEREZStyles" << "línea sin igual" << "def";
+        QTest::newRow("last line without end") << "KX"
+                                               << "FlatToolbars"
+                                               << "0";
+        QTest::newRow("missing key") << "kx"
+                                     << "Otra"
+                                     << "def";
+        QTest::newRow("missing section") << "Nada"
+                                         << "Styles"
+                                         << "def";
+        QTest::newRow("key of another section") << "kx"
+                                                << "Styles"
+                                                << "def";
+        QTest::newRow("stray line is no key") << "JPEREZStyles"
+                                              << "línea sin igual"
+                                              << "def";
     }
     void readsWithProfileSemantics()
     {
@@ -89,20 +103,26 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QByteArray changed = kFixture;
         changed.replace("Mostrar Treeview=True", "Mostrar Treeview=False");
-        QTest::newRow("existing key, other case") << "empresa|SUCURSAL 1" << "MOSTRAR TREEVIEW"
+        QTest::newRow("existing key, other case") << "empresa|SUCURSAL 1"
+                                                  << "MOSTRAR TREEVIEW"
                                                   << "False" << changed;
         changed = kFixture;
         changed.replace("Styles = 3 ", "Styles = D:\\x|y");
-        QTest::newRow("keeps the key's spelling and spacing")
-            << "JPEREZSTYLES" << "styles" << "D:\\x|y" << changed;
+        QTest::newRow("keeps the key's spelling and spacing") << "JPEREZSTYLES"
+                                                              << "styles"
+                                                              << "D:\\x|y" << changed;
         changed = kFixture;
         changed.replace("línea sin igual\r\n", "línea sin igual\r\nNueva=1\r\n");
-        QTest::newRow("new key after the section's last line")
-            << "jperezstyles" << "Nueva" << "1" << changed;
-        QTest::newRow("new key in the last section")
-            << "KX" << "Nueva" << "1" << kFixture + "\r\nNueva=1\r\n";
+        QTest::newRow("new key after the section's last line") << "jperezstyles"
+                                                               << "Nueva"
+                                                               << "1" << changed;
+        QTest::newRow("new key in the last section") << "KX"
+                                                     << "Nueva"
+                                                     << "1" << kFixture + "\r\nNueva=1\r\n";
         QTest::newRow("new section at the end")
-            << "Otra|Sección" << "Clave" << "v" << kFixture + "\r\n[Otra|Sección]\r\nClave=v\r\n";
+            << "Otra|Sección"
+            << "Clave"
+            << "v" << kFixture + "\r\n[Otra|Sección]\r\nClave=v\r\n";
     }
     void writeChangesOnlyItsLine()
     {
@@ -143,10 +163,18 @@ private slots:
         QTest::addColumn<QString>("seccion");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("valor");
-        QTest::newRow("line break in value") << "kx" << "K" << "1\r\n[kx]\r\nFlatToolbars=1";
-        QTest::newRow("= in key") << "kx" << "a=b" << "1";
-        QTest::newRow("] in section") << "a]b" << "K" << "1";
-        QTest::newRow("empty key") << "kx" << " " << "1";
+        QTest::newRow("line break in value") << "kx"
+                                             << "K"
+                                             << "1\r\n[kx]\r\nFlatToolbars=1";
+        QTest::newRow("= in key") << "kx"
+                                  << "a=b"
+                                  << "1";
+        QTest::newRow("] in section") << "a]b"
+                                      << "K"
+                                      << "1";
+        QTest::newRow("empty key") << "kx"
+                                   << " "
+                                   << "1";
     }
     void writeRefusesWhatWouldChangeOtherEntries()
     {

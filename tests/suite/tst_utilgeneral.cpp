@@ -72,9 +72,8 @@ private slots:
         QTest::newRow("account separators") << "1-01-001" << QStringList{"-"} << "101001";
         QTest::newRow("three characters") << "a,b'c|d" << QStringList{",", "'", "|"} << "abcd";
         QTest::newRow("chr 0 and 255")
-            << QString("ab") + QChar(0) + "c" + QChar(255) << QStringList{QString(QChar(0)),
-                                                                           QString(QChar(255))}
-            << "abc";
+            << QString("ab") + QChar(0) + "c" + QChar(255)
+            << QStringList{QString(QChar(0)), QString(QChar(255))} << "abc";
         QTest::newRow("nothing to remove") << "abc" << QStringList{"-"} << "abc";
         QTest::newRow("case counts") << "aAa" << QStringList{"a"} << "A";
     }
@@ -194,9 +193,10 @@ private slots:
         const QString stored = util.CodificaClave("secreto");
         const QFileInfo keyFile(env.path("clave.key"));
         QVERIFY(keyFile.exists());
-        QCOMPARE(keyFile.permissions() & (QFile::ReadGroup | QFile::ReadOther
-                                          | QFile::WriteGroup | QFile::WriteOther),
-                 QFile::Permissions());
+        QCOMPARE(
+            keyFile.permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
         // Another installation (another key) cannot read it back.
         const QString home = env.folder();
         QTemporaryDir otherFolder;
@@ -216,11 +216,16 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("clear legacy entry kept") << "viejaClave" << "viejaClave";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("prefix only") << "KXC1." << "";
-        QTest::newRow("bad base64") << "KXC1.%%%***" << "";
-        QTest::newRow("too short") << "KXC1.AAAA" << "";
+        QTest::newRow("clear legacy entry kept") << "viejaClave"
+                                                 << "viejaClave";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("prefix only") << "KXC1."
+                                     << "";
+        QTest::newRow("bad base64") << "KXC1.%%%***"
+                                    << "";
+        QTest::newRow("too short") << "KXC1.AAAA"
+                                   << "";
         QTest::newRow("wrong tag") << QString("KXC1.") + QString(60, 'A') << "";
     }
     void legacyOrCorruptedStoredPasswords()
@@ -249,8 +254,8 @@ private slots:
         UtilGeneral own;
         own.FijaArchivoLog(env.path("errores.log"));
         script.expectMsgBox("Ha ocurrido el Siguiente Error (3704) cerrado", platform::vbIgnore);
-        const int answer = own.TrataError(platform::VbError(3704, " cerrado ", "ADODB"),
-                                          std::nullopt, "Cfg");
+        const int answer =
+            own.TrataError(platform::VbError(3704, " cerrado ", "ADODB"), std::nullopt, "Cfg");
         QCOMPARE(answer, int(platform::vbIgnore));
         QCOMPARE(script.last().title, QString("ADODB - Cfg Aviso al operador!!! "));
         QCOMPARE(script.last().buttons, 18);

@@ -103,9 +103,8 @@ DatosPlanilla sampleRows()
     DatosPlanilla d;
     d.encabezados = {"CODIGO", "DESCRIPCION", "SALDO", "ALTA", "BLOQUEO"};
     d.filas << QVariantList{"1101", "Caja", 1520.75, QDate(2024, 3, 1), false}
-            << QVariantList{"1102", "Bancos =SUMA(A1)", -30.5, QDateTime(QDate(2024, 3, 2),
-                                                                          QTime(10, 30)),
-                            true}
+            << QVariantList{"1102", "Bancos =SUMA(A1)", -30.5,
+                            QDateTime(QDate(2024, 3, 2), QTime(10, 30)), true}
             << QVariantList{"2101", QVariant(), QVariant(), QVariant(), QVariant()};
     return d;
 }
@@ -173,9 +172,9 @@ private slots:
 
         p.boxes[1]->setFocus();
         utilForm().AvanzaCampo(13, p.boxes[1]);
-        QVERIFY(p.boxes[3]->hasFocus());   // box 2 is disabled
+        QVERIFY(p.boxes[3]->hasFocus()); // box 2 is disabled
         utilForm().AvanzaCampo(65, p.boxes[3]);
-        QVERIFY(p.boxes[3]->hasFocus());   // not an advance key
+        QVERIFY(p.boxes[3]->hasFocus()); // not an advance key
     }
 
     void filtraTeclaByKind_data()
@@ -183,21 +182,58 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("passed");   // empty: the key is cancelled
+        QTest::addColumn<QString>("passed"); // empty: the key is cancelled
         const QString sep = QLocale().decimalPoint();
-        QTest::newRow("date digit") << "fecha" << "" << "3" << "3";
-        QTest::newRow("date slash") << "fecha" << "03" << "/" << "/";
-        QTest::newRow("date letter") << "fecha" << "03" << "a" << "";
-        QTest::newRow("number comma to locale") << "numero" << "12" << "," << sep;
-        QTest::newRow("number point to locale") << "numero" << "12" << "." << sep;
-        QTest::newRow("number second separator") << "numero" << "1" + sep + "5" << "." << "";
-        QTest::newRow("percentage letter") << "porcentaje" << "" << "x" << "";
-        QTest::newRow("minus only first") << "numero" << "5" << "-" << "";
-        QTest::newRow("whole number separator") << "entero" << "5" << "," << "";
-        QTest::newRow("code letter") << "codigo" << "" << "ñ" << "ñ";
-        QTest::newRow("code quote") << "codigo" << "" << "'" << "";
-        QTest::newRow("text anything") << "texto" << "" << "'" << "'";
-        QTest::newRow("enter always") << "fecha" << "" << "\r" << "\r";
+        QTest::newRow("date digit") << "fecha"
+                                    << ""
+                                    << "3"
+                                    << "3";
+        QTest::newRow("date slash") << "fecha"
+                                    << "03"
+                                    << "/"
+                                    << "/";
+        QTest::newRow("date letter") << "fecha"
+                                     << "03"
+                                     << "a"
+                                     << "";
+        QTest::newRow("number comma to locale") << "numero"
+                                                << "12"
+                                                << "," << sep;
+        QTest::newRow("number point to locale") << "numero"
+                                                << "12"
+                                                << "." << sep;
+        QTest::newRow("number second separator") << "numero"
+                                                 << "1" + sep + "5"
+                                                 << "."
+                                                 << "";
+        QTest::newRow("percentage letter") << "porcentaje"
+                                           << ""
+                                           << "x"
+                                           << "";
+        QTest::newRow("minus only first") << "numero"
+                                          << "5"
+                                          << "-"
+                                          << "";
+        QTest::newRow("whole number separator") << "entero"
+                                                << "5"
+                                                << ","
+                                                << "";
+        QTest::newRow("code letter") << "codigo"
+                                     << ""
+                                     << "ñ"
+                                     << "ñ";
+        QTest::newRow("code quote") << "codigo"
+                                    << ""
+                                    << "'"
+                                    << "";
+        QTest::newRow("text anything") << "texto"
+                                       << ""
+                                       << "'"
+                                       << "'";
+        QTest::newRow("enter always") << "fecha"
+                                      << ""
+                                      << "\r"
+                                      << "\r";
     }
     void filtraTeclaByKind()
     {
@@ -218,17 +254,18 @@ private slots:
         testsupport::TestEnv env;
         ado::EmbeddedStore::setFolder(env.path("datos"));
         ado::EmbeddedStore::createDatabase(
-            "FORMS", {"CREATE TABLE PLANORADIC (CODIGO varchar(15) NOT NULL, "
-                      "DESCRIPCION varchar(40) NULL, FECHAALTA datetime NULL, "
-                      "IMPORTE float NULL, ACTIVO bit NULL)\n"
-                      "INSERT INTO PLANORADIC VALUES ('1101', NULL, '2024-03-01', 12.5, 1)"});
+            "FORMS",
+            {"CREATE TABLE PLANORADIC (CODIGO varchar(15) NOT NULL, "
+             "DESCRIPCION varchar(40) NULL, FECHAALTA datetime NULL, "
+             "IMPORTE float NULL, ACTIVO bit NULL)\n"
+             "INSERT INTO PLANORADIC VALUES ('1101', NULL, '2024-03-01', 12.5, 1)"});
         const QString cs = ado::EmbeddedStore::connectionString("FORMS");
 
         Panel p;
         p.fill();
         utilForm().PreparaCampos(p.boxes, "PLANORADIC", cs);
         QCOMPARE(static_cast<QLineEdit *>(p.boxes[1])->maxLength(), 40);
-        QCOMPARE(UtilForm::TipoDe(p.boxes[0]), UtilForm::TipoCodigo);   // tagged text
+        QCOMPARE(UtilForm::TipoDe(p.boxes[0]), UtilForm::TipoCodigo); // tagged text
         QCOMPARE(UtilForm::TipoDe(p.boxes[2]), UtilForm::TipoFecha);
         QCOMPARE(UtilForm::TipoDe(p.boxes[3]), UtilForm::TipoNumero);
 
@@ -241,7 +278,7 @@ private slots:
         p.activo->setChecked(false);
         utilForm().CargaCampos(all, rs);
         QCOMPARE(p.text(0), QString("1101"));
-        QCOMPARE(p.text(1), QString());               // Null gives an empty box
+        QCOMPARE(p.text(1), QString()); // Null gives an empty box
         QCOMPARE(p.text(2), QString("01/03/2024"));
         QCOMPARE(p.text(3), QString("12") + QLocale().decimalPoint() + "5");
         QVERIFY(p.activo->isChecked());
@@ -255,7 +292,7 @@ private slots:
     void progressCancelIsReportedOnce()
     {
         VentanaProgreso &v = ventanaProgreso();
-        v.CierraProgreso();   // none open: harmless
+        v.CierraProgreso(); // none open: harmless
         v.MuestraProgreso(true);
         bool cancelado = false;
         v.ActualizaProgreso(cancelado, "sin ventana");
@@ -324,10 +361,10 @@ private slots:
             QSKIP("unzip is not installed; the zip signature was checked");
         const QString sheet = unzipEntry(path, "xl/worksheets/sheet1.xml");
         const QString strings = unzipEntry(path, "xl/sharedStrings.xml");
-        QVERIFY(sheet.contains("<v>1520.75</v>"));            // a number, not a text
+        QVERIFY(sheet.contains("<v>1520.75</v>")); // a number, not a text
         QVERIFY(sheet.contains("<v>-30.5</v>"));
-        QVERIFY(sheet.contains("<v>45352</v>"));              // 01/03/2024 as a date serial
-        QVERIFY(!sheet.contains("<f>"));                      // texts never become formulas
+        QVERIFY(sheet.contains("<v>45352</v>")); // 01/03/2024 as a date serial
+        QVERIFY(!sheet.contains("<f>"));         // texts never become formulas
         QVERIFY(strings.contains("Bancos =SUMA(A1)"));
         QVERIFY(strings.contains("DESCRIPCION"));
         QVERIFY(unzipEntry(path, "xl/styles.xml").contains("<b/>"));
@@ -356,7 +393,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->grab().save(buildFolder() + "/ventana_planilla.png"));
 
-        const QString target = env.path("exportada");   // the extension is added
+        const QString target = env.path("exportada"); // the extension is added
         script.expectModal("GuardarPlanilla", [&](QDialog &d) {
             auto &fd = static_cast<QFileDialog &>(d);
             fd.selectFile(target);
@@ -384,15 +421,16 @@ private slots:
         testsupport::TestEnv env;
         ado::EmbeddedStore::setFolder(env.path("datos"));
         ado::EmbeddedStore::createDatabase(
-            "PLANILLA", {"CREATE TABLE PLANOR (CODIGO varchar(15), DESCRIPCION varchar(40), "
-                         "TITULO bit, DADA_DE_BAJA bit)\n"
-                         "INSERT INTO PLANOR VALUES ('2', 'Pasivo', 1, 0)\n"
-                         "INSERT INTO PLANOR VALUES ('1', 'Activo', 1, 0)\n"
-                         "INSERT INTO PLANOR VALUES ('3', 'Baja', 0, 1)"});
+            "PLANILLA",
+            {"CREATE TABLE PLANOR (CODIGO varchar(15), DESCRIPCION varchar(40), "
+             "TITULO bit, DADA_DE_BAJA bit)\n"
+             "INSERT INTO PLANOR VALUES ('2', 'Pasivo', 1, 0)\n"
+             "INSERT INTO PLANOR VALUES ('1', 'Activo', 1, 0)\n"
+             "INSERT INTO PLANOR VALUES ('3', 'Baja', 0, 1)"});
         const QString cs = ado::EmbeddedStore::connectionString("PLANILLA");
         exportadorPlanilla().MuestraPlanilla(
-            "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE (DADA_DE_BAJA = 0) ORDER BY CODIGO",
-            cs, "Plan General de Cuentas");
+            "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE (DADA_DE_BAJA = 0) ORDER BY CODIGO", cs,
+            "Plan General de Cuentas");
         VentanaPlanilla *w = exportadorPlanilla().UltimaVentana();
         QVERIFY(w);
         QCOMPARE(w->datos().encabezados, QStringList({"CODIGO", "DESCRIPCION"}));
@@ -415,8 +453,8 @@ private slots:
                                 << QStringList{"Base de Datos de Microsoft Access (*.MDB)"};
         QTest::newRow("two entries, all files")
             << "Desc|*.mdb|Todos|*.*" << QStringList{"Desc (*.mdb)", "Todos (*)"};
-        QTest::newRow("several patterns") << "Bases|*.mdb;*.accdb"
-                                          << QStringList{"Bases (*.mdb *.accdb)"};
+        QTest::newRow("several patterns")
+            << "Bases|*.mdb;*.accdb" << QStringList{"Bases (*.mdb *.accdb)"};
         QTest::newRow("no description") << "|*.txt" << QStringList{"*.txt (*.txt)"};
         QTest::newRow("description without pattern") << "Todo" << QStringList{"Todo (*)"};
         QTest::newRow("empty") << "" << QStringList{};
@@ -480,22 +518,23 @@ private slots:
 
         ImpresorReporte imp;
         long modo = 10;
-        QVERIFY_THROWS_EXCEPTION(platform::VbError, imp.EjecutaReporte(modo));   // none
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, imp.EjecutaReporte(modo)); // none
 
         // The platform's trailing "\" after the folder.
         imp.CarpetaReportes(env.folder() + "\\");
         QString mensaje = "x";
-        imp.PreparaReporte("rp_kx040", {""}, "", "Provider=SQLOLEDB;Pwd=secreto;", &mensaje,
-                           {}, {}, {}, {}, "", "", "");
+        imp.PreparaReporte("rp_kx040", {""}, "", "Provider=SQLOLEDB;Pwd=secreto;", &mensaje, {},
+                           {}, {}, {}, "", "", "");
         QCOMPARE(mensaje, QString());
         imp.EjecutaReporte(modo);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
         QFile result(out);
         QVERIFY(result.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(result.readAll()).split('\n',
-                                                                            Qt::SkipEmptyParts);
-        QCOMPARE(lines, QStringList({"/REPORTE=rp_kx040", "/MODO=10",
-                                     "conexion=Provider=SQLOLEDB;Pwd=secreto;"}));
+        const QStringList lines =
+            QString::fromUtf8(result.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines,
+                 QStringList({"/REPORTE=rp_kx040", "/MODO=10",
+                              "conexion=Provider=SQLOLEDB;Pwd=secreto;"}));
 
         // No viewer in the folder: an error for the caller's error block.
         QFile::remove(env.path(ImpresorReporte::NombreVisor));
@@ -526,7 +565,7 @@ private slots:
             p.PrimerColor(c, QList<int>{0, 0, 255}[c]);
         p.SegundoColor(0, 255);
         p.SegundoColor(1, 240);
-        p.SegundoColor(2, 300);   // kept within 0..255
+        p.SegundoColor(2, 300); // kept within 0..255
         p.TipoDegradado(tipo);
         QCOMPARE(p.segundoColor(), QColor(255, 240, 255));
         QImage img(100, 100, QImage::Format_RGB32);
@@ -537,7 +576,7 @@ private slots:
         QVERIFY(near.red() < 4 && near.green() < 4 && near.blue() == 255);
         const QColor far(img.pixel(farPoint));
         QVERIFY(far.red() > 240 && far.green() > 225);
-        p.PintaDegradado();   // no window: nothing
+        p.PintaDegradado(); // no window: nothing
     }
 };
 

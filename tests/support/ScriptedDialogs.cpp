@@ -9,8 +9,7 @@ namespace {
 platform::DialogService *g_current = nullptr;
 }
 
-ScriptedDialogs::ScriptedDialogs()
-    : m_previous(g_current)
+ScriptedDialogs::ScriptedDialogs() : m_previous(g_current)
 {
     g_current = this;
     platform::setDialogService(this);
@@ -48,7 +47,7 @@ bool ScriptedDialogs::take(const QString &kind, const QString &subject, Expected
         const Expected &next = m_expected.front();
         const bool matches = next.kind == kind
             && (kind == QLatin1String("modal") ? next.match == subject
-                                                : subject.contains(next.match));
+                                               : subject.contains(next.match));
         if (matches) {
             out = next;
             m_expected.pop_front();
@@ -58,8 +57,8 @@ bool ScriptedDialogs::take(const QString &kind, const QString &subject, Expected
     const QString expected = m_expected.empty()
         ? QStringLiteral("nothing")
         : m_expected.front().kind + QStringLiteral(" \"") + m_expected.front().match + '"';
-    const QString msg = QStringLiteral("Unexpected %1: \"%2\" (script expected %3)")
-                            .arg(kind, subject, expected);
+    const QString msg =
+        QStringLiteral("Unexpected %1: \"%2\" (script expected %3)").arg(kind, subject, expected);
     if (m_report)
         m_report(msg);
     else

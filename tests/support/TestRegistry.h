@@ -12,6 +12,6 @@ int registerTestClass(const char *name, TestFactory factory);
 } // namespace testsupport
 
 // Registers a QtTest class; the folder's executable runs every registered class.
-#define PLANOR_TEST_CLASS(Class)                                                            \
-    static const int planor_registered_##Class = ::testsupport::registerTestClass(          \
+#define PLANOR_TEST_CLASS(Class)                                                                  \
+    static const int planor_registered_##Class = ::testsupport::registerTestClass(                \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -94,8 +94,7 @@ int main(int argc, char **argv)
     Guarda("borrar", [](QPainter &p) {
         p.drawLine(QPointF(3.5, 6), QPointF(20.5, 6));
         p.setPen(Trazo(kRojo));
-        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(9, 3), QPointF(15, 3),
-                                  QPointF(15, 6)}));
+        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(9, 3), QPointF(15, 3), QPointF(15, 6)}));
         p.setPen(Trazo());
         QPainterPath t;
         t.moveTo(5.5, 6);
@@ -217,8 +216,8 @@ int main(int argc, char **argv)
         p.drawLine(QPointF(17, 16.5), QPointF(17.1, 16.5));
     });
     Guarda("importar", [](QPainter &p) {
-        p.drawPolyline(QPolygonF({QPointF(3.5, 14), QPointF(3.5, 20.5), QPointF(20.5, 20.5),
-                                  QPointF(20.5, 14)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(3.5, 14), QPointF(3.5, 20.5), QPointF(20.5, 20.5), QPointF(20.5, 14)}));
         p.setPen(Trazo(kVerde, 2));
         p.drawLine(QPointF(12, 3), QPointF(12, 15));
         p.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
@@ -237,8 +236,8 @@ int main(int argc, char **argv)
         p.drawRect(QRectF(5, 6.5, 14, 7.5));
     });
     Guarda("impresora", [](QPainter &p) {
-        p.drawPolyline(QPolygonF({QPointF(6.5, 9), QPointF(6.5, 3), QPointF(17.5, 3),
-                                  QPointF(17.5, 9)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(6.5, 9), QPointF(6.5, 3), QPointF(17.5, 3), QPointF(17.5, 9)}));
         p.drawRoundedRect(QRectF(2.5, 9, 19, 8.5), 1.5, 1.5);
         p.setBrush(QColor(40, 40, 40, 0));
         p.drawRect(QRectF(6.5, 14, 11, 7));
