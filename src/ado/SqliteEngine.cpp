@@ -476,12 +476,18 @@ private:
         char *err = nullptr;
         sqlite3_exec(m_h, "PRAGMA foreign_keys = ON", nullptr, nullptr, &err);
         sqlite3_free(err);
-        // Write-ahead log with normal syncing: a commit no longer waits for the disk twice,
-        // and the file stays consistent after a crash (only the last commits may be lost
-        // on a power failure, as with a server's lazy log flush).
+        // Write-ahead log with full syncing: each commit waits until its log frames are on
+        // the disk, so a saved account survives a power cut, as a server's commit does.
         err = nullptr;
-        sqlite3_exec(m_h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr,
-                     nullptr, &err);
+        if (sqlite3_exec(m_h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr,
+                         nullptr, &err)
+            != SQLITE_OK) {
+            const QString why = QString::fromUtf8(err ? err : "?");
+            sqlite3_free(err);
+            close();
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "The database cannot commit durably: " + why);
+        }
         sqlite3_free(err);
     }
 
