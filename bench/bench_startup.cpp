@@ -9,8 +9,8 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "shell/Mod_Planor.h"
 #include "startup/KXStuffContable.h"
-#include "startup/Mod_Planor.h"
 
 #include <QApplication>
 
@@ -106,7 +106,7 @@ void BM_StartupFirstWindow(benchmark::State &state)
         raw += std::chrono::duration<double>(clock::now() - t0).count();
         state.ResumeTiming();
         t0 = clock::now();
-        startup::Main();
+        shell::Main();
         if (!accounts::FrmPLANOR::existe() || !accounts::FrmPLANOR::instancia().isVisible())
             state.SkipWithError("the main window was not shown");
         inicio += std::chrono::duration<double>(clock::now() - t0).count();

@@ -4,8 +4,8 @@
 #include "data/DB_Dll.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "shell/Mod_Planor.h"
 #include "startup/KXStuffContable.h"
-#include "startup/Mod_Planor.h"
 
 #ifdef PLANOR_HAVE_DEMO
 #include "db/DemoCompany.h"
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     platform::setEndProgramHook([] { data::resetInstances(); });
 
     startup::FijaLineaComando(argumentos.join(QLatin1Char(' ')));
-    startup::Main();
+    shell::Main();
     // Without a window there is nothing left to run, as when the last window closes.
     const int resultado = hayVentanaVisible() ? app.exec() : 0;
     data::resetInstances();

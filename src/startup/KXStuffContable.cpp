@@ -10,7 +10,6 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
-#include "query/Lib_ClsCons3.h"
 #include "suite/ArchivoIni.h"
 #include "suite/ImpresorReporte.h"
 #include "suite/UtilGeneral.h"
@@ -33,6 +32,12 @@ namespace {
 
 const QString kBaseEstadisticas = QStringLiteral("QV_ESTADISTICAS");
 
+std::function<void(const QuerySettings &)> &querySettingsHook()
+{
+    static std::function<void(const QuerySettings &)> hook;
+    return hook;
+}
+
 bool esSi(const QString &valor)
 {
     return valor.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -51,75 +56,77 @@ QString mayusculasSinBlancos(const QString &texto)
 
 } // namespace
 
+void setQuerySettingsHook(std::function<void(const QuerySettings &)> hook)
+{
+    querySettingsHook() = std::move(hook);
+}
+
 void IniciaSistema()
 {
     data::DB_Dll &db = data::gDB();
     const auto &util = suite::utilGeneral();
     QString carpeta;
     QString linea;
-    platform::RunSteps({
-                           [&] {
-                               carpeta = util.AgregaBarra(platform::ProgramFolder());
-                               linea = LineaComando();
-                           },
-                           [&] {
-                               const auto &sistema = suite::utilSistema();
-                               gSeccionIni = sistema.NombreEquipo().toUpper() + QLatin1Char('|')
-                                   + sistema.NombreUsuarioWindows().toUpper();
-                               const QString plano = suite::archivoIni().LeeValorIni(
-                                   QStringLiteral("KX000p.INI"), gSeccionIni,
-                                   QStringLiteral("FlatToolbars"), QStringLiteral("1"));
-                               gFlatToolbars = platform::Val(plano) != 0;
-                           },
-                           [&] {
-                               // A second run (from the purge window) keeps the first run's
-                               // connection.
-                               if (db.gOpenFlag)
-                                   return;
-                               const ParametrosLinea p = LeeParametros(linea);
-                               gParametroAdicional = p.parametroAdicional;
-                               gMenu = p.menu;
-                               gUsuarioActivo = p.usuarioLogeado;
-                               gCaja = p.caja;
-                               db.gServidor = p.servidor;
-                               db.gDBName = p.dbName;
-                               db.gUsuario = p.usuario;
-                               db.gUserPassWord = p.password;
-                               db.OpenServerADODB(false, 3, QString(), true, true);
-                               if (!db.gOpenFlag)
-                                   platform::EndProgram();
-                               InvalidaCacheCfg();
-                               db.gCnn().setCommandTimeout(360);
-                               db.gCnn().setDefaultDatabase(db.gDBName);
-                           },
-                           [&] {
-                               gDsnReporte = QStringLiteral("DSN=") + db.gDBName
-                                   + QStringLiteral("; UID=") + db.gUsuario
-                                   + QStringLiteral("; PWD=") + db.gUserPassWord;
-                           },
-                           [&] { suite::impresorReporte().CarpetaReportes(carpeta); },
-                           [&] {
-                               query::Lib_ClsCons3 &consulta = query::gConsulta();
-                               consulta.gConnString = db.gConnString;
-                               consulta.gUsarMascarasConsultas = true;
-                               consulta.gRutaMascaraConsultas =
-                                   carpeta + QStringLiteral("consultas.qvr");
-                           },
-                           [] { IniContable(); },
-                           [] { RegistraAcceso(QString(), false); },
-                           [] { ConectaEstadisticas(); },
-                       },
-                       [&](const platform::VbError &e) {
-                           // A switch without its ";" and a missing field are passed over;
-                           // anything else stops the sequence without a message.
-                           if (e.Number == platform::vbErrInvalidCall)
-                               return int(platform::ActionNext);
-                           if (db.gCnn().errors().Count() > 0)
-                               return 0;
-                           if (e.Number == ado::adErrItemNotFound)
-                               return int(platform::ActionNext);
-                           return 0;
-                       });
+    platform::RunSteps(
+        {
+            [&] {
+                carpeta = util.AgregaBarra(platform::ProgramFolder());
+                linea = LineaComando();
+            },
+            [&] {
+                const auto &sistema = suite::utilSistema();
+                gSeccionIni = sistema.NombreEquipo().toUpper() + QLatin1Char('|')
+                    + sistema.NombreUsuarioWindows().toUpper();
+                const QString plano = suite::archivoIni().LeeValorIni(
+                    QStringLiteral("KX000p.INI"), gSeccionIni, QStringLiteral("FlatToolbars"),
+                    QStringLiteral("1"));
+                gFlatToolbars = platform::Val(plano) != 0;
+            },
+            [&] {
+                // A second run (from the purge window) keeps the first run's
+                // connection.
+                if (db.gOpenFlag)
+                    return;
+                const ParametrosLinea p = LeeParametros(linea);
+                gParametroAdicional = p.parametroAdicional;
+                gMenu = p.menu;
+                gUsuarioActivo = p.usuarioLogeado;
+                gCaja = p.caja;
+                db.gServidor = p.servidor;
+                db.gDBName = p.dbName;
+                db.gUsuario = p.usuario;
+                db.gUserPassWord = p.password;
+                db.OpenServerADODB(false, 3, QString(), true, true);
+                if (!db.gOpenFlag)
+                    platform::EndProgram();
+                InvalidaCacheCfg();
+                db.gCnn().setCommandTimeout(360);
+                db.gCnn().setDefaultDatabase(db.gDBName);
+            },
+            [&] {
+                gDsnReporte = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
+                    + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
+            },
+            [&] { suite::impresorReporte().CarpetaReportes(carpeta); },
+            [&] {
+                if (const auto &hook = querySettingsHook())
+                    hook({db.gConnString, true, carpeta + QStringLiteral("consultas.qvr")});
+            },
+            [] { IniContable(); },
+            [] { RegistraAcceso(QString(), false); },
+            [] { ConectaEstadisticas(); },
+        },
+        [&](const platform::VbError &e) {
+            // A switch without its ";" and a missing field are passed over;
+            // anything else stops the sequence without a message.
+            if (e.Number == platform::vbErrInvalidCall)
+                return int(platform::ActionNext);
+            if (db.gCnn().errors().Count() > 0)
+                return 0;
+            if (e.Number == ado::adErrItemNotFound)
+                return int(platform::ActionNext);
+            return 0;
+        });
 }
 
 void IniContable()

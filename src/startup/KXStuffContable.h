@@ -8,6 +8,7 @@
 #include "data/SharedState.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QString>
 #include <QVariant>
 
@@ -42,6 +43,15 @@ struct ParametrosLinea {
 };
 // Reads the eight switches; an empty "@UsuarioLogeado" becomes the "@Usuario" value.
 ParametrosLinea LeeParametros(const QString &lineaComando);
+
+// What the start-up hands the query engine once the main connection is open. The engine sits
+// above the start-up, so the program installs the step that passes them on.
+struct QuerySettings {
+    QString connectionString;
+    bool useQueryMasks = true;
+    QString queryMaskFile; // "consultas.qvr" in the program folder
+};
+void setQuerySettingsHook(std::function<void(const QuerySettings &)> hook);
 
 // The start-up sequence. Ends the program when the main connection cannot be opened.
 void IniciaSistema();

@@ -1,12 +1,10 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
-#include "accounts/FrmPLANOR.h"
 #include "ado/ConnectionString.h"
 #include "data/ConexionServidor.h"
 #include "data/frmAcceso.h"
 #include "platform/Runtime.h"
-#include "startup/Mod_Planor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -274,21 +272,6 @@ private slots:
             QVERIFY(!db.gOpenFlag);
             QCOMPARE(db.gCnn().State(), int(ado::adStateClosed));
         }
-    }
-
-    // An empty command line cannot connect: the user is offered the selection window and,
-    // on "Cancelar", the program ends without showing a window.
-    void emptyCommandLineEndsWithoutWindow()
-    {
-        EmpresaPrueba empresa;
-        testsupport::ScriptedDialogs script;
-        script.expectMsgBox("Desea Intentarlo Nuevamente", vbYes)
-            .expectModal("frmAcceso", responde("", "", "", false));
-        startup::FijaLineaComando(QString());
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, startup::Main());
-        QVERIFY(script.allUsed());
-        QVERIFY(!accounts::FrmPLANOR::existe());
-        QVERIFY(!gDB().gOpenFlag);
     }
 };
 

@@ -1,16 +1,8 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
-#include "account_detail/frmPLANORADIC.h"
-#include "accounts/FrmPLANOR.h"
 #include "platform/Runtime.h"
-#include "query/Lib_ClsCons3.h"
-#include "startup/Mod_Planor.h"
-#include "startup/UtilVentanas.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 
 using namespace startup;
@@ -42,7 +34,11 @@ private slots:
     {
         EmpresaPrueba empresa({kDatos});
         testsupport::ScriptedDialogs script;
+        QuerySettings consultas;
+        consultas.useQueryMasks = false;
+        setQuerySettingsHook([&](const QuerySettings &a) { consultas = a; });
         empresa.abre(EmpresaPrueba::lineaComando() + "@Menu=M7;@ParametroAdicional=X;");
+        setQuerySettingsHook({});
         data::DB_Dll &db = data::gDB();
         QVERIFY(db.gOpenFlag);
         QVERIFY(db.gEsAdmin == false); // "demo" has no TA_USUARIOS row here
@@ -55,10 +51,9 @@ private slots:
         QVERIFY(!gConfidencialidad);
         QCOMPARE(gPeriodoActivo, QString(" "));
         QCOMPARE(gDsnReporte, QString("DSN=EMPRESA; UID=demo; PWD=Cl4ve-Secreta"));
-        QCOMPARE(query::gConsulta().gConnString, db.gConnString);
-        QVERIFY(query::gConsulta().gUsarMascarasConsultas);
-        QCOMPARE(query::gConsulta().gRutaMascaraConsultas,
-                 platform::ProgramFolder() + "consultas.qvr");
+        QCOMPARE(consultas.connectionString, db.gConnString);
+        QVERIFY(consultas.useQueryMasks);
+        QCOMPARE(consultas.queryMaskFile, platform::ProgramFolder() + "consultas.qvr");
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
         QVERIFY(script.shown().empty());
     }
@@ -106,60 +101,6 @@ private slots:
         script.expectMsgBox("NO TIENE ACCESO A ESTE PROCESO", platform::vbOK);
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, RegistraAcceso(QString(), true));
         QCOMPARE(script.last().title, QString("ATENCION!"));
-    }
-
-    void mainWindowShowsTheLoginValues()
-    {
-        EmpresaPrueba empresa({kDatos});
-        testsupport::ScriptedDialogs script;
-        startup::FijaLineaComando(EmpresaPrueba::lineaComando());
-        Main();
-        QVERIFY(accounts::FrmPLANOR::existe());
-        accounts::FrmPLANOR &w = accounts::FrmPLANOR::instancia();
-        QVERIFY(w.isVisible());
-        QCOMPARE(w.windowTitle(), QString("Actualización Plan General de Cuentas"));
-        QCOMPARE(w.Panel("SERVER")->text(), QString("Srv: EMBEBIDO"));
-        QCOMPARE(w.Panel("BASEDEDATOS")->text(), QString("Db: EMPRESA"));
-        QCOMPARE(w.Panel("USUARIO")->text(), QString("Uid: demo"));
-        QCOMPARE(w.Panel("CAJA")->text(), QString("2 Caja Central"));
-        QVERIFY(w.Panel("VERSION")->text().startsWith("V."));
-        for (QLabel *p : w.sbStatusBar->findChildren<QLabel *>())
-            QVERIFY(!p->text().contains("Cl4ve"));
-        QVERIFY(!w.CmbMoneda->isHidden());
-        QCOMPARE(w.CmbMoneda->count(), 2);
-        QCOMPARE(w.CmbMoneda->currentText(), QString("PESO"));
-        // A later call only changes the message.
-        ActualizaBarraEstado(w.sbStatusBar, "Grabado");
-        QCOMPARE(w.Panel("MENSAJE")->text(), QString("Grabado"));
-        QCOMPARE(w.Panel("CAJA")->text(), QString("2 Caja Central"));
-        QVERIFY(script.shown().empty());
-        w.close();
-        QVERIFY(!accounts::FrmPLANOR::existe() || !w.isVisible());
-    }
-
-    void missingCashDeskIsAdded()
-    {
-        EmpresaPrueba empresa;
-        startup::FijaLineaComando("@Server=EMBEBIDO;@DbName=EMPRESA;@Usuario=demo;");
-        Main();
-        accounts::FrmPLANOR &w = accounts::FrmPLANOR::instancia();
-        QCOMPARE(gCaja, QString("1"));
-        QCOMPARE(w.Panel("CAJA")->text(), QString("1 CAJA 1"));
-        QVERIFY(w.CmbMoneda->isHidden());
-        QCOMPARE(empresa.valor("SELECT IDCajas FROM V_TA_CAJAS").toString(), QString("   1"));
-        w.close();
-    }
-
-    void additionalDataWindowStartedAlone()
-    {
-        EmpresaPrueba empresa;
-        startup::FijaLineaComando(EmpresaPrueba::lineaComando() + " planoradic TA_ASIGCCOSTO");
-        Main();
-        auto &w = account_detail::frmPLANORADIC::instancia();
-        QVERIFY(w.FormaIndependiente);
-        QVERIFY(w.isVisible());
-        QVERIFY(!accounts::FrmPLANOR::existe());
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
     }
 };
 

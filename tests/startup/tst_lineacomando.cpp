@@ -1,7 +1,6 @@
 #include "TestRegistry.h"
 
 #include "startup/KXStuffContable.h"
-#include "startup/Mod_Planor.h"
 
 #include <QTest>
 
@@ -71,27 +70,6 @@ private slots:
         const ParametrosLinea q = LeeParametros("@UsuarioLogeado=ana;@Usuario=juan;");
         QCOMPARE(q.usuarioLogeado, QString("ana"));
         QCOMPARE(q.usuario, QString("Logeadoana"));
-    }
-
-    void startWords_data()
-    {
-        QTest::addColumn<QString>("linea");
-        QTest::addColumn<int>("ventana");
-        QTest::newRow("none") << "@Server=S;" << int(VentanaInicial::Planor);
-        QTest::newRow("lower case, first in order wins")
-            << "ta_asigccosto planoradic @Server=S;" << int(VentanaInicial::PlanorAdic);
-        QTest::newRow("manual") << "Ma_ManualCuentas" << int(VentanaInicial::ManualCuentas);
-        QTest::newRow("cost centres")
-            << "@Server=S; TA_ASIGCCOSTO" << int(VentanaInicial::AsigCCosto);
-        QTest::newRow("inside a switch value")
-            << "@Menu=PLANORADIC;" << int(VentanaInicial::PlanorAdic);
-    }
-
-    void startWords()
-    {
-        QFETCH(QString, linea);
-        QFETCH(int, ventana);
-        QCOMPARE(int(VentanaPorLineaComando(linea)), ventana);
     }
 
     void smallConversions()

@@ -1,11 +1,12 @@
 #pragma once
 
 // The program's entry routine: the start-up sequence, then the first window chosen by the
-// start word of the command line.
+// start word of the command line. It stands above every window library, so the start-up
+// below it knows no window.
 
 #include <QString>
 
-namespace startup {
+namespace shell {
 
 enum class VentanaInicial { PlanorAdic, ManualCuentas, AsigCCosto, Planor };
 
@@ -13,7 +14,11 @@ enum class VentanaInicial { PlanorAdic, ManualCuentas, AsigCCosto, Planor };
 // command line (any case), else the main window.
 VentanaInicial VentanaPorLineaComando(const QString &lineaComando);
 
+// Hands the start-up the step that gives the query engine its settings. Main does it
+// itself; a caller that runs the start-up alone calls it first.
+void installStartupHooks();
+
 // Runs the start-up and shows the first window, modeless.
 void Main();
 
-} // namespace startup
+} // namespace shell

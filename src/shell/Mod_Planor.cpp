@@ -1,16 +1,16 @@
 #include "Mod_Planor.h"
 
-#include "KXStuffContable.h"
-
 #include "account_detail/frmMa_ManualCuentas.h"
 #include "account_detail/frmPLANORADIC.h"
 #include "account_detail/Frmta_asigccosto.h"
 #include "accounts/FrmPLANOR.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
+#include "query/Lib_ClsCons3.h"
+#include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
-namespace startup {
+namespace shell {
 
 VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
 {
@@ -23,14 +23,25 @@ VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
     return VentanaInicial::Planor;
 }
 
+void installStartupHooks()
+{
+    startup::setQuerySettingsHook([](const startup::QuerySettings &ajustes) {
+        query::Lib_ClsCons3 &consulta = query::gConsulta();
+        consulta.gConnString = ajustes.connectionString;
+        consulta.gUsarMascarasConsultas = ajustes.useQueryMasks;
+        consulta.gRutaMascaraConsultas = ajustes.queryMaskFile;
+    });
+}
+
 void Main()
 {
+    installStartupHooks();
     VentanaInicial ventana = VentanaInicial::Planor;
     // Errors here mostly come from the first window's loading.
     platform::RunSteps(
         {
-            [] { IniciaSistema(); },
-            [&] { ventana = VentanaPorLineaComando(LineaComando()); },
+            [] { startup::IniciaSistema(); },
+            [&] { ventana = VentanaPorLineaComando(startup::LineaComando()); },
             [&] {
                 switch (ventana) {
                 case VentanaInicial::PlanorAdic:
@@ -54,4 +65,4 @@ void Main()
         });
 }
 
-} // namespace startup
+} // namespace shell
