@@ -252,7 +252,12 @@ QVariant ResultSet::value(long row, int col) const
         default:
             break;
         }
-        return QVariant(QString::fromUtf8(s, len));
+        QString text = QString::fromUtf8(s, len);
+        // char(n) and nchar(n) hold n characters: SQL Server pads them with blanks.
+        if ((column.type == adChar || column.type == adWChar) && text.size() < column.definedSize
+            && column.definedSize <= 8000)
+            text = text.leftJustified(qsizetype(column.definedSize), u' ');
+        return QVariant(text);
     }
     case Cell::Blob:
         return QVariant(QByteArray(bytes.data() + c.offset, int(c.size)));

@@ -50,6 +50,26 @@ QString tableInMessage(const QString &msg)
     return msg.mid(colon + 1).trimmed().section('.', 0, 0).section(',', 0, 0).trimmed();
 }
 
+// SQL Server's own number for the errors the registered functions raise, known by their
+// wording (the functions word them as SQL Server does).
+struct RuntimeError {
+    const char *start;
+    long number;
+    long native;
+    const char *state;
+};
+
+const RuntimeError kRuntimeErrors[] = {
+    {"Conversion failed when converting date and/or time", adErrConversion, 241, "22007"},
+    {"The conversion of a varchar data type to a datetime", adErrConversion, 242, "22008"},
+    {"Conversion failed when converting the ", adErrConversion, 245, "22018"},
+    {"Error converting data type ", adErrConversion, 8114, "22018"},
+    {"Arithmetic overflow error", adErrDataOverflow, 8115, "22003"},
+    {"Divide by zero error encountered", adErrSyntax, 8134, "22012"},
+    {"The datediff function resulted in an overflow", adErrDataOverflow, 535, "22003"},
+    {"Invalid length parameter passed to the ", adErrSyntax, 537, "42000"},
+};
+
 Failure mapError(sqlite3 *h, int rc)
 {
     const int ext = h ? sqlite3_extended_errcode(h) : rc;
@@ -108,6 +128,9 @@ Failure mapError(sqlite3 *h, int rc)
             return Failure::of(adErrSyntax, 2714, "42S01", msg);
         if (msg.startsWith("no such function"))
             return Failure::of(adErrSyntax, 195, "42000", msg);
+        for (const RuntimeError &e : kRuntimeErrors)
+            if (msg.startsWith(QLatin1String(e.start)))
+                return Failure::of(e.number, e.native, QLatin1String(e.state), msg);
         return Failure::of(adErrSyntax, 102, "42000", msg);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -198,12 +221,16 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
             sqlite3_bind_null(s, idx);
             return;
         }
-        const auto stored = tsql::toStoredForm(text.trimmed());
-        if (!stored)
+        const tsql::DateText d = tsql::parseDateText(text.trimmed());
+        if (!d.valid && d.looksLikeDate)
+            throw Failure::of(adErrConversion, 242, "22008",
+                              "The conversion of a varchar data type to a datetime data type "
+                              "resulted in an out-of-range value.");
+        if (!d.valid)
             throw Failure::of(adErrConversion, 241, "22007",
                               "Conversion failed when converting date and/or time from "
                               "character string.");
-        text = *stored;
+        text = tsql::storedForm(d.value);
     } else if (c.kind == ValueKind::Bool) {
         const QString t = text.trimmed().toLower();
         if (t == "1" || t == "true" || t == "0" || t == "false") {

@@ -1,5 +1,6 @@
 #include "SqliteFunctions.h"
 
+#include "TsqlCollation.h"
 #include "TsqlDates.h"
 
 #include <QByteArray>
@@ -71,34 +72,7 @@ sqlite3_int64 lengthLimit(sqlite3_context *ctx)
 
 int ssciCompare(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    const auto *a = static_cast<const unsigned char *>(p1);
-    const auto *b = static_cast<const unsigned char *>(p2);
-    while (n1 > 0 && a[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && b[n2 - 1] == ' ')
-        --n2;
-    int i = 0;
-    while (i < n1 && i < n2) {
-        unsigned char ca = a[i], cb = b[i];
-        if (ca >= 0x80 || cb >= 0x80) {
-            // Back up to the start of a UTF-8 sequence, then compare the rest as text.
-            int j = i;
-            while (j > 0 && (a[j] & 0xC0) == 0x80)
-                --j;
-            const QString ra = QString::fromUtf8(reinterpret_cast<const char *>(a + j), n1 - j);
-            const QString rb = QString::fromUtf8(reinterpret_cast<const char *>(b + j), n2 - j);
-            const int c = QString::compare(ra, rb, Qt::CaseInsensitive);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        if (ca >= 'A' && ca <= 'Z')
-            ca = ca - 'A' + 'a';
-        if (cb >= 'A' && cb <= 'Z')
-            cb = cb - 'A' + 'a';
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-    }
-    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    return tsql::compareText(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
 // ---- conversions ------------------------------------------------------------------------
@@ -120,6 +94,17 @@ QString conversionFailed(const QString &value, const char *type)
     return QStringLiteral("Conversion failed when converting the varchar value '%1' to "
                           "data type %2.")
         .arg(value.left(100), QLatin1String(type));
+}
+
+// A date text that is well formed but names no real day is out of range (242); any
+// other text is no date at all (241).
+QString dateConversionFailed(const DateText &d)
+{
+    return d.looksLikeDate
+        ? QStringLiteral("The conversion of a varchar data type to a datetime data type "
+                         "resulted in an out-of-range value.")
+        : QStringLiteral("Conversion failed when converting date and/or time from "
+                         "character string.");
 }
 
 const QDateTime &baseDate()
@@ -150,9 +135,7 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
     }
     const DateText d = tsql::parseDateText(text);
     if (!d.valid) {
-        resultError(ctx,
-                    QStringLiteral("Conversion failed when converting date and/or "
-                                   "time from character string."));
+        resultError(ctx, dateConversionFailed(d));
         return false;
     }
     out = d.value;
@@ -767,9 +750,7 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             t = parts[1] + u'/' + parts[0] + u'/' + parts[2];
         const DateText d = tsql::parseDateText(t);
         if (!d.valid)
-            return resultError(ctx,
-                               QStringLiteral("Conversion failed when converting date "
-                                              "and/or time from character string."));
+            return resultError(ctx, dateConversionFailed(d));
         return resultText(ctx, tsql::storedForm(d.value));
     }
     QDateTime d;
@@ -875,7 +856,9 @@ bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
             const QChar fc = fold(c);
             for (; k < end; ++k) {
                 if (k + 2 < end && pat.at(k + 1) == u'-') {
-                    if (fc >= fold(pat.at(k)) && fc <= fold(pat.at(k + 2)))
+                    // Ranges follow the collation: [a-c] holds "á" and "B".
+                    if (tsql::compareChar(pat.at(k), c) <= 0
+                        && tsql::compareChar(c, pat.at(k + 2)) <= 0)
                         in = true;
                     k += 2;
                 } else if (fold(pat.at(k)) == fc) {

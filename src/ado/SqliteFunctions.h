@@ -7,7 +7,7 @@ struct sqlite3;
 namespace ado {
 
 // Registers on an open SQLite database what the translated SQL Server statements call:
-// the collation "SSCI" (SQL Server's default text comparison: case ignored, trailing
+// the collation "SSCI" (SQL Server's Modern_Spanish_CI_AS, see TsqlCollation.h; trailing
 // blanks ignored) and the ss_* functions (LEN, SUBSTRING, CHARINDEX, CONVERT, DATEADD, ...
 // with SQL Server's semantics over the stored forms described in SqliteTranslator.h).
 // Returns false when SQLite refused a registration.

@@ -520,7 +520,7 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored)
     }
     const tsql::DateText d = tsql::parseDateText(s.t[size_t(b)].value);
     if (!d.valid)
-        fail(QStringLiteral("fecha no válida '%1'").arg(s.t[size_t(b)].value.left(40)));
+        return false; // ss_todate raises SQL Server's error when the statement runs
     stored = tsql::storedForm(d.value);
     return true;
 }
@@ -770,6 +770,48 @@ const Item *partnerColumn(const std::vector<Item> &items, long k)
     return nullptr;
 }
 
+// The column of an INSERT's list that a value standing alone at k goes into, if any.
+QString insertTarget(const std::vector<Item> &items, size_t k, const LevelOpts &opts)
+{
+    if (!opts.insertColumns)
+        return QString();
+    const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
+        && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
+    if (!alone)
+        return QString();
+    qsizetype position = 0;
+    for (size_t j = 0; j < k; ++j)
+        if (items[j].kind == IK::Comma)
+            ++position;
+    return position < opts.insertColumns->size() ? opts.insertColumns->at(position) : QString();
+}
+
+// 'TRUE' and 'FALSE' compared with, assigned to or inserted into a bit column are 1 and 0,
+// as SQL Server converts them.
+void fixBitLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
+{
+    constexpr int adBooleanCode = 11;
+    for (size_t k = 0; k < items.size(); ++k) {
+        Item &it = items[k];
+        if (!it.literal)
+            continue;
+        const QString v = it.value.trimmed();
+        const bool yes = v.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+        if (!yes && v.compare(u"FALSE", Qt::CaseInsensitive) != 0)
+            continue;
+        int code = 0;
+        if (const Item *col = partnerColumn(items, long(k)))
+            code = columnTypeCode(s, col->qual, col->column);
+        else if (const QString target = insertTarget(items, k, opts); !target.isEmpty())
+            code = columnTypeCode(s, QString(), target);
+        if (code != adBooleanCode)
+            continue;
+        it.literal = false;
+        it.text = yes ? QStringLiteral("1") : QStringLiteral("0");
+        it.type = Ty::Number;
+    }
+}
+
 void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
 {
     for (size_t k = 0; k < items.size(); ++k) {
@@ -785,22 +827,20 @@ void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
             if (const Item *col = partnerColumn(items, long(k)))
                 asDate = isDateColumn(s, col->qual, col->column);
         }
-        if (!asDate && opts.insertColumns) {
-            const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
-                && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
-            if (alone) {
-                qsizetype position = 0;
-                for (size_t j = 0; j < k; ++j)
-                    if (items[j].kind == IK::Comma)
-                        ++position;
-                if (position < opts.insertColumns->size())
-                    asDate = isDateColumn(s, QString(), opts.insertColumns->at(position));
-            }
+        if (!asDate) {
+            const QString target = insertTarget(items, k, opts);
+            if (!target.isEmpty())
+                asDate = isDateColumn(s, QString(), target);
         }
         if (!asDate)
             continue;
-        if (!d.valid && !blank)
-            fail(QStringLiteral("fecha no válida '%1'").arg(it.value.left(40)));
+        if (!d.valid && !blank) {
+            // Raised when the statement runs, with SQL Server's number (242).
+            it.text = QStringLiteral("ss_todate(%1)").arg(quoteText(it.value));
+            it.literal = false;
+            it.type = Ty::Date;
+            continue;
+        }
         it.value = blank ? tsql::blankDateStored() : tsql::storedForm(d.value);
         it.type = Ty::Date;
     }
@@ -1086,6 +1126,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         }
         items.push_back(std::move(it));
     }
+    fixBitLiterals(s, items, opts);
     fixDateLiterals(s, items, opts);
     return coerceComparisons(foldPlus(std::move(items)));
 }

@@ -200,8 +200,6 @@ private slots:
                                           << "'?'";
         QTest::newRow("open literal") << "SELECT 'abc"
                                       << "literal";
-        QTest::newRow("date that does not exist") << "SELECT CONVERT(datetime, '31/02/2024')"
-                                                  << "31/02/2024";
         QTest::newRow("other procedure") << "EXEC sp_who"
                                          << "sp_who";
         QTest::newRow("TOP in a UNION") << "SELECT a FROM t UNION SELECT TOP 1 b FROM u"
