@@ -187,10 +187,6 @@ public:
     // The pause between two attempts of the reconnect window (default: 500 ms letting
     // events run). Tests replace it so they do not sleep.
     static void setReconnectWait(std::function<void(int ms)> wait);
-    // The reconnect window gives up after this many cycles of attempts and the error is
-    // reported instead (0 leaves it unlimited).
-    static void setReconnectCycleLimit(int cycles);
-    static int reconnectCycleLimit();
     // Successful reopens after which a statement that keeps failing is reported.
     static constexpr int kMaxReaperturas = 3;
 
@@ -225,7 +221,7 @@ private:
     qint16 m_reintentosAbrir = 0;
     qint16 m_reintentosAsegurar = 0;
     bool m_preguntaEnPantalla = false;
-    // Set when the reconnect window gave up after its cycle limit.
+    // Set when a reconnect window was already cycling, so this statement is reported.
     bool m_reconexionAgotada = false;
 };
 

@@ -20,7 +20,6 @@ namespace data {
 namespace {
 
 std::function<void(int)> g_wait;
-int g_cycleLimit = 20;
 // One reconnect window for the program, loaded for each recovery and unloaded after it.
 std::unique_ptr<frmReconectar> g_frmReconectar;
 // True while the window cycles; an event handler that loses the link meanwhile gets its
@@ -55,16 +54,6 @@ void descargaVentana()
 void DB_Dll::setReconnectWait(std::function<void(int)> wait)
 {
     g_wait = std::move(wait);
-}
-
-void DB_Dll::setReconnectCycleLimit(int cycles)
-{
-    g_cycleLimit = cycles;
-}
-
-int DB_Dll::reconnectCycleLimit()
-{
-    return g_cycleLimit;
 }
 
 bool DB_Dll::AsegurarConexion()
@@ -156,7 +145,7 @@ int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &ru
         contador = 0;
         return 1;
     }
-    // The window gave up after its cycle limit: the caller reports the error.
+    // A window was already cycling for another statement: the caller reports the error.
     if (m_reconexionAgotada)
         return 0;
     return 2;
@@ -187,7 +176,6 @@ bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
         g_frmReconectar = std::make_unique<frmReconectar>();
     frmReconectar &f = *g_frmReconectar;
     bool exito = false;
-    int ciclos = 0;
     for (;;) {
         f.Cancelar = false;
         f.Reintentar = false;
@@ -218,11 +206,6 @@ bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
         if (gOpenFlag) {
             descargaVentana();
             return true;
-        }
-        if (g_cycleLimit > 0 && ++ciclos >= g_cycleLimit) {
-            m_reconexionAgotada = true;
-            descargaVentana();
-            return false;
         }
         intentos = 10;
         f.prgIntentos->setValue(0);

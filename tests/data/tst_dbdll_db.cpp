@@ -109,7 +109,6 @@ private slots:
         m_db = std::make_unique<testsupport::TestDb>();
         m_db->create(kBase, {kEsquema});
         DB_Dll::setReconnectWait([](int) {});
-        DB_Dll::setReconnectCycleLimit(20);
     }
 
     void cleanup()
@@ -525,20 +524,24 @@ private slots:
         QVERIFY(!ventanaReconectar());
     }
 
-    void ventanaReintentarYLimiteDeCiclos()
+    // The window keeps cycling while the server stays down, well past twenty cycles,
+    // until "Cerrar Sistema" ends the program.
+    void ventanaReintentarYSigueHastaCerrar()
     {
         testsupport::ScriptedDialogs guion;
         guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), platform::vbYes);
-        guion.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
-        DB_Dll::setReconnectCycleLimit(3);
         DB_Dll &db = abre();
-        db.gCnn().simulateLostLink(1000);
+        db.gCnn().simulateLostLink(100000);
         int esperas = 0;
         int eventosTrasDecima = 0;
         QList<bool> habilitado;
+        QList<int> progreso;
         DB_Dll::setReconnectWait([&](int) {
-            habilitado << ventanaReconectar()->CmdReintentar->isEnabled();
-            ++esperas;
+            frmReconectar *f = ventanaReconectar();
+            habilitado << f->CmdReintentar->isEnabled();
+            progreso << f->prgIntentos->value();
+            if (++esperas == 300)
+                f->cmdCancelar->click();
         });
         // "Reintentar", still enabled when the second cycle starts, ends that cycle at once.
         platform::setDoEventsHook([&] {
@@ -546,14 +549,18 @@ private slots:
                 ventanaReconectar()->CmdReintentar->click();
         });
         ado::Recordset rs;
-        db.AbrirRecordset(QStringLiteral("SELECT * FROM PLANOR"), rs);
-        QCOMPARE(rs.State(), int(ado::adStateClosed));
-        // Cycle 1: ten attempts; cycle 2: none; cycle 3: ten; then the limit reports.
-        QCOMPARE(esperas, 20);
-        for (int i = 0; i < 20; ++i)
-            QCOMPARE(habilitado.at(i), i == 9 || i == 19);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 db.AbrirRecordset(QStringLiteral("SELECT * FROM PLANOR"), rs));
+        platform::setDoEventsHook({});
+        // Cycle 1: ten attempts; cycle 2: none; then thirty cycles of ten until the close.
+        QCOMPARE(esperas, 300);
+        for (int i = 0; i < 300; ++i) {
+            QCOMPARE(habilitado.at(i), i % 10 == 9);
+            QCOMPARE(progreso.at(i), (i % 10 + 1) * 10);
+        }
         QVERIFY(guion.allUsed());
         QVERIFY(!ventanaReconectar());
+        QCOMPARE(rs.State(), int(ado::adStateClosed));
     }
 
     void segundaPerdidaConLaPreguntaEnPantalla()
