@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <atomic>
 
 namespace ado {
 
@@ -157,6 +158,7 @@ struct Connection::Impl {
     long connectionTimeout = 15;
     long commandTimeout = 30;
     QString defaultDatabase;
+    quint64 openSerial = 0;
     std::shared_ptr<Core> core = std::make_shared<Core>();
 };
 
@@ -763,6 +765,13 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     }
     core.engine = std::move(engine);
     core.odbc = odbc;
+    static std::atomic<quint64> lastSerial{0};
+    d->openSerial = ++lastSerial;
+}
+
+quint64 Connection::openSerial() const
+{
+    return d->openSerial;
 }
 
 void Connection::Close()

@@ -239,6 +239,9 @@ public:
     void Open(const QString &connectionString = QString(), const QString &userId = QString(),
               const QString &password = QString(), long options = -1);
     void Close();
+    // A number, unique in the process, given at each successful open: caches kept for one
+    // connection compare it to see that the link was opened again meanwhile.
+    quint64 openSerial() const;
 
     // Runs a statement or several (one text). Raises VbError on failure, with the
     // provider's entries in Errors. The recordset holds the rows of the last statement

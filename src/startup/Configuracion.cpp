@@ -25,9 +25,11 @@ QString textoNoNulo(const QVariant &v)
     return suite::utilGeneral().ValorNoNulo(v).toString();
 }
 
-// The settings cache of CfgCacheado: valid for one connection and one table name.
+// The settings cache of CfgCacheado: valid for one opening of one connection and one table
+// name, so a reopened or changed connection reads the settings again.
 struct CacheCfg {
-    QString conexion;
+    const ado::Connection *conexion = nullptr;
+    quint64 apertura = 0;
     QString tabla;
     QHash<QString, QString> valores;
 };
@@ -38,13 +40,16 @@ CacheCfg &cache()
     return c;
 }
 
-// The shared reading of Cfg and CfgQV; `hint` follows the table name.
+// The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
+// the value came from the database (a missing key included) rather than from a failure.
 QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, const QString &hint,
-                 const QString &rutina, bool moduleHandler)
+                 const QString &rutina, bool moduleHandler, bool *leido = nullptr)
 {
+    if (leido)
+        *leido = false;
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;
-    const QString tabla = moduleHandler ? kTablaConfiguracion : gTablaConfiguracion;
+    const QString tabla = gTablaConfiguracion;
     const QString clave = platform::Trim(Campo);
     QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + hint
         + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
@@ -54,6 +59,7 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
 
     QString resultado;
     ado::Recordset rs;
+    bool abierto = false;
     const bool completo =
         platform::RunSteps({
                                [&] {
@@ -61,6 +67,9 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
                                                      ado::adLockReadOnly, -1, true);
                                },
                                [&] {
+                                   // A statement that failed leaves the recordset closed and
+                                   // reads as a missing key, but is no answer to keep.
+                                   abierto = rs.State() != ado::adStateClosed;
                                    if (rs.State() == ado::adStateClosed || rs.EOF_()) {
                                        resultado = QStringLiteral(" ");
                                        if (ValorAux)
@@ -86,6 +95,8 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
             db.CierraRecordset(rs);
         return QString();
     }
+    if (leido)
+        *leido = abierto;
     return resultado;
 }
 
@@ -176,20 +187,25 @@ void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &Valo
 QString CfgCacheado(const QString &Campo)
 {
     CacheCfg &c = cache();
-    const QString conexion = data::gDB().gConnString;
-    if (c.conexion != conexion || c.tabla != gTablaConfiguracion) {
+    const ado::Connection &conexion = data::gDB().gCnn();
+    if (c.conexion != &conexion || c.apertura != conexion.openSerial()
+        || c.tabla != gTablaConfiguracion) {
         c.valores.clear();
-        c.conexion = conexion;
+        c.conexion = &conexion;
+        c.apertura = conexion.openSerial();
         c.tabla = gTablaConfiguracion;
     }
     const QString clave = platform::Trim(Campo).toUpper();
     const auto it = c.valores.constFind(clave);
     if (it != c.valores.constEnd())
         return *it;
-    const QString valor = Cfg(Campo);
-    // Cfg may have set the table name on its first call.
+    bool leido = false;
+    const QString valor =
+        leeClave(data::gDB(), Campo, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
+    // Cfg may have set the table name on its first call; a failed read is asked again.
     c.tabla = gTablaConfiguracion;
-    c.valores.insert(clave, valor);
+    if (leido)
+        c.valores.insert(clave, valor);
     return valor;
 }
 

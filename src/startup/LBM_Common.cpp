@@ -105,6 +105,13 @@ void LeeLargosNiveles()
         *destino[i] = e.largos[i];
 }
 
+void refreshLevelStructure()
+{
+    InvalidaCacheCfg();
+    LeeDigitosNiveles();
+    LeeLargosNiveles();
+}
+
 EstructuraNiveles EstructuraActual()
 {
     EstructuraNiveles e;

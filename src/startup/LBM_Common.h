@@ -46,6 +46,10 @@ QString FormateaCuentaCon(const QString &codigo, const EstructuraNiveles &nivele
 // Fill the module widths / cumulative lengths from the company settings.
 void LeeDigitosNiveles();
 void LeeLargosNiveles();
+// Reads the level settings from the database again, not from the settings cache, and fills
+// both module structures. The main window calls it when it loads, opens its account table
+// and clears its panel, so a width changed at another workstation is seen from then on.
+void refreshLevelStructure();
 // The display form of a code given without separators; reads the structure again.
 QString FormateaCuenta(const QString &codigo);
 

@@ -80,6 +80,18 @@ private slots:
         ado::Recordset rs = est->Execute("SELECT COUNT(*), MAX(Grupo) FROM TA_CONFIGURACION");
         QCOMPARE(rs.Fields(0).Value().toInt(), 1);
         QCOMPARE(rs.Fields(1).Value().toString(), QString("BaseDeDatos"));
+        rs.Close();
+
+        // Both readers take the table named by gTablaConfiguracion.
+        for (const char *base : {"EMPRESA", "QV_ESTADISTICAS"})
+            empresa.ejecuta("CREATE TABLE OTRA_CONFIG (CLAVE varchar(50), VALOR varchar(255), "
+                            "valoraux varchar(255))\n"
+                            "INSERT INTO OTRA_CONFIG (CLAVE, VALOR) VALUES ('TimeOut', "
+                                + QString("'%1'").arg(base) + ")",
+                            base);
+        gTablaConfiguracion = "OTRA_CONFIG";
+        QCOMPARE(Cfg("TimeOut"), QString("EMPRESA"));
+        QCOMPARE(CfgQV("TimeOut"), QString("QV_ESTADISTICAS"));
     }
 };
 

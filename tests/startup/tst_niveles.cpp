@@ -87,6 +87,39 @@ private slots:
         GrabaCfg("DIGITOS_CAPITULO", "2", QString(), false, "DATOS");
         QCOMPARE(FormateaCuenta("1234"), QString("12-3-4"));
     }
+
+    // A width changed at another workstation is seen once the main window clears its panel
+    // or the connection is opened again; a read that failed is not kept.
+    void widthChangedElsewhereIsSeen()
+    {
+        EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
+        empresa.abre();
+        refreshLevelStructure();
+        QCOMPARE(gLargoRubro, qint16(4));
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_RUBRO'");
+        QCOMPARE(FormateaCuenta("12345"), QString("1-2-34-5"));
+        refreshLevelStructure();
+        QCOMPARE(gLargoRubro, qint16(5));
+        QCOMPARE(FormateaCuenta("12345"), QString("1-2-345"));
+
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '4' WHERE CLAVE = 'DIGITOS_RUBRO'");
+        QVERIFY(data::gDB().ReintentaConectar());
+        QCOMPARE(FormateaCuenta("123456"), QString("1-2-3456"));
+
+        // The table is gone for a moment: the failed read answers as a missing key once,
+        // and the setting is read again when the table is back.
+        empresa.ejecuta("DROP TABLE TA_CONFIGURACION");
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("", platform::vbAbort);
+        InvalidaCacheCfg();
+        QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString(" "));
+        QVERIFY(script.allUsed());
+        empresa.ejecuta("CREATE TABLE TA_CONFIGURACION (CLAVE varchar(50), VALOR varchar(255), "
+                        "valoraux varchar(255))");
+        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) "
+                        "VALUES ('DIGITOS_CAPITULO', '2')");
+        QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString("2"));
+    }
 };
 
 PLANOR_TEST_CLASS(TstNiveles)
