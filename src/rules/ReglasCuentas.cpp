@@ -9,6 +9,8 @@
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
+#include <QRegularExpression>
+
 namespace rules {
 
 namespace {
@@ -338,21 +340,30 @@ bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lReco
                              const QString &QueCampo)
 {
     bool resultado = false;
-    platform::RunSteps({
-                           [&] {
-                               if (lRecordset.State() == ado::adStateOpen)
-                                   lRecordset.Close();
-                           },
-                           [&] {
-                               AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ")
-                                                + QueCampo + QStringLiteral(" = ")
-                                                + literal(platform::Trim(Valor_Buscado)),
-                                            lRecordset);
-                           },
-                           [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
-                           [&] { cierra(lRecordset); },
-                       },
-                       Manejador(QStringLiteral("LeePlanDeCuentas")));
+    platform::RunSteps(
+        {
+            [&] {
+                if (lRecordset.State() == ado::adStateOpen)
+                    lRecordset.Close();
+            },
+            [&] {
+                // The column name reaches the statement as text: only a
+                // column the account table has may get there.
+                static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+                const QString campo = platform::Trim(QueCampo);
+                if (!nombre.match(campo).hasMatch()
+                    || !data::gDB().ExisteCampoDB(QStringLiteral("PLANOR"), campo))
+                    throw platform::VbError(
+                        platform::vbErrInvalidCall,
+                        QStringLiteral("\"%1\" no es una columna de PLANOR").arg(QueCampo));
+                AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ") + campo
+                                 + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
+                             lRecordset);
+            },
+            [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
+            [&] { cierra(lRecordset); },
+        },
+        Manejador(QStringLiteral("LeePlanDeCuentas")));
     return resultado;
 }
 

@@ -40,16 +40,12 @@ QString determinaLetra(const std::function<QString()> &condIva, const QString &c
 }
 
 // Whether a letter of the type's Letras has numbering of its own (any of its three numbering
-// columns above 0). A Null column cannot be read as text and is an error for the guard.
-bool letraNumerada(ado::Recordset &rs, const QString &letra, const QString &aceptadas)
+// columns above 0). The letter only names fields of the row read, never statement text; a
+// letter without its columns, and a Null column, are errors for the guard.
+bool letraNumerada(ado::Recordset &rs, const QString &letra)
 {
-    if (!letraAceptada(letra, aceptadas))
-        throw platform::VbError(platform::vbErrInvalidCall,
-                                QStringLiteral("La letra \"%1\" del comprobante no es una letra "
-                                               "de comprobante válida")
-                                    .arg(letra));
     for (const char *sufijo : {"_ULTIMO_NRO", "_NRO_DESDE", "_NRO_HASTA"}) {
-        if (platform::Val(textoEstricto(rs.value(letra + QLatin1String(sufijo)))) > 0)
+        if (platform::Val(textoEstricto(rs.Fields(letra + QLatin1String(sufijo)).Value())) > 0)
             return true;
     }
     return false;
@@ -119,7 +115,7 @@ bool KXDLL::ComprobanteEntrada(const QString &TC)
                                const QString letras =
                                    textoTrim(rs.value(QStringLiteral("Letras")));
                                for (const QChar c : letras) {
-                                   if (letraNumerada(rs, QString(c), kLetrasKXDLL)) {
+                                   if (letraNumerada(rs, QString(c))) {
                                        resultado = false;
                                        fin = true;
                                        return;
@@ -141,8 +137,10 @@ void KXDLL::GrabaUltimoCpte(const QString &TC, const QString &Sistema, const QSt
                             const QString &Nro, const QString &Letra)
 {
     Q_UNUSED(suc);
+    // Any one letter the table carries columns for; other text is refused before it names
+    // a field.
     const QString letra = platform::Trim(Letra);
-    if (!letraAceptada(letra, kLetrasKXDLL)) {
+    if (letra.size() != 1 || !letra.at(0).isLetter()) {
         platform::MsgBox(QStringLiteral("La letra \"%1\" no es una letra de comprobante válida: "
                                         "no se grabó el último número.")
                              .arg(Letra),
@@ -265,7 +263,7 @@ bool Lbc_Asiento::ComprobanteEntrada(const QString &TC)
                                if (letras.isEmpty())
                                    return;
                                for (const QChar c : letras) {
-                                   if (letraNumerada(rs, QString(c), kLetrasAsiento))
+                                   if (letraNumerada(rs, QString(c)))
                                        return;
                                }
                                resultado = true;

@@ -256,6 +256,16 @@ private slots:
         QVERIFY(kx.LeePlanDeCuentas(QStringLiteral("CAJA"), rs, QStringLiteral("DESCRIPCION")));
         QCOMPARE(rs.State(), int(ado::adStateClosed));
         QVERIFY(!kx.LeePlanDeCuentas(QStringLiteral("77"), rs));
+
+        // Only a column of the account table gets into the statement.
+        for (const char *campo : {"1=1 OR CODIGO", "NO_EXISTE", "CODIGO;DROP TABLE PLANOR"}) {
+            testsupport::ScriptedDialogs guion;
+            guion.expectMsgBox(QStringLiteral("no es una columna de PLANOR"), platform::vbAbort);
+            QVERIFY(!kx.LeePlanDeCuentas(QStringLiteral("CAJA"), rs, QString::fromLatin1(campo)));
+            QVERIFY(guion.allUsed());
+            QCOMPARE(guion.last().title.contains(QStringLiteral("LeePlanDeCuentas")), true);
+        }
+        QVERIFY(empresa.valor("SELECT COUNT(*) FROM PLANOR").toInt() > 0);
     }
 
     void configuration()

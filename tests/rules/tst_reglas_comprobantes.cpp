@@ -37,6 +37,10 @@ QStringList datos()
         tipo("  RE", "COMPRAS", "A", ", A_ULTIMO_NRO, A_NRO_DESDE, A_NRO_HASTA", ", 0, 0, 0"),
         tipo("ORDP", "COMPRAS", "A", ", A_ULTIMO_NRO, A_NRO_DESDE, A_NRO_HASTA", ", 3, 0, 0"),
         tipo("LIBR", "COMPRAS", "", QString(), QString()),
+        // Letters M and R, whose columns the table carries: only R numbered.
+        tipo("MRTY", "VENTAS", "MR",
+             ", M_ULTIMO_NRO, M_NRO_DESDE, M_NRO_HASTA, R_ULTIMO_NRO, R_NRO_DESDE, R_NRO_HASTA",
+             ", 0, 0, 0, 0, 7, 0"),
         // A letter list with a character that names no numbering columns.
         tipo("RARO", "VENTAS", "A;", ", A_ULTIMO_NRO, A_NRO_DESDE, A_NRO_HASTA", ", 0, 0, 0"),
         // Booklets by business unit.
@@ -206,6 +210,7 @@ private slots:
         QTest::newRow("nothing numbered") << "RE" << true << true;
         QTest::newRow("stored unaligned, numbered") << "ORDP" << false << false;
         QTest::newRow("without letters") << "LIBR" << true << false;
+        QTest::newRow("letters M and R") << "MRTY" << false << false;
         QTest::newRow("not in the table") << "ZZ" << true << false;
         QTest::newRow("fixed list: fcc") << "fcc" << true << true;
         QTest::newRow("fixed list: nc") << "nc" << true << false;
@@ -229,10 +234,11 @@ private slots:
     {
         EmpresaReglas empresa(datos());
         testsupport::ScriptedDialogs guion;
-        guion.expectMsgBox(QStringLiteral("no es una letra de comprobante"), platform::vbAbort);
+        guion.expectMsgBox(QStringLiteral("(3265)"), platform::vbAbort);
         KXDLL kx;
         QVERIFY(!kx.ComprobanteEntrada(QStringLiteral("RARO")));
         QVERIFY(guion.allUsed());
+        QCOMPARE(guion.last().title.contains(QStringLiteral("ComprobanteEntrada")), true);
     }
 
     void grabaUltimoCpte()
@@ -260,6 +266,12 @@ private slots:
         QVERIFY(sello.isValid());
         QVERIFY(qAbs(sello.secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(col("fechahora_modificacion", "COMPRAS").isNull());
+
+        // Letter M has its columns too: written like any other.
+        kx.GrabaUltimoCpte(QStringLiteral("FA"), QStringLiteral("VENTAS"), QString(),
+                           QStringLiteral("71"), QStringLiteral("M"));
+        QCOMPARE(col("M_ULTIMO_NRO").toInt(), 71);
+        QVERIFY(guion.shown().empty());
     }
 
     void grabaUltimoCpteSinFilaOLetraAjena_data()
@@ -276,10 +288,6 @@ private slots:
                                         << "STOCK"
                                         << "A"
                                         << "No existe el comprobante";
-        QTest::newRow("letter outside the list") << "FA"
-                                                 << "VENTAS"
-                                                 << "M"
-                                                 << "no es una letra";
         QTest::newRow("text naming a column") << "FA"
                                               << "VENTAS"
                                               << "A_NRO_DESDE=1,B"
