@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc qt6-qpa-plugins
   libsqlite3-dev sqlite3 libxlsxwriter-dev libssl-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  libbenchmark-dev
+  libbenchmark-dev rapidjson-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
