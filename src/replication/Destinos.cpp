@@ -1,0 +1,329 @@
+// The replication targets: which tables go to the company group, the target connections
+// (kept open from one replication to the next) and the columns of a target's table.
+
+#include "Destinos.h"
+#include "Log.h"
+#include "ModGruposEmp.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "data/SqlText.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+#include "suite/UtilGeneral.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace replication {
+
+namespace {
+
+// One target connection, by the login it was opened with.
+struct Destino {
+    QString servidor;
+    QString base;
+    QString usuario;
+    QString clave;
+    std::unique_ptr<data::DB_Dll> db;
+    QHash<QString, std::vector<ColumnaDestino>> columnas; // by upper-case table name
+};
+
+std::vector<std::unique_ptr<Destino>> &destinos()
+{
+    static std::vector<std::unique_ptr<Destino>> lista;
+    static bool registrado = false;
+    // The connections must close while the application still stands.
+    if (!registrado && QCoreApplication::instance()) {
+        qAddPostRoutine(CierraDestinos);
+        registrado = true;
+    }
+    return lista;
+}
+
+bool sigueAbierto(const Destino &d)
+{
+    if (!d.db->gOpenFlag || d.db->gCnn().State() != ado::adStateOpen)
+        return false;
+    // An embedded database whose file is gone would take writes that nobody reads.
+    if (ado::EmbeddedStore::isEmbeddedServer(d.servidor)
+        && !ado::EmbeddedStore::databaseExists(d.base))
+        return false;
+    return true;
+}
+
+void cierra(Destino &d)
+{
+    d.columnas.clear();
+    if (!d.db->gOpenFlag && d.db->gCnn().State() == ado::adStateClosed)
+        return;
+    try {
+        d.db->gCnn().Close();
+    } catch (const platform::VbError &e) {
+        qCWarning(lcReplication) << "closing a target connection failed:" << e.Description;
+    }
+    d.db->gOpenFlag = false;
+}
+
+const QStringList &clavesGrupo()
+{
+    static const QStringList claves = {
+        QStringLiteral("GRP_Deshabilitado"), QStringLiteral("GRP_Tablas"),
+        QStringLiteral("GRP_CHECKS"),        QStringLiteral("GRP_Tipos"),
+        QStringLiteral("GRP_Server"),        QStringLiteral("GRP_Base"),
+        QStringLiteral("GRP_User"),          ClaveGrupoSetting()};
+    return claves;
+}
+
+bool esIgual(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString ClaveLegible(const QString &guardada)
+{
+    if (!guardada.trimmed().startsWith(QLatin1String(suite::UtilGeneral::kPrefijoClave)))
+        return guardada;
+    try {
+        return suite::utilGeneral().DecodificaClave(guardada);
+    } catch (const platform::VbError &e) {
+        qCWarning(lcReplication) << "a stored password could not be decoded:" << e.Description;
+        return QString();
+    }
+}
+
+AjustesGrupo LeeAjustesGrupo()
+{
+    // As the settings reader: a missing key reads " ", a Null value the empty text.
+    QHash<QString, QString> valores;
+    QString tablas;
+    data::DB_Dll &db = data::gDB();
+    QString tabla = startup::gTablaConfiguracion;
+    if (platform::Trim(tabla).isEmpty())
+        tabla = QStringLiteral("TA_CONFIGURACION");
+    QStringList literales;
+    for (const QString &c : clavesGrupo())
+        literales << data::quotedLiteral(c);
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT CLAVE, VALOR, ValorAux FROM ") + tabla
+                          + QStringLiteral(" WHERE CLAVE IN (") + literales.join(u',')
+                          + QStringLiteral(")"),
+                      rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    if (rs.State() == ado::adStateOpen) {
+        const auto &util = suite::utilGeneral();
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            const QString clave = platform::Trim(rs.value(QStringLiteral("CLAVE")).toString());
+            valores.insert(clave.toUpper(),
+                           util.ValorNoNulo(rs.value(QStringLiteral("VALOR"))).toString());
+            if (esIgual(clave, "GRP_Tablas"))
+                tablas = util.ValorNoNulo(rs.value(QStringLiteral("ValorAux"))).toString();
+        }
+        db.CierraRecordset(rs);
+    } else {
+        qCWarning(lcReplication) << "the group settings could not be read";
+    }
+    const auto valor = [&](const QString &clave) {
+        return valores.value(clave.toUpper(), QStringLiteral(" "));
+    };
+    AjustesGrupo a;
+    a.deshabilitado = valor(QStringLiteral("GRP_Deshabilitado"));
+    a.tablas = tablas;
+    a.checks = valor(QStringLiteral("GRP_CHECKS"));
+    a.tipos = valor(QStringLiteral("GRP_Tipos"));
+    a.servidor = valor(QStringLiteral("GRP_Server"));
+    a.base = valor(QStringLiteral("GRP_Base"));
+    a.usuario = valor(QStringLiteral("GRP_User"));
+    a.clave = ClaveLegible(valor(ClaveGrupoSetting()));
+    return a;
+}
+
+bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
+{
+    if (ajustes.deshabilitado != QLatin1String("0"))
+        return false;
+    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    bool habilitada = false;
+    QString lista = platform::Trim(ajustes.tablas);
+    if (!lista.isEmpty()) {
+        if (!lista.startsWith(QLatin1Char('|')))
+            lista.prepend(QLatin1Char('|'));
+        habilitada = lista.contains(QLatin1Char('|') + tabla + QLatin1Char('|'),
+                                    Qt::CaseInsensitive)
+            || tabla.contains(QLatin1String("V_MV_STATUS"), Qt::CaseInsensitive)
+            || tabla.contains(QLatin1String("V_MV_CPTE"), Qt::CaseInsensitive);
+    }
+    if (esIgual(tabla, "MA_CONTACTOS_CUENTAS") || esIgual(tabla, "planor_servicios"))
+        habilitada = true;
+    if (esIgual(tabla, "PLANOR") || esIgual(tabla, "PLANORADIC")) {
+        const QString checks = platform::Trim(ajustes.checks);
+        if (!checks.isEmpty()) {
+            const QChar primero = checks.at(0);
+            const QChar tercero = checks.size() >= 3 ? checks.at(2) : QChar();
+            if (startup::gParametroAdicional == QLatin1String("1")) {
+                if (primero == QLatin1Char('0'))
+                    habilitada = false;
+            } else if (tercero == QLatin1Char('0')) {
+                habilitada = false;
+            }
+        }
+    }
+    return habilitada;
+}
+
+bool TablaHabilitadaGrupo(const QString &Tabla)
+{
+    return TablaHabilitadaGrupo(Tabla, LeeAjustesGrupo());
+}
+
+namespace {
+
+QString servidorSinPuerto(QString servidor)
+{
+    const int dosPuntos = servidor.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0)
+        servidor.truncate(dosPuntos);
+    return servidor;
+}
+
+Destino *buscaDestino(const QString &servidor, const QString &base, const QString &usuario,
+                      const QString &clave)
+{
+    for (const auto &e : destinos()) {
+        if (e->servidor == servidor && e->base == base && e->usuario == usuario
+            && e->clave == clave)
+            return e.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
+                    const QString &clave)
+{
+    const Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
+    return d && sigueAbierto(*d);
+}
+
+data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario,
+                                 const QString &Clave)
+{
+    if (Servidor.isEmpty())
+        Servidor = startup::Cfg(QStringLiteral("GRP_Server"));
+    if (Base.isEmpty())
+        Base = startup::Cfg(QStringLiteral("GRP_Base"));
+    if (Usuario.isEmpty())
+        Usuario = startup::Cfg(QStringLiteral("GRP_User"));
+    Servidor = servidorSinPuerto(Servidor);
+
+    auto &lista = destinos();
+    Destino *d = buscaDestino(Servidor, Base, Usuario, Clave);
+    if (d && sigueAbierto(*d))
+        return *d->db;
+    if (!d) {
+        auto nuevo = std::make_unique<Destino>();
+        nuevo->servidor = Servidor;
+        nuevo->base = Base;
+        nuevo->usuario = Usuario;
+        nuevo->clave = Clave;
+        nuevo->db = std::make_unique<data::DB_Dll>();
+        d = nuevo.get();
+        lista.push_back(std::move(nuevo));
+    }
+    cierra(*d);
+    data::DB_Dll &db = *d->db;
+    db.gProveedor = db.pSQLOLEDB();
+    db.gServidor = Servidor;
+    db.gDBName = Base;
+    db.gUsuario = Usuario;
+    db.gUserPassWord = Clave;
+    db.gConnString.clear();
+    // The replication tells the user which target failed, by its own name.
+    db.OpenServerADODB(false, 3, QString(), true, false);
+    return db;
+}
+
+void CierraDestinos()
+{
+    auto &lista = destinos();
+    for (const auto &d : lista)
+        cierra(*d);
+    lista.clear();
+}
+
+QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &Excluir1,
+                       const QString &Excluir2, const QString &Excluir3,
+                       const QString &Excluir4, bool ConCorchetes, QString &Tipos,
+                       const QString &Excluir5)
+{
+    QString resultado;
+    Tipos.clear();
+    const QString excluidas[] = {Excluir1, Excluir2, Excluir3, Excluir4, Excluir5};
+    ado::Recordset rs;
+    const bool completo = platform::RunSteps(
+        {
+            [&] { rs = Base.gCnn().OpenSchema(ado::adSchemaColumns, {Base.gDBName, {}, Tabla}); },
+            [&] {
+                for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+                    const QString nombre = rs.value(QStringLiteral("COLUMN_NAME")).toString();
+                    bool excluida = false;
+                    for (const QString &x : excluidas)
+                        excluida = excluida
+                            || (!x.isEmpty() && nombre.compare(x, Qt::CaseInsensitive) == 0);
+                    if (excluida)
+                        continue;
+                    if (!platform::Trim(resultado).isEmpty())
+                        resultado += QLatin1Char(',');
+                    resultado += ConCorchetes ? QLatin1Char('[') + nombre + QLatin1Char(']')
+                                              : nombre;
+                    if (!Tipos.isEmpty())
+                        Tipos += QLatin1Char(',');
+                    Tipos += rs.value(QStringLiteral("DATA_TYPE")).toString();
+                }
+            },
+        },
+        [](const platform::VbError &e) {
+            return data::TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+        });
+    return completo ? resultado : QString();
+}
+
+std::vector<ColumnaDestino> ColumnasInsertables(data::DB_Dll &destino, const QString &tabla)
+{
+    const auto lee = [&] {
+        QString tipos;
+        const QStringList nombres =
+            VerificaCampos(tabla, destino, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
+                           QStringLiteral("TRANSMISION"), QStringLiteral("RECEPCION"), false,
+                           tipos, QStringLiteral("OBSERVACIONES"))
+                .split(u',', Qt::SkipEmptyParts);
+        const QStringList numeros = tipos.split(u',');
+        std::vector<ColumnaDestino> columnas;
+        for (qsizetype i = 0; i < nombres.size(); ++i)
+            columnas.push_back({nombres.at(i), i < numeros.size() ? numeros.at(i).toInt() : 0});
+        return columnas;
+    };
+    for (const auto &d : destinos()) {
+        if (d->db.get() != &destino)
+            continue;
+        const QString clave = tabla.toUpper();
+        if (const auto it = d->columnas.constFind(clave); it != d->columnas.constEnd())
+            return *it;
+        std::vector<ColumnaDestino> columnas = lee();
+        // A table missing on the target is looked for again next time.
+        if (!columnas.empty())
+            d->columnas.insert(clave, columnas);
+        return columnas;
+    }
+    return lee();
+}
+
+} // namespace replication

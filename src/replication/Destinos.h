@@ -1,0 +1,51 @@
+#pragma once
+
+// Inside the replication: the group settings read at once, the open target connections
+// and what is known of each target's tables.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace data {
+class DB_Dll;
+}
+
+namespace replication {
+
+// The "GRP_..." settings, each as the settings reader gives it (a missing key reads " ").
+struct AjustesGrupo {
+    QString deshabilitado; // "GRP_Deshabilitado"
+    QString tablas;        // ValorAux of "GRP_Tablas"
+    QString checks;        // "GRP_CHECKS"
+    QString tipos;         // "GRP_Tipos"
+    QString servidor;      // "GRP_Server"
+    QString base;          // "GRP_Base"
+    QString usuario;       // "GRP_User"
+    QString clave;         // the group password setting, decoded
+};
+
+// All group settings in one reading of the company's configuration table.
+AjustesGrupo LeeAjustesGrupo();
+
+bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes);
+
+// A password as kept in a setting or in V_TA_TPV: in clear, or in the suite's encoded form.
+QString ClaveLegible(const QString &guardada);
+
+// Whether a target with this login is open already (ConectaBaseDestino would reuse it).
+bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
+                    const QString &clave);
+
+// A target column: its name and data-type number.
+struct ColumnaDestino {
+    QString nombre;
+    int tipo = 0;
+};
+
+// The columns of a table on an open target that a replicated insert writes (without ID,
+// IMAGEN, TRANSMISION, RECEPCION and OBSERVACIONES), read once per connection.
+std::vector<ColumnaDestino> ColumnasInsertables(data::DB_Dll &destino, const QString &tabla);
+
+} // namespace replication

@@ -1,0 +1,679 @@
+// Replication of a master-row change to the points of sale and the company group.
+
+#include "ModGruposEmp.h"
+
+#include "Destinos.h"
+#include "Log.h"
+
+#include "ado/Ado.h"
+#include "data/ConexionServidor.h"
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "data/SqlText.h"
+#include "data/ValueText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Sentencias.h"
+#include "suite/UtilGeneral.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <optional>
+#include <vector>
+
+namespace replication {
+
+namespace {
+
+// The user chose to leave the replication in the error dialog.
+struct LlamadaAbandonada {};
+
+// One step under the module's error handler: Retry runs it again, Ignore goes on after it,
+// any other answer leaves the whole call. True when the step ran to its end.
+template <class F>
+bool paso(F &&f)
+{
+    for (;;) {
+        try {
+            f();
+            return true;
+        } catch (const platform::VbError &e) {
+            const int r =
+                data::TratamientoErrores(e, std::nullopt, QStringLiteral("ActualizaGEmpresas"));
+            if (r == platform::ActionRetry)
+                continue;
+            if (r == platform::ActionNext)
+                return false;
+            throw LlamadaAbandonada{};
+        }
+    }
+}
+
+bool mismo(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- Names and values in statements ----
+
+// A table token must name one table: letters, digits, "_" and "-" (a few code tables of
+// the suite carry one), or such a name in brackets.
+bool esNombreTabla(const QString &tabla)
+{
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z0-9_\\-]+$"));
+    static const QRegularExpression corchetes(QStringLiteral("^\\[[A-Za-z0-9_\\- ]+\\]$"));
+    return simple.match(tabla).hasMatch() || corchetes.match(tabla).hasMatch();
+}
+
+bool esIdentificadorSimple(const QString &nombre)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(nombre).hasMatch();
+}
+
+// A column or table name as it enters a statement.
+QString nombreSql(const QString &nombre)
+{
+    if (esIdentificadorSimple(nombre)
+        || (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))))
+        return nombre;
+    return QLatin1Char('[') + QString(nombre).replace(QStringLiteral("]"), QStringLiteral("]]"))
+        + QLatin1Char(']');
+}
+
+QString sinCorchetes(const QString &nombre)
+{
+    if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')))
+        return nombre.mid(1, nombre.size() - 2);
+    return nombre;
+}
+
+// The data-access object knows the kinds of the column type numbers.
+bool esTipoNumerico(int tipo)
+{
+    const data::DB_Dll &db = data::gDB();
+    return db.ADONumeric(tipo) || db.ADOCurrency(tipo);
+}
+
+bool esTipoFecha(int tipo)
+{
+    return data::gDB().adodate(tipo);
+}
+
+QString textoDe(const QVariant &v)
+{
+    try {
+        return data::standardText(v);
+    } catch (const platform::VbError &) {
+        return v.toString();
+    }
+}
+
+// A column value as it enters a statement, by the column's type. Text keeps every
+// character (quotes doubled) and its letter case; a text reading "Null" stands for Null,
+// as everywhere in the suite; only a well-formed number goes in bare.
+QString literal(const QVariant &v, int tipo)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    const auto &util = suite::utilGeneral();
+    if (tipo == ado::adBoolean) {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        const QString t = textoDe(v);
+        return !t.isEmpty() && startup::EsVerdadero(t) ? QStringLiteral("1")
+                                                        : QStringLiteral("0");
+    }
+    if (v.typeId() == QMetaType::QDateTime)
+        return util.FechaSQL(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return util.FechaSQL(v.toDate());
+    const QString texto = textoDe(v);
+    if (texto.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NULL");
+    if (esTipoNumerico(tipo)) {
+        static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        const QString n = platform::Trim(texto).replace(QLatin1Char(','), QLatin1Char('.'));
+        if (numero.match(n).hasMatch())
+            return n;
+    }
+    if (esTipoFecha(tipo)) {
+        if (const auto f = platform::DateTimeFromText(texto))
+            return util.FechaSQL(*f);
+    }
+    return data::quotedLiteral(texto);
+}
+
+// How a key value is told apart: as the server compares text (any case, trailing blanks
+// not counted).
+QString textoClave(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("\x01NULL");
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return suite::utilGeneral().FechaSQL(v.toDateTime());
+    return platform::RTrim(textoDe(v)).toUpper();
+}
+
+// ---- Rows read into memory ----
+
+struct Filas {
+    QStringList nombres;
+    std::vector<int> tipos;
+    QHash<QString, int> indice; // upper-case name -> position
+    std::vector<std::vector<QVariant>> filas;
+
+    int posicion(const QString &nombre) const
+    {
+        return indice.value(sinCorchetes(nombre).toUpper(), -1);
+    }
+};
+
+Filas leeFilas(ado::Recordset &rs)
+{
+    Filas f;
+    const int n = rs.fieldCount();
+    for (int i = 0; i < n; ++i) {
+        ado::Field &campo = rs.Fields(i);
+        f.nombres << campo.Name();
+        f.tipos.push_back(campo.Type());
+        f.indice.insert(campo.Name().toUpper(), i);
+    }
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        std::vector<QVariant> fila;
+        fila.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            fila.push_back(rs.Fields(i).Value());
+        f.filas.push_back(std::move(fila));
+    }
+    return f;
+}
+
+// ---- Which points of sale take a table ----
+
+enum class GrupoTablas { Articulos, Precios, Cuentas, Tablas, Configuracion, Ninguno };
+
+GrupoTablas grupoPuntoVenta(const QString &tabla)
+{
+    static const QHash<QString, GrupoTablas> grupos = [] {
+        QHash<QString, GrupoTablas> g;
+        const auto add = [&g](std::initializer_list<const char *> nombres, GrupoTablas grupo) {
+            for (const char *n : nombres)
+                g.insert(QString::fromLatin1(n).toUpper(), grupo);
+        };
+        add({"V_MA_ARTICULOS", "V_MA_INSUMOS", "S_TA_EQUIV", "V_MA_ARTCATREL"},
+            GrupoTablas::Articulos);
+        add({"V_MA_PRECIOS", "V_MA_PRECIOSCAB", "V_MA_Precios_Borrador"}, GrupoTablas::Precios);
+        add({"PLANOR", "VT_CLIENTES", "VT_PROVEEDORES", "PLANORADIC", "MA_CLAVEPIN"},
+            GrupoTablas::Cuentas);
+        add({"TA_CCOSTO",         "TA_CONDIVA",         "TA_CUENTASIVA",     "TA_ESTADOS",
+             "TA_MONEDAS",        "TA_PAISES",          "TA_TAREAS",         "TA_TIPODOCUMENTO",
+             "TA_TIPOVEHICULO",   "TA_USUARIOS",        "V_TA_BANCOS",       "V_TA_CAJAS",
+             "V_TA_CATEGORIA",    "V_TA_COLORES",       "V_TA_CPRA_VTA",     "V_TA_CPRA_VTADIAS",
+             "V_TA_DEPOSITO",     "V_TA_FAMILIAS",      "V_TA_INPUT_COMPRAS", "V_TA_INPUT_VENTAS",
+             "V_TA_MOTIVOCPRA",   "V_TA_MOTIVOVTA",     "V_TA_MOTIVOSTOCK",  "V_TA_PERCEPCION",
+             "V_TA_ORIGEN",       "V_TA_RUBROS",        "V_TA_STATUS",       "V_TA_TAREAS",
+             "V_TA_TECNICOS",     "V_TA_UNIDAD",        "V_TA_UNIDADNEGOCIO", "V_TA_VENDEDORES"},
+            GrupoTablas::Tablas);
+        add({"TA_CONFIGURACION"}, GrupoTablas::Configuracion);
+        return g;
+    }();
+    return grupos.value(tabla.toUpper(), GrupoTablas::Ninguno);
+}
+
+// A flag of V_TA_TPV: Null is false, any value that is not zero true.
+bool bandera(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = platform::Trim(textoDe(v));
+    return !t.isEmpty() && startup::EsVerdadero(t);
+}
+
+// ---- One replication call ----
+
+class Replica {
+public:
+    Replica(const QString &tabla, long operacion, const QString (&valores)[6],
+            const QString &condicion)
+        : m_operacion(operacion)
+    {
+        m_tabla = platform::Replace(tabla, QStringLiteral("@ADMIN_"), QString());
+        for (int i = 0; i < 6; ++i)
+            m_valores[i] = valores[i];
+        // The access rows are named by their window in the singular, with the account
+        // first: they are the rows of PLANOR_USUARIOS, keyed by group and account.
+        if (mismo(m_tabla, QStringLiteral("PLANOR_USUARIO"))) {
+            m_tabla = QStringLiteral("PLANOR_USUARIOS");
+            std::swap(m_valores[0], m_valores[1]);
+        }
+        m_condicionLlamada = condicion;
+    }
+
+    void ejecuta()
+    {
+        if (!prepara())
+            return;
+        try {
+            puntosDeVenta();
+            grupo();
+        } catch (const LlamadaAbandonada &) {
+            qCWarning(lcReplication) << "replication of" << m_tabla << "left by the user";
+        }
+    }
+
+private:
+    bool escribe() const
+    {
+        return m_operacion == ReplicaGraba || m_operacion == ReplicaActualiza
+            || m_operacion == ReplicaBorra;
+    }
+
+    bool prepara()
+    {
+        if (!esNombreTabla(m_tabla)) {
+            qCWarning(lcReplication) << "replication refused: not a table name:" << m_tabla;
+            return false;
+        }
+        m_claves = ObtieneCamposClave(m_tabla);
+        m_sqlTabla = nombreSql(m_tabla);
+        // The marker makes a reading address the base table, never a security synonym.
+        m_lectura = esIdentificadorSimple(m_tabla) ? QStringLiteral("@Admin_") + m_tabla
+                                                   : m_sqlTabla;
+        if (!m_condicionLlamada.isEmpty()) {
+            m_condicion = m_condicionLlamada.contains(QLatin1String("WHERE "), Qt::CaseInsensitive)
+                ? m_condicionLlamada
+                : QStringLiteral(" WHERE ") + m_condicionLlamada;
+            // The condition follows the table name in every statement.
+            if (!m_condicion.startsWith(QLatin1Char(' ')))
+                m_condicion.prepend(QLatin1Char(' '));
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (m_valores[i].isEmpty())
+                continue;
+            if (m_claves[size_t(i)].isEmpty()) {
+                qCWarning(lcReplication) << "replication refused:" << m_tabla
+                                         << "has no key column" << i + 1;
+                return false;
+            }
+            m_condicion += m_condicion.isEmpty() ? QStringLiteral(" WHERE ")
+                                                 : QStringLiteral(" AND ");
+            m_condicion += m_claves[size_t(i)] + QStringLiteral(" = ") + m_valores[i];
+        }
+        if (m_condicion.isEmpty()) {
+            qCWarning(lcReplication) << "replication refused: no key value nor condition for"
+                                     << m_tabla;
+            return false;
+        }
+        return true;
+    }
+
+    // ---- Targets ----
+
+    void puntosDeVenta()
+    {
+        const GrupoTablas grupo = grupoPuntoVenta(m_tabla);
+        if (grupo == GrupoTablas::Ninguno)
+            return;
+        data::DB_Dll &db = data::gDB();
+        Filas tpv;
+        ado::Recordset rs;
+        paso([&] {
+            db.AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_TPV  with(nolock)  WHERE "
+                                             "INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO "),
+                              rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            if (rs.State() == ado::adStateOpen)
+                tpv = leeFilas(rs);
+        });
+        db.CierraRecordset(rs);
+        const auto valor = [&](const std::vector<QVariant> &fila, const char *columna) {
+            const int i = tpv.posicion(QString::fromLatin1(columna));
+            return i < 0 ? QVariant() : fila[size_t(i)];
+        };
+        const auto texto = [&](const std::vector<QVariant> &fila, const char *columna) {
+            return textoDe(valor(fila, columna));
+        };
+        for (const auto &fila : tpv.filas) {
+            const char *excepto = nullptr;
+            switch (grupo) {
+            case GrupoTablas::Articulos:
+                excepto = "OL_ExceptoArticulos";
+                break;
+            case GrupoTablas::Precios:
+                excepto = "OL_ExceptoPrecios";
+                break;
+            case GrupoTablas::Cuentas:
+                excepto = "OL_ExceptoCuentas";
+                break;
+            case GrupoTablas::Tablas:
+                excepto = "OL_ExceptoTablas";
+                break;
+            default:
+                break;
+            }
+            if (excepto && bandera(valor(fila, excepto)))
+                continue;
+            const QString servidor =
+                startup::QuitaHastaBarra(platform::Trim(texto(fila, "Server")));
+            const QString base = platform::Trim(texto(fila, "DBName"));
+            const QString usuario = platform::Trim(texto(fila, "Usuario"));
+            const QString clave = ClaveLegible(platform::Trim(texto(fila, "PassWord")));
+            const QString aviso = QStringLiteral("No se pudo conectar al Punto de ventas ")
+                + texto(fila, "Descripcion");
+            // A point of sale already reached stays open; the others are tried first, which
+            // also records in V_TA_TPV whether they answered.
+            if (!DestinoAbierto(servidor, base, usuario, clave)) {
+                bool conectado = false;
+                paso([&] {
+                    conectado = startup::ConectaBaseRemota(texto(fila, "Server"), base, usuario,
+                                                           clave, texto(fila, "Codigo"));
+                });
+                data::DB_Dll &prueba = data::gDBRemota();
+                if (prueba.gOpenFlag) {
+                    paso([&] { prueba.gCnn().Close(); });
+                    prueba.gOpenFlag = false;
+                }
+                if (!conectado) {
+                    platform::MsgBox(aviso, platform::vbInformation,
+                                     QStringLiteral("Aviso al operador"));
+                    continue;
+                }
+            }
+            data::DB_Dll *destino = nullptr;
+            paso([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
+            if (!destino || !destino->gOpenFlag) {
+                platform::MsgBox(aviso, platform::vbInformation,
+                                 QStringLiteral("Aviso al operador"));
+                continue;
+            }
+            replicaEn(*destino, QStringLiteral("111"));
+        }
+    }
+
+    void grupo()
+    {
+        AjustesGrupo ajustes;
+        bool habilitada = false;
+        paso([&] {
+            ajustes = LeeAjustesGrupo();
+            habilitada = TablaHabilitadaGrupo(m_tabla, ajustes);
+        });
+        if (!habilitada)
+            return;
+        data::DB_Dll *destino = nullptr;
+        paso([&] {
+            destino =
+                &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario, ajustes.clave);
+        });
+        if (!destino || !destino->gOpenFlag) {
+            platform::MsgBox(QStringLiteral("No se pudo conectar a la base de datos del grupo "
+                                            "de empresas ")
+                                 + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor,
+                             platform::vbInformation, QStringLiteral("Aviso al operador"));
+            return;
+        }
+        replicaEn(*destino, ajustes.tipos);
+    }
+
+    // ---- One target ----
+
+    void replicaEn(data::DB_Dll &destino, const QString &tipos)
+    {
+        if (!escribe())
+            return;
+        const auto permite = [&](int i) { return tipos.mid(i, 1) == QLatin1String("1"); };
+        if (m_operacion == ReplicaBorra) {
+            if (permite(2))
+                ejecuta(destino, QStringLiteral("DELETE FROM ") + m_sqlTabla + m_condicion, false);
+            return;
+        }
+        std::vector<ColumnaDestino> columnas;
+        Filas actuales;
+        bool leidas = false;
+        paso([&] {
+            columnas = ColumnasInsertables(destino, m_tabla);
+            ado::Recordset rs;
+            destino.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
+                                   nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            if (rs.State() == ado::adStateOpen) {
+                actuales = leeFilas(rs);
+                leidas = true;
+            }
+            destino.CierraRecordset(rs);
+        });
+        if (!leidas) {
+            qCWarning(lcReplication) << "target rows of" << m_tabla << "could not be read on"
+                                     << destino.gDBName;
+            return;
+        }
+        const Filas *origen = fuente();
+        if (!origen)
+            throw LlamadaAbandonada{};
+        if (origen->filas.empty()) {
+            qCInfo(lcReplication) << "no source row of" << m_tabla << "for" << m_condicion;
+            return;
+        }
+
+        // Each source row is found on the target by its full key, so every row of a
+        // multi-row selection (the cost-centre lines of an account) arrives.
+        std::vector<int> clavesOrigen, clavesDestino;
+        for (const QString &c : m_claves) {
+            if (c.isEmpty())
+                break;
+            clavesOrigen.push_back(origen->posicion(c));
+            clavesDestino.push_back(actuales.posicion(c));
+        }
+        const bool porClave = !clavesOrigen.empty()
+            && std::none_of(clavesOrigen.begin(), clavesOrigen.end(), [](int i) { return i < 0; })
+            && std::none_of(clavesDestino.begin(), clavesDestino.end(),
+                            [](int i) { return i < 0; });
+        const auto claveDe = [](const std::vector<QVariant> &fila, const std::vector<int> &pos) {
+            QString k;
+            for (int i : pos)
+                k += textoClave(fila[size_t(i)]) + QChar(0x1f);
+            return k;
+        };
+
+        if (!porClave) {
+            // Without key columns the caller's condition alone names the rows.
+            if (actuales.filas.empty()) {
+                if (!permite(0))
+                    return;
+                for (const auto &fila : origen->filas) {
+                    platform::DoEvents();
+                    if (!inserta(destino, columnas, *origen, fila))
+                        return;
+                }
+            } else if (permite(1)) {
+                actualiza(destino, *origen, origen->filas.front(), actuales,
+                          actuales.filas.front(), m_condicion);
+            }
+            return;
+        }
+
+        QHash<QString, int> enDestino;
+        for (size_t i = 0; i < actuales.filas.size(); ++i)
+            enDestino.insert(claveDe(actuales.filas[i], clavesDestino), int(i));
+        for (const auto &fila : origen->filas) {
+            platform::DoEvents();
+            const auto it = enDestino.constFind(claveDe(fila, clavesOrigen));
+            bool bien = true;
+            if (it == enDestino.constEnd()) {
+                if (permite(0))
+                    bien = inserta(destino, columnas, *origen, fila);
+            } else if (permite(1)) {
+                const auto &actual = actuales.filas[size_t(*it)];
+                bien = actualiza(destino, *origen, fila, actuales, actual,
+                                 condicionDeFila(actuales, actual, clavesDestino));
+            }
+            if (!bien)
+                return;
+        }
+    }
+
+    // The source rows, read once per call from the company database.
+    const Filas *fuente()
+    {
+        if (m_fuente)
+            return &*m_fuente;
+        data::DB_Dll &db = data::gDB();
+        QString base = db.gDBName;
+        base.replace(QStringLiteral("]"), QStringLiteral("]]"));
+        bool leidas = false;
+        Filas filas;
+        paso([&] {
+            ado::Recordset rs;
+            db.AbrirRecordset(QStringLiteral("SELECT * FROM [") + base + QStringLiteral("].DBO.")
+                                  + m_lectura + m_condicion,
+                              rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            if (rs.State() == ado::adStateOpen) {
+                filas = leeFilas(rs);
+                leidas = true;
+            }
+            db.CierraRecordset(rs);
+        });
+        if (!leidas) {
+            qCWarning(lcReplication) << "source rows of" << m_tabla << "could not be read";
+            return nullptr;
+        }
+        m_fuente = std::move(filas);
+        return &*m_fuente;
+    }
+
+    QString condicionDeFila(const Filas &filas, const std::vector<QVariant> &fila,
+                            const std::vector<int> &posiciones) const
+    {
+        QString w;
+        for (size_t i = 0; i < posiciones.size(); ++i) {
+            const int p = posiciones[i];
+            w += w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+            const QString valor = literal(fila[size_t(p)], filas.tipos[size_t(p)]);
+            w += m_claves[i]
+                + (valor == QLatin1String("NULL") ? QStringLiteral(" IS NULL")
+                                                  : QStringLiteral(" = ") + valor);
+        }
+        return w;
+    }
+
+    bool inserta(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
+                 const Filas &origen, const std::vector<QVariant> &fila)
+    {
+        QStringList nombres, valores;
+        for (const ColumnaDestino &c : columnas) {
+            const int p = origen.posicion(c.nombre);
+            // A column the company's table lacks keeps the target's default.
+            if (p < 0)
+                continue;
+            nombres << nombreSql(c.nombre);
+            valores << literal(fila[size_t(p)], origen.tipos[size_t(p)]);
+        }
+        if (nombres.isEmpty()) {
+            qCWarning(lcReplication) << m_tabla << "has no column to insert on"
+                                     << destino.gDBName;
+            return false;
+        }
+        return ejecuta(destino,
+                       QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(')
+                           + nombres.join(u',') + QStringLiteral(")  VALUES (")
+                           + valores.join(u',') + QLatin1Char(')'),
+                       true);
+    }
+
+    bool actualiza(data::DB_Dll &destino, const Filas &origen, const std::vector<QVariant> &fila,
+                   const Filas &actuales, const std::vector<QVariant> &actual,
+                   const QString &condicion)
+    {
+        static const QStringList excluidas = {QStringLiteral("ID"), QStringLiteral("IMAGE"),
+                                              QStringLiteral("OBSERVACIONES"),
+                                              QStringLiteral("DescripcionAdicional")};
+        QStringList cambios;
+        for (int i = 0; i < actuales.nombres.size(); ++i) {
+            const QString &nombre = actuales.nombres.at(i);
+            if (excluidas.contains(nombre, Qt::CaseInsensitive))
+                continue;
+            const int p = origen.posicion(nombre);
+            if (p < 0)
+                continue;
+            const QString nuevo = literal(fila[size_t(p)], origen.tipos[size_t(p)]);
+            // Compared as written, so a change of letter case alone is repeated too.
+            if (nuevo == literal(actual[size_t(i)], actuales.tipos[size_t(i)]))
+                continue;
+            cambios << nombreSql(nombre) + QLatin1Char('=') + nuevo;
+        }
+        if (cambios.isEmpty())
+            return true;
+        return ejecuta(destino,
+                       QStringLiteral("UPDATE ") + m_sqlTabla + QStringLiteral(" SET ")
+                           + cambios.join(QStringLiteral(", ")) + condicion,
+                       false);
+    }
+
+    // Runs a statement on the target; a refusal is written to AUX_ERR and told to the user.
+    bool ejecuta(data::DB_Dll &destino, const QString &sentencia, bool esInsert)
+    {
+        bool ejecutada = false;
+        paso([&] {
+            destino.EjecutaConsultaSQL(sentencia);
+            ejecutada = true;
+        });
+        ado::Errors &errores = destino.gCnn().errors();
+        if (ejecutada && errores.Count() == 0)
+            return true;
+        ado::Error primero;
+        if (errores.Count() > 0)
+            primero = errores.Item(0);
+        else
+            primero.Description = QStringLiteral("No se pudo ejecutar la sentencia");
+        const QString descripcion = data::SinClave(primero.Description, destino.gUserPassWord);
+        qCWarning(lcReplication) << "target" << destino.gDBName << "refused:" << descripcion;
+        paso([&] {
+            startup::RegistraErrorSQL(sentencia,
+                                      platform::ExeName() + QLatin1Char('/') + destino.gServidor,
+                                      primero.NativeError, descripcion);
+        });
+        suite::ventanaProgreso().CierraProgreso();
+        if (esInsert) {
+            platform::MsgBox(QStringLiteral("Error en base de datos ") + descripcion,
+                             platform::vbInformation, QStringLiteral("Atencion"));
+        } else {
+            platform::MsgBox(descripcion + QStringLiteral("\r\n")
+                                 + QStringLiteral("No se pudo actualizar la base de datos ")
+                                 + destino.gDBName + QStringLiteral(" Server: ")
+                                 + destino.gServidor,
+                             platform::vbCritical, QStringLiteral("Atención"));
+        }
+        return false;
+    }
+
+    QString m_tabla;
+    long m_operacion;
+    QString m_valores[6];
+    QString m_condicionLlamada;
+    std::array<QString, 8> m_claves;
+    QString m_sqlTabla;
+    QString m_lectura;
+    QString m_condicion;
+    std::optional<Filas> m_fuente;
+};
+
+} // namespace
+
+void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Valor1,
+                        const QString &Valor2, const QString &Valor3, const QString &Valor4,
+                        const QString &Valor5, const QString &Valor6, const QString &Condicion,
+                        const QString &Reservado, bool Indicador)
+{
+    Q_UNUSED(Reservado)
+    Q_UNUSED(Indicador)
+    const QString valores[6] = {Valor1, Valor2, Valor3, Valor4, Valor5, Valor6};
+    Replica(Tabla, Operacion, valores, Condicion).ejecuta();
+}
+
+} // namespace replication

@@ -1,0 +1,113 @@
+#pragma once
+
+// A replication test's own demo company: the company "DEMO", its points of sale "DEMO_PV1"
+// and "DEMO_PV2" and its group "DEMO_GRUPO", copied fresh for each test from databases
+// built once per run; the main connection open on "DEMO" as an administrator.
+
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+
+#include "ado/EmbeddedStore.h"
+#include "data/ConexionServidor.h"
+#include "data/DB_Dll.h"
+#include "db/DemoCompany.h"
+#include "replication/ModGruposEmp.h"
+#include "startup/KXStuffContable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class GruposPrueba {
+public:
+    static inline const QStringList kBases = {QStringLiteral("DEMO"), QStringLiteral("DEMO_PV1"),
+                                              QStringLiteral("DEMO_PV2"),
+                                              QStringLiteral("DEMO_GRUPO")};
+
+    // `antes` runs on the company before the main connection opens.
+    explicit GruposPrueba(const QStringList &antes = {})
+    {
+        restablece();
+        const QString origen = plantilla();
+        for (const QString &b : kBases) {
+            const QString archivo = b + QStringLiteral(".sqlite");
+            QFile::copy(origen + archivo, db.folder() + archivo);
+        }
+        for (const QString &sql : antes)
+            if (!sql.isEmpty())
+                ejecuta(sql);
+        data::DB_Dll &d = data::gDB();
+        d.setgCnn(db.open(QStringLiteral("DEMO")));
+        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("DEMO"));
+        d.gServidor = ado::EmbeddedStore::serverName();
+        d.gDBName = QStringLiteral("DEMO");
+        d.gUsuario = QStringLiteral("demo");
+        d.gEsAdmin = true;
+        d.gOpenFlag = true;
+    }
+    ~GruposPrueba() { restablece(); }
+
+    // One value, or nothing.
+    QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        auto cn = db.open(base);
+        ado::Recordset rs = cn->Execute(sql);
+        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+    }
+    // Every row, its columns joined by "|", Null written as "<null>".
+    QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        auto cn = db.open(base);
+        ado::Recordset rs = cn->Execute(sql);
+        QStringList out;
+        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+            QStringList cols;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const QVariant v = rs.Fields(i).Value();
+                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+    void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        db.open(base)->Execute(sql);
+    }
+
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+
+private:
+    static void restablece()
+    {
+        replication::CierraDestinos();
+        data::resetInstances();
+        startup::InvalidaCacheCfg();
+        startup::gParametroAdicional.clear();
+        startup::gUsuarioActivo.clear();
+        startup::gTablaConfiguracion.clear();
+    }
+
+    // The demo databases, built once per run in a folder of their own.
+    static QString plantilla()
+    {
+        static QTemporaryDir dir;
+        static bool hecha = false;
+        const QString carpeta = dir.path() + QLatin1Char('/');
+        if (!hecha) {
+            const QString actual = ado::EmbeddedStore::folder();
+            ado::EmbeddedStore::setFolder(carpeta);
+            for (const db::DemoDatabase &d : db::demoDatabases()) {
+                if (kBases.contains(d.name))
+                    ado::EmbeddedStore::createDatabase(
+                        d.name, db::schemaScripts(d.kind) + db::demoScripts(d.kind));
+            }
+            ado::EmbeddedStore::setFolder(actual);
+            hecha = true;
+        }
+        return carpeta;
+    }
+};

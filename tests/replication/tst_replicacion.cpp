@@ -1,0 +1,384 @@
+#include "GruposPrueba.h"
+#include "TestRegistry.h"
+
+#include "data/SqlText.h"
+
+#include <QTest>
+
+using replication::ActualizaGEmpresas;
+
+namespace {
+
+const QStringList kDestinos = {QStringLiteral("DEMO_PV1"), QStringLiteral("DEMO_PV2"),
+                               QStringLiteral("DEMO_GRUPO")};
+
+QString q(const QString &texto)
+{
+    return data::quotedLiteral(texto);
+}
+
+QString altaCuenta(const QString &codigo, const QString &descripcion)
+{
+    return QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA, "
+                          "Moneda, INDICE) VALUES (%1, %2, 0, 0, '   1', 2)")
+        .arg(q(codigo), q(descripcion));
+}
+
+QString cuentaSql(const QString &codigo)
+{
+    return QStringLiteral("SELECT * FROM PLANOR WHERE CODIGO = ") + q(codigo);
+}
+
+QString grupoTablas(const QString &lista)
+{
+    return QStringLiteral("UPDATE TA_CONFIGURACION SET ValorAux = %1 WHERE CLAVE = 'GRP_Tablas'")
+        .arg(q(lista));
+}
+
+QString ajusteGrupo(const QString &clave, const QString &valor)
+{
+    return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = %2")
+        .arg(q(valor), q(clave));
+}
+
+} // namespace
+
+class TstReplicacion : public QObject {
+    Q_OBJECT
+
+    // Every target holds exactly the company's rows for the query.
+    static void igualEnDestinos(const GruposPrueba &g, const QString &sql,
+                                const QStringList &destinos = kDestinos)
+    {
+        const QStringList origen = g.filas(sql);
+        for (const QString &d : destinos)
+            QCOMPARE(g.filas(sql, d), origen);
+    }
+
+private slots:
+    // An account's insert, update (an apostrophe, a change of letter case alone) and delete
+    // reach both points of sale and the group, column for column.
+    void cuentaAltaModificacionBaja()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        const QString codigo = QStringLiteral("11019999");
+        g.ejecuta(altaCuenta(codigo, "Caja d'Oro"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q(codigo));
+        igualEnDestinos(g, cuentaSql(codigo));
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'", "DEMO_PV2")
+                     .toString(),
+                 QString("Caja d'Oro"));
+
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'CAJA D''ORO', BLOQUEO = 1, "
+                  "P_Observaciones = 'x' WHERE CODIGO = '11019999'");
+        ActualizaGEmpresas("@admin_planor", replication::ReplicaActualiza, q(codigo));
+        igualEnDestinos(g, cuentaSql(codigo));
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'",
+                         "DEMO_GRUPO")
+                     .toString(),
+                 QString("CAJA D'ORO"));
+
+        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019999'");
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q(codigo));
+        ActualizaGEmpresas("PLANORADIC", replication::ReplicaBorra, q(codigo));
+        for (const QString &d : kDestinos)
+            QVERIFY(g.filas(cuentaSql(codigo), d).isEmpty());
+        QVERIFY(script.shown().empty());
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+    }
+
+    // The cost-centre lines of an account: every line arrives and is updated by its own key;
+    // the window's rewrite (delete the account's lines, then each line) leaves the group
+    // equal to the company. Points of sale take no cost-centre lines.
+    void lineasDeCentrosDeCosto()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        const QString sql = QStringLiteral("SELECT CODIGO, CCOSTO, PORCENTAJE FROM PLANORCCOSTO "
+                                           "WHERE CODIGO = '51010101' ORDER BY CCOSTO");
+        QCOMPARE(g.filas(sql).size(), 2);
+        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+
+        g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 30 WHERE CODIGO = '51010101' AND "
+                  "CCOSTO = '   2'");
+        g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 50 WHERE CODIGO = '51010101' AND "
+                  "CCOSTO = '   1'");
+        g.ejecuta("INSERT INTO PLANORCCOSTO (CODIGO, CCOSTO, PORCENTAJE) VALUES "
+                  "('51010101', '   3', 20)");
+        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        QCOMPARE(g.filas(sql, "DEMO_GRUPO").size(), 3);
+
+        // The window's rewrite: one line fewer.
+        g.ejecuta("DELETE FROM PLANORCCOSTO WHERE CODIGO = '51010101' AND CCOSTO = '   3'");
+        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaBorra, q("51010101"));
+        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   1"));
+        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   2"));
+        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+            QVERIFY(g.filas(sql, pv).isEmpty());
+        QVERIFY(script.shown().empty());
+    }
+
+    // The business-unit lines are keyed by account, unit and cost centre: deleting one
+    // unit's lines leaves the other unit's alone.
+    void lineasPorUnidadDeNegocio()
+    {
+        GruposPrueba g({"DELETE FROM PLANORCCOSTO_UNEG",
+                        "INSERT INTO PLANORCCOSTO_UNEG (CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE) "
+                        "VALUES ('51010101', '   1', '   1', 60)",
+                        "INSERT INTO PLANORCCOSTO_UNEG (CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE) "
+                        "VALUES ('51010101', '   1', '   2', 40)",
+                        "INSERT INTO PLANORCCOSTO_UNEG (CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE) "
+                        "VALUES ('51010101', '   2', '   1', 100)"});
+        testsupport::ScriptedDialogs script;
+        const QString sql = QStringLiteral("SELECT CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE FROM "
+                                           "PLANORCCOSTO_UNEG ORDER BY UNEGOCIO, CCOSTO");
+        for (const QString &u : {"   1", "   2"})
+            ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaGraba, q("51010101"),
+                               q(u));
+        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+
+        g.ejecuta("DELETE FROM PLANORCCOSTO_UNEG WHERE UNEGOCIO = '   1'");
+        ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaBorra, q("51010101"),
+                           q("   1"));
+        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        QCOMPARE(g.filas(sql, "DEMO_GRUPO"), QStringList{"51010101|   2|   1|100"});
+        QVERIFY(script.shown().empty());
+    }
+
+    // An access row, named as its window names it (account first), reaches the group as
+    // that one row of PLANOR_USUARIOS; its delete takes no other group's row.
+    void filasDeAcceso()
+    {
+        GruposPrueba g({grupoTablas("|PLANOR|PLANOR_USUARIOS|"),
+                        "INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES "
+                        "('CONTABLE', '11010101')",
+                        "INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES "
+                        "('VENTAS', '11010101')"});
+        g.ejecuta("INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES "
+                  "('VENTAS', '11010101')",
+                  "DEMO_GRUPO");
+        testsupport::ScriptedDialogs script;
+        const QString sql = QStringLiteral("SELECT GRUPOUSER, CUENTA FROM PLANOR_USUARIOS "
+                                           "WHERE CUENTA = '11010101' ORDER BY GRUPOUSER");
+        ActualizaGEmpresas("PLANOR_USUARIO", replication::ReplicaGraba, q("11010101"),
+                           q("CONTABLE"));
+        QCOMPARE(g.filas(sql, "DEMO_GRUPO"),
+                 (QStringList{"CONTABLE|11010101", "VENTAS|11010101"}));
+        ActualizaGEmpresas("PLANOR_USUARIO", replication::ReplicaBorra, q("11010101"),
+                           q("VENTAS"));
+        QCOMPARE(g.filas(sql, "DEMO_GRUPO"), QStringList{"CONTABLE|11010101"});
+        QVERIFY(script.shown().empty());
+    }
+
+    // A point of sale whose database is missing is told to the user and recorded as not
+    // reached; the other point of sale and the group still get the row. Its password
+    // cannot redirect the login, and shows nowhere.
+    void puntoDeVentaInalcanzable()
+    {
+        const QString clave = QStringLiteral("x;Database =DEMO_PV2;");
+        GruposPrueba g({"UPDATE V_TA_TPV SET PassWord = " + q(clave) + " WHERE CODIGO = '   1'"});
+        QVERIFY(QFile::remove(g.db.folder() + "DEMO_PV1.sqlite"));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
+                            platform::vbOK);
+        g.ejecuta(altaCuenta("11019998", "Nueva"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Aviso al operador"));
+        QCOMPARE(script.last().buttons, int(platform::vbInformation));
+        igualEnDestinos(g, cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QCOMPARE(g.filas("SELECT CODIGO, CONECTADO FROM V_TA_TPV WHERE BAJA = 0 ORDER BY CODIGO"),
+                 (QStringList{"   1|false", "   2|true"}));
+        for (const auto &s : script.shown())
+            QVERIFY(!s.prompt.contains(clave));
+        // The group and the second point of sale are still reached on the next call.
+        script.expectMsgBox("Punto de Venta Centro", platform::vbOK);
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra' WHERE CODIGO = '11019998'");
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        igualEnDestinos(g, cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+    }
+
+    // The group connection fails: the points of sale keep the change, the user is told.
+    void grupoInalcanzable()
+    {
+        GruposPrueba g({ajusteGrupo("GRP_Base", "NO_EXISTE")});
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("NO_EXISTE Server: EMBEBIDO", platform::vbOK);
+        g.ejecuta(altaCuenta("11019997", "Nueva"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        QVERIFY(script.allUsed());
+        igualEnDestinos(g, cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
+    }
+
+    // Which points of sale take a table: the exception flags, INTERNET and BAJA, the
+    // settings table for all, tables of no point of sale.
+    void puntosDeVentaPorTabla()
+    {
+        GruposPrueba g({"UPDATE V_TA_TPV SET OL_ExceptoCuentas = 1, OL_ExceptoTablas = 1, "
+                        "OL_ExceptoArticulos = 1, OL_ExceptoPrecios = 1 WHERE CODIGO = '   2'",
+                        "UPDATE V_TA_TPV SET OL_ExceptoCuentas = NULL WHERE CODIGO = '   1'",
+                        "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NUEVA', 'SI')",
+                        "INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (7, 'Yen')"});
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019996", "Nueva"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019996"));
+        igualEnDestinos(g, cuentaSql("11019996"), {"DEMO_PV1", "DEMO_GRUPO"});
+        QVERIFY(g.filas(cuentaSql("11019996"), "DEMO_PV2").isEmpty());
+
+        const QString cfg = QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE "
+                                           "CLAVE = 'NUEVA'");
+        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        igualEnDestinos(g, cfg, {"DEMO_PV1", "DEMO_PV2"});
+        QVERIFY(g.filas(cfg, "DEMO_GRUPO").isEmpty());
+
+        const QString mon = QStringLiteral("SELECT * FROM TA_MONEDAS WHERE CODIGO = 7");
+        ActualizaGEmpresas("TA_MONEDAS", replication::ReplicaGraba, "7");
+        igualEnDestinos(g, mon, {"DEMO_PV1", "DEMO_GRUPO"});
+        QVERIFY(g.filas(mon, "DEMO_PV2").isEmpty());
+
+        // A point of sale out of service or on the internet is never contacted (its
+        // database does not exist: contacting it would be told).
+        g.ejecuta("UPDATE V_TA_TPV SET BAJA = 1 WHERE CODIGO = '   1'");
+        g.ejecuta("UPDATE V_TA_TPV SET INTERNET = 0, DBName = 'NO_EXISTE' WHERE CODIGO = '   3'");
+        g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'NUEVA'");
+        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        g.ejecuta("UPDATE V_TA_TPV SET INTERNET = 1, BAJA = 0 WHERE CODIGO = '   3'");
+        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUEVA'", "DEMO_PV2")
+                     .toString(),
+                 QString("NO"));
+        QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUEVA'", "DEMO_PV1")
+                     .toString(),
+                 QString("SI"));
+        QVERIFY(script.shown().empty());
+    }
+
+    // The group's operation switches: no update, no delete, nothing at all.
+    void interruptoresDelGrupo()
+    {
+        GruposPrueba g({ajusteGrupo("GRP_Tipos", "101")});
+        testsupport::ScriptedDialogs script;
+        const QString sql = cuentaSql("11010101");
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Cambiada' WHERE CODIGO = '11010101'");
+        g.ejecuta(altaCuenta("11019995", "Nueva"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11010101"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019995"));
+        QVERIFY(g.filas(sql, "DEMO_GRUPO") != g.filas(sql));
+        igualEnDestinos(g, sql, {"DEMO_PV1", "DEMO_PV2"});
+        igualEnDestinos(g, cuentaSql("11019995"));
+
+        g.ejecuta(ajusteGrupo("GRP_Tipos", "110"));
+        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019995'");
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q("11019995"));
+        QCOMPARE(g.filas(cuentaSql("11019995"), "DEMO_GRUPO").size(), 1);
+        QVERIFY(g.filas(cuentaSql("11019995"), "DEMO_PV1").isEmpty());
+
+        g.ejecuta("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'GRP_Tipos'");
+        g.ejecuta(altaCuenta("11019994", "Nueva"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019994"));
+        QVERIFY(g.filas(cuentaSql("11019994"), "DEMO_GRUPO").isEmpty());
+        QCOMPARE(g.filas(cuentaSql("11019994"), "DEMO_PV1").size(), 1);
+        QVERIFY(script.shown().empty());
+    }
+
+    // Values: "Null" text arrives as NULL, the excluded columns are never inserted and
+    // OBSERVACIONES never updated, dates and amounts arrive as they are.
+    void valoresYColumnasExcluidas()
+    {
+        GruposPrueba g({"INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES ('x', 'y')"});
+        testsupport::ScriptedDialogs script;
+        g.ejecuta("INSERT INTO PLANORADIC (CODIGO, CONTACTO, CALLE, OBSERVACIONES, "
+                  "LIMITE_CREDITO, fechahora_grabacion) VALUES ('11010101', 'null', "
+                  "'San Martín 1', 'nota', 1234.5678, '2024-03-05T10:20:30')");
+        const QString sql = QStringLiteral("SELECT CODIGO, CONTACTO, CALLE, OBSERVACIONES, "
+                                           "LIMITE_CREDITO, fechahora_grabacion FROM "
+                                           "PLANORADIC WHERE CODIGO = '11010101'");
+        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        for (const QString &d : kDestinos)
+            QCOMPARE(g.filas(sql, d), QStringList{"11010101|<null>|San Martín 1|<null>|"
+                                                  "1234.5678|2024-03-05T10:20:30.000"});
+
+        g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'Ana', OBSERVACIONES = 'otra' "
+                  "WHERE CODIGO = '11010101'");
+        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        for (const QString &d : kDestinos)
+            QCOMPARE(g.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '11010101'", d)
+                         .toString(),
+                     QString("Ana"));
+        QVERIFY(g.valor("SELECT OBSERVACIONES FROM PLANORADIC WHERE CODIGO = '11010101'",
+                        "DEMO_GRUPO")
+                    .isNull());
+        QVERIFY(script.shown().empty());
+    }
+
+    // The condition text: used as it is when it holds "where " in any case, with the keys
+    // after " AND "; operation 7 writes nothing; a call that names no row is refused.
+    void condicionYOperaciones()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019993", "Nueva"));
+        g.ejecuta(altaCuenta("11019992", "Otra"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", 7, q("11019993"));
+        QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, QString());
+        QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
+        // A value for a key column the table lacks is refused, not sent half-built.
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), q("x"));
+        QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
+
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), {}, {}, {},
+                           {}, {}, "where DESCRIPCION = 'Nueva'");
+        igualEnDestinos(g, cuentaSql("11019993"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, {}, {}, {}, {}, {}, {},
+                           "CODIGO LIKE '1101999%'");
+        igualEnDestinos(g, "SELECT * FROM PLANOR WHERE CODIGO LIKE '1101999%' ORDER BY CODIGO");
+        QVERIFY(script.shown().empty());
+    }
+
+    // A statement a target refuses: written to AUX_ERR (without the password) and told to
+    // the user; the other targets are still updated.
+    void sentenciaRechazada()
+    {
+        GruposPrueba g({"UPDATE V_TA_TPV SET PassWord = 'Cl4ve-Secreta' WHERE CODIGO = '   1'"});
+        g.ejecuta("DROP TABLE PLANOR", "DEMO_PV1");
+        g.ejecuta("CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                  "DESCRIPCION varchar(5) NULL, TITULO bit NOT NULL DEFAULT 0)",
+                  "DEMO_PV1");
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("Error en base de datos ", platform::vbOK);
+        g.ejecuta(altaCuenta("11019991", "Descripción larga"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Atencion"));
+        igualEnDestinos(g, cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QStringList errores = g.filas("SELECT sql FROM AUX_ERR");
+        QCOMPARE(errores.size(), 1);
+        QVERIFY(errores.first().startsWith("INSERT INTO PLANOR("));
+
+        g.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('11019991', 'Corta')",
+                  "DEMO_PV1");
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra larga' WHERE CODIGO = '11019991'");
+        script.expectMsgBox("No se pudo actualizar la base de datos DEMO_PV1 Server: EMBEBIDO",
+                            platform::vbOK);
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Atención"));
+        QCOMPARE(script.last().buttons, int(platform::vbCritical));
+        igualEnDestinos(g, cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
+        errores = g.filas("SELECT sql FROM AUX_ERR ORDER BY ID");
+        QCOMPARE(errores.size(), 2);
+        QVERIFY(errores.last().startsWith("UPDATE PLANOR SET "));
+        for (const QString &fila : g.filas("SELECT * FROM AUX_ERR"))
+            QVERIFY(!fila.contains("Cl4ve-Secreta"));
+        for (const auto &s : script.shown())
+            QVERIFY(!s.prompt.contains("Cl4ve-Secreta"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstReplicacion)
+#include "tst_replicacion.moc"
