@@ -4,64 +4,92 @@
 #include "ado/SqliteFunctions.h"
 #include "db/DemoCompany.h"
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QFile>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace bench {
 
 namespace {
 
-int envNumber(const char *name, int fallback)
+const QString &cacheFolder()
 {
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
+    static const QString folder = [] {
+        QString f = qEnvironmentVariable("PLANOR_BENCH_DATA");
+        if (f.isEmpty())
+            f = QStringLiteral(PLANOR_BENCH_CACHE);
+        QDir().mkpath(f);
+        ado::EmbeddedStore::setFolder(f);
+        return f;
+    }();
+    return folder;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    return 0;
 }
 
 } // namespace
 
-QString largeCompany()
+QString largeCompany(int accounts)
 {
-    static const QString name = [] {
-        static std::unique_ptr<QTemporaryDir> temp;
-        QString folder = qEnvironmentVariable("PLANOR_BENCH_DATA");
-        if (folder.isEmpty()) {
-            temp = std::make_unique<QTemporaryDir>();
-            folder = temp->path();
-        }
-        ado::EmbeddedStore::setFolder(folder);
-        const QString n = QStringLiteral("GRANDE");
-        if (!ado::EmbeddedStore::databaseExists(n)) {
-            QElapsedTimer t;
-            t.start();
-            const int accounts = envNumber("PLANOR_BENCH_ACCOUNTS", 50000);
-            const int lines = envNumber("PLANOR_BENCH_LINES", 1000000);
-            db::generateLargeCompany(n, accounts, lines);
-            std::fprintf(stderr, "Generated %s (%d accounts, %d journal lines) in %.1f s\n",
-                         qPrintable(ado::EmbeddedStore::fileOf(n)), accounts, lines,
-                         t.elapsed() / 1000.0);
-        }
-        return n;
-    }();
+    cacheFolder();
+    const QString name = QStringLiteral("GRANDE_%1").arg(accounts);
+    if (!ado::EmbeddedStore::databaseExists(name)) {
+        QElapsedTimer t;
+        t.start();
+        const int lines = accounts * 20;
+        db::generateLargeCompany(name, accounts, lines);
+        std::fprintf(stderr, "Generated %s (%d accounts, %d journal lines) in %.1f s\n",
+                     qPrintable(ado::EmbeddedStore::fileOf(name)), accounts, lines,
+                     t.elapsed() / 1000.0);
+    }
     return name;
 }
 
-sqlite3 *openRaw()
+sqlite3 *openRaw(int accounts, bool writable)
 {
     sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(largeCompany()).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+    const QByteArray file = ado::EmbeddedStore::fileOf(largeCompany(accounts)).toUtf8();
+    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(file.constData(), &h, flags, nullptr) != SQLITE_OK
         || !ado::registerSqlServerFunctions(h)) {
         sqlite3_close(h);
         throw std::runtime_error("cannot open " + file.toStdString());
     }
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_exec(h, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL", nullptr, nullptr,
+                 nullptr);
+    if (writable)
+        sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     return h;
+}
+
+double peakMemoryOf(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const double before = statusBytes("VmRSS");
+    work();
+    return statusBytes("VmHWM") - before;
 }
 
 } // namespace bench

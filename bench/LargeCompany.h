@@ -1,21 +1,44 @@
 #pragma once
 
-// The large company the benchmarks run on, built once per run.
+// The large companies the benchmarks run on, and the measures they share.
 
 #include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
 
 struct sqlite3;
 
 namespace bench {
 
-// Name of the large company on the embedded server. The first call points the embedded
-// folder at PLANOR_BENCH_DATA (kept between runs) or at a temporary folder, and generates
-// the company there when it is missing: 50,000 accounts and 1,000,000 journal lines, or
-// the numbers in PLANOR_BENCH_ACCOUNTS and PLANOR_BENCH_LINES.
-QString largeCompany();
+// The chart sizes every comparison runs at, as the benchmark's argument.
+inline constexpr int kSizes[] = {5000, 50000, 200000};
+
+inline void atEverySize(benchmark::internal::Benchmark *b)
+{
+    for (int n : kSizes)
+        b->Arg(n);
+}
+
+// Name of the company with `accounts` accounts on the embedded server ("GRANDE_<n>"), with
+// twenty journal lines per account. The first call points the embedded folder at
+// PLANOR_BENCH_DATA, else at the build's "bench-cache" folder; a company missing there is
+// generated once and kept for later runs.
+QString largeCompany(int accounts);
 
 // The company's file opened with SQLite's own calls, with the layer's collation and
-// functions registered, for the raw side of a comparison. Close with sqlite3_close.
-sqlite3 *openRaw();
+// functions registered, as the embedded engine opens it (write-ahead log, full syncing),
+// for the raw side of a comparison. Close with sqlite3_close.
+sqlite3 *openRaw(int accounts, bool writable = false);
+
+// How much resident memory `work` adds at its highest point, in bytes: freed heap is
+// handed back first and the peak mark reset, so each measure starts from the same floor.
+double peakMemoryOf(const std::function<void()> &work);
+
+inline double megabytes(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
 
 } // namespace bench

@@ -49,8 +49,7 @@ void compare(benchmark::State &state, sqlite3 *h, const char *ours, const char *
 
 void BM_OrderNamesCollation(benchmark::State &state)
 {
-    bench::largeCompany();
-    sqlite3 *h = bench::openRaw();
+    sqlite3 *h = bench::openRaw(int(state.range(0)));
     compare(state, h, "SELECT DESCRIPCION FROM PLANOR ORDER BY DESCRIPCION COLLATE SSCI",
             "SELECT DESCRIPCION FROM PLANOR ORDER BY DESCRIPCION COLLATE NOCASE");
     sqlite3_close(h);
@@ -58,4 +57,7 @@ void BM_OrderNamesCollation(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OrderNamesCollation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OrderNamesCollation)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);

@@ -1,17 +1,18 @@
-// The account rules on the large company, each beside its raw counterpart run in the same
-// loop (untimed by the framework), so "x_raw" compares the two under the same load; the aim
-// is at most 2:
+// The account rules on the large companies, each beside a raw program doing the same work
+// in the same loop (untimed by the framework), so "x_raw" compares the two under the same
+// machine load:
 // - ValidaImputable / ValidaTitulo per call against one indexed look-up of the parent code
-//   prepared and stepped in SQLite;
-// - ArmarTreeVAutomatico against reading the same rows with SQLite and inserting them into
-//   the same widget with updates suspended;
-// - one account saved through EjecutaLote with its action row against the same statements
-//   run raw in one transaction.
+//   with a statement prepared once, as a careful raw program keeps it; the codes cycle over
+//   every account of the level, so no cache holds them all (goal 1.5x);
+// - ArmarTreeVAutomatico against reading the same rows with SQLite and building the same
+//   items detached, then placing the finished branch in the widget (goal 1.3x, memory held
+//   1.3x);
+// - one account saved through EjecutaLoteAuditado with its action row against the same two
+//   commits run raw with the same syncing (goal 1.3x).
 #include "LargeCompany.h"
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
-#include "ado/SqliteFunctions.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "rules/ArbolCuentas.h"
@@ -19,6 +20,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/Sentencias.h"
 
+#include <QDateTime>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -55,11 +57,11 @@ double segundos(reloj::time_point desde)
 }
 
 // The main connection of the data layer on the large company, as the program opens it.
-void abreEmpresa()
+void abreEmpresa(int cuentas)
 {
     static DialogosBench dialogos;
     platform::setDialogService(&dialogos);
-    const QString empresa = bench::largeCompany();
+    const QString empresa = bench::largeCompany(cuentas);
     data::DB_Dll &db = data::gDB();
     if (db.gConnString == ado::EmbeddedStore::connectionString(empresa))
         return;
@@ -72,25 +74,9 @@ void abreEmpresa()
     startup::InvalidaCacheCfg();
 }
 
-sqlite3 *abreCrudo(bool escritura)
+// Every code of the given length, in the chart's order.
+std::vector<QString> codigos(sqlite3 *h, int largo)
 {
-    if (!escritura)
-        return bench::openRaw();
-    sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(bench::largeCompany()).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h)) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    sqlite3_busy_timeout(h, 5000);
-    return h;
-}
-
-// Codes of the given length, spread over the chart.
-std::vector<QString> codigos(sqlite3 *h, int largo, int cuantos)
-{
-    std::vector<QString> r;
     sqlite3_stmt *st = nullptr;
     const QByteArray sql = QStringLiteral("SELECT CODIGO FROM PLANOR WHERE LENGTH(CODIGO) = %1 "
                                           "ORDER BY CODIGO")
@@ -102,35 +88,44 @@ std::vector<QString> codigos(sqlite3 *h, int largo, int cuantos)
         todos.push_back(
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
     sqlite3_finalize(st);
-    const size_t paso = std::max<size_t>(1, todos.size() / size_t(cuantos));
-    for (size_t i = 0; i < todos.size() && r.size() < size_t(cuantos); i += paso)
-        r.push_back(todos[i]);
-    if (r.empty())
+    if (todos.empty())
         throw std::runtime_error("no codes of that length");
-    return r;
+    return todos;
 }
 
-// One indexed look-up of a parent code, as a program using SQLite directly would do it.
-bool buscaCrudo(sqlite3 *h, const QString &codigo)
-{
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT TITULO, DADA_DE_BAJA FROM PLANOR WHERE CODIGO = ?1", -1, &st,
-                       nullptr);
-    const QByteArray c = codigo.toUtf8();
-    sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-    bool titulo = false;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        titulo = sqlite3_column_int(st, 0) != 0 && sqlite3_column_int(st, 1) == 0;
-    sqlite3_finalize(st);
-    return titulo;
-}
+// One indexed look-up of a parent code, as a program using SQLite directly would do it:
+// the statement prepared once, bound and stepped on each call.
+class BuscaCruda {
+public:
+    explicit BuscaCruda(sqlite3 *h)
+    {
+        sqlite3_prepare_v2(h, "SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE CODIGO = ?1", -1,
+                           &m_st, nullptr);
+    }
+    ~BuscaCruda() { sqlite3_finalize(m_st); }
+    bool titulo(const QString &codigo)
+    {
+        const QByteArray c = codigo.trimmed().toUtf8();
+        sqlite3_bind_text(m_st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+        bool r = false;
+        if (sqlite3_step(m_st) == SQLITE_ROW)
+            r = sqlite3_column_int(m_st, 1) != 0;
+        sqlite3_reset(m_st);
+        return r;
+    }
+
+private:
+    sqlite3_stmt *m_st = nullptr;
+};
 
 template <typename Regla>
 void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
 {
-    abreEmpresa();
-    sqlite3 *h = abreCrudo(false);
-    const std::vector<QString> muestra = codigos(h, largo, 1000);
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas);
+    const std::vector<QString> muestra = codigos(h, largo);
+    BuscaCruda cruda(h);
     rules::KXDLL kx;
     double capa = 0, crudo = 0;
     size_t i = 0;
@@ -139,7 +134,7 @@ void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
         const QString &codigo = muestra[i++ % muestra.size()];
         state.PauseTiming();
         auto t0 = reloj::now();
-        benchmark::DoNotOptimize(buscaCrudo(h, codigo.left(codigo.size() - digitos)));
+        benchmark::DoNotOptimize(cruda.titulo(codigo.left(codigo.size() - digitos)));
         crudo += segundos(t0);
         QString c = codigo, respuesta;
         state.ResumeTiming();
@@ -148,13 +143,14 @@ void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
         capa += segundos(t0);
     }
     sqlite3_close(h);
+    state.counters["codes"] = double(muestra.size());
     state.counters["accepted"] = double(aceptadas) / double(state.iterations());
     state.counters["x_raw"] = capa / crudo;
 }
 
 void BM_ValidaImputable(benchmark::State &state)
 {
-    abreEmpresa();
+    abreEmpresa(int(state.range(0)));
     rules::KXDLL kx;
     comparaRegla(state, kx.TD_SubCuenta, kx.D_SubCuenta,
                  [](rules::KXDLL &k, QString &c, QString &r) { return k.ValidaImputable(c, r); });
@@ -162,100 +158,139 @@ void BM_ValidaImputable(benchmark::State &state)
 
 void BM_ValidaTitulo(benchmark::State &state)
 {
-    abreEmpresa();
+    abreEmpresa(int(state.range(0)));
     rules::KXDLL kx;
     comparaRegla(state, kx.TD_SubRubro, kx.D_SubRubro,
                  [](rules::KXDLL &k, QString &c, QString &r) { return k.ValidaTitulo(c, r); });
 }
 
-// The raw fill: the same rows read with SQLite, placed by key length, inserted one by one
-// into the widget with its updates suspended.
-int llenaCrudo(sqlite3 *h, QTreeWidget &arbol)
+// The raw fill: the same rows read with SQLite, placed by key length into items built
+// detached from the widget, the finished branch added at the end and expanded, as
+// ArmarTreeVAutomatico does.
+int llenaCrudo(sqlite3_stmt *st, QTreeWidget &arbol)
 {
-    arbol.setUpdatesEnabled(false);
     arbol.clear();
-    auto *raiz = new QTreeWidgetItem(&arbol, QStringList{"Plan General de Cuentas"});
-    raiz->setExpanded(true);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                       "ORDER BY CODIGO",
-                       -1, &st, nullptr);
-    std::vector<std::pair<int, QTreeWidgetItem *>> pila{{0, raiz}};
+    auto *raiz = new QTreeWidgetItem(QStringList{"Plan General de Cuentas"});
+    raiz->setData(0, Qt::UserRole + 1, QStringLiteral("A"));
+    std::vector<std::pair<int, QTreeWidgetItem *>> pila{{1, raiz}};
     int n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString codigo =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                              sqlite3_column_bytes(st, 0));
         const auto *d = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-        while (pila.size() > 1 && pila.back().first >= codigo.size())
+        const QString clave = u'A' + codigo;
+        while (pila.size() > 1 && pila.back().first >= clave.size())
             pila.pop_back();
         auto *item = new QTreeWidgetItem(
-            pila.back().second, QStringList{codigo + " - " + QString::fromUtf8(d ? d : "")});
-        item->setData(0, Qt::UserRole + 1, QString(u'A' + codigo));
-        pila.emplace_back(int(codigo.size()), item);
+            pila.back().second,
+            QStringList{codigo + QStringLiteral(" - ")
+                        + QString::fromUtf8(d ? d : "", sqlite3_column_bytes(st, 1))});
+        item->setData(0, Qt::UserRole + 1, clave);
+        pila.emplace_back(int(clave.size()), item);
         ++n;
     }
-    sqlite3_finalize(st);
-    arbol.setUpdatesEnabled(true);
+    sqlite3_reset(st);
+    arbol.addTopLevelItem(raiz);
+    raiz->setExpanded(true);
     return n;
 }
 
 void BM_ArmarTreeVAutomatico(benchmark::State &state)
 {
-    abreEmpresa();
-    sqlite3 *h = abreCrudo(false);
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                       "ORDER BY CODIGO",
+                       -1, &st, nullptr);
     rules::KXDLL kx;
     QTreeWidget arbolCapa, arbolCrudo;
+    const auto armaCapa = [&] {
+        arbolCapa.setUpdatesEnabled(false);
+        kx.ArmarTreeVAutomatico(arbolCapa);
+        arbolCapa.setUpdatesEnabled(true);
+    };
     double capa = 0, crudo = 0;
     int nodos = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto t0 = reloj::now();
-        llenaCrudo(h, arbolCrudo);
+        llenaCrudo(st, arbolCrudo);
         crudo += segundos(t0);
         state.ResumeTiming();
         t0 = reloj::now();
-        arbolCapa.setUpdatesEnabled(false);
-        kx.ArmarTreeVAutomatico(arbolCapa);
-        arbolCapa.setUpdatesEnabled(true);
+        armaCapa();
         capa += segundos(t0);
         nodos = rules::NodosArbol::de(arbolCapa).Count();
     }
+    // Memory at the peak of a build, each tree emptied first; what the finished tree holds
+    // stays counted, as it is kept.
+    arbolCapa.clear();
+    rules::NodosArbol::de(arbolCapa).Clear();
+    arbolCrudo.clear();
+    const double picoCrudo = bench::peakMemoryOf([&] { llenaCrudo(st, arbolCrudo); });
+    arbolCrudo.clear();
+    const double picoCapa = bench::peakMemoryOf(armaCapa);
+    sqlite3_finalize(st);
     sqlite3_close(h);
     state.counters["nodes"] = nodos;
     state.counters["x_raw"] = capa / crudo;
+    state.counters["peak_MB"] = bench::megabytes(picoCapa);
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["mem_x_raw"] = picoCapa / picoCrudo;
+}
+
+// A statement prepared once and run with its text values bound, stopping at a failure.
+bool corre(sqlite3 *h, sqlite3_stmt *st, const std::vector<QByteArray> &valores = {})
+{
+    for (size_t k = 0; k < valores.size(); ++k)
+        sqlite3_bind_text(st, int(k + 1), valores[k].constData(), int(valores[k].size()),
+                          SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "raw save: %s\n", sqlite3_errmsg(h));
+        return false;
+    }
+    return true;
 }
 
 void BM_EjecutaLote(benchmark::State &state)
 {
-    abreEmpresa();
-    sqlite3 *h = abreCrudo(true);
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas, true);
+    // The same two commits as the save: the account in its transaction, then the action row.
+    sqlite3_stmt *begin = nullptr, *alta = nullptr, *commit = nullptr, *accion = nullptr;
+    sqlite3_prepare_v2(h, "BEGIN", -1, &begin, nullptr);
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) "
+                       "VALUES (?1,'CUENTA NUEVA',0,0)",
+                       -1, &alta, nullptr);
+    sqlite3_prepare_v2(h, "COMMIT", -1, &commit, nullptr);
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO V_MV_CPTEACCIONES (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                       "TIPO_ACCION,FECHAHORA,Usuario,PC,SYSTEMUSER) "
+                       "VALUES (' CTA',?1,NULL,'A',?2,'u','pc','sa')",
+                       -1, &accion, nullptr);
     // The framework calls this more than once per run: the numbering goes on.
     static int n = 0;
     double capa = 0, crudo = 0;
-    const QString ahora = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:00");
+    const QByteArray ahora = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:00").toUtf8();
     // Codes of this run only: earlier runs left theirs in the company.
     const QString corrida = QString::number(QDateTime::currentSecsSinceEpoch() % 100000);
     for (auto _ : state) {
         ++n;
         state.PauseTiming();
-        const QString codigoCrudo =
-            QStringLiteral("Y%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0'));
-        const QByteArray sql =
-            QStringLiteral("BEGIN; INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) "
-                           "VALUES ('%1','CUENTA NUEVA',0,0); INSERT INTO V_MV_CPTEACCIONES "
-                           "(TC,IDCOMPROBANTE,IDCOMPLEMENTO,TIPO_ACCION,FECHAHORA,Usuario,PC,"
-                           "SYSTEMUSER) VALUES (' CTA','%1',NULL,'A','%2','u','pc','sa'); "
-                           "COMMIT;")
-                .arg(codigoCrudo, ahora)
-                .toUtf8();
+        const QByteArray codigoCrudo =
+            QStringLiteral("Y%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0')).toUtf8();
         auto t0 = reloj::now();
-        char *error = nullptr;
-        if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::fprintf(stderr, "raw save: %s\n", error ? error : "?");
-            sqlite3_free(error);
+        if (!(corre(h, begin) && corre(h, alta, {codigoCrudo}) && corre(h, commit)
+              && corre(h, accion, {codigoCrudo, ahora})))
             sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
         crudo += segundos(t0);
         const QString codigo = QStringLiteral("Z%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0'));
         state.ResumeTiming();
@@ -269,16 +304,18 @@ void BM_EjecutaLote(benchmark::State &state)
         QString condicion;
         startup::ArmaSentencia(startup::gCamposValores, sentencias, "@Admin_PLANOR", false,
                                condicion);
-        startup::AccionComprobante accion{"CTA", codigo, "", true, false, "sa"};
+        startup::AccionComprobante accionCapa{"CTA", codigo, "", true, false, "sa"};
         bool fallo = false, auditada = false;
         long nro = 0;
-        startup::EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+        startup::EjecutaLoteAuditado(sentencias, accionCapa, fallo, nro, auditada);
         capa += segundos(t0);
         if (fallo || !auditada) {
             state.SkipWithError("save failed");
             break;
         }
     }
+    for (sqlite3_stmt *st : {begin, alta, commit, accion})
+        sqlite3_finalize(st);
     // The saved accounts go again, so the company stays the same for the next benchmarks.
     const QByteArray limpia =
         QStringLiteral("DELETE FROM PLANOR WHERE CODIGO LIKE 'Y%1%' OR CODIGO LIKE 'Z%1%'; "
@@ -293,7 +330,13 @@ void BM_EjecutaLote(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ValidaImputable)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_ValidaTitulo)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_ArmarTreeVAutomatico)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EjecutaLote)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ValidaImputable)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ValidaTitulo)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ArmarTreeVAutomatico)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_EjecutaLote)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

@@ -1,128 +1,121 @@
-// Start-up to the first window shown, on the large company: the command line, the main
-// connection, the settings, the access row and the main window's loading, against the
-// embedded engine alone opening the same database and reading the same settings. The
-// start-up's figure carries its ratio to the raw one ("x_raw"); the aim is at most 3.
+// The whole program's start-up, from exec to the first paint of its main window, on each
+// large company: the program run with "--quit-after-first-paint", against planor_rawstart,
+// a small Qt program that opens the same file, reads the same settings, writes the same
+// access row and shows a window with a label and a status bar. Both run as processes one
+// after the other in the same loop, so "x_raw" compares them under the same machine load;
+// peak memory is each process's highest resident size. Goal: at most 1.3x.
 
 #include "LargeCompany.h"
 
-#include "accounts/FrmPLANOR.h"
-#include "data/DB_Dll.h"
-#include "platform/Dialogs.h"
-#include "platform/Runtime.h"
-#include "shell/Mod_Planor.h"
-#include "startup/KXStuffContable.h"
+#include "ado/EmbeddedStore.h"
 
-#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
-// The settings the start-up reads before its first window is shown.
-const char *const kClaves[] = {"ESCRIBE_SOLO_MAYUSCULAS",
-                               "PERIODO",
-                               "SS_CONFIDENCIALIDAD",
-                               "MostrarStockenConsultas",
-                               "Stk_Nivel1",
-                               "Stk_Nivel2",
-                               "Stk_Nivel3",
-                               "Stk_Nivel4",
-                               "UsaConsultaLike",
-                               "UsaMultilesMonedas"};
-
-// Any box would wait for a user: it is answered Cancel and counted.
-class SinVentanas final : public platform::DialogService {
-public:
-    int shown = 0;
-    int msgBox(const QString &, int, const QString &) override
-    {
-        ++shown;
-        return platform::vbCancel;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        ++shown;
-        return std::nullopt;
-    }
-    int execModal(QDialog &, const QString &) override
-    {
-        ++shown;
-        return 0;
-    }
+struct Corrida {
+    double segundos = 0;
+    double picoBytes = 0;
+    bool ok = false;
 };
 
-void rawStart()
+// Runs a program to its end headless, with the embedded folder of the benchmarks, through
+// planor_peakrun, which reports its peak size; what it writes to the terminal is dropped.
+Corrida corre(std::vector<std::string> argumentos)
 {
-    sqlite3 *h = bench::openRaw();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT VALOR, valoraux FROM TA_CONFIGURACION WHERE CLAVE = ?1", -1, &st,
-                       nullptr);
-    for (const char *clave : kClaves) {
-        sqlite3_bind_text(st, 1, clave, -1, SQLITE_STATIC);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-        }
-        sqlite3_reset(st);
+    static QTemporaryDir carpeta;
+    const QString informe = carpeta.filePath(QStringLiteral("peak"));
+    argumentos.insert(argumentos.begin(), {PLANOR_PEAKRUN, informe.toStdString()});
+    std::vector<std::string> entorno;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("QT_QPA_PLATFORM=", 0) != 0 && v.rfind("PLANOR_DATA=", 0) != 0)
+            entorno.push_back(v);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+    entorno.push_back("QT_QPA_PLATFORM=offscreen");
+    entorno.push_back("PLANOR_DATA=" + ado::EmbeddedStore::folder().toStdString());
+    std::vector<char *> argv, envp;
+    for (const std::string &a : argumentos)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string &e : entorno)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    Corrida r;
+    const auto t0 = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int fallo = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acciones);
+    if (fallo != 0)
+        return r;
+    int estado = 0;
+    rusage uso{};
+    if (wait4(pid, &estado, 0, &uso) != pid)
+        return r;
+    r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    QFile f(informe);
+    if (f.open(QIODevice::ReadOnly))
+        r.picoBytes = f.readAll().trimmed().toDouble() * 1024.0;
+    r.ok = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    return r;
 }
 
-// A program that has not started yet: no connection, no window, no login values.
-void reinicia()
+void BM_StartupFirstPaint(benchmark::State &state)
 {
-    if (accounts::FrmPLANOR::existe()) {
-        accounts::FrmPLANOR::instancia().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    data::resetInstances();
-    startup::gUsuarioActivo.clear();
-    startup::gCaja.clear();
-}
-
-void BM_StartupFirstWindow(benchmark::State &state)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        state.SkipWithError("the main window needs a QApplication");
-        return;
-    }
-    const QString company = bench::largeCompany();
-    SinVentanas cajas;
-    platform::setDialogService(&cajas);
-    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
-    startup::FijaLineaComando(QStringLiteral("@Server=EMBEBIDO;@DbName=") + company
-                              + QStringLiteral(";@Usuario=bench;@Password=;@Caja=1;"));
-    using clock = std::chrono::steady_clock;
-    double inicio = 0, raw = 0;
+    const int cuentas = int(state.range(0));
+    const QString empresa = bench::largeCompany(cuentas);
+    const std::vector<std::string> programa = {
+        PLANOR_PROGRAM, "--quit-after-first-paint",
+        ("@Server=EMBEBIDO;@DbName=" + empresa + ";@Usuario=bench;@Password=;@Caja=1;")
+            .toStdString()};
+    const std::vector<std::string> crudo = {
+        PLANOR_RAWSTART, ado::EmbeddedStore::fileOf(empresa).toStdString(), "bench"};
+    double inicio = 0, raw = 0, pico = 0, picoCrudo = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        reinicia();
-        auto t0 = clock::now();
-        rawStart();
-        raw += std::chrono::duration<double>(clock::now() - t0).count();
+        const Corrida c = corre(crudo);
         state.ResumeTiming();
-        t0 = clock::now();
-        shell::Main();
-        if (!accounts::FrmPLANOR::existe() || !accounts::FrmPLANOR::instancia().isVisible())
-            state.SkipWithError("the main window was not shown");
-        inicio += std::chrono::duration<double>(clock::now() - t0).count();
+        const Corrida p = corre(programa);
+        if (!c.ok || !p.ok) {
+            state.SkipWithError(c.ok ? "the program did not start" : "the raw program failed");
+            return;
+        }
+        raw += c.segundos;
+        inicio += p.segundos;
+        pico = std::max(pico, p.picoBytes);
+        picoCrudo = std::max(picoCrudo, c.picoBytes);
     }
-    reinicia();
-    platform::setDialogService(nullptr);
-    platform::setEndProgramHook({});
-    if (cajas.shown > 0)
-        state.SkipWithError("a box was shown during the start-up");
     state.counters["x_raw"] = inicio / raw;
+    state.counters["peak_MB"] = bench::megabytes(pico);
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["mem_x_raw"] = pico / picoCrudo;
 }
 
 } // namespace
 
-BENCHMARK(BM_StartupFirstWindow)
+BENCHMARK(BM_StartupFirstPaint)
+    ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->MinTime(2.0)
+    ->UseRealTime();

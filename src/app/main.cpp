@@ -12,7 +12,9 @@
 #endif
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -45,6 +47,31 @@ bool hayVentanaVisible()
     return false;
 }
 
+// "--quit-after-first-paint" (or PLANOR_QUIT_AFTER_FIRST_PAINT=1): the program ends once
+// its first window has been painted, so a whole start-up can be timed from outside.
+bool terminaTrasPrimerPintado(QStringList &argumentos)
+{
+    const bool opcion = argumentos.removeAll(QStringLiteral("--quit-after-first-paint")) > 0;
+    return opcion || qEnvironmentVariableIntValue("PLANOR_QUIT_AFTER_FIRST_PAINT") == 1;
+}
+
+class PrimerPintado final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && objeto->isWidgetType()
+            && static_cast<QWidget *>(objeto)->isWindow()) {
+            // The paint runs to its end before the loop takes the quit.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,6 +89,8 @@ int main(int argc, char **argv)
 
     QStringList argumentos = QApplication::arguments();
     argumentos.removeFirst();
+    if (terminaTrasPrimerPintado(argumentos))
+        app.installEventFilter(new PrimerPintado(&app));
 
     // The connections are released while the database layer still stands, also when a
     // window ends the program at once.
