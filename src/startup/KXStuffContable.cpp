@@ -54,6 +54,44 @@ QString mayusculasSinBlancos(const QString &texto)
     return platform::Trim(texto).toUpper();
 }
 
+// How long the access-log row waits for a database another program holds locked before the
+// user is told; the command timeout (360 s) would leave the start without a window.
+constexpr long kEsperaBaseOcupada = 2;
+
+// Saves the access-log row. While another program holds the database locked the user sees
+// it named as busy within seconds and chooses to try again or to start without the row.
+void grabaFilaAcceso(ado::Recordset &rs)
+{
+    data::DB_Dll &db = data::gDB();
+    const long tiempo = db.gCnn().CommandTimeout();
+    struct Restaura {
+        data::DB_Dll &db;
+        long tiempo;
+        ~Restaura() { db.gCnn().setCommandTimeout(tiempo); }
+    } restaura{db, tiempo};
+    db.gCnn().setCommandTimeout(kEsperaBaseOcupada);
+    for (;;) {
+        try {
+            rs.Update();
+            return;
+        } catch (const platform::VbError &e) {
+            if (e.Number != ado::adErrTimeout)
+                throw;
+            const int respuesta = platform::MsgBox(
+                QStringLiteral("La base de datos ") + db.gDBName
+                    + QStringLiteral(" está ocupada por otro programa y no se pudo registrar el "
+                                     "ingreso.\r\n\r\nReintentar vuelve a intentarlo; Cancelar "
+                                     "continúa sin registrarlo."),
+                platform::vbExclamation | platform::vbRetryCancel,
+                QStringLiteral("Base de datos ocupada"));
+            if (respuesta == platform::vbRetry)
+                continue;
+            rs.CancelUpdate();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void setQuerySettingsHook(std::function<void(const QuerySettings &)> hook)
@@ -211,7 +249,7 @@ void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
                 rs.Fields(QStringLiteral("Ingreso")).setValue(ahora);
             },
             [&] { rs.Fields(QStringLiteral("NombreUsuario")).setValue(gUsuarioActivo); },
-            [&] { rs.Update(); },
+            [&] { grabaFilaAcceso(rs); },
             [&] { db.CierraRecordset(rs); },
         },
         ignoraError);

@@ -1,8 +1,10 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace startup;
@@ -19,6 +21,29 @@ const QString kDatos = QStringLiteral(
     "VALUES ('CONTABLE', 'CON01', 'PLANOR.EXE', 'Plan de Cuentas')\nGO\n"
     "INSERT INTO TA_TAREAS (USUARIO, SISTEMA, TAREA) VALUES ('demo', 'CONTABLE', 'CON01')\nGO\n"
     "INSERT INTO V_TA_CAJAS (IDCajas, DESCRIPCION) VALUES ('   2', 'Caja Central')\nGO\n");
+
+// Answers each message box with a function of its own, so a test can act while it shows.
+class RespondeCon final : public platform::DialogService {
+public:
+    explicit RespondeCon(std::function<int(const QString &, const QString &)> f)
+        : m_f(std::move(f))
+    {
+        platform::setDialogService(this);
+    }
+    ~RespondeCon() override { platform::setDialogService(nullptr); }
+    int msgBox(const QString &prompt, int, const QString &title) override
+    {
+        return m_f(prompt, title);
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    int execModal(QDialog &, const QString &) override { return 0; }
+
+private:
+    std::function<int(const QString &, const QString &)> m_f;
+};
 
 int filasAcceso(const EmpresaPrueba &empresa)
 {
@@ -84,6 +109,43 @@ private slots:
         QCOMPARE(data::gDB().gDBName, QString("EMPRESA"));
         QCOMPARE(filasAcceso(empresa), 2);
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
+    }
+
+    // Another program holds the company database locked: within seconds the user sees it
+    // named as busy; "Reintentar" writes the row once the lock is gone, "Cancelar" starts
+    // without it. The connection keeps its command timeout.
+    void lockedDatabaseAtStart()
+    {
+        for (const bool reintenta : {true, false}) {
+            EmpresaPrueba empresa({kDatos});
+            auto otro = empresa.db.open("EMPRESA");
+            otro->Execute("BEGIN TRANSACTION");
+            otro->Execute("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (9, 'otra')");
+            int avisos = 0;
+            QElapsedTimer reloj;
+            qint64 primerAviso = -1;
+            RespondeCon cajas([&](const QString &texto, const QString &titulo) {
+                if (primerAviso < 0)
+                    primerAviso = reloj.elapsed();
+                [&] {
+                    QCOMPARE(titulo, QString("Base de datos ocupada"));
+                    QVERIFY(texto.contains("La base de datos EMPRESA está ocupada"));
+                }();
+                if (++avisos == 2 || !reintenta) {
+                    otro->Execute("ROLLBACK TRANSACTION");
+                    return reintenta ? int(platform::vbRetry) : int(platform::vbCancel);
+                }
+                return int(platform::vbRetry);
+            });
+            reloj.start();
+            empresa.abre();
+            QVERIFY(primerAviso >= 0 && primerAviso < 20000);
+            QCOMPARE(avisos, reintenta ? 2 : 1);
+            QCOMPARE(filasAcceso(empresa), reintenta ? 1 : 0);
+            QCOMPARE(data::gDB().gCnn().CommandTimeout(), 360L);
+            QVERIFY(data::gDBEstadisticas().gOpenFlag);
+            QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
+        }
     }
 
     void userWithoutRightGetsAnEmptyTask()
