@@ -1,5 +1,6 @@
 #include "ModUtilVexBar.h"
 
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/ArchivoIni.h"
@@ -175,10 +176,11 @@ QString BuscaSeccionStyles(const QString &archivo)
     const QString ruta = RutaIni(archivo);
     if (ruta.isEmpty())
         return QString();
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a regular file is read: a named pipe in its place is not waited on.
+    const platform::FileContent archivoIni = platform::readRegularFile(ruta);
+    if (!archivoIni.ok())
         return QString();
-    QTextStream in(&f);
+    QTextStream in(archivoIni.data);
     while (!in.atEnd()) {
         const QString linea = in.readLine().trimmed();
         if (linea.size() >= 3 && linea.startsWith(QLatin1Char('['))

@@ -1,5 +1,6 @@
 #include "BasesRegistradas.h"
 
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "platform/VbError.h"
@@ -40,12 +41,8 @@ QString RutaBases()
 
 bool ExisteArchivo(const QString &ruta)
 {
-    if (ruta.isEmpty() || QFileInfo(ruta).isDir())
-        return false;
-    QFile f(ruta);
-    const bool abre = f.open(QIODevice::ReadOnly);
-    f.close();
-    return abre;
+    // Only a regular file counts: opening a named pipe to test it would wait for a writer.
+    return platform::regularFileStamp(ruta) && QFileInfo(ruta).isReadable();
 }
 
 QString NombreBaseRegistrada(const QString &dbName, const QString &servidor)
@@ -80,15 +77,13 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
     }
 
     const QString ruta = RutaBases();
+    const platform::FileContent actual = platform::readRegularFile(ruta);
+    if (actual.status != platform::FileStatus::Ok
+        && actual.status != platform::FileStatus::Missing)
+        throw platform::VbError(75,
+                                QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
+    const QByteArray &previo = actual.data;
     QFile archivo(ruta);
-    QByteArray previo;
-    if (archivo.exists()) {
-        if (!archivo.open(QIODevice::ReadOnly))
-            throw platform::VbError(
-                75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
-        previo = archivo.readAll();
-        archivo.close();
-    }
     // A last line without its line end gets one first, so the new record is a line of its
     // own; a last line of blanks only may take the record (blanks before a field are read
     // past).
@@ -166,13 +161,11 @@ std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto)
 std::vector<BaseRegistrada> LeeBasesRegistradas()
 {
     const QString ruta = RutaBases();
-    if (!ExisteArchivo(ruta))
+    // Anything but a readable regular file reads as no file: no registered connection.
+    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    if (!archivo.ok())
         return {};
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
-        throw platform::VbError(75,
-                                QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
-    return LeeRegistros(archivo.readAll());
+    return LeeRegistros(archivo.data);
 }
 
 QStringList NombresBasesRegistradas()

@@ -1,13 +1,16 @@
 #include "ArchivoIni.h"
 
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -147,11 +150,69 @@ Location locate(const IniFile &f, const QString &seccion, const QString &clave)
     return loc;
 }
 
-QByteArray readAll(const QString &path, bool *ok)
+// A parsed file kept for reading, with the first occurrence of each section and, within it,
+// of each key, so a value is found without scanning the file again.
+struct ParsedIni {
+    platform::FileStamp stamp;
+    IniFile file;
+    QHash<QString, QHash<QString, int>> sections; // folded section -> folded key -> line
+
+    ParsedIni(IniFile f, const platform::FileStamp &s) : stamp(s), file(std::move(f))
+    {
+        QHash<QString, int> *current = nullptr;
+        for (int i = 0; i < int(file.lines.size()); ++i) {
+            const QString text = file.decode(i);
+            if (const auto name = sectionOf(text)) {
+                // A section repeated later is not read: a search stops at the first.
+                const QString k = name->toCaseFolded();
+                current = sections.contains(k) ? nullptr : &sections[k];
+                continue;
+            }
+            if (!current)
+                continue;
+            if (const auto key = keyOf(text)) {
+                const QString k = key->toCaseFolded();
+                if (!current->contains(k))
+                    current->insert(k, i);
+            }
+        }
+    }
+
+    std::optional<QString> value(const QString &seccion, const QString &clave) const
+    {
+        const auto s = sections.constFind(trimBlanks(seccion).toCaseFolded());
+        if (s == sections.constEnd())
+            return std::nullopt;
+        const auto k = s->constFind(trimBlanks(clave).toCaseFolded());
+        if (k == s->constEnd())
+            return std::nullopt;
+        const QString text = file.decode(*k);
+        return trimBlanks(text.mid(text.indexOf(u'=') + 1));
+    }
+};
+
+// Files read once per change: a value read again finds the parsed file as long as the file
+// keeps its size, times and inode. A start-up reads the same few files many times.
+std::shared_ptr<const ParsedIni> parsedFile(const QString &path)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? file.readAll() : QByteArray();
+    static QHash<QString, std::shared_ptr<const ParsedIni>> cache;
+    const auto stamp = platform::regularFileStamp(path);
+    if (!stamp) {
+        cache.remove(path);
+        return nullptr;
+    }
+    if (const auto it = cache.constFind(path); it != cache.constEnd() && (*it)->stamp == *stamp)
+        return *it;
+    platform::FileContent content = platform::readRegularFile(path);
+    if (!content.ok()) {
+        cache.remove(path);
+        return nullptr;
+    }
+    auto parsed = std::make_shared<const ParsedIni>(parse(content.data), content.stamp);
+    if (cache.size() >= 16)
+        cache.clear();
+    cache.insert(path, parsed);
+    return parsed;
 }
 
 [[noreturn]] void invalidArgument()
@@ -185,15 +246,10 @@ QString ArchivoIni::RutaArchivo(const QString &archivo)
 QString ArchivoIni::LeeValorIni(const QString &archivo, const QString &seccion,
                                 const QString &clave, const QString &defecto) const
 {
-    bool ok = false;
-    const IniFile f = parse(readAll(RutaArchivo(archivo), &ok));
-    if (!ok)
+    const auto parsed = parsedFile(RutaArchivo(archivo));
+    if (!parsed)
         return defecto;
-    const Location loc = locate(f, seccion, clave);
-    if (loc.key < 0)
-        return defecto;
-    const QString text = f.decode(loc.key);
-    return trimBlanks(text.mid(text.indexOf(u'=') + 1));
+    return parsed->value(seccion, clave).value_or(defecto);
 }
 
 void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
@@ -208,8 +264,13 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
         invalidArgument();
 
     const QString path = RutaArchivo(archivo);
-    bool existed = false;
-    IniFile f = parse(readAll(path, &existed));
+    platform::FileContent actual = platform::readRegularFile(path);
+    // Something that is not a regular file in the file's place is left as it is.
+    if (actual.status != platform::FileStatus::Ok
+        && actual.status != platform::FileStatus::Missing)
+        throw platform::VbError(75, QStringLiteral("Path/File access error"),
+                                QStringLiteral("ArchivoIni"));
+    IniFile f = parse(actual.data);
     const QByteArray eol = f.lineEnd();
     const Location loc = locate(f, seccion, clave);
     auto ensureLastEnds = [&] {

@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "UtilSistema.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 
@@ -82,38 +83,27 @@ double amountOf(const QVariant &valor)
     return platform::Val(normalizedAmount(valor.toString()));
 }
 
-QByteArray readFileNoFollow(const QString &path, bool *exists)
+[[noreturn]] void keyError(const QString &message)
 {
-    *exists = false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    *exists = true;
-    QByteArray content;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            content.append(buffer, n);
-    ::close(fd);
-    return content;
+    throw platform::VbError(75, message, QStringLiteral("UtilGeneral"));
 }
 
 // The installation's key: from PLANOR_CLAVE when set, else from the key file of the program
 // folder, which is made with random bytes and user-only permissions on first use. The key
-// is the SHA-256 of that material. Empty when none can be had.
+// is the SHA-256 of that material. A key file that is no regular file, has the wrong size or
+// that other users may read or change is refused with a message that says what to do:
+// passwords are never stored or read back under a key that is not the installation's own.
 QByteArray installationKey(bool create)
 {
     const QByteArray fromEnv = qgetenv("PLANOR_CLAVE");
     if (!fromEnv.isEmpty())
         return QCryptographicHash::hash(fromEnv, QCryptographicHash::Sha256);
     const QString path = platform::ProgramFolder() + QLatin1String(kKeyFileName);
-    bool exists = false;
-    QByteArray material = readFileNoFollow(path, &exists);
-    if (!exists && create) {
+    platform::FileContent file = platform::readRegularFile(path, false);
+    if (file.status == platform::FileStatus::Missing && create) {
         QByteArray fresh(kKeySize, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
-            return {};
+            keyError(QStringLiteral("No se pudo generar la clave de cifrado de la instalación"));
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -121,19 +111,42 @@ QByteArray installationKey(bool create)
             ::close(fd);
             if (!ok) {
                 ::unlink(QFile::encodeName(path).constData());
-                return {};
+                keyError(QStringLiteral("No se pudo escribir el archivo de clave %1").arg(path));
             }
-            material = fresh;
-        } else if (errno == EEXIST) {
-            // Another instance made it first: use theirs.
-            material = readFileNoFollow(path, &exists);
-        } else {
-            return {};
+            return QCryptographicHash::hash(fresh, QCryptographicHash::Sha256);
         }
+        if (errno != EEXIST)
+            keyError(QStringLiteral("No se pudo crear el archivo de clave %1").arg(path));
+        // Another instance made it first: use theirs.
+        file = platform::readRegularFile(path, false);
     }
-    if (material.isEmpty())
-        return {};
-    return QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+    switch (file.status) {
+    case platform::FileStatus::Ok:
+        break;
+    case platform::FileStatus::Missing:
+        keyError(QStringLiteral("No se encontró el archivo de clave %1: las contraseñas "
+                                "guardadas no se pueden leer. Restáurelo desde una copia de "
+                                "seguridad o vuelva a registrar las conexiones.")
+                     .arg(path));
+    case platform::FileStatus::NotRegular:
+    case platform::FileStatus::Unreadable:
+        keyError(QStringLiteral("El archivo de clave %1 no es un archivo común o no se puede "
+                                "leer. Reemplácelo por el archivo de clave de esta instalación.")
+                     .arg(path));
+    }
+    if (file.data.size() != kKeySize)
+        keyError(QStringLiteral("El archivo de clave %1 tiene %2 bytes y debe tener %3. "
+                                "Restáurelo desde una copia de seguridad; si no la hay, bórrelo y "
+                                "vuelva a registrar las conexiones con sus contraseñas.")
+                     .arg(path)
+                     .arg(file.data.size())
+                     .arg(kKeySize));
+    if (file.stamp.mode & 077)
+        keyError(QStringLiteral("El archivo de clave %1 puede ser leído o modificado por otros "
+                                "usuarios. Déjelo sólo para su dueño (chmod 600 %1) y vuelva a "
+                                "intentarlo.")
+                     .arg(path));
+    return QCryptographicHash::hash(file.data, QCryptographicHash::Sha256);
 }
 
 struct CipherContext {
@@ -336,13 +349,9 @@ void UtilGeneral::FijaArchivoLog(const QString &ruta)
 
 QString UtilGeneral::CodificaClave(const QString &clave) const
 {
-    const QByteArray key = installationKey(true);
-    const QByteArray sealed = key.isEmpty() ? QByteArray() : encrypt(key, clave.toUtf8());
+    const QByteArray sealed = encrypt(installationKey(true), clave.toUtf8());
     if (sealed.isEmpty())
-        throw platform::VbError(75,
-                                QStringLiteral("No se pudo obtener la clave de cifrado "
-                                               "de la instalación"),
-                                QStringLiteral("UtilGeneral"));
+        keyError(QStringLiteral("No se pudo cifrar la contraseña"));
     return QLatin1String(kPrefijoClave) + QString::fromLatin1(sealed.toBase64(kBase64Url));
 }
 
@@ -354,13 +363,13 @@ QString UtilGeneral::DecodificaClave(const QString &texto) const
     const auto decoded =
         QByteArray::fromBase64Encoding(t.mid(int(qstrlen(kPrefijoClave))).toLatin1(),
                                        kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return QString();
     const QByteArray key = installationKey(false);
-    if (key.isEmpty())
-        return QString();
-    const auto plain = decrypt(key, *decoded);
-    return plain ? QString::fromUtf8(*plain) : QString();
+    const auto plain = decoded ? decrypt(key, *decoded) : std::nullopt;
+    if (!plain)
+        keyError(QStringLiteral("La contraseña guardada no se puede leer con la clave de esta "
+                                "instalación: está dañada o se guardó con otra clave. Vuelva a "
+                                "registrar la conexión con su contraseña."));
+    return QString::fromUtf8(*plain);
 }
 
 QString UtilGeneral::AgregaBarra(const QString &ruta) const

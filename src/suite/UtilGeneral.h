@@ -48,10 +48,12 @@ public:
     // The stored form is AES-256-GCM under the installation's key (PLANOR_CLAVE, else the
     // key file "clave.key" of the program folder, made on first use): kPrefijoClave plus
     // base64url, so it holds no comma, no line break and no leading double quote.
-    // Raises VbError when no key can be had.
+    // Raises VbError 75 when no sound key can be had (the key file missing on reading, not
+    // a regular file, of the wrong size or open to other users), saying what to do.
     QString CodificaClave(const QString &clave) const;
     // A text without the prefix (a password written in clear, a legacy entry) is returned
-    // as it is; a text with the prefix that does not decrypt gives the empty text.
+    // as it is; a text with the prefix that does not decrypt raises VbError 75, never an
+    // empty password.
     QString DecodificaClave(const QString &texto) const;
     static constexpr char kPrefijoClave[] = "KXC1.";
     QString AgregaBarra(const QString &ruta) const;

@@ -6,7 +6,10 @@
 #include "suite/UtilGeneral.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace data;
 
@@ -116,6 +119,23 @@ private slots:
         QVERIFY(!ExisteArchivo(RutaBases()));
         QVERIFY(NombresBasesRegistradas().isEmpty());
         QVERIFY(!BuscaBaseRegistrada("EMP / S"));
+    }
+
+    // A named pipe in place of the file reads as no file and is never written over.
+    void pipeInPlaceOfTheFile()
+    {
+        testsupport::TestEnv env;
+        QVERIFY(::mkfifo(QFile::encodeName(RutaBases()).constData(), 0600) == 0);
+        QVERIFY(!ExisteArchivo(RutaBases()));
+        QVERIFY(NombresBasesRegistradas().isEmpty());
+        QVERIFY(!BuscaBaseRegistrada("EMP / S"));
+        try {
+            agrega("EMP", "S");
+            QFAIL("registered into a pipe");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+        }
+        QVERIFY(QFileInfo(RutaBases()).exists() && !QFileInfo(RutaBases()).isFile());
     }
 
     // The platform's field input: the records of hand-edited or foreign files.

@@ -5,7 +5,10 @@
 #include "platform/Runtime.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace startup;
 
@@ -146,6 +149,18 @@ private slots:
             QVERIFY(data::gDBEstadisticas().gOpenFlag);
             QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
         }
+    }
+
+    // Named pipes in place of the two settings files do not hold the start.
+    void pipesInPlaceOfTheSettingsFiles()
+    {
+        EmpresaPrueba empresa({kDatos});
+        for (const char *nombre : {"KX000p.INI", "kx000pr.ini"})
+            QVERIFY(::mkfifo(QFile::encodeName(empresa.env.path(nombre)).constData(), 0600) == 0);
+        empresa.abre();
+        QVERIFY(data::gDB().gOpenFlag);
+        QVERIFY(gFlatToolbars);
+        QCOMPARE(filasAcceso(empresa), 1);
     }
 
     void userWithoutRightGetsAnEmptyTask()

@@ -5,7 +5,10 @@
 #include "suite/ArchivoIni.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using suite::ArchivoIni;
 
@@ -93,6 +96,43 @@ private slots:
         testsupport::TestEnv env;
         QCOMPARE(ini.LeeValorIni("kx000pr.ini", "S", "K", "0"), QString("0"));
         QCOMPARE(ini.LeeValorIni("kx000pr.ini", "S", "K"), QString());
+    }
+
+    // A file is parsed once per change: what another program writes is read from then on;
+    // the first of a repeated section and of a repeated key is the one read.
+    void changedFileIsReadAgain()
+    {
+        testsupport::TestEnv env;
+        const QString ruta = env.path("KX000p.INI");
+        writeFile(ruta, "[a]\r\nk=1\r\nk=2\r\n[b]\r\nk=3\r\n[A]\r\nk=4\r\nj=5\r\n");
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "A", "K"), QString("1"));
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "a", "j", "def"), QString("def"));
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "b", "k"), QString("3"));
+        writeFile(ruta, "[a]\r\nk=10\r\n");
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "a", "k"), QString("10"));
+        ini.GrabaValorIni("KX000p.INI", "a", "k", "11");
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "a", "k"), QString("11"));
+        QFile::remove(ruta);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "a", "k", "def"), QString("def"));
+    }
+
+    // A named pipe in a settings file's place is not waited on: reading gives the default,
+    // writing is refused and the pipe stays.
+    void pipeInPlaceOfTheFile()
+    {
+        testsupport::TestEnv env;
+        for (const char *nombre : {"KX000p.INI", "kx000pr.ini"}) {
+            const QString ruta = env.path(nombre);
+            QVERIFY(::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0);
+            QCOMPARE(ini.LeeValorIni(nombre, "S", "K", "def"), QString("def"));
+            try {
+                ini.GrabaValorIni(nombre, "S", "K", "v");
+                QFAIL("wrote over a pipe");
+            } catch (const platform::VbError &e) {
+                QCOMPARE(e.Number, 75L);
+            }
+            QVERIFY(QFileInfo(ruta).exists() && !QFileInfo(ruta).isFile());
+        }
     }
 
     void writeChangesOnlyItsLine_data()

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using suite::UtilGeneral;
 
 class TstUtilGeneral : public QObject {
@@ -197,54 +199,110 @@ private slots:
             keyFile.permissions()
                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
             QFile::Permissions());
-        // Another installation (another key) cannot read it back.
+        // Another installation (no key, or another key) cannot read it back, and says so.
         const QString home = env.folder();
         QTemporaryDir otherFolder;
         platform::setProgramFolder(otherFolder.path());
-        QCOMPARE(util.DecodificaClave(stored), QString());
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave(stored));
         platform::setProgramFolder(home);
         // The key from the environment wins over the file.
         qputenv("PLANOR_CLAVE", "clave de la instalación");
         const QString fromEnv = util.CodificaClave("secreto");
-        QCOMPARE(util.DecodificaClave(stored), QString());
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave(stored));
         QCOMPARE(util.DecodificaClave(fromEnv), QString("secreto"));
         qunsetenv("PLANOR_CLAVE");
         QCOMPARE(util.DecodificaClave(stored), QString("secreto"));
     }
 
+    // A key file that cannot be the installation's own is refused with a message that says
+    // what to do, for storing and for reading; it is left as it was.
+    void unsoundKeyFileIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<int>("permisos");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("empty") << QByteArray() << 0600 << "tiene 0 bytes y debe tener 32";
+        QTest::newRow("short") << QByteArray(16, 'k') << 0600 << "tiene 16 bytes";
+        QTest::newRow("long") << QByteArray(33, 'k') << 0600 << "tiene 33 bytes";
+        QTest::newRow("others may write") << QByteArray(32, 'k') << 0622 << "chmod 600";
+        QTest::newRow("others may read") << QByteArray(32, 'k') << 0644 << "chmod 600";
+    }
+    void unsoundKeyFileIsRefused()
+    {
+        QFETCH(QByteArray, contenido);
+        QFETCH(int, permisos);
+        QFETCH(QString, aviso);
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString ruta = env.path("clave.key");
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contenido);
+        }
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), mode_t(permisos)) == 0);
+        for (int vez = 0; vez < 2; ++vez) {
+            try {
+                if (vez == 0)
+                    util.CodificaClave("secreto");
+                else
+                    util.DecodificaClave("KXC1." + QString(60, 'A'));
+                QFAIL("the key file was used");
+            } catch (const platform::VbError &e) {
+                QCOMPARE(e.Number, 75L);
+                QVERIFY2(e.Description.contains(aviso), qPrintable(e.Description));
+                QVERIFY(e.Description.contains(ruta));
+            }
+        }
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), contenido);
+    }
+
+    void keyFileThatIsAPipeIsNotWaitedOn()
+    {
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString ruta = env.path("clave.key");
+        QVERIFY(::mkfifo(QFile::encodeName(ruta).constData(), 0600) == 0);
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.CodificaClave("secreto"));
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave("KXC1.AAAA"));
+        QVERIFY(QFileInfo(ruta).exists() && !QFileInfo(ruta).isFile());
+    }
+
     void legacyOrCorruptedStoredPasswords_data()
     {
         QTest::addColumn<QString>("texto");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("clear legacy entry kept") << "viejaClave"
-                                                 << "viejaClave";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("prefix only") << "KXC1."
-                                     << "";
-        QTest::newRow("bad base64") << "KXC1.%%%***"
-                                    << "";
-        QTest::newRow("too short") << "KXC1.AAAA"
-                                   << "";
-        QTest::newRow("wrong tag") << QString("KXC1.") + QString(60, 'A') << "";
+        QTest::addColumn<bool>("seLee");
+        QTest::newRow("clear legacy entry kept") << "viejaClave" << true;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("prefix only") << "KXC1." << false;
+        QTest::newRow("bad base64") << "KXC1.%%%***" << false;
+        QTest::newRow("too short") << "KXC1.AAAA" << false;
+        QTest::newRow("wrong tag") << QString("KXC1.") + QString(60, 'A') << false;
     }
+    // A stored password that does not decrypt is reported, never read as an empty one.
     void legacyOrCorruptedStoredPasswords()
     {
         QFETCH(QString, texto);
-        QFETCH(QString, expected);
+        QFETCH(bool, seLee);
         testsupport::TestEnv env;
         qunsetenv("PLANOR_CLAVE");
-        QCOMPARE(util.DecodificaClave(texto), expected);
+        util.CodificaClave("crea la clave");
+        if (seLee)
+            QCOMPARE(util.DecodificaClave(texto), texto);
+        else
+            QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave(texto));
     }
 
-    void tamperedStoredPasswordGivesEmpty()
+    void tamperedStoredPasswordIsReported()
     {
         testsupport::TestEnv env;
         qunsetenv("PLANOR_CLAVE");
         QString stored = util.CodificaClave("secreto");
         const int i = stored.size() - 3;
         stored[i] = stored[i] == 'A' ? 'B' : 'A';
-        QCOMPARE(util.DecodificaClave(stored), QString());
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave(stored));
     }
 
     void trataErrorShowsAndLogs()
