@@ -22,30 +22,6 @@ namespace {
 } // namespace
 
 // PLACEHOLDER
-void KXDLL::CargaSplash()
-{
-    pendiente("CargaSplash");
-}
-
-// PLACEHOLDER
-void KXDLL::RefrescaSplash()
-{
-    pendiente("RefrescaSplash");
-}
-
-// PLACEHOLDER
-void KXDLL::DesCargaSplash()
-{
-    pendiente("DesCargaSplash");
-}
-
-// PLACEHOLDER
-void KXDLL::CargaAbout()
-{
-    pendiente("CargaAbout");
-}
-
-// PLACEHOLDER
 void KXDLL::GeneraAuxiliarSubdiarios(QString &, const QString &, const QString &,
                                      const std::optional<QVariant> &)
 {
@@ -66,42 +42,6 @@ void KXDLL::GeneraAuxiliarMayor(const QString &, const QString &, const QString 
 void KXDLL::GeneraAuxiliarSaldosMensuales(const QString &, const QString &, bool)
 {
     pendiente("GeneraAuxiliarSaldosMensuales");
-}
-
-// PLACEHOLDER
-void KXDLL::TreeCuentas()
-{
-    pendiente("TreeCuentas");
-}
-
-// PLACEHOLDER
-void KXDLL::LibrosIva(bool)
-{
-    pendiente("LibrosIva");
-}
-
-// PLACEHOLDER
-void KXDLL::SubdiariosTC(const QString &)
-{
-    pendiente("SubdiariosTC");
-}
-
-// PLACEHOLDER
-void KXDLL::CashFCta(const QString &)
-{
-    pendiente("CashFCta");
-}
-
-// PLACEHOLDER
-void KXDLL::Depuraciones()
-{
-    pendiente("Depuraciones");
-}
-
-// PLACEHOLDER
-void KXDLL::CalculoAux(QVariant &, QVariant &)
-{
-    pendiente("CalculoAux");
 }
 
 // PLACEHOLDER
