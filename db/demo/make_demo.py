@@ -829,6 +829,112 @@ def company_stmts():
                                 "IDARTICULO": "ART-0001", "DESCRIPCION": "Yerba Mate 1 kg",
                                 "IDUNIDAD": ra("UN"), "CANTIDAD": -24.0, "CANTIDADUD": -24.0,
                                 "IdDeposito": ra("1"), "Anulado": 0}))
+    s += lookup_stmts()
+    return s
+
+
+# Code tables of the look-up control: (table, key column, description column, rows).
+lookup_tables = [
+    ("TA_CLASIFICACIONES", "CODIGO", "DESCRIPCION", [("1", "Clientes Mayoristas"), ("2", "Clientes Minoristas")]),
+    ("TA_TIPOVEHICULO", "CODIGO", "DESCRIPCION", [("1", "Automóvil"), ("2", "Utilitario"), ("3", "Camión")]),
+    ("TA_MARCAVEHICULO", "CODIGO", "DESCRIPCION", [("1", "Ford"), ("2", "Renault"), ("3", "Toyota")]),
+    ("TA_TIPICOS", "CODIGO", "DESCRIPCION", [("1", "Textos de Factura"), ("2", "Leyendas de Remito")]),
+    ("TA_RUBROS", "IDRubro", "DESCRIPCION", [("1", "Almacén"), ("2", "Limpieza")]),
+    ("TA_TIPOARTICULO", "IDTIPO", "DESCRIPCION", [("1", "Mercadería de Reventa"), ("2", "Insumos")]),
+    ("TA_MOTIVOSTOCK", "IDMotivoStock", "DESCRIPCION", [("1", "Ajuste de Inventario"), ("2", "Rotura")]),
+    ("TA_DEPOSITO", "IDDeposito", "DESCRIPCION", [("1", "Depósito Central")]),
+    ("TA_CATEGORIA", "IDCategoria", "DESCRIPCION", [("A", "Categoría A"), ("B", "Categoría B")]),
+    ("TA_CPTE", "CODIGO", "DESCRIPCION", [("FA", "Factura"), ("RC", "Recibo")]),
+    ("V_TA_DESTINO", "IDDestino", "DESCRIPCION", [("1", "Consumo Interno"), ("2", "Reventa")]),
+    ("V_TA_ORIGEN", "IDOrigen", "DESCRIPCION", [("1", "Nacional"), ("2", "Importado")]),
+    ("V_TA_MOTIVOSTOCK", "IDMotivoStock", "DESCRIPCION", [("1", "Ajuste de Inventario"), ("2", "Vencimiento")]),
+    ("V_TA_RUBROS", "IDRubro", "DESCRIPCION", [("1", "Almacén"), ("2", "Bebidas"), ("3", "Limpieza")]),
+    ("V_TA_TIPOARTICULO", "IDTIPO", "DESCRIPCION", [("1", "Producto Terminado"), ("2", "Materia Prima")]),
+    ("V_TA_UNIDAD", "IDUnidad", "DESCRIPCION", [("UN", "Unidad"), ("KG", "Kilogramo"), ("LT", "Litro"),
+                                                 ("MT", "Metro")]),
+    ("V_TA_TAREAS", "IDTarea", "DESCRIPCION", [("1", "Cambio de Aceite"), ("2", "Alineación y Balanceo")]),
+    ("V_TA_TECNICOS", "IDTecnico", "NOMBRE", [("1", "Jorge Paz"), ("2", "Raúl Medina")]),
+    ("V_TA_STATUS", "CODIGO", "DESCRIPCION", [("1", "Pendiente"), ("2", "Terminado")]),
+    ("V_TA_TIPOACEITES", "CODIGO", "DESCRIPCION", [("1", "Mineral"), ("2", "Sintético")]),
+    ("V_TA_PERCEPCION", "IDPERCEPCION", "DESCRIPCION", [("1", "Percepción IVA RG 2408"),
+                                                         ("2", "Percepción IIBB Buenos Aires")]),
+    ("V_TA_RETENCIONES", "IDRETENCION", "DESCRIPCION", [("1", "Retención Ganancias RG 830"),
+                                                         ("2", "Retención IVA RG 2854")]),
+    ("V_TA_POLITICAPRECIOS", "CODIGO", "DESCRIPCION", [("1", "Precio de Lista"), ("2", "Precio Mayorista")]),
+    ("V_TA_CATEGORIAARTICULO", "IDCATEGORIA", "DESCRIPCION", [("1", "Primera Marca"), ("2", "Segunda Marca")]),
+    ("V_TA_MOTIVOS", "CODIGO", "DESCRIPCION", [("1", "Devolución"), ("2", "Bonificación")]),
+    ("P_TA_ESTADOCIVIL", "IDEstadoCivil", "Descripcion", [("1", "Soltero"), ("2", "Casado")]),
+    ("P_TA_PARENTESCO", "IDParentesco", "Descripcion", [("1", "Cónyuge"), ("2", "Hijo")]),
+    ("P_TA_ESTADOPOSTULANTE", "IDESTADOPOSTULANTE", "Descripcion", [("1", "Entrevistado"), ("2", "Contratado")]),
+    ("P_TA_TITULOS", "IDTITULO", "Descripcion", [("1", "Contador Público"), ("2", "Técnico")]),
+    ("P_TA_IDIOMAS", "IDIDIOMA", "Descripcion", [("1", "Inglés"), ("2", "Portugués")]),
+    ("P_TA_AREAS", "IDAreas", "Descripcion", [("1", "Administración"), ("2", "Ventas")]),
+    ("P_TA_ESTADOBUSQUEDA", "IDEstadoBusqueda", "Descripcion", [("1", "Abierta"), ("2", "Cerrada")]),
+    ("P_TA_GRUPOS", "IDGrupo", "Descripcion", [("1", "Mensualizados"), ("2", "Jornalizados")]),
+    ("P_TA_MOTIVOEGRESO", "IDMotivoEgreso", "Descripcion", [("1", "Renuncia"), ("2", "Jubilación")]),
+    ("P_TA_OBRASOCIAL", "IDObraSocial", "Descripcion", [("1", "OSECAC"), ("2", "OSDE")]),
+    ("P_TA_ZONARESIDENCIA", "IDZONARESIDENCIA", "Descripcion", [("1", "Capital Federal"), ("2", "Gran Buenos Aires")]),
+    ("P_TA_FORMASDEPAGO", "IDFormasDePago", "Descripcion", [("1", "Depósito en Cuenta"), ("2", "Cheque")]),
+    ("P_TA_CENTROMEDICO", "IDCentroMedico", "Descripcion", [("1", "Consultorio Central")]),
+    ("P_TA_CATEGORIZACION", "IDCategorizacion", "Descripcion", [("1", "Administrativo A"), ("2", "Vendedor B")]),
+    ("P_TA_CONOCIMIENTOS", "IDCONOCIMIENTO", "Descripcion", [("1", "Planillas de Cálculo"), ("2", "Contabilidad")]),
+    ("P_TA_NIVELESTUDIO", "IDNIVELESTUDIO", "Descripcion", [("1", "Secundario"), ("2", "Universitario")]),
+    ("P_TA_FUNCIONES", "IDFunciones", "Descripcion", [("1", "Liquidación de Sueldos"), ("2", "Cobranzas")]),
+]
+input_common = ["Repuestos", "Servicios", "Otros", "V_DFI_CTAVTA", "V_DFI_IMPINT", "V_DFI_PERCIB",
+                "V_DFI_PERCIVA", "V_DFI_PERCGAN", "V_DFI_DESCUENTO", "C_CFI_CTACPRA", "C_CFI_IMPINT",
+                "C_CFI_PERCIB", "C_CFI_PERCIVA", "C_CFI_PERCGAN", "C_CFI_DESCUENTO", "PG_DESCUENTO",
+                "PG_RETGAN", "PG_RETIB", "PG_RETIVA", "PG_ANTICIPOS", "CB_DESCUENTO", "CB_RETGAN",
+                "CB_RETIB", "CB_RETIVA", "CB_ANTICIPOS"]
+
+
+def lookup_stmts():
+    """What the look-up control reads and writes: code tables, maintenances, reasons' input
+    settings, articles with a price list, models, customers and suppliers with their salesman,
+    the add rights of the demo users."""
+    s = []
+    for tabla, key, desc, rows in lookup_tables:
+        s += [ins(tabla, {key: ra(k), desc: v}) for k, v in rows]
+    s += [ins("V_MA_MANTENIMIENTOS", {"CODIGO": ra(k, 25), "DESCRIPCION": v, "CUENTA": c})
+          for k, v, c in [("1", "Service 10.000 km", ""), ("2", "Service 20.000 km", "")]]
+    postables = [a["CODIGO"] for a in accounts if not a["TITULO"]]
+    venta = next(c for c in postables if c.startswith("4"))
+    compra = next(c for c in postables if c.startswith("5"))
+    for tabla, key, motivo, cuenta, last in [
+            ("V_TA_INPUT_VENTAS", "IdMotivoVta", "1", venta,
+             ["DFI_IVARI", "DFI_IVARNI", "COSTO_MERCADERIA", "V_DFI_IMPITC"]),
+            ("V_TA_INPUT_COMPRAS", "IdMotivoCpra", "1", compra,
+             ["CFI_IVARI", "CFI_IVARNI", "C_CFI_IMPITC", "CFI_IVARI1", "CFI_IVARI2"])]:
+        for cond in ["1", "4", "5"]:
+            row = {key: ra(motivo), "CondIva": ra(cond)}
+            for c in input_common + last:
+                row[c] = cuenta if c in ("V_DFI_CTAVTA", "C_CFI_CTACPRA") else None
+            row["Repuestos"] = "0"
+            row["Servicios"] = "0"
+            row["Otros"] = "1"
+            s.append(ins(tabla, row))
+    articulos = [("ART-0001", "Yerba Mate 1 kg", 0), ("ART-0002", "Azúcar 1 kg", 0),
+                 ("ART-0003", "Aceite de Girasol 1,5 l", 0), ("ART-0004", "Yerba Mate 500 g", 1),
+                 ("ART-0005", "Detergente 750 ml", 0)]
+    s += [ins("V_MA_ARTICULOS", {"IDARTICULO": k, "DESCRIPCION": v, "SUSPENDIDO": b})
+          for k, v, b in articulos]
+    s += [ins("V_MA_PRECIOS", {"IDARTICULO": k, "IDLISTA": ra("1"), "PRECIO": p})
+          for k, p in [("ART-0001", 2500.0), ("ART-0002", 1200.0), ("ART-0004", 1400.0)]]
+    s += [ins("MA_MODELOS", {"ID": i + 1, "NOMBRE": n, "MARCA": m})
+          for i, (n, m) in enumerate([("Ranger", "Ford"), ("Kangoo", "Renault"), ("Hilux", "Toyota"),
+                                      ("Ranger", "Ford"), ("Kangoo Express", "Renault")])]
+    s += [ins("VT_CLIENTES", {"Codigo": k, "Razon_Social": v, "Dada_De_Baja": b, "IDVENDEDOR": ra(vd)})
+          for k, v, b, vd in [("000001", "Almacén Don Pedro S.R.L.", 0, "1"),
+                              ("000002", "Supermercado La Esquina S.A.", 0, "2"),
+                              ("000003", "Distribuidora del Sur S.A.", 0, "2"),
+                              ("000004", "Kiosco El Paso (baja)", 1, "1")]]
+    s += [ins("VT_PROVEEDORES", {"Codigo": k, "Razon_Social": v, "Dada_De_Baja": 0, "IDVENDEDOR": None})
+          for k, v in [("000001", "Molinos del Litoral S.A."), ("000002", "Envases Rosario S.R.L.")]]
+    s.append("UPDATE TA_USUARIOS SET IdVendedor = '   2' WHERE NOMBRE = 'VENDEDOR'")
+    for usuario, tareas_alta in [("demo", ["D010301", "D010160", "D010180"]),
+                                 ("CONTADOR", ["D010301"])]:
+        s += [ins("TA_TAREAS", {"USUARIO": usuario, "SISTEMA": "VENTAS", "TAREA": t})
+              for t in tareas_alta]
     return s
 
 

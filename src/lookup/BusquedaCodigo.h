@@ -1,0 +1,194 @@
+#pragma once
+
+// The code look-up control: dropped over a code box of a host window, it lists the rows of
+// the box's table whose description or code holds what the user types, on a connection of
+// its own, and hands the chosen code back through CodigoSeleccionado. A user with the right
+// adds a new code on the spot; date boxes get a month calendar instead of the list.
+//
+// Host contract: before each call of the trigger (Rt_BusquedaCodigo.h) set gConnString and
+// Buscar; on CodigoSeleccionado copy Codigo (trimmed) into the box, run the box's Enter
+// handling and hide the control; hide it as well on PerdioFoco.
+
+#include "platform/VbError.h"
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStringListModel;
+class QToolButton;
+
+namespace ado {
+class Connection;
+}
+
+namespace lookup {
+
+class BusquedaCodigo : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BusquedaCodigo(QWidget *parent = nullptr);
+    ~BusquedaCodigo() override;
+
+    // Public variables, read and written freely by hosts.
+    QString Buscar;             // text to search for; a search consumes it
+    QString TextoIngresado;     // the search box's text as of the last search
+    QString Codigo;             // the chosen code, set just before CodigoSeleccionado
+    QString CodigoNoConfirmado; // typed but not yet confirmed
+    QString CodigoAnt;          // the host box's text before the key that opened the control
+    QString idLista;            // price list: when set, the articles priced in it are searched
+    QString Cuenta;             // account written with a new maintenance
+    QString Usuario;            // governs the add right and the salesman filter
+    QString TablaEspecial;      // kept for hosts
+    QString CampoEspecial;      // kept for hosts
+    QString CodigoEspecial;     // kept for hosts
+    bool DeshabilitarBCArticulos = false; // setting "DeshabilitaBusquedaCodigoArt"
+    bool DeshabilitarBCTodos = false;     // setting "DeshabilitaBusquedaCodigo"
+    QString FechaCalendario;              // kept for hosts
+
+    // Properties. ConnString is a second name of gConnString.
+    QString gConnString() const { return m_connString; }
+    void gConnString(const QString &valor) { m_connString = valor; }
+    QString ConnString() const { return m_connString; }
+    void ConnString(const QString &valor) { m_connString = valor; }
+    QString Tabla() const { return m_tabla; }
+    void Tabla(const QString &valor) { m_tabla = valor; }
+    long SelStartInicial() const { return m_selStartInicial; }
+    void SelStartInicial(long valor) { m_selStartInicial = valor; }
+
+    // The add right of the current table; sets the width of a new code.
+    bool AltaDisponible();
+    // Prepares the control for table `TB` (some tables rewrite the caller's string) and
+    // answers whether it may be used for it.
+    bool BusquedaDisponible(QString &TB);
+    bool BusquedaDisponible(const QString &TB)
+    {
+        QString copia = TB;
+        return BusquedaDisponible(copia);
+    }
+    void CargarCalendario();
+    void AbrirConexion();
+    void Busqueda();
+    void ObtieneCodigo(bool DesdeTxt);
+    int TratamientoErrores(const platform::VbError &CodErr, std::optional<int> Botones = {},
+                           const QString &Rutina = QString());
+    QString FmtLeerCodigo(const QString &codigo, const QVariant &Largo = QVariant()) const;
+    QString FieldVal(const QVariant &recFieldVal) const;
+    // The date key mask of a box tagged "FECHA": the key is applied here and KeyAscii set 0.
+    void ClsDatosOk(QLineEdit *Textos, int &KeyAscii);
+    int IndCaption(const QString &Caption) const;
+    void CargarMesAño();
+    void ArmarAlmanaque(int Mes, int año);
+    void Seleccionar(double DIA, bool Asignar);
+    QString NombreMes(int numero) const;
+    int Nromes(const QString &nombre) const;
+    int CantidadDeDiasDelmes(int Mes, int año) const;
+    QString sp_Cfg(const QString &Campo, QString &ValorAux);
+    // The direct add of a new code from the search box's text (the add image's click).
+    void AltaDirecta();
+
+    // Constituent controls.
+    QLineEdit *TxtBusqueda() const { return m_txt; }
+    QListView *LstBusqueda() const { return m_lst; }
+    QAbstractButton *IMGOK() const;
+    QAbstractButton *imgMas() const;
+    QAbstractButton *ImgX() const;
+    QFrame *Calendar() const { return m_calendar; }
+    QComboBox *CmbMes() const { return m_cmbMes; }
+    QComboBox *CmbAño() const { return m_cmbAño; }
+    QAbstractButton *OptDia(int indice) const;
+
+    // State a host or a test may read.
+    bool ConexionAbierta() const { return m_conexionAbierta; }
+    QString CampoDescripcion() const { return m_campoDescripcion; }
+    QString CampoCodigo() const { return m_campoCodigo; }
+    QString FiltroBusqueda() const { return m_filtroBusqueda; }
+    int LargoCodigoNuevo() const { return m_largoCodigoNuevo; }
+    bool ModoFecha() const { return m_modoFecha; }
+    int CantidadFilas() const;
+    QString Fila(int indice) const;
+
+    // A length of the design (twips) in this control's pixels, scaled with its font.
+    int Twips(double twips) const;
+
+signals:
+    void CodigoSeleccionado();
+    // The focus went to a widget outside the control (the container's LostFocus).
+    void PerdioFoco();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void resizeEvent(QResizeEvent *evento) override;
+    void paintEvent(QPaintEvent *evento) override;
+
+private:
+    void construyeCalendario();
+    void instalaFiltros(QWidget *raiz);
+    void busquedaUnaVez();
+    bool aseguraConexion();
+    void llenaLista(class ado::Connection &cn, const QString &sentencia);
+    void vaciaLista();
+    void muestraCalendario(bool visible);
+    void aplicaTamaño();
+    bool teclaCaja(int tecla, const QString &texto);
+    void enterEnCaja();
+    void escape();
+    void clickLista();
+    void retrocesoLista();
+    void clickOk();
+    void clickDia(int indice);
+    void dobleClickDia(int indice);
+    QString textoDia(int indice) const;
+    QString filaSeleccionada() const;
+    void restriccionVendedor();
+    bool nombresValidos() const;
+    void colorDia(int indice, const QColor &color);
+    QColor colorDeDia(int indice) const;
+
+    QString m_connString;
+    QString m_tabla;
+    long m_selStartInicial = 0;
+
+    std::unique_ptr<ado::Connection> m_conexion;
+    bool m_conexionAbierta = false;
+    bool m_falloReportado = false; // the last open failed and the user was told
+    QString m_campoDescripcion;
+    QString m_campoCodigo;
+    QString m_filtroBusqueda;
+    int m_largoCodigoNuevo = 4;
+    bool m_saltarBusqueda = false;
+    bool m_restriccionVendedor = false;
+
+    bool m_enBusqueda = false;
+    bool m_busquedaPendiente = false; // text changed while a search ran
+    bool m_modoFecha = false;
+    bool m_enCalendario = false;
+    bool m_clickDia = false; // the day-click switch
+
+    QLineEdit *m_txt = nullptr;
+    QListView *m_lst = nullptr;
+    QStringListModel *m_modelo = nullptr;
+    QToolButton *m_ok = nullptr;
+    QToolButton *m_mas = nullptr;
+    QToolButton *m_x = nullptr;
+    QFrame *m_calendar = nullptr;
+    QComboBox *m_cmbMes = nullptr;
+    QComboBox *m_cmbAño = nullptr;
+    std::array<QLabel *, 7> m_lblDesc{};
+    std::array<QToolButton *, 42> m_optDia{};
+    QButtonGroup *m_grupoDias = nullptr;
+};
+
+} // namespace lookup

@@ -1,0 +1,28 @@
+#pragma once
+
+// The trigger that ties a host window's code box to its look-up control: called from the
+// key-up of every code box that has a look-up, it asks the control's catalogue about the
+// table the box's tag (dynamic property "Tag") names, and places the control over the box
+// and opens it, or refreshes it when it is already open. The box is reached through its
+// "text" and "cursorPosition" properties, so any text box serves.
+
+#include <QString>
+
+class QKeyEvent;
+class QWidget;
+
+namespace lookup {
+
+class BusquedaCodigo;
+
+// `keyCode` is the platform's key code of the key released (see CodigoTecla); `modo` is the
+// placement: "0" over the box wherever it sits in the window, "1" at the box's place in its
+// own container.
+void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
+                          const QString &modo = QStringLiteral("0"));
+
+// The platform's key code of a Qt key event (F5 116, Delete 46, Backspace 8, letters by
+// their capital, keypad digits 96 to 105...); 0 for keys it has none for.
+int CodigoTecla(const QKeyEvent &evento);
+
+} // namespace lookup

@@ -1,0 +1,369 @@
+// The look-up control on a host window of the demo company, driven by typed keys: the
+// trigger opening it over a code box, the search as the user types, the keys and images
+// that hand a code back, the catalogue's add right and filters, the own connection.
+
+#include "EmpresaDemo.h"
+#include "TestRegistry.h"
+
+#include "lookup/BusquedaCodigo.h"
+#include "lookup/Rt_BusquedaCodigo.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+using lookup::BusquedaCodigo;
+
+namespace {
+
+QStringList filas(const BusquedaCodigo &c)
+{
+    QStringList out;
+    for (int i = 0; i < c.CantidadFilas(); ++i)
+        out << c.Fila(i);
+    return out;
+}
+
+QStringList codigos(const BusquedaCodigo &c)
+{
+    QStringList out;
+    for (const QString &f : filas(c))
+        out << f.trimmed().right(15).trimmed();
+    return out;
+}
+
+} // namespace
+
+class TstBusqueda : public QObject {
+    Q_OBJECT
+
+private slots:
+    void palabrasSeparadasYCodigo()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("banco cte"));
+        QVERIFY(w.control->isVisible());
+        const QStringList f = filas(*w.control);
+        QVERIFY(f.size() >= 4);
+        for (const QString &fila : f) {
+            const int banco = fila.indexOf(QLatin1String("banco"), 0, Qt::CaseInsensitive);
+            QVERIFY2(banco >= 0
+                         && fila.indexOf(QLatin1String("cte"), banco, Qt::CaseInsensitive) > banco,
+                     qPrintable(fila));
+        }
+        QVERIFY(codigos(*w.control).contains(QStringLiteral("11010201")));
+
+        // A code typed finds its account.
+        w.control->TxtBusqueda()->clear();
+        w.escribe(QStringLiteral("11010101"));
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});
+        QVERIFY(filas(*w.control).first().startsWith(QStringLiteral("Caja Pesos")));
+        QCOMPARE(w.control->TextoIngresado, QStringLiteral("11010101"));
+    }
+
+    void retiradasFiltroYTope()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("presunta"));
+        // The only account holding the word is retired.
+        QCOMPARE(w.control->CantidadFilas(), 0);
+        w.control->TxtBusqueda()->clear();
+        w.escribe(QStringLiteral("a"));
+        QCOMPARE(w.control->CantidadFilas(), 100);
+        const QStringList f = filas(*w.control);
+        QStringList orden = f;
+        std::sort(orden.begin(), orden.end(), [](const QString &a, const QString &b) {
+            return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+        });
+        QCOMPARE(f.first().left(10), orden.first().left(10));
+    }
+
+    void comillaEnElTexto()
+    {
+        EmpresaDemo e;
+        e.ejecuta(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                                 "VALUES ('11010104', 'Caja Sucursal O''Higgins', 0, 0)"));
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("o'hig"));
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010104")});
+        // A quote that would end a literal early finds nothing and breaks nothing.
+        w.control->TxtBusqueda()->clear();
+        w.escribe(QStringLiteral("x' OR '1'='1"));
+        QCOMPARE(w.control->CantidadFilas(), 0);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), 305);
+    }
+
+    void listaDePreciosYModelos()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("V_MA_ARTICULOS"));
+        w.control->idLista = QStringLiteral("1");
+        w.abre(QStringLiteral("yerba"));
+        // ART-0004 is priced but suspended; ART-0002 is priced but does not match.
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("ART-0001")});
+
+        VentanaHost m(QStringLiteral("MA_MODELOS"));
+        m.abre(QStringLiteral("ran"));
+        QCOMPARE(codigos(*m.control), QStringList{QStringLiteral("Ranger")});
+        m.escribe(QStringLiteral("g"));
+        QCOMPARE(m.control->CantidadFilas(), 1);
+    }
+
+    void enterYEscape()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("caja pes"));
+        QCOMPARE(QApplication::focusWidget(), w.control->TxtBusqueda());
+        // Down goes to the list and selects its first row, which shows its description.
+        w.tecla(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w.control->LstBusqueda());
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("Caja Pesos"));
+        QCOMPARE(w.control->CantidadFilas(), 1);
+        w.tecla(Qt::Key_Return);
+        QCOMPARE(w.eventos, 1);
+        QCOMPARE(w.caja->text(), QStringLiteral("11010101"));
+        QVERIFY(!w.control->isVisible());
+
+        // Esc in the search box raises the event once, with an empty code.
+        w.caja->clear();
+        w.eventos = 0;
+        QTest::keyClicks(w.caja, QStringLiteral("f"));
+        QVERIFY(w.control->isVisible());
+        w.tecla(Qt::Key_Escape);
+        QCOMPARE(w.eventos, 1);
+        QCOMPARE(w.control->Codigo, QString());
+        QCOMPARE(w.caja->text(), QString());
+
+        // Enter in the search box hands the typed text back (no add right on accounts).
+        QTest::keyClicks(w.caja, QStringLiteral("1"));
+        w.escribe(QStringLiteral("2345"));
+        w.tecla(Qt::Key_Return);
+        QCOMPARE(w.caja->text(), QStringLiteral("12345"));
+    }
+
+    void imagenes()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("fondo fijo"));
+        // Accept without a selected row: as Enter in the search box.
+        QTest::mouseClick(w.control->IMGOK(), Qt::LeftButton);
+        QCOMPARE(w.caja->text(), QStringLiteral("fondo fijo"));
+        w.caja->clear();
+        QTest::keyClicks(w.caja, QStringLiteral("f"));
+        w.escribe(QStringLiteral("ondo"));
+        QListView *lista = w.control->LstBusqueda();
+        const QRect r = lista->visualRect(lista->model()->index(0, 0));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("Fondo Fijo"));
+        QTest::mouseClick(w.control->IMGOK(), Qt::LeftButton);
+        QCOMPARE(w.caja->text(), QStringLiteral("11010103"));
+        // Cancel hands back an empty code.
+        QTest::keyClicks(w.caja, QStringLiteral("x"));
+        w.eventos = 0;
+        QTest::mouseClick(w.control->ImgX(), Qt::LeftButton);
+        QCOMPARE(w.eventos, 1);
+        QCOMPARE(w.caja->text(), QString());
+    }
+
+    void retrocesoEnLaLista()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("caja p"));
+        w.tecla(Qt::Key_Down);
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("Caja Pesos"));
+        w.tecla(Qt::Key_Backspace);
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("Caja Peso"));
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});
+    }
+
+    void disparador()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QString());
+        // Keys that are no search keys do nothing.
+        for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Left, Qt::Key_F12, Qt::Key_Escape})
+            QTest::keyClick(w.caja, k);
+        QVERIFY(!w.control->isVisible());
+        QTest::keyClicks(w.caja, QStringLiteral("c"));
+        QVERIFY(w.control->isVisible());
+        // Over the box, inside its frame, a hair above it; ten boxes high.
+        const QPoint caja = w.caja->mapTo(&w, QPoint(0, 0));
+        QCOMPARE(w.control->pos(), caja - QPoint(0, w.control->Twips(20)));
+        QCOMPARE(w.control->height(), w.caja->height() * 10);
+        QCOMPARE(w.control->width(), std::max(w.control->Twips(3900), w.caja->width()));
+        QCOMPARE(w.caja->text(), QStringLiteral("c"));
+        QCOMPARE(w.control->CodigoAnt, QStringLiteral("c"));
+        // The box keeps its tag.
+        QCOMPARE(w.caja->property("Tag").toString(), QStringLiteral("PLANOR"));
+
+        // A tag the catalogue does not know, or one on the skip list, shows nothing.
+        for (const char *tag : {"NO_EXISTE", "ZONA ", "CLASEPR"}) {
+            VentanaHost x(QString::fromLatin1(tag));
+            x.abre(QStringLiteral("c"));
+            QVERIFY2(!x.control->isVisible(), tag);
+        }
+        // "Vt_TA_Cpte" is looked up as "V_TA_Cpte" and keeps its own tag.
+        VentanaHost c(QStringLiteral("Vt_TA_Cpte"));
+        c.abre(QStringLiteral("fac"));
+        QVERIFY(c.control->isVisible());
+        QCOMPARE(c.control->Tabla(), QStringLiteral("V_TA_Cpte"));
+        QCOMPARE(c.caja->property("Tag").toString(), QStringLiteral("Vt_TA_Cpte"));
+    }
+
+    void derechoDeAlta_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("largo");
+        QTest::newRow("demo unidad") << "demo"
+                                     << "V_TA_Unidad" << true << 4;
+        QTest::newRow("demo mantenimientos") << "demo"
+                                             << "V_MA_MANTENIMIENTOS" << true << 25;
+        QTest::newRow("contador vendedores") << "CONTADOR"
+                                             << "V_TA_VENDEDORES" << false << 4;
+        QTest::newRow("contador estados") << "CONTADOR"
+                                          << "TA_ESTADOS" << true << 4;
+        QTest::newRow("blank user") << "  "
+                                    << "V_TA_Unidad" << false << 4;
+        QTest::newRow("quote user") << "x' OR '1'='1"
+                                    << "V_TA_Unidad" << false << 4;
+        QTest::newRow("no right on accounts") << "demo"
+                                              << "PLANOR" << false << 4;
+    }
+    void derechoDeAlta()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, tabla);
+        QFETCH(bool, visible);
+        QFETCH(int, largo);
+        EmpresaDemo e;
+        VentanaHost w(tabla, usuario);
+        w.abre(QStringLiteral("k"));
+        QVERIFY(w.control->isVisible());
+        QCOMPARE(w.control->imgMas()->isVisible(), visible);
+        QCOMPARE(w.control->LargoCodigoNuevo(), largo);
+    }
+
+    void catalogoEnElControl()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("V_TA_Unidad"));
+        w.abre(QStringLiteral("kilo"));
+        QCOMPARE(w.control->CampoCodigo(), QStringLiteral("IDUnidad"));
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("KG")});
+        // Customers of the user's salesman only, without the retired ones.
+        VentanaHost v(QStringLiteral("VT_CLIENTES"), QStringLiteral("VENDEDOR"));
+        v.abre(QStringLiteral("s"));
+        QCOMPARE(v.control->FiltroBusqueda(),
+                 QStringLiteral("and Dada_De_Baja = 0 and IDVENDEDOR = '   2'"));
+        QStringList c = codigos(*v.control);
+        c.sort();
+        QCOMPARE(c, (QStringList{"000002", "000003"}));
+        VentanaHost todos(QStringLiteral("VT_CLIENTES"));
+        todos.abre(QStringLiteral("a"));
+        QCOMPARE(todos.control->CantidadFilas(), 3);
+    }
+
+    void configuracion()
+    {
+        EmpresaDemo e;
+        e.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Si' "
+                                 "WHERE CLAVE = 'DeshabilitaBusquedaCodigoArt'"));
+        BusquedaCodigo c;
+        c.gConnString(EmpresaDemo::cadena());
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QVERIFY(c.ConexionAbierta());
+        QVERIFY(c.DeshabilitarBCArticulos);
+        QVERIFY(!c.DeshabilitarBCTodos);
+        QVERIFY(!c.BusquedaDisponible(QStringLiteral("V_MA_ARTICULOS")));
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("MA_ARTICULOS")));
+        QString aux = QStringLiteral("x");
+        QCOMPARE(c.sp_Cfg(QStringLiteral("NO_HAY_TAL_CLAVE"), aux), QStringLiteral(" "));
+        QCOMPARE(aux, QString());
+        e.ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux) "
+                                 "VALUES ('Mensaje_Bienvenida', '', 'Hola')"));
+        QCOMPARE(c.sp_Cfg(QStringLiteral("mensaje_bienvenida"), aux), QStringLiteral("Hola"));
+        e.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'si' "
+                                 "WHERE CLAVE = 'DeshabilitaBusquedaCodigoArt'"));
+        e.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'sI' "
+                                 "WHERE CLAVE = 'DeshabilitaBusquedaCodigo'"));
+        BusquedaCodigo d;
+        d.gConnString(EmpresaDemo::cadena());
+        d.BusquedaDisponible(QStringLiteral("PLANOR"));
+        QVERIFY(d.DeshabilitarBCTodos);
+        QVERIFY(!d.BusquedaDisponible(QStringLiteral("PLANOR")));
+    }
+
+    void conexionQueFalla()
+    {
+        EmpresaDemo e;
+        testsupport::ScriptedDialogs dialogos;
+        BusquedaCodigo c;
+        c.gConnString(testsupport::TestDb::connectionString(QStringLiteral("NO_EXISTE")));
+        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"),
+                              platform::vbIgnore);
+        c.AbrirConexion();
+        // Ignored errors do not make a connection that never opened count as open.
+        QVERIFY(!c.ConexionAbierta());
+        QVERIFY(dialogos.allUsed());
+        // The catalogue tries again and tells; the search right after it does not repeat it.
+        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QVERIFY(dialogos.allUsed());
+        c.Buscar = QStringLiteral("caja");
+        c.Busqueda();
+        // A later search tries again and tells again.
+        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
+        c.Buscar = QStringLiteral("caja");
+        c.Busqueda();
+        QVERIFY(dialogos.allUsed());
+        QVERIFY(!c.ConexionAbierta());
+        QCOMPARE(c.CantidadFilas(), 0);
+        // The next search tries again, and works once the database is there.
+        c.gConnString(EmpresaDemo::cadena());
+        c.Buscar = QStringLiteral("caja pesos");
+        c.Busqueda();
+        QVERIFY(c.ConexionAbierta());
+        QCOMPARE(c.CantidadFilas(), 1);
+        // No connection string at all: the search says so.
+        BusquedaCodigo sin;
+        QVERIFY(sin.BusquedaDisponible(QStringLiteral("PLANOR")));
+        dialogos.expectMsgBox(QStringLiteral("No hay conexión con la base de datos."),
+                              platform::vbOK);
+        sin.Buscar = QStringLiteral("caja");
+        sin.Busqueda();
+        QVERIFY(dialogos.allUsed());
+    }
+
+    void teclaDuranteLaBusqueda()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("caj"));
+        // A key arrives while the next search is running: it is typed, and the list ends
+        // showing the rows of the whole text.
+        int llamadas = 0;
+        platform::setDoEventsHook([&] {
+            if (llamadas++ == 0)
+                QTest::keyClicks(w.control->TxtBusqueda(), QStringLiteral(" pe"));
+        });
+        w.escribe(QStringLiteral("a"));
+        platform::setDoEventsHook({});
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("caja pe"));
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});
+        QVERIFY(llamadas >= 2);
+    }
+};
+
+PLANOR_TEST_CLASS(TstBusqueda)
+#include "tst_busqueda.moc"
