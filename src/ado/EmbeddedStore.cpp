@@ -109,7 +109,15 @@ void EmbeddedStore::createDatabase(const QString &name, const QStringList &scrip
         throw platform::VbError(adErrProviderFailed,
                                 QString("Cannot create database \"%1\": %2").arg(name, why));
     }
+    // The log mode writes the file's header, so the new file is a database from the start
+    // (opening refuses an empty file).
+    const int wal = sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_close(h);
+    if (wal != SQLITE_OK) {
+        dropDatabase(name);
+        throw platform::VbError(adErrProviderFailed,
+                                QString("Cannot create database \"%1\".").arg(name));
+    }
     try {
         Connection cn;
         cn.Open(connectionString(name));

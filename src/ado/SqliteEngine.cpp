@@ -4,6 +4,7 @@
 #include "ado/AdoInternal.h"
 #include "ado/EmbeddedStore.h"
 #include "ado/SqliteFunctions.h"
+#include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
 #include "ado/TsqlDates.h"
 
@@ -446,9 +447,31 @@ private:
                                   .arg(name));
     }
 
+    // Opening never creates or rewrites a database file: an empty file, or one that is not a
+    // database, would be turned into an empty database by the engine. It is refused and left
+    // as it was.
+    static void checkIsDatabase(const QString &name)
+    {
+        static const QByteArray header("SQLite format 3\0", 16);
+        const QString file = EmbeddedStore::fileOf(name);
+        const platform::FileContent head = platform::readRegularFileHead(file, header.size());
+        if (head.ok() && head.data == header)
+            return;
+        throw Failure::of(adErrProviderFailed, 4060, "42000",
+                          QString("Cannot open database \"%1\" requested by the login: the "
+                                  "file %2 is not a database (%3). The file was left as it "
+                                  "is; restore it from a backup.")
+                              .arg(name, file,
+                                   !head.ok()                ? QString("not a regular file")
+                                       : head.data.isEmpty() ? QString("it is empty")
+                                                             : QString("unknown contents")));
+    }
+
     void openFile(const QString &name)
     {
         checkExists(name);
+        if (!name.isEmpty())
+            checkIsDatabase(name);
         static QAtomicInt counter;
         const QString connName = QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
         // Without a database the connection stands on an empty in-memory one, as a login

@@ -23,9 +23,8 @@ FileStamp stampOf(const struct stat &st)
     return s;
 }
 
-} // namespace
-
-FileContent readRegularFile(const QString &path, bool followLinks)
+// Up to `limit` bytes (all when negative) of a regular file.
+FileContent readRegular(const QString &path, bool followLinks, qsizetype limit)
 {
     FileContent out;
     if (path.isEmpty())
@@ -48,11 +47,15 @@ FileContent readRegularFile(const QString &path, bool followLinks)
         return out;
     }
     out.stamp = stampOf(st);
+    const qsizetype wanted =
+        limit < 0 ? qsizetype(st.st_size) : qMin(limit, qsizetype(st.st_size));
     QByteArray content;
-    content.reserve(qsizetype(st.st_size));
+    content.reserve(wanted);
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (limit < 0 || content.size() < limit) {
+        const size_t chunk =
+            limit < 0 ? sizeof buffer : qMin(sizeof buffer, size_t(limit - content.size()));
+        const ssize_t n = ::read(fd, buffer, chunk);
         if (n > 0) {
             content.append(buffer, n);
         } else if (n == 0) {
@@ -67,6 +70,18 @@ FileContent readRegularFile(const QString &path, bool followLinks)
     out.status = FileStatus::Ok;
     out.data = std::move(content);
     return out;
+}
+
+} // namespace
+
+FileContent readRegularFile(const QString &path, bool followLinks)
+{
+    return readRegular(path, followLinks, -1);
+}
+
+FileContent readRegularFileHead(const QString &path, qsizetype bytes)
+{
+    return readRegular(path, true, bytes);
 }
 
 std::optional<FileStamp> regularFileStamp(const QString &path)

@@ -33,6 +33,9 @@ struct FileContent {
 // The whole file when it is a regular file. `followLinks` false refuses a symbolic link.
 FileContent readRegularFile(const QString &path, bool followLinks = true);
 
+// The first `bytes` bytes (fewer when the file is shorter), under the same rule.
+FileContent readRegularFileHead(const QString &path, qsizetype bytes);
+
 // What the file is now, without opening it; nothing when it is missing or not a regular file.
 std::optional<FileStamp> regularFileStamp(const QString &path);
 

@@ -6,7 +6,10 @@
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace ado;
 
@@ -251,6 +254,36 @@ private slots:
                      other.Open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =c.mdb;");
                  }).Number,
                  adErrProviderNotFound);
+    }
+
+    // An empty file, a text file or a pipe named as a company is refused and left as it was.
+    void fileThatIsNoDatabaseIsRefusedAndKept()
+    {
+        const QList<QPair<QString, QByteArray>> archivos = {
+            {"VACIA", QByteArray()}, {"TEXTO", QByteArray("Plan de cuentas\n")}};
+        for (const auto &[nombre, contenido] : archivos) {
+            const QString ruta = EmbeddedStore::fileOf(nombre);
+            {
+                QFile f(ruta);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(contenido);
+            }
+            Connection other;
+            const platform::VbError e =
+                raised([&] { other.Open(EmbeddedStore::connectionString(nombre)); });
+            QCOMPARE(e.Number, adErrProviderFailed);
+            QVERIFY2(e.Description.contains("is not a database"), qPrintable(e.Description));
+            QCOMPARE(other.State(), int(adStateClosed));
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), contenido);
+            QVERIFY(!QFile::exists(ruta + "-wal"));
+        }
+        const QString tubo = EmbeddedStore::fileOf("TUBO");
+        QVERIFY(::mkfifo(QFile::encodeName(tubo).constData(), 0600) == 0);
+        Connection other;
+        QCOMPARE(raised([&] { other.Open(EmbeddedStore::connectionString("TUBO")); }).Number,
+                 adErrProviderFailed);
     }
 
     void lostLink()
