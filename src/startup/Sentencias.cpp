@@ -14,11 +14,19 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace startup {
 
 std::vector<CampoValor> gCamposValores;
 
 namespace {
+
+std::function<void(bool)> &commitHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
 
 const QChar kCR(u'\r');
 
@@ -239,11 +247,15 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
             fallo.mensaje.clear();
     } else {
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
+        if (commitHook())
+            commitHook()(false);
         QString commit = QStringLiteral("COMMIT TRANSACTION");
         if (ejecutaFalla(commit, lanzado)) {
             fallido = true;
             progreso.CierraProgreso();
             fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
+        } else if (commitHook()) {
+            commitHook()(true);
         }
     }
 
@@ -292,13 +304,14 @@ void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError
     db.CierraRecordset(rs);
 }
 
-bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
-                               const QString &IdComplemento, bool EsNuevo, bool Modificado,
-                               const QString &SystemUser)
+namespace {
+
+// The INSERT of a saved record's action row, built on `campos` (left empty).
+QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante &a)
 {
     const suite::UtilGeneral &util = suite::utilGeneral();
     const suite::UtilSistema &sistema = suite::utilSistema();
-    const QString complemento = platform::Trim(IdComplemento);
+    const QString complemento = platform::Trim(a.IdComplemento);
     QString valorComplemento;
     if (complemento.isEmpty()
         || complemento.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
@@ -308,22 +321,33 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     else
         valorComplemento = literal(complemento);
 
-    gCamposValores = {
-        {QStringLiteral("TC"), literal(util.AlineaDerecha(platform::Trim(TC), 4))},
-        {QStringLiteral("IdComprobante"), literal(IdComprobante)},
+    campos = {
+        {QStringLiteral("TC"), literal(util.AlineaDerecha(platform::Trim(a.TC), 4))},
+        {QStringLiteral("IdComprobante"), literal(a.IdComprobante)},
         {QStringLiteral("IdComplemento"), valorComplemento},
         {QStringLiteral("Tipo_accion"),
-         EsNuevo          ? QStringLiteral("'A'")
-             : Modificado ? QStringLiteral("'M'")
-                          : QStringLiteral("'B'")},
+         a.EsNuevo          ? QStringLiteral("'A'")
+             : a.Modificado ? QStringLiteral("'M'")
+                            : QStringLiteral("'B'")},
         // An unambiguous date literal: the same minute whatever the server's date order.
         {QStringLiteral("FECHAHORA"), util.FechaSQL(ahoraAlMinuto())},
         {QStringLiteral("Usuario"), literal(sistema.NombreUsuarioWindows())},
         {QStringLiteral("PC"), literal(sistema.NombreEquipo())},
-        {QStringLiteral("SYSTEMUSER"), literal(SystemUser)},
+        {QStringLiteral("SYSTEMUSER"), literal(a.SystemUser)},
     };
     QString sentencia = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
-    ArmaInsert(sentencia, gCamposValores, true);
+    ArmaInsert(sentencia, campos, true);
+    return sentencia;
+}
+
+} // namespace
+
+bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
+                               const QString &IdComplemento, bool EsNuevo, bool Modificado,
+                               const QString &SystemUser)
+{
+    const QString sentencia = sentenciaAccion(
+        gCamposValores, {TC, IdComprobante, IdComplemento, EsNuevo, Modificado, SystemUser});
 
     // A lost audit row must not pass unnoticed: the handler shows it and logs it.
     bool grabado = false;
@@ -348,13 +372,20 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
 long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
                          long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado)
 {
-    AuditoriaGrabada = false;
-    EjecutaLote(Sentencias, Fallo, NroError, IgnoraDuplicado);
-    if (!Fallo)
-        AuditoriaGrabada =
-            RegistraAccionComprobante(Accion.TC, Accion.IdComprobante, Accion.IdComplemento,
-                                      Accion.EsNuevo, Accion.Modificado, Accion.SystemUser);
+    // The action row goes in the save's own transaction: a save is never kept without its
+    // row, and a row never stands for a save that was rolled back. It goes first, so a
+    // statement of the save that ends the transaction itself takes the row with it.
+    std::vector<CampoValor> campos;
+    QStringList lote = Sentencias;
+    lote.prepend(sentenciaAccion(campos, Accion));
+    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado);
+    AuditoriaGrabada = !Fallo;
     return NroError;
+}
+
+void setBatchCommitHook(std::function<void(bool committed)> hook)
+{
+    commitHook() = std::move(hook);
 }
 
 } // namespace startup

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <vector>
 
 namespace ado {
@@ -87,9 +89,13 @@ struct AccionComprobante {
     QString SystemUser;
 };
 
-// A save: EjecutaLote, then the action row only when the batch committed. AuditoriaGrabada
-// tells whether the row was written (False also when the batch failed).
+// A save: the statements and the action row run by EjecutaLote as one transaction, so both
+// are kept or neither. AuditoriaGrabada is True exactly when the batch committed.
 long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
                          long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false);
+
+// Test seam: called just before a batch's COMMIT is sent (false) and right after it went
+// through (true), so a test can end the process at either moment.
+void setBatchCommitHook(std::function<void(bool committed)> hook);
 
 } // namespace startup

@@ -12,6 +12,10 @@
 
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace startup;
 
 namespace {
@@ -301,20 +305,55 @@ private slots:
         QVERIFY(gCamposValores.empty());
     }
 
-    void lostActionRowIsReported()
+    // The action row belongs to the save: when it cannot be written the save is rolled back
+    // and reported like any failed batch.
+    void lostActionRowFailsTheSave()
     {
         Empresa empresa;
         data::gDB().gCnn().Execute("DROP TABLE V_MV_CPTEACCIONES");
-        empresa.dialogos.expectMsgBox(QStringLiteral("V_MV_CPTEACCIONES"), platform::vbIgnore);
+        empresa.dialogos.expectMsgBox(QStringLiteral("V_MV_CPTEACCIONES"), platform::vbOK);
         AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
         QStringList sentencias{insertCuenta("1", "ACTIVO")};
-        bool fallo = true, auditada = true;
+        bool fallo = false, auditada = true;
         long nro = 0;
         EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
-        QVERIFY(!fallo);
+        QVERIFY(fallo);
         QVERIFY(!auditada);
         QVERIFY(empresa.dialogos.allUsed());
-        QCOMPARE(empresa.cuenta("PLANOR"), 1); // the save itself stands
+        QCOMPARE(empresa.cuenta("PLANOR"), 0);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
+    }
+
+    // The process killed just before the save's COMMIT leaves neither the account nor its
+    // action row; killed just after it, both.
+    void saveKilledAroundItsCommit()
+    {
+        for (const bool trasCommit : {false, true}) {
+            Empresa empresa;
+            data::resetInstances(); // the child opens its own connection
+            const pid_t hijo = ::fork();
+            QVERIFY(hijo >= 0);
+            if (hijo == 0) {
+                data::DB_Dll &d = data::gDB();
+                d.setgCnn(empresa.db.open(QStringLiteral("EMPRESA")));
+                d.gEsAdmin = true;
+                setBatchCommitHook([trasCommit](bool hecho) {
+                    if (hecho == trasCommit)
+                        ::raise(SIGKILL);
+                });
+                AccionComprobante accion{"CTA", "110101", "", true, false, "sa"};
+                QStringList sentencias{insertCuenta("110101", "CAJA")};
+                bool fallo = false, auditada = false;
+                long nro = 0;
+                EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+                ::_exit(3); // the hook never ran
+            }
+            int estado = 0;
+            QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+            QVERIFY(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+            QCOMPARE(empresa.cuenta("PLANOR"), trasCommit ? 1 : 0);
+            QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), trasCommit ? 1 : 0);
+        }
     }
 };
 
