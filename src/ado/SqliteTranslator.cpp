@@ -1069,6 +1069,22 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 it.text = QStringLiteral("NULL");
                 break;
             }
+            // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the
+            // window stays part of the call's operand, its expressions translated.
+            if (t.kind == TokKind::Word && up == u"OVER" && !items.empty()
+                && items.back().kind == IK::Operand && i + 1 < e
+                && s.t[size_t(i) + 1].kind == TokKind::LParen) {
+                const int m = s.match[size_t(i) + 1];
+                if (m > e)
+                    fail(QStringLiteral("paréntesis"));
+                LevelOpts inner = opts;
+                inner.insertColumns = nullptr;
+                const std::vector<Item> sub = level(s, i + 2, m, inner);
+                items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
+                items.back().ident = false;
+                i = m;
+                continue;
+            }
             if (t.kind == TokKind::Word && keywords().contains(up)
                 && !(call && (up == u"LEFT" || up == u"RIGHT"))) {
                 it.kind = IK::Keyword;

@@ -20,6 +20,8 @@ class QTreeWidget;
 
 namespace rules {
 
+class GeneradoresReportes;
+
 // Module values shared by every instance and by the windows.
 // The stop flag of the tree builds: set by the tree window's "Actualizar" button, tested
 // between rows and nodes, cleared by whichever loop finds it set.
@@ -174,6 +176,9 @@ public:
     void setArchivoError(const QVariant &vNewValue);
 
 private:
+    // The report generators reach the private look-ups below.
+    friend class GeneradoresReportes;
+
     void LeeDigitosNiveles();
     void LeeLargosNiveles();
     double ObtieneCotizacion(const QVariant &Id, const QString &Moneda);

@@ -1,0 +1,464 @@
+// AUX_MAYORES: the general-ledger detail, the trial balance and the cost-centre ledger of
+// one user. The account mode builds its rows set-wise, one statement per stretch of
+// accounts (the stop question is asked between stretches); the cost-centre mode follows
+// the split of the journal lines one by one.
+
+#include "report_tables/Comun.h"
+#include "report_tables/CondicionCuentas.h"
+#include "report_tables/Log.h"
+
+#include "rules/KXDLL.h"
+
+#include "data/DB_Dll.h"
+#include "data/ValueText.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+#include <QRegularExpression>
+
+namespace report_tables {
+
+namespace {
+
+const int kTramos = 32;
+const QString kPreguntaAbortar = QStringLiteral("¿Realmente desea Abortar el Proceso?");
+
+// An optional account bound that is given and not blank, trimmed; empty otherwise.
+QString cota(const std::optional<QVariant> &v)
+{
+    if (!v || v->isNull() || !v->isValid())
+        return QString();
+    return platform::Trim(data::standardText(*v));
+}
+
+// The account condition of the account mode: the range, or the caller's list in its
+// place.
+QString condicionCuentas(const rules::OpcionesMayor &op, const QString &columna)
+{
+    if (!platform::Trim(op.lIn).isEmpty())
+        return condicionLista(op.lIn, columna);
+    QString c;
+    if (!cota(op.CuentaDesde).isEmpty())
+        c += QStringLiteral(" AND %1 >= ").arg(columna) + literal(cota(op.CuentaDesde));
+    if (!cota(op.CuentaHasta).isEmpty())
+        c += QStringLiteral(" AND %1 <= ").arg(columna) + literal(cota(op.CuentaHasta));
+    return c;
+}
+
+// The pieces every statement of one account-mode run shares.
+struct Plan {
+    QString usuario; // literal
+    QString d1, d2;  // date literals
+    QString cond;    // on l.CUENTA
+    QString sinCopiador;
+    bool extranjera = false; // balances converted line by line
+    QString tasa = QStringLiteral("1");
+    QString unionTasa; // the join that brings the quotation of a line
+    bool porVto = false;
+    bool porAplicacion = false;
+};
+
+// The stretch's accounts that moved in the period, with their balances (and their
+// copy-book title for the ledger).
+QString agregado(const Plan &p, const QString &tramo, bool conTitulo)
+{
+    const QString v = p.extranjera
+        ? QStringLiteral("ROUND(ISNULL(l.IMPORTE, 0) / %1, 4)").arg(p.tasa)
+        : QStringLiteral("l.IMPORTE");
+    const auto suma = [&](const QString &cuando, const char *lado) {
+        return QStringLiteral("SUM(CASE WHEN %1 AND l.[DEBE-HABER] = '%2' THEN %3 ELSE 0 END)")
+            .arg(cuando, QLatin1String(lado), v);
+    };
+    const QString antes = QStringLiteral("l.FECHA < ") + p.d1;
+    const QString durante = QStringLiteral("l.FECHA >= ") + p.d1;
+    QString sql = QStringLiteral("(SELECT x.CUENTA, ROUND(x.AD - x.AH, 4) AS ANT, "
+                                 "ROUND(x.PD, 4) AS DEBE, ROUND(x.PH, 4) AS HABER");
+    if (conTitulo)
+        sql += QStringLiteral(", ISNULL((SELECT TOP 1 t.CODIGO FROM TA_TITCOPIADORES t "
+                              "WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
+                              "ORDER BY t.CODIGO), %1) AS TIT")
+                   .arg(p.sinCopiador);
+    sql += QStringLiteral(" FROM (SELECT l.CUENTA, ") + suma(antes, "D") + QStringLiteral(" AS AD, ")
+        + suma(antes, "H") + QStringLiteral(" AS AH, ") + suma(durante, "D")
+        + QStringLiteral(" AS PD, ") + suma(durante, "H")
+        + QStringLiteral(" AS PH, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS N FROM MV_ASIENTOS l")
+              .arg(durante)
+        + (p.extranjera ? p.unionTasa : QString()) + QStringLiteral(" WHERE l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + tramo + p.cond
+        + QStringLiteral(" GROUP BY l.CUENTA) x WHERE x.N > 0)");
+    return sql;
+}
+
+QString sentenciaBalance(const Plan &p, const Tramo &t)
+{
+    return QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA, Usuario, Saldo_Anterior, "
+                          "[Importe-Debe], [Importe-Haber], Saldo_Actual) SELECT b.CUENTA, ")
+        + p.usuario
+        + QStringLiteral(", b.ANT, b.DEBE, b.HABER, ROUND(b.ANT + b.DEBE - b.HABER, 4) FROM ")
+        + agregado(p, condicionTramo(t, QStringLiteral("l.CUENTA")), false)
+        + QStringLiteral(" b ORDER BY b.CUENTA");
+}
+
+// Header and movement rows of a stretch, in the order they are read: by account, the
+// header first, then the lines in the order of the variant, the running balance moved by
+// each.
+QString sentenciaMayor(const Plan &p, const Tramo &t)
+{
+    const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
+    const QString b = agregado(p, tramo, true);
+    QStringList orden;
+    if (p.porVto)
+        orden << QStringLiteral("l.vencimiento");
+    orden << QStringLiteral("l.FECHA") << QStringLiteral("l.TC") << QStringLiteral("l.SUCURSAL")
+          << QStringLiteral("l.NUMERO") << QStringLiteral("l.LETRA")
+          << QStringLiteral("l.PERIODO") << QStringLiteral("l.MES_OPERATIVO")
+          << QStringLiteral("l.[NUMERO ASIENTO]") << QStringLiteral("l.TIPO_REG")
+          << QStringLiteral("l.SECUENCIA");
+    if (p.porAplicacion)
+        orden << QStringLiteral("ap.ID");
+    QStringList claves, nulos, externas;
+    for (int i = 0; i < orden.size(); ++i) {
+        claves << QStringLiteral("%1 AS O%2").arg(orden.at(i)).arg(i);
+        nulos << QStringLiteral("NULL AS O%1").arg(i);
+        externas << QStringLiteral("u.O%1").arg(i);
+    }
+    const QString base = p.porAplicacion ? QStringLiteral("ISNULL(ap.IMPORTE, ISNULL(l.IMPORTE, 0))")
+                                         : QStringLiteral("ISNULL(l.IMPORTE, 0)");
+    const QString monto = QStringLiteral("ROUND(%1 / %2, 4)").arg(base, p.tasa);
+    const QString debe = QStringLiteral("l.[DEBE-HABER] = 'D'");
+    const QString vto = p.porVto ? QStringLiteral("CAST(ISNULL(l.vencimiento, l.FECHA) AS date)")
+                                 : QStringLiteral("CAST(l.vencimiento AS date)");
+    QString aplicacion = QStringLiteral("NULL, NULL, NULL, NULL");
+    if (p.porAplicacion) {
+        const auto ap = [](const char *propio, const char *origen) {
+            return QStringLiteral("CASE WHEN ISNULL(ap.TCO_ORIGEN, '') = '' THEN l.%1 ELSE "
+                                  "ap.%2 END")
+                .arg(QLatin1String(propio), QLatin1String(origen));
+        };
+        aplicacion = ap("TC", "TCO_ORIGEN") + QStringLiteral(", ") + ap("SUCURSAL", "SUCURSAL_ORIGEN")
+            + QStringLiteral(", ") + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ")
+            + ap("LETRA", "LETRA_ORIGEN");
+    }
+    const QString cabecera =
+        QStringLiteral("SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, "
+                       "NULL AS SUC, NULL AS NUM, NULL AS LET, NULL AS NCB, NULL AS ODC, "
+                       "NULL AS IDV, b.TIT, NULL AS DEBE, NULL AS HABER, 0 AS MOV, b.ANT, "
+                       "NULL AS PER, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, NULL AS APT, "
+                       "NULL AS APS, NULL AS APN, NULL AS APL, ")
+        + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + b + QStringLiteral(" b");
+    QString movimientos =
+        QStringLiteral("SELECT 1, l.CUENTA, l.[NUMERO ASIENTO], CAST(l.FECHA AS date), "
+                       "CASE WHEN LTRIM(RTRIM(ISNULL(l.DETALLE, ''))) = '' THEN '  ' "
+                       "ELSE REPLACE(LTRIM(RTRIM(l.DETALLE)), '''', '') END, "
+                       "ISNULL(l.TC, ''), ISNULL(l.SUCURSAL, ''), ISNULL(l.NUMERO, ''), "
+                       "ISNULL(l.LETRA, ''), LTRIM(RTRIM(ISNULL(l.NroComprobanteBancario, ''))), "
+                       "LTRIM(RTRIM(ISNULL(l.OrdenDeCompra, ''))), ISNULL(l.IdVendedor, ''), "
+                       "b.TIT, ")
+        + QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END, CASE WHEN %1 THEN 0 ELSE %2 END, "
+                         "CASE WHEN %1 THEN %2 ELSE -%2 END, ")
+              .arg(debe, monto)
+        + QStringLiteral("b.ANT, ROUND(b.DEBE - b.HABER, 4), LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ")
+        + vto
+        + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
+        + QStringLiteral(", ") + claves.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN ") + b
+        + QStringLiteral(" b ON b.CUENTA = l.CUENTA") + p.unionTasa;
+    if (p.porAplicacion)
+        movimientos +=
+            QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO LEFT OUTER JOIN "
+                           "V_MV_APLICACIONES_SIN_REMITOS_ASOCIADOS ap ON l.LETRA = ap.Letra "
+                           "AND l.NUMERO = ap.NUMERO AND l.SUCURSAL = ap.SUCURSAL AND "
+                           "l.TC = ap.TC AND l.CUENTA = ap.Cuenta");
+    movimientos += QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ")
+        + p.d2 + QStringLiteral(" AND (l.ESRESUMEN = 0)") + tramo + p.cond;
+    const QString ordenExterno = QStringLiteral("u.K, ") + externas.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO AUX_MAYORES (Usuario, CUENTA, [NUMERO ASIENTO], Fecha, "
+                          "Detalle, TC, SUCURSAL, NUMERO, Letra, NroComprobanteBancario, "
+                          "OrdenDeCompra, IdVendedor, TituloCopiador, [Importe-Debe], "
+                          "[Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, "
+                          "Saldo_Actual, Tipo_Reg, vencimiento, ConVto, AP_TCO, AP_SUCURSAL, "
+                          "AP_NUMERO, AP_LETRA) SELECT ")
+        + p.usuario
+        + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
+                         "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN "
+                         "ROUND(u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
+        + ordenExterno
+        + QStringLiteral(" ROWS UNBOUNDED PRECEDING), 4) END, CASE WHEN u.K = 0 THEN u.ANT END, "
+                         "u.PER, CASE WHEN u.K = 1 THEN ROUND(u.ANT + u.PER, 4) END, u.TREG, "
+                         "u.VTO, u.CONVTO, u.APT, u.APS, u.APN, u.APL FROM (")
+        + cabecera + QStringLiteral(" UNION ALL ") + movimientos
+        + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
+}
+
+// When no account moved in the period: one row per account that moved before it, with
+// its balance carried forward (never converted).
+QString sentenciaSaldosPrevios(const Plan &p)
+{
+    return QStringLiteral("INSERT INTO AUX_MAYORES (Usuario, CUENTA, Saldo_Anterior, "
+                          "Saldo_Actual, TituloCopiador) SELECT ")
+        + p.usuario
+        + QStringLiteral(", x.CUENTA, x.ANT, x.ANT, ISNULL((SELECT TOP 1 t.CODIGO FROM "
+                         "TA_TITCOPIADORES t WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
+                         "ORDER BY t.CODIGO), ")
+        + p.sinCopiador
+        + QStringLiteral(") FROM (SELECT l.CUENTA, ROUND(SUM(CASE WHEN l.FECHA < %1 AND "
+                         "l.[DEBE-HABER] = 'D' THEN l.IMPORTE ELSE 0 END) - SUM(CASE WHEN "
+                         "l.FECHA < %1 AND l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END), 4) "
+                         "AS ANT FROM MV_ASIENTOS l WHERE l.FECHA <= %1 AND (l.ESRESUMEN = 0)")
+              .arg(p.d1)
+        + p.cond + QStringLiteral(" GROUP BY l.CUENTA) x ORDER BY x.CUENTA");
+}
+
+// The quotations the run needs must give a rate: refused before any row is written.
+void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna)
+{
+    const QString enPeriodo = QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(p.d1, p.d2);
+    // A foreign-currency run converts the balances too: every line up to the end of the
+    // period of each account that moved.
+    const QString alcance = p.extranjera
+        ? QStringLiteral("l.FECHA <= %1 AND (l.ESRESUMEN = 0)%2 AND EXISTS (SELECT 1 FROM "
+                         "MV_ASIENTOS m WHERE m.CUENTA = l.CUENTA AND m.FECHA >= %3 AND "
+                         "m.FECHA <= %1 AND (m.ESRESUMEN = 0))")
+              .arg(p.d2, p.cond, p.d1)
+        : enPeriodo + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond;
+    const QString conCotizacion =
+        QStringLiteral("l.ID_Cotiz IS NOT NULL AND l.ID_Cotiz <> 0 AND q.ID IS NOT NULL");
+    QString mala = hayColumna ? conCotizacion
+            + QStringLiteral(" AND (q.MONEDA%1 IS NULL OR q.MONEDA%1 = 0)").arg(moneda)
+                              : conCotizacion;
+    if (p.extranjera)
+        mala = QStringLiteral("(%1) OR l.ID_Cotiz IS NULL OR l.ID_Cotiz = 0 OR q.ID IS NULL")
+                   .arg(mala);
+    ado::Recordset rs = consulta(
+        QStringLiteral("SELECT TOP 1 l.CUENTA, l.ID_Cotiz, q.ID AS QID FROM MV_ASIENTOS l "
+                       "LEFT OUTER JOIN TA_COTIZACION q ON q.ID = l.ID_Cotiz WHERE ")
+        + alcance + QStringLiteral(" AND (") + mala + QStringLiteral(") ORDER BY l.CUENTA"));
+    if (rs.EOF_())
+        return;
+    const QString cuenta = platform::Trim(data::standardText(rs.value(QStringLiteral("CUENTA"))));
+    const QVariant id = rs.value(QStringLiteral("ID_Cotiz"));
+    if (id.isNull() || id.toDouble() == 0 || rs.value(QStringLiteral("QID")).isNull())
+        throw platform::VbError(
+            platform::vbErrInvalidCall,
+            QStringLiteral("La cuenta %1 tiene movimientos sin cotización: no se pueden "
+                           "expresar en la moneda %2.")
+                .arg(cuenta, moneda));
+    if (!hayColumna)
+        throw platform::VbError(ado::adErrItemNotFound,
+                                QStringLiteral("La moneda %1 no tiene columna en TA_COTIZACION.")
+                                    .arg(moneda));
+    throw platform::VbError(platform::vbErrInvalidCall,
+                            QStringLiteral("La cotización %1 no tiene tasa para la moneda %2 "
+                                           "(cuenta %3).")
+                                .arg(data::standardText(id), moneda, cuenta));
+}
+
+Plan armaPlan(const rules::ContextoReporte &ctx, const QString &Fecha_Desde,
+              const QString &Fecha_Hasta, const rules::OpcionesMayor &op)
+{
+    Plan p;
+    p.usuario = literal(ctx.usuario);
+    p.d1 = fechaSql(Fecha_Desde);
+    p.d2 = fechaSql(Fecha_Hasta);
+    p.cond = condicionCuentas(op, QStringLiteral("l.CUENTA"));
+    p.sinCopiador = literal(rules::SinCopiador());
+    p.porVto = op.CtaPorVto;
+    p.porAplicacion = op.CtaPorAplicacion && !op.CtaPorVto;
+    p.extranjera = platform::Val(op.Moneda) > 1;
+    const QString moneda = platform::Trim(op.Moneda);
+    // No currency asked: the report is in the local currency and nothing is divided.
+    if (moneda.isEmpty())
+        return p;
+    // The code names a column: only a plain code may get there.
+    static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9_]{1,20}$"));
+    if (!forma.match(moneda).hasMatch())
+        throw platform::VbError(platform::vbErrInvalidCall,
+                                QStringLiteral("La moneda \"%1\" no es válida.").arg(moneda));
+    const bool hayColumna = data::gDB().ExisteCampoDB(QStringLiteral("TA_COTIZACION"),
+                                                      QStringLiteral("MONEDA") + moneda);
+    compruebaCotizaciones(p, moneda, hayColumna);
+    if (hayColumna) {
+        p.tasa = QStringLiteral("(CASE WHEN l.ID_Cotiz IS NULL OR l.ID_Cotiz = 0 OR q.ID IS NULL "
+                                "THEN 1 ELSE q.MONEDA%1 END)")
+                     .arg(moneda);
+        p.unionTasa = QStringLiteral(" LEFT OUTER JOIN TA_COTIZACION q ON q.ID = l.ID_Cotiz");
+    }
+    return p;
+}
+
+} // namespace
+
+void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejercicio,
+                        const QString &Fecha_Desde, const QString &Fecha_Hasta, bool EsMayor,
+                        bool AgrupaCcostos, QStringList &gCcostos, const rules::OpcionesMayor &op)
+{
+    Corrida corrida(ctx);
+    bool legal = false;
+    if (!corrida.pasos({
+            [&] {
+                corrida.iniciaTransaccion();
+                borraFilasUsuario(QStringLiteral("AUX_MAYORES"), ctx.usuario);
+            },
+            [&] { legal = esVerdadero(op.EsArchivoLegal); },
+        }))
+        return;
+    const bool conCancelar = !(EsMayor && legal);
+
+    if (AgrupaCcostos) {
+        MayorCentrosDeCosto(ctx, Ejercicio, Fecha_Desde, Fecha_Hasta, conCancelar, gCcostos, op,
+                            corrida);
+        return;
+    }
+
+    Plan plan;
+    QStringList codigos;
+    if (!corrida.pasos({
+            [&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
+            [&] {
+                codigos.clear();
+                ado::Recordset rs = consulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"));
+                for (; !rs.EOF_(); rs.MoveNext())
+                    codigos << rs.Fields(0).Value().toString();
+            },
+        }))
+        return;
+
+    QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
+    if (EsMayor)
+        titulo = esVerdadero(op.TodosLosCopiadores) ? QStringLiteral("Generando Reporte Copiadores")
+                                                    : QStringLiteral("Generando Reporte de Cuentas");
+    const QString texto = legal ? QStringLiteral("Procesando") : titulo;
+    const QString textoTrasNo = legal ? QStringLiteral("Procesando Cuenta") : titulo;
+    corrida.iniciaProgreso(titulo, conCancelar);
+    corrida.muestraEspera(true);
+
+    long escritas = 0;
+    std::vector<std::function<void()>> pasos;
+    for (const Tramo &t : tramos(codigos, kTramos))
+        pasos.emplace_back([&, t] {
+            if (corrida.avanza(texto, t.primero, kPreguntaAbortar, textoTrasNo)) {
+                // The rows of the accounts before this one stay.
+                corrida.detiene();
+                return;
+            }
+            escritas += ejecuta(EsMayor ? sentenciaMayor(plan, t) : sentenciaBalance(plan, t));
+        });
+    corrida.pasos(pasos);
+    if (!corrida.sigue())
+        return;
+    if (!corrida.detenida() && escritas == 0 && EsMayor)
+        corrida.pasos({[&] { ejecuta(sentenciaSaldosPrevios(plan)); }});
+    if (corrida.sigue())
+        corrida.termina();
+}
+
+void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const QString &Ejercicio,
+                                      const QString &Fecha_Desde, const QString &Fecha_Hasta,
+                                      bool conCancelar, QStringList &gCcostos,
+                                      const rules::OpcionesMayor &op, Corrida &corrida)
+{
+    suite::UtilGeneral &u = suite::utilGeneral();
+    data::DB_Dll &db = data::gDB();
+    const QString desde = cota(op.CuentaDesde);
+    const QString hasta = cota(op.CuentaHasta);
+    QDateTime fechaDesde, fechaHasta;
+    if (!corrida.pasos({[&] {
+            if (!ctx.reglas)
+                throw platform::VbError(platform::vbErrInvalidCall,
+                                        QStringLiteral("El mayor por centro de costo necesita "
+                                                       "la clase de reglas."));
+            const auto a = platform::DateTimeFromText(Fecha_Desde);
+            const auto b = platform::DateTimeFromText(Fecha_Hasta);
+            if (!a || !b)
+                throw platform::VbError(platform::vbErrTypeMismatch,
+                                        QStringLiteral("Las fechas del reporte no son válidas."));
+            fechaDesde = *a;
+            fechaHasta = *b;
+            corrida.iniciaProgreso(QStringLiteral("Generando el Reporte"), conCancelar);
+        }}))
+        return;
+
+    QString ultimoCentro, ultimaCuenta;
+    double anterior = 0, periodo = 0, parcial = 0;
+    std::vector<std::function<void()>> pasos;
+    for (const QString &entrada : gCcostos) {
+        if (u.EstaVacio(entrada) || platform::Trim(entrada).isEmpty())
+            continue;
+        pasos.emplace_back([&, entrada] {
+            ado::Recordset rs = consulta(
+                QStringLiteral("SELECT * FROM MV_ASIENTOSCCOSTO WHERE RTRIM(LTRIM(CCOSTO)) = ")
+                + literal(platform::Trim(entrada))
+                + QStringLiteral(" AND RTRIM(LTRIM(PERIODO)) = ") + literal(platform::Trim(Ejercicio))
+                + QStringLiteral(" ORDER BY CCOSTO, CUENTA, FECHA, [NUMERO ASIENTO]"));
+            for (; !rs.EOF_() && !corrida.detenida(); rs.MoveNext()) {
+                const QString cuenta = platform::Trim(data::standardText(rs.value("Cuenta")));
+                const QString centro = platform::Trim(data::standardText(rs.value("CCosto")));
+                if (!desde.isEmpty() && cuenta.compare(desde, Qt::CaseInsensitive) < 0)
+                    continue;
+                if (!hasta.isEmpty() && cuenta.compare(hasta, Qt::CaseInsensitive) > 0)
+                    continue;
+                const QVariant fecha = rs.value("fecha");
+                if (!fecha.isNull()) {
+                    const QDate dia = fecha.toDateTime().date();
+                    if (dia < fechaDesde.date() || dia > fechaHasta.date())
+                        continue;
+                }
+                if (corrida.avanza(entrada, cuenta, kPreguntaAbortar, entrada)) {
+                    corrida.detiene();
+                    return;
+                }
+                const QString ccostoLeido = data::standardText(rs.value("CCosto"));
+                const QString cuentaLeida = data::standardText(rs.value("Cuenta"));
+                if (centro.compare(ultimoCentro, Qt::CaseInsensitive) != 0
+                    || cuenta.compare(ultimaCuenta, Qt::CaseInsensitive) != 0) {
+                    anterior = ObtieneSaldos(*ctx.reglas, ccostoLeido, Ejercicio, Fecha_Desde,
+                                             Fecha_Hasta, cuentaLeida,
+                                             QVariant(QStringLiteral("ANTERIOR")));
+                    periodo = ObtieneSaldos(*ctx.reglas, ccostoLeido, Ejercicio, Fecha_Desde,
+                                            Fecha_Hasta, cuentaLeida);
+                    parcial = anterior;
+                }
+                const QVariant na = rs.value("numero asiento");
+                const QString treg = data::standardText(rs.value("Tipo_Reg"));
+                const QString per = data::standardText(rs.value("Periodo"));
+                const QString mes = data::standardText(rs.value("Mes_Operativo"));
+                const auto dato = [&](const char *campo) {
+                    return literal(data::standardText(u.ValorNoNulo(ctx.reglas->DatosMvAsientos(
+                        na, treg, per, mes, cuentaLeida, QLatin1String(campo)))));
+                };
+                const QVariant importe = rs.value("Importe");
+                const double monto = importe.isNull() ? 0 : importe.toDouble();
+                const bool esDebe =
+                    data::standardText(rs.value("Debe-Haber")).compare("D", Qt::CaseInsensitive) == 0;
+                parcial = platform::CCur(esDebe ? parcial + monto : parcial - monto);
+                const QString fechaTexto = fecha.isNull() ? QStringLiteral("NULL")
+                                                          : u.FechaSQL(fecha.toDateTime());
+                ejecuta(QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA, Usuario, CCosto, "
+                                       "[NUMERO ASIENTO], Secuencia, Fecha, Tipo_Reg, Detalle, TC, "
+                                       "SUCURSAL, NUMERO, Letra, [Importe-Debe], [Importe-Haber], "
+                                       "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual) "
+                                       "VALUES (")
+                        + QStringList{literal(cuenta), literal(ctx.usuario),
+                                      literal(u.AlineaDerecha(ccostoLeido, 4)),
+                                      db.SQLValue(na, QString()).toString(),
+                                      db.SQLValue(rs.value("Secuencia"), QString()).toString(),
+                                      fechaTexto, literal(treg), dato("DETALLE"), dato("TC"),
+                                      dato("SUCURSAL"), dato("NUMERO"), dato("LETRA"),
+                                      importeSql(esDebe ? monto : 0), importeSql(esDebe ? 0 : monto),
+                                      importeSql(parcial), importeSql(anterior),
+                                      importeSql(periodo), importeSql(anterior + periodo)}
+                              .join(QStringLiteral(", "))
+                        + u')');
+                ultimoCentro = centro;
+                ultimaCuenta = cuenta;
+            }
+        });
+    }
+    corrida.pasos(pasos);
+    if (!corrida.sigue())
+        return;
+    gCcostos.clear();
+    corrida.termina();
+}
+
+} // namespace report_tables

@@ -1,0 +1,180 @@
+// AUX_SUBDIARIOS: the debit and credit lines of each entry of one sub-journal side by
+// side, one row per line of the longer side.
+
+#include "report_tables/Comun.h"
+#include "report_tables/Log.h"
+
+#include "data/DB_Dll.h"
+#include "data/ValueText.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+#include <cmath>
+
+namespace report_tables {
+
+namespace {
+
+struct Linea {
+    QVariant periodo, mes, numero, fecha, tc, sucursal, nro, letra, cabimporte, cuenta,
+        importe, detalle, descripcion;
+};
+
+struct Asiento {
+    QString clave;
+    std::vector<Linea> debe, haber;
+};
+
+QString texto(const QVariant &v)
+{
+    return v.isNull() ? QString() : data::standardText(v);
+}
+
+QString numeroOnulo(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : platform::NumberText(v.toDouble());
+}
+
+// A date column as a statement literal; Null stays NULL.
+QString fechaOnula(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    return suite::utilGeneral().FechaSQL(v.toDateTime());
+}
+
+QString entero(const QVariant &v)
+{
+    return QString::number(std::llround(platform::Val(texto(v))));
+}
+
+} // namespace
+
+void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_Desde,
+                             const QString &Fecha_Hasta, const QString &TipoSub,
+                             const std::optional<QVariant> &EsArchivoLegal)
+{
+    Corrida corrida(ctx);
+    std::vector<Asiento> asientos;
+    const QString tipo = literal(platform::Trim(TipoSub));
+    if (!corrida.pasos({
+            [&] { corrida.iniciaTransaccion(); },
+            [&] { borraFilasUsuario(QStringLiteral("AUX_SUBDIARIOS"), ctx.usuario); },
+            [&] {
+                if (platform::Trim(Fecha_Desde).isEmpty())
+                    Fecha_Desde = QStringLiteral("01/01/1990");
+            },
+            [&] {
+                // The chosen entries with all their debit and credit lines (whatever their
+                // date), in the order of the entries, each side ordered by account.
+                asientos.clear();
+                const QString entradas =
+                    QStringLiteral("(SELECT DISTINCT PERIODO, MES_OPERATIVO, [NUMERO ASIENTO] "
+                                   "FROM MV_ASIENTOS WHERE RTRIM(LTRIM(TIPO_REG)) = %1 AND "
+                                   "FECHA >= %2 AND FECHA <= %3)")
+                        .arg(tipo, fechaSql(Fecha_Desde), fechaSql(Fecha_Hasta));
+                ado::Recordset rs = consulta(
+                    QStringLiteral("SELECT e.PERIODO AS EPER, e.MES_OPERATIVO AS EMES, "
+                                   "e.[NUMERO ASIENTO] AS ENUM, l.PERIODO, l.MES_OPERATIVO, "
+                                   "l.[NUMERO ASIENTO], l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, "
+                                   "l.LETRA, l.CABIMPORTE, l.CUENTA, l.IMPORTE, l.DETALLE, "
+                                   "l.[DEBE-HABER] AS DH, ISNULL(p.DESCRIPCION, '') AS DESCR FROM ")
+                    + entradas
+                    + QStringLiteral(" e LEFT OUTER JOIN MV_ASIENTOS l ON RTRIM(LTRIM(l.TIPO_REG)) "
+                                     "= %1 AND l.[NUMERO ASIENTO] = e.[NUMERO ASIENTO] AND "
+                                     "l.MES_OPERATIVO = e.MES_OPERATIVO AND RTRIM(LTRIM(l.PERIODO)) "
+                                     "= RTRIM(LTRIM(e.PERIODO)) AND l.[DEBE-HABER] IN ('D', 'H') "
+                                     "LEFT OUTER JOIN PLANOR p ON p.CODIGO = l.CUENTA ORDER BY "
+                                     "e.MES_OPERATIVO, e.[NUMERO ASIENTO], e.PERIODO, l.CUENTA, "
+                                     "l.SECUENCIA")
+                          .arg(tipo));
+                for (; !rs.EOF_(); rs.MoveNext()) {
+                    const QString clave = texto(rs.value("EPER")) + u'|' + texto(rs.value("EMES"))
+                        + u'|' + texto(rs.value("ENUM"));
+                    if (asientos.empty() || asientos.back().clave != clave)
+                        asientos.push_back(Asiento{clave, {}, {}});
+                    const QVariant dh = rs.value("DH");
+                    if (dh.isNull())
+                        continue; // an entry without debit or credit lines
+                    Linea l{rs.value("PERIODO"),     rs.value("MES_OPERATIVO"),
+                            rs.value("NUMERO ASIENTO"), rs.value("FECHA"),
+                            rs.value("TC"),          rs.value("SUCURSAL"),
+                            rs.value("NUMERO"),      rs.value("LETRA"),
+                            rs.value("CABIMPORTE"),  rs.value("CUENTA"),
+                            rs.value("IMPORTE"),     rs.value("DETALLE"),
+                            rs.value("DESCR")};
+                    (dh.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0
+                         ? asientos.back().debe
+                         : asientos.back().haber)
+                        .push_back(std::move(l));
+                }
+            },
+        }))
+        return;
+    if (asientos.empty()) {
+        corrida.termina();
+        return;
+    }
+    corrida.iniciaProgreso(esVerdadero(EsArchivoLegal)
+                               ? QStringLiteral("Archivo Legal de Información")
+                               : QStringLiteral("Generando Reporte de Subdiarios"),
+                           true);
+    corrida.muestraEspera(true);
+
+    const QString usuario = literal(ctx.usuario);
+    std::vector<std::function<void()>> pasos;
+    for (const Asiento &a : asientos)
+        pasos.emplace_back([&, a] {
+            const Linea &cab = !a.debe.empty() ? a.debe.front() : a.haber.empty()
+                ? Linea{}
+                : a.haber.front();
+            const QString detalle =
+                QStringLiteral("%1-%2")
+                    .arg(qlonglong(std::llround(platform::Val(texto(cab.mes)))), 4, 10, QChar(u'0'))
+                    .arg(qlonglong(std::llround(platform::Val(texto(cab.numero)))), 7, 10,
+                         QChar(u'0'));
+            if (corrida.avanza(QStringLiteral("Generando el Reporte"), detalle,
+                               QStringLiteral("¿Realmente desea abortar el proceso?"),
+                               QStringLiteral("Generando el Reporte "))) {
+                corrida.detiene();
+                return;
+            }
+            const bool guiaDebe = a.debe.size() >= a.haber.size();
+            const std::vector<Linea> &guia = guiaDebe ? a.debe : a.haber;
+            const std::vector<Linea> &otro = guiaDebe ? a.haber : a.debe;
+            QStringList filas;
+            for (size_t k = 0; k < guia.size(); ++k) {
+                const Linea &g = guia[k];
+                const Linea *o = k < otro.size() ? &otro[k] : nullptr;
+                const Linea *d = guiaDebe ? &g : o;
+                const Linea *h = guiaDebe ? o : &g;
+                const auto lado = [](const Linea *l) {
+                    return l ? QStringList{literal(texto(l->cuenta)), literal(texto(l->descripcion)),
+                                           numeroOnulo(l->importe)}
+                                   .join(QStringLiteral(", "))
+                             : QStringLiteral("NULL, NULL, NULL");
+                };
+                filas << u'('
+                        + QStringList{usuario, entero(g.periodo), entero(g.mes),
+                                      numeroOnulo(g.numero), fechaOnula(g.fecha),
+                                      literal(texto(g.tc)), literal(texto(g.sucursal)),
+                                      literal(texto(g.nro)), literal(texto(g.letra)),
+                                      numeroOnulo(g.cabimporte), lado(d), literal(texto(g.detalle)),
+                                      lado(h)}
+                              .join(QStringLiteral(", "))
+                        + u')';
+            }
+            if (filas.isEmpty())
+                return;
+            ejecuta(QStringLiteral("INSERT INTO AUX_SUBDIARIOS (Usuario, Periodo, Mes_Operativo, "
+                                   "[numero asiento], fecha, TC, Sucursal, Numero, Letra, "
+                                   "Cabimporte, cuenta_D, descripcion_D, importe_D, concepto, "
+                                   "cuenta_H, descripcion_H, importe_H) VALUES ")
+                    + filas.join(QStringLiteral(", ")));
+        });
+    corrida.pasos(pasos);
+    if (corrida.sigue())
+        corrida.termina();
+}
+
+} // namespace report_tables

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the three generators share: statements on the main connection, the run's
+// transaction and error guard, the progress window with its stop question, and the
+// division of a long run into stretches of accounts.
+
+#include "rules/GeneradoresReportes.h"
+
+#include "ado/Ado.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace report_tables {
+
+class Generadores final : public rules::GeneradoresReportes {
+public:
+    void Mayor(const rules::ContextoReporte &ctx, const QString &Ejercicio,
+               const QString &Fecha_Desde, const QString &Fecha_Hasta, bool EsMayor,
+               bool AgrupaCcostos, QStringList &gCcostos, const rules::OpcionesMayor &op) override;
+    void SaldosMensuales(const rules::ContextoReporte &ctx, const QString &PeriodoDesde,
+                         const QString &PeriodoHasta, bool Ajustado) override;
+    void Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_Desde,
+                    const QString &Fecha_Hasta, const QString &TipoSub,
+                    const std::optional<QVariant> &EsArchivoLegal) override;
+
+private:
+    // The cost-centre ledger, written line by line inside the run's transaction.
+    void MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const QString &Ejercicio,
+                             const QString &Fecha_Desde, const QString &Fecha_Hasta,
+                             bool conCancelar, QStringList &gCcostos,
+                             const rules::OpcionesMayor &op, class Corrida &corrida);
+};
+
+// Runs a statement (or several) on the main connection under the table-name rules.
+// Raises on failure; returns the rows it changed.
+long ejecuta(const QString &sql);
+// Opens a query on the main connection under the table-name rules; raises on failure.
+ado::Recordset consulta(const QString &sql);
+// A text as a statement literal, its quotes doubled.
+QString literal(const QString &valor);
+// A date text as a statement literal (NULL when it is no date).
+QString fechaSql(const QString &fecha);
+// An amount as a bare number with a point, rounded to four decimals.
+QString importeSql(double valor);
+// An optional argument that is given and holds the platform's True.
+bool esVerdadero(const std::optional<QVariant> &valor);
+// Deletes the user's rows of a work table (the name compared without surrounding blanks).
+void borraFilasUsuario(const QString &tabla, const QString &usuario);
+
+// One run of a generator: its steps under the class's error guard, its transaction, and
+// its progress window. A run that is left by the guard rolls its transaction back, so
+// the user's rows of the previous report are there again.
+class Corrida {
+public:
+    explicit Corrida(const rules::ContextoReporte &ctx);
+    ~Corrida();
+    Corrida(const Corrida &) = delete;
+    Corrida &operator=(const Corrida &) = delete;
+
+    // Runs steps while the run goes on; false once the guard has left the run (or the
+    // run was ended before).
+    bool pasos(const std::vector<std::function<void()>> &steps);
+    bool sigue() const { return m_sigue; }
+    // Ends the run at once (a stop the user confirmed, or nothing more to do); later
+    // steps are not run and `termina` still commits.
+    void detiene() { m_detenida = true; }
+    bool detenida() const { return m_detenida; }
+
+    void iniciaTransaccion();
+    // Commits, closes the progress window and turns the busy indication off.
+    void termina();
+    // Rolls back and closes the window: the run leaves without its rows.
+    void abandona();
+
+    // The progress window with its stop question.
+    void iniciaProgreso(const QString &titulo, bool conCancelar);
+    // Shows a step; when the user has pressed Cancel, asks `pregunta`. True when the user
+    // confirmed the stop. After a No the window is opened again and shows `textoTrasNo`.
+    bool avanza(const QString &texto, const QString &detalle, const QString &pregunta,
+                const QString &textoTrasNo);
+    void muestraEspera(bool activa);
+
+private:
+    const rules::ContextoReporte &m_ctx;
+    bool m_sigue = true;
+    bool m_detenida = false;
+    bool m_enTransaccion = false;
+    bool m_progreso = false;
+    bool m_espera = false;
+    QString m_titulo;
+    bool m_conCancelar = false;
+};
+
+// Consecutive stretches of a list of codes in ascending order, at most `maximo` of them:
+// the first is open below and the last open above, so together they cover every code.
+struct Tramo {
+    QString desde; // empty: open below
+    QString hasta; // empty: open above (the next stretch starts here)
+    QString primero;
+};
+std::vector<Tramo> tramos(const QStringList &codigos, int maximo);
+// The stretch as a condition on a column: " AND col >= 'a' AND col < 'b'".
+QString condicionTramo(const Tramo &t, const QString &columna);
+
+} // namespace report_tables

@@ -1,0 +1,142 @@
+#include "report_tables/CondicionCuentas.h"
+
+#include "report_tables/Comun.h"
+
+#include "platform/Vb.h"
+#include "platform/VbError.h"
+
+#include <QStringList>
+
+namespace report_tables {
+
+namespace {
+
+struct Pieza {
+    enum Tipo { Palabra, Texto, Numero, Simbolo } tipo;
+    QString valor;
+};
+
+[[noreturn]] void rechaza(const QString &resto, const QString &motivo)
+{
+    throw platform::VbError(platform::vbErrInvalidCall,
+                            QStringLiteral("La condición de cuentas \"%1\" no es válida: %2")
+                                .arg(resto.left(100), motivo));
+}
+
+std::vector<Pieza> piezas(const QString &resto)
+{
+    std::vector<Pieza> r;
+    const int n = int(resto.size());
+    for (int i = 0; i < n;) {
+        const QChar c = resto.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'\'') {
+            QString v;
+            ++i;
+            bool cerrado = false;
+            while (i < n) {
+                if (resto.at(i) == u'\'') {
+                    if (i + 1 < n && resto.at(i + 1) == u'\'') {
+                        v += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    cerrado = true;
+                    break;
+                }
+                v += resto.at(i++);
+            }
+            if (!cerrado)
+                rechaza(resto, QStringLiteral("falta una comilla de cierre"));
+            r.push_back({Pieza::Texto, v});
+        } else if (c.isLetter()) {
+            int j = i;
+            while (j < n && resto.at(j).isLetter())
+                ++j;
+            r.push_back({Pieza::Palabra, resto.mid(i, j - i).toUpper()});
+            i = j;
+        } else if (c.isDigit()) {
+            int j = i;
+            while (j < n && (resto.at(j).isDigit() || resto.at(j) == u'.'))
+                ++j;
+            r.push_back({Pieza::Numero, resto.mid(i, j - i)});
+            i = j;
+        } else if (c == u'<' || c == u'>' || c == u'=' || c == u'!') {
+            int j = i + 1;
+            if (j < n && (resto.at(j) == u'=' || (c == u'<' && resto.at(j) == u'>')))
+                ++j;
+            r.push_back({Pieza::Simbolo, resto.mid(i, j - i)});
+            i = j;
+        } else if (c == u'(' || c == u')' || c == u',') {
+            r.push_back({Pieza::Simbolo, QString(c)});
+            ++i;
+        } else {
+            rechaza(resto, QStringLiteral("el carácter '%1' no se admite").arg(c));
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+QString condicionLista(const QString &resto, const QString &columna)
+{
+    const std::vector<Pieza> p = piezas(resto);
+    size_t i = 0;
+    const auto hay = [&](Pieza::Tipo t, const QString &v = QString()) {
+        return i < p.size() && p[i].tipo == t && (v.isEmpty() || p[i].valor == v);
+    };
+    // A value: a quoted text or a number, kept as a text literal (codes are texts).
+    const auto valor = [&]() {
+        if (hay(Pieza::Texto) || hay(Pieza::Numero))
+            return literal(p[i++].valor);
+        rechaza(resto, QStringLiteral("se esperaba un valor"));
+    };
+    QString salida = QStringLiteral(" AND ") + columna + u' ';
+    if (hay(Pieza::Palabra, QStringLiteral("NOT"))) {
+        ++i;
+        salida += QStringLiteral("NOT ");
+    }
+    if (hay(Pieza::Palabra, QStringLiteral("IN"))) {
+        ++i;
+        if (!hay(Pieza::Simbolo, QStringLiteral("(")))
+            rechaza(resto, QStringLiteral("falta '(' después de IN"));
+        ++i;
+        QStringList valores{valor()};
+        while (hay(Pieza::Simbolo, QStringLiteral(","))) {
+            ++i;
+            valores << valor();
+        }
+        if (!hay(Pieza::Simbolo, QStringLiteral(")")))
+            rechaza(resto, QStringLiteral("falta ')'"));
+        ++i;
+        salida += QStringLiteral("IN (") + valores.join(u',') + u')';
+    } else if (hay(Pieza::Palabra, QStringLiteral("LIKE"))) {
+        ++i;
+        salida += QStringLiteral("LIKE ") + valor();
+    } else if (hay(Pieza::Palabra, QStringLiteral("BETWEEN"))) {
+        ++i;
+        const QString a = valor();
+        if (!hay(Pieza::Palabra, QStringLiteral("AND")))
+            rechaza(resto, QStringLiteral("falta AND en BETWEEN"));
+        ++i;
+        salida += QStringLiteral("BETWEEN ") + a + QStringLiteral(" AND ") + valor();
+    } else if (hay(Pieza::Simbolo) && salida.endsWith(QLatin1String(" ")) &&
+               !salida.endsWith(QLatin1String("NOT "))) {
+        const QString op = p[i].valor == u"!=" ? QStringLiteral("<>") : p[i].valor;
+        static const QStringList ops = {"=", "<>", "<", ">", "<=", ">="};
+        if (!ops.contains(op))
+            rechaza(resto, QStringLiteral("operador '%1'").arg(op));
+        ++i;
+        salida += op + u' ' + valor();
+    } else {
+        rechaza(resto, QStringLiteral("se esperaba IN, LIKE, BETWEEN o una comparación"));
+    }
+    if (i != p.size())
+        rechaza(resto, QStringLiteral("sobra texto al final"));
+    return salida;
+}
+
+} // namespace report_tables

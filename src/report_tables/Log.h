@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace report_tables {
+Q_DECLARE_LOGGING_CATEGORY(lcReportes)
+}

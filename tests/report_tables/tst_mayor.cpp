@@ -1,0 +1,325 @@
+// The ledger work table: ledger by date, by due date and with applications, the trial
+// balance, foreign currency, the nothing-moved road, the cost-centre ledger, stopping,
+// users and failures.
+
+#include "EmpresaReportes.h"
+#include "TestRegistry.h"
+
+#include "platform/Dialogs.h"
+#include "rules/KXDLL.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using rules::KXDLL;
+
+namespace {
+
+QStringList plan()
+{
+    return {
+        EmpresaReglas::cuenta("1", "ACTIVO", true),
+        EmpresaReglas::cuenta("110101", "CAJA", false),
+        EmpresaReglas::cuenta("110102", "BANCO", false),
+        EmpresaReglas::cuenta("110103", "VALORES", false),
+        QStringLiteral("INSERT INTO TA_TITCOPIADORES (CODIGO, DESCRIPCION, Desde, Hasta) "
+                       "VALUES ('C2', 'Todo', '1', '9'), ('C1', 'Caja', '110101', '110102')"),
+        QStringLiteral("INSERT INTO TA_COTIZACION (ID, MONEDA1, MONEDA2) VALUES (1, 1, 4), "
+                       "(2, 1, 0)"),
+    };
+}
+
+Linea linea(const QString &cuenta, const QString &fecha, const QString &dh, double importe,
+            int asiento)
+{
+    Linea l;
+    l.cuenta = cuenta;
+    l.fecha = fecha;
+    l.dh = dh;
+    l.importe = importe;
+    l.asiento = asiento;
+    l.numero = QStringLiteral("%1").arg(asiento, 8, 10, QChar(u'0'));
+    return l;
+}
+
+// The worked example: 100 carried forward, then debit 30 and credit 50 in January; a "d"
+// line, a summary line and a line with a due date in a second account.
+QStringList ejemplo()
+{
+    Linea vto = linea("110102", "05/01/2024", "d", 10, 4);
+    vto.vencimiento = QStringLiteral("31/03/2024");
+    Linea resumen = linea("110102", "06/01/2024", "H", 10, 5);
+    resumen.resumen = 1;
+    Linea blanco = linea("110101", "10/01/2024", "D", 30, 2);
+    blanco.detalle = QStringLiteral("   ");
+    Linea comillas = linea("110101", "20/01/2024", "H", 50, 3);
+    comillas.detalle = QStringLiteral("it's");
+    return plan()
+        << linea("110101", "15/12/2023", "D", 100, 1).sql() << blanco.sql() << comillas.sql()
+        << vto.sql() << resumen.sql();
+}
+
+const QString kColumnasMayor = QStringLiteral(
+    "SELECT CUENTA, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
+    "Saldo_Anterior, Saldo_Periodo, Saldo_Actual, TituloCopiador, ConVto, vencimiento "
+    "FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
+const QString kColumnasBalance = QStringLiteral(
+    "SELECT CUENTA, Saldo_Anterior, [Importe-Debe], [Importe-Haber], Saldo_Actual, "
+    "TituloCopiador FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
+
+void mayor(KXDLL &k, bool esMayor, const QString &desde = QStringLiteral("01/01/2024"),
+           const QString &hasta = QStringLiteral("31/01/2024"), const QString &moneda = QString(),
+           bool porVto = false, bool porAplicacion = false, const QString &lIn = QString())
+{
+    QStringList centros;
+    k.GeneraAuxiliarMayor(QStringLiteral("2"), desde, hasta, esMayor, false, centros,
+                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, moneda, porVto,
+                          porAplicacion, lIn);
+}
+
+} // namespace
+
+class TstMayor : public QObject {
+    Q_OBJECT
+private slots:
+    void mayorPorFechaYBalance()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        mayor(k, true);
+        QCOMPARE(comoTextos(e.filas(kColumnasMayor.arg("ana"))),
+                 QStringList({
+                     "110101|NULL|NULL|NULL|NULL|NULL|100.0000|NULL|NULL|C1|NULL|NULL",
+                     "110101|2|  |30.0000|0.0000|130.0000|NULL|-20.0000|80.0000|C1|N|NULL",
+                     "110101|3|its|0.0000|50.0000|80.0000|NULL|-20.0000|80.0000|C1|N|NULL",
+                     "110102|NULL|NULL|NULL|NULL|NULL|0.0000|NULL|NULL|C1|NULL|NULL",
+                     "110102|4|Mov|10.0000|0.0000|10.0000|NULL|10.0000|10.0000|C1|S|31/03/2024",
+                 }));
+        mayor(k, false);
+        QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
+                 QStringList({"110101|100.0000|30.0000|50.0000|80.0000|NULL",
+                              "110102|0.0000|10.0000|0.0000|10.0000|NULL"}));
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
+    void porVencimientoYConAplicaciones()
+    {
+        Linea a = linea("110103", "10/01/2024", "D", 5, 1);
+        a.vencimiento = QStringLiteral("28/02/2024");
+        Linea b = linea("110103", "12/01/2024", "D", 7, 2);
+        b.vencimiento = QStringLiteral("15/01/2024");
+        Linea c = linea("110103", "14/01/2024", "H", 2, 3);
+        EmpresaReportes e(plan() << a.sql() << b.sql() << c.sql()
+                                 << QStringLiteral(
+                                        "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, "
+                                        "LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+                                        "LETRA_ORIGEN, IMPORTE) VALUES ('110103', 'FC', '0001', "
+                                        "'00000001', 'A', 'RC', '0002', '00000100', 'B', 3), "
+                                        "('110103', 'FC', '0001', '00000001', 'A', 'RC', '0002', "
+                                        "'00000101', 'B', 2)"));
+        KXDLL k;
+        // Due dates first (a line without one takes its own date), the lines' own amounts.
+        mayor(k, true, "01/01/2024", "31/01/2024", QString(), true, true);
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [NUMERO ASIENTO], SALDO_PARCIAL, ConVto, vencimiento, AP_TCO FROM "
+                     "AUX_MAYORES WHERE Usuario = 'ana' AND Fecha IS NOT NULL ORDER BY rowid"))),
+                 QStringList({"3|-2.0000|N|14/01/2024|NULL", "2|5.0000|S|15/01/2024|NULL",
+                              "1|10.0000|S|28/02/2024|NULL"}));
+        // One row per application, with the applied amount and the origin voucher.
+        mayor(k, true, "01/01/2024", "31/01/2024", QString(), false, true);
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [NUMERO ASIENTO], [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
+                     "ConVto, vencimiento, AP_TCO, AP_NUMERO, AP_LETRA FROM AUX_MAYORES WHERE "
+                     "Usuario = 'ana' AND Fecha IS NOT NULL ORDER BY rowid"))),
+                 QStringList({"1|3.0000|0.0000|3.0000|S|28/02/2024|RC|00000100|B",
+                              "1|2.0000|0.0000|5.0000|S|28/02/2024|RC|00000101|B",
+                              "2|7.0000|0.0000|12.0000|S|15/01/2024|FC|00000002|A",
+                              "3|0.0000|2.0000|10.0000|N|NULL|FC|00000003|A"}));
+    }
+
+    void monedaExtranjera()
+    {
+        QStringList datos = plan();
+        for (auto [fecha, dh, importe, n] : {std::tuple{"15/12/2023", "D", 400.0, 1},
+                                             std::tuple{"10/01/2024", "D", 120.0, 2},
+                                             std::tuple{"20/01/2024", "H", 200.0, 3}}) {
+            Linea l = linea("110101", fecha, dh, importe, n);
+            l.cotizacion = 1;
+            datos << l.sql();
+        }
+        EmpresaReportes e(datos);
+        KXDLL k;
+        // Currency 2 at 4 per unit: the worked example again.
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
+                     "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER "
+                     "BY rowid"))),
+                 QStringList({"NULL|NULL|NULL|100.0000|NULL|NULL",
+                              "30.0000|0.0000|130.0000|NULL|-20.0000|80.0000",
+                              "0.0000|50.0000|80.0000|NULL|-20.0000|80.0000"}));
+        // No currency asked: the local amounts, nothing divided.
+        mayor(k, false);
+        QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
+                 QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
+
+        // A quotation without a rate, and in a foreign run a line without quotation, stop
+        // the run: the rows of the previous report are kept.
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
+        e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"), platform::vbAbort);
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = NULL WHERE [NUMERO ASIENTO] = 3"));
+        e.dialogos.expectMsgBox(QStringLiteral("movimientos sin cotización"), platform::vbAbort);
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
+        e.dialogos.expectMsgBox(QStringLiteral("La moneda \"2;x\" no es válida"), platform::vbAbort);
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2;x"));
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
+                 QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
+    }
+
+    void nadaMovidoEnElPeriodo()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        mayor(k, true, "01/02/2024", "29/02/2024");
+        QCOMPARE(comoTextos(e.filas(kColumnasMayor.arg("ana"))),
+                 QStringList({"110101|NULL|NULL|NULL|NULL|NULL|80.0000|NULL|80.0000|C1|NULL|NULL",
+                              "110102|NULL|NULL|NULL|NULL|NULL|10.0000|NULL|10.0000|C1|NULL|NULL"}));
+        mayor(k, false, "01/02/2024", "29/02/2024");
+        QVERIFY(e.filas(kColumnasBalance.arg("ana")).empty());
+    }
+
+    void eleccionDeCuentas_data()
+    {
+        QTest::addColumn<QString>("desde");
+        QTest::addColumn<QString>("hasta");
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QStringList>("cuentas");
+        QTest::newRow("desde") << "110102" << "" << "" << QStringList{"110102"};
+        QTest::newRow("hasta") << "" << "110101" << "" << QStringList{"110101"};
+        QTest::newRow("lista en lugar del rango")
+            << "110102" << "" << "IN ('110101', '110103')" << QStringList{"110101"};
+        QTest::newRow("like") << "" << "" << "LIKE '%02'" << QStringList{"110102"};
+    }
+    void eleccionDeCuentas()
+    {
+        QFETCH(QString, desde);
+        QFETCH(QString, hasta);
+        QFETCH(QString, lista);
+        QFETCH(QStringList, cuentas);
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        QStringList centros;
+        k.GeneraAuxiliarMayor("2", "01/01/2024", "31/01/2024", false, false, centros,
+                              desde.isEmpty() ? std::nullopt : std::optional<QVariant>(desde),
+                              hasta.isEmpty() ? std::nullopt : std::optional<QVariant>(hasta),
+                              std::nullopt, std::nullopt, QString(), false, false, lista);
+        QStringList leidas;
+        for (const QVariantList &f : e.filas(kColumnasBalance.arg("ana")))
+            leidas << f.at(0).toString();
+        QCOMPARE(leidas, cuentas);
+    }
+
+    void usuariosYFallos()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        mayor(k, false);
+        k.gUsuarioLogeado = QStringLiteral("beto ");
+        mayor(k, true);
+        QCOMPARE(e.filas(kColumnasBalance.arg("ana")).size(), size_t(2));
+        QCOMPARE(e.filas(kColumnasMayor.arg("beto ")).size(), size_t(5));
+        // A second run replaces the user's rows; the other user's stay.
+        mayor(k, false);
+        QCOMPARE(e.filas(kColumnasMayor.arg("beto ")).size(), size_t(2));
+        QCOMPARE(e.filas(kColumnasBalance.arg("ana")).size(), size_t(2));
+        // A condition that is not a plain list is refused; the previous rows stay.
+        e.dialogos.expectMsgBox(QStringLiteral("no es válida"), platform::vbAbort);
+        mayor(k, true, "01/01/2024", "31/01/2024", QString(), false, false,
+              QStringLiteral("= '1' OR 1=1; DELETE FROM PLANOR"));
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.filas(kColumnasMayor.arg("beto ")).size(), size_t(2));
+        QCOMPARE(e.valor(QStringLiteral("SELECT COUNT(*) FROM PLANOR")).toInt(), 4);
+        // No user at all: refused, nothing deleted.
+        k.gUsuarioLogeado.clear();
+        startup::gUsuarioActivo.clear();
+        e.dialogos.expectMsgBox(QStringLiteral("No hay un usuario"), platform::vbAbort);
+        mayor(k, true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor(QStringLiteral("SELECT COUNT(*) FROM AUX_MAYORES")).toInt(), 4);
+    }
+
+    void detenerConSiYConNo_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QStringList>("cuentas");
+        QTest::newRow("Sí") << int(platform::vbYes) << QStringList{"110101", "110102"};
+        QTest::newRow("No") << int(platform::vbNo)
+                            << QStringList{"110101", "110102", "110103"};
+    }
+    void detenerConSiYConNo()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, cuentas);
+        EmpresaReportes e(plan() << linea("110101", "10/01/2024", "D", 1, 1).sql()
+                                 << linea("110102", "10/01/2024", "D", 2, 2).sql()
+                                 << linea("110103", "10/01/2024", "D", 3, 3).sql());
+        // The user presses the window's Cancel as the third account starts.
+        report_tables::FijaAvance([](const QString &detalle) {
+            if (detalle == QLatin1String("110103"))
+                QTest::mouseClick(suite::ventanaProgreso().Ventana()->botonCancelar(),
+                                  Qt::LeftButton);
+        });
+        e.dialogos.expectMsgBox(QStringLiteral("¿Realmente desea Abortar el Proceso?"), respuesta);
+        KXDLL k;
+        mayor(k, false);
+        QVERIFY(e.dialogos.allUsed());
+        QStringList leidas;
+        for (const QVariantList &f : e.filas(kColumnasBalance.arg("ana")))
+            leidas << f.at(0).toString();
+        QCOMPARE(leidas, cuentas);
+        QVERIFY(!suite::ventanaProgreso().Ventana());
+    }
+
+    void mayorPorCentroDeCosto()
+    {
+        const auto centro = [](const QString &periodo, int asiento, const QString &fecha,
+                               const QString &dh, double importe) {
+            return QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, "
+                                  "[NUMERO ASIENTO], CUENTA, SECUENCIA, CCOSTO, TIPO_REG, FECHA, "
+                                  "[DEBE-HABER], IMPORTE) VALUES ('%1', 1, %2, '110101', 1, "
+                                  "'1', 'AS', '%3', '%4', %5)")
+                .arg(periodo)
+                .arg(asiento)
+                .arg(fecha, dh)
+                .arg(importe);
+        };
+        Linea gasto = linea("110101", "15/01/2024", "D", 25, 2);
+        gasto.detalle = QStringLiteral("Gasto");
+        EmpresaReportes e(plan() << gasto.sql()
+                                 << QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, "
+                                                   "[Fecha Desde], [fecha hasta]) VALUES (1, "
+                                                   "'01/01/2023', '31/12/2023'), (2, "
+                                                   "'01/01/2024', '31/12/2024')")
+                                 << centro("1", 9, "10/06/2023", "D", 100)
+                                 << centro("2", 1, "05/01/2024", "D", 40)
+                                 << centro("2", 2, "15/01/2024", "d", 25)
+                                 << centro("2", 3, "20/01/2024", "H", 5));
+        KXDLL k;
+        QStringList centros{QString(), QStringLiteral("   "), QStringLiteral("1")};
+        k.GeneraAuxiliarMayor("2", "10/01/2024", "31/01/2024", true, true, centros);
+        QVERIFY(centros.isEmpty());
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT CCosto, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], "
+                     "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual FROM "
+                     "AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid"))),
+                 QStringList({"   1|2|Gasto|25.0000|0.0000|165.0000|140.0000|20.0000|160.0000",
+                              "   1|3||0.0000|5.0000|160.0000|140.0000|20.0000|160.0000"}));
+    }
+};
+
+PLANOR_TEST_CLASS(TstMayor)
+
+#include "tst_mayor.moc"
