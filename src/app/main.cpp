@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "report_tables/ReportTables.h"
 #include "shell/Mod_Planor.h"
 #include "startup/KXStuffContable.h"
 
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
     // window ends the program at once.
     platform::setEndProgramHook([] { data::resetInstances(); });
 
+    // The report work-table members of the rule classes reach their generators.
+    report_tables::InstalaGeneradores();
     startup::FijaLineaComando(argumentos.join(QLatin1Char(' ')));
     shell::Main();
     // Without a window there is nothing left to run, as when the last window closes.

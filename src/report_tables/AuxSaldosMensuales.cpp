@@ -274,16 +274,16 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
         };
         QString apertura;
         if (!Ajustado)
-            apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END, "
-                                      "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END, "
-                                      "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END");
+            apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END AS S, "
+                                      "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END AS SA, "
+                                      "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END AS D");
         else {
             const QString r = QStringLiteral("ROUND(ISNULL(o.IM, 0) * %1, 4)")
                                   .arg(porSerie(QStringLiteral("o.INDICE"), textos(razonApertura)));
             apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE "
-                                      "-ISNULL(o.IM, 0) END, CASE WHEN o.DH = 'D' THEN %1 ELSE "
-                                      "-%1 END, CASE WHEN o.DH = 'D' THEN %1 - ISNULL(o.IM, 0) "
-                                      "ELSE -(%1 - ISNULL(o.IM, 0)) END")
+                                      "-ISNULL(o.IM, 0) END AS S, CASE WHEN o.DH = 'D' THEN %1 "
+                                      "ELSE -%1 END AS SA, CASE WHEN o.DH = 'D' THEN %1 - "
+                                      "ISNULL(o.IM, 0) ELSE -(%1 - ISNULL(o.IM, 0)) END AS D")
                            .arg(r);
         }
         QString sql =

@@ -85,6 +85,11 @@ private slots:
         QTest::newRow("look-up with TOP and nolock")
             << "SELECT TOP 1  * FROM PLANOR with(nolock)  WHERE CODIGO ='11'"
             << "SELECT * FROM PLANOR WHERE CODIGO = '11' LIMIT 1";
+        QTest::newRow("running sum over a window stays one operand")
+            << "SELECT u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, u.FECHA "
+               "ROWS UNBOUNDED PRECEDING) AS S FROM X u"
+            << "SELECT ss_plus(u.ANT, SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, "
+               "u.FECHA ROWS UNBOUNDED PRECEDING)) AS S FROM X u";
         QTest::newRow("trimmed look-up compares as the server")
             << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO)) = 'V' "
             << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO) COLLATE "
