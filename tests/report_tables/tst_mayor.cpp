@@ -132,10 +132,10 @@ private slots:
                      "SELECT [NUMERO ASIENTO], [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
                      "ConVto, vencimiento, AP_TCO, AP_NUMERO, AP_LETRA FROM AUX_MAYORES WHERE "
                      "Usuario = 'ana' AND Fecha IS NOT NULL ORDER BY rowid"))),
-                 QStringList({"1|3.0000|0.0000|3.0000|S|28/02/2024|RC|00000100|B",
-                              "1|2.0000|0.0000|5.0000|S|28/02/2024|RC|00000101|B",
-                              "2|7.0000|0.0000|12.0000|S|15/01/2024|FC|00000002|A",
-                              "3|0.0000|2.0000|10.0000|N|NULL|FC|00000003|A"}));
+                 QStringList({"1|3.0000|0.0000|3.0000|S|28/02/2024|RC  |00000100|B",
+                              "1|2.0000|0.0000|5.0000|S|28/02/2024|RC  |00000101|B",
+                              "2|7.0000|0.0000|12.0000|S|15/01/2024|FC  |00000002|A",
+                              "3|0.0000|2.0000|10.0000|N|NULL|FC  |00000003|A"}));
     }
 
     void monedaExtranjera()
@@ -290,7 +290,7 @@ private slots:
             return QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, "
                                   "[NUMERO ASIENTO], CUENTA, SECUENCIA, CCOSTO, TIPO_REG, FECHA, "
                                   "[DEBE-HABER], IMPORTE) VALUES ('%1', 1, %2, '110101', 1, "
-                                  "'1', 'AS', '%3', '%4', %5)")
+                                  "'   1', 'AS', '%3', '%4', %5)")
                 .arg(periodo)
                 .arg(asiento)
                 .arg(fecha, dh)
