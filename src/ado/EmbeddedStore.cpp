@@ -1,4 +1,5 @@
 #include "ado/EmbeddedStore.h"
+#include "ado/Log.h"
 
 #include "ado/Ado.h"
 #include "platform/Runtime.h"
@@ -129,6 +130,8 @@ void EmbeddedStore::createDatabase(const QString &name, const QStringList &scrip
         cn.Execute("COMMIT TRANSACTION");
         cn.Close();
     } catch (...) {
+        // A half-built database is no database: it goes, and the failure goes on up.
+        platform::logCaught(lcAdo(), "createDatabase");
         dropDatabase(name);
         throw;
     }

@@ -2,6 +2,7 @@
 // translated from SQL Server's dialect and stepped with the sqlite3 API.
 
 #include "ado/AdoInternal.h"
+#include "ado/Log.h"
 #include "ado/EmbeddedStore.h"
 #include "ado/SqliteFunctions.h"
 #include "platform/Files.h"
@@ -700,6 +701,8 @@ private:
                 while (step(s)) {
                 }
             } catch (...) {
+                // The failure goes on up; the transaction count follows the engine.
+                platform::logCaught(lcAdo(), "execute");
                 if (word == "BEGIN")
                     m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : m_tranCount;
                 throw;

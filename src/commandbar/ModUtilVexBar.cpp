@@ -1,6 +1,8 @@
 #include "ModUtilVexBar.h"
+#include "commandbar/Log.h"
 
 #include "platform/Files.h"
+#include "platform/VbError.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/ArchivoIni.h"
@@ -151,7 +153,8 @@ QString LeeIni(const QString &archivo, const QString &seccion, const QString &cl
     QString v;
     try {
         v = suite::archivoIni().LeeValorIni(ruta, seccion, clave, QString());
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "LeeIni");
         return defecto;
     }
     // The profile reader hands back at most 1023 characters and the default for an
@@ -244,22 +247,26 @@ int ObtieneEstiloBarra(const QString &usuario, const QString &base)
         U = usuario.trimmed().toUpper();
         if (U.isEmpty())
             U = ObtieneUsuarioWindows().toUpper();
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: user");
     }
     try {
         D = base.trimmed().toUpper();
         if (D.isEmpty())
             D = ObtieneNombreBase().toUpper();
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: database");
     }
     try {
         seccion = ResuelveSeccionEstilo(archivo, U, D);
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: section");
     }
     try {
         if (!seccion.isEmpty())
             v = LeeIni(archivo, seccion, QStringLiteral("Styles"), QString()).trimmed();
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: style");
     }
     if (v.isEmpty()) {
         try {
@@ -270,7 +277,8 @@ int ObtieneEstiloBarra(const QString &usuario, const QString &base)
             else
                 v = suite::archivoIni().LeeValorIni(archivo, sec, QStringLiteral("Styles"),
                                                     QStringLiteral("0"));
-        } catch (...) {
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: suite style");
         }
     }
     if (v.isEmpty()) {
@@ -278,7 +286,8 @@ int ObtieneEstiloBarra(const QString &usuario, const QString &base)
             v = LeeIni(archivo, QStringLiteral("UtilVexBar_") + D, QStringLiteral("Estilo"),
                        QString())
                     .trimmed();
-        } catch (...) {
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: bar style");
         }
     }
     if (v.isEmpty())
@@ -286,7 +295,8 @@ int ObtieneEstiloBarra(const QString &usuario, const QString &base)
     int n = 0;
     try {
         n = NumeroEstilo(v);
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "ObtieneEstiloBarra: number");
         n = 0;
     }
     return MapeaEstiloSuite(n);

@@ -1,4 +1,5 @@
 #include "UtilVex.h"
+#include "commandbar/Log.h"
 
 #include "ModUtilVexBar.h"
 
@@ -135,7 +136,8 @@ bool LeeBool(const PropertyBag &bag, const QString &clave, bool defecto)
 {
     try {
         return CBool(bag.ReadProperty(clave, defecto));
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "LeeBool");
         return defecto;
     }
 }
@@ -647,6 +649,7 @@ void UtilVex::ClickItem(int i)
     try {
         emit click(texto);
     } catch (...) {
+        platform::logCaught(lcCommandbar(), "click handler");
     }
 }
 
@@ -1091,7 +1094,8 @@ qint16 UtilVex::EstiloDeArchivoIni(const QString &archivo) const
     qint16 n = 0;
     try {
         n = platform::CInt(platform::Val(v));
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "EstiloDeArchivoIni");
         return 0;
     }
     return (n >= 1 && n <= 5) ? n : 0;
@@ -1116,7 +1120,8 @@ qint16 UtilVex::EstiloDeUsuarioIni(const QString &archivo) const
     qint16 n = 0;
     try {
         n = platform::CInt(platform::Val(v));
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "skin number");
         n = 0;
     }
     return MapeaEstilo(n);
@@ -1161,7 +1166,8 @@ void UtilVex::AplicaFuenteIni()
         if (nombre.isEmpty())
             nombre = QStringLiteral("Segoe UI");
         mCaptionFontName = nombre;
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "AplicaFuenteIni");
     }
 }
 
@@ -1333,6 +1339,7 @@ void UtilVex::paintEvent(QPaintEvent *)
                 DibujaItem(p, i);
         }
     } catch (...) {
+        platform::logCaught(lcCommandbar(), "paintEvent");
     }
 }
 
@@ -1731,7 +1738,8 @@ void UtilVex::CargaIconoItem(int i)
         // A PNG is read when it is drawn.
         it.mHasIconFile = true;
         it.mPicture = QImage();
-    } catch (...) {
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcCommandbar(), "icon file");
         it.mHasIconFile = false;
         UsaIconoBase(i);
     }

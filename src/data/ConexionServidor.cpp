@@ -1,4 +1,5 @@
 #include "ConexionServidor.h"
+#include "data/Log.h"
 
 #include "DB_Dll.h"
 #include "frmAcceso.h"
@@ -218,6 +219,7 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
                 try {
                     db.gCnn().Close();
                 } catch (const platform::VbError &) {
+                    platform::logCaught(lcData(), "OpenServerADODB: close");
                 }
             };
             if (!MuestraError) {

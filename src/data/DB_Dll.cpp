@@ -1,4 +1,5 @@
 #include "DB_Dll.h"
+#include "data/Log.h"
 
 #include <QCoreApplication>
 
@@ -253,11 +254,13 @@ void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
                                try {
                                    LrcsTemp.CancelUpdate();
                                } catch (const platform::VbError &) {
+                                   platform::logCaught(lcData(), "CierraRecordset: cancel");
                                }
                                try {
                                    if (LrcsTemp.State() != ado::adStateClosed)
                                        LrcsTemp.Close();
                                } catch (const platform::VbError &) {
+                                   platform::logCaught(lcData(), "CierraRecordset: close");
                                }
                            }
                        }},

@@ -1,4 +1,5 @@
 #include "DB_Dll.h"
+#include "data/Log.h"
 #include "frmReconectar.h"
 
 #include "platform/Dialogs.h"
@@ -90,6 +91,8 @@ bool DB_Dll::ReintentaConectar()
         if (gCnn().State() != ado::adStateClosed)
             gCnn().Close();
     } catch (const platform::VbError &) {
+        // A link already broken cannot be closed cleanly; the reopen below is what counts.
+        platform::logCaught(lcData(), "ReintentaConectar: close");
     }
     try {
         if (copia.isEmpty())
@@ -124,20 +127,21 @@ int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &ru
     // A loss met while the question is on screen goes to the caller's own error dialog.
     if (m_preguntaEnPantalla)
         return 0;
-    m_preguntaEnPantalla = true;
     int respuesta = 0;
-    try {
+    {
+        // The flag guards only the time the question is on screen, however it ends.
+        struct Pregunta {
+            bool &enPantalla;
+            explicit Pregunta(bool &f) : enPantalla(f) { enPantalla = true; }
+            ~Pregunta() { enPantalla = false; }
+        } pregunta(m_preguntaEnPantalla);
         respuesta = platform::MsgBox(
             QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + gDB().gServidor
                 + QStringLiteral(") \r\n\r\n¿Querés que intentemos reconectar (Sí) \r\n"
                                  "o cerrar la aplicación (No)?"),
             platform::vbCritical | platform::vbYesNo,
             QStringLiteral("Conexión a la base de datos"));
-    } catch (...) {
-        m_preguntaEnPantalla = false;
-        throw;
     }
-    m_preguntaEnPantalla = false;
     if (respuesta != platform::vbYes)
         return 2;
     m_reconexionAgotada = false;
@@ -158,6 +162,7 @@ bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
         try {
             paso();
         } catch (const platform::VbError &) {
+            platform::logCaught(lcData(), "ReconectarConDialogo");
         }
     };
     if (g_reconectando) {

@@ -1,4 +1,5 @@
 #include "frmAcceso.h"
+#include "data/Log.h"
 
 #include "BasesRegistradas.h"
 #include "ConexionServidor.h"
@@ -162,6 +163,7 @@ bool ExisteBaseDeDatos(const QString &Servidor, const QString &DBName, const QSt
         try {
             prueba.Close();
         } catch (const platform::VbError &) {
+            platform::logCaught(lcData(), "frmAcceso: closing the test connection");
         }
     }
     return resultado;
@@ -359,6 +361,7 @@ void frmAcceso::Form_Load()
         if (aplicador())
             aplicador()(*this);
     } catch (const platform::VbError &) {
+        platform::logCaught(lcData(), "frmAcceso: skin");
     }
 }
 
@@ -660,6 +663,7 @@ void frmAcceso::Label8_Click()
     try {
         AbrirDocumento(direccion, true);
     } catch (const platform::VbError &) {
+        platform::logCaught(lcData(), "frmAcceso: web page");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "rules/KXDLL.h"
+#include "rules/Log.h"
 
 #include "data/DB_Dll.h"
 #include "platform/Runtime.h"
@@ -141,6 +142,7 @@ QString KXDLL::Cfg(const QString &Campo)
             try {
                 db.CierraRecordset(rs);
             } catch (const platform::VbError &) {
+                platform::logCaught(lcRules(), "Cfg: close");
             }
         }
         return QString();

@@ -5,6 +5,7 @@
 // and the accepted voucher letters.
 
 #include "ado/Ado.h"
+#include "rules/Log.h"
 #include "data/DB_Dll.h"
 #include "data/ValueText.h"
 #include "platform/Vb.h"
@@ -174,6 +175,7 @@ inline void cierraSinError(ado::Recordset &rs)
         if (rs.State() != ado::adStateClosed)
             rs.Close();
     } catch (const platform::VbError &) {
+        platform::logCaught(lcRules(), "closing a recordset");
     }
 }
 

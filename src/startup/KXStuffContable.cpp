@@ -2,6 +2,7 @@
 // and the point-of-sale connection and the server date.
 
 #include "KXStuffContable.h"
+#include "startup/Log.h"
 
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
@@ -257,6 +258,7 @@ void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
         try {
             db.CierraRecordset(rs);
         } catch (const platform::VbError &) {
+            platform::logCaught(lcStartup(), "RegistraAcceso: close");
         }
     }
 }

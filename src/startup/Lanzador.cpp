@@ -1,4 +1,5 @@
 #include "Lanzador.h"
+#include "startup/Log.h"
 
 #include "KXStuffContable.h"
 
@@ -36,8 +37,9 @@ void LlamarReporteExterno(const QString &Reporte)
                                 QString());
         long modo = 10;
         impresor.EjecutaReporte(modo);
-    } catch (const platform::VbError &) {
     } catch (const std::exception &) {
+        // The report is a help to the user: when it cannot run the window goes on.
+        platform::logCaught(lcStartup(), "report");
     }
 }
 

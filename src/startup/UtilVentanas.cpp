@@ -1,4 +1,5 @@
 #include "UtilVentanas.h"
+#include "startup/Log.h"
 
 #include "KXStuffContable.h"
 
@@ -99,6 +100,7 @@ void sinErrores(const std::function<void()> &paso)
     try {
         paso();
     } catch (const platform::VbError &) {
+        platform::logCaught(lcStartup(), "window set-up step");
     }
 }
 

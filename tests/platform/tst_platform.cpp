@@ -4,6 +4,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Log.h"
+#include "platform/VbError.h"
 #include "platform/Runtime.h"
 
 #include <QDir>
@@ -83,6 +85,32 @@ private slots:
                                    });
         QCOMPARE(seen.join(' '), trace);
         QCOMPARE(done, finished);
+    }
+
+    // A failure passed over leaves a line in its folder's category: kind, number, text.
+    void caughtFailuresAreLogged()
+    {
+        static QStringList lineas;
+        lineas.clear();
+        const QtMessageHandler previo =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+                lineas << QString::fromLatin1(c.category) + QLatin1Char(' ') + m;
+            });
+        try {
+            throw platform::VbError(3704, QStringLiteral("cerrado"), QStringLiteral("ADODB"));
+        } catch (...) {
+            platform::logCaught(platform::lcPlatform(), "prueba");
+        }
+        try {
+            throw std::logic_error("roto");
+        } catch (...) {
+            platform::logCaught(platform::lcPlatform(), "otra");
+        }
+        qInstallMessageHandler(previo);
+        QCOMPARE(lineas.size(), 2);
+        QVERIFY(lineas[0].startsWith("planor.platform prueba: error 3704"));
+        QVERIFY(lineas[0].contains("cerrado"));
+        QVERIFY(lineas[1].contains("otra:") && lineas[1].contains("roto"));
     }
 };
 

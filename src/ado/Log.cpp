@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace ado {
+
+Q_LOGGING_CATEGORY(lcAdo, "planor.ado")
+
+} // namespace ado

@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace commandbar {
+
+Q_LOGGING_CATEGORY(lcCommandbar, "planor.commandbar")
+
+} // namespace commandbar

@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace data {
+
+Q_LOGGING_CATEGORY(lcData, "planor.data")
+
+} // namespace data

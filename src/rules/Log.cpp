@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace rules {
+
+Q_LOGGING_CATEGORY(lcRules, "planor.rules")
+
+} // namespace rules

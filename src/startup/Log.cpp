@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace startup {
+
+Q_LOGGING_CATEGORY(lcStartup, "planor.startup")
+
+} // namespace startup

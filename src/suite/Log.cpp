@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace suite {
+
+Q_LOGGING_CATEGORY(lcSuite, "planor.suite")
+
+} // namespace suite
