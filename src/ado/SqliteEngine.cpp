@@ -4,6 +4,7 @@
 #include "ado/AdoInternal.h"
 #include "ado/Log.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/LiteralLifting.h"
 #include "ado/SqliteFunctions.h"
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
@@ -147,22 +148,68 @@ Failure mapError(sqlite3 *h, int rc)
     }
 }
 
+// Prepared statements kept by their SQLite text, so that a statement run again is not
+// prepared again. A statement in use is out of the cache; a second user of the same text
+// meanwhile prepares its own.
+class StatementCache {
+public:
+    ~StatementCache() { clear(); }
+    sqlite3_stmt *take(const QByteArray &sql) { return m_idle.take(sql); }
+    void giveBack(const QByteArray &sql, sqlite3_stmt *st)
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (m_idle.size() >= kSize || m_idle.contains(sql)) {
+            sqlite3_finalize(st);
+            return;
+        }
+        m_idle.insert(sql, st);
+    }
+    void clear()
+    {
+        for (sqlite3_stmt *st : std::as_const(m_idle))
+            sqlite3_finalize(st);
+        m_idle.clear();
+    }
+
+private:
+    static constexpr int kSize = 256;
+    QHash<QByteArray, sqlite3_stmt *> m_idle;
+};
+
 class Stmt {
 public:
     Stmt() = default;
-    ~Stmt() { sqlite3_finalize(m_s); }
+    ~Stmt() { release(); }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
     sqlite3_stmt **out() { return &m_s; }
     sqlite3_stmt *get() const { return m_s; }
     void reset(sqlite3_stmt *s = nullptr)
     {
-        sqlite3_finalize(m_s);
+        release();
         m_s = s;
+    }
+    // The statement goes back to `cache` under `sql` when done with.
+    void keepAs(StatementCache *cache, const QByteArray &sql)
+    {
+        m_cache = cache;
+        m_sql = sql;
     }
 
 private:
+    void release()
+    {
+        if (m_s && m_cache)
+            m_cache->giveBack(m_sql, m_s);
+        else
+            sqlite3_finalize(m_s);
+        m_s = nullptr;
+        m_cache = nullptr;
+    }
     sqlite3_stmt *m_s = nullptr;
+    StatementCache *m_cache = nullptr;
+    QByteArray m_sql;
 };
 
 // Converts a value the caller set into what the column stores; raises SQL Server's
@@ -258,6 +305,7 @@ public:
     {
         if (m_connName.isEmpty())
             return;
+        forgetTranslations();
         {
             // A transaction left open ends with the connection, as on the server.
             m_db.close();
@@ -267,9 +315,6 @@ public:
         m_connName.clear();
         m_h = nullptr;
         m_tranCount = 0;
-        m_columnTypes.clear();
-        m_translations.clear();
-        m_resultColumns.clear();
     }
 
     bool isOpen() const override { return m_h != nullptr; }
@@ -296,12 +341,27 @@ public:
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
-        const Translation t = translated(text);
-        if (!t.ok())
-            throw Failure::of(adErrSyntax, 102, "42000", t.error);
         long total = -1;
-        for (int i = 0; i < t.statements.size(); ++i)
-            runStatement(t.statements.at(i), total, rows, keyed && i == t.statements.size() - 1);
+        const LiftedText lifted = liftLiterals(text);
+        if (const ShapePtr shape = shapeOf(text, lifted)) {
+            // Translated and checked once for every text of this shape: the values are bound.
+            std::vector<QByteArray> values;
+            const size_t count = shape->size();
+            for (size_t i = 0; i < count; ++i) {
+                const ParameterizedStatement &st = (*shape)[i];
+                values.clear();
+                for (const LiftedParameter &p : st.parameters)
+                    values.push_back(parameterValue(p, lifted.values).toUtf8());
+                runStatement(st.sql, &values, total, rows, keyed && i == count - 1, &st.utf8);
+            }
+        } else {
+            const Translation t = translated(text);
+            if (!t.ok())
+                throw Failure::of(adErrSyntax, 102, "42000", t.error);
+            for (int i = 0; i < t.statements.size(); ++i)
+                runStatement(t.statements.at(i), nullptr, total, rows,
+                             keyed && i == t.statements.size() - 1);
+        }
         if (affected)
             *affected = total;
     }
@@ -609,57 +669,80 @@ private:
     }
 
     // The statement with the row id as its first column, when it reads plain columns of
-    // one table; empty otherwise.
+    // one table; empty otherwise. Kept per statement text, as the probe costs a prepare.
     QString keyedForm(const QString &sql)
     {
+        const auto known = m_keyedForms.constFind(sql);
+        if (known != m_keyedForms.constEnd())
+            return *known;
+        QString form;
         const QString upper = sql.toUpper();
-        if (firstWord(sql) != "SELECT" || upper.contains("DISTINCT") || upper.contains("UNION")
-            || upper.contains("GROUP BY") || upper.contains("INTERSECT")
-            || upper.contains("EXCEPT"))
-            return QString();
-        Stmt probe;
-        const QByteArray b = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), probe.out(), nullptr)
-                != SQLITE_OK
-            || !probe.get())
-            return QString();
-        const int n = sqlite3_column_count(probe.get());
-        QString table;
-        for (int c = 0; c < n; ++c) {
-            const char *t = sqlite3_column_table_name(probe.get(), c);
-            if (!t)
-                return QString();
-            const QString name = QString::fromUtf8(t);
-            if (table.isEmpty())
-                table = name;
-            else if (name.compare(table, Qt::CaseInsensitive) != 0)
-                return QString();
+        if (firstWord(sql) == "SELECT" && !upper.contains("DISTINCT") && !upper.contains("UNION")
+            && !upper.contains("GROUP BY") && !upper.contains("INTERSECT")
+            && !upper.contains("EXCEPT")) {
+            Stmt probe;
+            const QByteArray b = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), probe.out(), nullptr)
+                    == SQLITE_OK
+                && probe.get()) {
+                const int n = sqlite3_column_count(probe.get());
+                QString table;
+                bool oneTable = n > 0;
+                for (int c = 0; c < n && oneTable; ++c) {
+                    const char *t = sqlite3_column_table_name(probe.get(), c);
+                    const QString name = t ? QString::fromUtf8(t) : QString();
+                    if (name.isEmpty())
+                        oneTable = false;
+                    else if (table.isEmpty())
+                        table = name;
+                    else if (name.compare(table, Qt::CaseInsensitive) != 0)
+                        oneTable = false;
+                }
+                if (oneTable) {
+                    const int at = int(upper.indexOf("SELECT"));
+                    form = sql.left(at + 6) + " rowid AS " + kRowidAlias + "," + sql.mid(at + 6);
+                }
+            }
         }
-        const int at = int(upper.indexOf("SELECT"));
-        return sql.left(at + 6) + " rowid AS " + kRowidAlias + "," + sql.mid(at + 6);
+        if (m_keyedForms.size() >= kCacheSize)
+            m_keyedForms.clear();
+        m_keyedForms.insert(sql, form);
+        return form;
     }
 
-    void runStatement(const QString &sql, long &total, ResultSet *rows, bool keyed)
+    // Schema changes may change the column types translations were made with.
+    void forgetTranslations()
+    {
+        m_columnTypes.clear();
+        m_translations.clear();
+        m_resultColumns.clear();
+        m_shapes.clear();
+        m_keyedForms.clear();
+        m_statements.clear();
+    }
+
+    // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
+    void runStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
+                      ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr)
     {
         const QString word = firstWord(sql);
-        const QString upper = sql.simplified().toUpper();
-        if (word == "CREATE" || word == "ALTER" || word == "DROP") {
-            m_columnTypes.clear();
-            m_translations.clear();
-            m_resultColumns.clear();
-        }
+        if (word == "CREATE" || word == "ALTER" || word == "DROP")
+            forgetTranslations();
         // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
         if (word == "BEGIN") {
             if (m_tranCount++ > 0)
                 return;
-        } else if (word == "COMMIT" || upper == "END" || upper.startsWith("END TRANSACTION")) {
-            if (m_tranCount == 0)
-                throw Failure::of(adErrProviderFailed, 3902, "25000",
-                                  "The COMMIT TRANSACTION request has no corresponding "
-                                  "BEGIN TRANSACTION.");
-            if (--m_tranCount > 0)
-                return;
-        } else if (word == "ROLLBACK" && !upper.contains(" TO ")) {
+        } else if (word == "COMMIT" || word == "END") {
+            const QString upper = sql.simplified().toUpper();
+            if (word == "COMMIT" || upper == "END" || upper.startsWith("END TRANSACTION")) {
+                if (m_tranCount == 0)
+                    throw Failure::of(adErrProviderFailed, 3902, "25000",
+                                      "The COMMIT TRANSACTION request has no corresponding "
+                                      "BEGIN TRANSACTION.");
+                if (--m_tranCount > 0)
+                    return;
+            }
+        } else if (word == "ROLLBACK" && !sql.simplified().toUpper().contains(" TO ")) {
             if (m_tranCount == 0)
                 throw Failure::of(adErrProviderFailed, 3903, "25000",
                                   "The ROLLBACK TRANSACTION request has no corresponding "
@@ -667,29 +750,46 @@ private:
             m_tranCount = 0;
         }
 
-        QString text = sql;
         bool withRowid = false;
+        QByteArray bytes;
         if (keyed && rows) {
             const QString k = keyedForm(sql);
             if (!k.isEmpty()) {
-                text = k;
+                bytes = k.toUtf8();
                 withRowid = true;
             }
         }
-        const QByteArray bytes = text.toUtf8();
+        if (!withRowid)
+            bytes = utf8 ? *utf8 : sql.toUtf8();
         const char *tail = bytes.constData();
         const char *end = tail + bytes.size();
         while (tail < end) {
             Stmt s;
-            const int rc = sqlite3_prepare_v2(m_h, tail, int(end - tail), s.out(), &tail);
-            if (rc != SQLITE_OK) {
-                Failure f = mapError(m_h, rc);
-                if (word == "BEGIN")
-                    m_tranCount = 0;
-                throw f;
+            // A text that is one statement is prepared once and kept for the next run.
+            if (sqlite3_stmt *kept =
+                    tail == bytes.constData() ? m_statements.take(bytes) : nullptr) {
+                s.reset(kept);
+                s.keepAs(&m_statements, bytes);
+                tail = end;
+            } else {
+                const char *from = tail;
+                const int rc = sqlite3_prepare_v2(m_h, tail, int(end - tail), s.out(), &tail);
+                if (rc != SQLITE_OK) {
+                    Failure f = mapError(m_h, rc);
+                    if (word == "BEGIN")
+                        m_tranCount = 0;
+                    throw f;
+                }
+                if (!s.get())
+                    continue; // blanks or a comment
+                if (from == bytes.constData() && onlyBlanks(tail, end))
+                    s.keepAs(&m_statements, bytes);
             }
-            if (!s.get())
-                continue; // blanks or a comment
+            if (values) {
+                for (size_t k = 0; k < values->size(); ++k)
+                    sqlite3_bind_text(s.get(), int(k + 1), (*values)[k].constData(),
+                                      int((*values)[k].size()), SQLITE_TRANSIENT);
+            }
             const int n = sqlite3_column_count(s.get());
             if (n > 0 && rows) {
                 ResultSet rs;
@@ -715,6 +815,14 @@ private:
         }
         if (sqlite3_get_autocommit(m_h))
             m_tranCount = 0;
+    }
+
+    static bool onlyBlanks(const char *from, const char *end)
+    {
+        for (; from < end; ++from)
+            if (*from != ' ' && *from != '\n' && *from != '\t' && *from != '\r' && *from != ';')
+                return false;
+        return true;
     }
 
     // What a result column is, from its declaration; the description of a table's column
@@ -821,7 +929,73 @@ private:
         return t;
     }
 
+    using ShapePtr = std::shared_ptr<const std::vector<ParameterizedStatement>>;
+
+    // The parameterised statements of a text's shape, made from the first text of that
+    // shape; null when the text runs as translated whole (no literals to lift, a schema
+    // change, or literals that cannot be matched one to one).
+    ShapePtr shapeOf(const QString &text, const LiftedText &lifted)
+    {
+        if (!lifted.ok || lifted.values.empty())
+            return nullptr;
+        const auto known = m_shapes.constFind(lifted.shape);
+        if (known != m_shapes.constEnd())
+            return *known;
+        const Translation t = translated(text);
+        if (!t.ok())
+            return nullptr; // the whole text's translation reports the error
+        ShapePtr shape;
+        auto statements = parameterize(t, lifted);
+        if (!statements.empty() && sameMeaning(t, statements))
+            shape =
+                std::make_shared<const std::vector<ParameterizedStatement>>(std::move(statements));
+        if (m_shapes.size() >= kCacheSize)
+            m_shapes.clear();
+        m_shapes.insert(lifted.shape, shape);
+        return shape;
+    }
+
+    // Parameterised statements prepare as one statement each, change no schema and give
+    // the same result columns as the statements with their literals.
+    bool sameMeaning(const Translation &t, const std::vector<ParameterizedStatement> &shape)
+    {
+        for (size_t i = 0; i < shape.size(); ++i) {
+            const QString word = firstWord(shape[i].sql);
+            if (word == "CREATE" || word == "ALTER" || word == "DROP" || word == "PRAGMA")
+                return false;
+            if (shape[i].parameters.empty())
+                continue;
+            Stmt withParameters, withLiterals;
+            const QByteArray p = shape[i].sql.toUtf8();
+            const QByteArray l = t.statements.at(int(i)).toUtf8();
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_h, p.constData(), int(p.size()), withParameters.out(), &tail)
+                    != SQLITE_OK
+                || !withParameters.get() || !onlyBlanks(tail, p.constData() + p.size())
+                || sqlite3_bind_parameter_count(withParameters.get())
+                    != int(shape[i].parameters.size())
+                || sqlite3_prepare_v2(m_h, l.constData(), int(l.size()), withLiterals.out(),
+                                      nullptr)
+                    != SQLITE_OK
+                || !withLiterals.get())
+                return false;
+            const int n = sqlite3_column_count(withLiterals.get());
+            if (sqlite3_column_count(withParameters.get()) != n)
+                return false;
+            for (int c = 0; c < n; ++c)
+                if (qstrcmp(sqlite3_column_name(withLiterals.get(), c),
+                            sqlite3_column_name(withParameters.get(), c))
+                    != 0)
+                    return false;
+        }
+        return true;
+    }
+
+    static constexpr int kCacheSize = 1024;
     static constexpr int kTranslationCacheSize = 512;
+    StatementCache m_statements;
+    QHash<QString, ShapePtr> m_shapes;
+    QHash<QString, QString> m_keyedForms;
     QHash<QString, Translation> m_translations;
     QHash<QString, int> m_columnTypes;
     QHash<QByteArray, Column> m_resultColumns;

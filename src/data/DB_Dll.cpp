@@ -270,6 +270,23 @@ void DB_Dll::CierraRecordset(ado::Recordset &LrcsTemp)
                        });
 }
 
+namespace {
+
+// Whether a connection string names Oracle past its first character; the answer for the
+// last string seen is kept, as every recordset opened asks it of the same string.
+bool nombraOracle(const QString &cadena)
+{
+    static QString ultima;
+    static bool nombra = false;
+    if (cadena != ultima) {
+        ultima = cadena;
+        nombra = platform::InStr(cadena, QStringLiteral("ORACLE")) > 1;
+    }
+    return nombra;
+}
+
+} // namespace
+
 void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, ado::Recordset &LRCS,
                             ado::Connection *Conexionactiva, long CursorType, long LockType,
                             long Options, bool ConvOracle)
@@ -310,8 +327,7 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
             },
             [&] {
                 ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn();
-                const bool oracle = ConvOracle
-                    && platform::InStr(gCnn().ConnectionString(), QStringLiteral("ORACLE")) > 1;
+                const bool oracle = ConvOracle && nombraOracle(gCnn().ConnectionString());
                 LRCS.Open(oracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, conexion,
                           int(CursorType), int(LockType), Options);
             },

@@ -92,6 +92,9 @@ QString textOutsideLiterals(const QString &sql)
 
 QString removeAdminMarker(const QString &sql)
 {
+    // Most statements carry no marker: they are handed back as they are, without a scan.
+    if (!sql.contains(u'@') || !sql.contains(QStringLiteral("@Admin_"), Qt::CaseInsensitive))
+        return sql;
     return rewriteOutsideLiterals(sql, [](const QString &text) {
         return platform::Replace(text, QStringLiteral("@Admin_"), QString());
     });

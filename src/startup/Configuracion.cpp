@@ -32,6 +32,9 @@ struct CacheCfg {
     quint64 apertura = 0;
     QString tabla;
     QHash<QString, QString> valores;
+    // The same values by the key exactly as asked: most callers ask with the same literal,
+    // which then needs no trimming nor upper-casing.
+    QHash<QString, QString> porTextoPedido;
 };
 
 CacheCfg &cache()
@@ -191,27 +194,36 @@ QString CfgCacheado(const QString &Campo)
     if (c.conexion != &conexion || c.apertura != conexion.openSerial()
         || c.tabla != gTablaConfiguracion) {
         c.valores.clear();
+        c.porTextoPedido.clear();
         c.conexion = &conexion;
         c.apertura = conexion.openSerial();
         c.tabla = gTablaConfiguracion;
     }
+    const auto pedido = c.porTextoPedido.constFind(Campo);
+    if (pedido != c.porTextoPedido.constEnd())
+        return *pedido;
     const QString clave = platform::Trim(Campo).toUpper();
     const auto it = c.valores.constFind(clave);
-    if (it != c.valores.constEnd())
+    if (it != c.valores.constEnd()) {
+        c.porTextoPedido.insert(Campo, *it);
         return *it;
+    }
     bool leido = false;
     const QString valor =
         leeClave(data::gDB(), Campo, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
     // Cfg may have set the table name on its first call; a failed read is asked again.
     c.tabla = gTablaConfiguracion;
-    if (leido)
+    if (leido) {
         c.valores.insert(clave, valor);
+        c.porTextoPedido.insert(Campo, valor);
+    }
     return valor;
 }
 
 void InvalidaCacheCfg()
 {
     cache().valores.clear();
+    cache().porTextoPedido.clear();
 }
 
 } // namespace startup

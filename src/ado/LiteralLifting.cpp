@@ -1,0 +1,242 @@
+#include "ado/LiteralLifting.h"
+
+#include "ado/TsqlDates.h"
+
+#include <QSet>
+
+namespace ado {
+
+namespace {
+
+// Past a run closed by `close` (a doubled mark stands for one), from just past its opening
+// mark; -1 when the text ends first. The content, quotes undone, goes to `value`.
+qsizetype skipDelimited(const QString &s, qsizetype i, QChar close, QString *value)
+{
+    const qsizetype n = s.size();
+    qsizetype from = i;
+    while (true) {
+        const qsizetype at = s.indexOf(close, i);
+        if (at < 0)
+            return -1;
+        if (at + 1 < n && s.at(at + 1) == close) {
+            if (value)
+                *value += QStringView(s).mid(from, at + 1 - from);
+            i = from = at + 2;
+            continue;
+        }
+        if (value)
+            *value += QStringView(s).mid(from, at - from);
+        return at + 1;
+    }
+}
+
+// Calls `literal(begin, end, value)` for each '…' literal of a text in either dialect;
+// false when a literal, name or comment is left open.
+template <class F>
+bool eachLiteral(const QString &s, F &&literal)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c == u'\'') {
+            QString value;
+            const qsizetype end = skipDelimited(s, i + 1, u'\'', &value);
+            if (end < 0)
+                return false;
+            literal(i, end, value);
+            i = end;
+        } else if (c == u'[' || c == u'"' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : c;
+            i = skipDelimited(s, i + 1, close, nullptr);
+            if (i < 0)
+                return false;
+        } else if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
+            while (i < n && s.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                return false;
+            i = close + 2;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// A decimal number: sign, digits, one point, an exponent.
+bool looksNumeric(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        if (t[i].isDigit())
+            digits = true;
+        else if (t[i] == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && t[i].isDigit())
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
+// What the translation may look at in a literal's value.
+QChar literalClass(const QString &v)
+{
+    enum : ushort {
+        Blank = 1 << 0,
+        Letter = 1 << 1,
+        EndsBlank = 1 << 2,
+        StartsBlank = 1 << 3,
+        DateShape = 1 << 4,
+        ValidDate = 1 << 5,
+        StoredDate = 1 << 6,
+        TrueFalse = 1 << 7,
+        Numeric = 1 << 8,
+        Long = 1 << 9,
+        Empty = 1 << 10,
+    };
+    ushort bits = 0x8000; // never a character of the text around it
+    if (v.isEmpty())
+        bits |= Empty;
+    if (v.startsWith(u' '))
+        bits |= StartsBlank;
+    if (v.endsWith(u' '))
+        bits |= EndsBlank;
+    bool digit = false, blankOnly = true, numberChars = true;
+    for (QChar c : v) {
+        if (c.isLetter())
+            bits |= Letter;
+        if (c.isDigit())
+            digit = true;
+        if (!c.isSpace())
+            blankOnly = false;
+        if (!c.isDigit() && c != u' ' && c != u'.' && c != u'-' && c != u'+' && c != u'e'
+            && c != u'E')
+            numberChars = false;
+    }
+    if (blankOnly)
+        bits |= Blank;
+    // Dates and numbers hold digits; the parse is left to those that do.
+    if (digit) {
+        const tsql::DateText d = tsql::parseDateText(v);
+        if (d.looksLikeDate)
+            bits |= DateShape;
+        if (d.valid)
+            bits |= ValidDate;
+        if (tsql::isStoredForm(v))
+            bits |= StoredDate;
+        if (numberChars && looksNumeric(QStringView(v).trimmed()))
+            bits |= Numeric;
+    }
+    const QString t = v.trimmed();
+    if (t.size() == 4 || t.size() == 5) {
+        if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0
+            || t.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+            bits |= TrueFalse;
+    }
+    if (v.size() > 50)
+        bits |= Long;
+    return QChar(bits);
+}
+
+QString storedDateOf(const QString &v)
+{
+    if (v.trimmed().isEmpty())
+        return tsql::blankDateStored();
+    const tsql::DateText d = tsql::parseDateText(v);
+    return d.valid ? tsql::storedForm(d.value) : QString();
+}
+
+} // namespace
+
+LiftedText liftLiterals(const QString &tsql)
+{
+    LiftedText out;
+    out.shape.reserve(tsql.size());
+    qsizetype copied = 0;
+    out.ok = eachLiteral(tsql, [&](qsizetype b, qsizetype e, const QString &value) {
+        out.shape += QStringView(tsql).mid(copied, b - copied);
+        out.shape += QChar(0x0001);
+        out.shape += literalClass(value);
+        out.values.push_back(value);
+        copied = e;
+    });
+    out.shape += QStringView(tsql).mid(copied);
+    return out;
+}
+
+std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted)
+{
+    if (!t.ok() || !lifted.ok)
+        return {};
+    // Each value once: a literal found again must be the one written at that place.
+    const QSet<QString> distinct(lifted.values.begin(), lifted.values.end());
+    if (distinct.size() != qsizetype(lifted.values.size()))
+        return {};
+    std::vector<ParameterizedStatement> out;
+    size_t next = 0;
+    for (const QString &sql : t.statements) {
+        ParameterizedStatement p;
+        qsizetype copied = 0;
+        bool clean = true;
+        const bool scanned = eachLiteral(sql, [&](qsizetype b, qsizetype e, const QString &v) {
+            if (!clean)
+                return;
+            if (next < lifted.values.size()) {
+                const QString &lit = lifted.values[next];
+                LiftedParameter::Form form = LiftedParameter::AsWritten;
+                bool match = v == lit;
+                if (!match && v == storedDateOf(lit)) {
+                    match = true;
+                    form = LiftedParameter::AsStoredDate;
+                }
+                if (match) {
+                    p.sql += QStringView(sql).mid(copied, b - copied);
+                    p.sql += u'?';
+                    p.parameters.push_back({int(next), form});
+                    copied = e;
+                    ++next;
+                    return;
+                }
+            }
+            // A literal of the translation's own; one that equals a value of the text
+            // cannot be told apart from it.
+            if (distinct.contains(v))
+                clean = false;
+        });
+        if (!scanned || !clean)
+            return {};
+        p.sql += QStringView(sql).mid(copied);
+        p.utf8 = p.sql.toUtf8();
+        out.push_back(std::move(p));
+    }
+    if (next != lifted.values.size())
+        return {};
+    return out;
+}
+
+QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values)
+{
+    const QString &v = values[size_t(p.literal)];
+    return p.form == LiftedParameter::AsStoredDate ? storedDateOf(v) : v;
+}
+
+} // namespace ado

@@ -1,0 +1,55 @@
+#pragma once
+
+// Text literals taken out of statements, so that statements differing only in their
+// values are translated and prepared once and run with the values bound.
+//
+// A statement's shape is its text with each text literal replaced by a mark of the
+// literal's class: the properties of a value the translation looks at (blank, letters,
+// trailing blanks, date form, TRUE/FALSE, number form, length). Two texts of one shape
+// translate alike but for their literals. The first text of a shape is translated whole;
+// its literals are then found again, in order, in the SQLite statements (as written, or as
+// a stored date) and replaced by parameters. Where that correspondence is not exact the
+// shape is not parameterised and its texts are translated one by one, as before.
+
+#include "ado/SqliteTranslator.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ado {
+
+struct LiftedText {
+    QString shape;               // the text with each literal's class in its place
+    std::vector<QString> values; // the literals' contents, quotes undone, in order
+    bool ok = false;             // false for a text the scanner cannot follow
+};
+
+// Text literals of a SQL Server text ('…' and N'…'); comments, bracketed and quoted names
+// are passed over.
+LiftedText liftLiterals(const QString &tsql);
+
+// How a literal of the text reaches its parameter.
+struct LiftedParameter {
+    enum Form : quint8 { AsWritten, AsStoredDate };
+    int literal = 0; // index into LiftedText::values
+    Form form = AsWritten;
+};
+
+// One translated statement with its parameters ?1, ?2, … in order.
+struct ParameterizedStatement {
+    QString sql;
+    QByteArray utf8; // sql as SQLite reads it
+    std::vector<LiftedParameter> parameters;
+};
+
+// The translation `t` of `lifted`'s text turned into parameterised statements; empty when
+// the literals cannot be matched one to one (the shape is then run unparameterised).
+std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted);
+
+// The value bound for a parameter.
+QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values);
+
+} // namespace ado

@@ -1,0 +1,187 @@
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/LiteralLifting.h"
+
+#include <QTest>
+
+using namespace ado;
+
+namespace {
+
+const char *const kSchema = R"(CREATE TABLE SOCIOS (
+    Codigo varchar(15) NOT NULL PRIMARY KEY,
+    Nombre varchar(30) NULL,
+    Alta datetime NULL,
+    Activo bit NULL,
+    Nota varchar(10) NULL
+)
+GO
+INSERT INTO SOCIOS VALUES ('A1', 'O''Brien', '2024-03-15T00:00:00', 1, NULL)
+INSERT INTO SOCIOS VALUES ('A2', 'abc', '2024-03-16T10:30:00', 0, 'NULL')
+INSERT INTO SOCIOS VALUES ('17', 'Caja 17', NULL, 1, '')
+)";
+
+} // namespace
+
+// Texts that differ only in their literals share one translated, prepared statement with
+// the values bound. Each case runs its statement first with another value of the same
+// shape, so the case's own value goes through the bound parameter, and must mean what the
+// literal means on SQL Server.
+class TstLiteralLifting : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+    long count(const QString &where)
+    {
+        Recordset rs = cn->Execute("SELECT COUNT(*) AS n FROM SOCIOS WHERE " + where);
+        return rs.value("n").toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db->create("LITERALES", {QString::fromUtf8(kSchema)});
+        cn = db->open("LITERALES");
+    }
+
+    void cleanup()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    void boundValuesCompareAsLiterals_data()
+    {
+        QTest::addColumn<QString>("condition"); // %1 is the literal's content, quotes doubled
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<long>("expected");
+        QTest::newRow("quote") << "Nombre = '%1'"
+                               << "zzz"
+                               << "O''Brien" << 1L;
+        QTest::newRow("quote in LIKE") << "Nombre LIKE '%1'"
+                                       << "q%"
+                                       << "O''B%" << 1L;
+        QTest::newRow("trailing blanks") << "Nombre = '%1'"
+                                         << "zzz"
+                                         << "abc   " << 1L;
+        QTest::newRow("leading blank") << "Nombre = '%1'"
+                                       << "zzz"
+                                       << " abc" << 0L;
+        QTest::newRow("case") << "Nombre = '%1'"
+                              << "zzz"
+                              << "ABC" << 1L;
+        QTest::newRow("case after digits") << "Codigo = '%1'"
+                                           << "99"
+                                           << "a1" << 1L;
+        QTest::newRow("digits after letters") << "Codigo = '%1'"
+                                              << "zz"
+                                              << "17" << 1L;
+        QTest::newRow("day-first date") << "Alta = '%1'"
+                                        << "01/01/2020"
+                                        << "15/03/2024" << 1L;
+        QTest::newRow("ISO date and time") << "Alta = '%1'"
+                                           << "2020-01-01 08:00"
+                                           << "2024-03-16 10:30" << 1L;
+        QTest::newRow("date range") << "Alta >= '%1'"
+                                    << "01/01/2030"
+                                    << "16/03/2024" << 1L;
+        QTest::newRow("date-like text") << "Nombre = '%1'"
+                                        << "01/01/2020"
+                                        << "16/03/2024" << 0L;
+        QTest::newRow("text NULL is no Null") << "Nota = '%1'"
+                                              << "x"
+                                              << "NULL" << 1L;
+        QTest::newRow("Null beside a value") << "Nota IS NULL AND Codigo = '%1'"
+                                             << "ZZ"
+                                             << "A1" << 1L;
+        QTest::newRow("empty equals blanks") << "Nota = '%1'"
+                                             << "x"
+                                             << "   " << 1L;
+        QTest::newRow("two values") << "Codigo <> '%1' AND Nombre = 'abc'"
+                                    << "A9"
+                                    << "A1" << 1L;
+    }
+
+    void boundValuesCompareAsLiterals()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, first);
+        QFETCH(QString, value);
+        QFETCH(long, expected);
+        count(condition.arg(first));
+        QCOMPARE(count(condition.arg(value)), expected);
+        // The same again, now surely from the kept statement.
+        QCOMPARE(count(condition.arg(value)), expected);
+    }
+
+    void boundValuesAreStoredAsLiterals()
+    {
+        const QString insert =
+            "INSERT INTO SOCIOS (Codigo, Nombre, Alta, Activo, Nota) VALUES ('%1', '%2', '%3', "
+            "'%4', NULL)";
+        cn->Execute(insert.arg("B1", "Uno ", "01/02/2024", "TRUE"));
+        cn->Execute(insert.arg("B2", "D''Angelo", "2024-02-03T04:05:06", "FALSE"));
+        cn->Execute(insert.arg("B3", "Tres", "", "1"));
+        Recordset rs;
+        rs.Open("SELECT * FROM SOCIOS WHERE Codigo LIKE 'B%' ORDER BY Codigo", *cn);
+        QCOMPARE(rs.value("Nombre").toString(), QString("Uno "));
+        QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        QCOMPARE(rs.value("Activo"), QVariant(true));
+        QVERIFY(rs.Fields("Nota").isNull());
+        rs.MoveNext();
+        QCOMPARE(rs.value("Nombre").toString(), QString("D'Angelo"));
+        QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6)));
+        QCOMPARE(rs.value("Activo"), QVariant(false));
+        rs.MoveNext();
+        // An empty text read as a date is SQL Server's first day.
+        QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        QCOMPARE(rs.value("Activo"), QVariant(true));
+        // An impossible date fails as the literal does, after a valid one of the same form.
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 cn->Execute(insert.arg("B4", "x", "31/02/2024", "0")));
+        QCOMPARE(count("Codigo = 'B4'"), 0L);
+    }
+
+    void literalsAreLiftedWhereTheyMatchOneToOne()
+    {
+        const LiftedText a = liftLiterals("SELECT 'x' FROM T WHERE a = N'O''B' -- 'c'\n"
+                                          "AND [it's] = 1 /* 'd' */ AND b = 'x y '");
+        QVERIFY(a.ok);
+        QCOMPARE(a.values, (std::vector<QString>{"x", "O'B", "x y "}));
+        // Only the literals' classes differ: the same shape.
+        QCOMPARE(liftLiterals("SELECT * FROM T WHERE a = 'abc'").shape,
+                 liftLiterals("SELECT * FROM T WHERE a = 'xyz'").shape);
+        QVERIFY(liftLiterals("SELECT * FROM T WHERE a = 'abc'").shape
+                != liftLiterals("SELECT * FROM T WHERE a = '123'").shape);
+        QVERIFY(!liftLiterals("SELECT 'open").ok);
+
+        // A value written twice cannot be told apart in the translation: not lifted.
+        const LiftedText twice = liftLiterals("SELECT * FROM T WHERE a = 'v' OR b = 'v'");
+        Translation t;
+        t.statements << "SELECT * FROM T WHERE a = 'v' OR b = 'v'";
+        QVERIFY(parameterize(t, twice).empty());
+        // A literal of the translation's own stays; the text's own become parameters.
+        const LiftedText once = liftLiterals("SELECT * FROM T WHERE a = 'v' AND d = '15/03/2024'");
+        t.statements = {"SELECT * FROM T WHERE a = 'v' COLLATE SSCI AND d = "
+                        "'2024-03-15T00:00:00' ESCAPE '\\'"};
+        const auto p = parameterize(t, once);
+        QCOMPARE(int(p.size()), 1);
+        QCOMPARE(p[0].sql,
+                 QString("SELECT * FROM T WHERE a = ? COLLATE SSCI AND d = ? "
+                         "ESCAPE '\\'"));
+        QCOMPARE(parameterValue(p[0].parameters[1], once.values), QString("2024-03-15T00:00:00"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstLiteralLifting)
+#include "tst_literal_lifting.moc"
