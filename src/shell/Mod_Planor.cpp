@@ -7,6 +7,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "query/Lib_ClsCons3.h"
+#include "side_forms/RegistraVentanas.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
@@ -25,6 +26,7 @@ VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
 
 void installStartupHooks()
 {
+    side_forms::RegistraVentanas();
     startup::setQuerySettingsHook([](const startup::QuerySettings &ajustes) {
         query::Lib_ClsCons3 &consulta = query::gConsulta();
         consulta.gConnString = ajustes.connectionString;

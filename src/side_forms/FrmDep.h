@@ -1,0 +1,58 @@
+#pragma once
+
+// "Depuraciones": the purge of the movements up to the end of a closed fiscal year or, when
+// the company has none, up to a typed date. Closing it ends the program.
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace side_forms {
+
+class FrmDep : public QWidget {
+    Q_OBJECT
+public:
+    // The program's one window, created (and loaded) on first use.
+    static FrmDep &instancia();
+    static bool existe();
+
+    explicit FrmDep(QWidget *parent = nullptr);
+
+    // True when the cut-off comes from a closed fiscal year.
+    bool PorEjercicio = false;
+    // Outcome of the last field check.
+    bool HayError = false;
+
+    QLabel *Label1 = nullptr;
+    QLabel *lbln = nullptr;
+    QComboBox *txtFields = nullptr;
+    QLabel *lblDesc = nullptr;
+    QLabel *lblHasta = nullptr;
+    QLineEdit *txtFecha = nullptr;
+    QLabel *ImgBasura = nullptr;
+    QLabel *ImgTachito = nullptr;
+    QProgressBar *PBDepurar = nullptr;
+    QPushButton *CmdAceptar = nullptr;
+    QPushButton *CmdCAncelar = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void ValidaCampo(QWidget *control);
+    bool ValidaDatos();
+    QString ObtieneFechaHasta(const QString &ejercicio);
+    void CmdAceptar_Click();
+
+    // A run is under way: the buttons and the close box wait for it.
+    bool m_corriendo = false;
+};
+
+} // namespace side_forms

@@ -1,0 +1,480 @@
+#include "EmpresaPrueba.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "rules/KXDLL.h"
+#include "side_forms/Depuracion.h"
+#include "side_forms/FrmDep.h"
+#include "side_forms/RegistraVentanas.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using side_forms::FrmDep;
+
+namespace {
+
+QString ins(const QString &tabla, const QString &columnas, const QString &valores)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)\nGO\n").arg(tabla, columnas, valores);
+}
+
+QString linea(int periodo, int mes, int asiento, const char *cuenta, int sec, const char *fecha,
+              const char *dh, double importe, const char *tc = "  FA",
+              const char *numero = "00000001")
+{
+    return ins(
+        QStringLiteral("MV_ASIENTOS"),
+        QStringLiteral("PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, CUENTA, "
+                       "SECUENCIA, FECHA, [DEBE-HABER], IMPORTE, TC, SUCURSAL, NUMERO, LETRA"),
+        QStringLiteral("'%1', %2, %3, '', '%4', %5, '%6', '%7', %8, '%9', '0001', '%10', 'A'")
+            .arg(periodo)
+            .arg(mes)
+            .arg(asiento)
+            .arg(QLatin1String(cuenta))
+            .arg(sec)
+            .arg(QLatin1String(fecha), QLatin1String(dh))
+            .arg(importe)
+            .arg(QLatin1String(tc), QLatin1String(numero)));
+}
+
+QString stock(const char *fecha, const char *articulo, const char *deposito, const char *lote,
+              double cantidad, int anulado = 0, const char *serie = "")
+{
+    return ins(QStringLiteral("V_MV_STOCK"),
+               QStringLiteral("TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, DESCRIPCION, "
+                              "IDUNIDAD, CANTIDAD, CANTIDADUD, IdDeposito, NroLote, NroSerie, "
+                              "Anulado"),
+               QStringLiteral("'  RM', '000100000001A', 1, '%1', '%2', 'Articulo %2', '  UN', "
+                              "%3, %3, '%4', '%5', '%6', %7")
+                   .arg(QLatin1String(fecha), QLatin1String(articulo))
+                   .arg(cantidad)
+                   .arg(QLatin1String(deposito), QLatin1String(lote), QLatin1String(serie))
+                   .arg(anulado));
+}
+
+// A company with a closed year 2023 (its closing entry leaves every account at zero), an open
+// year 2024 opened by an opening entry, applications, stock in two warehouses with lots, and
+// vouchers on both sides of the cut-off.
+QStringList datosEmpresa(bool conCierre = true)
+{
+    QString s;
+    s += ins("TA_USUARIOS", "NOMBRE, Administrador", "'demo', 1");
+    s += ins("TA_USUARIOS", "NOMBRE, Administrador", "'otro', 0");
+    s += ins("TA_CONFIGURACION", "CLAVE, VALOR", "'fechaoperdesde', '01/01/2024'");
+    s += ins("TA_CONFIGURACION", "CLAVE, VALOR", "'fechaoperhasta', '31/12/2024'");
+    s += ins("V_TA_CPTE", "CODIGO, DESCRIPCION", "'SI', 'Saldo inicial'");
+    s +=
+        ins("MV_EJERCICIOS", "PERIODO, Descripcion, [Fecha Desde], [fecha hasta], Cerrado, Cierre",
+            QStringLiteral("1, 'Ejercicio 2023', '01/01/2023', '31/12/2023', %1, 1")
+                .arg(conCierre ? 1 : 0));
+    s +=
+        ins("MV_EJERCICIOS", "PERIODO, Descripcion, [Fecha Desde], [fecha hasta], Cerrado, Cierre",
+            "2, 'Ejercicio 2024', '01/01/2024', '31/12/2024', 0, 0");
+    // 2023: a sale, a payment, and the closing entry.
+    s += linea(1, 3, 1, "1101", 1, "15/03/2023", "D", 100.10);
+    s += linea(1, 3, 1, "4101", 2, "15/03/2023", "H", 100.10);
+    s += linea(1, 6, 2, "1102", 1, "20/06/2023", "D", 40.25, "  RC", "00000002");
+    s += linea(1, 6, 2, "1101", 2, "20/06/2023", "H", 40.25, "  RC", "00000002");
+    s += linea(1, 12, 9, "4101", 1, "31/12/2023", "D", 100.10, "", "");
+    s += linea(1, 12, 9, "1101", 2, "31/12/2023", "H", 59.85, "", "");
+    s += linea(1, 12, 9, "1102", 3, "31/12/2023", "H", 40.25, "", "");
+    // 2024: the opening entry and more movements.
+    s += linea(2, 1, 1, "1101", 1, "01/01/2024", "D", 59.85, "", "");
+    s += linea(2, 1, 1, "1102", 2, "01/01/2024", "D", 40.25, "", "");
+    s += linea(2, 1, 1, "3101", 3, "01/01/2024", "H", 100.10, "", "");
+    s += linea(2, 2, 2, "1101", 1, "10/02/2024", "D", 7.5, "  FA", "00000005");
+    s += linea(2, 2, 2, "4101", 2, "10/02/2024", "H", 7.5, "  FA", "00000005");
+    // Applications: one tied to a 2023 voucher, one to a 2024 voucher.
+    s += ins("MV_APLICACION", "CUENTA, TC, SUCURSAL, NUMERO, LETRA, IMPORTE",
+             "'1101', '  FA', '0001', '00000001', 'A', 100.10");
+    s += ins("MV_APLICACION", "CUENTA, TC, SUCURSAL, NUMERO, LETRA, IMPORTE",
+             "'1101', '  FA', '0001', '00000005', 'A', 7.5");
+    // Stock: one article in two warehouses with lots, a void movement, later movements.
+    s += stock("10/02/2023", "A1", "   1", "L1", 10);
+    s += stock("11/02/2023", "A1", "   1", "L1", -3);
+    s += stock("12/02/2023", "A1", "   2", "L2", 5);
+    s += stock("13/02/2023", "A1", "   2", "L2", 100, 1);
+    s += stock("31/12/2023", "B7", "   1", "", 2.5, 0, "S-9");
+    s += stock("05/01/2024", "A1", "   1", "L1", 4);
+    // Vouchers with their details on both sides of the cut-off.
+    s += ins("V_MV_CPTE", "TC, IDCOMPROBANTE, FECHA, TOTAL",
+             "'  FA', '000100000001A', '15/03/2023', 100.10");
+    s += ins("V_MV_CPTE", "TC, IDCOMPROBANTE, FECHA, TOTAL",
+             "'  FA', '000100000005A', '10/02/2024', 7.5");
+    for (const char *t :
+         {"V_MV_CPTEINSUMOS", "V_MV_CPTETAREAS", "V_MV_CPTE_OBSERV", "V_MV_CPTEDOC"})
+        for (const char *id : {"000100000001A", "000100000005A"})
+            s += ins(QLatin1String(t), "TC, IDCOMPROBANTE",
+                     QStringLiteral("'  FA', '%1'").arg(QLatin1String(id)));
+    s += ins("C_MV_CPTE", "TC, IDCOMPROBANTE, CUENTA, FECHA, TOTAL",
+             "'  FC', '000200000010A', '2101', '01/05/2023', 50");
+    s += ins("C_MV_CPTE", "TC, IDCOMPROBANTE, CUENTA, FECHA, TOTAL",
+             "'  FC', '000200000011A', '2101', '01/05/2024', 60");
+    for (const char *t : {"C_MV_CPTEINSUMOS", "C_MV_CPTETAREAS", "C_MV_CPTE_OBSERV"})
+        for (const char *id : {"000200000010A", "000200000011A"})
+            s += ins(QLatin1String(t), "TC, IDCOMPROBANTE, CUENTA",
+                     QStringLiteral("'  FC', '%1', '2101'").arg(QLatin1String(id)));
+    // A detail of the 2023 purchase voucher under another account stays: its header differs.
+    s += ins("C_MV_CPTEINSUMOS", "TC, IDCOMPROBANTE, CUENTA", "'  FC', '000200000010A', '2199'");
+    return {s};
+}
+
+const QStringList kTablas{
+    "MV_ASIENTOS",     "MV_APLICACION",    "V_MV_STOCK",      "V_MV_CPTE", "V_MV_CPTEINSUMOS",
+    "V_MV_CPTETAREAS", "V_MV_CPTE_OBSERV", "V_MV_CPTEDOC",    "C_MV_CPTE", "C_MV_CPTEINSUMOS",
+    "C_MV_CPTETAREAS", "C_MV_CPTE_OBSERV", "TA_CONFIGURACION"};
+
+// Reads the company through a connection of its own, so the purge's transaction is seen
+// only once committed; values are written in one form whatever the engine returns.
+class Lector {
+public:
+    Lector(const testsupport::TestDb &db, const QString &archivo)
+        : m_cn(db.open(QStringLiteral("EMPRESA")))
+    {
+        m_raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lector"));
+        m_raw.setDatabaseName(archivo);
+        QVERIFY(m_raw.open());
+    }
+    ~Lector()
+    {
+        m_raw.close();
+        m_raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lector"));
+    }
+    QStringList filas(const QString &sql)
+    {
+        ado::Recordset rs = m_cn->Execute(sql);
+        QStringList out;
+        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+            QStringList campos;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                campos << texto(rs.Fields(i).Value());
+            out << campos.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+    QStringList todo()
+    {
+        QStringList out;
+        for (const QString &t : kTablas)
+            out << t + QLatin1Char(':')
+                    + filas(QStringLiteral("SELECT * FROM ") + t).join(QLatin1Char(';'));
+        return out;
+    }
+    // A statement straight on the file, for what the layer would refuse to do (a trigger).
+    bool ejecuta(const QString &sql)
+    {
+        QSqlQuery q(m_raw);
+        return q.exec(sql);
+    }
+    // Balance per account up to a day, zero balances left out.
+    QStringList saldos(const QString &hasta)
+    {
+        const QString saldo = QStringLiteral(
+            "ROUND(SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END), 4)");
+        return filas(QStringLiteral("SELECT CUENTA, %1 FROM MV_ASIENTOS WHERE FECHA <= '%2' "
+                                    "GROUP BY CUENTA HAVING %1 <> 0")
+                         .arg(saldo, hasta));
+    }
+    QStringList existencias()
+    {
+        return filas(QStringLiteral(
+            "SELECT IDARTICULO, IdDeposito, ISNULL(NroLote,''), ISNULL(NroSerie,''), "
+            "SUM(CANTIDAD) FROM V_MV_STOCK WHERE Anulado = 0 GROUP BY IDARTICULO, IdDeposito, "
+            "ISNULL(NroLote,''), ISNULL(NroSerie,'') HAVING SUM(CANTIDAD) <> 0"));
+    }
+    // Every row dated after the cut-off, in every dated table.
+    QStringList posteriores()
+    {
+        QStringList out;
+        for (const char *t : {"MV_ASIENTOS", "V_MV_STOCK", "V_MV_CPTE", "C_MV_CPTE"})
+            out << filas(QStringLiteral("SELECT * FROM %1 WHERE FECHA > '31/12/2023'")
+                             .arg(QLatin1String(t)));
+        return out;
+    }
+
+private:
+    static QString texto(const QVariant &v)
+    {
+        if (v.isNull())
+            return QStringLiteral("NULL");
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 4)
+                                                   : v.toString();
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        default:
+            return v.toString();
+        }
+    }
+
+    std::unique_ptr<ado::Connection> m_cn;
+    QSqlDatabase m_raw;
+};
+
+class Empresa : public EmpresaPrueba {
+public:
+    explicit Empresa(bool conCierre = true, const QString &usuario = QStringLiteral("demo"))
+        : EmpresaPrueba(datosEmpresa(conCierre))
+    {
+        abre(QStringLiteral("@Server=EMBEBIDO;@DbName=EMPRESA;@Usuario=%1;@Password=x;@Caja=1;")
+                 .arg(usuario));
+    }
+    QString archivo() const { return db.folder() + QStringLiteral("EMPRESA.sqlite"); }
+};
+
+// Opens the purge window through the rule class's launcher, as the program would.
+FrmDep &abreVentana()
+{
+    side_forms::RegistraVentanas();
+    rules::KXDLL kx;
+    kx.Depuraciones();
+    return FrmDep::instancia();
+}
+
+void eligeEjercicio(FrmDep &w, const QString &anio)
+{
+    w.txtFields->setFocus();
+    w.txtFields->lineEdit()->selectAll();
+    QTest::keyClicks(w.txtFields->lineEdit(), anio);
+}
+
+const QString kConfirmacion = QStringLiteral("¿Realmente desea ejecutar este proceso?");
+const QString kExito = QStringLiteral("El proceso finalizó con éxito!!!");
+
+} // namespace
+
+class TstDepuracion : public QObject {
+    Q_OBJECT
+private slots:
+    void purgeKeepsWhatItWasNotAskedToRemove()
+    {
+        Empresa empresa;
+        Lector lector(empresa.db, empresa.archivo());
+        const QStringList fechas{"01/01/2024", "10/02/2024", "31/12/2024"};
+        QStringList saldosAntes;
+        for (const QString &f : fechas)
+            saldosAntes << lector.saldos(f);
+        const QStringList existenciasAntes = lector.existencias();
+        const QStringList posterioresAntes = lector.posteriores();
+        const QStringList configuracionAntes = lector.filas(
+            "SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE CLAVE LIKE 'fechaoper%'");
+
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
+        FrmDep &w = abreVentana();
+        QVERIFY(w.PorEjercicio);
+        QCOMPARE(w.txtFields->count(), 1);
+        QVERIFY(!w.txtFecha->isEnabled());
+        eligeEjercicio(w, "1");
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(w.PBDepurar->value(), 10);
+
+        QStringList saldosDespues;
+        for (const QString &f : fechas)
+            saldosDespues << lector.saldos(f);
+        QCOMPARE(saldosDespues, saldosAntes);
+        QCOMPARE(lector.existencias(), existenciasAntes);
+        QCOMPARE(lector.posteriores().mid(0, 1), posterioresAntes.mid(0, 1));
+        QCOMPARE(lector.filas("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA <= '31/12/2023'"),
+                 QStringList{"0"});
+        QCOMPARE(lector.filas("SELECT IMPORTE FROM MV_APLICACION"), QStringList{"7.5000"});
+        // The opening balances carry warehouse, lot and serial, under the first voucher.
+        QCOMPARE(lector.filas("SELECT IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, "
+                              "IdDeposito, ISNULL(NroLote,''), ISNULL(NroSerie,''), CANTIDAD, "
+                              "ControladoPor FROM V_MV_STOCK WHERE TC = 'SI' ORDER BY SECUENCIA"),
+                 (QStringList{"000100000001X|1|2023-12-31|A1|   1|L1||7.0000|Depuracion",
+                              "000100000001X|2|2023-12-31|A1|   2|L2||5.0000|Depuracion",
+                              "000100000001X|3|2023-12-31|B7|   1||S-9|2.5000|Depuracion"}));
+        // The void movement went with the rest; only the balances remain up to the cut-off.
+        QCOMPARE(lector.filas("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC <> 'SI' AND "
+                              "FECHA <= '31/12/2023'"),
+                 QStringList{"0"});
+        // Vouchers up to the cut-off went with their details; later ones stayed.
+        QCOMPARE(lector.filas("SELECT IDCOMPROBANTE FROM V_MV_CPTE"),
+                 QStringList{"000100000005A"});
+        QCOMPARE(lector.filas("SELECT IDCOMPROBANTE FROM V_MV_CPTEDOC"),
+                 QStringList{"000100000005A"});
+        QCOMPARE(lector.filas("SELECT IDCOMPROBANTE, CUENTA FROM C_MV_CPTEINSUMOS"),
+                 (QStringList{"000200000010A|2199", "000200000011A|2101"}));
+        QCOMPARE(lector.filas("SELECT IDCOMPROBANTE FROM C_MV_CPTE"),
+                 QStringList{"000200000011A"});
+        // The operative range is as it was; the purge is recorded.
+        QCOMPARE(lector.filas("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE CLAVE LIKE "
+                              "'fechaoper%'"),
+                 configuracionAntes);
+        QCOMPARE(lector.filas("SELECT Grupo, VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                              "'FECHAULTIMADEPURACION'"),
+                 QStringList{"DATOS|31/12/2023"});
+
+        // A second run with the same cut-off only renumbers the opening voucher.
+        const QStringList antesSegunda = lector.todo();
+        script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lector.filas("SELECT DISTINCT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'SI'"),
+                 QStringList{"000100000002X"});
+        QCOMPARE(lector.existencias(), existenciasAntes);
+        QStringList sinStock = lector.todo(), antesSinStock = antesSegunda;
+        sinStock.removeAt(2);
+        antesSinStock.removeAt(2);
+        QCOMPARE(sinStock, antesSinStock);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // A table that refuses its delete makes the whole run roll back: the company is exactly
+    // as it was, operative dates included, and the user is told which step failed.
+    void aFailingStepLeavesTheCompanyAsItWas()
+    {
+        Empresa empresa;
+        Lector lector(empresa.db, empresa.archivo());
+        QVERIFY(lector.ejecuta("CREATE TRIGGER niega BEFORE DELETE ON C_MV_CPTE BEGIN "
+                               "SELECT RAISE(ABORT, 'tabla bloqueada'); END"));
+        const QStringList antes = lector.todo();
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox(kConfirmacion, platform::vbYes)
+            .expectMsgBox("falló el paso DepuraCCpte", platform::vbOK);
+        FrmDep &w = abreVentana();
+        eligeEjercicio(w, "1");
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lector.todo(), antes);
+        QVERIFY(w.CmdAceptar->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    void refusalsPurgeNothing_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("anio");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<bool>("confirma");
+        QTest::newRow("not an administrator")
+            << "otro"
+            << "1" << QStringList{"Sólo un usuario administrador"} << false;
+        QTest::newRow("empty year")
+            << "demo"
+            << "" << QStringList{"Debe informar el número de ejercicio a depurar"} << false;
+        QTest::newRow("unknown year") << "demo"
+                                      << "7" << QStringList{"Ejercicio inexistente!!!"} << false;
+        QTest::newRow("not a number") << "demo"
+                                      << "x1" << QStringList{"Ejercicio inexistente!!!"} << false;
+        QTest::newRow("open year")
+            << "demo"
+            << "2" << QStringList{"El Ejercicio a depurar debe estar cerrado"} << false;
+        QTest::newRow("answered No")
+            << "demo"
+            << "1" << QStringList{kConfirmacion, "Depuración Cancelada!!!"} << true;
+    }
+    void refusalsPurgeNothing()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, anio);
+        QFETCH(QStringList, mensajes);
+        QFETCH(bool, confirma);
+        Empresa empresa(true, usuario);
+        Lector lector(empresa.db, empresa.archivo());
+        const QStringList antes = lector.todo();
+        testsupport::ScriptedDialogs script;
+        for (const QString &m : mensajes)
+            script.expectMsgBox(m,
+                                confirma && m == kConfirmacion ? platform::vbNo : platform::vbOK);
+        FrmDep &w = abreVentana();
+        eligeEjercicio(w, anio);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lector.todo(), antes);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    void yearChosenWithEnterShowsItsEndDate()
+    {
+        Empresa empresa;
+        testsupport::ScriptedDialogs script;
+        FrmDep &w = abreVentana();
+        eligeEjercicio(w, "1");
+        QTest::keyClick(w.txtFields->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w.lblDesc->text(),
+                 QStringLiteral("Ejercicio 2023  (Fecha Fin del Ejercicio: 31/12/2023)"));
+        QVERIFY(!w.HayError);
+        // Looked at by eye: the window as the user meets it.
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmDep.png"));
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // Without a closed year the cut-off is a typed date.
+    void dateModeWithoutClosedYear()
+    {
+        Empresa empresa(false);
+        Lector lector(empresa.db, empresa.archivo());
+        QVERIFY(lector.ejecuta("UPDATE MV_EJERCICIOS SET Cierre = 0"));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("Atención, No se ha detectado ningún ejercicio cerrado",
+                            platform::vbOK);
+        FrmDep &w = abreVentana();
+        QVERIFY(!w.PorEjercicio);
+        QVERIFY(!w.txtFields->isEnabled());
+        QVERIFY(w.txtFecha->isEnabled());
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmDep_fecha.png"));
+
+        script.expectMsgBox("Debe ingresar una fecha válida!!!", platform::vbOK);
+        w.txtFecha->setFocus();
+        QTest::keyClicks(w.txtFecha, "31/02/2005");
+        QTest::keyClick(w.txtFecha, Qt::Key_Return);
+        QVERIFY(w.HayError);
+        script.expectMsgBox("Debe informar una fecha válida hasta donde quiere depurar!!!",
+                            platform::vbOK);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+
+        w.txtFecha->clear();
+        QTest::keyClicks(w.txtFecha, "30/06/2023");
+        script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        // Up to the typed day only: the March sale and the June payment went, December stayed.
+        QCOMPARE(lector.filas("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA <= '31/12/2023'"),
+                 QStringList{"3"});
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    void nextOpeningVoucherNumber_data()
+    {
+        QTest::addColumn<QString>("mayor");
+        QTest::addColumn<QString>("siguiente");
+        QTest::newRow("none") << ""
+                              << "000100000001X";
+        QTest::newRow("seventh") << "000100000007X"
+                                 << "000100000008X";
+        QTest::newRow("carries") << "000300000099B"
+                                 << "000300000100B";
+    }
+    void nextOpeningVoucherNumber()
+    {
+        QFETCH(QString, mayor);
+        QFETCH(QString, siguiente);
+        QCOMPARE(side_forms::Depuracion::SiguienteComprobanteSI(mayor), siguiente);
+    }
+};
+
+PLANOR_TEST_CLASS(TstDepuracion)
+#include "tst_depuracion.moc"
