@@ -1,0 +1,120 @@
+// The purge of a closed year on the large company with 1,000,000 journal lines, beside a raw
+// program removing the same rows with one DELETE per table in one transaction, on a fresh
+// copy of the company each time (copies untimed). "x_raw" compares the two.
+#include "LargeCompany.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "side_forms/Depuracion.h"
+#include "startup/KXStuffContable.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+class SinDialogos final : public platform::DialogService {
+public:
+    int msgBox(const QString &, int, const QString &) override { return platform::vbOK; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    int execModal(QDialog &, const QString &) override { return 0; }
+};
+
+const QString kCopia = QStringLiteral("PURGA");
+
+// A fresh copy of the company, its write-ahead log included.
+void copia(int cuentas)
+{
+    data::resetInstances();
+    const QString origen = ado::EmbeddedStore::fileOf(bench::largeCompany(cuentas));
+    const QString destino = ado::EmbeddedStore::fileOf(kCopia);
+    for (const char *sufijo : {"", "-wal", "-shm"}) {
+        QFile::remove(destino + QLatin1String(sufijo));
+        if (QFile::exists(origen + QLatin1String(sufijo))
+            && !QFile::copy(origen + QLatin1String(sufijo), destino + QLatin1String(sufijo)))
+            throw std::runtime_error("cannot copy the company");
+    }
+}
+
+double purgaCapa()
+{
+    data::DB_Dll &db = data::gDB();
+    auto cn = std::make_unique<ado::Connection>();
+    cn->Open(ado::EmbeddedStore::connectionString(kCopia));
+    db.setgCnn(std::move(cn));
+    db.gEsAdmin = true;
+    startup::InvalidaCacheCfg();
+    const auto t0 = reloj::now();
+    side_forms::Depuracion depuracion(db);
+    if (depuracion.Ejecuta(QStringLiteral("31/12/2024")))
+        throw std::runtime_error("the purge failed");
+    const double s = std::chrono::duration<double>(reloj::now() - t0).count();
+    data::resetInstances();
+    return s;
+}
+
+double purgaCruda()
+{
+    sqlite3 *h = nullptr;
+    const QByteArray file = ado::EmbeddedStore::fileOf(kCopia).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !ado::registerSqlServerFunctions(h))
+        throw std::runtime_error("cannot open the copy");
+    sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
+                 nullptr);
+    const auto t0 = reloj::now();
+    const char *sql =
+        "BEGIN;"
+        "DELETE FROM MV_APLICACION WHERE ID IN (SELECT A.ID FROM MV_APLICACION A JOIN "
+        "MV_ASIENTOS S ON S.CUENTA = A.CUENTA AND S.TC = A.TC AND S.SUCURSAL = A.SUCURSAL AND "
+        "S.NUMERO = A.NUMERO AND S.LETRA = A.LETRA WHERE S.FECHA <= '2024-12-31T00:00:00');"
+        "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00';"
+        "DELETE FROM V_MV_STOCK WHERE FECHA <= '2024-12-31T00:00:00';"
+        "DELETE FROM V_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
+        "DELETE FROM C_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
+        "COMMIT;";
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(h));
+    const double s = std::chrono::duration<double>(reloj::now() - t0).count();
+    sqlite3_close(h);
+    return s;
+}
+
+void BM_Depuracion(benchmark::State &state)
+{
+    static SinDialogos dialogos;
+    platform::setDialogService(&dialogos);
+    const int cuentas = int(state.range(0));
+    double capa = 0, crudo = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copia(cuentas);
+        state.ResumeTiming();
+        capa += purgaCapa();
+        state.PauseTiming();
+        copia(cuentas);
+        crudo += purgaCruda();
+        state.ResumeTiming();
+    }
+    state.counters["raw_s"] = crudo / double(state.iterations());
+    state.counters["x_raw"] = capa / crudo;
+}
+
+} // namespace
+
+// 50,000 accounts carry the 1,000,000 journal lines.
+BENCHMARK(BM_Depuracion)->Arg(50000)->Iterations(2)->Unit(benchmark::kSecond);
