@@ -166,8 +166,9 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3) VALUES (%4,%5)")
                                   .arg(tabla, clave, desc, codigo, descripcion);
             }
-            if (antesDeInsertar())
-                antesDeInsertar()();
+            // A copy, so the hook may replace itself while it runs.
+            if (const auto accion = antesDeInsertar())
+                accion();
             long afectadas = 0;
             cn.Execute(r.sentencia, &afectadas);
             if (afectadas < 1) {
