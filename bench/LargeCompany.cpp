@@ -46,6 +46,11 @@ double statusBytes(const char *field)
 
 } // namespace
 
+QString dataFolder()
+{
+    return cacheFolder();
+}
+
 QString largeCompany(int accounts)
 {
     cacheFolder();

@@ -21,6 +21,9 @@ inline void atEverySize(benchmark::internal::Benchmark *b)
         b->Arg(n);
 }
 
+// The embedded folder the benchmarks' databases live in (set on the first call).
+QString dataFolder();
+
 // Name of the company with `accounts` accounts on the embedded server ("GRANDE_<n>"), with
 // twenty journal lines per account. The first call points the embedded folder at
 // PLANOR_BENCH_DATA, else at the build's "bench-cache" folder; a company missing there is

@@ -16,6 +16,7 @@
 #include "suite/UtilGeneral.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 
 #include <memory>
@@ -31,6 +32,7 @@ struct Destino {
     QString base;
     QString usuario;
     QString clave;
+    QString archivo; // the database file, for an embedded target
     std::unique_ptr<data::DB_Dll> db;
     QHash<QString, std::vector<ColumnaDestino>> columnas; // by upper-case table name
 };
@@ -52,10 +54,7 @@ bool sigueAbierto(const Destino &d)
     if (!d.db->gOpenFlag || d.db->gCnn().State() != ado::adStateOpen)
         return false;
     // An embedded database whose file is gone would take writes that nobody reads.
-    if (ado::EmbeddedStore::isEmbeddedServer(d.servidor)
-        && !ado::EmbeddedStore::databaseExists(d.base))
-        return false;
-    return true;
+    return d.archivo.isEmpty() || QFileInfo::exists(d.archivo);
 }
 
 void cierra(Destino &d)
@@ -248,6 +247,8 @@ data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario
     db.gConnString.clear();
     // The replication tells the user which target failed, by its own name.
     db.OpenServerADODB(false, 3, QString(), true, false);
+    d->archivo = ado::EmbeddedStore::isEmbeddedServer(Servidor) ? ado::EmbeddedStore::fileOf(Base)
+                                                                : QString();
     return db;
 }
 
@@ -296,19 +297,20 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
     return completo ? resultado : QString();
 }
 
-std::vector<ColumnaDestino> ColumnasInsertables(data::DB_Dll &destino, const QString &tabla)
+std::vector<ColumnaDestino> ColumnasDestino(data::DB_Dll &destino, const QString &tabla)
 {
     const auto lee = [&] {
         QString tipos;
-        const QStringList nombres =
-            VerificaCampos(tabla, destino, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
-                           QStringLiteral("TRANSMISION"), QStringLiteral("RECEPCION"), false,
-                           tipos, QStringLiteral("OBSERVACIONES"))
-                .split(u',', Qt::SkipEmptyParts);
+        const QStringList nombres = VerificaCampos(tabla, destino, {}, {}, {}, {}, false, tipos)
+                                        .split(u',', Qt::SkipEmptyParts);
         const QStringList numeros = tipos.split(u',');
+        static const QStringList noInsertadas = {
+            QStringLiteral("ID"), QStringLiteral("IMAGEN"), QStringLiteral("TRANSMISION"),
+            QStringLiteral("RECEPCION"), QStringLiteral("OBSERVACIONES")};
         std::vector<ColumnaDestino> columnas;
         for (qsizetype i = 0; i < nombres.size(); ++i)
-            columnas.push_back({nombres.at(i), i < numeros.size() ? numeros.at(i).toInt() : 0});
+            columnas.push_back({nombres.at(i), i < numeros.size() ? numeros.at(i).toInt() : 0,
+                                !noInsertadas.contains(nombres.at(i), Qt::CaseInsensitive)});
         return columnas;
     };
     for (const auto &d : destinos()) {

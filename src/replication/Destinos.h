@@ -38,14 +38,16 @@ QString ClaveLegible(const QString &guardada);
 bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
                     const QString &clave);
 
-// A target column: its name and data-type number.
+// A target column: its name, data-type number and whether a replicated insert writes it
+// (ID, IMAGEN, TRANSMISION, RECEPCION and OBSERVACIONES are left to the target).
 struct ColumnaDestino {
     QString nombre;
     int tipo = 0;
+    bool insertable = true;
 };
 
-// The columns of a table on an open target that a replicated insert writes (without ID,
-// IMAGEN, TRANSMISION, RECEPCION and OBSERVACIONES), read once per connection.
-std::vector<ColumnaDestino> ColumnasInsertables(data::DB_Dll &destino, const QString &tabla);
+// The columns of a table on an open target, in table order, read once per connection.
+// A table missing on the target gives none.
+std::vector<ColumnaDestino> ColumnasDestino(data::DB_Dll &destino, const QString &tabla);
 
 } // namespace replication

@@ -23,6 +23,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -435,24 +437,7 @@ private:
             return;
         }
         std::vector<ColumnaDestino> columnas;
-        Filas actuales;
-        bool leidas = false;
-        paso([&] {
-            columnas = ColumnasInsertables(destino, m_tabla);
-            ado::Recordset rs;
-            destino.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
-                                   nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
-            if (rs.State() == ado::adStateOpen) {
-                actuales = leeFilas(rs);
-                leidas = true;
-            }
-            destino.CierraRecordset(rs);
-        });
-        if (!leidas) {
-            qCWarning(lcReplication) << "target rows of" << m_tabla << "could not be read on"
-                                     << destino.gDBName;
-            return;
-        }
+        paso([&] { columnas = ColumnasDestino(destino, m_tabla); });
         const Filas *origen = fuente();
         if (!origen)
             throw LlamadaAbandonada{};
@@ -463,59 +448,111 @@ private:
 
         // Each source row is found on the target by its full key, so every row of a
         // multi-row selection (the cost-centre lines of an account) arrives.
-        std::vector<int> clavesOrigen, clavesDestino;
+        std::vector<int> clavesOrigen;
+        bool porClave = !m_claves[0].isEmpty();
         for (const QString &c : m_claves) {
             if (c.isEmpty())
                 break;
-            clavesOrigen.push_back(origen->posicion(c));
-            clavesDestino.push_back(actuales.posicion(c));
+            const int p = origen->posicion(c);
+            const bool enDestino =
+                std::any_of(columnas.begin(), columnas.end(), [&](const ColumnaDestino &d) {
+                    return mismo(d.nombre, sinCorchetes(c));
+                });
+            porClave = porClave && p >= 0 && enDestino;
+            clavesOrigen.push_back(p);
         }
-        const bool porClave = !clavesOrigen.empty()
-            && std::none_of(clavesOrigen.begin(), clavesOrigen.end(), [](int i) { return i < 0; })
-            && std::none_of(clavesDestino.begin(), clavesDestino.end(),
-                            [](int i) { return i < 0; });
-        const auto claveDe = [](const std::vector<QVariant> &fila, const std::vector<int> &pos) {
-            QString k;
-            for (int i : pos)
-                k += textoClave(fila[size_t(i)]) + QChar(0x1f);
-            return k;
-        };
-
         if (!porClave) {
-            // Without key columns the caller's condition alone names the rows.
-            if (actuales.filas.empty()) {
-                if (!permite(0))
-                    return;
-                for (const auto &fila : origen->filas) {
-                    platform::DoEvents();
-                    if (!inserta(destino, columnas, *origen, fila))
-                        return;
-                }
-            } else if (permite(1)) {
-                actualiza(destino, *origen, origen->filas.front(), actuales,
-                          actuales.filas.front(), m_condicion);
-            }
+            replicaSinClave(destino, columnas, *origen, permite(0), permite(1));
             return;
         }
 
+        std::optional<Filas> actuales;
+        std::vector<int> clavesDestino;
         QHash<QString, int> enDestino;
-        for (size_t i = 0; i < actuales.filas.size(); ++i)
-            enDestino.insert(claveDe(actuales.filas[i], clavesDestino), int(i));
         for (const auto &fila : origen->filas) {
             platform::DoEvents();
-            const auto it = enDestino.constFind(claveDe(fila, clavesOrigen));
-            bool bien = true;
-            if (it == enDestino.constEnd()) {
-                if (permite(0))
-                    bien = inserta(destino, columnas, *origen, fila);
-            } else if (permite(1)) {
-                const auto &actual = actuales.filas[size_t(*it)];
-                bien = actualiza(destino, *origen, fila, actuales, actual,
-                                 condicionDeFila(actuales, actual, clavesDestino));
+            if (permite(0)) {
+                // The insert itself tests that the key is absent: one statement for a new row.
+                const auto hecho = insertaSiFalta(destino, columnas, *origen, fila,
+                                                  condicionDeFila(*origen, fila, clavesOrigen));
+                if (!hecho)
+                    return;
+                if (*hecho)
+                    continue;
             }
-            if (!bien)
+            if (!permite(1))
+                continue;
+            if (!actuales) {
+                actuales = leeDestino(destino);
+                if (!actuales)
+                    return;
+                for (const QString &c : m_claves) {
+                    if (c.isEmpty())
+                        break;
+                    clavesDestino.push_back(actuales->posicion(c));
+                }
+                if (std::any_of(clavesDestino.begin(), clavesDestino.end(),
+                                [](int i) { return i < 0; }))
+                    return;
+                for (size_t i = 0; i < actuales->filas.size(); ++i)
+                    enDestino.insert(claveDe(actuales->filas[i], clavesDestino), int(i));
+            }
+            const auto it = enDestino.constFind(claveDe(fila, clavesOrigen));
+            if (it == enDestino.constEnd())
+                continue;
+            const auto &actual = actuales->filas[size_t(*it)];
+            if (!actualiza(destino, *origen, fila, *actuales, actual,
+                           condicionDeFila(*actuales, actual, clavesDestino)))
                 return;
         }
+    }
+
+    // A table without key columns: the caller's condition alone names the rows; a target
+    // without them takes every source row, one with them is updated from the first.
+    void replicaSinClave(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
+                         const Filas &origen, bool inserta, bool actualizaFilas)
+    {
+        const std::optional<Filas> actuales = leeDestino(destino);
+        if (!actuales)
+            return;
+        if (actuales->filas.empty()) {
+            if (!inserta)
+                return;
+            for (const auto &fila : origen.filas) {
+                platform::DoEvents();
+                if (!ejecuta(destino, textoInsert(columnas, origen, fila), true))
+                    return;
+            }
+        } else if (actualizaFilas) {
+            actualiza(destino, origen, origen.filas.front(), *actuales, actuales->filas.front(),
+                      m_condicion);
+        }
+    }
+
+    static QString claveDe(const std::vector<QVariant> &fila, const std::vector<int> &posiciones)
+    {
+        QString k;
+        for (int i : posiciones)
+            k += textoClave(fila[size_t(i)]) + QChar(0x1f);
+        return k;
+    }
+
+    // The target's rows under the call's condition.
+    std::optional<Filas> leeDestino(data::DB_Dll &destino)
+    {
+        std::optional<Filas> actuales;
+        paso([&] {
+            ado::Recordset rs;
+            destino.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
+                                   nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            if (rs.State() == ado::adStateOpen)
+                actuales = leeFilas(rs);
+            destino.CierraRecordset(rs);
+        });
+        if (!actuales)
+            qCWarning(lcReplication) << "target rows of" << m_tabla << "could not be read on"
+                                     << destino.gDBName;
+        return actuales;
     }
 
     // The source rows, read once per call from the company database.
@@ -524,15 +561,12 @@ private:
         if (m_fuente)
             return &*m_fuente;
         data::DB_Dll &db = data::gDB();
-        QString base = db.gDBName;
-        base.replace(QStringLiteral("]"), QStringLiteral("]]"));
         bool leidas = false;
         Filas filas;
         paso([&] {
             ado::Recordset rs;
-            db.AbrirRecordset(QStringLiteral("SELECT * FROM [") + base + QStringLiteral("].DBO.")
-                                  + m_lectura + m_condicion,
-                              rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            db.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
+                              nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
             if (rs.State() == ado::adStateOpen) {
                 filas = leeFilas(rs);
                 leidas = true;
@@ -562,28 +596,53 @@ private:
         return w;
     }
 
-    bool inserta(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
-                 const Filas &origen, const std::vector<QVariant> &fila)
+    // The column and value lists of a source row: the target's insertable columns that the
+    // company's table also has (a column the company lacks keeps the target's default).
+    static std::pair<QString, QString> listasInsert(const std::vector<ColumnaDestino> &columnas,
+                                                    const Filas &origen,
+                                                    const std::vector<QVariant> &fila)
     {
         QStringList nombres, valores;
         for (const ColumnaDestino &c : columnas) {
-            const int p = origen.posicion(c.nombre);
-            // A column the company's table lacks keeps the target's default.
+            const int p = c.insertable ? origen.posicion(c.nombre) : -1;
             if (p < 0)
                 continue;
             nombres << nombreSql(c.nombre);
             valores << literal(fila[size_t(p)], origen.tipos[size_t(p)]);
         }
+        return {nombres.join(u','), valores.join(u',')};
+    }
+
+    QString textoInsert(const std::vector<ColumnaDestino> &columnas, const Filas &origen,
+                        const std::vector<QVariant> &fila) const
+    {
+        const auto [nombres, valores] = listasInsert(columnas, origen, fila);
+        return QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
+            + QStringLiteral(")  VALUES (") + valores + QLatin1Char(')');
+    }
+
+    // Inserts the row unless its key is on the target already. True when inserted, False
+    // when the key was there, nothing when the target refused the statement.
+    std::optional<bool> insertaSiFalta(data::DB_Dll &destino,
+                                       const std::vector<ColumnaDestino> &columnas,
+                                       const Filas &origen, const std::vector<QVariant> &fila,
+                                       const QString &condicionFila)
+    {
+        const auto [nombres, valores] = listasInsert(columnas, origen, fila);
         if (nombres.isEmpty()) {
             qCWarning(lcReplication) << m_tabla << "has no column to insert on"
                                      << destino.gDBName;
-            return false;
+            return std::nullopt;
         }
-        return ejecuta(destino,
-                       QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(')
-                           + nombres.join(u',') + QStringLiteral(")  VALUES (")
-                           + valores.join(u',') + QLatin1Char(')'),
-                       true);
+        long insertadas = 0;
+        if (!ejecuta(destino,
+                     QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
+                         + QStringLiteral(") SELECT ") + valores
+                         + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + m_sqlTabla
+                         + condicionFila + QLatin1Char(')'),
+                     true, &insertadas))
+            return std::nullopt;
+        return insertadas > 0;
     }
 
     bool actualiza(data::DB_Dll &destino, const Filas &origen, const std::vector<QVariant> &fila,
@@ -616,11 +675,12 @@ private:
     }
 
     // Runs a statement on the target; a refusal is written to AUX_ERR and told to the user.
-    bool ejecuta(data::DB_Dll &destino, const QString &sentencia, bool esInsert)
+    bool ejecuta(data::DB_Dll &destino, const QString &sentencia, bool esInsert,
+                 long *afectadas = nullptr)
     {
         bool ejecutada = false;
         paso([&] {
-            destino.EjecutaConsultaSQL(sentencia);
+            destino.EjecutaConsultaSQL(sentencia, afectadas);
             ejecutada = true;
         });
         ado::Errors &errores = destino.gCnn().errors();
