@@ -1,21 +1,91 @@
+// The main window's controls and layout, its set-up, the panel's reset and enabling, the
+// two modes with the command bar following them, and the closing procedure.
+
 #include "FrmPLANOR.h"
 
-#include "platform/VbError.h"
+#include "Log.h"
+#include "RegistroCuenta.h"
+
+#include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
+#include "suite/ArchivoIni.h"
 #include "suite/UtilGeneral.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace accounts {
 
 namespace {
+
 QPointer<FrmPLANOR> g_instancia;
+
+// Tool-tip texts of the tool-bar buttons 1 to 7; the handler tells the buttons apart by
+// them, so they are the system's own texts (button 6 ends in a blank).
+const char *const kTextosBotones[8] = {
+    nullptr,
+    "Actualizar Jerarquías de Cuentas",
+    "Datos Adicionales",
+    "Manual de Cuentas",
+    "Centros de Costos",
+    "Jerarquías de Cuentas",
+    "Adjuntar Jerarquías ",
+    "Actualizar Cash Flow",
+};
+
+bool esSi(const QString &valor)
+{
+    return platform::Trim(valor).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+// A step of the panel's reset that fails is passed over; the log keeps what failed.
+int saltaPaso(const platform::VbError &e)
+{
+    qCWarning(lcAccounts) << "LimpiaPantalla: step skipped:" << e.Number << e.Description;
+    return platform::ActionNext;
+}
+
+QLabel *nuevaEtiqueta(QWidget *padre, const QString &texto, const char *nombre)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setObjectName(QLatin1String(nombre));
+    return l;
+}
+
+QCheckBox *nuevaCaja(QWidget *padre, const QString &texto, const char *nombre)
+{
+    auto *c = new QCheckBox(texto, padre);
+    c->setObjectName(QLatin1String(nombre));
+    return c;
+}
+
 } // namespace
+
+// ---- The program's instance ----------------------------------------------------------
 
 FrmPLANOR &FrmPLANOR::instancia()
 {
@@ -32,23 +102,329 @@ bool FrmPLANOR::existe()
     return !g_instancia.isNull();
 }
 
+// ---- Controls and layout ---------------------------------------------------------------
+
 FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmPLANOR"));
     setWindowTitle(QStringLiteral("Actualización Plan General de Cuentas"));
+    // A fixed dialog border: no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    construyeControles();
+    conectaAtributos();
+    conectaCodigo();
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
+}
 
+FrmPLANOR::~FrmPLANOR()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+int FrmPLANOR::twips(double t) const
+{
+    // The design's twips at 96 dpi (15 a pixel), grown with the font so that the
+    // proportions between text and boxes stay those of the design.
+    const double escala = qMax(1.0, QFontMetricsF(font()).height() / 13.0);
+    return qRound(t / 15.0 * escala);
+}
+
+QLineEdit *FrmPLANOR::txt(int Index) const
+{
+    return Index >= 0 && Index < txtfields.size() ? qobject_cast<QLineEdit *>(txtfields[Index])
+                                                  : nullptr;
+}
+
+void FrmPLANOR::construyeControles()
+{
     auto *centro = new QWidget(this);
-    auto *columna = new QVBoxLayout(centro);
-    auto *fila = new QHBoxLayout;
-    CmbMoneda = new QComboBox(centro);
-    CmbMoneda->setObjectName(QStringLiteral("CmbMoneda"));
-    CmbMoneda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    fila->addWidget(CmbMoneda);
-    fila->addStretch();
-    columna->addLayout(fila);
-    columna->addStretch();
-    setCentralWidget(centro);
+    auto *fila = new QHBoxLayout(centro);
+    fila->setContentsMargins(twips(60), twips(60), twips(60), twips(30));
+    fila->setSpacing(twips(90));
 
+    TreeV = new QTreeWidget(centro);
+    TreeV->setObjectName(QStringLiteral("TreeV"));
+    TreeV->setHeaderHidden(true);
+    // Long account names scroll sideways instead of being cut.
+    TreeV->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeV->header()->setStretchLastSection(false);
+    TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeV->setMinimumWidth(twips(4335));
+    connect(TreeV, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *nodo) { TreeV_NodeClick(nodo); });
+    fila->addWidget(TreeV, 0);
+
+    auto *derecha = new QVBoxLayout;
+    derecha->setSpacing(twips(60));
+    fila->addLayout(derecha, 1);
+
+    UtilVex1 = new commandbar::UtilVex(centro);
+    UtilVex1->setObjectName(QStringLiteral("UtilVex1"));
+    // The design data stored with the window: item height, colours and item states.
+    UtilVex1->ReadProperties(commandbar::UtilVex::DatosDisenoHost());
+    UtilVex1->setFixedHeight(twips(855));
+    UtilVex1->setMinimumWidth(twips(7455));
+    connect(UtilVex1, &commandbar::UtilVex::click, this, [this](QString &t) { UtilVex1_Click(t); });
+    derecha->addWidget(UtilVex1);
+
+    auto *filaCodigo = new QHBoxLayout;
+    LblTitulo[14] = nuevaEtiqueta(centro, QStringLiteral("Código...........:"), "LblTitulo14");
+    TxtCodigo = new QLineEdit(centro);
+    TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
+    TxtCodigo->setProperty(suite::UtilForm::PropTag, QStringLiteral("PLANOR"));
+    TxtCodigo->setMaxLength(15);
+    TxtCodigo->setMinimumWidth(twips(2400));
+    LblTitulo[14]->setBuddy(TxtCodigo);
+    filaCodigo->addWidget(LblTitulo[14]);
+    filaCodigo->addWidget(TxtCodigo);
+    filaCodigo->addStretch(1);
+    derecha->addLayout(filaCodigo);
+
+    SSTab1 = new QTabWidget(centro);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(construyePanelGeneral(), QStringLiteral("Datos Generales"));
+    SSTab1->addTab(construyePanelMasDatos(), QStringLiteral("Mas Datos"));
+    derecha->addWidget(SSTab1, 1);
+
+    construyeBarraHerramientas();
+    derecha->addWidget(Tbar);
+
+    // The look-up controls float over the panel, hidden until a code box asks for them.
+    BusquedaCodigo1 = new QWidget(centro);
+    BusquedaCodigo1->setObjectName(QStringLiteral("BusquedaCodigo1"));
+    BusquedaCodigo1->hide();
+    BusquedaCodigo2 = new QWidget(centro);
+    BusquedaCodigo2->setObjectName(QStringLiteral("BusquedaCodigo2"));
+    BusquedaCodigo2->hide();
+
+    setCentralWidget(centro);
+    construyeBarraEstado();
+
+    auto *skin = new startup::SkinFramework(this);
+    skin->setObjectName(QStringLiteral("SkinFramework1"));
+
+    // The design's client area, 11580 x 6960 twips, or more when the text needs it.
+    const QSize diseno(twips(11580), twips(6960));
+    resize(diseno.expandedTo(sizeHint()));
+}
+
+QWidget *FrmPLANOR::construyePanelGeneral()
+{
+    auto *pagina = new QWidget;
+    auto *marco = new QVBoxLayout(pagina);
+    auto *Frame1 = new QFrame(pagina);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    marco->addWidget(Frame1);
+    marco->addStretch(1);
+    auto *g = new QGridLayout(Frame1);
+    g->setHorizontalSpacing(twips(120));
+    g->setVerticalSpacing(twips(60));
+
+    // The text boxes form one control array; each names its PLANOR column.
+    const struct {
+        const char *campo;
+        const char *tag;
+        int largo;
+    } cajas[5] = {
+        {"DESCRIPCION", "", 500},     {"Codigo", "PLANOR", 15},
+        {"CodigoOpcional", "", 15},   {"CuentaPrincipal", "PLANOR", 15},
+        {"CodTarjeta_ConcAuto", "", 15},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto *e = new QLineEdit(Frame1);
+        e->setObjectName(QStringLiteral("txtfields%1").arg(i));
+        e->setProperty(suite::UtilForm::PropDataField, QLatin1String(cajas[i].campo));
+        e->setProperty(suite::UtilForm::PropTag, QLatin1String(cajas[i].tag));
+        e->setMaxLength(cajas[i].largo);
+        txtfields << e;
+    }
+
+    int r = 0;
+    LblTitulo[1] = nuevaEtiqueta(Frame1, QStringLiteral("Nombre..........:"), "LblTitulo1");
+    g->addWidget(LblTitulo[1], r, 0);
+    g->addWidget(txtfields[0], r++, 1, 1, 4);
+
+    LblTitulo[0] = nuevaEtiqueta(Frame1, QStringLiteral("Código...........:"), "LblTitulo0");
+    LblTitulo[10] = nuevaEtiqueta(Frame1, QStringLiteral("Cod.Opcional"), "LblTitulo10");
+    txtfields[1]->setMinimumWidth(twips(1800));
+    g->addWidget(LblTitulo[0], r, 0);
+    g->addWidget(txtfields[1], r, 1);
+    g->addWidget(LblTitulo[10], r, 2, Qt::AlignRight);
+    g->addWidget(txtfields[2], r++, 3, 1, 2);
+
+    LblTitulo[13] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Madre"), "LblTitulo13");
+    Combo1 = new QComboBox(Frame1);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    // Its entries carry the code after 300 blanks: the list is sized by the panel, not
+    // by its longest entry.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo1->setMinimumContentsLength(30);
+    g->addWidget(LblTitulo[13], r, 0);
+    g->addWidget(Combo1, r++, 1, 1, 4);
+
+    LblTitulo[3] = nuevaEtiqueta(Frame1, QStringLiteral("Tipo de Cuenta"), "LblTitulo3");
+    OptTipoCuenta[0] = new QRadioButton(QStringLiteral("Imputable"), Frame1);
+    OptTipoCuenta[0]->setObjectName(QStringLiteral("OptTipoCuenta0"));
+    OptTipoCuenta[1] = new QRadioButton(QStringLiteral("Título"), Frame1);
+    OptTipoCuenta[1]->setObjectName(QStringLiteral("OptTipoCuenta1"));
+    auto *tipos = new QHBoxLayout;
+    tipos->addWidget(OptTipoCuenta[0]);
+    tipos->addWidget(OptTipoCuenta[1]);
+    tipos->addStretch(1);
+    LblTitulo[5] = nuevaEtiqueta(Frame1, QStringLiteral("Dígito Verificador"), "LblTitulo5");
+    LblDV = nuevaEtiqueta(Frame1, QStringLiteral("0"), "LblDV");
+    LblDV->setAutoFillBackground(true);
+    LblDV->setBackgroundRole(QPalette::ToolTipBase);
+    LblDV->setForegroundRole(QPalette::ToolTipText);
+    LblDV->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    LblDV->setAlignment(Qt::AlignCenter);
+    LblDV->setMinimumWidth(twips(600));
+    g->addWidget(LblTitulo[3], r, 0);
+    g->addLayout(tipos, r, 1);
+    g->addWidget(LblTitulo[5], r, 2, Qt::AlignRight);
+    g->addWidget(LblDV, r++, 3, Qt::AlignLeft);
+
+    LblTitulo[2] = nuevaEtiqueta(Frame1, QStringLiteral("Ajustable"), "LblTitulo2");
+    CHKAjustable = nuevaCaja(Frame1, QStringLiteral("No"), "CHKAjustable");
+    LblTitulo[4] = nuevaEtiqueta(Frame1, QStringLiteral("Indice Utilizado"), "LblTitulo4");
+    CmbIndices = new QComboBox(Frame1);
+    CmbIndices->setObjectName(QStringLiteral("CmbIndices"));
+    CmbIndices->setMinimumWidth(twips(2400));
+    g->addWidget(LblTitulo[2], r, 0);
+    g->addWidget(CHKAjustable, r, 1);
+    g->addWidget(LblTitulo[4], r, 2, Qt::AlignRight);
+    g->addWidget(CmbIndices, r++, 3, 1, 2);
+
+    Label1 = nuevaEtiqueta(Frame1, QStringLiteral("Bienes de Uso"), "Label1");
+    ChkBdu = nuevaCaja(Frame1, QStringLiteral("No"), "ChkBdu");
+    ChkBdu->setEnabled(false);
+    g->addWidget(Label1, r, 0);
+    g->addWidget(ChkBdu, r++, 1);
+
+    LblTitulo[8] = nuevaEtiqueta(Frame1, QStringLiteral("Tipo de Cuenta"), "LblTitulo8");
+    CmbMP = new QComboBox(Frame1);
+    CmbMP->setObjectName(QStringLiteral("CmbMP"));
+    chkTarjeta = nuevaCaja(Frame1, QStringLiteral("No pide datos de la tarjeta."), "chkTarjeta");
+    g->addWidget(LblTitulo[8], r, 0);
+    g->addWidget(CmbMP, r, 1);
+    g->addWidget(chkTarjeta, r++, 2, 1, 3);
+
+    LblTitulo[12] = nuevaEtiqueta(Frame1, QStringLiteral("Moneda"), "LblTitulo12");
+    CmbMoneda = new QComboBox(Frame1);
+    CmbMoneda->setObjectName(QStringLiteral("CmbMoneda"));
+    g->addWidget(LblTitulo[12], r, 0);
+    g->addWidget(CmbMoneda, r++, 1);
+
+    lblCodTarjetaConcAuto = nuevaEtiqueta(
+        Frame1, QStringLiteral("Código para conciliación automática: (Tarjeta o Datanet)"),
+        "lblCodTarjetaConcAuto");
+    auto *conciliacion = new QHBoxLayout;
+    conciliacion->addWidget(lblCodTarjetaConcAuto);
+    conciliacion->addWidget(txtfields[4]);
+    conciliacion->addStretch(1);
+    lblCodTarjetaConcAuto->hide();
+    txtfields[4]->hide();
+    chkTarjeta->hide();
+    g->addLayout(conciliacion, r++, 0, 1, 5);
+
+    LblTitulo[9] = nuevaEtiqueta(
+        Frame1, QStringLiteral("Habilitado para el Módulo de Caja y Bancos?"), "LblTitulo9");
+    ChkCyB = nuevaCaja(Frame1, QStringLiteral("No"), "ChkCyB");
+    auto *cyb = new QHBoxLayout;
+    cyb->addWidget(LblTitulo[9]);
+    cyb->addWidget(ChkCyB);
+    cyb->addStretch(1);
+    g->addLayout(cyb, r++, 0, 1, 5);
+
+    LblTitulo[11] =
+        nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Relacionada:"), "LblTitulo11");
+    LblDescRelacionado = nuevaEtiqueta(Frame1, QStringLiteral("..."), "LblDescRelacionado");
+    g->addWidget(LblTitulo[11], r, 0);
+    g->addWidget(txtfields[3], r, 1);
+    g->addWidget(LblDescRelacionado, r++, 2, 1, 3);
+
+    chkCCostos = nuevaCaja(Frame1, QStringLiteral("&Usa Centros de Costos"), "chkCCostos");
+    g->addWidget(chkCCostos, r++, 0, 1, 2);
+
+    LblTitulo[6] = nuevaEtiqueta(Frame1, QStringLiteral("Pide Vencimiento"), "LblTitulo6");
+    ChkVto = nuevaCaja(Frame1, QStringLiteral("No"), "ChkVto");
+    LblTitulo[7] = nuevaEtiqueta(Frame1, QStringLiteral("Bloqueada"), "LblTitulo7");
+    ChkBloqueo = nuevaCaja(Frame1, QStringLiteral("No"), "ChkBloqueo");
+    g->addWidget(LblTitulo[6], r, 0);
+    g->addWidget(ChkVto, r, 1);
+    g->addWidget(LblTitulo[7], r, 2, Qt::AlignRight);
+    g->addWidget(ChkBloqueo, r++, 3);
+
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(4, 1);
+    return pagina;
+}
+
+QWidget *FrmPLANOR::construyePanelMasDatos()
+{
+    auto *pagina = new QWidget;
+    auto *v = new QVBoxLayout(pagina);
+    MSFlexGrid1 = new QTableWidget(0, 2, pagina);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor")});
+    MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
+    MSFlexGrid1->verticalHeader()->hide();
+    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(MSFlexGrid1, 1);
+    TxtEdit = new QLineEdit(MSFlexGrid1->viewport());
+    TxtEdit->setObjectName(QStringLiteral("TxtEdit"));
+    TxtEdit->hide();
+
+    Picture1 = new QWidget(pagina);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    auto *libros = new QVBoxLayout(Picture1);
+    const char *const captions[3] = {"Ningún Libro de I.V.A.", "Asignar a Libro de I.V.A. Compras",
+                                     "Asignar a Libro de I.V.A. Ventas"};
+    const char *const tags[3] = {"", "Libro_Iva_Compras", "Libro_Iva_Ventas"};
+    for (int i = 0; i < 3; ++i) {
+        optLibros[i] = new QRadioButton(QString::fromUtf8(captions[i]), Picture1);
+        optLibros[i]->setObjectName(QStringLiteral("optLibros%1").arg(i));
+        optLibros[i]->setProperty(suite::UtilForm::PropTag, QLatin1String(tags[i]));
+        // Hidden and disabled at design; nothing shows them.
+        optLibros[i]->setEnabled(false);
+        optLibros[i]->hide();
+        libros->addWidget(optLibros[i]);
+    }
+    optLibros[0]->setChecked(true);
+    v->addWidget(Picture1);
+    return pagina;
+}
+
+void FrmPLANOR::construyeBarraHerramientas()
+{
+    Tbar = new QToolBar(this);
+    Tbar->setObjectName(QStringLiteral("Tbar"));
+    Tbar->setMovable(false);
+    Tbar->setFloatable(false);
+    Tbar->setMinimumHeight(twips(420));
+    Tbar->setIconSize(QSize(twips(300), twips(300)));
+    const QStyle::StandardPixmap iconos[8] = {
+        QStyle::SP_CustomBase,           QStyle::SP_BrowserReload,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView,
+        QStyle::SP_DirIcon,              QStyle::SP_FileDialogListView,
+        QStyle::SP_DialogApplyButton,    QStyle::SP_ArrowForward,
+    };
+    for (int i = 1; i <= 7; ++i) {
+        const QString texto = QString::fromUtf8(kTextosBotones[i]);
+        Boton[i] = Tbar->addAction(style()->standardIcon(iconos[i]), texto);
+        Boton[i]->setObjectName(QStringLiteral("Boton%1").arg(i));
+        Boton[i]->setToolTip(texto);
+    }
+    // "Adjuntar Jerarquías " is a two-state button.
+    Boton[6]->setCheckable(true);
+    connect(Tbar, &QToolBar::actionTriggered, this, [this](QAction *a) { Tbar_ButtonClick(a); });
+}
+
+void FrmPLANOR::construyeBarraEstado()
+{
     sbStatusBar = new QStatusBar(this);
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     for (const char *clave : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"}) {
@@ -59,30 +435,237 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
         sbStatusBar->addPermanentWidget(p, mensaje ? 1 : 0);
     }
     setStatusBar(sbStatusBar);
-
-    auto *skin = new startup::SkinFramework(this);
-    skin->setObjectName(QStringLiteral("SkinFramework1"));
-    resize(800, 560);
 }
 
-FrmPLANOR::~FrmPLANOR() = default;
+QLabel *FrmPLANOR::Panel(const QString &clave) const
+{
+    return sbStatusBar->findChild<QLabel *>(clave);
+}
+
+rules::KXDLL &FrmPLANOR::oReglas()
+{
+    if (!m_reglas)
+        m_reglas = std::make_unique<rules::KXDLL>();
+    return *m_reglas;
+}
+
+void FrmPLANOR::releeNiveles()
+{
+    // The level widths are company settings that may change between two panels.
+    startup::refreshLevelStructure();
+}
+
+// ---- Set-up ------------------------------------------------------------------------------
 
 void FrmPLANOR::Form_Load()
 {
     // A skin that cannot be loaded leaves the window with the platform's look.
     try {
         startup::AplicaSkin(this);
-    } catch (const platform::VbError &) {
+    } catch (const platform::VbError &e) {
+        qCInfo(lcAccounts) << "skin not applied:" << e.Description;
     }
-    suite::utilGeneral().PreparaFormulario(this);
+    suite::utilGeneral().PreparaFormulario(this, 0);
     startup::PersonalizaForm(this);
+    NombreTabla = QStringLiteral("PLANOR");
+    releeNiveles();
+    BusquedaCodigo1->hide();
+    BusquedaCodigo2->hide();
+    LimpiaPantalla();
+    AbrirTabla(NombreTabla);
+    {
+        // Pressed from code: no button click.
+        const QSignalBlocker sinClick(Tbar);
+        Boton[6]->setChecked(true);
+    }
+    // The window always opens with the tree attached, whatever the INI file says.
+    Treev_Estado(true);
+
+    Boton[7]->setVisible(MuestraCashFlow);
+    const bool bienes =
+        MuestraBienesDeUso && esSi(startup::Cfg(QStringLiteral("USA BIENES DE USO")));
+    Label1->setVisible(bienes);
+    ChkBdu->setVisible(bienes);
+
+    const int iCodigo = suite::utilForm().IndiceCampo(QStringLiteral("CODIGO"), txtfields);
+    if (QLineEdit *codigo = txt(iCodigo))
+        codigo->clear();
+
+    const bool digito = esSi(startup::Cfg(QStringLiteral("USADIGITOVERIFICADOR")));
+    LblDV->setVisible(digito);
+    LblTitulo[5]->setVisible(digito);
+
+    Boton[4]->setVisible(esSi(startup::Cfg(QStringLiteral("USACCOSTO"))));
+
+    ++m_fijandoPorCodigo;
     startup::CargaMonedas(CmbMoneda);
+    if (startup::gMultiMoneda) {
+        const int posicion =
+            int(platform::Val(platform::Trim(startup::Cfg(QStringLiteral("MonedaVentas"))))) - 1;
+        // A setting beyond the list selects nothing rather than failing the set-up.
+        if (posicion >= 0 && posicion < CmbMoneda->count())
+            CmbMoneda->setCurrentIndex(posicion);
+    }
+    --m_fijandoPorCodigo;
+
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM TA_CCOSTO"), rs);
+    if (rs.State() == ado::adStateClosed || rs.EOF_()) {
+        chkCCostos->setEnabled(false);
+        chkCCostos->setChecked(false);
+        chkCCostos->setProperty(suite::UtilForm::PropTag, QStringLiteral("VACIO"));
+    } else {
+        CCostoDefault = NuloComoVacio(rs.value(QStringLiteral("Codigo")));
+        chkCCostos->setProperty(suite::UtilForm::PropTag, QString());
+    }
+    db.CierraRecordset(rs);
+
+    TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
+    TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
+    CargaComboTitulo();
 }
 
-QLabel *FrmPLANOR::Panel(const QString &clave) const
+// ---- Panel reset and modes ---------------------------------------------------------------
+
+void FrmPLANOR::LimpiaPantalla()
 {
-    return sbStatusBar->findChild<QLabel *>(clave);
+    const auto &uf = suite::utilForm();
+    platform::RunSteps(
+        {
+            [&] { lNuevo = lBorra = lModifica = false; },
+            [&] { releeNiveles(); },
+            [&] { uf.BorraCampos(this); },
+            [&] { TxtCodigo->clear(); },
+            [&] {
+                txt(0)->setMaxLength(150);
+                txt(1)->setMaxLength(20);
+                txt(3)->setMaxLength(15);
+                txt(2)->setMaxLength(15);
+            },
+            [&] { InicializaCombos(); },
+            [&] { SeleccionaTipoCuenta(0); },
+            [&] {
+                LblDV->setText(QStringLiteral("0"));
+                LblDescRelacionado->clear();
+            },
+            [&] {
+                for (QCheckBox *c : {CHKAjustable, ChkBloqueo, ChkBdu, chkCCostos, ChkVto})
+                    c->setChecked(false);
+            },
+            [&] {
+                // Radio buttons of one group cannot all be off unless the group lets them.
+                for (QRadioButton *o : optLibros)
+                    o->setAutoExclusive(false);
+                for (QRadioButton *o : optLibros)
+                    o->setChecked(false);
+                for (QRadioButton *o : optLibros)
+                    o->setAutoExclusive(true);
+            },
+            [&] { HabilitaCampos(false); },
+            [&] { SSTab1->setCurrentIndex(0); },
+            [&] { MSFlexGrid1->setRowCount(0); },
+            [&] {
+                if (!Combo1->currentText().trimmed().isEmpty() && Combo1->count() > 0)
+                    Combo1->setCurrentIndex(0);
+            },
+            [&] { SeleccionaTipoCuenta(0); },
+            [&] { CargaComboTitulo(); },
+            [&] { TxtCodigo->setFocus(); },
+        },
+        saltaPaso);
+}
+
+void FrmPLANOR::HabilitaCampos(bool Habilita)
+{
+    for (QWidget *w : txtfields)
+        w->setEnabled(Habilita);
+    // The name box is never disabled.
+    txtfields[0]->setEnabled(true);
+
+    UtilVex1->NuevoEnabled(!Habilita);
+    UtilVex1->BorrarEnabled(Habilita);
+    UtilVex1->GrabarEnabled(Habilita);
+    UtilVex1->CerrarEnabled(!Habilita);
+    UtilVex1->CancelarEnabled(Habilita);
+
+    OptTipoCuenta[0]->setEnabled(Habilita);
+    OptTipoCuenta[1]->setEnabled(Habilita);
+    if (!Habilita) {
+        CHKAjustable->setEnabled(false);
+        ChkBloqueo->setEnabled(false);
+        Boton[4]->setEnabled(false);
+        ChkBdu->setEnabled(false);
+        ChkBdu->setChecked(false);
+        for (QRadioButton *o : optLibros) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setEnabled(false);
+            o->setAutoExclusive(true);
+        }
+    }
+    SSTab1->setTabEnabled(1, Habilita);
+}
+
+void FrmPLANOR::InicializaCombos()
+{
+    ++m_fijandoPorCodigo;
+    suite::utilForm().BorraCampos(this, 2);
+    --m_fijandoPorCodigo;
+    LblDV->setText(QStringLiteral("0"));
+    CHKAjustable->setChecked(false);
+    CHKAjustable->setEnabled(OptTipoCuenta[0]->isChecked());
+
+    ++m_fijandoPorCodigo;
+    CmbIndices->clear();
+    for (int i = 1; i <= 4; ++i)
+        CmbIndices->addItem(startup::Cfg(QStringLiteral("Nombre_Indice%1").arg(i)));
+    CmbIndices->setCurrentIndex(0);
+    CmbMP->clear();
+    CmbMP->addItems(CaptionsTiposPago());
+    --m_fijandoPorCodigo;
+    FijaTipoPago(tpNinguno);
+
+    ChkCyB->setChecked(false);
+    chkCCostos->setChecked(false);
+    m_conservados = {};
+}
+
+// ---- Closing -----------------------------------------------------------------------------
+
+void FrmPLANOR::closeEvent(QCloseEvent *event)
+{
+    int cancel = 0;
+    // The closing never cancels: a closing procedure that was left halfway still closes.
+    event->accept();
+    Form_Unload(cancel);
+}
+
+void FrmPLANOR::Form_Unload(int &Cancel)
+{
+    Q_UNUSED(Cancel)
+    platform::RunSteps(
+        {
+            [&] {
+                suite::archivoIni().GrabaValorIni(
+                    QStringLiteral("KX000p.INI"), startup::Cfg(QStringLiteral("NOMBRE")),
+                    QStringLiteral("Mostrar Treeview"),
+                    lMostrarTreeview ? QStringLiteral("True") : QStringLiteral("False"));
+            },
+            [&] { startup::gCuentaActual.clear(); },
+            [&] { rsCuenta = ado::Recordset(); },
+            [&] { hide(); },
+            [&] {
+                if (g_instancia == this)
+                    g_instancia = nullptr;
+            },
+            // Every other window closes with the program, without its own closing steps.
+            [&] { platform::EndProgram(); },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Unload"));
+        });
 }
 
 } // namespace accounts

@@ -1,37 +1,229 @@
 #pragma once
 
-// The main window "Actualización Plan General de Cuentas". For now it holds what the
-// start-up needs of it: the status bar with its six keyed panels and the currency list,
-// filled when the window loads.
+// The main window "Actualización Plan General de Cuentas": the account tree on the left,
+// the command bar, the code box, the two-tab account panel, the tool bar and the status
+// bar. The window is split by what it does:
+//   FrmPLANOR.cpp              controls and layout, set-up, panel reset, modes, closing
+//   FrmPLANOR_Atributos.cpp    the attribute controls and their reactions to each other
+//   FrmPLANOR_Carga.cpp        the account recordset and the loading of a row
+//   FrmPLANOR_Validacion.cpp   the code box and the code check
+//   FrmPLANOR_Comandos.cpp     the command bar, the window's key preview, the tool bar
+//   FrmPLANOR_Arbol.cpp        the account tree and the parent-title list
+//   FrmPLANOR_Grilla.cpp       the custom-field grid
+// The encodings of the account row are plain functions (RegistroCuenta.h).
+
+#include "ado/Ado.h"
+#include "suite/UtilForm.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
+#include <array>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QKeyEvent;
+
+namespace commandbar {
+class UtilVex;
+}
+namespace rules {
+class KXDLL;
+}
 
 namespace accounts {
 
 class FrmPLANOR : public QMainWindow {
     Q_OBJECT
 public:
-    // The program's instance, created and loaded on first use; closing the window
+    // The program's instance, created and loaded on first use; the closing procedure
     // releases it.
     static FrmPLANOR &instancia();
-    // True while an instance exists.
+    // True while the program's instance exists.
     static bool existe();
 
     explicit FrmPLANOR(QWidget *parent = nullptr);
     ~FrmPLANOR() override;
 
-    // The window's set-up: skin, icon, currency list and status bar.
+    // ---- Set-up, modes and closing (FrmPLANOR.cpp) ----
     void Form_Load();
+    // The closing procedure: tree flag to the INI file, current account cleared, the
+    // window released, the program ended. Never cancels.
+    void Form_Unload(int &Cancel);
+    // Clears the panel and returns to the idle mode.
+    void LimpiaPantalla();
+    // True: the panel is open for editing; False: the idle layout.
+    void HabilitaCampos(bool Habilita);
+    // Resets the attribute controls and refills the index and payment-type lists.
+    void InicializaCombos();
 
+    // ---- Public members of the window ----
+    void CargaComboTitulo(const QString &Codigo = QString());
+    void ArmarTreeVAutomatico(const QString &Desde = QString());
+    void ActualizaTreeV(const QString &Clave, const QString &Texto);
+    void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs);
+    // True when an active account has exactly this code; `nombre` then receives the
+    // description of the nearest title above it.
+    bool ExisteNivelSuperior(const QString &Codigo, QString &nombre);
+
+    // ---- Attribute controls (FrmPLANOR_Atributos.cpp) ----
+    // Each runs for a change by the user and for a value set from code, as the panel's
+    // reset and loading rely on.
+    void OptTipoCuenta_Click(int Index);
+    void CmbMP_Click();
+    void CHKAjustable_Click();
+    void ChkCyB_Click();
+    void ChkVto_Click();
+    void ChkBdu_Click();
+    void ChkBloqueo_Click();
+    // Setting a value from code, with the control's change handling run at once.
+    void SeleccionaTipoCuenta(int Index);
+    void FijaTipoPago(int posicion);
+    // The stored values that loaded into no list entry; kept until the user changes the
+    // list, so a save does not replace them by what the list happens to show.
+    struct ValoresConservados {
+        std::optional<QVariant> medioDePago;
+        std::optional<QVariant> indice;
+        std::optional<QVariant> moneda;
+    };
+    const ValoresConservados &Conservados() const { return m_conservados; }
+
+    // ---- Loading (FrmPLANOR_Carga.cpp) ----
+    void AbrirTabla(const QString &Tabla);
+    void AsignarDatos();
+
+    // ---- Code box and code check (FrmPLANOR_Validacion.cpp) ----
+    // Validates the panel box of the index; lHayError tells whether it was refused.
+    void Campo_Valida(int Index);
+
+    // ---- Account tree (FrmPLANOR_Arbol.cpp) ----
+    // A click on a node loads its account.
+    void TreeV_NodeClick(QTreeWidgetItem *Node);
+
+    // ---- Commands (FrmPLANOR_Comandos.cpp) ----
+    // The command bar's click: a caption or a command word.
+    void UtilVex1_Click(QString &Texto);
+    void Tbar_ButtonClick(QAction *Button);
+
+    // ---- Controls ----
+    QTreeWidget *TreeV = nullptr;
+    commandbar::UtilVex *UtilVex1 = nullptr;
+    QLineEdit *TxtCodigo = nullptr;
+    // The caption labels by their index (LblTitulo(0) .. LblTitulo(14)); unused indexes
+    // are null.
+    std::array<QLabel *, 15> LblTitulo{};
+    QTabWidget *SSTab1 = nullptr;
+    QToolBar *Tbar = nullptr;
+    // The tool-bar buttons 1 to 7 (index 0 unused), told apart by their tool-tip texts.
+    std::array<QAction *, 8> Boton{};
     QStatusBar *sbStatusBar = nullptr;
+    // Stand-ins for the code look-up controls until the window carries them.
+    QWidget *BusquedaCodigo1 = nullptr;
+    QWidget *BusquedaCodigo2 = nullptr;
+
+    // Tab 0, "Datos Generales".
+    suite::Controles txtfields;
+    QLineEdit *txt(int Index) const;
+    QComboBox *Combo1 = nullptr;
+    std::array<QRadioButton *, 2> OptTipoCuenta{};
+    QLabel *LblDV = nullptr;
+    QLabel *LblDescRelacionado = nullptr;
+    QLabel *lblCodTarjetaConcAuto = nullptr;
+    QLabel *Label1 = nullptr;
+    QCheckBox *CHKAjustable = nullptr;
+    QComboBox *CmbIndices = nullptr;
+    QCheckBox *ChkBdu = nullptr;
+    QCheckBox *ChkCyB = nullptr;
+    QComboBox *CmbMP = nullptr;
+    QCheckBox *chkTarjeta = nullptr;
     QComboBox *CmbMoneda = nullptr;
+    QCheckBox *chkCCostos = nullptr;
+    QCheckBox *ChkVto = nullptr;
+    QCheckBox *ChkBloqueo = nullptr;
+    // Tab 1, "Mas Datos".
+    QTableWidget *MSFlexGrid1 = nullptr;
+    QLineEdit *TxtEdit = nullptr;
+    QWidget *Picture1 = nullptr;
+    std::array<QRadioButton *, 3> optLibros{};
+
     // The status bar's panel of a key ("VERSION", "SERVER", "BASEDEDATOS", "USUARIO",
     // "CAJA", "MENSAJE").
     QLabel *Panel(const QString &clave) const;
+
+    // ---- Window state ----
+    ado::Recordset rsCuenta;
+    ado::Recordset rsRelacionada;
+    bool lNuevo = false;
+    bool lBorra = false;
+    bool lModifica = false;
+    bool lGrabando = false;
+    bool lEnCarga = false;
+    bool lHayError = false;
+    qint16 IndiceCampoActual = 0;
+    QString CodigoCuenta;
+    bool lMostrarTreeview = false;
+    QString NombreTabla;
+    QString CCostoDefault;
+    QString TituloClientesBonos;
+    QString TituloClientesMutuales;
+    // The window's rules object, created on first use.
+    rules::KXDLL &oReglas();
+
+    // Window-level switches of the cash-flow button and of the fixed-assets controls;
+    // nothing turns them on, so both stay hidden.
+    bool MuestraCashFlow = false;
+    bool MuestraBienesDeUso = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // FrmPLANOR.cpp
+    void construyeControles();
+    QWidget *construyePanelGeneral();
+    QWidget *construyePanelMasDatos();
+    void construyeBarraHerramientas();
+    void construyeBarraEstado();
+    int twips(double t) const;
+    void releeNiveles();
+    // FrmPLANOR_Atributos.cpp
+    void conectaAtributos();
+    bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
+    void marcaSiNo(QCheckBox *caja);
+    // FrmPLANOR_Validacion.cpp
+    void conectaCodigo();
+    void rechaza(int Index, const QString &mensaje);
+    void colaComun(int Index);
+    void focoSale(QWidget *control);
+    // FrmPLANOR_Comandos.cpp
+    void Form_KeyDown(int KeyCode, int Shift);
+    bool esTeclaNueva(QObject *receptor, QEvent *evento);
+    void cursorTrasNombre();
+    // FrmPLANOR_Arbol.cpp
+    void Treev_Estado(bool Estado);
+
+    std::unique_ptr<rules::KXDLL> m_reglas;
+    ValoresConservados m_conservados;
+    // Set while code puts a value into a list, so the change is not taken for the user's.
+    int m_fijandoPorCodigo = 0;
+    // The key event last handed to the command bar and where it went, so the same key
+    // travelling up to the parent widgets is handed over once.
+    const QEvent *m_ultimaTecla = nullptr;
+    QPointer<QObject> m_receptorTecla;
 };
 
 } // namespace accounts

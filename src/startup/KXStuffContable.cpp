@@ -21,6 +21,7 @@
 namespace startup {
 
 QString gSeccionIni;
+QString gCuentaActual;
 bool gFlatToolbars = false;
 QString gParametroAdicional;
 QString gMenu;

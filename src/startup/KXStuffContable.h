@@ -27,6 +27,9 @@ extern QString gDsnReporte;         // report connection text (holds the passwor
 extern bool gSoloMayusculas;        // setting ESCRIBE_SOLO_MAYUSCULAS is "SI"
 extern QString gPeriodoActivo;      // setting PERIODO as stored
 extern QString gTablaConfiguracion; // name of the configuration table
+// The current account code, without "-": set by the windows that take an account, read by
+// the detail windows to know which account to show.
+extern QString gCuentaActual;
 
 // The process's command line: the arguments without the program path, joined by blanks.
 void FijaLineaComando(const QString &lineaComando);

@@ -38,6 +38,20 @@ int cancela(QDialog &d)
 
 class TstShell : public QObject {
     Q_OBJECT
+private:
+    // Closing the main window ends the program. These companies have no setting "NOMBRE",
+    // the INI section of the tree flag: that error is reported and "Ignorar" goes on.
+    static void cierraVentanaPrincipal(testsupport::ScriptedDialogs &script)
+    {
+        accounts::FrmPLANOR *w = &accounts::FrmPLANOR::instancia();
+        script.expectMsgBox("", platform::vbIgnore);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->close());
+        QVERIFY(script.allUsed());
+        QVERIFY(!accounts::FrmPLANOR::existe());
+        QVERIFY(!w->isVisible());
+        delete w;
+    }
+
 private slots:
     void startWords_data()
     {
@@ -71,7 +85,7 @@ private slots:
         QVERIFY(query::gConsulta().gUsarMascarasConsultas);
         QCOMPARE(query::gConsulta().gRutaMascaraConsultas,
                  platform::ProgramFolder() + "consultas.qvr");
-        accounts::FrmPLANOR::instancia().close();
+        cierraVentanaPrincipal(script);
     }
 
     void mainWindowShowsTheLoginValues()
@@ -99,8 +113,7 @@ private slots:
         QCOMPARE(w.Panel("MENSAJE")->text(), QString("Grabado"));
         QCOMPARE(w.Panel("CAJA")->text(), QString("2 Caja Central"));
         QVERIFY(script.shown().empty());
-        w.close();
-        QVERIFY(!accounts::FrmPLANOR::existe() || !w.isVisible());
+        cierraVentanaPrincipal(script);
     }
 
     void missingCashDeskIsAdded()
@@ -113,7 +126,8 @@ private slots:
         QCOMPARE(w.Panel("CAJA")->text(), QString("1 CAJA 1"));
         QVERIFY(w.CmbMoneda->isHidden());
         QCOMPARE(empresa.valor("SELECT IDCajas FROM V_TA_CAJAS").toString(), QString("   1"));
-        w.close();
+        testsupport::ScriptedDialogs script;
+        cierraVentanaPrincipal(script);
     }
 
     void additionalDataWindowStartedAlone()

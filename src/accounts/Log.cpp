@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace accounts {
+
+Q_LOGGING_CATEGORY(lcAccounts, "planor.accounts")
+
+} // namespace accounts

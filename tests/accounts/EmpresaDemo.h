@@ -1,0 +1,85 @@
+#pragma once
+
+// The demo company opened as the program opens it, with the main window shown and active,
+// for tests that drive the window as a user meets it. Further rows can be added to the
+// company before it opens.
+
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+
+#include "accounts/FrmPLANOR.h"
+#include "data/DB_Dll.h"
+#include "db/DemoCompany.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+
+class EmpresaDemo {
+public:
+    explicit EmpresaDemo(const QStringList &datos = {})
+    {
+        restablece();
+        db.createFromSchema(QStringLiteral("DEMO"), QStringLiteral("company"),
+                            db::demoScripts(QStringLiteral("company")) + datos);
+        db.createFromSchema(QStringLiteral("QV_ESTADISTICAS"), QStringLiteral("statistics"),
+                            db::demoScripts(QStringLiteral("statistics")));
+        startup::FijaLineaComando(QStringLiteral("@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;"
+                                                 "@Password=;@UsuarioLogeado=demo;@Caja=1;"));
+        startup::IniciaSistema();
+    }
+    ~EmpresaDemo()
+    {
+        delete ventana.data();
+        restablece();
+    }
+    EmpresaDemo(const EmpresaDemo &) = delete;
+    EmpresaDemo &operator=(const EmpresaDemo &) = delete;
+
+    // The main window, loaded, shown and active (focus events need an active window).
+    accounts::FrmPLANOR &abre()
+    {
+        ventana = &accounts::FrmPLANOR::instancia();
+        ventana->show();
+        ventana->activateWindow();
+        if (!QTest::qWaitForWindowActive(ventana))
+            qWarning("the main window did not become active");
+        return *ventana;
+    }
+
+    QVariant valor(const QString &sql) const
+    {
+        auto cn = db.open(QStringLiteral("DEMO"));
+        ado::Recordset rs = cn->Execute(sql);
+        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+    }
+
+    static QString config(const QString &clave, const QString &valor)
+    {
+        return QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, Grupo) "
+                              "VALUES ('%1', '%2', 'DATOS')")
+            .arg(clave, valor);
+    }
+
+    // Every box is answered by the script; an unexpected one fails the test.
+    testsupport::ScriptedDialogs dialogos;
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+    QPointer<accounts::FrmPLANOR> ventana;
+
+private:
+    static void restablece()
+    {
+        data::resetInstances();
+        startup::FijaLineaComando(QString());
+        startup::InvalidaCacheCfg();
+        startup::gUsuarioActivo.clear();
+        startup::gCaja.clear();
+        startup::gCuentaActual.clear();
+        startup::gTablaConfiguracion.clear();
+        rules::gCancelaArbol = false;
+    }
+};
