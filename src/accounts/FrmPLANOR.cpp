@@ -167,7 +167,8 @@ void FrmPLANOR::construyeControles()
     UtilVex1->ReadProperties(commandbar::UtilVex::DatosDisenoHost());
     UtilVex1->setFixedHeight(twips(855));
     UtilVex1->setMinimumWidth(twips(7455));
-    connect(UtilVex1, &commandbar::UtilVex::click, this, [this](QString &t) { UtilVex1_Click(t); });
+    connect(UtilVex1, &commandbar::UtilVex::click, this,
+            [this](QString &t) { UtilVex1_Click(t); });
     derecha->addWidget(UtilVex1);
 
     auto *filaCodigo = new QHBoxLayout;
@@ -229,8 +230,8 @@ QWidget *FrmPLANOR::construyePanelGeneral()
         const char *tag;
         int largo;
     } cajas[5] = {
-        {"DESCRIPCION", "", 500},     {"Codigo", "PLANOR", 15},
-        {"CodigoOpcional", "", 15},   {"CuentaPrincipal", "PLANOR", 15},
+        {"DESCRIPCION", "", 500},        {"Codigo", "PLANOR", 15},
+        {"CodigoOpcional", "", 15},      {"CuentaPrincipal", "PLANOR", 15},
         {"CodTarjeta_ConcAuto", "", 15},
     };
     for (int i = 0; i < 5; ++i) {
@@ -339,8 +340,7 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     cyb->addStretch(1);
     g->addLayout(cyb, r++, 0, 1, 5);
 
-    LblTitulo[11] =
-        nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Relacionada:"), "LblTitulo11");
+    LblTitulo[11] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Relacionada:"), "LblTitulo11");
     LblDescRelacionado = nuevaEtiqueta(Frame1, QStringLiteral("..."), "LblDescRelacionado");
     g->addWidget(LblTitulo[11], r, 0);
     g->addWidget(txtfields[3], r, 1);
@@ -407,10 +407,9 @@ void FrmPLANOR::construyeBarraHerramientas()
     Tbar->setMinimumHeight(twips(420));
     Tbar->setIconSize(QSize(twips(300), twips(300)));
     const QStyle::StandardPixmap iconos[8] = {
-        QStyle::SP_CustomBase,           QStyle::SP_BrowserReload,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView,
-        QStyle::SP_DirIcon,              QStyle::SP_FileDialogListView,
-        QStyle::SP_DialogApplyButton,    QStyle::SP_ArrowForward,
+        QStyle::SP_CustomBase,         QStyle::SP_BrowserReload, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_DirIcon,       QStyle::SP_FileDialogListView,
+        QStyle::SP_DialogApplyButton,  QStyle::SP_ArrowForward,
     };
     for (int i = 1; i <= 7; ++i) {
         const QString texto = QString::fromUtf8(kTextosBotones[i]);

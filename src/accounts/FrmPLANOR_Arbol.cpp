@@ -26,9 +26,10 @@ QString sentenciaCuentasActivas()
 {
     const QString filtro = startup::Cfg(QStringLiteral("PlanCuentas_ClyPr")).trimmed();
     if (filtro.isEmpty() || filtro.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                              "AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) "
-                              "ORDER BY CODIGO");
+        return QStringLiteral(
+            "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+            "AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) "
+            "ORDER BY CODIGO");
     return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
                           "ORDER BY CODIGO");
 }
@@ -65,12 +66,11 @@ int manejaArbol(const platform::VbError &e, const char *rutina)
 
 void FrmPLANOR::Treev_Estado(bool Estado)
 {
-    platform::RunSteps(
-        {
-            [&] { lMostrarTreeview = Estado; },
-            [&] { ArmarTreeVAutomatico(QStringLiteral(" ")); },
-        },
-        [](const platform::VbError &e) { return manejaArbol(e, "Treev_Estado"); });
+    platform::RunSteps({
+                           [&] { lMostrarTreeview = Estado; },
+                           [&] { ArmarTreeVAutomatico(QStringLiteral(" ")); },
+                       },
+                       [](const platform::VbError &e) { return manejaArbol(e, "Treev_Estado"); });
 }
 
 void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)

@@ -25,9 +25,8 @@ namespace accounts {
 void FrmPLANOR::conectaAtributos()
 {
     for (int i = 0; i < 2; ++i)
-        connect(OptTipoCuenta[i], &QRadioButton::clicked, this, [this, i] {
-            OptTipoCuenta_Click(i);
-        });
+        connect(OptTipoCuenta[i], &QRadioButton::clicked, this,
+                [this, i] { OptTipoCuenta_Click(i); });
     // A list changed by the user drops the stored value that loaded into no entry.
     connect(CmbMP, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_fijandoPorCodigo)

@@ -39,22 +39,22 @@ int manejaCarga(const platform::VbError &e, bool &sinFila)
 
 void FrmPLANOR::AbrirTabla(const QString &Tabla)
 {
-    platform::RunSteps(
-        {
-            [&] { releeNiveles(); },
-            [&] {
-                data::DB_Dll &db = data::gDB();
-                // Keeps the recordset open on the master with all its columns until the
-                // next code check replaces it; no routine reads this row.
-                db.AbrirRecordset(QStringLiteral("SELECT  top 1 * FROM ") + Tabla
-                                      + QStringLiteral(" WHERE TITULO = 0"),
-                                  rsCuenta, &db.gCnn(), ado::adOpenDynamic,
-                                  ado::adLockOptimistic, -1, true);
-            },
-        },
-        [](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Generar"));
-        });
+    platform::RunSteps({
+                           [&] { releeNiveles(); },
+                           [&] {
+                               data::DB_Dll &db = data::gDB();
+                               // Keeps the recordset open on the master with all its columns until
+                               // the next code check replaces it; no routine reads this row.
+                               db.AbrirRecordset(QStringLiteral("SELECT  top 1 * FROM ") + Tabla
+                                                     + QStringLiteral(" WHERE TITULO = 0"),
+                                                 rsCuenta, &db.gCnn(), ado::adOpenDynamic,
+                                                 ado::adLockOptimistic, -1, true);
+                           },
+                       },
+                       [](const platform::VbError &e) {
+                           return suite::utilGeneral().TrataError(e, std::nullopt,
+                                                                  QStringLiteral("Generar"));
+                       });
 }
 
 void FrmPLANOR::AsignarDatos()
@@ -118,13 +118,12 @@ void FrmPLANOR::AsignarDatos()
                 CmbMP->setEnabled(true);
                 const QVariant medio = campo("MedioDePago");
                 const QString codigoFila = NuloComoVacio(campo("codigo"));
-                const QString codigoCaja = suite::utilGeneral()
-                                               .QuitaCaracteres(
-                                                   txt(uf.IndiceCampo(QStringLiteral("CODIGO"),
-                                                                      txtfields))
-                                                       ->text(),
-                                                   QStringLiteral("-"))
-                                               .trimmed();
+                const QString codigoCaja =
+                    suite::utilGeneral()
+                        .QuitaCaracteres(
+                            txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields))->text(),
+                            QStringLiteral("-"))
+                        .trimmed();
                 const int posicion = PosicionTipoPago(
                     medio, codigoFila, startup::Cfg(QStringLiteral("CtaSolicitudCredito")),
                     startup::Cfg(QStringLiteral("CTA_RET_OTRA_") + codigoCaja));
@@ -179,18 +178,19 @@ void FrmPLANOR::AsignarDatos()
                     LblDescRelacionado->clear();
                     return;
                 }
-                LblDescRelacionado->setText(
-                    data::gDB()
-                        .DatosTabla(QStringLiteral("PLANOR"), relacionada,
-                                    QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8,
-                                    QString(), true, false)
-                        .toString());
+                LblDescRelacionado->setText(data::gDB()
+                                                .DatosTabla(QStringLiteral("PLANOR"), relacionada,
+                                                            QStringLiteral("Descripcion"),
+                                                            QStringLiteral("Codigo"), 8, QString(),
+                                                            true, false)
+                                                .toString());
             },
             [&] {
                 const QString clave = QStringLiteral("A") + NuloComoVacio(campo("Codigo"));
                 QTreeWidgetItem *nodo = nullptr;
                 for (QTreeWidgetItemIterator it(TreeV); *it && !nodo; ++it)
-                    if ((*it)->data(0, Qt::UserRole + 1)
+                    if ((*it)
+                            ->data(0, Qt::UserRole + 1)
                             .toString()
                             .compare(clave, Qt::CaseInsensitive)
                         == 0)

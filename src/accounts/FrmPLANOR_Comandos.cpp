@@ -24,8 +24,7 @@ bool FrmPLANOR::esTeclaNueva(QObject *receptor, QEvent *evento)
     // A key the focused control leaves unhandled travels up to its parents; it is the
     // same event reaching an ancestor of the control that had it.
     if (evento == m_ultimaTecla && m_receptorTecla && receptor != m_receptorTecla
-        && receptor->isWidgetType()
-        && m_receptorTecla->isWidgetType()
+        && receptor->isWidgetType() && m_receptorTecla->isWidgetType()
         && static_cast<QWidget *>(receptor)->isAncestorOf(
             static_cast<QWidget *>(m_receptorTecla.data())))
         return false;
@@ -108,10 +107,10 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     } else if (es("CANCELAR")) {
         pasos = {[&] {
             if (lEnCarga
-                && platform::MsgBox(
-                       QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                       platform::vbYesNo | platform::vbDefaultButton2 | platform::vbExclamation,
-                       QStringLiteral("Atención!!!"))
+                && platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
+                                    platform::vbYesNo | platform::vbDefaultButton2
+                                        | platform::vbExclamation,
+                                    QStringLiteral("Atención!!!"))
                     != platform::vbYes)
                 return;
             lEnCarga = false;

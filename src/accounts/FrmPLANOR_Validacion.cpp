@@ -70,15 +70,17 @@ void FrmPLANOR::Campo_Valida(int Index)
                 CodigoCuenta = Valor;
                 if (!esSi(startup::Cfg(QStringLiteral("CUENTASALFANUMERICAS")))
                     && !ug.EsNumerico(Valor)) {
-                    rechaza(Index, QStringLiteral(" No esta permitido ingresar cuentas \r"
-                                                  "Alfanuméricas en esta configuración"));
+                    rechaza(Index,
+                            QStringLiteral(" No esta permitido ingresar cuentas \r"
+                                           "Alfanuméricas en esta configuración"));
                     return;
                 }
                 if (!oReglas().CuentaValida(Valor)) {
                     InicializaCombos();
                     HabilitaCampos(false);
-                    rechaza(Index, QStringLiteral("La cuenta Ingresada no es correcta verifique "
-                                                  "la cantidad de Digitos"));
+                    rechaza(Index,
+                            QStringLiteral("La cuenta Ingresada no es correcta verifique "
+                                           "la cantidad de Digitos"));
                     return;
                 }
                 if (db.ExisteEnTabla(QStringLiteral("PLANOR"), CodigoCuenta,
@@ -161,8 +163,9 @@ void FrmPLANOR::colaComun(int Index)
             QString cuenta = ug.QuitaCaracteres(textoCodigo, QStringLiteral("-"));
             QString respuesta;
             if (!oReglas().ValidaTitulo(cuenta, respuesta)) {
-                rechaza(Index, QStringLiteral("La cantidad de digitos ingresados, no permite "
-                                              "que sea cuenta Titulo!"));
+                rechaza(Index,
+                        QStringLiteral("La cantidad de digitos ingresados, no permite "
+                                       "que sea cuenta Titulo!"));
                 return;
             }
         }

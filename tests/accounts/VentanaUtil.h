@@ -69,7 +69,8 @@ inline QString difiere(accounts::FrmPLANOR &w, const QString &esperado)
     const QStringList pares = esperado.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &par : pares) {
         const QString clave = par.section(QLatin1Char('='), 0, 0);
-        const QString valor = par.section(QLatin1Char('='), 1).replace(QLatin1Char('_'), QLatin1Char(' '));
+        const QString valor =
+            par.section(QLatin1Char('='), 1).replace(QLatin1Char('_'), QLatin1Char(' '));
         const QString real = lee(w, clave);
         if (real != valor)
             fallas << QStringLiteral("%1: '%2' (expected '%3')").arg(clave, real, valor);

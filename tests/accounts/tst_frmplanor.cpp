@@ -36,15 +36,15 @@ namespace {
 // whose payment code, currency and index fit no list entry, and one whose columns are all
 // Null.
 const QStringList kCuentasExtra = {
+    QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,dv,BIENES,"
+                   "DADA_DE_BAJA,LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,PideVencimiento,MedioDePago,"
+                   "NoPideDatosTarjeta,TipoVista,UsaCCostos,CajayBanco,Moneda,CodigoOpcional,"
+                   "CuentaPrincipal,CodTarjeta_ConcAuto,P_CodigoAFIP,P_Observaciones) VALUES "
+                   "('11010305','Solicitudes de Crédito',0,1,3,0,0,1,0,1,0,1,'TJ',1,'',1,1,'   2',"
+                   "'SC01','11010101','DN-778','00077','Cuenta de prueba')"),
     QStringLiteral(
-        "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO,dv,BIENES,"
-        "DADA_DE_BAJA,LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,PideVencimiento,MedioDePago,"
-        "NoPideDatosTarjeta,TipoVista,UsaCCostos,CajayBanco,Moneda,CodigoOpcional,"
-        "CuentaPrincipal,CodTarjeta_ConcAuto,P_CodigoAFIP,P_Observaciones) VALUES "
-        "('11010305','Solicitudes de Crédito',0,1,3,0,0,1,0,1,0,1,'TJ',1,'',1,1,'   2',"
-        "'SC01','11010101','DN-778','00077','Cuenta de prueba')"),
-    QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,AJUSTE,INDICE,MedioDePago,Moneda,"
-                   "DADA_DE_BAJA) VALUES ('11010306','Medio desconocido',0,1,7,'ZZ','  99',0)"),
+        "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,AJUSTE,INDICE,MedioDePago,Moneda,"
+        "DADA_DE_BAJA) VALUES ('11010306','Medio desconocido',0,1,7,'ZZ','  99',0)"),
     QStringLiteral(
         "INSERT INTO PLANOR (CODIGO,DESCRIPCION,CODIGOOPCIONAL,CuentaPrincipal,"
         "CodTarjeta_ConcAuto,TITULO,AJUSTE,INDICE,BLOQUEO,dv,BIENES,DADA_DE_BAJA,"
@@ -102,14 +102,15 @@ private slots:
         QCOMPARE(raiz->child(0)->text(0), QString("1 - ACTIVO"));
         QCOMPARE(raiz->childCount(), 5);
         const QString err = ventana::difiere(
-            w, "Boton6.checked=1 Boton7.visible=0 Boton4.visible=1 Boton4.enabled=0 "
-               "LblDV.visible=1 LblTitulo5.visible=1 Label1.visible=0 ChkBdu.visible=0 "
-               "CmbMoneda.visible=1 CmbMoneda=0 CmbMP=0 CmbMP.text=Ninguno CmbIndices=0 "
-               "CmbIndices.text=IPC_INDEC Combo1=0 chkCCostos.enabled=1 "
-               "txtfields0.enabled=1 txtfields1.enabled=0 txtfields2.enabled=0 "
-               "OptTipoCuenta0=1 OptTipoCuenta0.enabled=0 SSTab1.tab1=0 "
-               "CHKAjustable.text=No ChkVto.text=No ChkBloqueo.text=No ChkCyB.text=No "
-               "txtfields4.visible=0 chkTarjeta.visible=0");
+            w,
+            "Boton6.checked=1 Boton7.visible=0 Boton4.visible=1 Boton4.enabled=0 "
+            "LblDV.visible=1 LblTitulo5.visible=1 Label1.visible=0 ChkBdu.visible=0 "
+            "CmbMoneda.visible=1 CmbMoneda=0 CmbMP=0 CmbMP.text=Ninguno CmbIndices=0 "
+            "CmbIndices.text=IPC_INDEC Combo1=0 chkCCostos.enabled=1 "
+            "txtfields0.enabled=1 txtfields1.enabled=0 txtfields2.enabled=0 "
+            "OptTipoCuenta0=1 OptTipoCuenta0.enabled=0 SSTab1.tab1=0 "
+            "CHKAjustable.text=No ChkVto.text=No ChkBloqueo.text=No ChkCyB.text=No "
+            "txtfields4.visible=0 chkTarjeta.visible=0");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(w.CCostoDefault, QString("   1"));
         QCOMPARE(w.NombreTabla, QString("PLANOR"));
@@ -145,10 +146,11 @@ private slots:
             const char *esperado;
         } casos[] = {
             // A title: "Título", no check digit, the postable-only boxes off.
-            {"1101", "OptTipoCuenta1=1 OptTipoCuenta0=0 LblDV=0 txtfields0=Caja_y_Bancos "
-                     "txtfields1=1-1-01 TxtCodigo=1-1-01 CHKAjustable=0 CHKAjustable.enabled=0 "
-                     "CmbIndices.visible=0 chkCCostos=0 chkCCostos.enabled=0 Boton4.enabled=0 "
-                     "CmbMP=0 CmbMoneda.visible=0 ChkBloqueo.enabled=0"},
+            {"1101",
+             "OptTipoCuenta1=1 OptTipoCuenta0=0 LblDV=0 txtfields0=Caja_y_Bancos "
+             "txtfields1=1-1-01 TxtCodigo=1-1-01 CHKAjustable=0 CHKAjustable.enabled=0 "
+             "CmbIndices.visible=0 chkCCostos=0 chkCCostos.enabled=0 Boton4.enabled=0 "
+             "CmbMP=0 CmbMoneda.visible=0 ChkBloqueo.enabled=0"},
             // Every column set: credit application, card box, currency, index, related.
             {"11010305",
              "OptTipoCuenta0=1 LblDV=71 txtfields1=1-1-01-03-05 txtfields2=SC01 "
@@ -165,18 +167,21 @@ private slots:
              "CmbIndices.visible=0 CmbMoneda.visible=0 CmbMoneda=0 ChkCyB=0 ChkVto=0 "
              "chkCCostos=0 ChkBdu=0 ChkBloqueo=0 optLibros0=0 optLibros1=0 optLibros2=0"},
             // A blocked bank account: interbank payment type.
-            {"11010205", "LblDV=62 CmbMP=4 ChkBloqueo=1 ChkBloqueo.text=SI "
-                         "ChkBloqueo.enabled=1 chkTarjeta.visible=1 chkTarjeta=0 "
-                         "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Datanet) "
-                         "ChkCyB=1 CmbMoneda=0 optLibros0=1"},
+            {"11010205",
+             "LblDV=62 CmbMP=4 ChkBloqueo=1 ChkBloqueo.text=SI "
+             "ChkBloqueo.enabled=1 chkTarjeta.visible=1 chkTarjeta=0 "
+             "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Datanet) "
+             "ChkCyB=1 CmbMoneda=0 optLibros0=1"},
             // A cost-centre account.
-            {"51010101", "LblDV=69 chkCCostos=1 chkCCostos.enabled=1 CmbMP=0 ChkBloqueo=0 "
-                         "CmbMoneda.visible=0 ChkCyB=0"},
+            {"51010101",
+             "LblDV=69 chkCCostos=1 chkCCostos.enabled=1 CmbMP=0 ChkBloqueo=0 "
+             "CmbMoneda.visible=0 ChkCyB=0"},
             // Payment types: cash in the second currency, a card account, SUSS by setting,
             // other withholdings without it.
             {"11010102", "CmbMP=1 CmbMoneda.visible=1 CmbMoneda=1 chkTarjeta.visible=0"},
-            {"11010303", "LblDV=61 CmbMP=3 chkTarjeta=0 chkTarjeta.visible=1 "
-                         "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Tarjetas)"},
+            {"11010303",
+             "LblDV=61 CmbMP=3 chkTarjeta=0 chkTarjeta.visible=1 "
+             "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Tarjetas)"},
             {"11040109", "LblDV=82 CmbMP=10 CmbMP.text=Retención/Percep_SUSS"},
             {"21040109", "LblDV=91 CmbMP=9"},
             // Adjusted by the first index.
@@ -202,9 +207,9 @@ private slots:
         EmpresaDemo empresa(kCuentasExtra);
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, "11010306");
-        const QString err =
-            ventana::difiere(w, "CmbMP=-1 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
-                                "CmbMoneda.visible=1 chkTarjeta.visible=0");
+        const QString err = ventana::difiere(w,
+                                             "CmbMP=-1 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
+                                             "CmbMoneda.visible=1 chkTarjeta.visible=0");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(w.Conservados().medioDePago.value_or(QVariant()).toString(), QString("ZZ"));
         QCOMPARE(w.Conservados().moneda.value_or(QVariant()).toString(), QString("  99"));
@@ -270,8 +275,9 @@ private slots:
         ventana::escribeCodigo(w, "110");
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al operador..."));
         QVERIFY(w.lHayError);
-        verifica("length refused", "bar.NUEVO=1 bar.CERRAR=1 bar.GRABAR=0 bar.CANCELAR=0 "
-                                   "txtfields1.enabled=0 OptTipoCuenta0.enabled=0 SSTab1.tab1=0");
+        verifica("length refused",
+                 "bar.NUEVO=1 bar.CERRAR=1 bar.GRABAR=0 bar.CANCELAR=0 "
+                 "txtfields1.enabled=0 OptTipoCuenta0.enabled=0 SSTab1.tab1=0");
 
         // F3 in the idle mode is NUEVO: the panel cleared, the caret in the name box.
         QTest::keyClick(conFoco(w), Qt::Key_F3);
@@ -292,8 +298,9 @@ private slots:
             const char *accion;
             const char *esperado;
         } pasos[] = {
-            {"", "OptTipoCuenta0=1 LblDV=15 CHKAjustable.enabled=1 CHKAjustable.text=No "
-                 "ChkVto.text=No CmbIndices.visible=0 chkCCostos.enabled=1 Boton4.enabled=1"},
+            {"",
+             "OptTipoCuenta0=1 LblDV=15 CHKAjustable.enabled=1 CHKAjustable.text=No "
+             "ChkVto.text=No CmbIndices.visible=0 chkCCostos.enabled=1 Boton4.enabled=1"},
             {"click OptTipoCuenta1",
              "CHKAjustable=0 CHKAjustable.enabled=0 CmbIndices.visible=0 LblDV=0 "
              "Boton4.enabled=0 chkCCostos=0 chkCCostos.enabled=0 ChkBloqueo.enabled=0 "
@@ -302,8 +309,9 @@ private slots:
              "LblDV=15 CHKAjustable=0 CHKAjustable.enabled=1 ChkBloqueo.enabled=1 "
              "Boton4.enabled=1 chkCCostos.enabled=1 optLibros1.enabled=1"},
             {"click CHKAjustable", "CHKAjustable=1 CHKAjustable.text=SI CmbIndices.visible=1"},
-            {"click OptTipoCuenta1", "CHKAjustable=0 CHKAjustable.text=NO CmbIndices=0 "
-                                     "CmbIndices.visible=0"},
+            {"click OptTipoCuenta1",
+             "CHKAjustable=0 CHKAjustable.text=NO CmbIndices=0 "
+             "CmbIndices.visible=0"},
             {"click OptTipoCuenta0", "CHKAjustable=0 CmbIndices.visible=0"},
             {"click CHKAjustable", "CHKAjustable=1 CmbIndices.visible=1"},
             {"key CmbIndices U", "CmbIndices=0"},
@@ -313,11 +321,13 @@ private slots:
              "chkTarjeta.visible=1 lblCodTarjetaConcAuto.visible=1 txtfields4.visible=1 "
              "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Tarjetas) "
              "CmbMoneda.visible=1"},
-            {"pick CmbMP 4", "txtfields4.visible=1 "
-                             "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Datanet)"},
+            {"pick CmbMP 4",
+             "txtfields4.visible=1 "
+             "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Datanet)"},
             {"pick CmbMP 11", "txtfields4.visible=1 chkTarjeta.visible=1 lblCodTarjetaConcAuto="},
-            {"pick CmbMP 1", "chkTarjeta.visible=0 lblCodTarjetaConcAuto.visible=0 "
-                             "txtfields4.visible=0 lblCodTarjetaConcAuto= CmbMoneda.visible=1"},
+            {"pick CmbMP 1",
+             "chkTarjeta.visible=0 lblCodTarjetaConcAuto.visible=0 "
+             "txtfields4.visible=0 lblCodTarjetaConcAuto= CmbMoneda.visible=1"},
             {"pick CmbMP 0", "CmbMoneda.visible=0"},
             {"key CmbMP E", "CmbMP=0 CmbMoneda.visible=0"},
             {"click ChkCyB", "ChkCyB=1 ChkCyB.text=SI CmbMoneda.enabled=1 CmbMP.enabled=1"},

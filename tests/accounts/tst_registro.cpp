@@ -25,9 +25,10 @@ private slots:
         QTest::newRow("blank") << QVariant("  ") << "1" << sinClave << sinClave << 0;
         QTest::newRow("cash lower case") << QVariant("ef") << "1" << sinClave << sinClave << 1;
         QTest::newRow("cheque") << QVariant("CH") << "1" << sinClave << sinClave << 2;
-        QTest::newRow("cards") << QVariant("TJ") << "1" << "2" << sinClave << 3;
-        QTest::newRow("credit application")
-            << QVariant("TJ") << "11010305" << "11010305" << sinClave << 11;
+        QTest::newRow("cards") << QVariant("TJ") << "1"
+                               << "2" << sinClave << 3;
+        QTest::newRow("credit application") << QVariant("TJ") << "11010305"
+                                            << "11010305" << sinClave << 11;
         QTest::newRow("interbank") << QVariant("DB") << "1" << sinClave << sinClave << 4;
         QTest::newRow("documents") << QVariant("DC") << "1" << sinClave << sinClave << 5;
         QTest::newRow("vat") << QVariant("RI") << "1" << sinClave << sinClave << 6;
