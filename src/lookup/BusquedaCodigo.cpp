@@ -751,8 +751,11 @@ void BusquedaCodigo::aplicaTamaño()
 {
     if (igual(m_txt->property(kTag).toString(), "Fecha") && m_modoFecha) {
         const QSize deseado = layout()->sizeHint();
-        if (size() != deseado)
+        if (size() != deseado) {
             resize(deseado);
+            // Resized from inside a resize: place the children for the final size now.
+            layout()->setGeometry(rect());
+        }
     }
 }
 

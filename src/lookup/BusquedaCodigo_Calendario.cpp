@@ -26,6 +26,15 @@ namespace {
 
 const char *const kColorDia = "colorDia";
 
+// A list's text: the entry that holds it becomes the current one, as the list would show it.
+void fijaTexto(QComboBox *lista, const QString &texto)
+{
+    const int i = lista->findText(texto, Qt::MatchFixedString);
+    if (i >= 0)
+        lista->setCurrentIndex(i);
+    lista->setEditText(texto);
+}
+
 } // namespace
 
 void BusquedaCodigo::construyeCalendario()
@@ -35,6 +44,7 @@ void BusquedaCodigo::construyeCalendario()
     m_calendar->setFrameShape(QFrame::NoFrame);
     m_calendar->setAutoFillBackground(true);
     m_calendar->setStyleSheet(QStringLiteral(
+        "QFrame#Calendar { background: white; }"
         "QToolButton { background: white; border: 1px solid #d6d6d6; border-radius: 2px; }"
         "QToolButton:checked { background: #d3e5fb; border: 1px solid #3b78c4; }"
         "QToolButton:disabled { border: 1px solid #f0f0f0; }"));
@@ -123,8 +133,8 @@ void BusquedaCodigo::CargarCalendario()
         CargarMesAño();
         ArmarAlmanaque(hoy.month(), hoy.year());
         Seleccionar(IndCaption(QString::number(hoy.day())), false);
-        m_cmbMes->setEditText(NombreMes(hoy.month()));
-        m_cmbAño->setEditText(QString::number(hoy.year()));
+        fijaTexto(m_cmbMes, NombreMes(hoy.month()));
+        fijaTexto(m_cmbAño, QString::number(hoy.year()));
     });
     PasoOmitible("Calendar date", [&] {
         const auto fecha = platform::DateFromText(Buscar);
@@ -133,8 +143,8 @@ void BusquedaCodigo::CargarCalendario()
         ArmarAlmanaque(fecha->month(), fecha->year());
         m_txt->setText(fecha->toString(QStringLiteral("dd/MM/yyyy")));
         Seleccionar(IndCaption(QString::number(fecha->day())), false);
-        m_cmbMes->setEditText(NombreMes(fecha->month()));
-        m_cmbAño->setEditText(QString::number(fecha->year()));
+        fijaTexto(m_cmbMes, NombreMes(fecha->month()));
+        fijaTexto(m_cmbAño, QString::number(fecha->year()));
     });
     PasoOmitible("Calendar focus", [&] { m_txt->setFocus(); });
     m_enCalendario = false;
@@ -145,10 +155,10 @@ void BusquedaCodigo::CargarMesAño()
     for (int m = 1; m <= 12; ++m)
         m_cmbMes->addItem(NombreMes(m));
     const QDate hoy = QDate::currentDate();
-    m_cmbMes->setEditText(NombreMes(hoy.month()));
+    fijaTexto(m_cmbMes, NombreMes(hoy.month()));
     for (int a = 1930; a <= 2049; ++a)
         m_cmbAño->addItem(QString::number(a));
-    m_cmbAño->setEditText(QString::number(hoy.year()));
+    fijaTexto(m_cmbAño, QString::number(hoy.year()));
 }
 
 void BusquedaCodigo::colorDia(int indice, const QColor &color)
