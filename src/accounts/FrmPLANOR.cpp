@@ -8,6 +8,7 @@
 
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
+#include "lookup/BusquedaCodigo.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -194,12 +195,15 @@ void FrmPLANOR::construyeControles()
     derecha->addWidget(Tbar);
 
     // The look-up controls float over the panel, hidden until a code box asks for them.
-    BusquedaCodigo1 = new QWidget(centro);
+    BusquedaCodigo1 = new lookup::BusquedaCodigo(centro);
     BusquedaCodigo1->setObjectName(QStringLiteral("BusquedaCodigo1"));
     BusquedaCodigo1->hide();
-    BusquedaCodigo2 = new QWidget(centro);
+    BusquedaCodigo2 = new lookup::BusquedaCodigo(centro);
     BusquedaCodigo2->setObjectName(QStringLiteral("BusquedaCodigo2"));
     BusquedaCodigo2->hide();
+    // A list that loses the focus closes.
+    for (lookup::BusquedaCodigo *b : {BusquedaCodigo1, BusquedaCodigo2})
+        connect(b, &lookup::BusquedaCodigo::PerdioFoco, b, &QWidget::hide);
 
     setCentralWidget(centro);
     construyeBarraEstado();

@@ -40,6 +40,9 @@ class QKeyEvent;
 namespace commandbar {
 class UtilVex;
 }
+namespace lookup {
+class BusquedaCodigo;
+}
 namespace rules {
 class KXDLL;
 }
@@ -130,9 +133,9 @@ public:
     // The tool-bar buttons 1 to 7 (index 0 unused), told apart by their tool-tip texts.
     std::array<QAction *, 8> Boton{};
     QStatusBar *sbStatusBar = nullptr;
-    // Stand-ins for the code look-up controls until the window carries them.
-    QWidget *BusquedaCodigo1 = nullptr;
-    QWidget *BusquedaCodigo2 = nullptr;
+    // The code look-up controls: 1 serves the panel's boxes, 2 the top code box.
+    lookup::BusquedaCodigo *BusquedaCodigo1 = nullptr;
+    lookup::BusquedaCodigo *BusquedaCodigo2 = nullptr;
 
     // Tab 0, "Datos Generales".
     suite::Controles txtfields;

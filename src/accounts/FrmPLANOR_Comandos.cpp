@@ -6,9 +6,10 @@
 #include "Log.h"
 
 #include "commandbar/UtilVex.h"
+#include "lookup/BusquedaCodigo.h"
+#include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
-#include "platform/Teclas.h"
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
@@ -43,8 +44,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!esTeclaNueva(watched, event))
             break;
-        Form_KeyDown(platform::CodigoTecla(k->key(), k->modifiers()),
-                     platform::EstadoShift(k->modifiers()));
+        Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
         if (watched == TxtCodigo && suite::utilForm().EsTeclaAvance(k->key())) {

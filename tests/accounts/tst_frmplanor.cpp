@@ -52,6 +52,8 @@ const QStringList kCuentasExtra = {
         "TipoVista,UsaCCostos,CajayBanco,Moneda,P_CodigoAFIP,P_Observaciones) VALUES "
         "('11010307',NULL,NULL,NULL,NULL,0,NULL,NULL,NULL,NULL,NULL,0,NULL,NULL,NULL,NULL,"
         "NULL,NULL,NULL,NULL,NULL,NULL,NULL)"),
+    QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,CuentaPrincipal,DADA_DE_BAJA) "
+                   "VALUES ('11010308','Relacionada borrada',0,'99999999',0)"),
     EmpresaDemo::config(QStringLiteral("CtaSolicitudCredito"), QStringLiteral("11010305")),
 };
 
@@ -184,6 +186,8 @@ private slots:
              "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Tarjetas)"},
             {"11040109", "LblDV=82 CmbMP=10 CmbMP.text=Retención/Percep_SUSS"},
             {"21040109", "LblDV=91 CmbMP=9"},
+            // A related account that no longer exists leaves its description empty.
+            {"11010308", "txtfields3=99999999 LblDescRelacionado= CHKAjustable=0"},
             // Adjusted by the first index.
             {"11050101", "CHKAjustable=1 CmbIndices.visible=1 CmbIndices=0 CmbMP=0"},
         };
@@ -197,6 +201,13 @@ private slots:
         // The account's node is selected in the tree.
         QVERIFY(w.TreeV->currentItem());
         QVERIFY(w.TreeV->currentItem()->text(0).startsWith("11050101 - "));
+
+        // A recordset without a current row: the load stops quietly, in change mode.
+        data::gDB().AbrirRecordset("SELECT * FROM PLANOR WHERE CODIGO = 'X'", w.rsCuenta);
+        w.lModifica = false;
+        w.AsignarDatos();
+        QVERIFY(w.lModifica);
+        QCOMPARE(w.txt(0)->text(), QString("Mercaderías de Reventa"));
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
