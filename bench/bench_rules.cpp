@@ -7,8 +7,8 @@
 // - ArmarTreeVAutomatico against reading the same rows with SQLite and building the same
 //   items detached, then placing the finished branch in the widget (goal 1.3x, memory held
 //   1.3x);
-// - one account saved through EjecutaLoteAuditado with its action row against the same two
-//   commits run raw with the same syncing (goal 1.3x).
+// - one account saved through EjecutaLoteAuditado with its action row against the same
+//   transaction run raw with the same syncing (goal 1.3x).
 #include "LargeCompany.h"
 
 #include "ado/Ado.h"
@@ -263,7 +263,7 @@ void BM_EjecutaLote(benchmark::State &state)
     const int cuentas = int(state.range(0));
     abreEmpresa(cuentas);
     sqlite3 *h = bench::openRaw(cuentas, true);
-    // The same two commits as the save: the account in its transaction, then the action row.
+    // The same transaction as the save: the action row, then the account, one commit.
     sqlite3_stmt *begin = nullptr, *alta = nullptr, *commit = nullptr, *accion = nullptr;
     sqlite3_prepare_v2(h, "BEGIN", -1, &begin, nullptr);
     sqlite3_prepare_v2(h,
@@ -288,8 +288,8 @@ void BM_EjecutaLote(benchmark::State &state)
         const QByteArray codigoCrudo =
             QStringLiteral("Y%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0')).toUtf8();
         auto t0 = reloj::now();
-        if (!(corre(h, begin) && corre(h, alta, {codigoCrudo}) && corre(h, commit)
-              && corre(h, accion, {codigoCrudo, ahora})))
+        if (!(corre(h, begin) && corre(h, accion, {codigoCrudo, ahora})
+              && corre(h, alta, {codigoCrudo}) && corre(h, commit)))
             sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         crudo += segundos(t0);
         const QString codigo = QStringLiteral("Z%1%2").arg(corrida).arg(n, 7, 10, QChar(u'0'));
