@@ -174,15 +174,66 @@ struct Recordset::Impl {
     long deletedCount = 0;
     long beforeAdd = -1;
     QString source;
+    QString statement; // what was run, run again by a requery
     int cursorType = adOpenForwardOnly;
     int lockType = adLockReadOnly;
     int editMode = adEditNone;
     std::weak_ptr<Core> core;
+    // A forward-only, read-only recordset reads its rows from the running statement; `rs`
+    // then holds only the columns.
+    std::unique_ptr<RowStream> stream;
 
     long count() const { return rs.rowCount(); }
     long live() const { return count() - deletedCount; }
-    bool eof() const { return live() == 0 || pos >= count(); }
-    bool bof() const { return live() == 0 || pos < 0; }
+    bool eof() const { return stream ? stream->atEnd() : live() == 0 || pos >= count(); }
+    bool bof() const { return stream ? stream->atEnd() && pos == 0 : live() == 0 || pos < 0; }
+
+    // A failure of the statement met while walking its rows, raised as the open would have.
+    template <class F>
+    auto fromStream(F &&f)
+    {
+        try {
+            return f();
+        } catch (const Failure &x) {
+            stream.reset();
+            rs = ResultSet();
+            if (std::shared_ptr<Core> c = core.lock())
+                c->raise(x);
+            throw platform::VbError(x.first().Number, x.first().Description, x.first().Source);
+        }
+    }
+
+    // Every row in memory, for moves a stream cannot make. From the first row the stream's
+    // own rows serve; past it the statement runs again, as ADO requeries a forward-only
+    // cursor.
+    void storeRows()
+    {
+        if (!stream)
+            return;
+        if (pos == 0) {
+            fromStream([&] { return stream->remaining(); });
+            ResultSet rows = stream->rows();
+            stream.reset();
+            replaceRows(std::move(rows));
+            return;
+        }
+        stream.reset();
+        std::shared_ptr<Core> c = liveCore();
+        ResultSet rows;
+        c->run(adErrInvalidConnection,
+               [&] { c->engine->execute(statement, nullptr, &rows, false); });
+        replaceRows(std::move(rows));
+    }
+
+    // New rows under the same fields (callers keep references to them).
+    void replaceRows(ResultSet &&rows)
+    {
+        rs = std::move(rows);
+        rs.deleted.assign(size_t(rs.rowCount()), 0);
+        deletedCount = 0;
+        pos = 0;
+        resetFields();
+    }
 
     void attach(Recordset *owner, ResultSet &&rows)
     {
@@ -254,6 +305,11 @@ struct Recordset::Impl {
             raiseAdo(adErrNoCurrentRecord);
         if (f.m_row == pos)
             return;
+        if (stream) {
+            f.m_value = stream->rows().value(stream->rowIndex(), int(&f - fields.data()));
+            f.m_row = pos;
+            return;
+        }
         if (rs.deleted[size_t(pos)]) {
             throw platform::VbError(adErrRowDeleted,
                                     "Row handle referred to a deleted row or a row marked for "
@@ -449,14 +505,22 @@ void Recordset::Open(const QString &source, Connection &activeConnection, int cu
         || (core->odbc && options != adCmdText && isBareName(source)))
         text = "SELECT * FROM " + source.trimmed();
     ResultSet rows;
-    core->run(adErrInvalidConnection, [&] { core->engine->execute(text, nullptr, &rows, keyed); });
+    std::unique_ptr<RowStream> stream;
+    core->run(adErrInvalidConnection, [&] {
+        if (cursorType == adOpenForwardOnly && !keyed)
+            core->engine->executeStreamed(text, &rows, &stream);
+        else
+            core->engine->execute(text, nullptr, &rows, keyed);
+    });
     d->source = source;
+    d->statement = text;
     d->cursorType = cursorType;
     d->lockType = lockType;
     d->core = core;
     if (rows.columns.empty())
         return; // the statement returned no rows: the recordset stays closed, as in ADO
     d->attach(this, std::move(rows));
+    d->stream = std::move(stream);
 }
 
 void Recordset::Close()
@@ -466,6 +530,7 @@ void Recordset::Close()
     if (d->editMode != adEditNone)
         raiseAdo(adErrIllegalOperation);
     d->open = false;
+    d->stream.reset();
     d->rs = ResultSet();
     d->fields.clear();
     d->byName.clear();
@@ -492,6 +557,11 @@ bool Recordset::BOF() const
 void Recordset::MoveFirst()
 {
     d->requireOpen();
+    if (d->stream) {
+        if (d->pos > 0)
+            d->storeRows();
+        return;
+    }
     d->update();
     d->pos = 0;
     d->skipDeletedForward();
@@ -502,6 +572,11 @@ void Recordset::MoveNext()
     d->requireOpen();
     if (d->eof())
         raiseAdo(adErrNoCurrentRecord);
+    if (d->stream) {
+        d->fromStream([&] { d->stream->next(); });
+        ++d->pos;
+        return;
+    }
     d->update();
     ++d->pos;
     d->skipDeletedForward();
@@ -512,6 +587,11 @@ void Recordset::MovePrevious()
     d->requireOpen();
     if (d->bof())
         raiseAdo(adErrNoCurrentRecord);
+    if (d->stream) {
+        const long back = d->pos;
+        d->storeRows();
+        d->pos = back;
+    }
     d->update();
     --d->pos;
     d->skipDeletedBackward();
@@ -520,6 +600,7 @@ void Recordset::MovePrevious()
 void Recordset::MoveLast()
 {
     d->requireOpen();
+    d->storeRows();
     d->update();
     d->pos = d->count() - 1;
     d->skipDeletedBackward();
@@ -530,6 +611,8 @@ void Recordset::MoveLast()
 long Recordset::RecordCount() const
 {
     d->requireOpen();
+    if (d->stream)
+        return d->pos + d->fromStream([&] { return d->stream->remaining(); });
     return d->live();
 }
 

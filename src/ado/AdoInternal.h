@@ -117,6 +117,22 @@ struct OpenParams {
     long commandTimeout = 30;
 };
 
+// The rows of a statement still running, read one at a time (forward-only, read-only
+// recordsets). The current row is row `rowIndex()` of `rows()`. A stream whose connection
+// must run anything but a read, or close, reads its remaining rows into memory first, so
+// the rows it gives are those of the moment it was opened.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    virtual const ResultSet &rows() const = 0;
+    virtual long rowIndex() const = 0;
+    virtual bool atEnd() const = 0;
+    // To the next row; raises Failure when the statement fails on the way.
+    virtual void next() = 0;
+    // The rows from the current one to the end (reads them all into memory).
+    virtual long remaining() = 0;
+};
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -129,6 +145,14 @@ public:
     // Runs a text of one or more statements; `rows` receives the last row-returning one.
     // `keyed` asks for row ids with the rows (updatable recordsets).
     virtual void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) = 0;
+    // As execute, but the last statement's rows may come as a stream: then `rows` receives
+    // only their columns and `stream` the rows. Engines that cannot stream fill `rows`.
+    virtual void executeStreamed(const QString &text, ResultSet *rows,
+                                 std::unique_ptr<RowStream> *stream)
+    {
+        Q_UNUSED(stream)
+        execute(text, nullptr, rows, false);
+    }
     virtual std::vector<TableEntry> tables() = 0;
     virtual std::vector<ColumnEntry> columns(const QString &table) = 0;
     virtual QStringList primaryKey(const QString &table) = 0;

@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace ado::detail {
 
 namespace {
@@ -183,6 +185,11 @@ public:
     ~Stmt() { release(); }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
+    Stmt(Stmt &&o) noexcept : m_s(o.m_s), m_cache(o.m_cache), m_sql(std::move(o.m_sql))
+    {
+        o.m_s = nullptr;
+        o.m_cache = nullptr;
+    }
     sqlite3_stmt **out() { return &m_s; }
     sqlite3_stmt *get() const { return m_s; }
     void reset(sqlite3_stmt *s = nullptr)
@@ -210,6 +217,167 @@ private:
     sqlite3_stmt *m_s = nullptr;
     StatementCache *m_cache = nullptr;
     QByteArray m_sql;
+};
+
+// One value of the current row copied into the result's store.
+void storeCell(sqlite3_stmt *s, int col, ResultSet &rs, Cell &cell)
+{
+    cell = Cell();
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Int;
+        cell.i = sqlite3_column_int64(s, col);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Real;
+        cell.d = sqlite3_column_double(s, col);
+        break;
+    case SQLITE_TEXT: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+        const int len = sqlite3_column_bytes(s, col);
+        cell.kind = Cell::Text;
+        cell.offset = rs.bytes.size();
+        cell.size = quint32(len);
+        rs.bytes.append(t, size_t(len));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *t = static_cast<const char *>(sqlite3_column_blob(s, col));
+        const int len = sqlite3_column_bytes(s, col);
+        cell.kind = Cell::Blob;
+        cell.offset = rs.bytes.size();
+        cell.size = quint32(len);
+        if (len > 0)
+            rs.bytes.append(t, size_t(len));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A forward-only walk over a statement still running: the current row is copied into a
+// one-row store, which the next row overwrites, so the rows are never all in memory. The
+// engine drains its streams (reads their remaining rows into memory) before it runs
+// anything but a read, and when it closes.
+class SqliteRowStream final : public RowStream {
+public:
+    using Registry = std::vector<SqliteRowStream *>;
+
+    SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry)
+        : m_h(h), m_stmt(std::move(stmt)), m_registry(registry)
+    {
+        m_current.columns = std::move(columns);
+        readRow(); // a failure here leaves no stream behind to drain
+        m_registry->push_back(this);
+    }
+    ~SqliteRowStream() override { detach(); }
+
+    const ResultSet &rows() const override { return m_drained ? m_tail : m_current; }
+    long rowIndex() const override { return m_drained ? m_tailRow : 0; }
+    bool atEnd() const override { return m_end; }
+
+    void next() override
+    {
+        if (m_end)
+            return;
+        if (m_drained) {
+            m_end = ++m_tailRow >= m_tail.rowCount();
+            if (m_end && m_failure) {
+                const Failure f = *m_failure;
+                m_failure.reset();
+                throw f;
+            }
+            return;
+        }
+        readRow();
+    }
+
+    long remaining() override
+    {
+        drain();
+        return m_end ? 0 : m_tail.rowCount() - m_tailRow;
+    }
+
+    // Reads the rest of the rows into memory and gives the statement back.
+    void drain()
+    {
+        if (m_drained)
+            return;
+        m_tail.columns = m_current.columns;
+        const size_t width = m_tail.columns.size();
+        if (!m_end) {
+            m_tail.cells = m_current.cells;
+            m_tail.bytes = m_current.bytes;
+            try {
+                while (stepRow()) {
+                    const size_t base = m_tail.cells.size();
+                    m_tail.cells.resize(base + width);
+                    for (size_t c = 0; c < width; ++c)
+                        storeCell(m_stmt.get(), int(c), m_tail, m_tail.cells[base + c]);
+                }
+            } catch (const Failure &f) {
+                // Raised to the walk when it gets past the rows read before the failure.
+                m_failure = f;
+            }
+        }
+        m_tail.deleted.assign(size_t(m_tail.rowCount()), 0);
+        m_current = ResultSet();
+        m_tailRow = 0;
+        m_drained = true;
+        m_end = m_tail.rowCount() == 0;
+        m_stmt.reset();
+    }
+
+    // The engine goes: the stream keeps what it has read and no longer names the engine.
+    void detach()
+    {
+        if (!m_registry)
+            return;
+        std::erase(*m_registry, this);
+        m_registry = nullptr;
+    }
+
+private:
+    bool stepRow()
+    {
+        if (!m_stmt.get())
+            return false;
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            m_stmt.reset();
+            return false;
+        }
+        Failure f = mapError(m_h, rc);
+        m_stmt.reset();
+        m_end = true;
+        throw f;
+    }
+
+    void readRow()
+    {
+        if (!stepRow()) {
+            m_end = true;
+            return;
+        }
+        const size_t width = m_current.columns.size();
+        m_current.cells.resize(width);
+        m_current.bytes.clear();
+        for (size_t c = 0; c < width; ++c)
+            storeCell(m_stmt.get(), int(c), m_current, m_current.cells[c]);
+    }
+
+    sqlite3 *m_h;
+    Stmt m_stmt;
+    Registry *m_registry;
+    ResultSet m_current; // the current row while the statement runs
+    ResultSet m_tail;    // the rows left when drained
+    long m_tailRow = 0;
+    bool m_drained = false;
+    bool m_end = false;
+    std::optional<Failure> m_failure;
 };
 
 // Converts a value the caller set into what the column stores; raises SQL Server's
@@ -305,6 +473,9 @@ public:
     {
         if (m_connName.isEmpty())
             return;
+        drainStreams();
+        for (SqliteRowStream *st : std::vector<SqliteRowStream *>(m_streams))
+            st->detach();
         forgetTranslations();
         {
             // A transaction left open ends with the connection, as on the server.
@@ -341,6 +512,18 @@ public:
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
+        run(text, affected, rows, keyed, nullptr);
+    }
+
+    void executeStreamed(const QString &text, ResultSet *rows,
+                         std::unique_ptr<RowStream> *stream) override
+    {
+        run(text, nullptr, rows, false, stream);
+    }
+
+    void run(const QString &text, long *affected, ResultSet *rows, bool keyed,
+             std::unique_ptr<RowStream> *stream)
+    {
         long total = -1;
         const LiftedText lifted = liftLiterals(text);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
@@ -352,15 +535,19 @@ public:
                 values.clear();
                 for (const LiftedParameter &p : st.parameters)
                     values.push_back(parameterValue(p, lifted.values).toUtf8());
-                runStatement(st.sql, &values, total, rows, keyed && i == count - 1, &st.utf8);
+                const bool last = i == count - 1;
+                runStatement(st.sql, &values, total, rows, keyed && last, &st.utf8,
+                             last ? stream : nullptr);
             }
         } else {
             const Translation t = translated(text);
             if (!t.ok())
                 throw Failure::of(adErrSyntax, 102, "42000", t.error);
-            for (int i = 0; i < t.statements.size(); ++i)
-                runStatement(t.statements.at(i), nullptr, total, rows,
-                             keyed && i == t.statements.size() - 1);
+            for (int i = 0; i < t.statements.size(); ++i) {
+                const bool last = i == t.statements.size() - 1;
+                runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
+                             last ? stream : nullptr);
+            }
         }
         if (affected)
             *affected = total;
@@ -418,6 +605,7 @@ public:
 
     qint64 write(const RowWrite &w) override
     {
+        drainStreams();
         QString sql;
         QStringList where;
         if (w.byRowid) {
@@ -632,42 +820,6 @@ private:
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(s, col)) : QString();
     }
 
-    static void storeCell(sqlite3_stmt *s, int col, ResultSet &rs, Cell &cell)
-    {
-        cell = Cell();
-        switch (sqlite3_column_type(s, col)) {
-        case SQLITE_INTEGER:
-            cell.kind = Cell::Int;
-            cell.i = sqlite3_column_int64(s, col);
-            break;
-        case SQLITE_FLOAT:
-            cell.kind = Cell::Real;
-            cell.d = sqlite3_column_double(s, col);
-            break;
-        case SQLITE_TEXT: {
-            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
-            const int len = sqlite3_column_bytes(s, col);
-            cell.kind = Cell::Text;
-            cell.offset = rs.bytes.size();
-            cell.size = quint32(len);
-            rs.bytes.append(t, size_t(len));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const auto *t = static_cast<const char *>(sqlite3_column_blob(s, col));
-            const int len = sqlite3_column_bytes(s, col);
-            cell.kind = Cell::Blob;
-            cell.offset = rs.bytes.size();
-            cell.size = quint32(len);
-            if (len > 0)
-                rs.bytes.append(t, size_t(len));
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
     // The statement with the row id as its first column, when it reads plain columns of
     // one table; empty otherwise. Kept per statement text, as the probe costs a prepare.
     QString keyedForm(const QString &sql)
@@ -723,7 +875,8 @@ private:
 
     // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
     void runStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
-                      ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr)
+                      ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr,
+                      std::unique_ptr<RowStream> *stream = nullptr)
     {
         const QString word = firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
@@ -791,10 +944,30 @@ private:
                                       int((*values)[k].size()), SQLITE_TRANSIENT);
             }
             const int n = sqlite3_column_count(s.get());
+            // Rows read while a stream is open do not disturb it; anything else would.
+            if (n == 0 || !sqlite3_stmt_readonly(s.get()))
+                drainStreams();
+            if (n > 0 && rows && stream && !withRowid) {
+                std::vector<Column> columns;
+                bool declared = true;
+                for (int c = 0; c < n && declared; ++c) {
+                    columns.push_back(describeResultColumn(s.get(), c));
+                    declared = columns.back().type != adEmpty;
+                }
+                // Expression columns take their type from all their values: those are read.
+                if (declared) {
+                    rows->columns = columns;
+                    *stream = std::make_unique<SqliteRowStream>(m_h, std::move(s),
+                                                                std::move(columns), &m_streams);
+                    continue;
+                }
+            }
             if (n > 0 && rows) {
                 ResultSet rs;
                 readRows(s, rs, withRowid);
                 *rows = std::move(rs);
+                if (stream)
+                    stream->reset();
                 continue;
             }
             try {
@@ -815,6 +988,12 @@ private:
         }
         if (sqlite3_get_autocommit(m_h))
             m_tranCount = 0;
+    }
+
+    void drainStreams()
+    {
+        for (SqliteRowStream *st : std::vector<SqliteRowStream *>(m_streams))
+            st->drain();
     }
 
     static bool onlyBlanks(const char *from, const char *end)
@@ -994,6 +1173,7 @@ private:
     static constexpr int kCacheSize = 1024;
     static constexpr int kTranslationCacheSize = 512;
     StatementCache m_statements;
+    SqliteRowStream::Registry m_streams;
     QHash<QString, ShapePtr> m_shapes;
     QHash<QString, QString> m_keyedForms;
     QHash<QString, Translation> m_translations;

@@ -1,0 +1,162 @@
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "db/DemoCompany.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace ado;
+
+namespace {
+
+// Every field of every row, as the caller reads them, with the recordset left closed.
+struct Walk {
+    QStringList names;
+    QList<int> types;
+    QList<QVariantList> rows;
+    long error = 0;
+};
+
+Walk walk(Connection &cn, const QString &sql, int cursorType)
+{
+    Walk w;
+    Recordset rs;
+    try {
+        rs.Open(sql, cn, cursorType, adLockReadOnly);
+        if (rs.State() != adStateOpen)
+            return w;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            w.names << rs.Fields(i).Name();
+            w.types << rs.Fields(i).Type();
+        }
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            QVariantList row;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row << rs.Fields(i).Value();
+            w.rows << row;
+        }
+        rs.Close();
+    } catch (const platform::VbError &e) {
+        w.error = e.Number;
+    }
+    return w;
+}
+
+} // namespace
+
+// A forward-only, read-only recordset reads its rows from the running statement; the
+// others keep them all. Both must give the same rows.
+class TstStreaming : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db::generateLargeCompany(QStringLiteral("FLUJO"), 400, 4000);
+        cn = db->open(QStringLiteral("FLUJO"));
+    }
+
+    void cleanupTestCase()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    void sameRowsAsStoredOnTheCorpus()
+    {
+        QDir dir(QStringLiteral(PLANOR_TRANSLATOR_CORPUS));
+        int compared = 0, withRows = 0;
+        for (const QString &name :
+             dir.entryList({QStringLiteral("stmt_*")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString sql = QString::fromUtf8(f.readAll()).trimmed();
+            if (!sql.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+                continue;
+            const Walk stored = walk(*cn, sql, adOpenStatic);
+            const Walk streamed = walk(*cn, sql, adOpenForwardOnly);
+            QVERIFY2(streamed.error == stored.error, qPrintable(name));
+            QVERIFY2(streamed.names == stored.names, qPrintable(name));
+            QVERIFY2(streamed.types == stored.types, qPrintable(name));
+            QVERIFY2(streamed.rows == stored.rows, qPrintable(name));
+            ++compared;
+            if (!stored.rows.isEmpty())
+                ++withRows;
+        }
+        // The corpus reaches real rows of the company, not only errors.
+        QVERIFY(compared > 50);
+        QVERIFY(withRows > 10);
+    }
+
+    // Moves a stream cannot make bring every row into memory, or run the statement again.
+    void countsAndMovesBackward()
+    {
+        const QString sql = QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO");
+        const Walk all = walk(*cn, sql, adOpenStatic);
+        Recordset rs;
+        rs.Open(sql, *cn);
+        QCOMPARE(rs.RecordCount(), long(all.rows.size()));
+        QCOMPARE(rs.value("CODIGO"), all.rows.at(0).at(0));
+        rs.MoveNext();
+        rs.MoveNext();
+        QCOMPARE(rs.RecordCount(), long(all.rows.size()));
+        rs.MovePrevious();
+        QCOMPARE(rs.value("CODIGO"), all.rows.at(1).at(0));
+        rs.MoveLast();
+        QCOMPARE(rs.value("CODIGO"), all.rows.last().at(0));
+
+        Recordset again;
+        again.Open(sql, *cn);
+        ado::Field &codigo = again.Fields("CODIGO");
+        again.MoveNext();
+        again.MoveNext();
+        again.MoveFirst();
+        QCOMPARE(codigo.Value(), all.rows.at(0).at(0));
+        again.MoveNext();
+        QCOMPARE(codigo.Value(), all.rows.at(1).at(0));
+    }
+
+    // Rows not yet read when the connection writes are those of the moment of opening; the
+    // connection's close leaves them readable.
+    void writesDoNotReachAnOpenStream()
+    {
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT CODIGO, DESCRIPCION FROM PLANOR ORDER BY CODIGO"), *cn);
+        const QString first = rs.value("CODIGO").toString();
+        rs.MoveNext();
+        const QString second = rs.value("CODIGO").toString();
+        cn->Execute(QStringLiteral("UPDATE PLANOR SET DESCRIPCION = 'CAMBIADA'"));
+        cn->Execute(QStringLiteral("DELETE FROM PLANOR WHERE CODIGO > '") + second + "'");
+        long rows = 2;
+        for (rs.MoveNext(); !rs.EOF_(); rs.MoveNext()) {
+            QVERIFY(rs.value("DESCRIPCION").toString() != QStringLiteral("CAMBIADA"));
+            ++rows;
+        }
+        QVERIFY(rows > 2);
+        Recordset left;
+        left.Open(QStringLiteral("SELECT CODIGO FROM PLANOR"), *cn);
+        QCOMPARE(left.RecordCount(), 2L);
+        left.MoveNext();
+        cn->Close();
+        QCOMPARE(left.value("CODIGO").toString().size() > 0, true);
+        left.MoveNext();
+        QVERIFY(left.EOF_());
+        QVERIFY(first < second);
+        cn = db->open(QStringLiteral("FLUJO"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstStreaming)
+#include "tst_streaming.moc"
