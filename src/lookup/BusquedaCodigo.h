@@ -111,6 +111,7 @@ public:
     QAbstractButton *OptDia(int indice) const;
 
     // State a host or a test may read.
+    ado::Connection *Conexion() const { return m_conexion.get(); }
     bool ConexionAbierta() const { return m_conexionAbierta; }
     QString CampoDescripcion() const { return m_campoDescripcion; }
     QString CampoCodigo() const { return m_campoCodigo; }

@@ -69,6 +69,14 @@ private slots:
         w.tecla(Qt::Key_Return);
         QCOMPARE(w.caja->text(), QStringLiteral("Zona Franca"));
         QCOMPARE(e.valor("SELECT COUNT(*) FROM V_TA_ORIGEN").toInt(), 2);
+
+        // Four characters or fewer: the typed text is the code, without a question.
+        w.caja->clear();
+        QTest::keyClicks(w.caja, QStringLiteral("Z"));
+        w.escribe(QStringLiteral("ona"));
+        w.tecla(Qt::Key_Return);
+        QCOMPARE(w.caja->text(), QStringLiteral("Zona"));
+        QVERIFY(dialogos.allUsed());
     }
 
     void duplicadoYTextoVacio()

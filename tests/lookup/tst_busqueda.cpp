@@ -313,6 +313,9 @@ private slots:
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"),
                               platform::vbIgnore);
         c.AbrirConexion();
+        QCOMPARE(dialogos.last().title,
+                 QStringLiteral("Microsoft OLE DB Provider for SQL Server Aviso al operador!!! "));
+        QCOMPARE(dialogos.last().buttons, 18);
         // Ignored errors do not make a connection that never opened count as open.
         QVERIFY(!c.ConexionAbierta());
         QVERIFY(dialogos.allUsed());
@@ -343,6 +346,48 @@ private slots:
         sin.Buscar = QStringLiteral("caja");
         sin.Busqueda();
         QVERIFY(dialogos.allUsed());
+    }
+
+    void enlaceCaido()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QStringLiteral("caja"));
+        QVERIFY(w.control->CantidadFilas() > 0);
+        w.control->Conexion()->simulateLostLink();
+        w.escribe(QStringLiteral(" "));
+        // The search on the dropped link finds nothing and marks the connection closed...
+        QCOMPARE(w.control->CantidadFilas(), 0);
+        QVERIFY(!w.control->ConexionAbierta());
+        // ...and the next one opens it again.
+        w.escribe(QStringLiteral("p"));
+        QVERIFY(w.control->ConexionAbierta());
+        QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});
+    }
+
+    void colocacion()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.caja->setMinimumWidth(w.control->Twips(5000));
+        w.resize(w.control->Twips(5000) + 200, 420);
+        w.abre(QStringLiteral("c"));
+        QCOMPARE(w.control->width(), w.caja->width());
+        // F5 places the control again even when it is open.
+        w.control->move(0, 0);
+        QTest::keyClick(w.caja, Qt::Key_F5);
+        QCOMPARE(w.control->pos(),
+                 w.caja->mapTo(&w, QPoint(0, 0)) - QPoint(0, w.control->Twips(20)));
+        // Mode "1": the box's place in its own container.
+        w.control->setVisible(false);
+        w.caja->setText(QStringLiteral("c"));
+        w.control->gConnString(EmpresaDemo::cadena());
+        lookup::ActivaBusquedaCodigo(*w.control, *w.caja, 116, QStringLiteral("1"));
+        QCOMPARE(w.control->pos(), w.caja->pos() - QPoint(0, w.control->Twips(20)));
+        // Leaving the control for another box of the window: the host hides it.
+        QVERIFY(w.control->isVisible());
+        w.otra->setFocus();
+        QVERIFY(!w.control->isVisible());
     }
 
     void teclaDuranteLaBusqueda()
