@@ -198,8 +198,17 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
         ObtieneCodigo(true);
     });
     connect(m_mas, &QToolButton::clicked, this, [this] { AltaDirecta(); });
+    // The focus leaving for another widget of the program; the lists' pop-ups are windows of
+    // their own but still belong to the control, and another program taking the focus is no
+    // loss of it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
-        if (antes && isAncestorOf(antes) && (!ahora || (ahora != this && !isAncestorOf(ahora))))
+        const auto dentro = [this](QWidget *w) {
+            for (; w; w = w->parentWidget())
+                if (w == this)
+                    return true;
+            return false;
+        };
+        if (antes && ahora && dentro(antes) && !dentro(ahora))
             emit PerdioFoco();
     });
     setFocusProxy(m_txt);

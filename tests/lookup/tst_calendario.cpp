@@ -126,6 +126,12 @@ private slots:
         guarda(&w, QStringLiteral("calendario_host"));
         guarda(w.control, QStringLiteral("calendario"));
 
+        // Opening the month list's pop-up keeps the control open.
+        w.control->CmbMes()->setFocus();
+        w.control->CmbMes()->showPopup();
+        QVERIFY(w.control->isVisible());
+        w.control->CmbMes()->hidePopup();
+        QVERIFY(w.control->isVisible());
         // The month list lays out April without choosing a day or touching the text.
         w.control->CmbMes()->setFocus();
         QTest::keyClick(w.control->CmbMes(), Qt::Key_Down);
