@@ -1,3 +1,7 @@
 #include "Log.h"
 
+namespace replication {
+
 Q_LOGGING_CATEGORY(lcReplication, "planor.replication")
+
+} // namespace replication

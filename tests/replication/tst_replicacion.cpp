@@ -315,6 +315,38 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // Columns a point of sale keeps for itself: ID, IMAGEN, TRANSMISION, RECEPCION and
+    // OBSERVACIONES are never inserted; ID, IMAGE, OBSERVACIONES and DescripcionAdicional
+    // never updated, while IMAGEN, TRANSMISION and RECEPCION are.
+    void columnasPropiasDelDestino()
+    {
+        const QString crea = QStringLiteral(
+            "CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, ID int NULL, "
+            "IMAGEN varchar(10) NULL, IMAGE varchar(10) NULL, TRANSMISION varchar(10) NULL, "
+            "RECEPCION varchar(10) NULL, OBSERVACIONES varchar(10) NULL, "
+            "DescripcionAdicional varchar(10) NULL, Nombre varchar(10) NULL)");
+        GruposPrueba g({crea, "INSERT INTO V_TA_COLORES VALUES ('R', 1, 'i', 'e', 't', 'r', "
+                              "'o', 'd', 'Rojo')"});
+        for (const QString &d : kDestinos)
+            g.ejecuta(crea, d);
+        testsupport::ScriptedDialogs script;
+        const QString sql = QStringLiteral("SELECT * FROM V_TA_COLORES");
+        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+            QCOMPARE(g.filas(sql, pv),
+                     QStringList{"R|<null>|<null>|e|<null>|<null>|<null>|d|Rojo"});
+        QVERIFY(g.filas(sql, "DEMO_GRUPO").isEmpty());
+
+        g.ejecuta("UPDATE V_TA_COLORES SET ID = 2, IMAGEN = 'i2', IMAGE = 'e2', "
+                  "TRANSMISION = 't2', RECEPCION = 'r2', OBSERVACIONES = 'o2', "
+                  "DescripcionAdicional = 'd2', Nombre = 'ROJO'");
+        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+            QCOMPARE(g.filas(sql, pv),
+                     QStringList{"R|<null>|i2|e|t2|r2|<null>|d|ROJO"});
+        QVERIFY(script.shown().empty());
+    }
+
     // The condition text: used as it is when it holds "where " in any case, with the keys
     // after " AND "; operation 7 writes nothing; a call that names no row is refused.
     void condicionYOperaciones()
