@@ -115,6 +115,7 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
     construyeControles();
     conectaAtributos();
     conectaCodigo();
+    conectaBusquedas();
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
 }
@@ -201,9 +202,6 @@ void FrmPLANOR::construyeControles()
     BusquedaCodigo2 = new lookup::BusquedaCodigo(centro);
     BusquedaCodigo2->setObjectName(QStringLiteral("BusquedaCodigo2"));
     BusquedaCodigo2->hide();
-    // A list that loses the focus closes.
-    for (lookup::BusquedaCodigo *b : {BusquedaCodigo1, BusquedaCodigo2})
-        connect(b, &lookup::BusquedaCodigo::PerdioFoco, b, &QWidget::hide);
 
     setCentralWidget(centro);
     construyeBarraEstado();

@@ -108,9 +108,37 @@ public:
     void AbrirTabla(const QString &Tabla);
     void AsignarDatos();
 
-    // ---- Code box and code check (FrmPLANOR_Validacion.cpp) ----
+    // ---- Code box and field keys (FrmPLANOR_Teclas.cpp) ----
+    void TxtCodigo_GotFocus();
+    void TxtCodigo_LostFocus();
+    void TxtCodigo_KeyDown(int KeyCode, int Shift);
+    void TxtCodigo_KeyUp(int KeyCode, int Shift);
+    void txtfields_GotFocus(int Index);
+    void txtfields_LostFocus(int Index);
+    void txtfields_Validate(int Index);
+    void txtfields_KeyDown(int Index, int KeyCode, int Shift);
+    void txtfields_KeyUp(int Index, int KeyCode, int Shift);
+    void BusquedaCodigo1_CodigoSeleccionado();
+    void BusquedaCodigo2_CodigoSeleccionado();
+    // The account browse of F5 in the top code box, filtered by the typed description;
+    // the chosen code, empty when the user chose nothing.
+    QString ConsultaCuentas();
+
+    // ---- Field validation (FrmPLANOR_Validacion.cpp) ----
     // Validates the panel box of the index; lHayError tells whether it was refused.
     void Campo_Valida(int Index);
+    // Every box again before a save, then the personnel system's ownership of the code.
+    bool ValidaCampos();
+
+    // ---- Account views and sub-journals (FrmPLANOR_Vistas.cpp) ----
+    // The additional-data range of a code, its view, its view type and due-date flag. An
+    // argument left null is neither read nor written.
+    void ObtieneVistaRangoVto(const QString &Cuenta, QVariant *Rango = nullptr,
+                              QVariant *Vista = nullptr, QVariant *TipoVista = nullptr,
+                              QVariant *PideVencimiento = nullptr);
+    // True when the account belongs to a sub-journal: its own account, under its title or
+    // inside its range.
+    bool ValidaCuentaSubD(const QString &QueCuenta);
 
     // ---- Account tree (FrmPLANOR_Arbol.cpp) ----
     // A click on a node loads its account.
@@ -207,11 +235,18 @@ private:
     void conectaAtributos();
     bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
     void marcaSiNo(QCheckBox *caja);
-    // FrmPLANOR_Validacion.cpp
+    // FrmPLANOR_Teclas.cpp
     void conectaCodigo();
-    void rechaza(int Index, const QString &mensaje);
-    void colaComun(int Index);
+    void conectaBusquedas();
+    int indiceCaja(const QObject *control) const;
+    bool teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta);
+    void focoEntra(QWidget *control);
     void focoSale(QWidget *control);
+    // FrmPLANOR_Validacion.cpp
+    void rechaza(int Index, const QString &mensaje);
+    bool validaRelacionada(int Index, const QString &Valor);
+    bool validaCodigoOpcional(int Index);
+    void colaComun(int Index);
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);
     bool esTeclaNueva(QObject *receptor, QEvent *evento);
@@ -220,6 +255,9 @@ private:
     void Treev_Estado(bool Estado);
 
     std::unique_ptr<rules::KXDLL> m_reglas;
+    // The validate-on-leave switch of each panel box: on when the box gets the focus, off
+    // once the box was validated.
+    std::array<bool, 5> m_validaAlSalir{};
     ValoresConservados m_conservados;
     // Set while code puts a value into a list, so the change is not taken for the user's.
     int m_fijandoPorCodigo = 0;

@@ -44,15 +44,22 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!esTeclaNueva(watched, event))
             break;
+        // The window sees the key first, then the control's own handling runs.
         Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
-        if (watched == TxtCodigo && suite::utilForm().EsTeclaAvance(k->key())) {
-            suite::utilForm().AvanzaCampo(k->key(), TxtCodigo);
-            return true;
-        }
+        teclaCampo(watched, k, false);
         break;
     }
+    case QEvent::KeyRelease: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!k->isAutoRepeat())
+            teclaCampo(watched, k, true);
+        break;
+    }
+    case QEvent::FocusIn:
+        focoEntra(w);
+        break;
     case QEvent::FocusOut: {
         // Moving to another window (a message box) is no leaving of the box.
         const auto razon = static_cast<QFocusEvent *>(event)->reason();

@@ -35,16 +35,6 @@ bool esSi(const QString &valor)
 
 } // namespace
 
-void FrmPLANOR::conectaCodigo()
-{
-    // The panel's code box follows the top code box.
-    connect(TxtCodigo, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
-        if (QLineEdit *caja = txt(i))
-            caja->setText(texto.trimmed());
-    });
-}
-
 void FrmPLANOR::rechaza(int Index, const QString &mensaje)
 {
     lHayError = true;
@@ -126,6 +116,19 @@ void FrmPLANOR::Campo_Valida(int Index)
                 HabilitaCampos(true);
                 ChkBloqueo->setEnabled(lModifica);
                 lEnCarga = true;
+            } else if (Campo.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0) {
+                QLineEdit *codigo =
+                    txt(suite::utilForm().IndiceCampo(QStringLiteral("codigo"), txtfields));
+                if (Valor.isEmpty() && codigo && !codigo->text().trimmed().isEmpty()) {
+                    rechaza(Index, QStringLiteral("Debe ingresar el nombre de la cuenta"));
+                    return;
+                }
+            } else if (Campo.compare(QLatin1String("CuentaPrincipal"), Qt::CaseInsensitive) == 0) {
+                if (!validaRelacionada(Index, Valor))
+                    return;
+            } else if (Campo.compare(QLatin1String("CodigoOpcional"), Qt::CaseInsensitive) == 0) {
+                if (!Valor.isEmpty() && !validaCodigoOpcional(Index))
+                    return;
             }
             colaComun(Index);
             return;
@@ -178,6 +181,98 @@ void FrmPLANOR::colaComun(int Index)
     }
 }
 
+bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
+{
+    if (Valor.isEmpty()) {
+        LblDescRelacionado->clear();
+        return true;
+    }
+    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), Valor, QStringLiteral("Codigo"),
+                                   &rsRelacionada, 8, QString(), true)) {
+        LblDescRelacionado->clear();
+        rechaza(Index, QStringLiteral("La cuenta ingresada no existe!"));
+        return false;
+    }
+    if (EsVerdadero(rsRelacionada.value(QStringLiteral("DADA_DE_BAJA")))) {
+        rechaza(Index,
+                QStringLiteral("La cuenta Solicitada se encuentra Actualmente dada de Baja "));
+        return false;
+    }
+    if (EsVerdadero(rsRelacionada.value(QStringLiteral("Titulo")))) {
+        rechaza(Index, QStringLiteral("Debe seleccionar una Cuenta Imputable"));
+        return false;
+    }
+    LblDescRelacionado->setText(NuloComoVacio(rsRelacionada.value(QStringLiteral("Descripcion"))));
+    return true;
+}
+
+bool FrmPLANOR::validaCodigoOpcional(int Index)
+{
+    const auto &uf = suite::utilForm();
+    data::DB_Dll &db = data::gDB();
+    QLineEdit *opcional = txt(uf.IndiceCampo(QStringLiteral("CodigoOpcional"), txtfields));
+    QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("Codigo"), txtfields));
+    const QString cuenta =
+        suite::utilGeneral().QuitaCaracteres(codigo->text(), QStringLiteral("-")).trimmed();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion FROM PLANOR WHERE "
+                                     "CODIGOOPCIONAL = ")
+                          + data::quotedLiteral(opcional->text())
+                          + QStringLiteral(" AND CODIGO <> ") + data::quotedLiteral(cuenta),
+                      rs);
+    bool valido = true;
+    if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+        const QString otra = NuloComoVacio(rs.value(QStringLiteral("Codigo")));
+        const QString nombre = NuloComoVacio(rs.value(QStringLiteral("Descripcion")));
+        db.CierraRecordset(rs);
+        rechaza(Index,
+                QStringLiteral("El Código Opcional ingresado se repite para la cuenta: ") + otra
+                    + QLatin1Char(' ') + nombre
+                    + QStringLiteral("\r\nModifique el mismo y vuelva a intentarlo."));
+        valido = false;
+    } else if (opcional->text().trimmed().size() > 4) {
+        platform::MsgBox(
+            QStringLiteral("Recuerde, si el codigo opcional tiene mas de 4 caracteres no podrá "
+                           "utilizarlo en el modulo de caja y banco, se recomienda dejar codigos "
+                           "opcionales de 4 caracteres maximo!"),
+            platform::vbInformation, QStringLiteral("Aviso al operador"));
+    }
+    db.CierraRecordset(rs);
+    return valido;
+}
+
+bool FrmPLANOR::ValidaCampos()
+{
+    lHayError = false;
+    for (int i = 0; i < txtfields.size(); ++i) {
+        Campo_Valida(i);
+        if (lHayError)
+            break;
+    }
+    const auto &uf = suite::utilForm();
+    QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));
+    const QString cuenta =
+        suite::utilGeneral().QuitaCaracteres(codigo->text(), QStringLiteral("-")).trimmed();
+    data::DB_Dll &db = data::gDB();
+    // A company without the personnel system has no file of its own to own accounts.
+    if (!db.ExisteTablaDB(QStringLiteral("P_MA_LEGAJOS")))
+        return !lHayError;
+    ado::Recordset rs;
+    if (db.ExisteEnTabla(QStringLiteral("P_MA_LEGAJOS"), cuenta, QStringLiteral("CUENTA"), &rs, 8,
+                         QString(), true)) {
+        lHayError = true;
+        platform::MsgBox(
+            QStringLiteral("La cuenta que intenta modificar está configurada para el legajo ")
+                + NuloComoVacio(rs.value(QStringLiteral("Legajo"))).trimmed()
+                + QStringLiteral(" del código de empresa ")
+                + NuloComoVacio(rs.value(QStringLiteral("IdEmpresa"))).trimmed()
+                + QStringLiteral("\r\nLos cambios deben realizarse desde el sistema de personal"),
+            platform::vbInformation, QStringLiteral("Aviso al Usuario"));
+    }
+    db.CierraRecordset(rs);
+    return !lHayError;
+}
+
 bool FrmPLANOR::ExisteNivelSuperior(const QString &Codigo, QString &nombre)
 {
     data::DB_Dll &db = data::gDB();
@@ -203,20 +298,6 @@ bool FrmPLANOR::ExisteNivelSuperior(const QString &Codigo, QString &nombre)
     }
     db.CierraRecordset(rs);
     return false;
-}
-
-// ---- Focus of the code boxes ---------------------------------------------------------------
-
-void FrmPLANOR::focoSale(QWidget *control)
-{
-    if (control == TxtCodigo) {
-        const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
-        if (QLineEdit *caja = txt(i))
-            caja->setText(TxtCodigo->text().trimmed());
-        IndiceCampoActual = qint16(i);
-        if (!TxtCodigo->text().trimmed().isEmpty())
-            Campo_Valida(i);
-    }
 }
 
 } // namespace accounts

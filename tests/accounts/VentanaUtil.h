@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,13 +80,20 @@ inline QString difiere(accounts::FrmPLANOR &w, const QString &esperado)
     return fallas.join(QStringLiteral("; "));
 }
 
-// Types a code into the top code box as a user does and leaves it with Enter.
+// Types a code into the top code box as a user does: the first key opens the code's
+// look-up list, where the rest is typed and Enter hands the code back to the box, which
+// then validates it. Without a list (look-ups disabled) the code is typed in the box and
+// left with Enter.
 inline void escribeCodigo(accounts::FrmPLANOR &w, const QString &codigo)
 {
+    // Coming into the box selects its text, so the typing replaces it.
+    if (w.TxtCodigo->hasFocus())
+        w.TreeV->setFocus();
     w.TxtCodigo->setFocus();
-    QTest::keyClick(w.TxtCodigo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w.TxtCodigo, codigo);
-    QTest::keyClick(w.TxtCodigo, Qt::Key_Return);
+    QTest::keyClicks(w.TxtCodigo, codigo.left(1));
+    QWidget *donde = QApplication::focusWidget();
+    QTest::keyClicks(donde, codigo.mid(1));
+    QTest::keyClick(donde, Qt::Key_Return);
 }
 
 } // namespace ventana

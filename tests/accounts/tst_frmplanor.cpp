@@ -244,8 +244,7 @@ private slots:
             "bar.NUEVO=1 bar.CERRAR=1 bar.BORRAR=0 bar.GRABAR=0 bar.CANCELAR=0 bar.REPORTE=1 "
             "bar.REPORTE.visible=1 bar.CONSULTAR.visible=1 bar.PLANILLA.visible=0 "
             "txtfields0.enabled=1 txtfields1.enabled=0 txtfields3.enabled=0 "
-            "OptTipoCuenta0.enabled=0 OptTipoCuenta1.enabled=0 SSTab1.tab1=0 "
-            "CHKAjustable.enabled=0 ChkBloqueo.enabled=0 Boton4.enabled=0";
+            "OptTipoCuenta0.enabled=0 OptTipoCuenta1.enabled=0 SSTab1.tab1=0";
         const QString editando =
             "bar.NUEVO=0 bar.CERRAR=0 bar.BORRAR=1 bar.GRABAR=1 bar.CANCELAR=1 bar.REPORTE=1 "
             "bar.PLANILLA.visible=0 txtfields0.enabled=1 txtfields1.enabled=1 "
@@ -255,7 +254,10 @@ private slots:
             const QString err = ventana::difiere(w, esperado);
             QVERIFY2(err.isEmpty(), qPrintable(paso + ": " + err));
         };
-        verifica("opened", inactivo);
+        verifica("opened",
+                 inactivo
+                     + " CHKAjustable.enabled=0 ChkBloqueo.enabled=0 "
+                       "Boton4.enabled=0");
 
         ventana::escribeCodigo(w, "11010101");
         verifica("existing account", editando + " txtfields0=Caja_Pesos ChkBloqueo.enabled=1");

@@ -1,0 +1,274 @@
+// The keyboard and focus of the account entry: the top code box and the panel's boxes are
+// validated when left, kept in step with each other, the panel's code box is formatted by
+// levels while typed, every key release feeds the code look-up controls, and a picked code
+// comes back into its box.
+
+#include "FrmPLANOR.h"
+
+#include "Log.h"
+
+#include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "lookup/BusquedaCodigo.h"
+#include "lookup/Rt_BusquedaCodigo.h"
+#include "startup/LBM_Common.h"
+#include "suite/UtilGeneral.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace accounts {
+
+namespace {
+
+// A box with the focus is painted cyan (&HFFFF00), white again when left.
+void pintaFoco(QLineEdit *caja, bool foco)
+{
+    if (!caja)
+        return;
+    QPalette p = caja->palette();
+    p.setColor(QPalette::Base, foco ? QColor(0, 255, 255) : QColor(Qt::white));
+    caja->setPalette(p);
+}
+
+bool tieneTag(const QWidget *caja)
+{
+    return caja && !caja->property(suite::UtilForm::PropTag).toString().trimmed().isEmpty();
+}
+
+void seleccionaTodo(QLineEdit *caja)
+{
+    caja->setSelection(0, int(caja->text().trimmed().size()));
+}
+
+// Keys after which the panel's code box is formatted again: those whose code, read as a
+// character, is a digit, a letter or the point (the keypad and function keys read as
+// lower-case letters).
+bool reformatea(int keyCode)
+{
+    static const QString kCaracteres =
+        QStringLiteral("0123456789.ABCDEFGHIJKLMNÑOPQRSTUVWXYZ.abcdefghijklmnñopqrstuvwxyz");
+    if (keyCode <= 0 || keyCode > 255)
+        return false;
+    // The code as a character of the Windows ANSI page, which agrees with Latin-1 here.
+    return kCaracteres.contains(QChar(char16_t(keyCode)), Qt::CaseInsensitive);
+}
+
+// One step of a pick's handling: a failing one is logged and the next still runs.
+void pasoSinError(const char *que, const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        qCWarning(lcAccounts) << "picked code:" << que << e.Number << e.Description;
+    }
+}
+
+} // namespace
+
+void FrmPLANOR::conectaCodigo()
+{
+    // The panel's code box follows the top code box.
+    connect(TxtCodigo, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
+        QLineEdit *caja = txt(i);
+        if (caja && caja->text() != texto.trimmed())
+            caja->setText(texto.trimmed());
+    });
+}
+
+void FrmPLANOR::conectaBusquedas()
+{
+    for (lookup::BusquedaCodigo *b : {BusquedaCodigo1, BusquedaCodigo2})
+        connect(b, &lookup::BusquedaCodigo::PerdioFoco, b, &QWidget::hide);
+    connect(BusquedaCodigo1, &lookup::BusquedaCodigo::CodigoSeleccionado, this,
+            [this] { BusquedaCodigo1_CodigoSeleccionado(); });
+    connect(BusquedaCodigo2, &lookup::BusquedaCodigo::CodigoSeleccionado, this,
+            [this] { BusquedaCodigo2_CodigoSeleccionado(); });
+}
+
+int FrmPLANOR::indiceCaja(const QObject *control) const
+{
+    for (int i = 0; i < txtfields.size(); ++i)
+        if (txtfields[i] == control)
+            return i;
+    return -1;
+}
+
+bool FrmPLANOR::teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta)
+{
+    const int codigo = lookup::CodigoTecla(*tecla);
+    const int shift = int(tecla->modifiers());
+    if (control == TxtCodigo) {
+        if (suelta)
+            TxtCodigo_KeyUp(codigo, shift);
+        else
+            TxtCodigo_KeyDown(codigo, shift);
+        return true;
+    }
+    const int i = indiceCaja(control);
+    if (i < 0)
+        return false;
+    if (suelta)
+        txtfields_KeyUp(i, codigo, shift);
+    else
+        txtfields_KeyDown(i, codigo, shift);
+    return true;
+}
+
+void FrmPLANOR::focoEntra(QWidget *control)
+{
+    if (control == TxtCodigo)
+        TxtCodigo_GotFocus();
+    else if (const int i = indiceCaja(control); i >= 0)
+        txtfields_GotFocus(i);
+}
+
+void FrmPLANOR::focoSale(QWidget *control)
+{
+    // A box left for its own look-up list is not left yet: the list hands the code back.
+    QWidget *nuevo = QApplication::focusWidget();
+    if (nuevo && (BusquedaCodigo1->isAncestorOf(nuevo) || BusquedaCodigo2->isAncestorOf(nuevo)))
+        return;
+    if (control == TxtCodigo) {
+        TxtCodigo_LostFocus();
+        return;
+    }
+    if (const int i = indiceCaja(control); i >= 0) {
+        txtfields_Validate(i);
+        txtfields_LostFocus(i);
+    }
+}
+
+// ---- The top code box -------------------------------------------------------------------
+
+void FrmPLANOR::TxtCodigo_GotFocus()
+{
+    UtilVex1->ConsultaEnabled(true);
+    pintaFoco(TxtCodigo, true);
+    if (UtilVex1->ConsultaEnabled().toBool())
+        seleccionaTodo(TxtCodigo);
+}
+
+void FrmPLANOR::TxtCodigo_LostFocus()
+{
+    UtilVex1->ConsultaEnabled(false);
+    pintaFoco(TxtCodigo, false);
+    const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
+    if (QLineEdit *caja = txt(i); caja && caja->text() != TxtCodigo->text().trimmed())
+        caja->setText(TxtCodigo->text().trimmed());
+    IndiceCampoActual = qint16(i);
+    if (!TxtCodigo->text().trimmed().isEmpty())
+        Campo_Valida(i);
+}
+
+void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    const auto &uf = suite::utilForm();
+    BusquedaCodigo2->CodigoAnt = TxtCodigo->text();
+    if (uf.EsTeclaAvance(KeyCode)) {
+        uf.AvanzaCampo(KeyCode, TxtCodigo);
+    } else if (KeyCode == 116) {
+        TxtCodigo->setText(ConsultaCuentas().trimmed());
+        lNuevo = false;
+        lModifica = false;
+        uf.AvanzaCampo(13, TxtCodigo);
+    }
+}
+
+void FrmPLANOR::TxtCodigo_KeyUp(int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    BusquedaCodigo2->gConnString(data::gDB().gConnString);
+    BusquedaCodigo2->Buscar = TxtCodigo->text();
+    lookup::ActivaBusquedaCodigo(*BusquedaCodigo2, *TxtCodigo, KeyCode, QStringLiteral("0"));
+}
+
+// ---- The panel's boxes ------------------------------------------------------------------
+
+void FrmPLANOR::txtfields_GotFocus(int Index)
+{
+    m_validaAlSalir[size_t(Index)] = true;
+    IndiceCampoActual = qint16(Index);
+    UtilVex1->ConsultaEnabled(tieneTag(txtfields[Index]));
+    pintaFoco(txt(Index), true);
+    if (UtilVex1->ConsultaEnabled().toBool())
+        seleccionaTodo(txt(Index));
+}
+
+void FrmPLANOR::txtfields_LostFocus(int Index)
+{
+    if (Index == 1)
+        TxtCodigo->setText(txt(Index)->text());
+    pintaFoco(txt(Index), false);
+}
+
+void FrmPLANOR::txtfields_Validate(int Index)
+{
+    if (!m_validaAlSalir[size_t(Index)])
+        return;
+    // Validated once per visit: a refusal brings the focus back, which switches it on again.
+    m_validaAlSalir[size_t(Index)] = false;
+    Campo_Valida(Index);
+}
+
+void FrmPLANOR::txtfields_KeyDown(int Index, int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    const auto &uf = suite::utilForm();
+    QLineEdit *caja = txt(Index);
+    BusquedaCodigo1->CodigoAnt = caja->text();
+    if (Index == 1)
+        TxtCodigo->setText(caja->text());
+    if (uf.EsTeclaAvance(KeyCode)) {
+        Campo_Valida(Index);
+        m_validaAlSalir[size_t(Index)] = false;
+        if (!lHayError)
+            uf.AvanzaCampo(KeyCode, caja);
+    }
+    UtilVex1->ConsultaEnabled(tieneTag(caja));
+}
+
+void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    QLineEdit *caja = txt(Index);
+    BusquedaCodigo1->gConnString(data::gDB().gConnString);
+    BusquedaCodigo1->Buscar = caja->text();
+    lookup::ActivaBusquedaCodigo(*BusquedaCodigo1, *caja, KeyCode, QStringLiteral("0"));
+    if (Index != 1 || !reformatea(KeyCode))
+        return;
+    CodigoCuenta = suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-"));
+    caja->setText(startup::FormateaCuenta(CodigoCuenta));
+    caja->setCursorPosition(int(caja->text().trimmed().size()));
+}
+
+// ---- A code picked in a look-up list ------------------------------------------------------
+
+void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
+{
+    const auto paso = pasoSinError;
+    paso("text", [&] { TxtCodigo->setText(BusquedaCodigo2->Codigo.trimmed()); });
+    paso("focus", [&] { TxtCodigo->setFocus(); });
+    paso("enter", [&] { TxtCodigo_KeyDown(13, 0); });
+    paso("hide", [&] { BusquedaCodigo2->hide(); });
+}
+
+void FrmPLANOR::BusquedaCodigo1_CodigoSeleccionado()
+{
+    const auto paso = pasoSinError;
+    QLineEdit *caja = txt(IndiceCampoActual);
+    if (!caja)
+        return;
+    paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
+    paso("focus", [&] { caja->setFocus(); });
+    paso("enter", [&] { txtfields_KeyDown(IndiceCampoActual, 13, 0); });
+    paso("hide", [&] { BusquedaCodigo1->hide(); });
+}
+
+} // namespace accounts
