@@ -137,4 +137,7 @@ void BM_LookupKeystroke(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LookupKeystroke)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LookupKeystroke)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
