@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include "data/DB_Dll.h"
+#include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/Vb.h"
 #include "platform/VbError.h"
@@ -14,12 +15,6 @@
 namespace side_forms {
 
 namespace {
-
-QString literal(const QString &texto)
-{
-    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QLatin1String("''"))
-        + QLatin1Char('\'');
-}
 
 // The lower end the operative range is widened to while the journal lines go.
 const QString kDesdeAmplio = QStringLiteral("01/01/1900");
@@ -123,7 +118,7 @@ bool Depuracion::DepuraAplicaciones(const QString &corte)
             "MV_ASIENTOS.NUMERO = MV_APLICACION.NUMERO AND MV_ASIENTOS.Letra = "
             "MV_APLICACION.Letra "
             "WHERE MV_ASIENTOS.FECHA <= %1) AS T1 WHERE T1.ID = MV_APLICACION.ID")
-            .arg(literal(corte));
+            .arg(data::quotedLiteral(corte));
     return porLotes(QStringLiteral("DELETE MV_APLICACION FROM (SELECT TOP 5 PERCENT ") + cuerpo,
                     QStringLiteral("DELETE MV_APLICACION FROM (SELECT ") + cuerpo);
 }
@@ -133,7 +128,7 @@ bool Depuracion::valorConfiguracion(const QString &clave, QString &valor)
     ado::Recordset rs;
     m_db.AbrirRecordset(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION "
                                        "WHERE RTRIM(LTRIM(CLAVE)) = %1")
-                            .arg(literal(clave)),
+                            .arg(data::quotedLiteral(clave)),
                         rs);
     if (rs.State() != ado::adStateOpen || rs.EOF_())
         return false;
@@ -145,7 +140,7 @@ bool Depuracion::fijaConfiguracion(const QString &clave, const QString &valor)
 {
     return ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 "
                                   "WHERE RTRIM(LTRIM(CLAVE)) = %2")
-                       .arg(literal(valor), literal(clave)));
+                       .arg(data::quotedLiteral(valor), data::quotedLiteral(clave)));
 }
 
 bool Depuracion::DepuraAsientos(const QString &corte)
@@ -162,7 +157,7 @@ bool Depuracion::DepuraAsientos(const QString &corte)
     ado::Recordset rs;
     m_db.AbrirRecordset(QStringLiteral("select count(fecha) as registros from mv_asientos "
                                        "where FECHA <= %1")
-                            .arg(literal(corte)),
+                            .arg(data::quotedLiteral(corte)),
                         rs);
     if (m_db.gCnn().errors().Count() > 0) {
         m_error = m_db.gCnn().errors().Item(0).Description;
@@ -182,14 +177,15 @@ bool Depuracion::DepuraAsientos(const QString &corte)
                 "mv_asientos.[NUMERO ASIENTO]= MV_T1.[NUMERO ASIENTO] AND "
                 "MV_ASIENTOS.PERIODO = MV_T1.PERIODO AND MV_ASIENTOS.TIPO_REG = MV_T1.TIPO_REG")
                 .arg(n)
-                .arg(literal(corte)));
+                .arg(data::quotedLiteral(corte)));
         if (progresoAsientos)
             progresoAsientos(i);
         if (!ok)
             return false;
         pausa();
     }
-    if (!ejecuta(QStringLiteral("DELETE MV_ASIENTOS WHERE FECHA <= %1").arg(literal(corte))))
+    if (!ejecuta(QStringLiteral("DELETE MV_ASIENTOS WHERE FECHA <= %1")
+                     .arg(data::quotedLiteral(corte))))
         return false;
 
     // The purge is recorded with its cut-off date.
@@ -198,7 +194,7 @@ bool Depuracion::DepuraAsientos(const QString &corte)
         ? fijaConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), corte)
         : ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, CLAVE, VALOR) "
                                  "VALUES ('DATOS', 'FECHAULTIMADEPURACION', %1)")
-                      .arg(literal(corte)));
+                      .arg(data::quotedLiteral(corte)));
     if (!ok)
         return false;
     return (!hayDesde || fijaConfiguracion(QStringLiteral("fechaoperdesde"), desde))
@@ -276,9 +272,9 @@ bool Depuracion::DepuraStock(const QString &corte)
         // warehouse, position, lot and serial number has the same stock afterwards.
         // Values joined, not substituted: a description may hold "%1".
         const QStringList valores{QStringLiteral("'SI'"),
-                                  literal(comprobante),
+                                  data::quotedLiteral(comprobante),
                                   QString::number(secuencia),
-                                  literal(corte),
+                                  data::quotedLiteral(corte),
                                   texto("IDArticulo"),
                                   texto("Descripcion"),
                                   texto("IDUnidad"),
@@ -315,7 +311,7 @@ bool Depuracion::DepuraStock(const QString &corte)
                                QString());
     return ejecuta(QStringLiteral("Delete v_mv_stock where fecha <= %1 AND "
                                   "(ISNULL(TC, '') <> 'SI' OR ISNULL(IDCOMPROBANTE, '') <> %2)")
-                       .arg(fecha, literal(comprobante)));
+                       .arg(fecha, data::quotedLiteral(comprobante)));
 }
 
 bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QStringList &atadura,
@@ -330,10 +326,10 @@ bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QS
             on << t + QLatin1Char('.') + c + QStringLiteral(" = ") + h + QLatin1Char('.') + c;
         origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" INNER JOIN ") + h
             + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE ")
-            + h + QStringLiteral(".FECHA <= ") + literal(corte);
+            + h + QStringLiteral(".FECHA <= ") + data::quotedLiteral(corte);
     } else {
         origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" WHERE FECHA <= ")
-            + literal(corte);
+            + data::quotedLiteral(corte);
     }
     const QString cola = QStringLiteral(") AS T1 WHERE T1.ID = ") + t + QStringLiteral(".ID");
     return porLotes(QStringLiteral("DELETE %1 FROM (SELECT TOP 5 PERCENT ").arg(t) + origen + cola,

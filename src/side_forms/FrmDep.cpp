@@ -30,8 +30,6 @@ namespace side_forms {
 
 namespace {
 
-QPointer<FrmDep> g_instancia;
-
 const QString kAviso = QStringLiteral("Aviso al operador");
 const QString kSinEjercicioCerrado =
     QStringLiteral("No se ha detectado ningún ejercicio cerrado... Puede realizar la "
@@ -50,20 +48,6 @@ bool esFecha(const QString &texto)
 }
 
 } // namespace
-
-FrmDep &FrmDep::instancia()
-{
-    if (!g_instancia) {
-        g_instancia = new FrmDep;
-        g_instancia->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return *g_instancia;
-}
-
-bool FrmDep::existe()
-{
-    return !g_instancia.isNull();
-}
 
 FrmDep::FrmDep(QWidget *parent) : QWidget(parent, Qt::Window)
 {

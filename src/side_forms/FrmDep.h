@@ -3,8 +3,9 @@
 // "Depuraciones": the purge of the movements up to the end of a closed fiscal year or, when
 // the company has none, up to a typed date. Closing it ends the program.
 
+#include "Ventana.h"
+
 #include <QString>
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -14,13 +15,10 @@ class QPushButton;
 
 namespace side_forms {
 
-class FrmDep : public QWidget {
+// The program's one window, created (and loaded) on first use.
+class FrmDep : public QWidget, public UnaInstancia<FrmDep> {
     Q_OBJECT
 public:
-    // The program's one window, created (and loaded) on first use.
-    static FrmDep &instancia();
-    static bool existe();
-
     explicit FrmDep(QWidget *parent = nullptr);
 
     // True when the cut-off comes from a closed fiscal year.

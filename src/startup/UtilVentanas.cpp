@@ -340,4 +340,10 @@ void CargaMonedas(QComboBox *combo)
     combo->setVisible(gMultiMoneda);
 }
 
+QPixmap IconoPrograma()
+{
+    registraRecursosVentanas();
+    return QPixmap(QStringLiteral(":/skins/ICONVEXORA.png"));
+}
+
 } // namespace startup

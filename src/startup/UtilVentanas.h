@@ -15,6 +15,8 @@ class QStatusBar;
 class QStyle;
 class QWidget;
 
+#include <QPixmap>
+
 namespace startup {
 
 // Set by CargaMonedas: the company works with several currencies.
@@ -88,5 +90,8 @@ void CargaMonedas(QComboBox *combo);
 // The key code to use for a typed key: its capital when the company writes codes in upper
 // case and the key is a letter, a digit or the point.
 int MayusculaSiCorresponde(int KeyAscii);
+
+// The program's picture (the splash and About windows show it).
+QPixmap IconoPrograma();
 
 } // namespace startup

@@ -1,0 +1,93 @@
+#include "FrmTreeCuentas.h"
+
+#include "platform/Runtime.h"
+#include "rules/KXDLL.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace side_forms {
+
+FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FrmTreeCuentas"));
+    setWindowTitle(QStringLiteral("Plan General de Cuentas"));
+    auto boton = [this](const char *nombre, const QString &ayuda, QStyle::StandardPixmap icono) {
+        auto *b = new QToolButton;
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(ayuda);
+        b->setIcon(style()->standardIcon(icono));
+        b->setIconSize(QSize(fontMetrics().height() * 3 / 2, fontMetrics().height() * 3 / 2));
+        b->setAutoRaise(true);
+        return b;
+    };
+    ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
+    ChkRama->setCheckable(true);
+    ChkRama->setChecked(true);
+    CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserStop);
+    cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
+    TreeV = new QTreeWidget;
+    TreeV->setObjectName(QStringLiteral("TreeV"));
+    TreeV->setHeaderHidden(true);
+    TreeV->setUniformRowHeights(true);
+    // The chart is looked at here, never edited.
+    TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto *botones = new QHBoxLayout;
+    botones->setSpacing(2);
+    botones->addWidget(ChkRama);
+    botones->addWidget(CmdActualizar);
+    botones->addWidget(cmdClose);
+    botones->addStretch();
+    auto *todo = new QVBoxLayout(this);
+    todo->setContentsMargins(0, 0, 0, 0);
+    todo->addLayout(botones);
+    // The tree follows the window's size; the buttons stay where they are.
+    todo->addWidget(TreeV, 1);
+    resize(AnchoTexto(this, 70), fontMetrics().height() * 26);
+
+    connect(ChkRama, &QToolButton::clicked, this, [this] { ChkRama_Click(); });
+    connect(CmdActualizar, &QToolButton::clicked, this, [] { rules::gCancelaArbol = true; });
+    connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
+}
+
+void FrmTreeCuentas::ChkRama_Click()
+{
+    const bool expande = ChkRama->isChecked();
+    // Persistent indexes: a tree rebuilt while the pass lets events run leaves them invalid
+    // instead of dangling.
+    std::vector<QPersistentModelIndex> nodos;
+    QAbstractItemModel *modelo = TreeV->model();
+    std::vector<QModelIndex> pila{QModelIndex()};
+    while (!pila.empty()) {
+        const QModelIndex padre = pila.back();
+        pila.pop_back();
+        if (padre.isValid())
+            nodos.emplace_back(padre);
+        for (int fila = modelo->rowCount(padre) - 1; fila >= 0; --fila)
+            pila.push_back(modelo->index(fila, 0, padre));
+    }
+    QPointer<QTreeWidget> arbol = TreeV;
+    RepintadosUltimaPasada = 0;
+    for (size_t i = 1; i <= nodos.size() && arbol; ++i) {
+        if (nodos[i - 1].isValid())
+            arbol->setExpanded(nodos[i - 1], expande);
+        if (expande && i % 25 == 0) {
+            arbol->viewport()->repaint();
+            ++RepintadosUltimaPasada;
+        }
+        if (rules::gCancelaArbol) {
+            rules::gCancelaArbol = false;
+            return;
+        }
+        // Only the expand pass lets the window answer between nodes.
+        if (expande)
+            platform::DoEvents();
+    }
+}
+
+} // namespace side_forms

@@ -1,0 +1,468 @@
+#include "EmpresaPrueba.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "rules/KXDLL.h"
+#include "side_forms/FrmAux.h"
+#include "side_forms/FrmKX_About.h"
+#include "side_forms/FrmPdcCashF.h"
+#include "side_forms/FrmTreeCuentas.h"
+#include "side_forms/Frm_LibrosIva.h"
+#include "side_forms/Frm_Splash.h"
+#include "side_forms/Frm_SubdiariosTC.h"
+#include "side_forms/RegistraVentanas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace side_forms;
+
+namespace {
+
+QString ins(const QString &tabla, const QString &columnas, const QString &valores)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)\nGO\n").arg(tabla, columnas, valores);
+}
+
+QString cuenta(const char *codigo, const char *descripcion, bool titulo, const char *compras = "0",
+               const char *ventas = "0", bool baja = false)
+{
+    return ins("PLANOR",
+               "CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, LIBRO_IVA_VENTAS",
+               QStringLiteral("'%1', '%2', %3, %4, %5, %6")
+                   .arg(QLatin1String(codigo), QString::fromUtf8(descripcion))
+                   .arg(int(titulo))
+                   .arg(int(baja))
+                   .arg(QLatin1String(compras), QLatin1String(ventas)));
+}
+
+// A small chart (titles 1, 11, 2; postable accounts under them), voucher types, a
+// sub-journal, and a cash flow with groups, placed accounts and a principal account.
+QStringList datos()
+{
+    QString s;
+    s += cuenta("1", "Activo", true, "1", "0");
+    s += cuenta("11", "Caja y Bancos", true);
+    s += cuenta("1101", "Caja", false, "1", "0");
+    s += cuenta("1102", "Banco Nación", false, "0", "1");
+    s += cuenta("1103", "Banco Galicia", false, "NULL", "0");
+    s += cuenta("1104", "Valores", false, "0", "0");
+    s += cuenta("2", "Pasivo", true);
+    s += cuenta("2101", "Proveedores", false, "0", "1");
+    s += cuenta("2102", "Retirada", false, "0", "0", true);
+    for (const char *tc : {"  FA", "  FB", "  NC", " R-T"})
+        s += ins("TA_COMPROBANTES", "CODIGO, SISTEMA, DESCRIPCION",
+                 QStringLiteral("'%1', 'VENTAS', 'Comprobante %1'").arg(QLatin1String(tc)));
+    s += ins("TA_COMPROBANTES", "CODIGO, SISTEMA, DESCRIPCION",
+             QStringLiteral("'%1RS', 'VENTAS', 'Resumen'").arg(QChar(0xFF)));
+    s +=
+        ins("MA_SUBDIARIOS", "CODIGO, SECUENCIA, DESCRIPCION", "'  VT', 1, 'Subdiario de Ventas'");
+    s += ins("MA_SUBDIARIOSCOMPROBANTES", "SUBDIARIO, TC", "'  VT', 'fb'");
+    s += ins("MA_SUBDIARIOSCOMPROBANTES", "SUBDIARIO, TC", "'  VT', 'ZZ'");
+    s += ins("[MA_CASH-FLOW]", "CODIGO, DESCRIPCION", "'CF1', 'Flujo principal'");
+    s += ins("[MA_CASH-GRUPO]", "CODIGO_CASH, NOMBRE", "'CF1', 'Operativo'");
+    s += ins("[MA_CASH-GRUPO]", "CODIGO_CASH, NOMBRE", "'CF1', 'Financiero'");
+    s += ins("[MA_CASH-GRUPO]", "CODIGO_CASH, NOMBRE", "'CF1', 'Inversion'");
+    s += ins("[MA_CASH-DETALLE]", "CODIGO_CASH, CUENTA, NOMBRE_GRUPO, NOMBRE_SUBGRUPO",
+             "'CF1', '1101', 'Operativo', 'Cobranzas'");
+    s += ins("[MA_CASH-DETALLE]", "CODIGO_CASH, CUENTA, NOMBRE_GRUPO, NOMBRE_SUBGRUPO",
+             "'CF1', '1104', 'Operativo', 'Pagos'");
+    s += ins("[MA_CASH-DETALLE]", "CODIGO_CASH, CUENTA, NOMBRE_GRUPO, NOMBRE_SUBGRUPO",
+             "'CF1', '2101', 'Financiero', 'Prestamos'");
+    s += ins("MA_CASH_CTAS_PRINCIPALES", "CODIGO_CASH, CUENTA", "'CF1', '1102'");
+    return {s};
+}
+
+class Empresa : public EmpresaPrueba {
+public:
+    Empresa() : EmpresaPrueba(datos())
+    {
+        abre();
+        RegistraVentanas();
+    }
+    QStringList filas(const QString &sql) const
+    {
+        auto cn = db.open(QStringLiteral("EMPRESA"));
+        ado::Recordset rs = cn->Execute(sql);
+        QStringList out;
+        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+            QStringList campos;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                campos << rs.Fields(i).Value().toString().trimmed();
+            out << campos.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+QString png(const QString &nombre)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + nombre + ".png";
+}
+
+} // namespace
+
+class TstVentanasLaterales : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        rules::gCancelaArbol = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void treeWindowExpandsCollapsesAndStops()
+    {
+        Empresa empresa;
+        rules::KXDLL kx;
+        kx.TreeCuentas();
+        FrmTreeCuentas &w = FrmTreeCuentas::instancia();
+        QVERIFY(w.isVisible());
+        QTreeWidget *t = w.TreeV;
+        QCOMPARE(t->topLevelItem(0)->text(0), QStringLiteral("Plan General de Cuentas"));
+        // Withdrawn accounts are left out: the root and eight accounts.
+        int nodos = 0;
+        for (QTreeWidgetItemIterator it(t); *it; ++it)
+            ++nodos;
+        QCOMPARE(nodos, 9);
+
+        auto expandidos = [&] {
+            int n = 0;
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                n += (*it)->isExpanded();
+            return n;
+        };
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton); // ticked → unticked: collapse
+        QCOMPARE(expandidos(), 0);
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton); // expand every node
+        QCOMPARE(expandidos(), 9);
+
+        // "Actualizar" pressed while the pass lets events run: it stops after that node.
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        int servidos = 0;
+        platform::setDoEventsHook([&] {
+            if (++servidos == 3)
+                QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        platform::setDoEventsHook([] {});
+        QCOMPARE(expandidos(), 4);
+        QVERIFY(!rules::gCancelaArbol);
+
+        // A request left standing stops the next build after the root, and is cleared.
+        QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
+        QVERIFY(rules::gCancelaArbol);
+        kx.TreeCuentas();
+        QCOMPARE(t->topLevelItemCount(), 1);
+        QCOMPARE(t->topLevelItem(0)->childCount(), 0);
+        QVERIFY(!rules::gCancelaArbol);
+        kx.TreeCuentas();
+        QVERIFY(w.grab().save(png("FrmTreeCuentas")));
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!FrmTreeCuentas::existe());
+    }
+
+    void treeExpandRepaintsEveryTwentyFiveNodes()
+    {
+        testsupport::TestEnv env;
+        FrmTreeCuentas w;
+        auto *raiz = new QTreeWidgetItem(w.TreeV, {QStringLiteral("Plan General de Cuentas")});
+        for (int i = 1; i < 60; ++i)
+            new QTreeWidgetItem(raiz, {QString::number(i)});
+        w.ChkRama->setChecked(true);
+        int servidos = 0;
+        platform::setDoEventsHook([&] { ++servidos; });
+        w.ChkRama_Click();
+        platform::setDoEventsHook([] {});
+        QCOMPARE(w.RepintadosUltimaPasada, 2);
+        QCOMPARE(servidos, 60);
+    }
+
+    void calculator_data()
+    {
+        QTest::addColumn<double>("importe");
+        QTest::addColumn<QStringList>("acciones"); // typed texts; "aceptar" / "cancelar" last
+        QTest::addColumn<double>("calculo");
+        QTest::newRow("2.5 percent") << 1000.0 << QStringList{"2.5", "aceptar"} << 1025.0;
+        QTest::newRow("a discount") << 100.0 << QStringList{"-10", "aceptar"} << 90.0;
+        QTest::newRow("half cent to even, down") << 12.5 << QStringList{"1", "aceptar"} << 12.62;
+        QTest::newRow("half cent to even, up") << 37.5 << QStringList{"1", "aceptar"} << 37.88;
+        QTest::newRow("fifteen") << 200.0 << QStringList{"15", "aceptar"} << 230.0;
+        QTest::newRow("comma stops the number")
+            << 100.0 << QStringList{"12,5", "aceptar"} << 112.0;
+        QTest::newRow("empty box") << 80.0 << QStringList{"", "aceptar"} << 80.0;
+        QTest::newRow("last Enter counts, never compounded")
+            << 100.0 << QStringList{"10", "20", "aceptar"} << 120.0;
+        QTest::newRow("cancelled") << 200.0 << QStringList{"15", "cancelar"} << 200.0;
+    }
+    void calculator()
+    {
+        QFETCH(double, importe);
+        QFETCH(QStringList, acciones);
+        QFETCH(double, calculo);
+        Empresa empresa;
+        testsupport::ScriptedDialogs script;
+        script.expectModal("FrmAux", [&](QDialog &d) {
+            auto &w = static_cast<FrmAux &>(d);
+            for (const QString &a : acciones) {
+                if (a == "aceptar") {
+                    QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+                } else if (a == "cancelar") {
+                    QTest::keyClick(w.txtfields0, Qt::Key_Return);
+                    QTest::mouseClick(w.cmdCancelar, Qt::LeftButton);
+                } else {
+                    w.txtfields0->setFocus();
+                    w.txtfields0->selectAll();
+                    QTest::keyClick(w.txtfields0, Qt::Key_Backspace);
+                    QTest::keyClicks(w.txtfields0, a);
+                    QTest::keyClick(w.txtfields0, Qt::Key_Return);
+                }
+            }
+            return w.result();
+        });
+        QVariant imp = importe, calc = 12345;
+        rules::KXDLL().CalculoAux(imp, calc);
+        QVERIFY(script.allUsed());
+        QCOMPARE(imp.toDouble(), importe);
+        QCOMPARE(calc.toDouble(), calculo);
+    }
+
+    void splashAndAbout()
+    {
+        Empresa empresa;
+        rules::gProductVersion.clear();
+        rules::KXDLL kx;
+        kx.CargaSplash();
+        Frm_Splash &s = Frm_Splash::instancia();
+        QCOMPARE(s.lblVersion->text(), QStringLiteral("Versión "));
+        kx.setProductVersion(QStringLiteral("3.2.1"));
+        QVERIFY(s.grab().save(png("Frm_Splash")));
+        QTest::keyClick(&s, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frm_Splash::existe());
+        // Repainting when no splash is open loads one and leaves it hidden.
+        kx.RefrescaSplash();
+        QVERIFY(Frm_Splash::existe() && !Frm_Splash::instancia().isVisible());
+        QCOMPARE(Frm_Splash::instancia().lblVersion->text(), QStringLiteral("Versión 3.2.1"));
+        kx.DesCargaSplash();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frm_Splash::existe());
+
+        kx.CargaAbout();
+        FrmKX_About &a = FrmKX_About::instancia();
+        QVERIFY(a.windowTitle().startsWith(QStringLiteral("Acerca de ")));
+        QCOMPARE(a.lblVersion->text(), QStringLiteral("Versión 3.2.1"));
+        QVERIFY(a.grab().save(png("FrmKX_About")));
+        QTest::mouseClick(a.cmdSysInfo, Qt::LeftButton);
+        auto *info = a.findChild<QTextEdit *>(QStringLiteral("txtInformacion"));
+        QVERIFY(info);
+        QVERIFY(info->toPlainText().contains(QLatin1String(qVersion())));
+        QVERIFY(info->window()->grab().save(png("FrmInfoSistema")));
+        QString valor = QStringLiteral("x");
+        QVERIFY(!a.GetKeyValue(0, QStringLiteral("SOFTWARE"), QStringLiteral("PATH"), valor));
+        QVERIFY(valor.isEmpty());
+        QTest::keyClick(&a, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!FrmKX_About::existe());
+        rules::gProductVersion.clear();
+    }
+
+    void vatBooks_data()
+    {
+        QTest::addColumn<bool>("compras");
+        QTest::addColumn<QStringList>("tildar");   // codes ticked, after "Deseleccionar Todo"
+        QTest::addColumn<QString>("mensaje");      // empty: accepted and closed
+        QTest::addColumn<QStringList>("guardado"); // codes in the book afterwards
+        QTest::newRow("nothing ticked clears the book, titles too")
+            << true << QStringList{} << "" << QStringList{};
+        QTest::newRow("purchases")
+            << true << QStringList{"1103", "1104"} << "" << QStringList{"1103", "1104"};
+        QTest::newRow("account of the other book")
+            << true << QStringList{"1102"} << "La Cuenta 1102 fue asignada al Libro I.V.A. Ventas"
+            << QStringList{"1", "1101"};
+        QTest::newRow("conflict on the third rolls back the first two")
+            << false << QStringList{"1101", "1103", "1104"}
+            << "La Cuenta 1101 fue asignada al Libro I.V.A. Compras"
+            << QStringList{"1102", "2101"};
+        QTest::newRow("conflict after two accepted accounts")
+            << false << QStringList{"1103", "1104", "2101", "1101"}
+            << "La Cuenta 1101 fue asignada al Libro I.V.A. Compras"
+            << QStringList{"1102", "2101"};
+    }
+    void vatBooks()
+    {
+        QFETCH(bool, compras);
+        QFETCH(QStringList, tildar);
+        QFETCH(QString, mensaje);
+        QFETCH(QStringList, guardado);
+        Empresa empresa;
+        rules::KXDLL().LibrosIva(compras);
+        Frm_LibrosIva &w = Frm_LibrosIva::instancia();
+        QCOMPARE(w.windowTitle(),
+                 compras ? QStringLiteral("Asignación de Cuentas al Libro de I.V.A. "
+                                          "Compras")
+                         : QStringLiteral("Asignación de Cuentas al Libro de I.V.A. "
+                                          "Ventas"));
+        // Postable accounts only, in code order; NULL shows unticked.
+        QCOMPARE(w.Lista.Cantidad(), 6);
+        QCOMPARE(w.Lista.Texto(1), QStringLiteral("1102--Banco Nación"));
+        QVERIFY(!w.Lista.Marcada(2));
+        if (compras)
+            QVERIFY(w.Lista.Marcada(0));
+        QTest::mouseClick(w.CmdDeSeleccionar, Qt::LeftButton);
+        for (int i = 0; i < w.Lista.Cantidad(); ++i)
+            if (tildar.contains(w.Lista.Texto(i).left(4))) {
+                const QRect r = w.lst->visualRect(w.Lista.index(i));
+                // The tick box sits at the row's left edge.
+                QTest::mouseClick(w.lst->viewport(), Qt::LeftButton, {},
+                                  r.topLeft() + QPoint(r.height() / 2 + 2, r.height() / 2));
+            }
+        for (int i = 0; i < w.Lista.Cantidad(); ++i)
+            QCOMPARE(w.Lista.Marcada(i), tildar.contains(w.Lista.Texto(i).left(4)));
+        testsupport::ScriptedDialogs script;
+        if (!mensaje.isEmpty())
+            script.expectMsgBox(mensaje, platform::vbOK);
+        // Enter in the list presses Aceptar.
+        w.lst->setFocus();
+        QTest::keyClick(w.lst, Qt::Key_Return);
+        QVERIFY(script.allUsed());
+        const QString columna = compras ? "LIBRO_IVA_COMPRAS" : "LIBRO_IVA_VENTAS";
+        QCOMPARE(
+            empresa.filas("SELECT CODIGO FROM PLANOR WHERE " + columna + " = 1 ORDER BY CODIGO"),
+            guardado);
+        if (mensaje.isEmpty()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!Frm_LibrosIva::existe());
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(w.grab().save(png("Frm_LibrosIva")));
+        }
+    }
+
+    void subJournalVoucherTypes()
+    {
+        Empresa empresa;
+        rules::KXDLL().SubdiariosTC(QStringLiteral("  VT "));
+        Frm_SubdiariosTC &w = Frm_SubdiariosTC::instancia();
+        QCOMPARE(w.lblDescSubdiario->text(), QStringLiteral("Subdiario de Ventas"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Asignación de Comprobantes a Subdiarios Subdiario de Ventas"));
+        // The summary type (ÿ…) is not offered; "fb" ticks FB regardless of case; ZZ, no
+        // longer a voucher type, is not shown.
+        QCOMPARE(w.Lista.Cantidad(), 4);
+        QCOMPARE(w.Lista.Texto(0), QStringLiteral("  FA--Comprobante   FA"));
+        QVERIFY(!w.Lista.Marcada(0));
+        QVERIFY(w.Lista.Marcada(1));
+        QVERIFY(w.grab().save(png("Frm_SubdiariosTC")));
+        w.Lista.Marca(0, true);
+        w.Lista.Marca(3, true);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        // The sub-journal's rows are replaced; "R-T" is stored without its dash.
+        QCOMPARE(empresa.filas("SELECT SUBDIARIO, TC FROM MA_SUBDIARIOSCOMPROBANTES ORDER BY TC"),
+                 (QStringList{"VT|FA", "VT|FB", "VT|RT"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frm_SubdiariosTC::existe());
+
+        // Nothing ticked removes every type of the sub-journal.
+        rules::KXDLL().SubdiariosTC(QStringLiteral("VT"));
+        QTest::mouseClick(Frm_SubdiariosTC::instancia().CmdDeSeleccionar, Qt::LeftButton);
+        QTest::mouseClick(Frm_SubdiariosTC::instancia().CmdAceptar, Qt::LeftButton);
+        QCOMPARE(empresa.filas("SELECT COUNT(*) FROM MA_SUBDIARIOSCOMPROBANTES"),
+                 QStringList{"0"});
+    }
+
+    void cashFlowGroup_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("grupo");    // chosen from the list; empty: first offered
+        QTest::addColumn<QString>("subgrupo"); // chosen from the list
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QString>("fila"); // the account's row afterwards
+        QTest::newRow("new account placed") << "1103"
+                                            << ""
+                                            << "Cobranzas"
+                                            << "" << 0 << "CF1|1103|Operativo|Cobranzas";
+        QTest::newRow("other group, Yes moves it")
+            << "2101"
+            << ""
+            << "Pagos"
+            << "se encuentra asociada al grupo Financiero" << int(platform::vbYes)
+            << "CF1|2101|Operativo|Pagos";
+        QTest::newRow("other group, No keeps it")
+            << "2101"
+            << ""
+            << "Pagos"
+            << "se encuentra asociada al grupo Financiero" << int(platform::vbNo)
+            << "CF1|2101|Financiero|Prestamos";
+        QTest::newRow("other sub-group") << "1101"
+                                         << ""
+                                         << "Pagos"
+                                         << "asociada a más de un Sub-Grupo"
+                                         << int(platform::vbYes) << "CF1|1101|Operativo|Pagos";
+        QTest::newRow("principal account")
+            << "1102"
+            << ""
+            << "Cobranzas"
+            << "cuentas principales del flujo de fondos" << int(platform::vbOK) << "";
+        QTest::newRow("no sub-group offered")
+            << "1103"
+            << "Inversion"
+            << ""
+            << "Faltan completar datos!!!" << int(platform::vbOK) << "";
+    }
+    void cashFlowGroup()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, grupo);
+        QFETCH(QString, subgrupo);
+        QFETCH(QString, mensaje);
+        QFETCH(int, respuesta);
+        QFETCH(QString, fila);
+        Empresa empresa;
+        rules::KXDLL().CashFCta(cuenta);
+        FrmPdcCashF &w = FrmPdcCashF::instancia();
+        QCOMPARE(w.CmbCash->currentText(), QStringLiteral("CF1"));
+        QCOMPARE(w.CmbGrupo->currentText(), QStringLiteral("Operativo"));
+        // Typing in the lists does nothing.
+        QTest::keyClicks(w.CmbGrupo->lineEdit(), "xy");
+        QCOMPARE(w.CmbGrupo->currentText(), QStringLiteral("Operativo"));
+        if (!grupo.isEmpty()) {
+            w.CmbGrupo->setCurrentIndex(w.CmbGrupo->findText(grupo));
+            emit w.CmbGrupo->activated(w.CmbGrupo->currentIndex());
+        }
+        if (!subgrupo.isEmpty()) {
+            w.CmbSubgrupo->setCurrentIndex(w.CmbSubgrupo->findText(subgrupo));
+            QCOMPARE(w.CmbSubgrupo->currentText(), subgrupo);
+        }
+        if (cuenta == "1103" && grupo.isEmpty())
+            QVERIFY(w.grab().save(png("FrmPdcCashF")));
+        testsupport::ScriptedDialogs script;
+        if (!mensaje.isEmpty())
+            script.expectMsgBox(mensaje, respuesta);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(empresa
+                     .filas("SELECT CODIGO_CASH, CUENTA, NOMBRE_GRUPO, NOMBRE_SUBGRUPO FROM "
+                            "[MA_CASH-DETALLE] WHERE CUENTA = '"
+                            + cuenta + "'")
+                     .join(';'),
+                 fila);
+    }
+};
+
+PLANOR_TEST_CLASS(TstVentanasLaterales)
+#include "tst_ventanas.moc"
