@@ -211,8 +211,7 @@ struct Recordset::Impl {
         if (!stream)
             return;
         if (pos == 0) {
-            fromStream([&] { return stream->remaining(); });
-            ResultSet rows = stream->rows();
+            ResultSet rows = fromStream([&] { return stream->takeRows(); });
             stream.reset();
             replaceRows(std::move(rows));
             return;
@@ -306,7 +305,7 @@ struct Recordset::Impl {
         if (f.m_row == pos)
             return;
         if (stream) {
-            f.m_value = stream->rows().value(stream->rowIndex(), int(&f - fields.data()));
+            f.m_value = stream->value(int(&f - fields.data()));
             f.m_row = pos;
             return;
         }
@@ -426,14 +425,7 @@ struct Recordset::Impl {
         resetFields();
     }
 
-    void removeAddedRow()
-    {
-        const size_t width = rs.columns.size();
-        rs.cells.resize(rs.cells.size() - width);
-        if (!rs.rowids.empty())
-            rs.rowids.pop_back();
-        rs.deleted.pop_back();
-    }
+    void removeAddedRow() { rs.removeLastRow(); }
 
     void cancelUpdate()
     {

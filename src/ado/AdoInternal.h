@@ -29,8 +29,9 @@ struct Failure {
 // SQL Server's second entry after a statement-terminating error.
 Error statementTerminated();
 
-// One stored value. Text and blobs live in the result's byte buffer, so walking a large
-// result does not allocate per cell.
+// One value as read or as stored: text and blobs point at their bytes, which stay where
+// they are while the result that holds them is not changed (or, for a value just read from
+// a statement, until the statement steps again).
 struct Cell {
     enum Kind : quint8 { Null, Int, Real, Text, Blob };
     Kind kind = Null;
@@ -38,7 +39,7 @@ struct Cell {
     union {
         qint64 i;
         double d;
-        quint64 offset;
+        const char *text;
     };
     Cell() : i(0) {}
 };
@@ -57,22 +58,65 @@ struct Column {
     bool nullable = true;
 };
 
-struct ResultSet {
+// The rows of a result, compact: each row is its values encoded one after the other (a tag
+// byte, then only the bytes the value needs), rows packed into blocks of 64 kB, so a large
+// result costs one allocation per block, not per row or per value, and not much more than
+// its values' own size. Blocks of a result let go are kept for the next one.
+class ResultSet {
+public:
     std::vector<Column> columns;
-    std::vector<Cell> cells;     // row after row
-    std::string bytes;           // text and blob contents
     std::vector<qint64> rowids;  // per row when the rows carry their row id
     std::vector<quint8> deleted; // per row, 1 once deleted
 
+    ResultSet() = default;
+    ~ResultSet();
+    ResultSet(ResultSet &&o) noexcept;
+    ResultSet &operator=(ResultSet &&o) noexcept;
+    ResultSet(const ResultSet &o);
+    ResultSet &operator=(const ResultSet &o);
+
     int columnCount() const { return int(columns.size()); }
-    long rowCount() const { return columns.empty() ? 0 : long(cells.size() / columns.size()); }
-    const Cell &cell(long row, int col) const { return cells[size_t(row) * columns.size() + col]; }
-    Cell &cell(long row, int col) { return cells[size_t(row) * columns.size() + col]; }
-    QVariant value(long row, int col) const;
+    long rowCount() const { return long(m_rows.size()); }
+    // One value; its text stays valid until this result changes.
+    Cell cell(long row, int col) const;
+    QVariant value(long row, int col) const
+    {
+        return valueOf(cell(row, col), columns[size_t(col)]);
+    }
+    // A value as the caller reads a column of that kind.
+    static QVariant valueOf(const Cell &c, const Column &column);
     void setValue(long row, int col, const QVariant &v);
     void appendNullRow();
+    // A row of values as the caller hands them (setValue's conversions).
+    void appendValues(const QVariantList &values);
+    // A row of columnCount() values; texts are copied in.
+    void appendRow(const Cell *values);
+    // Replaces the values of a row; texts are copied in.
+    void replaceRow(long row, const Cell *values);
+    // The values of a row, pointing into this result.
+    std::vector<Cell> rowCells(long row) const;
+    void removeLastRow();
     // Type code, size and value kind of expression columns, from their values.
     void describeExpressions();
+
+private:
+    struct Block {
+        char *data = nullptr;
+        quint32 used = 0;
+        quint32 capacity = 0;
+    };
+    // The stored form of a value; a text is held in `held`.
+    static Cell cellOf(const QVariant &v, QByteArray &held);
+    const char *rowStart(long row) const;
+    // Where the row's values start, decoded once per row asked for.
+    const quint32 *valueOffsets(long row) const;
+    char *reserve(size_t bytes, quint64 &location);
+    void releaseBlocks();
+
+    std::vector<quint64> m_rows; // per row: block index << 32 | offset in the block
+    std::vector<Block> m_blocks;
+    mutable long m_decodedRow = -1;
+    mutable std::vector<quint32> m_offsets;
 };
 
 // Type code, defined size and value kind from a declared SQL Server type.
@@ -118,19 +162,21 @@ struct OpenParams {
 };
 
 // The rows of a statement still running, read one at a time (forward-only, read-only
-// recordsets). The current row is row `rowIndex()` of `rows()`. A stream whose connection
-// must run anything but a read, or close, reads its remaining rows into memory first, so
-// the rows it gives are those of the moment it was opened.
+// recordsets). A stream whose connection must run anything but a read, or close, reads its
+// remaining rows into memory first, so the rows it gives are those of the moment it was
+// opened.
 class RowStream {
 public:
     virtual ~RowStream() = default;
-    virtual const ResultSet &rows() const = 0;
-    virtual long rowIndex() const = 0;
+    // A value of the current row.
+    virtual QVariant value(int col) const = 0;
     virtual bool atEnd() const = 0;
     // To the next row; raises Failure when the statement fails on the way.
     virtual void next() = 0;
     // The rows from the current one to the end (reads them all into memory).
     virtual long remaining() = 0;
+    // The rows from the current one to the end, in memory; the stream is then at its end.
+    virtual ResultSet takeRows() = 0;
 };
 
 class Engine {

@@ -189,10 +189,8 @@ QVariant parseStoredDate(const char *s, int len)
     return QDateTime(date, time);
 }
 
-QVariant ResultSet::value(long row, int col) const
+QVariant ResultSet::valueOf(const Cell &c, const Column &column)
 {
-    const Cell &c = cell(row, col);
-    const Column &column = columns[size_t(col)];
     switch (c.kind) {
     case Cell::Null:
         return {};
@@ -218,7 +216,7 @@ QVariant ResultSet::value(long row, int col) const
         }
         return QVariant(c.d);
     case Cell::Text: {
-        const char *s = bytes.data() + c.offset;
+        const char *s = c.text;
         const int len = int(c.size);
         switch (column.kind) {
         case ValueKind::Date: {
@@ -260,24 +258,22 @@ QVariant ResultSet::value(long row, int col) const
         return QVariant(text);
     }
     case Cell::Blob:
-        return QVariant(QByteArray(bytes.data() + c.offset, int(c.size)));
+        return QVariant(QByteArray(c.text, int(c.size)));
     }
     return {};
 }
 
-void ResultSet::setValue(long row, int col, const QVariant &v)
+Cell ResultSet::cellOf(const QVariant &v, QByteArray &held)
 {
     Cell c;
-    if (v.isNull() || !v.isValid()) {
-        cell(row, col) = c;
-        return;
-    }
-    auto putText = [&](const QByteArray &b, Cell::Kind kind) {
+    auto putText = [&](QByteArray b, Cell::Kind kind) {
+        held = std::move(b);
         c.kind = kind;
-        c.offset = bytes.size();
-        c.size = quint32(b.size());
-        bytes.append(b.constData(), size_t(b.size()));
+        c.text = held.constData();
+        c.size = quint32(held.size());
     };
+    if (v.isNull() || !v.isValid())
+        return c;
     switch (v.typeId()) {
     case QMetaType::Bool:
         c.kind = Cell::Int;
@@ -312,15 +308,326 @@ void ResultSet::setValue(long row, int col, const QVariant &v)
         putText(v.toString().toUtf8(), Cell::Text);
         break;
     }
-    cell(row, col) = c;
+    return c;
+}
+
+void ResultSet::setValue(long row, int col, const QVariant &v)
+{
+    QByteArray held; // the new text, until the row is stored again
+    std::vector<Cell> cells = rowCells(row);
+    cells[size_t(col)] = cellOf(v, held);
+    replaceRow(row, cells.data());
+}
+
+void ResultSet::appendValues(const QVariantList &values)
+{
+    std::vector<QByteArray> held(columns.size());
+    std::vector<Cell> cells(columns.size());
+    for (size_t c = 0; c < cells.size() && c < size_t(values.size()); ++c)
+        cells[c] = cellOf(values.at(qsizetype(c)), held[c]);
+    appendRow(cells.data());
+    if (!rowids.empty())
+        rowids.push_back(0);
+    deleted.push_back(0);
 }
 
 void ResultSet::appendNullRow()
 {
-    cells.resize(cells.size() + columns.size());
+    const std::vector<Cell> nulls(columns.size());
+    appendRow(nulls.data());
     if (!rowids.empty())
         rowids.push_back(0);
     deleted.push_back(0);
+}
+
+// ---- The compact row store ----
+
+namespace {
+
+enum Tag : quint8 { TagNull, TagInt8, TagInt32, TagInt64, TagReal, TagText8, TagText32, TagBlob };
+
+constexpr quint32 kBlockSize = 64 * 1024;
+
+// Blocks of results let go, kept for the next results (up to 4 MB).
+std::vector<char *> &freeBlocks()
+{
+    static thread_local struct Pool {
+        std::vector<char *> blocks;
+        ~Pool()
+        {
+            for (char *b : blocks)
+                delete[] b;
+        }
+    } pool;
+    return pool.blocks;
+}
+
+size_t encodedSize(const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        return 1;
+    case Cell::Int:
+        if (c.i >= -128 && c.i <= 127)
+            return 2;
+        return fitsInt(c.i) ? 5 : 9;
+    case Cell::Real:
+        return 9;
+    case Cell::Text:
+        return c.size < 256 ? 2 + c.size : 5 + c.size;
+    case Cell::Blob:
+        return 5 + c.size;
+    }
+    return 1;
+}
+
+char *encode(char *p, const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        *p++ = char(TagNull);
+        return p;
+    case Cell::Int:
+        if (c.i >= -128 && c.i <= 127) {
+            *p++ = char(TagInt8);
+            *p++ = char(qint8(c.i));
+        } else if (fitsInt(c.i)) {
+            *p++ = char(TagInt32);
+            const qint32 v = qint32(c.i);
+            std::memcpy(p, &v, 4);
+            p += 4;
+        } else {
+            *p++ = char(TagInt64);
+            std::memcpy(p, &c.i, 8);
+            p += 8;
+        }
+        return p;
+    case Cell::Real:
+        *p++ = char(TagReal);
+        std::memcpy(p, &c.d, 8);
+        return p + 8;
+    case Cell::Text:
+    case Cell::Blob:
+        if (c.kind == Cell::Text && c.size < 256) {
+            *p++ = char(TagText8);
+            *p++ = char(quint8(c.size));
+        } else {
+            *p++ = char(c.kind == Cell::Text ? TagText32 : TagBlob);
+            std::memcpy(p, &c.size, 4);
+            p += 4;
+        }
+        if (c.size > 0)
+            std::memcpy(p, c.text, c.size);
+        return p + c.size;
+    }
+    return p;
+}
+
+// One value at `p`; returns the position past it.
+const char *decode(const char *p, Cell &c)
+{
+    c = Cell();
+    switch (Tag(quint8(*p++))) {
+    case TagNull:
+        return p;
+    case TagInt8:
+        c.kind = Cell::Int;
+        c.i = qint8(*p);
+        return p + 1;
+    case TagInt32: {
+        qint32 v;
+        std::memcpy(&v, p, 4);
+        c.kind = Cell::Int;
+        c.i = v;
+        return p + 4;
+    }
+    case TagInt64:
+        c.kind = Cell::Int;
+        std::memcpy(&c.i, p, 8);
+        return p + 8;
+    case TagReal:
+        c.kind = Cell::Real;
+        std::memcpy(&c.d, p, 8);
+        return p + 8;
+    case TagText8:
+        c.kind = Cell::Text;
+        c.size = quint8(*p++);
+        c.text = p;
+        return p + c.size;
+    case TagText32:
+    case TagBlob:
+        c.kind = Tag(quint8(p[-1])) == TagBlob ? Cell::Blob : Cell::Text;
+        std::memcpy(&c.size, p, 4);
+        c.text = p + 4;
+        return p + 4 + c.size;
+    }
+    return p;
+}
+
+} // namespace
+
+ResultSet::~ResultSet()
+{
+    releaseBlocks();
+}
+
+ResultSet::ResultSet(ResultSet &&o) noexcept
+{
+    *this = std::move(o);
+}
+
+ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
+{
+    if (this != &o) {
+        releaseBlocks();
+        columns = std::move(o.columns);
+        rowids = std::move(o.rowids);
+        deleted = std::move(o.deleted);
+        m_rows = std::move(o.m_rows);
+        m_blocks = std::move(o.m_blocks);
+        o.m_blocks.clear();
+        o.m_rows.clear();
+        o.m_decodedRow = -1;
+        m_decodedRow = -1;
+    }
+    return *this;
+}
+
+ResultSet::ResultSet(const ResultSet &o) : columns(o.columns), rowids(o.rowids), deleted(o.deleted)
+{
+    for (long r = 0; r < o.rowCount(); ++r)
+        appendRow(o.rowCells(r).data());
+}
+
+ResultSet &ResultSet::operator=(const ResultSet &o)
+{
+    if (this != &o) {
+        ResultSet copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void ResultSet::releaseBlocks()
+{
+    std::vector<char *> &pool = freeBlocks();
+    for (const Block &b : m_blocks) {
+        if (b.capacity == kBlockSize && pool.size() < 64)
+            pool.push_back(b.data);
+        else
+            delete[] b.data;
+    }
+    m_blocks.clear();
+    m_rows.clear();
+    m_decodedRow = -1;
+}
+
+char *ResultSet::reserve(size_t bytes, quint64 &location)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes) {
+        Block b;
+        if (bytes <= kBlockSize) {
+            std::vector<char *> &pool = freeBlocks();
+            if (!pool.empty()) {
+                b.data = pool.back();
+                pool.pop_back();
+            } else {
+                b.data = new char[kBlockSize];
+            }
+            b.capacity = kBlockSize;
+        } else {
+            b.data = new char[bytes];
+            b.capacity = quint32(bytes);
+        }
+        m_blocks.push_back(b);
+    }
+    Block &b = m_blocks.back();
+    location = (quint64(m_blocks.size() - 1) << 32) | b.used;
+    char *p = b.data + b.used;
+    b.used += quint32(bytes);
+    return p;
+}
+
+void ResultSet::appendRow(const Cell *values)
+{
+    const size_t n = columns.size();
+    size_t bytes = 0;
+    for (size_t c = 0; c < n; ++c)
+        bytes += encodedSize(values[c]);
+    quint64 location = 0;
+    char *p = reserve(std::max<size_t>(bytes, 1), location);
+    for (size_t c = 0; c < n; ++c)
+        p = encode(p, values[c]);
+    m_rows.push_back(location);
+}
+
+void ResultSet::replaceRow(long row, const Cell *values)
+{
+    // The row is written anew; the old bytes stay unused (changes are few). The values may
+    // point into the old row, which stays where it is meanwhile.
+    const size_t n = columns.size();
+    size_t bytes = 0;
+    for (size_t c = 0; c < n; ++c)
+        bytes += encodedSize(values[c]);
+    quint64 location = 0;
+    char *p = reserve(std::max<size_t>(bytes, 1), location);
+    for (size_t c = 0; c < n; ++c)
+        p = encode(p, values[c]);
+    m_rows[size_t(row)] = location;
+    if (m_decodedRow == row)
+        m_decodedRow = -1;
+}
+
+void ResultSet::removeLastRow()
+{
+    if (m_rows.empty())
+        return;
+    if (m_decodedRow == long(m_rows.size()) - 1)
+        m_decodedRow = -1;
+    m_rows.pop_back();
+    if (!rowids.empty())
+        rowids.pop_back();
+    if (!deleted.empty())
+        deleted.pop_back();
+}
+
+const char *ResultSet::rowStart(long row) const
+{
+    const quint64 at = m_rows[size_t(row)];
+    return m_blocks[size_t(at >> 32)].data + quint32(at);
+}
+
+const quint32 *ResultSet::valueOffsets(long row) const
+{
+    if (m_decodedRow != row) {
+        const size_t n = columns.size();
+        m_offsets.resize(n);
+        const char *start = rowStart(row);
+        const char *p = start;
+        Cell skip;
+        for (size_t c = 0; c < n; ++c) {
+            m_offsets[c] = quint32(p - start);
+            p = decode(p, skip);
+        }
+        m_decodedRow = row;
+    }
+    return m_offsets.data();
+}
+
+Cell ResultSet::cell(long row, int col) const
+{
+    Cell c;
+    decode(rowStart(row) + valueOffsets(row)[col], c);
+    return c;
+}
+
+std::vector<Cell> ResultSet::rowCells(long row) const
+{
+    std::vector<Cell> cells(columns.size());
+    const char *p = rowStart(row);
+    for (Cell &c : cells)
+        p = decode(p, c);
+    return cells;
 }
 
 namespace {
@@ -342,7 +649,7 @@ void ResultSet::describeExpressions()
         bool anyInt = false, anyReal = false, anyText = false, anyBlob = false, allDates = true;
         long longest = 0;
         for (long r = 0; r < rows; ++r) {
-            const Cell &x = cell(r, col);
+            const Cell x = cell(r, col);
             switch (x.kind) {
             case Cell::Null:
                 break;
@@ -358,10 +665,9 @@ void ResultSet::describeExpressions()
                 break;
             case Cell::Text:
                 anyText = true;
-                if (allDates && !looksLikeStoredDate(bytes.data() + x.offset, int(x.size)))
+                if (allDates && !looksLikeStoredDate(x.text, int(x.size)))
                     allDates = false;
-                longest = std::max(
-                    longest, long(QString::fromUtf8(bytes.data() + x.offset, int(x.size)).size()));
+                longest = std::max(longest, long(QString::fromUtf8(x.text, int(x.size)).size()));
                 break;
             case Cell::Blob:
                 anyBlob = true;

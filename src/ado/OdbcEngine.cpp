@@ -495,11 +495,12 @@ private:
             describeDeclared(c);
             rs.columns.push_back(c);
         }
+        QVariantList values;
         while (q.next()) {
-            rs.appendNullRow();
-            const long r = rs.rowCount() - 1;
+            values.clear();
             for (int i = 0; i < n; ++i)
-                rs.setValue(r, i, q.value(i));
+                values << q.value(i);
+            rs.appendValues(values);
         }
         rs.describeExpressions();
     }

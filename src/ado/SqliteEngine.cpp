@@ -219,10 +219,10 @@ private:
     QByteArray m_sql;
 };
 
-// One value of the current row copied into the result's store.
-void storeCell(sqlite3_stmt *s, int col, ResultSet &rs, Cell &cell)
+// One value of the statement's current row; its text stays SQLite's until the next step.
+Cell readCell(sqlite3_stmt *s, int col)
 {
-    cell = Cell();
+    Cell cell;
     switch (sqlite3_column_type(s, col)) {
     case SQLITE_INTEGER:
         cell.kind = Cell::Int;
@@ -232,34 +232,26 @@ void storeCell(sqlite3_stmt *s, int col, ResultSet &rs, Cell &cell)
         cell.kind = Cell::Real;
         cell.d = sqlite3_column_double(s, col);
         break;
-    case SQLITE_TEXT: {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
-        const int len = sqlite3_column_bytes(s, col);
+    case SQLITE_TEXT:
         cell.kind = Cell::Text;
-        cell.offset = rs.bytes.size();
-        cell.size = quint32(len);
-        rs.bytes.append(t, size_t(len));
+        cell.text = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+        cell.size = quint32(sqlite3_column_bytes(s, col));
         break;
-    }
-    case SQLITE_BLOB: {
-        const auto *t = static_cast<const char *>(sqlite3_column_blob(s, col));
-        const int len = sqlite3_column_bytes(s, col);
+    case SQLITE_BLOB:
         cell.kind = Cell::Blob;
-        cell.offset = rs.bytes.size();
-        cell.size = quint32(len);
-        if (len > 0)
-            rs.bytes.append(t, size_t(len));
+        cell.text = static_cast<const char *>(sqlite3_column_blob(s, col));
+        cell.size = quint32(sqlite3_column_bytes(s, col));
         break;
-    }
     default:
         break;
     }
+    return cell;
 }
 
-// A forward-only walk over a statement still running: the current row is copied into a
-// one-row store, which the next row overwrites, so the rows are never all in memory. The
-// engine drains its streams (reads their remaining rows into memory) before it runs
-// anything but a read, and when it closes.
+// A forward-only walk over a statement still running: the values of the current row are
+// read from the statement itself, so the rows are never all in memory. The engine drains
+// its streams (reads their remaining rows into memory) before it runs anything but a
+// read, and when it closes.
 class SqliteRowStream final : public RowStream {
 public:
     using Registry = std::vector<SqliteRowStream *>;
@@ -267,30 +259,37 @@ public:
     SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry)
         : m_h(h), m_stmt(std::move(stmt)), m_registry(registry)
     {
-        m_current.columns = std::move(columns);
+        m_tail.columns = std::move(columns);
+        m_row.resize(m_tail.columns.size());
         readRow(); // a failure here leaves no stream behind to drain
         m_registry->push_back(this);
     }
     ~SqliteRowStream() override { detach(); }
 
-    const ResultSet &rows() const override { return m_drained ? m_tail : m_current; }
-    long rowIndex() const override { return m_drained ? m_tailRow : 0; }
+    QVariant value(int col) const override
+    {
+        const Column &column = m_tail.columns[size_t(col)];
+        if (m_drained)
+            return ResultSet::valueOf(m_tail.cell(m_tailRow, col), column);
+        return ResultSet::valueOf(m_row[size_t(col)], column);
+    }
+
     bool atEnd() const override { return m_end; }
 
     void next() override
     {
         if (m_end)
             return;
-        if (m_drained) {
-            m_end = ++m_tailRow >= m_tail.rowCount();
-            if (m_end && m_failure) {
-                const Failure f = *m_failure;
-                m_failure.reset();
-                throw f;
-            }
+        if (!m_drained) {
+            readRow();
             return;
         }
-        readRow();
+        m_end = ++m_tailRow >= m_tail.rowCount();
+        if (m_end && m_failure) {
+            const Failure f = *m_failure;
+            m_failure.reset();
+            throw f;
+        }
     }
 
     long remaining() override
@@ -299,22 +298,34 @@ public:
         return m_end ? 0 : m_tail.rowCount() - m_tailRow;
     }
 
+    ResultSet takeRows() override
+    {
+        drain();
+        if (m_failure) {
+            const Failure f = *m_failure;
+            m_failure.reset();
+            throw f;
+        }
+        ResultSet rows;
+        rows.columns = m_tail.columns;
+        for (long r = m_end ? m_tail.rowCount() : m_tailRow; r < m_tail.rowCount(); ++r)
+            rows.appendRow(m_tail.rowCells(r).data());
+        rows.deleted.assign(size_t(rows.rowCount()), 0);
+        m_end = true;
+        return rows;
+    }
+
     // Reads the rest of the rows into memory and gives the statement back.
     void drain()
     {
         if (m_drained)
             return;
-        m_tail.columns = m_current.columns;
-        const size_t width = m_tail.columns.size();
         if (!m_end) {
-            m_tail.cells = m_current.cells;
-            m_tail.bytes = m_current.bytes;
+            m_tail.appendRow(m_row.data());
             try {
                 while (stepRow()) {
-                    const size_t base = m_tail.cells.size();
-                    m_tail.cells.resize(base + width);
-                    for (size_t c = 0; c < width; ++c)
-                        storeCell(m_stmt.get(), int(c), m_tail, m_tail.cells[base + c]);
+                    readValues();
+                    m_tail.appendRow(m_row.data());
                 }
             } catch (const Failure &f) {
                 // Raised to the walk when it gets past the rows read before the failure.
@@ -322,7 +333,6 @@ public:
             }
         }
         m_tail.deleted.assign(size_t(m_tail.rowCount()), 0);
-        m_current = ResultSet();
         m_tailRow = 0;
         m_drained = true;
         m_end = m_tail.rowCount() == 0;
@@ -356,24 +366,26 @@ private:
         throw f;
     }
 
+    void readValues()
+    {
+        for (size_t c = 0; c < m_row.size(); ++c)
+            m_row[c] = readCell(m_stmt.get(), int(c));
+    }
+
     void readRow()
     {
         if (!stepRow()) {
             m_end = true;
             return;
         }
-        const size_t width = m_current.columns.size();
-        m_current.cells.resize(width);
-        m_current.bytes.clear();
-        for (size_t c = 0; c < width; ++c)
-            storeCell(m_stmt.get(), int(c), m_current, m_current.cells[c]);
+        readValues();
     }
 
     sqlite3 *m_h;
     Stmt m_stmt;
     Registry *m_registry;
-    ResultSet m_current; // the current row while the statement runs
-    ResultSet m_tail;    // the rows left when drained
+    std::vector<Cell> m_row; // the current row while the statement runs
+    ResultSet m_tail;        // the columns; the rows left once drained
     long m_tailRow = 0;
     bool m_drained = false;
     bool m_end = false;
@@ -676,8 +688,10 @@ public:
         sqlite3_bind_int64(s.get(), 1, rowid);
         if (!step(s))
             return false;
+        std::vector<Cell> cells = rs.rowCells(row);
         for (size_t k = 0; k < cols.size(); ++k)
-            storeCell(s.get(), int(k), rs, rs.cell(row, cols[k]));
+            cells[size_t(cols[k])] = readCell(s.get(), int(k));
+        rs.replaceRow(row, cells.data());
         return true;
     }
 
@@ -1050,14 +1064,13 @@ private:
         rs.columns.reserve(size_t(n - first));
         for (int c = first; c < n; ++c)
             rs.columns.push_back(describeResultColumn(st, c));
-        const size_t width = size_t(n - first);
+        std::vector<Cell> row(size_t(n - first));
         while (step(s)) {
-            const size_t base = rs.cells.size();
-            rs.cells.resize(base + width);
             if (withRowid)
                 rs.rowids.push_back(sqlite3_column_int64(st, 0));
             for (int c = first; c < n; ++c)
-                storeCell(st, c, rs, rs.cells[base + size_t(c - first)]);
+                row[size_t(c - first)] = readCell(st, c);
+            rs.appendRow(row.data());
         }
         rs.deleted.assign(size_t(rs.rowCount()), 0);
         rs.describeExpressions();
