@@ -11,6 +11,7 @@
 
 #include "platform/VbError.h"
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -139,7 +140,7 @@ private:
     void instalaFiltros(QWidget *raiz);
     void busquedaUnaVez();
     bool aseguraConexion();
-    void llenaLista(class ado::Connection &cn, const QString &sentencia);
+    void llenaLista(ado::Connection &cn, const QString &sentencia);
     void vaciaLista();
     void muestraCalendario(bool visible);
     void aplicaTamaño();
