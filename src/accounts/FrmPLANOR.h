@@ -258,6 +258,8 @@ private:
     // The validate-on-leave switch of each panel box: on when the box gets the focus, off
     // once the box was validated.
     std::array<bool, 5> m_validaAlSalir{};
+    // Raised while ValidaCampos checks every box.
+    bool m_validandoCampos = false;
     ValoresConservados m_conservados;
     // Set while code puts a value into a list, so the change is not taken for the user's.
     int m_fijandoPorCodigo = 0;

@@ -210,7 +210,7 @@ void FrmPLANOR::txtfields_LostFocus(int Index)
 
 void FrmPLANOR::txtfields_Validate(int Index)
 {
-    if (!m_validaAlSalir[size_t(Index)])
+    if (!m_validaAlSalir[size_t(Index)] || m_validandoCampos)
         return;
     // Validated once per visit: a refusal brings the focus back, which switches it on again.
     m_validaAlSalir[size_t(Index)] = false;

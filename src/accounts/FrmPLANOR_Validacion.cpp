@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace accounts {
 
@@ -244,10 +245,14 @@ bool FrmPLANOR::validaCodigoOpcional(int Index)
 bool FrmPLANOR::ValidaCampos()
 {
     lHayError = false;
-    for (int i = 0; i < txtfields.size(); ++i) {
-        Campo_Valida(i);
-        if (lHayError)
-            break;
+    {
+        // The focus a refusal moves is no leaving of a box: every box is checked here.
+        const QScopedValueRollback<bool> sinSalidas(m_validandoCampos, true);
+        for (int i = 0; i < txtfields.size(); ++i) {
+            Campo_Valida(i);
+            if (lHayError)
+                break;
+        }
     }
     const auto &uf = suite::utilForm();
     QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));

@@ -1,0 +1,367 @@
+// Entering an account code and validating the panel on the demo company, typed as a user
+// does: codes with and without separators, lengths that are no level, alphanumeric codes,
+// existing, retired and new accounts, the panel's own checks, the checks of a save, the
+// view type of a code's range and the sub-journal range check.
+
+#include "EmpresaDemo.h"
+#include "TestRegistry.h"
+#include "VentanaUtil.h"
+
+#include "accounts/FrmPLANOR.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using accounts::FrmPLANOR;
+using platform::vbNo;
+using platform::vbOK;
+using platform::vbYes;
+
+namespace {
+
+QString activa(const char *clave, const char *valor)
+{
+    return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = '%2'")
+        .arg(QLatin1String(valor), QLatin1String(clave));
+}
+
+const QString kOpcional =
+    QStringLiteral("UPDATE PLANOR SET CODIGOOPCIONAL = 'SC01' WHERE CODIGO = '11010102'");
+
+// Types into a panel box as a user does and presses Enter.
+void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
+{
+    QLineEdit *caja = w.txt(indice);
+    caja->setFocus();
+    caja->selectAll();
+    if (texto.isEmpty())
+        QTest::keyClick(caja, Qt::Key_Delete);
+    else
+        QTest::keyClicks(caja, texto);
+    QTest::keyClick(caja, Qt::Key_Return);
+}
+
+} // namespace
+
+class TstValidacion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void codesTypedInTheCodeBox_data()
+    {
+        QTest::addColumn<bool>("alfanumericas");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("respuesta"); // answer to the retired-account question
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("esperado");
+        // "M" change, "N" new, "I" idle, "-" as the account shown before
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("with separators") << false << "1-1-01" << 0 << ""
+                                         << "txtfields0=Caja_y_Bancos OptTipoCuenta1=1"
+                                         << "M";
+        QTest::newRow("no level length")
+            << false << "110" << 0 << "La cuenta Ingresada no es correcta verifique la "
+            << "txtfields1.enabled=0 bar.GRABAR=0"
+            << "I";
+        QTest::newRow("alphanumeric refused")
+            << false << "1101A" << 0 << " No esta permitido ingresar cuentas \rAlfanuméricas"
+            << "bar.GRABAR=1"
+            << "-";
+        QTest::newRow("alphanumeric allowed, no level")
+            << true << "1101A" << 0 << "La cuenta Ingresada no es correcta"
+            << ""
+            << "I";
+        QTest::newRow("alphanumeric allowed") << true << "1101AB" << 0 << ""
+                                              << "OptTipoCuenta0=1 LblDV=19"
+                                              << "N";
+        QTest::newRow("new under a title") << false << "11010399" << 0 << ""
+                                           << "OptTipoCuenta0=1 LblDV=15 bar.GRABAR=1"
+                                           << "N";
+        QTest::newRow("new under a postable") << false << "11010101001" << 0 << ""
+                                              << "OptTipoCuenta0=1 LblDV=42"
+                                              << "N";
+        QTest::newRow("new with a missing parent") << false << "11990101" << 0 << ""
+                                                   << "LblDV=10 bar.GRABAR=1"
+                                                   << "N";
+        QTest::newRow("retired, reused")
+            << false << "53010102" << int(vbYes) << "Desea reutilizarla"
+            << "txtfields0=Impuesto_a_la_Ganancia_Mínima_Presunta "
+               "Combo1=0 bar.GRABAR=1"
+            << "M";
+        QTest::newRow("retired, declined")
+            << false << "53010102" << int(vbNo) << "Desea reutilizarla"
+            << "txtfields0= TxtCodigo= bar.GRABAR=0"
+            << "I";
+    }
+    void codesTypedInTheCodeBox()
+    {
+        QFETCH(bool, alfanumericas);
+        QFETCH(QString, codigo);
+        QFETCH(int, respuesta);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, esperado);
+        QFETCH(QString, modo);
+        EmpresaDemo empresa({activa("CUENTASALFANUMERICAS", alfanumericas ? "si" : "NO")});
+        FrmPLANOR &w = empresa.abre();
+        // A code shown before, so a refusal or a declined reuse is seen to clear nothing
+        // it should not and to keep nothing of it.
+        ventana::escribeCodigo(w, "11010205");
+        if (!mensaje.isEmpty())
+            empresa.dialogos.expectMsgBox(mensaje, respuesta ? respuesta : int(vbOK));
+        ventana::escribeCodigo(w, codigo);
+        QVERIFY(empresa.dialogos.allUsed());
+        if (!mensaje.isEmpty() && !respuesta)
+            QCOMPARE(empresa.dialogos.last().title, QString("Aviso al operador..."));
+        if (respuesta)
+            QCOMPARE(empresa.dialogos.last().title, QString("Confirmación!!!"));
+        const QString err = ventana::difiere(w, esperado);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        if (modo == "M")
+            QVERIFY(w.lModifica && !w.lNuevo && w.lEnCarga);
+        else if (modo == "N")
+            QVERIFY(w.lNuevo && !w.lModifica && w.lEnCarga);
+        if (modo == "M" || modo == "N")
+            QCOMPARE(startup::gCuentaActual, QString(codigo).remove('-'));
+        if (codigo == "53010102" && respuesta == vbNo) {
+            // Declined: nothing of the retired row stays behind an open panel.
+            QVERIFY(!w.lModifica && !w.lEnCarga);
+            QCOMPARE(startup::gCuentaActual, QString("11010205"));
+        }
+    }
+
+    // The panel's boxes, with the look-up lists switched off by the company's setting so
+    // each key stays in the box.
+    void panelBoxesAreCheckedWhenLeft()
+    {
+        EmpresaDemo empresa({activa("DeshabilitaBusquedaCodigo", "SI"), kOpcional,
+                             "CREATE TABLE P_MA_LEGAJOS (Legajo varchar(10), IdEmpresa char(4), "
+                             "CUENTA varchar(15))",
+                             "INSERT INTO P_MA_LEGAJOS VALUES ('  77', '   2', '21030101')"});
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica);
+        // The parent list shows the nearest title above the account.
+        QCOMPARE(w.Combo1->currentText().left(80).trimmed(), QString("Caja"));
+        // Entering a box paints it cyan and offers CONSULTAR only for code boxes.
+        w.txt(2)->setFocus();
+        QCOMPARE(w.txt(2)->palette().color(QPalette::Base), QColor(0, 255, 255));
+        QCOMPARE(ventana::lee(w, "bar.CONSULTAR"), QString("0"));
+        w.txt(3)->setFocus();
+        QCOMPARE(w.txt(2)->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(ventana::lee(w, "bar.CONSULTAR"), QString("1"));
+
+        const struct {
+            int caja;
+            const char *texto;
+            const char *mensaje;
+            const char *esperado;
+        } casos[] = {
+            {3, "1101", "Debe seleccionar una Cuenta Imputable", "txtfields3.focus=1"},
+            {3, "53010102", "La cuenta Solicitada se encuentra Actualmente dada de Baja ",
+             "txtfields3.focus=1"},
+            {3, "999", "La cuenta ingresada no existe!", "LblDescRelacionado= txtfields3.focus=1"},
+            {3, "1-1-01-01-02", "La cuenta ingresada no existe!", "LblDescRelacionado="},
+            {3, "11010102", "", "LblDescRelacionado=Caja_Dólares txtfields3.focus=0"},
+            {3, "", "", "LblDescRelacionado="},
+            {2, "SC01",
+             "El Código Opcional ingresado se repite para la cuenta: 11010102 Caja Dólares\r\n"
+             "Modifique el mismo y vuelva a intentarlo.",
+             "txtfields2.focus=1"},
+            {2, "ABCDE", "Recuerde, si el codigo opcional tiene mas de 4 caracteres",
+             "txtfields2.focus=0"},
+            {2, "AB", "", "txtfields2.focus=0"},
+            {0, "", "Debe ingresar el nombre de la cuenta", "txtfields0.focus=1"},
+            {0, "Caja en pesos", "", "txtfields0.focus=0"},
+        };
+        for (const auto &c : casos) {
+            const QString mensaje = QString::fromUtf8(c.mensaje);
+            if (!mensaje.isEmpty())
+                empresa.dialogos.expectMsgBox(mensaje, vbOK);
+            escribeEnCaja(w, c.caja, QString::fromUtf8(c.texto));
+            const QString donde = QString::fromUtf8(c.texto);
+            QVERIFY2(empresa.dialogos.allUsed(), qPrintable(donde));
+            QVERIFY2(w.lHayError == (!mensaje.isEmpty() && !mensaje.startsWith("Recuerde")),
+                     qPrintable(donde));
+            const QString err = ventana::difiere(w, QString::fromUtf8(c.esperado));
+            QVERIFY2(err.isEmpty(), qPrintable(donde + ": " + err));
+        }
+
+        // Leaving a box with the mouse validates it as well.
+        empresa.dialogos.expectMsgBox("El Código Opcional ingresado se repite", vbOK);
+        w.txt(2)->setFocus();
+        w.txt(2)->selectAll();
+        QTest::keyClicks(w.txt(2), "SC01");
+        QTest::mouseClick(w.txt(0), Qt::LeftButton);
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(w.txt(2)->hasFocus());
+        w.txt(2)->clear();
+
+        // The panel's code box is formatted by levels while typed.
+        w.txt(1)->setFocus();
+        w.txt(1)->selectAll();
+        QTest::keyClick(w.txt(1), Qt::Key_Delete);
+        const char *const pasos[][2] = {
+            {"1", "1"}, {"1", "1-1"}, {"0", "1-1-0"}, {"1", "1-1-01"}, {"0", "1-1-01-0"}};
+        for (const auto &p : pasos) {
+            QTest::keyClicks(w.txt(1), QLatin1String(p[0]));
+            QCOMPARE(w.txt(1)->text(), QString(p[1]));
+            QCOMPARE(w.txt(1)->cursorPosition(), int(w.txt(1)->text().size()));
+        }
+        // Backspace leaves the text as it is until the next formatting key.
+        QTest::keyClick(w.txt(1), Qt::Key_Backspace);
+        QTest::keyClick(w.txt(1), Qt::Key_Backspace);
+        QTest::keyClick(w.txt(1), Qt::Key_Backspace);
+        QTest::keyClick(w.txt(1), Qt::Key_Backspace);
+        QCOMPARE(w.txt(1)->text(), QString("1-1-"));
+        QTest::keyClicks(w.txt(1), "2");
+        QCOMPARE(w.txt(1)->text(), QString("1-1-2"));
+        // Keypad 0 does not format; keypad 1 does.
+        QTest::keyClick(w.txt(1), Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(w.txt(1)->text(), QString("1-1-20"));
+        QTest::keyClick(w.txt(1), Qt::Key_1, Qt::KeypadModifier);
+        QCOMPARE(w.txt(1)->text(), QString("1-1-20-1"));
+        w.txt(1)->setText("11010101");
+
+        // The personnel system's accounts are refused before a save.
+        ventana::escribeCodigo(w, "21030101");
+        empresa.dialogos.expectMsgBox("está configurada para el legajo 77 del código de empresa 2",
+                                      vbOK);
+        QVERIFY(!w.ValidaCampos());
+        QCOMPARE(empresa.dialogos.last().title, QString("Aviso al Usuario"));
+    }
+
+    // While a save validates, the parent-level rules refuse what entry lets through.
+    void saveChecksTheParentLevel()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11990101");
+        QVERIFY(w.lNuevo);
+        escribeEnCaja(w, 0, "Cuenta sin titulo");
+        w.lGrabando = true;
+        empresa.dialogos.expectMsgBox("No Existe un nivel Superior para esta Cuenta...", vbOK);
+        QVERIFY(!w.ValidaCampos());
+        QVERIFY(empresa.dialogos.allUsed());
+        w.lGrabando = false;
+
+        // A title of the deepest level cannot be saved as a title.
+        ventana::escribeCodigo(w, "11010101009");
+        escribeEnCaja(w, 0, "Subcuenta");
+        QTest::mouseClick(w.OptTipoCuenta[1], Qt::LeftButton, {}, QPoint(8, 8));
+        w.lGrabando = true;
+        empresa.dialogos.expectMsgBox(
+            "La cantidad de digitos ingresados, no permite que sea cuenta Titulo!", vbOK);
+        QVERIFY(!w.ValidaCampos());
+        w.lGrabando = false;
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+
+    void viewTypeOfACodeRange_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("rango");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("vencimiento");
+        QTest::newRow("customers") << "11030101005"
+                                   << ""
+                                   << "Clientes"
+                                   << "CL" << true;
+        QTest::newRow("suppliers") << "21010101003"
+                                   << ""
+                                   << "Proveedores"
+                                   << "PR" << true;
+        QTest::newRow("range without view") << "310101"
+                                            << ""
+                                            << "Sin vista"
+                                            << "NN" << false;
+        QTest::newRow("first range wins") << "3115"
+                                          << ""
+                                          << "Sin vista"
+                                          << "NN" << false;
+        QTest::newRow("view missing, no prefix") << "420101"
+                                                 << ""
+                                                 << "Vista perdida"
+                                                 << "" << true;
+        QTest::newRow("banks by prefix") << "11010201"
+                                         << ""
+                                         << ""
+                                         << "BC" << false;
+        QTest::newRow("staff by prefix") << "21030101"
+                                         << ""
+                                         << ""
+                                         << "PE" << false;
+        QTest::newRow("bonus customers by prefix") << "1102XX"
+                                                   << ""
+                                                   << ""
+                                                   << "CB" << false;
+        QTest::newRow("nothing") << "1101"
+                                 << ""
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("given type kept") << "1101"
+                                         << "XX"
+                                         << ""
+                                         << "XX" << false;
+        QTest::newRow("text order: title before its range") << "3"
+                                                            << ""
+                                                            << ""
+                                                            << "" << false;
+    }
+    void viewTypeOfACodeRange()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, entrada);
+        QFETCH(QString, rango);
+        QFETCH(QString, tipo);
+        QFETCH(bool, vencimiento);
+        EmpresaDemo empresa(
+            {"INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"
+             "PideVencimiento) VALUES ('Sin vista','3101','3199',NULL,NULL)",
+             "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"
+             "PideVencimiento) VALUES ('Otra','3110','3120','CLIENTES',0)",
+             "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"
+             "PideVencimiento) VALUES ('Vista perdida','4201','4299','NO EXISTE',1)",
+             EmpresaDemo::config("TituloClientesBonos", "1102")});
+        FrmPLANOR &w = empresa.abre();
+        QVariant r, v, t = entrada, pv;
+        w.ObtieneVistaRangoVto(cuenta, &r, &v, &t, &pv);
+        QCOMPARE(r.toString(), rango);
+        QCOMPARE(t.toString(), tipo);
+        QCOMPARE(pv.toBool(), vencimiento);
+        QVERIFY(empresa.dialogos.shown().empty());
+    }
+
+    void subJournalRanges()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        const struct {
+            const char *cuenta;
+            bool pertenece;
+        } casos[] = {
+            {"21040101", true},    // a sub-journal's own postable account
+            {"21040102", false},   // beside it
+            {"410101", true},      // under a sub-journal's title
+            {"5202", true},        // the title itself
+            {"11030101005", true}, // inside a range
+            {"11030101", false},   // shorter than the range's codes: before it in text
+            {"3101", false},       // outside every one
+        };
+        for (const auto &c : casos)
+            QVERIFY2(w.ValidaCuentaSubD(QLatin1String(c.cuenta)) == c.pertenece, c.cuenta);
+    }
+
+    void noSubJournalsHoldNoAccount()
+    {
+        EmpresaDemo empresa({"DELETE FROM MA_SUBDIARIOS"});
+        FrmPLANOR &w = empresa.abre();
+        QVERIFY(!w.ValidaCuentaSubD("21040101"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstValidacion)
+#include "tst_validacion.moc"
