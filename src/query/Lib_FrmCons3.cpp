@@ -1,0 +1,995 @@
+#include "Lib_FrmCons3.h"
+
+#include "Log.h"
+#include "MascaraConsulta.h"
+
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "data/SqlText.h"
+#include "data/ValueText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Lanzador.h"
+#include "suite/UtilGeneral.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+using platform::InStr;
+using platform::Trim;
+
+const QString kCantidad = QStringLiteral("**Cantidad**");
+
+int errorCarga(const platform::VbError &e)
+{
+    return data::TratamientoErrores(e, std::nullopt, QStringLiteral("FORM_LOAD"));
+}
+
+// A colour number of the settings (the platform's BGR form); blank or no number gives none.
+QColor colorDeNivel(const QVariant &nivel)
+{
+    const QString t = Trim(nivel.toString());
+    if (t.isEmpty() || !platform::IsNumeric(t))
+        return QColor();
+    const auto v = static_cast<quint32>(platform::Val(t));
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// One line of the width file: the table and the width list, each possibly in quotes.
+// A line cut short (an open quote, no second field) gives nothing.
+bool leeLineaAnchos(const QString &linea, QString &tabla, QString &lista)
+{
+    QStringList campos;
+    QString actual;
+    bool comillas = false, entreComillas = false;
+    for (const QChar c : linea) {
+        if (comillas) {
+            if (c == u'"')
+                comillas = false;
+            else
+                actual += c;
+        } else if (c == u'"' && Trim(actual).isEmpty()) {
+            comillas = entreComillas = true;
+            actual.clear();
+        } else if (c == u',') {
+            campos << (entreComillas ? actual : Trim(actual));
+            actual.clear();
+            entreComillas = false;
+        } else {
+            actual += c;
+        }
+    }
+    if (comillas)
+        return false;
+    campos << (entreComillas ? actual : Trim(actual));
+    if (campos.size() < 2)
+        return false;
+    tabla = campos[0];
+    lista = campos[1];
+    return true;
+}
+
+} // namespace
+
+Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Lib_FrmCons3"));
+    setWindowTitle(QStringLiteral("Consulta..."));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    QFont chica(QStringLiteral("Calibri"));
+    chica.setPointSizeF(8.25);
+    CmdNuevo = new QPushButton(QStringLiteral("N&uevo"), this);
+    CmdNuevo->setFont(chica);
+    CmdNuevo->setAutoDefault(false);
+    CmdTodos = new QPushButton(QStringLiteral("&Marcar"), this);
+    CmdTodos->setFont(chica);
+    CmdTodos->setAutoDefault(false);
+    Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
+    Label1->setFont(chica);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setAutoFillBackground(true);
+    QPalette banda = Label1->palette();
+    banda.setColor(QPalette::Window, QColor(255, 192, 128));
+    banda.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(banda);
+
+    picFields = new QWidget(this);
+    m_tira = new QWidget(picFields);
+    ListView1 = new QTableView(picFields);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(&m_modelo);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers); // no label editing
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
+    ListView1->setWordWrap(false);
+    ListView1->setTabKeyNavigation(false);
+    ListView1->horizontalHeader()->setSectionsClickable(true);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1->horizontalHeader()->setStretchLastSection(false);
+    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListView1->horizontalScrollBar()->setSingleStep(32);
+    ListView1->installEventFilter(this);
+    QFont lista = ListView1->font();
+    lista.setBold(true);
+    lista.setPointSize(10);
+    ListView1->setFont(lista);
+    ListView1->verticalHeader()->setDefaultSectionSize(QFontMetrics(lista).height() + 6);
+
+    auto *panel = new QVBoxLayout(picFields);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(2);
+    panel->addWidget(m_tira);
+    panel->addWidget(ListView1, 1);
+
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    CmdAceptar->setDefault(true);
+    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    CmdCancelar->setAutoDefault(false);
+    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
+    CmdNueva->setAutoDefault(false);
+    const int anchoBoton = fontMetrics().horizontalAdvance(QStringLiteral("Nueva Busqueda")) + 40;
+    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva})
+        b->setMinimumWidth(anchoBoton);
+
+    auto *arriba = new QHBoxLayout;
+    arriba->setSpacing(0);
+    arriba->addWidget(CmdNuevo);
+    arriba->addWidget(CmdTodos);
+    arriba->addWidget(Label1, 1);
+    auto *abajo = new QHBoxLayout;
+    abajo->addWidget(CmdAceptar);
+    abajo->addStretch(1);
+    abajo->addWidget(CmdCancelar);
+    abajo->addStretch(1);
+    abajo->addWidget(CmdNueva);
+    auto *todo = new QVBoxLayout(this);
+    todo->setContentsMargins(4, 4, 4, 4);
+    todo->addLayout(arriba);
+    todo->addWidget(picFields, 1);
+    todo->addLayout(abajo);
+
+    combo(0);
+    const QFontMetrics fm(font());
+    resize(fm.horizontalAdvance(QString(60, u'X')), fm.height() * 24);
+
+    QHeaderView *encabezado = ListView1->horizontalHeader();
+    connect(encabezado, &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColumna(c); });
+    connect(encabezado, &QHeaderView::sectionResized, this, [this] {
+        if (!m_ubicando && QApplication::mouseButtons() != Qt::NoButton)
+            GrabarCfg = true; // the user sized a column: remember it
+        ubicaCombos();
+    });
+    connect(encabezado, &QHeaderView::geometriesChanged, this, [this] { ubicaCombos(); });
+    connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ubicaCombos(); });
+    connect(ListView1, &QTableView::doubleClicked, this, [this] { Aceptar(); });
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
+    connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
+    connect(CmdNuevo, &QPushButton::clicked, this, [this] { AbreMantenimiento(); });
+    connect(CmdTodos, &QPushButton::clicked, this, [this] { m_modelo.invierteMarcas(); });
+}
+
+Lib_FrmCons3::~Lib_FrmCons3() = default;
+
+QScrollBar *Lib_FrmCons3::HScroll1() const
+{
+    return ListView1->horizontalScrollBar();
+}
+
+QComboBox *Lib_FrmCons3::combo(int i)
+{
+    while (CmbSearch.size() <= i) {
+        auto *c = new QComboBox(m_tira);
+        const int indice = int(CmbSearch.size());
+        c->setObjectName(QStringLiteral("CmbSearch%1").arg(indice));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
+        c->setProperty("DataField", QStringLiteral("IdArticulo"));
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+        connect(c, &QComboBox::editTextChanged, this,
+                [this, indice] { busquedaAnticipada(indice); });
+        connect(c, &QComboBox::activated, this, [this, indice] { busquedaAnticipada(indice); });
+        if (!CmbSearch.isEmpty())
+            setTabOrder(CmbSearch.last(), c);
+        CmbSearch.append(c);
+        m_tira->setFixedHeight(c->sizeHint().height());
+    }
+    return CmbSearch[i];
+}
+
+double Lib_FrmCons3::twipsPorPixel() const
+{
+    const int dpi = logicalDpiX();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+int Lib_FrmCons3::AnchoTwips(int columna) const
+{
+    return int(std::lround(ListView1->horizontalHeader()->sectionSize(columna) * twipsPorPixel()));
+}
+
+QString Lib_FrmCons3::RutaAnchos()
+{
+    return suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+        + QStringLiteral("CONSULTASLEN.QVR");
+}
+
+// ---------------------------------------------------------------- loading
+
+void Lib_FrmCons3::Form_Load()
+{
+    m_cargada = true;
+    m_esArticulos = InStr(sql, QStringLiteral("articulos")) > 0;
+    Valores = QStringList();
+    Cantidades = QStringList();
+    m_modelo.Limpia();
+    if (Trim(sql).isEmpty()) {
+        suite::utilGeneral().PreparaFormulario(this, 0);
+        return;
+    }
+    ado::Recordset rs;
+    data::DB_Dll &db = data::gDB();
+    platform::RunSteps(
+        {
+            [&] { sql += u' '; },
+            [&] {
+                const int p = InStr(sql, QStringLiteral("from"));
+                if (p == 0) {
+                    m_tablaConsulta.clear();
+                    return;
+                }
+                const int fin = InStr(sql, QStringLiteral(" "), p + 5);
+                m_tablaConsulta = Trim(fin > 0 ? sql.mid(p + 3, fin - (p + 4)) : sql.mid(p + 3));
+            },
+            [&] {
+                if (m_consultaInicial.isEmpty())
+                    m_consultaInicial = sql;
+            },
+            [&] { m_consultaBase = sql; },
+            [&] { db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly); },
+            [&] { m_modelo.fijaCasillas(CheckBoxes); },
+            [&] { Encolumnar(rs); },
+            [&] { Leer(rs, 1, 0); },
+            [&] {
+                if (OrdenarPorLwv)
+                    m_modelo.sort(m_claveOrden, m_orden);
+                ListView1->horizontalHeader()->setSortIndicatorShown(OrdenarPorLwv);
+                if (OrdenarPorLwv)
+                    ListView1->horizontalHeader()->setSortIndicator(m_claveOrden, m_orden);
+            },
+            [&] {
+                if (!Trim(FiltroInicial).isEmpty())
+                    combo(0)->setEditText(FiltroInicial);
+            },
+            [&] { db.CierraRecordset(rs); },
+            [&] { CargarAnchos(); },
+            [&] { CalcularAncho(); },
+            [&] { suite::utilGeneral().PreparaFormulario(this, 0); },
+        },
+        errorCarga);
+}
+
+void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
+{
+    const bool articulos = InStr(sql, QStringLiteral("V_MA_ARTICULOS")) > 0
+        || InStr(sql, QStringLiteral("STK_MA_ARTICULOS")) > 0;
+    const bool mas10 = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
+    QStringList encabezados;
+    QVector<int> anchos;
+    const QFontMetrics fm(font()); // the window's font, not the list's bold one
+    const int n = rs.State() == ado::adStateOpen ? rs.fieldCount() : 0;
+    for (int b = 0; b < n; ++b) {
+        ado::Field &f = rs.Fields(b);
+        double letras = double(f.DefinedSize());
+        if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
+            letras = 12;
+        QComboBox *c = combo(b);
+        c->setProperty("DataField", f.Name());
+        c->setVisible(true);
+        if (letras >= 60)
+            letras = 60;
+        QString texto = f.Name();
+        if (articulos) {
+            for (int k = 1; k <= 8; ++k)
+                if (f.Name().compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive) == 0)
+                    texto = startup::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
+        } else if (mas10) {
+            letras += 10;
+        }
+        encabezados << texto;
+        const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
+        anchos << fm.horizontalAdvance(QString(largo, u'X')) + 8;
+    }
+    for (int i = n; i < CmbSearch.size(); ++i)
+        CmbSearch[i]->setVisible(false);
+    m_columnasActivas = n;
+    m_modelo.Comienza(encabezados);
+    m_modelo.Termina();
+    m_ubicando = true;
+    for (int i = 0; i < n; ++i)
+        ListView1->horizontalHeader()->resizeSection(i, anchos[i]);
+    m_ubicando = false;
+}
+
+void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
+{
+    if (rs.State() != ado::adStateOpen)
+        throw platform::VbError(ado::adErrObjectClosed,
+                                QStringLiteral("Operation is not allowed when the object is "
+                                               "closed."));
+    if (rs.BOF() && rs.EOF_())
+        return;
+    const int n = rs.fieldCount();
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    const bool colorea = m_esArticulos && MuestraStock.compare(QLatin1String("SI"),
+                                                                Qt::CaseInsensitive) == 0;
+    const int colPedido = m_esArticulos && rs.hasField(QStringLiteral("PUNTOPEDIDO")) ? 1 : 0;
+    const int colStock = m_esArticulos && rs.hasField(QStringLiteral("Stock")) ? 1 : 0;
+    const int colClave = CheckBoxes && rs.hasField(CampoDevuelto) ? 1 : 0;
+    const std::array<QColor, 4> niveles{colorDeNivel(StkNivel[0]), colorDeNivel(StkNivel[1]),
+                                        colorDeNivel(StkNivel[2]), colorDeNivel(StkNivel[3])};
+    m_modelo.Comienza(m_modelo.encabezados());
+    bool sigue = true;
+    while (sigue && !rs.EOF_()) {
+        try {
+            QColor color;
+            if (colorea && colPedido && colStock) {
+                const double pedido =
+                    util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
+                const double stock =
+                    util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
+                int nivel = 3;
+                if (pedido == 0 && stock > 0)
+                    nivel = 0;
+                else if (pedido > 0 && stock > pedido)
+                    nivel = 1;
+                else if (pedido > 0 && stock < pedido)
+                    nivel = 2;
+                color = niveles[size_t(nivel)];
+            }
+            QStringList celdas;
+            celdas.reserve(n);
+            celdas << Trim(data::standardText(rs.Fields(0).Value()));
+            bool marcada = false;
+            if (colClave) {
+                const QVariant clave = rs.value(CampoDevuelto);
+                marcada = !clave.isNull()
+                    && InStr(ValoresDefault, Trim(data::standardText(clave))) > 0
+                    && !ValoresDefault.isEmpty();
+            }
+            for (int i = 1; i < n; ++i)
+                celdas << util.AlineaDerecha(data::standardText(rs.Fields(i).Value()));
+            m_modelo.AgregaFila(std::move(celdas), marcada, color);
+            rs.MoveNext();
+        } catch (const platform::VbError &e) {
+            const int r = errorCarga(e);
+            if (r == platform::ActionNext)
+                rs.MoveNext();
+            else if (r != platform::ActionRetry)
+                sigue = false;
+        }
+    }
+    m_modelo.Termina();
+}
+
+void Lib_FrmCons3::CargarAnchos()
+{
+    const QString ruta = RutaAnchos();
+    QFile archivo(ruta);
+    if (!archivo.exists())
+        return;
+    if (m_tablaConsulta.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0)
+        m_tablaConsulta = QStringLiteral("VT_MA_ARTICULOS");
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        qCWarning(lcQuery) << "cannot read the width file" << ruta << archivo.errorString();
+        return;
+    }
+    // Read whole lines only: a last line cut short is left out.
+    const QByteArray contenido = archivo.readAll();
+    const QStringList lineas = QString::fromLatin1(contenido).split(QStringLiteral("\r\n"));
+    const int columnas = m_columnasActivas;
+    m_ubicando = true;
+    for (const QString &linea : lineas) {
+        QString tabla, lista;
+        if (!leeLineaAnchos(linea, tabla, lista))
+            continue;
+        if (tabla.compare(m_tablaConsulta, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList entradas = lista.split(u'|');
+        bool completa = true;
+        for (int i = 0; i < columnas; ++i) {
+            // The i-th entry is the text before the i-th "|".
+            if (i >= entradas.size() - 1) {
+                completa = false;
+                break;
+            }
+            const double twips = suite::utilGeneral().ConvierteImporte(entradas[i]);
+            const int px = int(std::lround(twips / twipsPorPixel()));
+            if (px >= 0)
+                ListView1->horizontalHeader()->resizeSection(i, px);
+        }
+        if (!completa)
+            break;
+    }
+    m_ubicando = false;
+}
+
+void Lib_FrmCons3::CalcularAncho()
+{
+    ubicaCombos();
+    int suma = 0;
+    for (int i = 0; i < m_columnasActivas; ++i)
+        suma += ListView1->horizontalHeader()->sectionSize(i);
+    const double tpp = twipsPorPixel();
+    const int lista = suma + int(360 / tpp);
+    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1024;
+    const int marco = width() - ListView1->width();
+    const int ancho = lista + int(360 / tpp) < anchoPantalla
+        ? lista + std::max(marco, int(280 / tpp))
+        : anchoPantalla - int(480 / tpp);
+    resize(std::max(ancho, minimumSizeHint().width()), height());
+}
+
+void Lib_FrmCons3::ubicaCombos()
+{
+    QHeaderView *h = ListView1->horizontalHeader();
+    const int x0 = ListView1->frameWidth();
+    for (int i = 0; i < CmbSearch.size(); ++i) {
+        QComboBox *c = CmbSearch[i];
+        if (i >= m_columnasActivas) {
+            c->setVisible(m_columnasActivas == 0 && i == 0);
+            if (m_columnasActivas == 0 && i == 0)
+                c->setGeometry(x0, 0, ListView1->width() - 2 * x0, m_tira->height());
+            continue;
+        }
+        const int x = x0 + h->sectionViewportPosition(i);
+        const int ancho = std::max(0, h->sectionSize(i) - 3);
+        c->setGeometry(x, 0, ancho, m_tira->height());
+    }
+}
+
+void Lib_FrmCons3::Form_Unload()
+{
+    UsarUDBC = false;
+    try {
+        GrabarAnchos();
+    } catch (const platform::VbError &e) {
+        qCWarning(lcQuery) << "widths not remembered:" << e.Description;
+    }
+    m_modelo.Limpia();
+}
+
+void Lib_FrmCons3::GrabarAnchos()
+{
+    if (!GrabarCfg || m_tablaConsulta.isEmpty())
+        return;
+    const QString ruta = RutaAnchos();
+    const QString aux = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+        + QStringLiteral("CONSULTASLEN.AUX");
+    QStringList conservadas;
+    QFile anterior(ruta);
+    if (anterior.open(QIODevice::ReadOnly)) {
+        const QStringList lineas = QString::fromLatin1(anterior.readAll())
+                                       .split(QStringLiteral("\r\n"));
+        for (const QString &linea : lineas) {
+            QString tabla, lista;
+            if (leeLineaAnchos(linea, tabla, lista)
+                && tabla.compare(m_tablaConsulta, Qt::CaseInsensitive) != 0)
+                conservadas << linea;
+        }
+        anterior.close();
+    }
+    QString lista;
+    for (int i = 0; i < m_columnasActivas; ++i)
+        lista += QString::number(AnchoTwips(i)) + u'|';
+    conservadas << QStringLiteral("\"%1\",\"%2\"").arg(m_tablaConsulta, lista);
+    QFile temporal(aux);
+    QByteArray texto;
+    for (const QString &l : conservadas)
+        texto += l.toLatin1() + "\r\n";
+    // The old file goes only once the new one is complete, so a failed write costs no more
+    // than the widths of this window.
+    if (!temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || temporal.write(texto) != texto.size() || !temporal.flush()) {
+        const QString motivo = temporal.errorString();
+        temporal.close();
+        QFile::remove(aux);
+        throw platform::VbError(75, QStringLiteral("No se pudo escribir %1: %2").arg(aux, motivo));
+    }
+    temporal.close();
+    if (QFile::exists(ruta) && !QFile::remove(ruta)) {
+        QFile::remove(aux);
+        throw platform::VbError(75, QStringLiteral("No se pudo reemplazar %1").arg(ruta));
+    }
+    if (!QFile::rename(aux, ruta))
+        throw platform::VbError(75, QStringLiteral("No se pudo renombrar %1").arg(aux));
+}
+
+// ---------------------------------------------------------------- searching
+
+int Lib_FrmCons3::IndiceColumna(const QString &Columna) const
+{
+    const QString buscada = Trim(Columna);
+    const QStringList &h = m_modelo.encabezados();
+    for (int i = 0; i < h.size(); ++i)
+        if (Trim(h[i]).compare(buscada, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+long Lib_FrmCons3::Busqueda(long Clave, const QString &QueValor) const
+{
+    const int columna = Clave <= 0 ? 0 : int(Clave);
+    const QString valor = Trim(QueValor);
+    const int n = m_modelo.filas();
+    for (int f = 0; f < n; ++f) {
+        const QString celda = Trim(m_modelo.celda(f, columna));
+        if (QStringView(celda).left(valor.size()).compare(valor, Qt::CaseInsensitive) == 0)
+            return f + 1;
+    }
+    return 0;
+}
+
+int Lib_FrmCons3::FilaSeleccionada() const
+{
+    const QModelIndex i = ListView1->currentIndex();
+    if (!i.isValid() || !ListView1->selectionModel()->isRowSelected(i.row(), QModelIndex()))
+        return -1;
+    return i.row();
+}
+
+void Lib_FrmCons3::SeleccionaFila(int fila)
+{
+    const QModelIndex i = m_modelo.index(fila, 0);
+    if (!i.isValid())
+        return;
+    ListView1->selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(i);
+}
+
+void Lib_FrmCons3::busquedaAnticipada(int indice)
+{
+    const QComboBox *c = CmbSearch.value(indice);
+    if (!c)
+        return;
+    const long clave = suite::utilGeneral().ConvierteEntero(QString::number(indice));
+    const long r = Busqueda(clave, Trim(c->currentText()));
+    if (r != 0)
+        SeleccionaFila(int(r - 1));
+}
+
+void Lib_FrmCons3::Refina(int k)
+{
+    QComboBox *c = CmbSearch.value(k);
+    if (!c)
+        return;
+    QString cola;
+    if (const int p = InStr(sql, QStringLiteral("order by")); p > 0) {
+        cola = sql.mid(p - 1);
+        m_consultaBase = sql.left(p - 1);
+    }
+    if (const int p = InStr(sql, QStringLiteral("group by")); p > 0) {
+        const QString grupo = sql.mid(p - 1);
+        if (!Trim(grupo).isEmpty())
+            cola = grupo;
+        m_consultaBase = sql.left(p - 1);
+    }
+    if (cola.isEmpty())
+        m_consultaBase = sql;
+    QString prefijo;
+    if (InStr(m_consultaBase, QStringLiteral("stk_ma_articulos")) > 0)
+        prefijo = QStringLiteral("stk_ma_articulos.");
+    if (InStr(m_consultaBase, QStringLiteral("v_ma_articulos")) > 0)
+        prefijo = QStringLiteral("v_ma_articulos.");
+    const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
+                                                                 : QStringLiteral(" WHERE ");
+    QString patron;
+    if (CfgUsaConsultaLIKE) {
+        patron = u'%' + QString(c->currentText()).replace(u' ', u'%') + u'%';
+    } else {
+        const QString texto = suite::utilGeneral().Reemplaza(c->currentText(), QStringLiteral("*"),
+                                                             QStringLiteral("%"));
+        c->setEditText(texto);
+        patron = texto + u'%';
+    }
+    const QString columna = NombreEnSentencia(c->property("DataField").toString());
+    sql = m_consultaBase + une + prefijo + columna + QStringLiteral(" LIKE ")
+        + data::quotedLiteral(patron) + u' ' + cola;
+    c->setEditText(QString());
+    m_consultaBase = sql;
+    Form_Load();
+}
+
+void Lib_FrmCons3::NuevaBusqueda()
+{
+    sql = m_consultaInicial;
+    m_ordenFecha.clear();
+    Form_Load();
+    combo(0)->setFocus();
+}
+
+void Lib_FrmCons3::OrdenaColumna(int columna)
+{
+    if (columna < 0 || columna >= m_modelo.columnas())
+        return;
+    m_claveOrden = columna;
+    m_orden = m_orden == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_modelo.sort(columna, m_orden);
+    ListView1->horizontalHeader()->setSortIndicatorShown(true);
+    ListView1->horizontalHeader()->setSortIndicator(columna, m_orden);
+    const QString texto = m_modelo.encabezados().value(columna);
+    if (InStr(texto, QStringLiteral("fecha")) > 0 || InStr(texto, QStringLiteral("VENCIMIENTO")) > 0)
+        OrdenarPorFecha(texto);
+}
+
+void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
+{
+    // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
+    const qsizetype anterior = m_ordenFecha.isEmpty() ? -1 : sql.lastIndexOf(m_ordenFecha);
+    if (anterior >= 0) {
+        sql.truncate(anterior);
+    } else if (InStr(sql, QStringLiteral("order")) > 0) {
+        Form_Load();
+        return;
+    }
+    m_claveOrden = 0;
+    OrdenarPorLwv = false;
+    m_ordenFecha = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
+    if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
+        m_ordenFecha += QStringLiteral(" desc");
+    // The statement keeps its sort, so a later F5 puts its condition before it and the
+    // rows stay in date order.
+    sql = platform::RTrim(sql) + m_ordenFecha;
+    Form_Load();
+}
+
+// ---------------------------------------------------------------- choice
+
+QString Lib_FrmCons3::valorDeColumna(int fila, int indice) const
+{
+    return m_modelo.celda(fila, indice - 1);
+}
+
+void Lib_FrmCons3::Aceptar()
+{
+    try {
+        if (CheckBoxes) {
+            if (CampoDevuelto.isEmpty())
+                CampoDevuelto = m_modelo.encabezados().value(0);
+            const int indice = IndiceColumna(CampoDevuelto);
+            if (!Valores)
+                Valores = QStringList();
+            for (int f = 0; f < m_modelo.filas(); ++f)
+                if (m_modelo.marcada(f))
+                    Valores->append(indice > 0 ? valorDeColumna(f, indice) : QString());
+            accept();
+            return;
+        }
+        const int fila = FilaSeleccionada();
+        if (fila < 0) {
+            accept();
+            return;
+        }
+        QString valor;
+        bool tomado = false;
+        if (CmpsDevueltos) {
+            if (!Valores)
+                Valores = QStringList();
+            for (const QString &nombre : *CmpsDevueltos) {
+                if (const int i = IndiceColumna(nombre); i > 0) {
+                    valor = valorDeColumna(fila, i);
+                    tomado = true;
+                }
+                Valores->append(valor);
+            }
+        }
+        if (!Trim(CampoDevuelto).isEmpty()) {
+            if (const int i = IndiceColumna(CampoDevuelto); i > 0) {
+                valor = valorDeColumna(fila, i);
+                tomado = true;
+            }
+        }
+        ValorDevuelto = tomado ? valor : QString();
+        accept();
+    } catch (const platform::VbError &e) {
+        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    }
+}
+
+void Lib_FrmCons3::Cancelar()
+{
+    ValorDevuelto.clear();
+    CmpsDevueltos.reset();
+    Valores.reset();
+    reject();
+}
+
+void Lib_FrmCons3::InformaFaltante()
+{
+    if (!m_esArticulos)
+        return;
+    const int fila = FilaSeleccionada();
+    if (fila < 0)
+        return;
+    const int iCodigo = IndiceColumna(QStringLiteral("idarticulo"));
+    const int iDescripcion = IndiceColumna(QStringLiteral("Descripcion"));
+    const QString codigo = iCodigo > 0 ? valorDeColumna(fila, iCodigo) : QString();
+    const QString descripcion = iDescripcion > 0 ? valorDeColumna(fila, iDescripcion) : QString();
+    const int r = platform::MsgBox(QStringLiteral("Desea informar el articulo ") + Trim(codigo)
+                                       + u' ' + Trim(descripcion)
+                                       + QStringLiteral("\r\ncomo un faltante de stock?"),
+                                   platform::vbYesNo | platform::vbQuestion,
+                                   QStringLiteral("Atención!"));
+    if (r != platform::vbYes)
+        return;
+    data::DB_Dll &db = data::gDB();
+    const QString usuario = startup::gUsuarioActivo.isEmpty() ? db.gUsuario : startup::gUsuarioActivo;
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    db.EjecutaConsultaSQL(
+        QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario) "
+                       "VALUES (%1, %2, %3, %4)")
+            .arg(util.FechaSQL(QDateTime::currentDateTime()),
+                 data::quotedLiteral(util.AlineaDerecha(codigo, 25)),
+                 data::quotedLiteral(Trim(descripcion)), data::quotedLiteral(usuario)));
+}
+
+void Lib_FrmCons3::AbreMantenimiento()
+{
+    const QString tabla = Trim(m_tablaConsulta);
+    auto es = [&](const char *nombre) {
+        return tabla.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+    };
+    QString programa = QStringLiteral("V_TA_TABLAS"), parametro = tabla;
+    if (es("V_TA_RUBROS") || es("V_TA_UNIDAD")) {
+    } else if (es("VT_CLIENTES")) {
+        programa = QStringLiteral("V_MA_CLIENTES");
+        parametro = QStringLiteral("1");
+    } else if (es("VT_PROVEEDORES")) {
+        programa = QStringLiteral("V_MA_CLIENTES");
+        parametro = QStringLiteral("0");
+    } else if (es("V_TA_Tecnicos") || es("V_TA_VENDEDORES")) {
+        programa = tabla.toUpper() == QLatin1String("V_TA_TECNICOS") ? QStringLiteral("V_TA_Tecnicos")
+                                                                      : QStringLiteral("V_TA_VENDEDORES");
+        parametro.clear();
+    } else if (es("V_MA_ARTICULOS") || es("VT_MA_ARTICULOS")) {
+        programa = QStringLiteral("V_MA_ARTICULOS");
+        parametro.clear();
+    }
+    try {
+        qint64 tarea = 0;
+        startup::LlamarPrograma(QStringLiteral("SHELL:") + programa, parametro, tarea);
+    } catch (const platform::VbError &e) {
+        qCWarning(lcQuery) << "maintenance program" << programa << "not started:" << e.Description;
+    }
+}
+
+// ---------------------------------------------------------------- option lists
+
+void Lib_FrmCons3::PreparaLista(const QString &titulo, bool casillas)
+{
+    setWindowTitle(titulo);
+    CmdNueva->setVisible(false);
+    OrdenarPorLwv = true;
+    sql.clear();
+    gConnString.clear();
+    CampoDevuelto = titulo;
+    CheckBoxes = casillas;
+    m_modelo.fijaCasillas(casillas);
+    m_columnasActivas = 1;
+    m_modelo.Comienza({titulo});
+    m_modelo.Termina();
+    combo(0)->setProperty("DataField", titulo);
+    combo(0)->setVisible(true);
+}
+
+void Lib_FrmCons3::AgregaOpcion(const QString &texto, bool marcada)
+{
+    m_modelo.AgregaFila({texto}, marcada);
+}
+
+void Lib_FrmCons3::AjustaAnchoLista(int caracteres)
+{
+    const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1024;
+    const int ancho = int(caracteres * 120 / twipsPorPixel());
+    resize(std::max(std::min(ancho, anchoPantalla), minimumSizeHint().width()), height());
+    ListView1->horizontalHeader()->setStretchLastSection(true);
+    ubicaCombos();
+}
+
+// ---------------------------------------------------------------- keys
+
+void Lib_FrmCons3::keyPressEvent(QKeyEvent *ev)
+{
+    if (ev->key() == Qt::Key_Escape) {
+        Cancelar();
+        return;
+    }
+    QDialog::keyPressEvent(ev);
+}
+
+void Lib_FrmCons3::resizeEvent(QResizeEvent *ev)
+{
+    QDialog::resizeEvent(ev);
+    ubicaCombos();
+}
+
+void Lib_FrmCons3::showEvent(QShowEvent *ev)
+{
+    QDialog::showEvent(ev);
+    ubicaCombos();
+}
+
+bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (ev->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(ev);
+        // The window sees F12 before the focused control.
+        if (k->key() == Qt::Key_F12) {
+            InformaFaltante();
+            return true;
+        }
+        if (obj == ListView1) {
+            teclaLista(k);
+            return k->isAccepted();
+        }
+        for (int i = 0; i < CmbSearch.size(); ++i)
+            if (obj == CmbSearch[i] || obj == CmbSearch[i]->lineEdit())
+                return teclaCombo(i, k);
+    } else if (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) {
+        for (int i = 0; i < CmbSearch.size(); ++i) {
+            if (obj != CmbSearch[i]->lineEdit())
+                continue;
+            QPalette p = CmbSearch[i]->lineEdit()->palette();
+            if (ev->type() == QEvent::FocusIn) {
+                m_comboActual = i;
+                p.setColor(QPalette::Base, QColor(0, 255, 255));
+            } else {
+                p.setColor(QPalette::Base, Qt::white);
+            }
+            CmbSearch[i]->lineEdit()->setPalette(p);
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+bool Lib_FrmCons3::teclaCombo(int indice, QKeyEvent *k)
+{
+    switch (k->key()) {
+    case Qt::Key_F5:
+        try {
+            Refina(indice);
+        } catch (const platform::VbError &e) {
+            qCWarning(lcQuery) << "refine:" << e.Description;
+        }
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        ListView1->setFocus();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Lib_FrmCons3::tecleaEnCombo(const QString &texto, bool borra)
+{
+    QComboBox *c = combo(std::clamp(m_comboActual, 0, int(CmbSearch.size()) - 1));
+    QString actual = c->currentText();
+    if (borra)
+        actual.chop(1);
+    else
+        actual += texto;
+    c->setFocus();
+    c->setEditText(actual);
+}
+
+int Lib_FrmCons3::cantidadColumna() const
+{
+    return IndiceColumna(kCantidad) - 1;
+}
+
+void Lib_FrmCons3::teclaLista(QKeyEvent *k)
+{
+    const int tecla = k->key();
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    const bool teclado = k->modifiers() & Qt::KeypadModifier;
+    k->accept();
+    try {
+        if (tecla == Qt::Key_Space && CheckBoxes) {
+            const int f = FilaSeleccionada();
+            if (f >= 0)
+                m_modelo.fijaMarcada(f, !m_modelo.marcada(f));
+            return;
+        }
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            Aceptar();
+            return;
+        }
+        if (UsaCantidades && (tecla == Qt::Key_Insert || tecla == Qt::Key_Delete)) {
+            const int f = FilaSeleccionada();
+            const int c = cantidadColumna();
+            if (f < 0 || c < 0)
+                return; // no row or no quantity column: nothing to change
+            const double actual = platform::Val(m_modelo.celda(f, c));
+            const bool soloShift = (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+            if (tecla == Qt::Key_Insert && soloShift) {
+                const auto r = platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
+                                                  QStringLiteral("Carga de Datos"),
+                                                  m_modelo.celda(f, c));
+                const double cantidad = r ? platform::Val(*r) : 0;
+                m_modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
+                m_modelo.fijaMarcada(f, true);
+            } else if (tecla == Qt::Key_Insert && !shift) {
+                m_modelo.fijaCelda(f, c, platform::NumberText(actual + 1, 1));
+                m_modelo.fijaMarcada(f, true);
+            } else if (tecla == Qt::Key_Delete && !shift) {
+                const double n = actual - 1;
+                if (n > 0) {
+                    m_modelo.fijaCelda(f, c, platform::NumberText(n, 1));
+                } else {
+                    m_modelo.fijaMarcada(f, false);
+                    m_modelo.fijaCelda(f, c, QStringLiteral("0.00"));
+                }
+            }
+            return;
+        }
+        // Typing in the list goes to the current search box: letters as capitals, digits
+        // from either keyboard part, the keypad's signs as themselves.
+        if (tecla == Qt::Key_Backspace) {
+            tecleaEnCombo(QString(), true);
+            return;
+        }
+        if (tecla == Qt::Key_Space) {
+            tecleaEnCombo(QStringLiteral(" "), false);
+            return;
+        }
+        if (tecla >= Qt::Key_A && tecla <= Qt::Key_Z) {
+            tecleaEnCombo(QString(QChar(tecla)), false);
+            return;
+        }
+        if ((tecla >= Qt::Key_0 && tecla <= Qt::Key_9)
+            || (teclado && QStringLiteral("*+-./").contains(k->text()) && !k->text().isEmpty())) {
+            tecleaEnCombo(teclado ? k->text() : QString(QChar(tecla)), false);
+            return;
+        }
+    } catch (const platform::VbError &e) {
+        data::TratamientoErrores(e, std::nullopt, QStringLiteral("ListView1_KeyDown"));
+        return;
+    }
+    k->ignore();
+}
+
+} // namespace query

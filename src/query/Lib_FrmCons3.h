@@ -1,0 +1,150 @@
+#pragma once
+
+// The modal list browse "Consulta...": one SELECT shown as a list with a search box above
+// each column. The user positions the list by typing, narrows the statement with F5, sorts
+// by a column (date columns through the database), enters quantities, marks rows, and
+// accepts or cancels; the query engine reads the choice back from the public variables.
+
+#include "ModeloConsulta.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTableView;
+
+namespace ado {
+class Recordset;
+}
+
+namespace query {
+
+class Lib_FrmCons3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit Lib_FrmCons3(QWidget *parent = nullptr);
+    ~Lib_FrmCons3() override;
+
+    // ---- Public variables: set by the engine before the window shows, read after ----
+    std::array<QVariant, 4> StkNivel; // row colours of articles by stock level
+    QString MuestraStock;             // colouring only when "SI"
+    QString sql;                      // the statement shown
+    QString CampoDevuelto;            // column whose value the choice returns
+    std::optional<QStringList> CmpsDevueltos; // further columns wanted in Valores
+    bool CheckBoxes = false;
+    QString gConnString;
+    QString ValorDevuelto;
+    QString FiltroInicial;  // first text of the first search box
+    QString CampoBusqueda;
+    bool OrdenarPorLwv = false; // the list sorts itself
+    std::optional<QStringList> Valores;
+    std::optional<QStringList> Cantidades;
+    bool UsaCantidades = false;
+    QString ValoresDefault; // rows pre-checked; "@10" widens the columns
+    bool CfgUsaConsultaLIKE = false;
+    // Rewrite the width file when the window unloads; set when the user sizes a column.
+    bool GrabarCfg = false;
+    bool UsarUDBC = false;
+
+    // ---- Controls ----
+    QPushButton *CmdNuevo = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *CmdTodos = nullptr;
+    QWidget *picFields = nullptr;
+    QVector<QComboBox *> CmbSearch;
+    QTableView *ListView1 = nullptr;
+    QPushButton *CmdAceptar = nullptr;
+    QPushButton *CmdCancelar = nullptr;
+    QPushButton *CmdNueva = nullptr;
+    QScrollBar *HScroll1() const;
+    ModeloConsulta &Modelo() { return m_modelo; }
+
+    // ---- Loading ----
+    // Runs the statement and rebuilds columns and rows; runs again after a refine, a new
+    // search and a date sort.
+    void Form_Load();
+    void Encolumnar(ado::Recordset &rs);
+    void Leer(ado::Recordset &rs, long Cdesde, long Cuantas);
+    void CalcularAncho();
+    // Writes the width file when GrabarCfg asks for it and empties the list.
+    void Form_Unload();
+
+    // ---- Searching and choosing ----
+    // 1-based index of the header named `Columna` (trimmed, any case), 0 when none.
+    int IndiceColumna(const QString &Columna) const;
+    // 1-based place of the first row, in the list's order, whose cell (first column when
+    // Clave <= 0, else column Clave) begins with QueValor; 0 when none.
+    long Busqueda(long Clave, const QString &QueValor) const;
+    void OrdenarPorFecha(const QString &Cual);
+    // What the user's actions do, also reachable from the keys and buttons.
+    void Refina(int combo);
+    void NuevaBusqueda();
+    void OrdenaColumna(int columna);
+    void Aceptar();
+    void Cancelar();
+    void InformaFaltante();
+    void AbreMantenimiento();
+
+    // The text the window keeps about its statement.
+    QString TablaConsulta() const { return m_tablaConsulta; }
+    QString ConsultaInicial() const { return m_consultaInicial; }
+    QString ConsultaBase() const { return m_consultaBase; }
+    bool EsArticulos() const { return m_esArticulos; }
+    int ComboActual() const { return m_comboActual; }
+    // The selected row's place in the list (0-based), -1 when none.
+    int FilaSeleccionada() const;
+    void SeleccionaFila(int fila);
+    // A column's width in twips, as the width file keeps it.
+    int AnchoTwips(int columna) const;
+    // The width file of the program folder.
+    static QString RutaAnchos();
+
+    // Option lists and text files: one column headed by the title, rows added by the
+    // caller; no statement runs.
+    void PreparaLista(const QString &titulo, bool casillas);
+    void AgregaOpcion(const QString &texto, bool marcada = false);
+    void AjustaAnchoLista(int caracteres);
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+    void keyPressEvent(QKeyEvent *ev) override;
+    void resizeEvent(QResizeEvent *ev) override;
+    void showEvent(QShowEvent *ev) override;
+
+private:
+    QComboBox *combo(int i);
+    void ubicaCombos();
+    void teclaLista(QKeyEvent *ev);
+    bool teclaCombo(int indice, QKeyEvent *ev);
+    void tecleaEnCombo(const QString &texto, bool borra);
+    void busquedaAnticipada(int indice);
+    void CargarAnchos();
+    void GrabarAnchos();
+    QString valorDeColumna(int fila, int indice) const;
+    double twipsPorPixel() const;
+    int cantidadColumna() const;
+
+    ModeloConsulta m_modelo;
+    QWidget *m_tira = nullptr; // the search boxes' strip above the list
+    QString m_tablaConsulta;
+    QString m_consultaInicial;
+    QString m_consultaBase;
+    QString m_ordenFecha; // the ORDER BY a date sort added, replaced by the next one
+    bool m_esArticulos = false;
+    int m_comboActual = 0;
+    int m_columnasActivas = 0;
+    int m_claveOrden = 0;
+    Qt::SortOrder m_orden = Qt::AscendingOrder;
+    bool m_cargada = false;
+    bool m_ubicando = false;
+};
+
+} // namespace query

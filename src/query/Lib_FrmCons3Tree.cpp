@@ -1,0 +1,395 @@
+#include "Lib_FrmCons3Tree.h"
+
+#include "Log.h"
+
+#include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
+#include "data/SqlText.h"
+#include "data/ValueText.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+using platform::InStr;
+using platform::Trim;
+
+int errorArbol(const platform::VbError &e)
+{
+    return data::TratamientoErrores(e, std::nullopt, QStringLiteral("ArmarTreeVAutomatico"));
+}
+
+struct FilaArbol {
+    QVariant codigo;
+    QString descripcion;
+    QVariant relativo;
+};
+
+// Every row at once, before the first node is added.
+std::vector<FilaArbol> leeFilas(QString &sql, bool conRelativo)
+{
+    std::vector<FilaArbol> filas;
+    ado::Recordset rs;
+    data::DB_Dll &db = data::gDB();
+    db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly);
+    if (rs.State() != ado::adStateOpen || (rs.BOF() && rs.EOF_()))
+        return filas;
+    const int relativo = conRelativo && rs.fieldCount() > 2 ? 2 : -1;
+    while (!rs.EOF_()) {
+        FilaArbol f;
+        f.codigo = rs.Fields(0).Value();
+        f.descripcion = rs.fieldCount() > 1 ? data::standardText(rs.Fields(1).Value()) : QString();
+        if (relativo > 0)
+            f.relativo = rs.Fields(relativo).Value();
+        filas.push_back(std::move(f));
+        rs.MoveNext();
+    }
+    db.CierraRecordset(rs);
+    return filas;
+}
+
+} // namespace
+
+Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Lib_FrmCons3Tree"));
+    setWindowTitle(QStringLiteral("Consulta..."));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    picFields = new QWidget(this);
+    CmbSearch = new QComboBox(picFields);
+    CmbSearch->setObjectName(QStringLiteral("CmbSearch0"));
+    CmbSearch->setEditable(true);
+    CmbSearch->setInsertPolicy(QComboBox::NoInsert);
+    CmbSearch->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
+    CmbSearch->lineEdit()->installEventFilter(this);
+    TreeV = new QTreeView(picFields);
+    TreeV->setObjectName(QStringLiteral("TreeV"));
+    TreeV->setModel(&m_modelo);
+    TreeV->setHeaderHidden(true);
+    TreeV->setUniformRowHeights(true);
+    TreeV->setRootIsDecorated(true);
+    TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeV->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *panel = new QVBoxLayout(picFields);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(2);
+    panel->addWidget(CmbSearch);
+    panel->addWidget(TreeV, 1);
+
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    CmdAceptar->setDefault(true);
+    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    CmdCancelar->setAutoDefault(false);
+    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
+    CmdNueva->setAutoDefault(false);
+    const int anchoBoton = fontMetrics().horizontalAdvance(QStringLiteral("Nueva Busqueda")) + 40;
+    auto *abajo = new QHBoxLayout;
+    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva}) {
+        b->setMinimumWidth(anchoBoton);
+        abajo->addWidget(b);
+    }
+    abajo->addStretch(1);
+    auto *todo = new QVBoxLayout(this);
+    todo->setContentsMargins(4, 4, 4, 4);
+    todo->addWidget(picFields, 1);
+    todo->addLayout(abajo);
+
+    const QFontMetrics fm(font());
+    resize(std::max(fm.horizontalAdvance(QString(50, u'X')), 3 * anchoBoton + 40),
+           fm.height() * 22);
+
+    connect(CmbSearch, &QComboBox::editTextChanged, this, [this](const QString &t) { BuscaNodo(t); });
+    connect(CmbSearch, &QComboBox::activated, this,
+            [this] { BuscaNodo(CmbSearch->currentText()); });
+    connect(TreeV, &QTreeView::doubleClicked, this, [this] { Aceptar(); });
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
+    connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
+}
+
+Lib_FrmCons3Tree::~Lib_FrmCons3Tree() = default;
+
+QString Lib_FrmCons3Tree::CodigoDe(int nodo) const
+{
+    return nodo < 0 ? QString() : m_modelo.nodo(nodo).clave.mid(1);
+}
+
+int Lib_FrmCons3Tree::NodoSeleccionado() const
+{
+    const QModelIndex i = TreeV->currentIndex();
+    if (!i.isValid() || !TreeV->selectionModel()->isSelected(i))
+        return -1;
+    return m_modelo.nodoDe(i);
+}
+
+void Lib_FrmCons3Tree::Form_Load()
+{
+    platform::RunSteps(
+        {
+            [&] { Valores = QStringList(); },
+            [&] { m_modelo.Comienza(), m_modelo.Termina(); },
+            [&] { m_modelo.fijaCasillas(CheckBoxes); },
+            [&] {
+                m_familias = InStr(sql, QStringLiteral("v_ta_familias")) > 0;
+                if (m_familias)
+                    ArmarTreeVFamilias();
+                else
+                    armarTreeVGenerico();
+            },
+        },
+        [](const platform::VbError &e) {
+            return data::TratamientoErrores(e, std::nullopt, QStringLiteral("FORM_LOAD"));
+        });
+}
+
+void Lib_FrmCons3Tree::comienzaArbol()
+{
+    m_modelo.Comienza();
+    m_raiz = m_modelo.Agrega(-1, QStringLiteral("A"), QStringLiteral("Consulta..."));
+}
+
+void Lib_FrmCons3Tree::terminaArbol()
+{
+    m_modelo.Termina();
+    TreeV->expand(m_modelo.indiceDe(m_raiz));
+}
+
+void Lib_FrmCons3Tree::armarTreeVGenerico()
+{
+    comienzaArbol();
+    std::vector<FilaArbol> filas;
+    platform::RunSteps({[&] { filas = leeFilas(sql, false); }}, errorArbol);
+    size_t i = 0;
+    while (i < filas.size()) {
+        try {
+            const FilaArbol &f = filas[i];
+            if (f.codigo.isNull())
+                throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
+            const QString codigo = data::standardText(f.codigo);
+            const QString clave = u'A' + codigo;
+            // The parent is the longest key already in the tree that begins this one,
+            // without regard to case; the root "A" begins every key.
+            const QString mayusculas = clave.toUpper();
+            int padre = m_raiz;
+            for (qsizetype largo = mayusculas.size(); largo >= 1; --largo) {
+                const int n = m_modelo.BuscaClaveSinCaso(mayusculas.left(largo));
+                if (n >= 0) {
+                    padre = n;
+                    break;
+                }
+            }
+            m_modelo.Agrega(padre, clave, codigo + QStringLiteral(" - ") + f.descripcion);
+            ++i;
+        } catch (const platform::VbError &e) {
+            const int r = errorArbol(e);
+            if (r == platform::ActionNext)
+                ++i;
+            else if (r != platform::ActionRetry)
+                break;
+        }
+    }
+    terminaArbol();
+}
+
+void Lib_FrmCons3Tree::ArmarTreeVFamilias()
+{
+    comienzaArbol();
+    sql = QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, ")
+        + QStringLiteral("(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  ")
+        + QStringLiteral(" Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) "
+                         "< Len(LTrim(RTrim(b.IdFamilia)))) ")
+        + QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b "
+                         "Where IdFamilia<>'' ORDER BY IdFamilia");
+    std::vector<FilaArbol> filas;
+    platform::RunSteps({[&] { filas = leeFilas(sql, true); }}, errorArbol);
+    size_t i = 0;
+    while (i < filas.size()) {
+        try {
+            const FilaArbol &f = filas[i];
+            const QString codigo = data::standardText(f.codigo);
+            int padre = m_raiz;
+            if (!f.relativo.isNull()) {
+                padre = m_modelo.BuscaClave(u'A' + data::standardText(f.relativo));
+                if (padre < 0)
+                    throw platform::VbError(35601, QStringLiteral("No se encontró el elemento"));
+            }
+            m_modelo.Agrega(padre, u'A' + codigo, codigo + QStringLiteral(" - ") + f.descripcion);
+            ++i;
+        } catch (const platform::VbError &e) {
+            const int r = errorArbol(e);
+            if (r == platform::ActionNext)
+                ++i;
+            else if (r != platform::ActionRetry)
+                break;
+        }
+    }
+    terminaArbol();
+}
+
+void Lib_FrmCons3Tree::NuevaBusqueda()
+{
+    if (m_familias)
+        ArmarTreeVFamilias();
+    else
+        armarTreeVGenerico();
+}
+
+void Lib_FrmCons3Tree::Refina()
+{
+    CmbSearch->setProperty("DataField", QStringLiteral("Descripcion"));
+    QString base = sql, cola;
+    if (const int p = InStr(sql, QStringLiteral("order by")); p > 0) {
+        cola = sql.mid(p - 1);
+        base = sql.left(p - 1);
+    }
+    const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
+                                                                 : QStringLiteral(" WHERE ");
+    sql = base + une + QStringLiteral("Descripcion LIKE ")
+        + data::quotedLiteral(u'%' + CmbSearch->currentText() + u'%') + u' ' + cola;
+    CmbSearch->setEditText(QString());
+    Form_Load();
+}
+
+void Lib_FrmCons3Tree::BuscaNodo(const QString &texto)
+{
+    for (int n = 0; n < m_modelo.cuenta(); ++n) {
+        const QString &t = m_modelo.nodo(n).texto;
+        const qsizetype guion = t.indexOf(u'-');
+        const QString codigo = guion < 0 ? QString() : Trim(t.left(guion));
+        const QString descripcion = guion < 0 ? Trim(t) : Trim(t.mid(guion + 1));
+        auto empieza = [&](const QString &parte) {
+            return QStringView(parte).left(texto.size()).compare(texto, Qt::CaseInsensitive) == 0
+                && parte.size() >= texto.size();
+        };
+        if (empieza(codigo) || empieza(descripcion)) {
+            const QModelIndex i = m_modelo.indiceDe(n);
+            TreeV->setCurrentIndex(i);
+            TreeV->scrollTo(i);
+            return;
+        }
+    }
+}
+
+QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,
+                                     const QString &codigo)
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    if (!db.ExisteEnTabla(tabla, codigo, campo, &rs, 8, QString(), true))
+        return QString();
+    const QString valor = data::standardText(rs.value(CampoDevuelto));
+    db.CierraRecordset(rs);
+    return valor;
+}
+
+void Lib_FrmCons3Tree::Aceptar()
+{
+    const QString campo = CampoDevuelto.toUpper();
+    try {
+        if (CheckBoxes) {
+            if (!Valores)
+                Valores = QStringList();
+            for (int n = 0; n < m_modelo.cuenta(); ++n) {
+                if (!m_modelo.nodo(n).marcado)
+                    continue;
+                const QString codigo = Trim(CodigoDe(n));
+                if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
+                    Valores->append(codigo);
+                } else if (campo == QLatin1String("IDPOSICION")) {
+                    data::DB_Dll &db = data::gDB();
+                    ado::Recordset rs;
+                    if (db.ExisteEnTabla(QStringLiteral("MA_POSICIONES"), codigo,
+                                         QStringLiteral("IDPOSICION"), &rs, 8, QString(), true))
+                        Valores->append(data::standardText(rs.value(CampoDevuelto)));
+                }
+            }
+            accept();
+            return;
+        }
+        const int n = NodoSeleccionado();
+        if (n < 0)
+            return; // nothing chosen yet: the window stays open
+        const QString codigo = CodigoDe(n);
+        if (campo == QLatin1String("IDFAMILIA")) {
+            ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
+                                       QStringLiteral("IDFAMILIA"), codigo);
+        } else if (campo == QLatin1String("IDPOSICION")) {
+            ValorDevuelto = buscaValor(QStringLiteral("MA_POSICIONES"), QStringLiteral("IDPOSICION"),
+                                       codigo);
+        } else if (campo == QLatin1String("CODIGO")) {
+            data::DB_Dll &db = data::gDB();
+            ado::Recordset rs;
+            if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"), &rs,
+                                 8, QString(), true))
+                ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
+            else
+                ValorDevuelto = buscaValor(QStringLiteral("PLANOR"), QStringLiteral("CODIGO"), codigo);
+        }
+        accept();
+    } catch (const platform::VbError &e) {
+        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    }
+}
+
+void Lib_FrmCons3Tree::Cancelar()
+{
+    ValorDevuelto.clear();
+    CmpsDevueltos.reset();
+    Valores.reset();
+    reject();
+}
+
+void Lib_FrmCons3Tree::Form_Unload()
+{
+    m_modelo.Comienza();
+    m_modelo.Termina();
+}
+
+void Lib_FrmCons3Tree::keyPressEvent(QKeyEvent *ev)
+{
+    if (ev->key() == Qt::Key_Escape) {
+        Cancelar();
+        return;
+    }
+    QDialog::keyPressEvent(ev);
+}
+
+bool Lib_FrmCons3Tree::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == CmbSearch->lineEdit() && ev->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(ev)->key()) {
+        case Qt::Key_F5:
+            try {
+                Refina();
+            } catch (const platform::VbError &e) {
+                qCWarning(lcQuery) << "tree refine:" << e.Description;
+            }
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            TreeV->setFocus();
+            return false;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(obj, ev);
+}
+
+} // namespace query

@@ -1,0 +1,74 @@
+#pragma once
+
+// The modal tree browse "Consulta...": rows of a code-and-description query as a tree, a
+// code hanging under the longest code already shown that begins it (article families by
+// their computed parent instead). The user finds a node by typing, narrows the query with
+// F5 and ticks nodes; the query engine reads the choice back from the public variables.
+
+#include "ModeloArbol.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <optional>
+
+class QComboBox;
+class QPushButton;
+class QTreeView;
+
+namespace query {
+
+class Lib_FrmCons3Tree : public QDialog {
+    Q_OBJECT
+public:
+    explicit Lib_FrmCons3Tree(QWidget *parent = nullptr);
+    ~Lib_FrmCons3Tree() override;
+
+    // ---- Public variables ----
+    QString sql;           // code first, description second
+    QString CampoDevuelto; // "IDFAMILIA", "IDPOSICION" or "CODIGO"
+    bool CheckBoxes = false;
+    QString ValorDevuelto;
+    std::optional<QStringList> Valores;
+    std::optional<QStringList> CmpsDevueltos;
+
+    // ---- Controls ----
+    QWidget *picFields = nullptr;
+    QComboBox *CmbSearch = nullptr;
+    QTreeView *TreeV = nullptr;
+    QPushButton *CmdAceptar = nullptr;
+    QPushButton *CmdCancelar = nullptr;
+    QPushButton *CmdNueva = nullptr;
+    ModeloArbol &Modelo() { return m_modelo; }
+
+    void Form_Load();
+    void ArmarTreeVFamilias();
+    void NuevaBusqueda();
+    void Refina();
+    // Selects the first node, in node order, whose code or description begins with the
+    // text; nothing changes without a match.
+    void BuscaNodo(const QString &texto);
+    void Aceptar();
+    void Cancelar();
+    void Form_Unload();
+
+    // The code of a node: its key without the leading "A".
+    QString CodigoDe(int nodo) const;
+    int NodoSeleccionado() const;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+    void keyPressEvent(QKeyEvent *ev) override;
+
+private:
+    void armarTreeVGenerico();
+    void comienzaArbol();
+    void terminaArbol();
+    QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
+
+    ModeloArbol m_modelo;
+    int m_raiz = -1;
+    bool m_familias = false;
+};
+
+} // namespace query

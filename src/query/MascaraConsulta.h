@@ -1,0 +1,42 @@
+#pragma once
+
+// The query-mask file "consultas.qvr": fixed records prepared outside the program, one per
+// table, telling the browse which columns to show and which condition to apply.
+
+#include <QString>
+
+#include <optional>
+
+namespace query {
+
+// One record as the program uses it, its texts cleaned (NUL and byte 255 removed,
+// trimmed; Campos only trimmed of blanks).
+struct MascaraConsulta {
+    QString Tabla;
+    QString Campos;
+    QString Condicion;
+};
+
+// Record layout: reserved, table, columns, condition, reserved.
+constexpr int kLargoRegistroMascara = 1202;
+constexpr int kPosTabla = 100, kLargoTabla = 100;
+constexpr int kPosCampos = 200, kLargoCampos = 500;
+constexpr int kPosCondicion = 700, kLargoCondicion = 500;
+
+// The first record whose table matches `tabla` (trimmed, any case). A missing file or a
+// file without such a record gives nothing; a record cut short at the end of the file is
+// not read.
+std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const QString &tabla);
+
+// A table or column name that may enter a statement as it stands: one or more plain
+// names joined by ".", each letters, digits, "_", "@", "#" or "$" (not starting with a
+// digit or "$"), or a bracketed name without "]" inside.
+bool EsIdentificadorSimple(const QString &nombre);
+// A column-list entry: "*", a plain name, or a plain name with an alias ("X AS Y", "X Y").
+bool EsColumnaSimple(const QString &columna);
+
+// The name as it may enter a statement: plain names unchanged, any other bracketed with
+// its "]" doubled.
+QString NombreEnSentencia(const QString &nombre);
+
+} // namespace query
