@@ -280,9 +280,8 @@ void Lib_ClsCons3::ConsultaSearch(const QString &sql, QStringList *CmpsDevueltos
         ventana->ValoresDefault = ValoresDefault;
         if (CmpsDevueltosLlamador)
             ventana->CmpsDevueltos = *CmpsDevueltosLlamador;
+        // The load gives the window empty value lists, as its first showing would.
         ventana->Form_Load();
-        ventana->Valores.reset();
-        ventana->Cantidades.reset();
         if (Checks)
             ventana->Modelo().desmarcaTodas();
         platform::ExecModal(*ventana);

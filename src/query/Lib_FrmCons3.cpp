@@ -180,7 +180,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     QHeaderView *encabezado = ListView1->horizontalHeader();
     connect(encabezado, &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColumna(c); });
     connect(encabezado, &QHeaderView::sectionResized, this, [this] {
-        if (!m_ubicando && QApplication::mouseButtons() != Qt::NoButton)
+        if (!m_ubicando)
             GrabarCfg = true; // the user sized a column: remember it
         ubicaCombos();
     });
@@ -195,7 +195,13 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     connect(CmdTodos, &QPushButton::clicked, this, [this] { m_modelo.invierteMarcas(); });
 }
 
-Lib_FrmCons3::~Lib_FrmCons3() = default;
+Lib_FrmCons3::~Lib_FrmCons3()
+{
+    // The list, its header and the search boxes go while the model and the box list
+    // they use still stand.
+    m_cerrando = true;
+    delete picFields;
+}
 
 QScrollBar *Lib_FrmCons3::HScroll1() const
 {
@@ -461,6 +467,8 @@ void Lib_FrmCons3::CalcularAncho()
 
 void Lib_FrmCons3::ubicaCombos()
 {
+    if (m_cerrando)
+        return;
     QHeaderView *h = ListView1->horizontalHeader();
     const int x0 = ListView1->frameWidth();
     for (int i = 0; i < CmbSearch.size(); ++i) {
@@ -552,8 +560,7 @@ long Lib_FrmCons3::Busqueda(long Clave, const QString &QueValor) const
     const QString valor = Trim(QueValor);
     const int n = m_modelo.filas();
     for (int f = 0; f < n; ++f) {
-        const QString celda = Trim(m_modelo.celda(f, columna));
-        if (QStringView(celda).left(valor.size()).compare(valor, Qt::CaseInsensitive) == 0)
+        if (Trim(m_modelo.celda(f, columna)).startsWith(valor, Qt::CaseInsensitive))
             return f + 1;
     }
     return 0;
@@ -852,6 +859,8 @@ void Lib_FrmCons3::showEvent(QShowEvent *ev)
 
 bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
 {
+    if (m_cerrando)
+        return false;
     if (ev->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(ev);
         // The window sees F12 before the focused control.
@@ -868,7 +877,7 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
                 return teclaCombo(i, k);
     } else if (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) {
         for (int i = 0; i < CmbSearch.size(); ++i) {
-            if (obj != CmbSearch[i]->lineEdit())
+            if (obj != CmbSearch[i] && obj != CmbSearch[i]->lineEdit())
                 continue;
             QPalette p = CmbSearch[i]->lineEdit()->palette();
             if (ev->type() == QEvent::FocusIn) {

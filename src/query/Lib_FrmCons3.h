@@ -145,6 +145,7 @@ private:
     Qt::SortOrder m_orden = Qt::AscendingOrder;
     bool m_cargada = false;
     bool m_ubicando = false;
+    bool m_cerrando = false;
 };
 
 } // namespace query

@@ -121,7 +121,12 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
     connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
 }
 
-Lib_FrmCons3Tree::~Lib_FrmCons3Tree() = default;
+Lib_FrmCons3Tree::~Lib_FrmCons3Tree()
+{
+    // The tree goes while its model still stands.
+    CmbSearch->lineEdit()->removeEventFilter(this);
+    delete picFields;
+}
 
 QString Lib_FrmCons3Tree::CodigoDe(int nodo) const
 {
@@ -271,11 +276,8 @@ void Lib_FrmCons3Tree::BuscaNodo(const QString &texto)
         const qsizetype guion = t.indexOf(u'-');
         const QString codigo = guion < 0 ? QString() : Trim(t.left(guion));
         const QString descripcion = guion < 0 ? Trim(t) : Trim(t.mid(guion + 1));
-        auto empieza = [&](const QString &parte) {
-            return QStringView(parte).left(texto.size()).compare(texto, Qt::CaseInsensitive) == 0
-                && parte.size() >= texto.size();
-        };
-        if (empieza(codigo) || empieza(descripcion)) {
+        if (codigo.startsWith(texto, Qt::CaseInsensitive)
+            || descripcion.startsWith(texto, Qt::CaseInsensitive)) {
             const QModelIndex i = m_modelo.indiceDe(n);
             TreeV->setCurrentIndex(i);
             TreeV->scrollTo(i);

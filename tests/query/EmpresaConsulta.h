@@ -1,0 +1,97 @@
+#pragma once
+
+// A query-browser test's own company: the demo company's data in a temporary database
+// "EMPRESA", opened as the main connection, a temporary program folder, a fresh query
+// engine pointed at that folder's "consultas.qvr", and scripted boxes.
+
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+
+#include "data/DB_Dll.h"
+#include "db/DemoCompany.h"
+#include "platform/Runtime.h"
+#include "query/Lib_ClsCons3.h"
+#include "query/MascaraConsulta.h"
+#include "startup/KXStuffContable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+class EmpresaConsulta {
+public:
+    explicit EmpresaConsulta(const QStringList &datos = {})
+    {
+        restablece();
+        db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"),
+                            db::demoScripts(QStringLiteral("company")) + datos);
+        data::DB_Dll &d = data::gDB();
+        d.setgCnn(db.open(QStringLiteral("EMPRESA")));
+        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("EMPRESA"));
+        d.gEsAdmin = true;
+        d.gUsuario = QStringLiteral("demo");
+        nuevaConsulta();
+    }
+    // A fresh engine, as the start-up hands it over; it reads the settings again.
+    void nuevaConsulta()
+    {
+        query::resetConsulta();
+        startup::InvalidaCacheCfg();
+        query::Lib_ClsCons3 &c = query::gConsulta();
+        c.gConnString = data::gDB().gConnString;
+        c.gUsarMascarasConsultas = true;
+        c.gRutaMascaraConsultas = env.path(QStringLiteral("consultas.qvr"));
+    }
+    ~EmpresaConsulta() { restablece(); }
+
+    // One record of the query-mask file, fields padded with `relleno`.
+    static QByteArray registro(const QString &tabla, const QString &campos,
+                               const QString &condicion = QString(), char relleno = ' ',
+                               char rellenoCampos = ' ')
+    {
+        QByteArray r(query::kLargoRegistroMascara, ' ');
+        auto pon = [&](int pos, int largo, const QString &texto, char con) {
+            QByteArray b = texto.toLatin1().left(largo);
+            b.append(QByteArray(largo - b.size(), con));
+            r.replace(pos, largo, b);
+        };
+        pon(query::kPosTabla, query::kLargoTabla, tabla, relleno);
+        pon(query::kPosCampos, query::kLargoCampos, campos, rellenoCampos);
+        pon(query::kPosCondicion, query::kLargoCondicion, condicion, relleno);
+        return r;
+    }
+    void escribeMascaras(const QByteArray &contenido) const
+    {
+        QFile f(env.path(QStringLiteral("consultas.qvr")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(contenido);
+    }
+    QVariant valor(const QString &sql) const
+    {
+        ado::Recordset rs = data::gDB().gCnn().Execute(sql);
+        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+    }
+    void ejecuta(const QString &sql) const { data::gDB().gCnn().Execute(sql); }
+    // A setting replaced (the demo company carries some of them).
+    static QString config(const QString &clave, const QString &valor)
+    {
+        return QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'\nGO\n"
+                              "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')")
+            .arg(clave, valor);
+    }
+
+    testsupport::ScriptedDialogs dialogos;
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+
+private:
+    static void restablece()
+    {
+        query::resetConsulta();
+        data::resetInstances();
+        startup::InvalidaCacheCfg();
+        startup::gTablaConfiguracion.clear();
+        platform::setExeName(QString());
+    }
+};

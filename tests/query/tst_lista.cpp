@@ -1,0 +1,346 @@
+// The list browse as the user meets it: the engine opens it over the demo company, the
+// test types, clicks and presses keys on the real window, and reads what comes back.
+#include "EmpresaConsulta.h"
+#include "Navegacion.h"
+#include "TestRegistry.h"
+
+#include "query/Lib_ClsCons3.h"
+#include "query/Lib_FrmCons3.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using query::gConsulta;
+using query::Lib_FrmCons3;
+
+namespace {
+
+const QByteArray kMascaras = EmpresaConsulta::registro("PLANOR", "CODIGO|DESCRIPCION")
+    + EmpresaConsulta::registro("TA_CCOSTO", "DESCRIPCION|CODIGO");
+
+void lista(EmpresaConsulta &e, std::function<void(Lib_FrmCons3 &)> act)
+{
+    navega<Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", std::move(act));
+}
+
+QStringList columna(Lib_FrmCons3 &w, int c)
+{
+    QStringList r;
+    for (int f = 0; f < w.Modelo().filas(); ++f)
+        r << w.Modelo().celda(f, c);
+    return r;
+}
+
+QLineEdit *caja(Lib_FrmCons3 &w, int i)
+{
+    return w.CmbSearch[i]->lineEdit();
+}
+
+void clicEncabezado(Lib_FrmCons3 &w, int c)
+{
+    QHeaderView *h = w.ListView1->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+}
+
+} // namespace
+
+class TstLista : public QObject {
+    Q_OBJECT
+private slots:
+    // F5 on the account table as the main window asks for it: accounts whose description
+    // begins with a typed text; the user types ahead and presses Enter.
+    void accountBrowseReturnsTheChosenCode()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        QString where = "DESCRIPCION LIKE 'Caja%'";
+        QString png;
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.windowTitle(), QString("Consulta..."));
+            QCOMPARE(w.sql.trimmed(), QString("SELECT TOP 100 CODIGO,DESCRIPCION FROM PLANOR  "
+                                              "with(nolock)  WHERE  (DESCRIPCION LIKE 'Caja%')  "
+                                              "ORDER BY CODIGO"));
+            QCOMPARE(w.Modelo().encabezados(), QStringList({"CODIGO", "DESCRIPCION"}));
+            QCOMPARE(columna(w, 0), QStringList({"1101", "110101", "11010101", "11010102"}));
+            QCOMPARE(w.TablaConsulta(), QString("PLANOR"));
+            QVERIFY(w.CmbSearch[0]->isVisible() && w.CmbSearch[1]->isVisible());
+            QCOMPARE(w.CmbSearch[1]->property("DataField").toString(), QString("DESCRIPCION"));
+            QCOMPARE(w.CmbSearch[0]->toolTip(), QString("F5 realiza nueva busqueda"));
+            // Each search box sits over its column.
+            QHeaderView *h = w.ListView1->horizontalHeader();
+            QVERIFY(qAbs(w.CmbSearch[1]->x() - h->sectionViewportPosition(1)) < 6);
+            // Type-ahead in the description's box: "caja p" selects "Caja Pesos".
+            QTest::keyClicks(caja(w, 1), "caja p");
+            QCOMPARE(w.FilaSeleccionada(), 2);
+            QTest::keyClicks(caja(w, 1), "zz"); // no match: the selection stays
+            QCOMPARE(w.FilaSeleccionada(), 2);
+            png = guardaImagen(w, "lista_cuentas");
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("PLANOR", nullptr, QString(), nullptr, &where);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("11010101"));
+        QVERIFY(c.Valores && c.Valores->isEmpty());
+        QVERIFY(c.CampoDevuelto.isEmpty());
+        QVERIFY(!png.isEmpty());
+    }
+
+    // Cancel returns nothing, and no list; the next call starts from a fresh window.
+    void cancelReturnsNothing()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        lista(e, [](Lib_FrmCons3 &w) {
+            w.SeleccionaFila(0);
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        lista(e, [](Lib_FrmCons3 &w) {
+            QVERIFY(w.ConsultaInicial().startsWith("SELECT TOP 100 DESCRIPCION,CODIGO FROM TA_CCOSTO"));
+            w.CmdCancelar->click();
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        QStringList pedidas{"DESCRIPCION"};
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("PLANOR", &pedidas);
+        QVERIFY(c.ValorDevuelto.isEmpty());
+        QVERIFY(!c.Valores);
+        QVERIFY(pedidas.isEmpty());
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("TA_CCOSTO");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // F5 narrows the statement (contains-words mode of the demo company), twice on two
+    // boxes; a quote in the text cannot end the literal; "Nueva Busqueda" drops both.
+    void refineLikeTwiceAndNewSearch()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        lista(e, [](Lib_FrmCons3 &w) {
+            QVERIFY(w.CfgUsaConsultaLIKE);
+            const int todas = w.Modelo().filas();
+            QCOMPARE(todas, 100);
+            QTest::keyClicks(caja(w, 1), "deud vent");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY(w.sql.contains("WHERE DESCRIPCION LIKE '%deud%vent%' ORDER BY CODIGO"));
+            QVERIFY(caja(w, 1)->text().isEmpty());
+            const int deudores = w.Modelo().filas();
+            QVERIFY(deudores > 0 && deudores < todas);
+            for (const QString &d : columna(w, 1))
+                QVERIFY(d.contains("deud", Qt::CaseInsensitive));
+            QTest::keyClicks(caja(w, 0), "1");
+            QTest::keyClick(caja(w, 0), Qt::Key_F5);
+            QVERIFY(w.sql.contains("AND CODIGO LIKE '%1%'"));
+            QVERIFY(w.Modelo().filas() <= deudores);
+            QTest::keyClicks(caja(w, 1), "d'Or");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY(w.sql.contains("DESCRIPCION LIKE '%d''Or%'"));
+            QCOMPARE(w.Modelo().filas(), 0);
+            QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+            QCOMPARE(w.Modelo().filas(), todas);
+            QVERIFY(!w.sql.contains("LIKE"));
+            QVERIFY(w.CmbSearch[0]->lineEdit()->hasFocus());
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // Prefix mode: "*" stands for any run of characters and the text is a beginning.
+    void refinePrefixMode()
+    {
+        EmpresaConsulta e({EmpresaConsulta::config("UsaConsultaLike", "NO")});
+        e.escribeMascaras(kMascaras);
+        lista(e, [](Lib_FrmCons3 &w) {
+            QVERIFY(!w.CfgUsaConsultaLIKE);
+            QTest::keyClicks(caja(w, 1), "caja*pe");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY(w.sql.contains("WHERE DESCRIPCION LIKE 'caja%pe%'"));
+            QCOMPARE(columna(w, 1), QStringList({"Caja Pesos"}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // Header clicks sort the list itself: the first click descending, the next ascending.
+    // A date column is sorted by the database; a refine after it keeps a valid statement
+    // and the date order.
+    void sortByColumnAndByDate()
+    {
+        EmpresaConsulta e({"INSERT INTO MV_EJERCICIOS (PERIODO, Descripcion, [Fecha Desde]) "
+                           "VALUES (3, 'Ejercicio 2022', '2022-01-01T00:00:00')"});
+        lista(e, [](Lib_FrmCons3 &w) {
+            QVERIFY(w.OrdenarPorLwv);
+            QCOMPARE(columna(w, 0), QStringList({"1", "2", "3"}));
+            clicEncabezado(w, 1);
+            QCOMPARE(columna(w, 1), QStringList({"Ejercicio 2024", "Ejercicio 2023",
+                                                 "Ejercicio 2022"}));
+            clicEncabezado(w, 1);
+            QCOMPARE(columna(w, 1), QStringList({"Ejercicio 2022", "Ejercicio 2023",
+                                                 "Ejercicio 2024"}));
+            clicEncabezado(w, 0); // the order is one setting: now descending
+            QCOMPARE(columna(w, 0), QStringList({"3", "2", "1"}));
+            clicEncabezado(w, 2); // "Fecha Desde": through the database
+            QVERIFY(!w.OrdenarPorLwv);
+            QVERIFY(w.sql.contains("order by [Fecha Desde]"));
+            QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
+            QTest::keyClicks(caja(w, 1), "ejercicio 202");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY(w.sql.contains("WHERE Descripcion LIKE '%ejercicio%202%' order by [Fecha Desde]"));
+            QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT PERIODO, Descripcion, [Fecha Desde] FROM MV_EJERCICIOS");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // Quantities: Shift+Insert asks (3, then a blank), Insert adds one, Delete takes one
+    // and clears the mark at nothing; the marked rows come back in list order.
+    void quantitiesAndMarks()
+    {
+        EmpresaConsulta e;
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.Modelo().encabezados().last(), QString("**Cantidad**"));
+            for (int f = 0; f < w.Modelo().filas(); ++f)
+                QVERIFY(!w.Modelo().marcada(f)); // the engine clears the marks it was given
+            w.ListView1->setFocus();
+            e.dialogos.expectInput("Ingrese la Cantidad del Articulo...", QString("3"));
+            w.SeleccionaFila(0);
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(e.dialogos.last().title, QString("Carga de Datos"));
+            QCOMPARE(w.Modelo().celda(0, 2), QString("3.00"));
+            QVERIFY(w.Modelo().marcada(0));
+            e.dialogos.expectInput("Cantidad", QString(""));
+            w.SeleccionaFila(1);
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
+            QVERIFY(w.Modelo().marcada(1));
+            w.Modelo().fijaCelda(2, 2, "1.5");
+            w.SeleccionaFila(2);
+            QTest::keyClick(w.ListView1, Qt::Key_Insert);
+            QCOMPARE(w.Modelo().celda(2, 2), QString("2.5"));
+            QVERIFY(w.Modelo().marcada(2));
+            w.Modelo().fijaCelda(1, 2, "0.5");
+            w.SeleccionaFila(1);
+            QTest::keyClick(w.ListView1, Qt::Key_Delete);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
+            QVERIFY(!w.Modelo().marcada(1));
+            QTest::keyClick(w.ListView1, Qt::Key_Space); // space ticks the selected row
+            QVERIFY(w.Modelo().marcada(1));
+            QTest::keyClick(w.ListView1, Qt::Key_Space);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.Checks = true;
+        c.UsaCantidades = true;
+        c.ConsultaSearch("SELECT CODIGO, DESCRIPCION, '0.00' AS [**Cantidad**] FROM TA_CCOSTO "
+                         "ORDER BY CODIGO",
+                         nullptr, QString(), nullptr, nullptr, QString(), false, "1,2,3");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(*c.Valores, QStringList({"1", "3"}));
+        QVERIFY(!c.Checks);
+        QVERIFY(c.ValorDevuelto.isEmpty());
+    }
+
+    // Typing in the list goes to the current search box: letters as capitals, the
+    // keypad's digits as digits, Backspace takes the last character back.
+    void typingInTheListFeedsTheSearchBox()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        lista(e, [](Lib_FrmCons3 &w) {
+            QTest::keyClick(w.ListView1, Qt::Key_1, Qt::KeypadModifier);
+            QCOMPARE(caja(w, 0)->text(), QString("1"));
+            QTest::keyClick(w.ListView1, Qt::Key_1);
+            QTest::keyClick(w.ListView1, Qt::Key_0, Qt::KeypadModifier);
+            QCOMPARE(caja(w, 0)->text(), QString("110"));
+            QCOMPARE(w.Modelo().celda(w.FilaSeleccionada(), 0), QString("1101"));
+            QTest::keyClick(w.ListView1, Qt::Key_Backspace);
+            QCOMPARE(caja(w, 0)->text(), QString("11"));
+            QTest::keyClick(w.ListView1, Qt::Key_F1); // function keys type nothing
+            QCOMPARE(caja(w, 0)->text(), QString("11"));
+            w.CmbSearch[1]->setFocus();
+            QCOMPARE(w.ComboActual(), 1);
+            QCOMPARE(caja(w, 1)->palette().color(QPalette::Base), QColor(0, 255, 255));
+            QTest::keyClick(w.ListView1, Qt::Key_C);
+            QCOMPARE(caja(w, 1)->text(), QString("C"));
+            QCOMPARE(caja(w, 0)->palette().color(QPalette::Base), QColor(Qt::white));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // A column sized by the user is remembered for the table across two opens; the
+    // width file keeps the other tables' lines.
+    void widthsRememberedAcrossTwoOpens()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"V_TA_BANCOS\",\"1440|900|\"\r\n");
+        }
+        int ancho = 0;
+        lista(e, [&](Lib_FrmCons3 &w) {
+            ancho = w.ListView1->horizontalHeader()->sectionSize(1) + 57;
+            w.ListView1->horizontalHeader()->resizeSection(1, ancho);
+            QVERIFY(w.GrabarCfg);
+            w.CmdCancelar->click();
+        });
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.ListView1->horizontalHeader()->sectionSize(1), ancho);
+            QVERIFY(!w.GrabarCfg);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QFile f(e.env.path("CONSULTASLEN.QVR"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lineas = f.readAll().split('\n');
+        QCOMPARE(lineas.size(), 3);
+        QCOMPARE(lineas[0], QByteArray("\"V_TA_BANCOS\",\"1440|900|\"\r"));
+        QVERIFY(lineas[1].startsWith("\"PLANOR\",\""));
+        QCOMPARE(lineas[1].count('|'), 2);
+        QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
+    }
+
+    // A width file cut in the middle of a line, a line short of entries, and a file that
+    // cannot be rewritten: the widths already read stay, nothing else is lost.
+    void damagedWidthFile()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"PLANOR\",\"1500|3000|\"\r\n\"PLANOR\",\"600|\"\r\n\"PLANOR\",\"900|90");
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            // The first line applies; the second sets one column and stops the reading.
+            QVERIFY(qAbs(w.AnchoTwips(0) - 600) <= 15);
+            QVERIFY(qAbs(w.AnchoTwips(1) - 3000) <= 15);
+            // The program folder's width file is replaced by a folder: the write fails.
+            QFile::remove(e.env.path("CONSULTASLEN.QVR"));
+            QDir().mkpath(e.env.path("CONSULTASLEN.QVR/x"));
+            w.ListView1->horizontalHeader()->resizeSection(0, 77);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
+    }
+};
+
+PLANOR_TEST_CLASS(TstLista)
+#include "tst_lista.moc"
