@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,24 @@ bool esIgual(const QString &a, const char *b)
 }
 
 } // namespace
+
+bool EsIdentificadorSimple(const QString &nombre)
+{
+    if (nombre.isEmpty() || nombre.at(0).isDigit())
+        return false;
+    return std::all_of(nombre.begin(), nombre.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    });
+}
+
+QString NombreSql(const QString &nombre)
+{
+    if (EsIdentificadorSimple(nombre)
+        || (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))))
+        return nombre;
+    return QLatin1Char('[') + QString(nombre).replace(QStringLiteral("]"), QStringLiteral("]]"))
+        + QLatin1Char(']');
+}
 
 QString ClaveLegible(const QString &guardada)
 {
@@ -309,7 +328,8 @@ std::vector<ColumnaDestino> ColumnasDestino(data::DB_Dll &destino, const QString
             QStringLiteral("RECEPCION"), QStringLiteral("OBSERVACIONES")};
         std::vector<ColumnaDestino> columnas;
         for (qsizetype i = 0; i < nombres.size(); ++i)
-            columnas.push_back({nombres.at(i), i < numeros.size() ? numeros.at(i).toInt() : 0,
+            columnas.push_back({nombres.at(i), NombreSql(nombres.at(i)),
+                                i < numeros.size() ? numeros.at(i).toInt() : 0,
                                 !noInsertadas.contains(nombres.at(i), Qt::CaseInsensitive)});
         return columnas;
     };

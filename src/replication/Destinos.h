@@ -38,10 +38,17 @@ QString ClaveLegible(const QString &guardada);
 bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
                     const QString &clave);
 
+// A name made of ASCII letters, digits and "_", not starting with a digit.
+bool EsIdentificadorSimple(const QString &nombre);
+// A column or table name as it enters a statement: as it is when plain or in brackets,
+// else in brackets (a "]" inside doubled).
+QString NombreSql(const QString &nombre);
+
 // A target column: its name, data-type number and whether a replicated insert writes it
 // (ID, IMAGEN, TRANSMISION, RECEPCION and OBSERVACIONES are left to the target).
 struct ColumnaDestino {
     QString nombre;
+    QString nombreSql; // as it enters a statement
     int tipo = 0;
     bool insertable = true;
 };

@@ -72,22 +72,6 @@ bool esNombreTabla(const QString &tabla)
     return simple.match(tabla).hasMatch() || corchetes.match(tabla).hasMatch();
 }
 
-bool esIdentificadorSimple(const QString &nombre)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(nombre).hasMatch();
-}
-
-// A column or table name as it enters a statement.
-QString nombreSql(const QString &nombre)
-{
-    if (esIdentificadorSimple(nombre)
-        || (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))))
-        return nombre;
-    return QLatin1Char('[') + QString(nombre).replace(QStringLiteral("]"), QStringLiteral("]]"))
-        + QLatin1Char(']');
-}
-
 QString sinCorchetes(const QString &nombre)
 {
     if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']')))
@@ -174,6 +158,20 @@ struct Filas {
     {
         return indice.value(sinCorchetes(nombre).toUpper(), -1);
     }
+
+    // A value as it enters a statement, formed once however many targets use it.
+    const QString &literalDe(size_t fila, int columna) const
+    {
+        if (m_literales.size() != filas.size())
+            m_literales.assign(filas.size(), std::vector<QString>(size_t(nombres.size())));
+        QString &l = m_literales[fila][size_t(columna)];
+        if (l.isNull())
+            l = literal(filas[fila][size_t(columna)], tipos[size_t(columna)]);
+        return l;
+    }
+
+private:
+    mutable std::vector<std::vector<QString>> m_literales;
 };
 
 Filas leeFilas(ado::Recordset &rs)
@@ -285,9 +283,9 @@ private:
             return false;
         }
         m_claves = ObtieneCamposClave(m_tabla);
-        m_sqlTabla = nombreSql(m_tabla);
+        m_sqlTabla = NombreSql(m_tabla);
         // The marker makes a reading address the base table, never a security synonym.
-        m_lectura = esIdentificadorSimple(m_tabla) ? QStringLiteral("@Admin_") + m_tabla
+        m_lectura = EsIdentificadorSimple(m_tabla) ? QStringLiteral("@Admin_") + m_tabla
                                                    : m_sqlTabla;
         if (!m_condicionLlamada.isEmpty()) {
             m_condicion = m_condicionLlamada.contains(QLatin1String("WHERE "), Qt::CaseInsensitive)
@@ -328,8 +326,11 @@ private:
         Filas tpv;
         ado::Recordset rs;
         paso([&] {
-            db.AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_TPV  with(nolock)  WHERE "
-                                             "INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO "),
+            db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion, Server, DBName, "
+                                             "Usuario, PassWord, OL_ExceptoArticulos, "
+                                             "OL_ExceptoPrecios, OL_ExceptoCuentas, "
+                                             "OL_ExceptoTablas FROM V_TA_TPV  with(nolock)  "
+                                             "WHERE INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO "),
                               rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
             if (rs.State() == ado::adStateOpen)
                 tpv = leeFilas(rs);
@@ -469,12 +470,12 @@ private:
         std::optional<Filas> actuales;
         std::vector<int> clavesDestino;
         QHash<QString, int> enDestino;
-        for (const auto &fila : origen->filas) {
+        for (size_t r = 0; r < origen->filas.size(); ++r) {
             platform::DoEvents();
             if (permite(0)) {
                 // The insert itself tests that the key is absent: one statement for a new row.
-                const auto hecho = insertaSiFalta(destino, columnas, *origen, fila,
-                                                  condicionDeFila(*origen, fila, clavesOrigen));
+                const auto hecho = insertaSiFalta(destino, columnas, *origen, r,
+                                                  condicionDeFila(*origen, r, clavesOrigen));
                 if (!hecho)
                     return;
                 if (*hecho)
@@ -497,12 +498,11 @@ private:
                 for (size_t i = 0; i < actuales->filas.size(); ++i)
                     enDestino.insert(claveDe(actuales->filas[i], clavesDestino), int(i));
             }
-            const auto it = enDestino.constFind(claveDe(fila, clavesOrigen));
+            const auto it = enDestino.constFind(claveDe(origen->filas[r], clavesOrigen));
             if (it == enDestino.constEnd())
                 continue;
-            const auto &actual = actuales->filas[size_t(*it)];
-            if (!actualiza(destino, *origen, fila, *actuales, actual,
-                           condicionDeFila(*actuales, actual, clavesDestino)))
+            if (!actualiza(destino, *origen, r, *actuales, size_t(*it),
+                           condicionDeFila(*actuales, size_t(*it), clavesDestino)))
                 return;
         }
     }
@@ -518,14 +518,13 @@ private:
         if (actuales->filas.empty()) {
             if (!inserta)
                 return;
-            for (const auto &fila : origen.filas) {
+            for (size_t r = 0; r < origen.filas.size(); ++r) {
                 platform::DoEvents();
-                if (!ejecuta(destino, textoInsert(columnas, origen, fila), true))
+                if (!ejecuta(destino, textoInsert(columnas, origen, r), true))
                     return;
             }
         } else if (actualizaFilas) {
-            actualiza(destino, origen, origen.filas.front(), *actuales, actuales->filas.front(),
-                      m_condicion);
+            actualiza(destino, origen, 0, *actuales, 0, m_condicion);
         }
     }
 
@@ -581,14 +580,14 @@ private:
         return &*m_fuente;
     }
 
-    QString condicionDeFila(const Filas &filas, const std::vector<QVariant> &fila,
+    QString condicionDeFila(const Filas &filas, size_t fila,
                             const std::vector<int> &posiciones) const
     {
         QString w;
         for (size_t i = 0; i < posiciones.size(); ++i) {
             const int p = posiciones[i];
             w += w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-            const QString valor = literal(fila[size_t(p)], filas.tipos[size_t(p)]);
+            const QString &valor = filas.literalDe(fila, p);
             w += m_claves[i]
                 + (valor == QLatin1String("NULL") ? QStringLiteral(" IS NULL")
                                                   : QStringLiteral(" = ") + valor);
@@ -599,22 +598,21 @@ private:
     // The column and value lists of a source row: the target's insertable columns that the
     // company's table also has (a column the company lacks keeps the target's default).
     static std::pair<QString, QString> listasInsert(const std::vector<ColumnaDestino> &columnas,
-                                                    const Filas &origen,
-                                                    const std::vector<QVariant> &fila)
+                                                    const Filas &origen, size_t fila)
     {
         QStringList nombres, valores;
         for (const ColumnaDestino &c : columnas) {
             const int p = c.insertable ? origen.posicion(c.nombre) : -1;
             if (p < 0)
                 continue;
-            nombres << nombreSql(c.nombre);
-            valores << literal(fila[size_t(p)], origen.tipos[size_t(p)]);
+            nombres << c.nombreSql;
+            valores << origen.literalDe(fila, p);
         }
         return {nombres.join(u','), valores.join(u',')};
     }
 
     QString textoInsert(const std::vector<ColumnaDestino> &columnas, const Filas &origen,
-                        const std::vector<QVariant> &fila) const
+                        size_t fila) const
     {
         const auto [nombres, valores] = listasInsert(columnas, origen, fila);
         return QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
@@ -625,7 +623,7 @@ private:
     // when the key was there, nothing when the target refused the statement.
     std::optional<bool> insertaSiFalta(data::DB_Dll &destino,
                                        const std::vector<ColumnaDestino> &columnas,
-                                       const Filas &origen, const std::vector<QVariant> &fila,
+                                       const Filas &origen, size_t fila,
                                        const QString &condicionFila)
     {
         const auto [nombres, valores] = listasInsert(columnas, origen, fila);
@@ -645,9 +643,8 @@ private:
         return insertadas > 0;
     }
 
-    bool actualiza(data::DB_Dll &destino, const Filas &origen, const std::vector<QVariant> &fila,
-                   const Filas &actuales, const std::vector<QVariant> &actual,
-                   const QString &condicion)
+    bool actualiza(data::DB_Dll &destino, const Filas &origen, size_t fila,
+                   const Filas &actuales, size_t actual, const QString &condicion)
     {
         static const QStringList excluidas = {QStringLiteral("ID"), QStringLiteral("IMAGE"),
                                               QStringLiteral("OBSERVACIONES"),
@@ -660,11 +657,11 @@ private:
             const int p = origen.posicion(nombre);
             if (p < 0)
                 continue;
-            const QString nuevo = literal(fila[size_t(p)], origen.tipos[size_t(p)]);
+            const QString &nuevo = origen.literalDe(fila, p);
             // Compared as written, so a change of letter case alone is repeated too.
-            if (nuevo == literal(actual[size_t(i)], actuales.tipos[size_t(i)]))
+            if (nuevo == actuales.literalDe(actual, i))
                 continue;
-            cambios << nombreSql(nombre) + QLatin1Char('=') + nuevo;
+            cambios << NombreSql(nombre) + QLatin1Char('=') + nuevo;
         }
         if (cambios.isEmpty())
             return true;
