@@ -3,6 +3,7 @@
 #include "platform/Runtime.h"
 #include "rules/KXDLL.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
@@ -30,7 +31,7 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
     ChkRama->setChecked(true);
     CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserStop);
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
-    TreeV = new QTreeWidget;
+    TreeV = new ArbolCuentasVista;
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setHeaderHidden(true);
     TreeV->setUniformRowHeights(true);
@@ -71,23 +72,28 @@ void FrmTreeCuentas::ChkRama_Click()
         for (int fila = modelo->rowCount(padre) - 1; fila >= 0; --fila)
             pila.push_back(modelo->index(fila, 0, padre));
     }
-    QPointer<QTreeWidget> arbol = TreeV;
-    RepintadosUltimaPasada = 0;
+    QPointer<ArbolCuentasVista> arbol = TreeV;
+    arbol->difiereDisposicion();
+    QElapsedTimer reloj;
+    reloj.start();
     for (size_t i = 1; i <= nodos.size() && arbol; ++i) {
         if (nodos[i - 1].isValid())
             arbol->setExpanded(nodos[i - 1], expande);
-        if (expande && i % 25 == 0) {
-            arbol->viewport()->repaint();
-            ++RepintadosUltimaPasada;
-        }
         if (rules::gCancelaArbol) {
             rules::gCancelaArbol = false;
             return;
         }
-        // Only the expand pass lets the window answer between nodes.
-        if (expande)
+        // Only the expand pass shows its progress and lets the window answer.
+        if (expande && reloj.elapsed() >= IntervaloRespuestaMs) {
+            arbol->viewport()->repaint();
             platform::DoEvents();
+            reloj.restart();
+            if (arbol)
+                arbol->difiereDisposicion();
+        }
     }
+    if (arbol)
+        arbol->viewport()->repaint();
 }
 
 } // namespace side_forms

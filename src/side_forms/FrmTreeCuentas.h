@@ -6,10 +6,20 @@
 
 #include "Ventana.h"
 
+#include <QTreeWidget>
+
 class QToolButton;
-class QTreeWidget;
 
 namespace side_forms {
+
+// The tree control of the window: expansions can be told to wait for one layout.
+class ArbolCuentasVista : public QTreeWidget {
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+    // Expansions until the next paint only mark their nodes; the paint lays out once.
+    void difiereDisposicion() { scheduleDelayedItemsLayout(); }
+};
 
 class FrmTreeCuentas : public QWidget, public UnaInstancia<FrmTreeCuentas> {
     Q_OBJECT
@@ -19,13 +29,15 @@ public:
     QToolButton *ChkRama = nullptr;
     QToolButton *CmdActualizar = nullptr;
     QToolButton *cmdClose = nullptr;
-    QTreeWidget *TreeV = nullptr;
+    ArbolCuentasVista *TreeV = nullptr;
 
     // The expand (ticked) or collapse pass over every node, in the order they were added.
     void ChkRama_Click();
 
-    // Nodes painted during the last expand pass (every 25th node), for tests.
-    int RepintadosUltimaPasada = 0;
+    // How often the expand pass repaints the tree and lets window events run, in
+    // milliseconds: often enough to stay responsive, seldom enough that a chart of 50,000
+    // accounts is not laid out once per node. 0: after every node.
+    int IntervaloRespuestaMs = 50;
 };
 
 } // namespace side_forms

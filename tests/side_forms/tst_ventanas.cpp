@@ -150,6 +150,7 @@ private slots:
         QCOMPARE(expandidos(), 9);
 
         // "Actualizar" pressed while the pass lets events run: it stops after that node.
+        w.IntervaloRespuestaMs = 0;
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         int servidos = 0;
         platform::setDoEventsHook([&] {
@@ -175,10 +176,13 @@ private slots:
         QVERIFY(!FrmTreeCuentas::existe());
     }
 
-    void treeExpandRepaintsEveryTwentyFiveNodes()
+    // Repainting and serving events after every node when asked to (the default waits
+    // 50 ms between them so that a large chart is not laid out once per node).
+    void treeExpandServesEventsBetweenNodes()
     {
         testsupport::TestEnv env;
         FrmTreeCuentas w;
+        w.IntervaloRespuestaMs = 0;
         auto *raiz = new QTreeWidgetItem(w.TreeV, {QStringLiteral("Plan General de Cuentas")});
         for (int i = 1; i < 60; ++i)
             new QTreeWidgetItem(raiz, {QString::number(i)});
@@ -187,8 +191,15 @@ private slots:
         platform::setDoEventsHook([&] { ++servidos; });
         w.ChkRama_Click();
         platform::setDoEventsHook([] {});
-        QCOMPARE(w.RepintadosUltimaPasada, 2);
         QCOMPARE(servidos, 60);
+        QVERIFY(raiz->isExpanded());
+        // The collapse pass serves none.
+        w.ChkRama->setChecked(false);
+        platform::setDoEventsHook([&] { ++servidos; });
+        w.ChkRama_Click();
+        platform::setDoEventsHook([] {});
+        QCOMPARE(servidos, 60);
+        QVERIFY(!raiz->isExpanded());
     }
 
     void calculator_data()

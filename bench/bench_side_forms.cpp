@@ -1,0 +1,136 @@
+// The side windows on the large companies, each beside a raw program doing the same work in
+// the same loop, so "x_raw" compares the two under the same machine load:
+// - the tree window's expand pass over every account against setting every node of the same
+//   widget expanded in a plain loop;
+// - the VAT-book list loading every postable account against reading the same rows with
+//   SQLite into the same list model.
+#include "LargeCompany.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "rules/KXDLL.h"
+#include "side_forms/FrmTreeCuentas.h"
+#include "side_forms/Frm_LibrosIva.h"
+#include "startup/KXStuffContable.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+double segundos(reloj::time_point desde)
+{
+    return std::chrono::duration<double>(reloj::now() - desde).count();
+}
+
+class SinDialogos final : public platform::DialogService {
+public:
+    int msgBox(const QString &, int, const QString &) override { return platform::vbOK; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    int execModal(QDialog &, const QString &) override { return 0; }
+};
+
+void abreEmpresa(int cuentas)
+{
+    static SinDialogos dialogos;
+    platform::setDialogService(&dialogos);
+    const QString empresa = bench::largeCompany(cuentas);
+    data::DB_Dll &db = data::gDB();
+    if (db.gConnString == ado::EmbeddedStore::connectionString(empresa))
+        return;
+    auto cn = std::make_unique<ado::Connection>();
+    cn->Open(ado::EmbeddedStore::connectionString(empresa));
+    db.setgCnn(std::move(cn));
+    db.gConnString = ado::EmbeddedStore::connectionString(empresa);
+    db.gEsAdmin = true;
+    startup::InvalidaCacheCfg();
+}
+
+void BM_TreeCuentasExpand(benchmark::State &state)
+{
+    abreEmpresa(int(state.range(0)));
+    side_forms::FrmTreeCuentas w;
+    rules::KXDLL kx;
+    kx.ArmarTreeVAutomatico(*w.TreeV);
+    w.show();
+    QTreeWidget crudo;
+    kx.ArmarTreeVAutomatico(crudo);
+    crudo.show();
+    double capa = 0, raw = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.TreeV->collapseAll();
+        crudo.collapseAll();
+        w.ChkRama->setChecked(true);
+        state.ResumeTiming();
+        const auto t0 = reloj::now();
+        w.ChkRama_Click();
+        capa += segundos(t0);
+        state.PauseTiming();
+        const auto t1 = reloj::now();
+        for (QTreeWidgetItemIterator it(&crudo); *it; ++it)
+            (*it)->setExpanded(true);
+        crudo.viewport()->repaint();
+        raw += segundos(t1);
+        state.ResumeTiming();
+    }
+    state.counters["x_raw"] = capa / raw;
+}
+
+void BM_LibrosIvaCarga(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas);
+    side_forms::Frm_LibrosIva w;
+    side_forms::ListaMarcable crudo;
+    double capa = 0, raw = 0;
+    for (auto _ : state) {
+        const auto t0 = reloj::now();
+        w.Cargar_LibroIVA(QStringLiteral("Libro_IVA_Compras"));
+        capa += segundos(t0);
+        state.PauseTiming();
+        const auto t1 = reloj::now();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT CODIGO, DESCRIPCION, Libro_IVA_Compras FROM PLANOR WHERE "
+                           "TITULO = 0 ORDER BY CODIGO",
+                           -1, &st, nullptr);
+        QStringList textos;
+        std::vector<char> marcas;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            textos << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                          .trimmed()
+                    + QStringLiteral("--")
+                    + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)))
+                          .trimmed();
+            marcas.push_back(char(sqlite3_column_int(st, 2) != 0));
+        }
+        sqlite3_finalize(st);
+        crudo.Carga(std::move(textos), std::move(marcas));
+        raw += segundos(t1);
+        state.ResumeTiming();
+    }
+    sqlite3_close(h);
+    state.counters["rows"] = w.Lista.Cantidad();
+    state.counters["x_raw"] = capa / raw;
+}
+
+} // namespace
+
+BENCHMARK(BM_TreeCuentasExpand)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibrosIvaCarga)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
