@@ -439,6 +439,12 @@ private:
         }
         std::vector<ColumnaDestino> columnas;
         paso([&] { columnas = ColumnasDestino(destino, m_tabla); });
+        if (columnas.empty()) {
+            // The table is missing on this target: reading it tells the user why.
+            if (leeDestino(destino))
+                qCWarning(lcReplication) << "no columns of" << m_tabla << "on" << destino.gDBName;
+            return;
+        }
         const Filas *origen = fuente();
         if (!origen)
             throw LlamadaAbandonada{};

@@ -347,6 +347,21 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // A table missing on one target: the reading error is shown (and may be passed over),
+    // the other targets still get the row.
+    void tablaAusenteEnUnDestino()
+    {
+        GruposPrueba g;
+        g.ejecuta("DROP TABLE PLANORADIC", "DEMO_PV2");
+        g.ejecuta("INSERT INTO PLANORADIC (CODIGO, CONTACTO) VALUES ('11010101', 'Ana')");
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("PLANORADIC", platform::vbIgnore);
+        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        QVERIFY(script.allUsed());
+        igualEnDestinos(g, "SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
+                        {"DEMO_PV1", "DEMO_GRUPO"});
+    }
+
     // The condition text: used as it is when it holds "where " in any case, with the keys
     // after " AND "; operation 7 writes nothing; a call that names no row is refused.
     void condicionYOperaciones()
