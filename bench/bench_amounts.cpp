@@ -4,6 +4,8 @@
 // REAL columns (aim: at most 1.5x). Each figure carries its ratio ("x_raw").
 #include "LargeCompany.h"
 
+#include "ado/SqliteTranslator.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -45,6 +47,8 @@ void compare(benchmark::State &state, sqlite3 *h, const char *ours, const char *
     }
     state.counters["rows"] = double(rows);
     state.counters["x_raw"] = layer / raw;
+    state.counters["peak_MB"] =
+        bench::megabytes(bench::peakMemoryOf([&] { seconds(h, ours, rows); }));
 }
 
 void BM_OrderNamesCollation(benchmark::State &state)
@@ -55,8 +59,53 @@ void BM_OrderNamesCollation(benchmark::State &state)
     sqlite3_close(h);
 }
 
+// The layer's own translation of a journal query, with IMPORTE known as money.
+QByteArray translated(const char *tsql)
+{
+    const ado::Translation t =
+        ado::translateForSqlite(QString::fromLatin1(tsql), [](const QString &, const QString &c) {
+            return c.compare(QLatin1String("IMPORTE"), Qt::CaseInsensitive) == 0
+                ? ado::ColumnType(6, 19, 4)
+                : ado::ColumnType();
+        });
+    return t.statements.value(0).toUtf8();
+}
+
+// The journal's amounts summed by account: exactly (ss_sum_money) against SQLite's
+// binary SUM over the same stored numbers.
+void BM_SumAmountsByAccount(benchmark::State &state)
+{
+    sqlite3 *h = bench::openRaw(int(state.range(0)));
+    const QByteArray ours =
+        translated("SELECT CUENTA, SUM(IMPORTE) FROM MV_ASIENTOS GROUP BY CUENTA");
+    compare(state, h, ours.constData(),
+            "SELECT CUENTA, SUM(IMPORTE) FROM MV_ASIENTOS GROUP BY CUENTA");
+    sqlite3_close(h);
+}
+
+// The same over a copy whose amounts are a plain REAL column, for both sides.
+void BM_SumAmountsPlainReal(benchmark::State &state)
+{
+    sqlite3 *h = bench::openRaw(int(state.range(0)));
+    sqlite3_exec(h,
+                 "CREATE TEMP TABLE PLAIN (CUENTA varchar(15), IMPORTE REAL); "
+                 "INSERT INTO PLAIN SELECT CUENTA, IMPORTE FROM MV_ASIENTOS",
+                 nullptr, nullptr, nullptr);
+    const QByteArray ours = translated("SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
+    compare(state, h, ours.constData(), "SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
+    sqlite3_close(h);
+}
+
 } // namespace
 
+BENCHMARK(BM_SumAmountsByAccount)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_SumAmountsPlainReal)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_OrderNamesCollation)
     ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMillisecond)

@@ -56,6 +56,8 @@ struct Column {
     long definedSize = 0;
     ValueKind kind = ValueKind::Raw;
     bool nullable = true;
+    int precision = 0; // numeric, decimal and money: digits and decimals
+    int scale = 0;
 };
 
 // The rows of a result, compact: each row is its values encoded one after the other (a tag

@@ -102,6 +102,17 @@ void describeDeclared(Column &c)
         c.type = t.type;
         c.kind = t.kind;
         c.definedSize = t.size;
+        if (t.type == adCurrency) {
+            c.precision = base == u"smallmoney" ? 10 : 19;
+            c.scale = 4;
+        } else if (t.type == adNumeric) {
+            bool ok = false;
+            const int p = arg.toInt(&ok);
+            c.precision = ok && p > 0 ? std::min(p, 38) : 18;
+            c.scale = std::clamp(
+                decl.mid(paren + 1).section(')', 0, 0).section(',', 1, 1).trimmed().toInt(), 0,
+                c.precision);
+        }
         if (t.size < 0) {
             if (arg == "max") {
                 c.type = t.type == adVarWChar ? adLongVarWChar

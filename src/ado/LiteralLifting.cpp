@@ -226,6 +226,7 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
             return {};
         p.sql += QStringView(sql).mid(copied);
         p.utf8 = p.sql.toUtf8();
+        p.resultTypes = t.resultTypes.value(qsizetype(out.size()));
         out.push_back(std::move(p));
     }
     if (next != lifted.values.size())

@@ -43,6 +43,7 @@ struct ParameterizedStatement {
     QString sql;
     QByteArray utf8; // sql as SQLite reads it
     std::vector<LiftedParameter> parameters;
+    QList<ColumnType> resultTypes; // as the translation gave them
 };
 
 // The translation `t` of `lifted`'s text turned into parameterised statements; empty when

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
 #include "ado/TsqlDates.h"
+#include "ado/TsqlDecimal.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -403,6 +404,22 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
     Column c;
     c.declType = declType;
     describeDeclared(c);
+    if (c.type == adCurrency || c.type == adNumeric) {
+        // Kept to the column's scale, as the server stores it.
+        tsql::Decimal d;
+        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float
+            ? tsql::decimalFromDouble(v.toDouble(), d)
+            : tsql::decimalFromText(v.toString(), d);
+        if (number) {
+            d = tsql::decimalRounded(d, c.scale);
+            if (c.type == adNumeric && tsql::integralDigits(d) > c.precision - c.scale)
+                throw Failure::of(adErrDataOverflow, 8115, "22003",
+                                  "Arithmetic overflow error converting numeric to data type "
+                                  "numeric.");
+            sqlite3_bind_double(s, idx, tsql::decimalToDouble(d));
+            return;
+        }
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         sqlite3_bind_int(s, idx, v.toBool() ? 1 : 0);
@@ -469,6 +486,31 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
     }
     const QByteArray b = text.toUtf8();
     sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void describeComputed(Column &col, const ColumnType &type)
+{
+    switch (type.code) {
+    case adInteger:
+        col.kind = ValueKind::Int;
+        col.definedSize = 4;
+        break;
+    case adBigInt:
+        col.kind = ValueKind::Int;
+        col.definedSize = 8;
+        break;
+    case adDouble:
+    case adCurrency:
+    case adNumeric:
+        col.kind = ValueKind::Real;
+        col.definedSize = type.code == adNumeric ? 19 : 8;
+        break;
+    default:
+        return;
+    }
+    col.type = type.code;
+    col.precision = type.precision;
+    col.scale = type.scale;
 }
 
 class SqliteEngine final : public Engine {
@@ -549,7 +591,7 @@ public:
                     values.push_back(parameterValue(p, lifted.values).toUtf8());
                 const bool last = i == count - 1;
                 runStatement(st.sql, &values, total, rows, keyed && last, &st.utf8,
-                             last ? stream : nullptr);
+                             last ? stream : nullptr, &st.resultTypes);
             }
         } else {
             const Translation t = translated(text);
@@ -558,7 +600,8 @@ public:
             for (int i = 0; i < t.statements.size(); ++i) {
                 const bool last = i == t.statements.size() - 1;
                 runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
-                             last ? stream : nullptr);
+                             last ? stream : nullptr,
+                             i < t.resultTypes.size() ? &t.resultTypes.at(i) : nullptr);
             }
         }
         if (affected)
@@ -802,7 +845,66 @@ private:
                               "The database cannot commit durably: " + why);
         }
         sqlite3_free(err);
+        if (!name.isEmpty())
+            roundStoredAmounts();
     }
+
+    // Files written before amounts were kept to their column's scale may hold money and
+    // numeric values with more decimals: they are rounded once, in one transaction, and
+    // the file is marked (user_version 1) so that it is not scanned again.
+    void roundStoredAmounts()
+    {
+        if (sqlite3_db_readonly(m_h, "main") == 1)
+            return;
+        auto version = [this] {
+            Stmt v;
+            prepare(v, "PRAGMA user_version");
+            return step(v) ? sqlite3_column_int(v.get(), 0) : 0;
+        };
+        if (version() >= kAmountsVersion)
+            return;
+        Stmt begin;
+        prepare(begin, "BEGIN IMMEDIATE");
+        step(begin);
+        try {
+            if (version() < kAmountsVersion) {
+                QStringList updates;
+                Stmt cols;
+                prepare(cols, "SELECT m.name, p.name, p.type FROM sqlite_master m "
+                              "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
+                              "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+                while (step(cols)) {
+                    Column c;
+                    c.declType = text(cols.get(), 2);
+                    describeDeclared(c);
+                    if (c.type != adCurrency && c.type != adNumeric)
+                        continue;
+                    const QString col = quoteName(text(cols.get(), 1));
+                    const QString rounded = QString("ss_round(%1, %2)").arg(col).arg(c.scale);
+                    updates << QString("UPDATE %1 SET %2 = %3 WHERE typeof(%2) = 'real' AND "
+                                       "%2 <> %3")
+                                   .arg(quoteName(text(cols.get(), 0)), col, rounded);
+                }
+                updates << QString("PRAGMA user_version = %1").arg(kAmountsVersion);
+                for (const QString &sql : updates) {
+                    Stmt u;
+                    prepare(u, sql);
+                    step(u);
+                }
+            }
+            Stmt commit;
+            prepare(commit, "COMMIT");
+            step(commit);
+        } catch (const Failure &) {
+            char *err = nullptr;
+            sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, &err);
+            sqlite3_free(err);
+            close();
+            throw;
+        }
+    }
+
+    static constexpr int kAmountsVersion = 1;
 
     void prepare(Stmt &s, const QString &sql)
     {
@@ -890,7 +992,8 @@ private:
     // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
     void runStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
                       ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr,
-                      std::unique_ptr<RowStream> *stream = nullptr)
+                      std::unique_ptr<RowStream> *stream = nullptr,
+                      const QList<ColumnType> *types = nullptr)
     {
         const QString word = firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
@@ -966,6 +1069,8 @@ private:
                 bool declared = true;
                 for (int c = 0; c < n && declared; ++c) {
                     columns.push_back(describeResultColumn(s.get(), c));
+                    if (types && c < types->size() && columns.back().type == adEmpty)
+                        describeComputed(columns.back(), types->at(c));
                     declared = columns.back().type != adEmpty;
                 }
                 // Expression columns take their type from all their values: those are read.
@@ -978,7 +1083,7 @@ private:
             }
             if (n > 0 && rows) {
                 ResultSet rs;
-                readRows(s, rs, withRowid);
+                readRows(s, rs, withRowid, types);
                 *rows = std::move(rs);
                 if (stream)
                     stream->reset();
@@ -1056,14 +1161,18 @@ private:
         return col;
     }
 
-    void readRows(Stmt &s, ResultSet &rs, bool withRowid)
+    void readRows(Stmt &s, ResultSet &rs, bool withRowid, const QList<ColumnType> *types)
     {
         sqlite3_stmt *st = s.get();
         const int n = sqlite3_column_count(st);
         const int first = withRowid ? 1 : 0;
         rs.columns.reserve(size_t(n - first));
-        for (int c = first; c < n; ++c)
+        for (int c = first; c < n; ++c) {
             rs.columns.push_back(describeResultColumn(st, c));
+            // A computed column the translation knows the type of (a sum, a product).
+            if (types && c - first < types->size() && rs.columns.back().type == adEmpty)
+                describeComputed(rs.columns.back(), types->at(c - first));
+        }
         std::vector<Cell> row(size_t(n - first));
         while (step(s)) {
             if (withRowid)
@@ -1078,10 +1187,10 @@ private:
 
     // The ADO type of a declared column, so the translation knows which literals are
     // dates and which "+" joins text. Cached per connection; DDL clears it.
-    int columnTypeCode(const QString &table, const QString &column)
+    ColumnType declaredType(const QString &table, const QString &column)
     {
         if (!m_h || table.isEmpty())
-            return 0;
+            return {};
         const QString key = table.toUpper() + QLatin1Char('.') + column.toUpper();
         const auto it = m_columnTypes.constFind(key);
         if (it != m_columnTypes.constEnd())
@@ -1089,7 +1198,7 @@ private:
         const QByteArray t = table.toUtf8();
         const QByteArray c = column.toUtf8();
         const char *decl = nullptr;
-        int code = 0;
+        ColumnType type;
         if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), c.constData(), &decl,
                                           nullptr, nullptr, nullptr, nullptr)
                 == SQLITE_OK
@@ -1097,10 +1206,10 @@ private:
             Column col;
             col.declType = QString::fromUtf8(decl);
             describeDeclared(col);
-            code = col.type;
+            type = ColumnType(col.type, col.precision, col.scale);
         }
-        m_columnTypes.insert(key, code);
-        return code;
+        m_columnTypes.insert(key, type);
+        return type;
     }
 
     // The same texts run again and again (look-ups, rules): keep their translations, the
@@ -1113,7 +1222,7 @@ private:
             return *it;
         Translation t =
             translateForSqlite(text, [this](const QString &table, const QString &column) {
-                return columnTypeCode(table, column);
+                return declaredType(table, column);
             });
         if (m_translations.size() >= kTranslationCacheSize)
             m_translations.clear();
@@ -1190,7 +1299,7 @@ private:
     QHash<QString, ShapePtr> m_shapes;
     QHash<QString, QString> m_keyedForms;
     QHash<QString, Translation> m_translations;
-    QHash<QString, int> m_columnTypes;
+    QHash<QString, ColumnType> m_columnTypes;
     QHash<QByteArray, Column> m_resultColumns;
     QString m_connName;
     QSqlDatabase m_db;

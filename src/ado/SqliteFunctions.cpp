@@ -2,6 +2,7 @@
 
 #include "TsqlCollation.h"
 #include "TsqlDates.h"
+#include "TsqlDecimal.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 // SQL Server's functions over the stored forms: dates as 'YYYY-MM-DDTHH:MM:SS' text,
 // Booleans as 0/1, money and decimals as REAL. Errors carry SQL Server's own wording,
@@ -759,6 +761,444 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, tsql::storedForm(d));
 }
 
+// ---- amounts ------------------------------------------------------------------------
+
+using tsql::Decimal;
+
+enum class Op { Add, Sub, Mul, Div, Mod };
+
+QString overflowMessage(const char *type)
+{
+    return QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+        .arg(QLatin1String(type));
+}
+
+const char *typeNameOf(int code)
+{
+    switch (code) {
+    case tsql::kNumInt:
+        return "int";
+    case tsql::kNumBigInt:
+        return "bigint";
+    case tsql::kNumFloat:
+        return "float";
+    case tsql::kNumMoney:
+        return "money";
+    default:
+        return "numeric";
+    }
+}
+
+// A value read as a decimal; a text converts as SQL Server converts it to `type`, or the
+// call fails with SQL Server's message.
+bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const char *type)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out = {sqlite3_value_int64(v), 0};
+        return true;
+    case SQLITE_FLOAT:
+        if (tsql::decimalFromDouble(sqlite3_value_double(v), out))
+            return true;
+        resultError(ctx, QStringLiteral("Arithmetic overflow error converting float to data "
+                                        "type numeric."));
+        return false;
+    case SQLITE_TEXT: {
+        const QString t = textOf(v);
+        if (t.trimmed().isEmpty() && qstrcmp(type, "money") == 0) {
+            out = {0, 0};
+            return true;
+        }
+        if (tsql::decimalFromText(t, out))
+            return true;
+        if (qstrcmp(type, "money") == 0)
+            resultError(ctx, QStringLiteral("Cannot convert a char value to money. The char "
+                                            "value has incorrect syntax."));
+        else if (qstrcmp(type, "numeric") == 0)
+            resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+        else
+            resultError(ctx, conversionFailed(t, type));
+        return false;
+    }
+    default:
+        resultError(ctx, QStringLiteral("Operand type clash: varbinary is incompatible with "
+                                        "%1.")
+                             .arg(QLatin1String(type)));
+        return false;
+    }
+}
+
+bool readInteger(sqlite3_context *ctx, sqlite3_value *v, sqlite3_int64 &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out = sqlite3_value_int64(v);
+        return true;
+    case SQLITE_FLOAT:
+        out = sqlite3_int64(std::trunc(sqlite3_value_double(v)));
+        return true;
+    default: {
+        bool ok = false;
+        const QString t = textOf(v);
+        out = t.trimmed().isEmpty() ? 0 : t.trimmed().toLongLong(&ok);
+        if (ok || t.trimmed().isEmpty())
+            return true;
+        resultError(ctx, conversionFailed(t, "int"));
+        return false;
+    }
+    }
+}
+
+// money's range: 8 bytes of ten-thousandths.
+bool fitsMoney(const Decimal &d)
+{
+    static const Decimal limit{__int128(std::numeric_limits<qint64>::max()), 4};
+    Decimal r = tsql::decimalRounded(d, 4);
+    __int128 m = r.m;
+    for (int k = r.scale; k < 4; ++k)
+        m *= 10;
+    return m <= limit.m && m >= -limit.m - 1;
+}
+
+void resultDecimal(sqlite3_context *ctx, const Decimal &d, int code)
+{
+    if (code == tsql::kNumMoney && !fitsMoney(d))
+        return resultError(ctx, overflowMessage("money"));
+    sqlite3_result_double(ctx, tsql::decimalToDouble(d));
+}
+
+void resultInteger(sqlite3_context *ctx, __int128 v, int code)
+{
+    if (code == tsql::kNumInt
+        && (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()))
+        return resultError(ctx, overflowMessage("int"));
+    if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
+        return resultError(ctx, overflowMessage("bigint"));
+    sqlite3_result_int64(ctx, sqlite3_int64(v));
+}
+
+QString divideByZero()
+{
+    return QStringLiteral("Divide by zero error encountered.");
+}
+
+// A stored date plus or minus a number of days.
+void addDays(sqlite3_context *ctx, const QString &date, double days)
+{
+    const DateText d = tsql::parseDateText(date);
+    if (!d.valid || !(std::fabs(days) < 3000000.0))
+        return resultError(ctx, overflowMessage("datetime"));
+    resultText(ctx, tsql::storedForm(d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
+}
+
+// SQL Server's arithmetic with the result type the translation worked out (`code`, see
+// NumCode): integers overflow at their width, decimals are exact and rounded to the
+// result's scale, floats are binary; a division by zero fails.
+void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int code)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (code == tsql::kNumUnknown && (op == Op::Add || op == Op::Sub)
+        && (ta == SQLITE_TEXT) != (tb == SQLITE_TEXT)) {
+        sqlite3_value *t = ta == SQLITE_TEXT ? a : b;
+        const QString text = textOf(t);
+        if (tsql::isStoredForm(text) && (op == Op::Add || t == a)) {
+            const double days = sqlite3_value_double(t == a ? b : a);
+            return addDays(ctx, text, op == Op::Add ? days : -days);
+        }
+    }
+    if (code == tsql::kNumFloat) {
+        double x = 0, y = 0;
+        for (auto [v, out] : {std::pair{a, &x}, std::pair{b, &y}}) {
+            if (sqlite3_value_type(v) == SQLITE_TEXT) {
+                if (!parseNumber(textOf(v), *out))
+                    return resultError(ctx, conversionFailed(textOf(v), "float"));
+            } else {
+                *out = sqlite3_value_double(v);
+            }
+        }
+        if ((op == Op::Div || op == Op::Mod) && y == 0)
+            return resultError(ctx, divideByZero());
+        switch (op) {
+        case Op::Add:
+            return sqlite3_result_double(ctx, x + y);
+        case Op::Sub:
+            return sqlite3_result_double(ctx, x - y);
+        case Op::Mul:
+            return sqlite3_result_double(ctx, x * y);
+        case Op::Div:
+            return sqlite3_result_double(ctx, x / y);
+        case Op::Mod:
+            return sqlite3_result_double(ctx, std::fmod(x, y));
+        }
+    }
+    // Unknown types: two integers stay integers, and a text with an integer must read as
+    // one (int outranks varchar).
+    const auto integral = [](int type) { return type == SQLITE_INTEGER || type == SQLITE_TEXT; };
+    const bool integers = code == tsql::kNumInt || code == tsql::kNumBigInt
+        || (code == tsql::kNumUnknown && integral(ta) && integral(tb)
+            && (ta == SQLITE_INTEGER || tb == SQLITE_INTEGER));
+    if (integers) {
+        sqlite3_int64 x = 0, y = 0;
+        if (!readInteger(ctx, a, x) || !readInteger(ctx, b, y))
+            return;
+        const __int128 X = x, Y = y;
+        switch (op) {
+        case Op::Add:
+            return resultInteger(ctx, X + Y, code);
+        case Op::Sub:
+            return resultInteger(ctx, X - Y, code);
+        case Op::Mul:
+            return resultInteger(ctx, X * Y, code);
+        case Op::Div:
+            return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X / Y, code);
+        case Op::Mod:
+            return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X % Y, code);
+        }
+    }
+    const char *type = typeNameOf(code);
+    Decimal x, y, r;
+    if (!readDecimal(ctx, a, x, type) || !readDecimal(ctx, b, y, type))
+        return;
+    bool ok = true;
+    switch (op) {
+    case Op::Add:
+        ok = tsql::decimalAdd(x, y, r);
+        break;
+    case Op::Sub:
+        ok = tsql::decimalAdd(x, Decimal{-y.m, y.scale}, r);
+        break;
+    case Op::Mul:
+        ok = tsql::decimalMul(x, y, r);
+        break;
+    case Op::Div: {
+        if (y.m == 0)
+            return resultError(ctx, divideByZero());
+        int scale = code >= 0 ? code : 4;
+        if (code == tsql::kNumUnknown) { // as decimal(p1,s1) / decimal(p2,s2) would
+            const int p2 = std::max(tsql::integralDigits(y) + y.scale, 1);
+            scale = std::max(6, x.scale + p2 + 1);
+        }
+        ok = tsql::decimalDiv(x, y, std::min(scale, 20), r);
+        break;
+    }
+    case Op::Mod:
+        if (y.m == 0)
+            return resultError(ctx, divideByZero());
+        ok = tsql::decimalMod(x, y, r);
+        break;
+    }
+    if (!ok)
+        return resultError(ctx, overflowMessage(type));
+    if (code >= 0)
+        r = tsql::decimalRounded(r, code);
+    else if (code == tsql::kNumMoney)
+        r = tsql::decimalRounded(r, 4);
+    resultDecimal(ctx, r, code);
+}
+
+int codeArg(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL ? tsql::kNumUnknown : sqlite3_value_int(v);
+}
+
+void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    arith(ctx, argv[0], argv[1], Op::Add, codeArg(argv[2]));
+}
+void fnSub(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    arith(ctx, argv[0], argv[1], Op::Sub, codeArg(argv[2]));
+}
+void fnMul(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    arith(ctx, argv[0], argv[1], Op::Mul, codeArg(argv[2]));
+}
+void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    arith(ctx, argv[0], argv[1], Op::Div, codeArg(argv[2]));
+}
+void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    arith(ctx, argv[0], argv[1], Op::Mod, codeArg(argv[2]));
+}
+
+// ss_todec(value, precision, scale): CAST/CONVERT to numeric(p,s), and what a money or
+// numeric column keeps of a value written to it; a precision of -1 is money.
+void fnToDec(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const int precision = sqlite3_value_int(argv[1]);
+    const bool money = precision < 0;
+    const int scale = money ? 4 : sqlite3_value_int(argv[2]);
+    Decimal d;
+    if (!readDecimal(ctx, argv[0], d, money ? "money" : "numeric"))
+        return;
+    d = tsql::decimalRounded(d, scale);
+    if (money)
+        return resultDecimal(ctx, d, tsql::kNumMoney);
+    if (tsql::integralDigits(d) > precision - scale)
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to "
+                                               "data type numeric.")
+                                    .arg(sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+                                             ? QStringLiteral("int")
+                                             : QStringLiteral("numeric")));
+    sqlite3_result_double(ctx, tsql::decimalToDouble(d));
+}
+
+// ROUND(x, n[, cut]): halves away from zero on the decimal, n < 0 rounds to tens,
+// hundreds...; a third argument other than 0 cuts instead.
+void fnRoundTo(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    const int n = std::clamp(sqlite3_value_int(argv[1]), -38, 38);
+    const bool cut = argc > 2 && !isNull(argv[2]) && sqlite3_value_int(argv[2]) != 0;
+    const bool integer = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    if (integer && n >= 0)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    Decimal d;
+    if (!readDecimal(ctx, argv[0], d, "float"))
+        return;
+    // Rounding to n < 0 decimals is rounding d / 10^-n to whole units.
+    Decimal shifted{d.m, d.scale + std::max(-n, 0)};
+    const int to = std::max(n, 0);
+    shifted = cut ? tsql::decimalTruncated(shifted, to) : tsql::decimalRounded(shifted, to);
+    for (int k = 0; k < -n; ++k)
+        shifted.m *= 10;
+    if (integer)
+        return resultInteger(ctx, shifted.m, tsql::kNumBigInt);
+    sqlite3_result_double(ctx, tsql::decimalToDouble(shifted));
+}
+
+// The text CONVERT gives a number: money in style 0 with 2 decimals, 1 with 2 decimals
+// and thousands commas, 2 with 4 decimals; numeric(p,s) with s decimals; integers as
+// they are. A text longer than the target fails as SQL Server fails (an int gives "*").
+void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    const int code = codeArg(argv[1]);
+    const sqlite3_int64 style = isNull(argv[2]) ? 0 : sqlite3_value_int64(argv[2]);
+    const sqlite3_int64 length = isNull(argv[3]) ? -1 : sqlite3_value_int64(argv[3]);
+    QString text;
+    if (code == tsql::kNumMoney || code >= 0) {
+        Decimal d;
+        if (!readDecimal(ctx, v, d, typeNameOf(code)))
+            return;
+        if (code >= 0)
+            text = tsql::decimalText(d, code);
+        else
+            text = tsql::decimalText(d, style == 2 || style == 126 ? 4 : 2, style == 1);
+    } else if (code == tsql::kNumInt || code == tsql::kNumBigInt) {
+        sqlite3_int64 i = 0;
+        if (!readInteger(ctx, v, i))
+            return;
+        text = QString::number(i);
+    } else {
+        text = textOf(v);
+    }
+    if (length >= 0 && text.size() > length) {
+        if (code == tsql::kNumInt || code == tsql::kNumBigInt)
+            return resultText(ctx, QStringLiteral("*"));
+        if (code == tsql::kNumMoney)
+            return resultError(ctx, QStringLiteral("There is insufficient result space to "
+                                                   "convert a money value to varchar."));
+        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
+                                               "numeric to data type varchar."));
+    }
+    resultText(ctx, text);
+}
+
+// SUM and AVG, exact: integers add as integers, anything else as decimals. The result's
+// type (see NumCode) is the function's own data: ss_sum_money, ss_avg_d2, ...
+struct Accumulator {
+    Decimal sum;
+    double floatSum = 0;
+    sqlite3_int64 count = 0;
+    int code = tsql::kNumUnknown;
+    bool anyDecimal = false;
+    bool overflow = false;
+};
+
+// The accumulator in SQLite's aggregate memory, aligned for its 128-bit sum (SQLite only
+// aligns to 8 bytes); null before the first row when `create` is false.
+Accumulator *accumulatorOf(sqlite3_context *ctx, bool create)
+{
+    constexpr int align = alignof(Accumulator);
+    void *raw = sqlite3_aggregate_context(ctx, create ? int(sizeof(Accumulator)) + align : 0);
+    if (!raw)
+        return nullptr;
+    const auto at = (reinterpret_cast<quintptr>(raw) + align - 1) & ~quintptr(align - 1);
+    return reinterpret_cast<Accumulator *>(at);
+}
+
+void accumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    Accumulator *acc = accumulatorOf(ctx, true);
+    if (!acc)
+        return sqlite3_result_error_nomem(ctx);
+    if (acc->count++ == 0)
+        *acc = Accumulator{{}, 0, 1, *static_cast<const int *>(sqlite3_user_data(ctx)), false,
+                           false};
+    if (acc->code == tsql::kNumFloat) {
+        acc->floatSum += sqlite3_value_double(v);
+        return;
+    }
+    Decimal d;
+    if (type == SQLITE_INTEGER) {
+        d = {sqlite3_value_int64(v), 0};
+    } else {
+        if (!readDecimal(ctx, v, d, "numeric"))
+            return;
+        acc->anyDecimal = true;
+    }
+    if (!tsql::decimalAdd(acc->sum, d, acc->sum))
+        acc->overflow = true;
+}
+
+void finish(sqlite3_context *ctx, bool average)
+{
+    const Accumulator *acc = accumulatorOf(ctx, false);
+    if (!acc || acc->count == 0)
+        return sqlite3_result_null(ctx);
+    const int code = acc->code;
+    if (code == tsql::kNumFloat)
+        return sqlite3_result_double(ctx, average ? acc->floatSum / double(acc->count)
+                                                  : acc->floatSum);
+    if (acc->overflow)
+        return resultError(ctx, overflowMessage(typeNameOf(code)));
+    const bool integers = code == tsql::kNumInt || code == tsql::kNumBigInt
+        || (code == tsql::kNumUnknown && !acc->anyDecimal);
+    if (integers) {
+        // AVG of integers is an integer, cut toward zero.
+        const Decimal whole = tsql::decimalTruncated(acc->sum, 0);
+        return resultInteger(ctx, average ? whole.m / acc->count : whole.m, code);
+    }
+    Decimal r = acc->sum;
+    const int scale = code >= 0 ? code : code == tsql::kNumMoney ? 4 : r.scale;
+    if (average && !tsql::decimalDiv(r, Decimal{acc->count, 0},
+                                     code == tsql::kNumUnknown ? std::max(scale, 6) : scale, r))
+        return resultError(ctx, overflowMessage(typeNameOf(code)));
+    resultDecimal(ctx, tsql::decimalRounded(r, scale), code);
+}
+
+void finishSum(sqlite3_context *ctx)
+{
+    finish(ctx, false);
+}
+void finishAvg(sqlite3_context *ctx)
+{
+    finish(ctx, true);
+}
+
 // ---- "+" --------------------------------------------------------------------------------
 
 // SQL Server's "+": text + text joins, a date + a number adds days, a text + a number
@@ -795,28 +1235,8 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
             return resultText(
                 ctx, tsql::storedForm(d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
         }
-        const bool intOther = sqlite3_value_type(n) == SQLITE_INTEGER;
-        if (intOther) {
-            // int outranks varchar: the text must read as an int
-            bool ok = false;
-            const qlonglong k = text.trimmed().toLongLong(&ok);
-            sqlite3_int64 r;
-            if (ok && !__builtin_add_overflow(sqlite3_int64(k), sqlite3_value_int64(n), &r))
-                return sqlite3_result_int64(ctx, r);
-            if (!ok)
-                return resultError(ctx, conversionFailed(text, "int"));
-        }
-        double x = 0;
-        if (!parseNumber(text, x))
-            return resultError(ctx, conversionFailed(text, "float"));
-        return sqlite3_result_double(ctx, x + sqlite3_value_double(n));
     }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        sqlite3_int64 r;
-        if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r))
-            return sqlite3_result_int64(ctx, r);
-    }
-    sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
+    arith(ctx, a, b, Op::Add, tsql::kNumUnknown);
 }
 
 // ---- LIKE -----------------------------------------------------------------------------
@@ -961,6 +1381,15 @@ const FunctionDef kFunctions[] = {
     {"ss_todate", 1, fnToDate, true},
     {"ss_todate", 2, fnToDate, true},
     {"ss_plus", 2, fnPlus, true},
+    {"ss_add", 3, fnAdd, true},
+    {"ss_sub", 3, fnSub, true},
+    {"ss_mul", 3, fnMul, true},
+    {"ss_div", 3, fnDiv, true},
+    {"ss_mod", 3, fnMod, true},
+    {"ss_todec", 3, fnToDec, true},
+    {"ss_round", 2, fnRoundTo, true},
+    {"ss_round", 3, fnRoundTo, true},
+    {"ss_numtext", 4, fnNumText, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
 };
@@ -986,6 +1415,29 @@ bool registerSqlServerFunctions(sqlite3 *db)
                                         nullptr)
                 == SQLITE_OK
             && ok;
+    }
+    static const auto codes = [] {
+        std::vector<std::pair<QByteArray, int>> c = {{"", tsql::kNumUnknown},
+                                                     {"_int", tsql::kNumInt},
+                                                     {"_bigint", tsql::kNumBigInt},
+                                                     {"_float", tsql::kNumFloat},
+                                                     {"_money", tsql::kNumMoney}};
+        for (int scale = 0; scale <= 38; ++scale)
+            c.emplace_back("_d" + QByteArray::number(scale), scale);
+        return c;
+    }();
+    using Final = void (*)(sqlite3_context *);
+    for (const auto &[base, final] : {std::pair<QByteArray, Final>{"ss_sum", finishSum},
+                                      std::pair<QByteArray, Final>{"ss_avg", finishAvg}}) {
+        for (const auto &[suffix, code] : codes) {
+            const QByteArray name = base + suffix;
+            ok = sqlite3_create_function_v2(db, name.constData(), 1,
+                                            SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                            const_cast<int *>(&code), nullptr, accumulate, final,
+                                            nullptr)
+                    == SQLITE_OK
+                && ok;
+        }
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "SqliteTranslator.h"
 
 #include "TsqlDates.h"
+#include "TsqlDecimal.h"
 #include "TsqlLexer.h"
 
 #include <QHash>
@@ -131,6 +132,15 @@ bool nameSuggestsDate(const QString &column)
         || c.contains(u"DATE");
 }
 
+// SQL Server's type of a numeric expression: `code` as tsql::NumCode (a scale of 0 or more
+// is decimal(prec, code)), kNoNum when the expression is no known number.
+constexpr int kNoNum = -100;
+
+struct NumT {
+    int code = kNoNum;
+    int prec = 0;
+};
+
 enum class IK { Operand, Op, Cmp, Keyword, Comma };
 
 struct Item {
@@ -142,6 +152,7 @@ struct Item {
     QString value;
     bool ident = false; // a column reference: `qual`.`column`
     QString qual, column;
+    NumT num; // SQL Server's type when a number
 };
 
 struct LevelOpts {
@@ -157,6 +168,7 @@ struct Stmt {
     QStringList tables;              // tables the statement names
     QHash<QString, QString> aliases; // upper-case alias -> table
     int depth = 0;
+    QList<ColumnType> resultTypes; // of the statement's own SELECT list
 };
 
 struct DepthGuard {
@@ -188,19 +200,176 @@ void computeMatches(Stmt &s)
         fail(QStringLiteral("paréntesis sin cerrar"));
 }
 
-int columnTypeCode(const Stmt &s, const QString &qual, const QString &column)
+ColumnType columnType(const Stmt &s, const QString &qual, const QString &column)
 {
     if (!s.schema || !*s.schema || column.isEmpty())
-        return 0;
+        return {};
     if (!qual.isEmpty()) {
         const QString table = s.aliases.value(qual.toUpper(), qual);
         return (*s.schema)(table, column);
     }
     for (const QString &table : s.tables) {
-        if (int code = (*s.schema)(table, column))
-            return code;
+        const ColumnType c = (*s.schema)(table, column);
+        if (c.code)
+            return c;
     }
-    return 0;
+    return {};
+}
+
+int columnTypeCode(const Stmt &s, const QString &qual, const QString &column)
+{
+    return columnType(s, qual, column).code;
+}
+
+// ---- numeric types ---------------------------------------------------------------------
+
+NumT numOfColumn(const ColumnType &c)
+{
+    switch (c.code) {
+    case 2:  // smallint
+    case 3:  // int
+    case 11: // bit
+    case 16: // tinyint
+    case 17:
+        return {tsql::kNumInt, 10};
+    case 20:
+        return {tsql::kNumBigInt, 19};
+    case 6:
+        return {tsql::kNumMoney, 19};
+    case 14:
+    case 131:
+        return {std::clamp(c.scale, 0, 38), std::clamp(c.precision > 0 ? c.precision : 18, 1, 38)};
+    case 4:
+    case 5:
+        return {tsql::kNumFloat, 53};
+    default:
+        return {};
+    }
+}
+
+// A number literal: whole numbers of int's range are int, other whole numbers and numbers
+// with a point are numeric(digits, decimals), with an exponent float.
+NumT numOfLiteral(const QString &text)
+{
+    if (text.contains(u'e') || text.contains(u'E'))
+        return {tsql::kNumFloat, 53};
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0) {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (ok && v <= std::numeric_limits<int>::max())
+            return {tsql::kNumInt, 10};
+        return {0, std::clamp(int(text.size()), 1, 38)};
+    }
+    const int scale = int(text.size() - dot - 1);
+    QString digits = text;
+    digits.remove(u'.');
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return {std::min(scale, 38), std::clamp(std::max(int(digits.size()), scale), 1, 38)};
+}
+
+NumT numOfTypeName(const QString &base, qint64 precision, qint64 scale)
+{
+    if (base == u"int" || base == u"integer" || base == u"smallint" || base == u"tinyint"
+        || base == u"bit")
+        return {tsql::kNumInt, 10};
+    if (base == u"bigint")
+        return {tsql::kNumBigInt, 19};
+    if (base == u"money" || base == u"smallmoney")
+        return {tsql::kNumMoney, 19};
+    if (base == u"numeric" || base == u"decimal")
+        return {int(std::clamp<qint64>(scale, 0, 38)),
+                int(std::clamp<qint64>(precision > 0 ? precision : 18, 1, 38))};
+    if (base == u"float" || base == u"real" || base == u"double precision")
+        return {tsql::kNumFloat, 53};
+    return {};
+}
+
+// An operand as decimal(p, s) for the precision and scale rules.
+std::pair<int, int> asDecimal(const NumT &n)
+{
+    switch (n.code) {
+    case tsql::kNumInt:
+        return {10, 0};
+    case tsql::kNumBigInt:
+        return {19, 0};
+    case tsql::kNumMoney:
+        return {19, 4};
+    default:
+        return {n.prec, n.code};
+    }
+}
+
+// The type of `a op b` by SQL Server's rules: the operand of higher precedence decides
+// (float > decimal > money > bigint > int), and decimal results take the precision and
+// scale of the documented formulas, cut to 38 digits.
+NumT arithmeticType(const NumT &a, const NumT &b, QChar op)
+{
+    const auto known = [](const NumT &n) { return n.code != kNoNum && n.code != tsql::kNumUnknown; };
+    if (!known(a) || !known(b))
+        return {tsql::kNumUnknown, 0};
+    if (a.code == tsql::kNumFloat || b.code == tsql::kNumFloat)
+        return {tsql::kNumFloat, 53};
+    const auto integer = [](const NumT &n) {
+        return n.code == tsql::kNumInt || n.code == tsql::kNumBigInt;
+    };
+    if (integer(a) && integer(b))
+        return a.code == tsql::kNumBigInt || b.code == tsql::kNumBigInt
+            ? NumT{tsql::kNumBigInt, 19}
+            : NumT{tsql::kNumInt, 10};
+    if ((a.code == tsql::kNumMoney || integer(a)) && (b.code == tsql::kNumMoney || integer(b)))
+        return {tsql::kNumMoney, 19};
+    const auto [p1, s1] = asDecimal(a);
+    const auto [p2, s2] = asDecimal(b);
+    int p = 0, sc = 0;
+    if (op == u'+' || op == u'-') {
+        sc = std::max(s1, s2);
+        const int whole = std::max(p1 - s1, p2 - s2);
+        p = sc + whole + 1;
+        if (p > 38) {
+            sc = std::max(0, std::min(sc, 38 - whole - 1));
+            p = 38;
+        }
+        return {sc, p};
+    }
+    if (op == u'%') {
+        sc = std::max(s1, s2);
+        return {sc, std::clamp(std::min(p1 - s1, p2 - s2) + sc, 1, 38)};
+    }
+    if (op == u'*') {
+        p = p1 + p2 + 1;
+        sc = s1 + s2;
+    } else {
+        sc = std::max(6, s1 + p2 + 1);
+        p = p1 - s1 + s2 + sc;
+    }
+    if (p > 38) {
+        const int whole = p - sc;
+        sc = whole < 32 ? std::min(sc, 38 - whole) : std::min(sc, 6);
+        p = 38;
+    }
+    return {sc, p};
+}
+
+// The ADO description of a computed column of numeric type `n`.
+ColumnType columnTypeOf(const NumT &n)
+{
+    switch (n.code) {
+    case kNoNum:
+    case tsql::kNumUnknown:
+        return {};
+    case tsql::kNumInt:
+        return {3, 10, 0};
+    case tsql::kNumBigInt:
+        return {20, 19, 0};
+    case tsql::kNumFloat:
+        return {5, 15, 0};
+    case tsql::kNumMoney:
+        return {6, 19, 4};
+    default:
+        return {131, n.prec, n.code};
+    }
 }
 
 bool isDateColumn(const Stmt &s, const QString &qual, const QString &column)
@@ -390,13 +559,16 @@ QString render(const std::vector<Item> &items, size_t from = 0, size_t to = size
 }
 
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
-QString selectText(Stmt &s, int b, int e);
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr);
 
-QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr)
+QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
+                 NumT *num = nullptr)
 {
     std::vector<Item> items = level(s, b, e, opts);
     if (type)
         *type = items.size() == 1 ? items.front().type : Ty::Unknown;
+    if (num)
+        *num = items.size() == 1 ? items.front().num : NumT{};
     return render(items);
 }
 
@@ -426,6 +598,7 @@ std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e)
 struct SqlType {
     QString base;       // lower case
     qint64 length = -1; // -1 none given, -2 max
+    qint64 scale = 0;   // the second number, numeric(p, s)
     QString text;       // as declared, brackets removed
 };
 
@@ -467,6 +640,8 @@ SqlType parseType(const Stmt &s, int b, int e)
             ty.length = -2;
         else
             ty.length = parts.front().toLongLong();
+        if (parts.size() == 2)
+            ty.scale = parts.back().toLongLong();
         if (ty.length == -2) {
             // SQLite wants a number there; ADO reports (max) with these sizes.
             const bool wide = ty.base.startsWith(u'n');
@@ -550,14 +725,21 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         it.type = Ty::Date;
         return it;
     }
-    const QString x = exprText(s, xb, xe, opts);
+    NumT xNum;
+    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
+    it.num = numOfTypeName(type.base, type.length, type.scale);
     switch (fam) {
     case TypeFamily::Integer:
         it.text = QStringLiteral("ss_toint(%1)").arg(x);
         it.type = Ty::Number;
         break;
     case TypeFamily::Number:
-        it.text = QStringLiteral("ss_tonum(%1)").arg(x);
+        if (it.num.code == tsql::kNumMoney)
+            it.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(x);
+        else if (it.num.code >= 0)
+            it.text = QStringLiteral("ss_todec(%1, %2, %3)").arg(x).arg(it.num.prec).arg(it.num.code);
+        else
+            it.text = QStringLiteral("ss_tonum(%1)").arg(x);
         it.type = Ty::Number;
         break;
     case TypeFamily::Bit:
@@ -566,9 +748,14 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
-        it.text =
-            QStringLiteral("ss_totext(%1, %2, %3)")
-                .arg(x, QString::number(n), style.isEmpty() ? QStringLiteral("NULL") : style);
+        const QString styleArg = style.isEmpty() ? QStringLiteral("NULL") : style;
+        if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown
+            && xNum.code != tsql::kNumFloat)
+            it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
+                          .arg(x, QString::number(xNum.code), styleArg, QString::number(n));
+        else
+            it.text = QStringLiteral("ss_totext(%1, %2, %3)").arg(x, QString::number(n), styleArg);
+        it.num = {};
         it.type = Ty::Text;
         if (outer.allowCollate)
             it.text += QStringLiteral(" COLLATE SSCI");
@@ -597,6 +784,51 @@ Ty functionType(const QString &name)
     if (dates.contains(name))
         return Ty::Date;
     return Ty::Unknown;
+}
+
+// The exact aggregate for SUM or AVG of a value of type `arg`: SUM of int is int, of
+// decimal(p,s) decimal(38,s); AVG of int is int, of decimal(p,s) decimal(38, max(s,6)).
+// The result type is in the name, since DISTINCT aggregates take one argument only.
+QString aggregateName(const QString &fn, const NumT &arg)
+{
+    const QString base = fn == u"SUM" ? QStringLiteral("ss_sum") : QStringLiteral("ss_avg");
+    switch (arg.code) {
+    case kNoNum:
+    case tsql::kNumUnknown:
+        return base;
+    case tsql::kNumInt:
+        return base + QStringLiteral("_int");
+    case tsql::kNumBigInt:
+        return base + QStringLiteral("_bigint");
+    case tsql::kNumFloat:
+        return base + QStringLiteral("_float");
+    case tsql::kNumMoney:
+        return base + QStringLiteral("_money");
+    default:
+        return base + QStringLiteral("_d%1").arg(fn == u"AVG" ? std::max(arg.code, 6) : arg.code);
+    }
+}
+
+// SQL Server's type of a function's result, from its first argument's where it follows it.
+NumT functionNum(const QString &up, const NumT &first)
+{
+    static const QSet<QString> ints = {"LEN",      "DATALENGTH", "CHARINDEX", "COUNT",
+                                       "YEAR",     "MONTH",      "DAY",       "DATEPART",
+                                       "DATEDIFF", "ISNUMERIC",  "ASCII",     "UNICODE"};
+    if (ints.contains(up))
+        return {tsql::kNumInt, 10};
+    if (up == u"SUM" && first.code >= 0)
+        return {first.code, 38};
+    if (up == u"AVG" && first.code >= 0)
+        return {std::max(first.code, 6), 38};
+    if (up == u"SUM" || up == u"AVG" || up == u"MIN" || up == u"MAX" || up == u"ABS"
+        || up == u"ROUND" || up == u"ISNULL" || up == u"COALESCE")
+        return first;
+    if ((up == u"CEILING" || up == u"FLOOR") && first.code >= 0)
+        return {0, first.prec};
+    if (up == u"CEILING" || up == u"FLOOR")
+        return first;
+    return {};
 }
 
 // A function call: name tokens end before `lp`, arguments within lp..rp.
@@ -684,6 +916,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     }
     QStringList rendered;
     Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
+    NumT firstNum;
     for (size_t k = 0; k < args.size(); ++k) {
         const auto [ab, ae] = args[k];
         if (k == 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")) {
@@ -700,16 +933,27 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             && !(up == u"DATEADD" && k == 1))
             argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
         Ty ty = Ty::Unknown;
-        rendered << exprText(s, ab, ae, argOpts, &ty);
-        if (k == 0)
+        NumT num;
+        rendered << exprText(s, ab, ae, argOpts, &ty, &num);
+        if (k == 0) {
             firstType = ty;
+            firstNum = num;
+        }
         if (k == 1)
             secondType = ty;
     }
     Item it;
+    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName).
+    if ((up == u"SUM" || up == u"AVG") && args.size() == 1)
+        outName = aggregateName(up, firstNum);
+    if (up == u"ROUND")
+        outName = QStringLiteral("ss_round");
     it.text = outName + u'(' + rendered.join(QStringLiteral(", ")) + u')';
     const QString outUp = outName.toUpper();
     it.type = functionType(outUp);
+    it.num = functionNum(up, firstNum);
+    if (it.num.code != kNoNum)
+        it.type = Ty::Number;
     if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"
         || outUp == u"MIN")
         it.type =
@@ -858,12 +1102,125 @@ bool isBoundary(const Item &it)
     return it.kind == IK::Keyword || it.kind == IK::Comma || it.kind == IK::Cmp;
 }
 
-// Rewrites each run of "+"/"-" terms between lower-precedence items (see the header).
-std::vector<Item> foldPlus(std::vector<Item> items)
+// CASE's type when every THEN and ELSE branch is one value of the same numeric type.
+NumT caseNum(const std::vector<Item> &sub)
+{
+    NumT out;
+    bool first = true;
+    for (size_t k = 1; k < sub.size(); ++k) {
+        if (!isKw(sub, long(k) - 1, "THEN") && !isKw(sub, long(k) - 1, "ELSE"))
+            continue;
+        const bool alone = k + 1 == sub.size() || sub[k + 1].kind == IK::Keyword;
+        const NumT n = sub[k].num;
+        if (!alone || (!first && (n.code != out.code || n.prec != out.prec)))
+            return {};
+        out = n;
+        first = false;
+    }
+    return out;
+}
+
+bool isNumeric(const Item &it)
+{
+    return it.num.code != kNoNum || it.type == Ty::Number;
+}
+
+NumT numOf(const Item &it)
+{
+    if (it.num.code != kNoNum)
+        return it.num;
+    return it.type == Ty::Number ? NumT{tsql::kNumUnknown, 0} : NumT{};
+}
+
+QString codeText(const NumT &n)
+{
+    return QString::number(n.code == kNoNum ? int(tsql::kNumUnknown) : n.code);
+}
+
+// a op b as SQL Server computes it (see the header): texts join with "||", numbers go
+// through the ss_ functions with the result's type, anything undecided through ss_plus.
+Item combine(const Item &a, const QString &op, const Item &b)
+{
+    Item r;
+    r.type = Ty::Number;
+    if (op == u"+") {
+        if (a.type == Ty::Text && b.type == Ty::Text) {
+            r.text = a.text + QStringLiteral(" || ") + b.text;
+            r.type = Ty::Text;
+            return r;
+        }
+        if (!isNumeric(a) || !isNumeric(b)) {
+            r.text = QStringLiteral("ss_plus(%1, %2)").arg(a.text, b.text);
+            r.type = (a.type == Ty::Date || b.type == Ty::Date) ? Ty::Date : Ty::Unknown;
+            return r;
+        }
+    }
+    static const QHash<QString, QString> names = {{"+", "ss_add"},
+                                                  {"-", "ss_sub"},
+                                                  {"*", "ss_mul"},
+                                                  {"/", "ss_div"},
+                                                  {"%", "ss_mod"}};
+    r.num = arithmeticType(numOf(a), numOf(b), op.at(0));
+    if (op == u"-" && a.type == Ty::Date) { // a date less a number of days
+        r.type = Ty::Date;
+        r.num = {};
+    }
+    r.text = QStringLiteral("%1(%2, %3, %4)")
+                 .arg(names.value(op), a.text, b.text, codeText(r.num));
+    return r;
+}
+
+bool isOp(const Item &it, const char *ops)
+{
+    return it.kind == IK::Op && it.word.size() == 1 && QLatin1String(ops).contains(it.word.at(0));
+}
+
+// One run of operands and arithmetic operators between lower-precedence items, folded by
+// precedence (* / % before + -, signs first). Returns where the folding stopped: a run
+// that is no expression stays as it is, one followed by an alias keeps the alias.
+size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out)
+{
+    size_t k = b;
+    auto factor = [&](Item &f) {
+        QString sign;
+        while (k < e && isOp(items[k], "+-"))
+            sign += items[k++].word + u' ';
+        if (k >= e || items[k].kind != IK::Operand)
+            return false;
+        f = items[k++];
+        if (!sign.isEmpty()) {
+            f.text = sign + f.text;
+            f.literal = false;
+            f.ident = false;
+        }
+        return true;
+    };
+    // operand (op operand)*, left to right
+    auto chain = [&](auto &&operand, const char *ops, Item &acc) {
+        if (!operand(acc))
+            return false;
+        while (k + 1 < e && isOp(items[k], ops)) {
+            const QString op = items[k++].word;
+            Item rhs;
+            if (!operand(rhs))
+                return false;
+            acc = combine(acc, op, rhs);
+        }
+        return true;
+    };
+    auto term = [&](Item &t) { return chain(factor, "*/%", t); };
+    Item acc;
+    if (!chain(term, "+-", acc) || (k < e && items[k].kind == IK::Op))
+        return b;
+    out = acc;
+    return k;
+}
+
+std::vector<Item> foldArithmetic(std::vector<Item> items)
 {
     bool any = false;
     for (const Item &it : items)
-        if (it.kind == IK::Op && it.word == u"+")
+        if (isOp(it, "+-*/%"))
             any = true;
     if (!any)
         return items;
@@ -874,58 +1231,59 @@ std::vector<Item> foldPlus(std::vector<Item> items)
             out.push_back(items[i++]);
             continue;
         }
-        std::vector<std::vector<Item>> terms(1);
-        std::vector<QString> ops;
         size_t j = i;
+        bool arithmetic = false, bitwise = false;
         for (; j < items.size() && !isBoundary(items[j]); ++j) {
-            const Item &it = items[j];
-            const bool additive = it.kind == IK::Op && (it.word == u"+" || it.word == u"-");
-            if (additive && !terms.back().empty() && terms.back().back().kind != IK::Op) {
-                ops.push_back(it.word);
-                terms.emplace_back();
-                continue;
-            }
-            terms.back().push_back(it);
+            if (items[j].kind == IK::Op && isOp(items[j], "+-*/%"))
+                arithmetic = true;
+            else if (items[j].kind == IK::Op && !isOp(items[j], "+-*/%"))
+                bitwise = true;
         }
-        const bool hasPlus = std::find(ops.begin(), ops.end(), QStringLiteral("+")) != ops.end();
-        if (!hasPlus || terms.back().empty()) {
-            for (size_t k = i; k < j; ++k)
-                out.push_back(items[k]);
-            i = j;
-            continue;
+        Item folded;
+        const size_t stop = arithmetic && !bitwise ? foldRun(items, i, j, folded) : i;
+        if (stop > i + 1) {
+            out.push_back(folded);
+            i = stop;
         }
-        auto termType = [](const std::vector<Item> &t) {
-            if (t.size() == 1)
-                return t.front().type;
-            for (const Item &x : t)
-                if (x.kind == IK::Op && (x.word == u"*" || x.word == u"/" || x.word == u"%"))
-                    return Ty::Number;
-            if (t.size() == 2 && t.front().kind == IK::Op && t.back().type == Ty::Number)
-                return Ty::Number;
-            return Ty::Unknown;
-        };
-        Item acc;
-        acc.text = render(terms[0]);
-        acc.type = termType(terms[0]);
-        for (size_t k = 0; k < ops.size(); ++k) {
-            const QString t = render(terms[k + 1]);
-            const Ty ty = termType(terms[k + 1]);
-            if (ops[k] == u"-") {
-                acc.text += QStringLiteral(" - ") + t;
-                acc.type = acc.type == Ty::Number && ty == Ty::Number ? Ty::Number : Ty::Unknown;
-            } else if (acc.type == Ty::Number && ty == Ty::Number) {
-                acc.text += QStringLiteral(" + ") + t;
-            } else if (acc.type == Ty::Text && ty == Ty::Text) {
-                acc.text += QStringLiteral(" || ") + t;
-            } else {
-                acc.text = QStringLiteral("ss_plus(%1, %2)").arg(acc.text, t);
-                acc.type = (acc.type == Ty::Date || ty == Ty::Date) ? Ty::Date : Ty::Unknown;
-            }
-        }
-        out.push_back(acc);
-        i = j;
+        for (; i < j; ++i)
+            out.push_back(items[i]);
     }
     return out;
+}
+
+// A value written to a money or numeric column is rounded to the column's scale (and
+// checked against its precision) as SQL Server stores it.
+QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value)
+{
+    const NumT target = numOfColumn(columnType(s, qual, column));
+    if (target.code != tsql::kNumMoney && target.code < 0)
+        return value.text;
+    if (value.text == u"NULL")
+        return value.text;
+    // A number literal that already fits needs nothing.
+    if (value.num.code >= 0 && value.type == Ty::Number && !value.ident
+        && value.text == value.text.trimmed() && !value.text.contains(u'(')
+        && value.num.code <= (target.code == tsql::kNumMoney ? 4 : target.code))
+        return value.text;
+    if (target.code == tsql::kNumMoney)
+        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+    return QStringLiteral("ss_todec(%1, %2, %3)").arg(value.text).arg(target.prec).arg(target.code);
+}
+
+// INSERT … VALUES: each value standing alone in its place goes through roundedWrite.
+void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns)
+{
+    qsizetype position = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (items[k].kind == IK::Comma) {
+            ++position;
+            continue;
+        }
+        const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
+            && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
+        if (alone && items[k].kind == IK::Operand && position < columns.size())
+            items[k].text = roundedWrite(s, QString(), columns.at(position), items[k]);
+    }
 }
 
 // SQL Server compares a text with a number as numbers (the text converted, or a
@@ -985,6 +1343,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         case TokKind::Number:
             it.text = t.text;
             it.type = Ty::Number;
+            it.num = numOfLiteral(t.text);
             break;
         case TokKind::String:
             it.literal = true;
@@ -1024,6 +1383,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 std::vector<Item> sub = level(s, i + 1, m, inner);
                 if (sub.size() == 1) {
                     it.type = sub.front().type;
+                    it.num = sub.front().num;
                 }
                 it.text = u'(' + render(sub) + u')';
             }
@@ -1057,6 +1417,9 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 inner.insertColumns = nullptr;
                 std::vector<Item> sub = level(s, i + 1, end, inner);
                 it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
+                it.num = caseNum(sub);
+                if (it.num.code != kNoNum)
+                    it.type = Ty::Number;
                 i = end;
                 break;
             }
@@ -1134,7 +1497,9 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 it.ident = true;
                 it.column = values.last();
                 it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
-                it.type = typeOfCode(columnTypeCode(s, it.qual, it.column));
+                const ColumnType ct = columnType(s, it.qual, it.column);
+                it.type = typeOfCode(ct.code);
+                it.num = numOfColumn(ct);
             }
             i = k;
             break;
@@ -1144,11 +1509,43 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
     }
     fixBitLiterals(s, items, opts);
     fixDateLiterals(s, items, opts);
-    return coerceComparisons(foldPlus(std::move(items)));
+    items = coerceComparisons(foldArithmetic(std::move(items)));
+    if (opts.insertColumns)
+        roundInsertedValues(s, items, *opts.insertColumns);
+    return items;
 }
 
 // SELECT … with TOP n [PERCENT] moved to LIMIT. Tokens b..e start with SELECT.
-QString selectText(Stmt &s, int b, int e)
+// The places of a SELECT list: for each column, the index of its first item and the
+// number of its items, up to FROM (or the end).
+std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t start = 0;
+    for (size_t k = 0; k <= items.size(); ++k) {
+        const bool end = k == items.size()
+            || (items[k].kind == IK::Keyword && items[k].word != u"AS");
+        if (end || items[k].kind == IK::Comma) {
+            out.emplace_back(start, k - start);
+            start = k + 1;
+        }
+        if (end)
+            break;
+    }
+    return out;
+}
+
+// A SELECT list's column `at`: its value item when the column is one value with or without
+// an alias (x, x AS a, x a), else nullptr.
+Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at)
+{
+    const auto [first, count] = at;
+    const bool plain = count == 1 || (count == 2 && items[first + 1].ident)
+        || (count == 3 && isKw(items, long(first) + 1, "AS"));
+    return plain && items[first].kind == IK::Operand ? &items[first] : nullptr;
+}
+
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns)
 {
     DepthGuard guard(s);
     int i = b + 1;
@@ -1193,6 +1590,20 @@ QString selectText(Stmt &s, int b, int e)
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
     std::vector<Item> items = level(s, i, e, LevelOpts{});
+    const auto places = selectColumns(items);
+    if (s.depth == 1 && !insertColumns) {
+        // The statement's own result columns: their SQL Server types, where known.
+        s.resultTypes.clear();
+        for (const auto &at : places) {
+            const Item *v = selectValue(items, at);
+            s.resultTypes << (v ? columnTypeOf(v->num) : ColumnType());
+        }
+    }
+    if (insertColumns) {
+        for (size_t c = 0; c < places.size() && qsizetype(c) < insertColumns->size(); ++c)
+            if (Item *v = selectValue(items, places[c]))
+                v->text = roundedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
+    }
     const QString body = render(items);
     if (limit.isEmpty())
         return head + u' ' + body;
@@ -1349,7 +1760,7 @@ QString insertStatement(Stmt &s)
         return out + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
     }
     if (i < e && isWord(s.t[size_t(i)], "SELECT"))
-        return out + u' ' + selectText(s, i, e);
+        return out + u' ' + selectText(s, i, e, columns.isEmpty() ? nullptr : &columns);
     if (i + 1 < e && isWord(s.t[size_t(i)], "DEFAULT") && isWord(s.t[size_t(i) + 1], "VALUES")
         && i + 2 == e)
         return out + QStringLiteral(" DEFAULT VALUES");
@@ -1366,8 +1777,19 @@ QString updateStatement(Stmt &s)
         fail(QStringLiteral("forma de UPDATE"));
     if (findWordAtDepth0(s, target.end, e, "FROM") >= 0)
         fail(QStringLiteral("UPDATE … FROM"));
-    return QStringLiteral("UPDATE ") + target.text + u' '
-        + render(level(s, target.end, e, LevelOpts{}));
+    std::vector<Item> items = level(s, target.end, e, LevelOpts{});
+    // SET c = value, …: values written to money and numeric columns keep their scale.
+    for (size_t k = 0; k + 2 < items.size() && !isKw(items, long(k), "WHERE"); ++k) {
+        const Item &col = items[k];
+        if (!col.ident || items[k + 1].kind != IK::Cmp || items[k + 1].text != u"=")
+            continue;
+        const size_t v = k + 2;
+        const bool alone = v + 1 == items.size() || items[v + 1].kind == IK::Comma
+            || isKw(items, long(v) + 1, "WHERE");
+        if (alone && items[v].kind == IK::Operand)
+            items[v].text = roundedWrite(s, col.qual, col.column, items[v]);
+    }
+    return QStringLiteral("UPDATE ") + target.text + u' ' + render(items);
 }
 
 QString deleteStatement(Stmt &s)
@@ -2018,14 +2440,25 @@ QString viewStatement(Stmt &s, int i)
         + selectText(s, k + 1, e);
 }
 
+void translateStatementInto(Stmt &s, QStringList &out);
+
 void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schema,
-                        QStringList &out)
+                        Translation &result)
 {
     Stmt s;
     s.schema = schema;
     s.t = dropHintsAndSchema(tokens);
     if (s.t.empty())
         return;
+    translateStatementInto(s, result.statements);
+    while (result.resultTypes.size() < result.statements.size())
+        result.resultTypes << QList<ColumnType>();
+    if (!s.resultTypes.isEmpty() && !result.statements.isEmpty())
+        result.resultTypes.last() = s.resultTypes;
+}
+
+void translateStatementInto(Stmt &s, QStringList &out)
+{
     computeMatches(s);
     collectTables(s);
     const Token &first = s.t.front();
@@ -2114,9 +2547,10 @@ Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &colu
     }
     try {
         for (auto &statement : splitStatements(tokens))
-            translateStatement(std::move(statement), &columnType, result.statements);
+            translateStatement(std::move(statement), &columnType, result);
     } catch (const Untranslatable &u) {
         result.statements.clear();
+        result.resultTypes.clear();
         result.error = QStringLiteral("No se puede traducir a SQLite: ") + u.what;
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -9,7 +10,8 @@
 // - dates (datetime, smalldatetime, date) are text 'YYYY-MM-DDTHH:MM:SS', midnight as
 //   'T00:00:00', so text order is date order;
 // - Booleans (bit) are the integers 0 and 1;
-// - money, numeric and decimal are REAL.
+// - money, numeric and decimal are numbers rounded to their column's scale when written,
+//   read as exact decimals by every function that computes with them (TsqlDecimal.h).
 //
 // How a statement is translated (SqliteTranslator.cpp holds the details):
 // - Literals ('…', N'…') and bracketed names ([NUMERO ASIENTO]) pass unchanged, except a
@@ -29,6 +31,12 @@
 //   "+" when both are known numbers, otherwise ss_plus(a, b), which decides at run time
 //   as SQL Server does (texts join, a date plus a number adds days, a text plus a number
 //   is a number).
+// - Arithmetic (+ - * / %) on numbers goes through ss_add, ss_sub, ss_mul, ss_div and
+//   ss_mod with the result type SQL Server gives (int, bigint, money, decimal(p,s) by its
+//   precision and scale rules, float), worked out from the columns' declared types and the
+//   literals; SUM and AVG become exact aggregates of that type, ROUND rounds the decimal,
+//   CONVERT of a number to text writes its scale (money in styles 0, 1 and 2). A value
+//   written to a money or numeric column (INSERT, UPDATE SET) is rounded to its scale.
 // - IDENTITY on an integer primary key becomes INTEGER PRIMARY KEY AUTOINCREMENT; on any
 //   other column it is dropped with NOT NULL, and a trigger fills the column with the
 //   row's rowid when an insert leaves it empty (a rowid of a deleted last row may come
@@ -41,14 +49,26 @@ namespace ado {
 // SQL Server text turned into SQLite statements. Works on tokens: quoted literals and
 // bracketed names are never altered, except day-first date literals, which become the
 // stored date form. A construct that cannot be translated gives an error naming it.
+// A declared column's type: its ADO type code (0 when unknown) and, for numeric and
+// decimal, its precision and scale.
+struct ColumnType {
+    int code = 0;
+    int precision = 0;
+    int scale = 0;
+    ColumnType(int c = 0, int p = 0, int s = 0) : code(c), precision(p), scale(s) {}
+};
+
 struct Translation {
     QStringList statements; // one entry per statement of the text, in order
-    QString error;          // empty when the whole text was translated
+    // Per statement, the SQL Server types of its result columns where the translation
+    // knows them (computed columns: sums, products, conversions); empty otherwise.
+    QList<QList<ColumnType>> resultTypes;
+    QString error; // empty when the whole text was translated
     bool ok() const { return error.isEmpty(); }
 };
 
-// The ADO type code of a table's column, or 0 when unknown. Names come without brackets.
-using ColumnTypeLookup = std::function<int(const QString &table, const QString &column)>;
+// The type of a table's column. Names come without brackets.
+using ColumnTypeLookup = std::function<ColumnType(const QString &table, const QString &column)>;
 
 Translation translateForSqlite(const QString &tsql);
 Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType);

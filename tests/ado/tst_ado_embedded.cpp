@@ -469,7 +469,9 @@ private slots:
         QCOMPARE(rs.Fields("n").Type(), int(adInteger));
         QCOMPARE(rs.Fields("ultima").Type(), int(adDBTimeStamp));
         QCOMPARE(rs.value("ultima").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
-        QCOMPARE(rs.Fields("total").Type(), int(adDouble));
+        // SUM of money is money.
+        QCOMPARE(rs.Fields("total").Type(), int(adCurrency));
+        QCOMPARE(rs.value("total").toDouble(), 150.5);
     }
 
     void schemaReading()

@@ -3,9 +3,13 @@
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
+#include "db/DemoCompany.h"
 #include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 // Values on the embedded engine as SQL Server computes them: text order, char(n), bit
 // literals and the error numbers callers branch on. The expected values are SQL Server's
@@ -22,6 +26,12 @@ CREATE TABLE FIJOS (Id int NOT NULL PRIMARY KEY, Corto char(4) NULL, Ancho nchar
     Libre varchar(4) NULL)
 GO
 CREATE TABLE MARCAS (Id int NOT NULL PRIMARY KEY, Activa bit NOT NULL DEFAULT 0)
+GO
+CREATE TABLE IMPORTES (Id int NOT NULL PRIMARY KEY, M money NULL, N2 numeric(12,2) NULL,
+    N4 numeric(18,4) NULL, I int NULL)
+GO
+CREATE TABLE LINEAS (Id int NOT NULL PRIMARY KEY, Debe money NOT NULL DEFAULT 0,
+    Haber money NOT NULL DEFAULT 0)
 )";
 
 // Spanish names in a scrambled order; kSorted is the order Modern_Spanish_CI_AS gives.
@@ -138,10 +148,201 @@ private slots:
         QCOMPARE(rs.value("Activa"), QVariant(true));
     }
 
+    // Each case writes one row (money M, numeric(12,2) N2, numeric(18,4) N4, int I) and
+    // reads an expression back as text, as CONVERT(varchar(40), …) gives it on SQL Server.
+    void amountsAreExact_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        const QString whole = QStringLiteral("250, 250, 250, 250");
+        const QString ten = QStringLiteral("10, 10, 10, 10");
+        // Division and multiplication, whole and fractional.
+        QTest::newRow("money / int") << whole << "M / 4" << "62.50";
+        QTest::newRow("money / int, 4 decimals") << ten << "CONVERT(varchar(40), M / 3, 2)"
+                                                 << "3.3333";
+        QTest::newRow("numeric(12,2) / int") << whole << "N2 / 4" << "62.5000000000000";
+        QTest::newRow("numeric(12,2) / int, repeating") << ten << "N2 / 3" << "3.3333333333333";
+        QTest::newRow("numeric(18,4) / int") << whole << "N4 / 4" << "62.500000000000000";
+        QTest::newRow("int / int") << whole << "I / 4" << "62";
+        QTest::newRow("int / numeric literal") << whole << "I / 4.0" << "62.500000";
+        QTest::newRow("money * money")
+            << "1.2345, 1.25, 1.0001, 3" << "CONVERT(varchar(40), M * M, 2)" << "1.5240";
+        QTest::newRow("numeric(12,2) * numeric(12,2)") << "1.2345, 1.25, 1.0001, 3" << "N2 * N2"
+                                                       << "1.5625";
+        QTest::newRow("numeric(18,4) * numeric(18,4)")
+            << "1.2345, 1.25, 1.0001, 3" << "N4 * N4" << "1.00020001";
+        QTest::newRow("money * int") << "2.5, 2.5, 2.5, 3" << "M * I" << "7.50";
+        QTest::newRow("numeric(12,2) * int") << "2.5, 2.5, 2.5, 3" << "N2 * I" << "7.50";
+        QTest::newRow("money - money") << "1.1, 0.9, 0.2, 0" << "CONVERT(varchar(40), M - 0.9 - 0.2, 2)"
+                                       << "0.0000";
+        // Rounding on write and on CAST: halves away from zero.
+        QTest::newRow("write money") << "10.12345, 2.345, 1.00005, 0"
+                                     << "CONVERT(varchar(40), M, 2)" << "10.1235";
+        QTest::newRow("write numeric(12,2)") << "10.12345, 2.345, 1.00005, 0" << "N2" << "2.35";
+        QTest::newRow("write numeric(18,4)") << "10.12345, 2.345, 1.00005, 0" << "N4" << "1.0001";
+        QTest::newRow("write negative half") << "-10.12345, -2.345, -1.00005, 0" << "N2"
+                                             << "-2.35";
+        QTest::newRow("write then compare") << "10.12345, 2.345, 1.00005, 0"
+                                            << "CASE WHEN M = 10.1235 AND N2 = 2.35 THEN 'si' END"
+                                            << "si";
+        QTest::newRow("write binary-unfriendly") << "2.675, 2.675, 2.675, 0" << "N2" << "2.68";
+        QTest::newRow("CAST numeric(12,2)") << whole << "CAST(2.345 AS numeric(12,2))" << "2.35";
+        QTest::newRow("CAST negative") << whole << "CAST(-2.345 AS numeric(12,2))" << "-2.35";
+        QTest::newRow("CAST money") << whole << "CONVERT(varchar(40), CAST(10.12345 AS money), 2)"
+                                    << "10.1235";
+        QTest::newRow("CAST numeric(18,4)") << whole << "CAST(1.00005 AS numeric(18,4))"
+                                            << "1.0001";
+        QTest::newRow("ROUND") << "2.675, 2.675, 2.675, 0" << "ROUND(N4, 2)" << "2.6800";
+        QTest::newRow("ROUND negative") << "1250.5, 1250.5, 1250.5, 1250" << "ROUND(I, -2)"
+                                        << "1300";
+        // Conversion to text, styles 0 and 1.
+        QTest::newRow("money style 0") << "1234567.891, 2.5, 2.5, 0"
+                                       << "CONVERT(varchar(40), M)" << "1234567.89";
+        QTest::newRow("money style 1") << "1234567.891, 2.5, 2.5, 0"
+                                       << "CONVERT(varchar(40), M, 1)" << "1,234,567.89";
+        QTest::newRow("negative money style 1")
+            << "-1234.5, 2.5, 2.5, 0" << "CONVERT(varchar(40), M, 1)" << "-1,234.50";
+        QTest::newRow("money CAST") << "2.5, 2.5, 2.5, 0" << "CAST(M AS varchar(10))" << "2.50";
+        QTest::newRow("numeric(12,2) style 0") << "2.5, 2.5, 2.5, 0"
+                                               << "CONVERT(varchar(40), N2)" << "2.50";
+        QTest::newRow("numeric(12,2) style 1") << "1234.5, 1234.5, 1234.5, 0"
+                                               << "CONVERT(varchar(40), N2, 1)" << "1234.50";
+        QTest::newRow("numeric(18,4) style 0") << "2.5, 2.5, 2.5, 0"
+                                               << "CONVERT(varchar(40), N4)" << "2.5000";
+        QTest::newRow("AVG of int is int") << "1, 1, 1, 1" << "(SELECT AVG(x) FROM (SELECT 1 AS x "
+                                                           "UNION ALL SELECT 2) t)"
+                                           << "1";
+    }
+
+    void amountsAreExact()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        cn->Execute("INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES (1, " + row + ")");
+        const QString sql = expression.startsWith(u"CONVERT(varchar")
+                || expression.startsWith(u"CAST(M AS") || expression.startsWith(u"CASE")
+            ? expression
+            : "CONVERT(varchar(40), " + expression + ")";
+        QCOMPARE(column("SELECT " + sql + " FROM IMPORTES"), expected);
+    }
+
+    void computedColumnsCarrySqlServerTypes()
+    {
+        cn->Execute("INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES (1, 250, 250, 250, 250)");
+        Recordset rs = cn->Execute("SELECT M / 4 AS a, N2 / 4 AS b, I / 4 AS c, SUM(M) AS d, "
+                                   "AVG(I) AS e, M * 1.5 AS f FROM IMPORTES GROUP BY M, N2, I");
+        QCOMPARE(rs.Fields("a").Type(), int(adCurrency));
+        QCOMPARE(rs.value("a").toDouble(), 62.5);
+        QCOMPARE(rs.Fields("b").Type(), int(adNumeric));
+        QCOMPARE(rs.value("b").toDouble(), 62.5);
+        QCOMPARE(rs.Fields("c").Type(), int(adInteger));
+        QCOMPARE(rs.value("c"), QVariant(62));
+        QCOMPARE(rs.Fields("d").Type(), int(adCurrency));
+        QCOMPARE(rs.Fields("e").Type(), int(adInteger));
+        QCOMPARE(rs.Fields("f").Type(), int(adNumeric)); // money * numeric is numeric
+        QCOMPARE(rs.value("f").toDouble(), 375.0);
+        // A money field stays a double for the callers, whole or not.
+        Recordset m = cn->Execute("SELECT M FROM IMPORTES");
+        QCOMPARE(m.value("M").typeId(), QMetaType::Double);
+    }
+
+    void sumsOfSmallAmountsAreExact()
+    {
+        cn->Execute("BEGIN TRANSACTION");
+        for (int k = 1; k <= 1000; ++k)
+            cn->Execute(QStringLiteral("INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
+                                       "(%1, 0.01, 0.10, 0.0001, 1)")
+                            .arg(k));
+        cn->Execute("INSERT INTO LINEAS (Id, Debe) VALUES (1, 0.10)");
+        cn->Execute("INSERT INTO LINEAS (Id, Debe) VALUES (2, 0.20)");
+        cn->Execute("INSERT INTO LINEAS (Id, Haber) VALUES (3, 0.30)");
+        cn->Execute("COMMIT TRANSACTION");
+        QCOMPARE(column("SELECT COUNT(*) FROM IMPORTES WHERE 1 = 1 HAVING SUM(M) = 10 "
+                        "AND SUM(N2) = 100 AND SUM(N4) = 0.1 AND SUM(I) = 1000"),
+                 QStringLiteral("1000"));
+        QCOMPARE(column("SELECT CONVERT(varchar(40), SUM(M), 2) + ' ' + "
+                        "CONVERT(varchar(40), SUM(N4)) FROM IMPORTES"),
+                 QStringLiteral("10.0000 0.1000"));
+        QCOMPARE(column("SELECT CASE WHEN SUM(Debe) - SUM(Haber) = 0 THEN 'cuadra' END "
+                        "FROM LINEAS"),
+                 QStringLiteral("cuadra"));
+        QCOMPARE(column("SELECT CONVERT(varchar(40), SUM(Debe - Haber), 2) FROM LINEAS"),
+                 QStringLiteral("0.0000"));
+    }
+
+    void writesThroughARecordsetKeepTheScale()
+    {
+        Recordset rs;
+        rs.Open("SELECT Id, M, N2 FROM IMPORTES", *cn, adOpenKeyset, adLockOptimistic);
+        rs.AddNew();
+        rs.Fields("Id").setValue(7);
+        rs.Fields("M").setValue(10.12345);
+        rs.Fields("N2").setValue(QStringLiteral("2.345"));
+        rs.Update();
+        rs.Close();
+        QCOMPARE(column("SELECT CONVERT(varchar(40), M, 2) + '|' + CONVERT(varchar(40), N2) "
+                        "FROM IMPORTES WHERE M = 10.1235 AND N2 = 2.35"),
+                 QStringLiteral("10.1235|2.35"));
+    }
+
+    void existingFilesAreRoundedOnce()
+    {
+        cn.reset();
+        sqlite3 *h = nullptr;
+        QCOMPARE(sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h),
+                 SQLITE_OK);
+        // As an older build wrote it: more decimals than the columns keep.
+        QCOMPARE(sqlite3_exec(h,
+                              "INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
+                              "(9, 10.12345, 2.345, 1.00005, 1); PRAGMA user_version = 0",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        cn = db->open("VALORES");
+        QCOMPARE(column("SELECT Id FROM IMPORTES WHERE M = 10.1235 AND N2 = 2.35 "
+                        "AND N4 = 1.0001 AND I = 1"),
+                 QStringLiteral("9"));
+        cn.reset();
+        sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+
+    void demoJournalBalancesExactly()
+    {
+        testsupport::TestDb demo;
+        demo.createFromSchema("DEMOCUADRA", "company", db::demoScripts("company"));
+        auto c = demo.open("DEMOCUADRA");
+        const QString signedAmount =
+            "CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END";
+        Recordset total = c->Execute("SELECT COUNT(*) AS n, SUM(" + signedAmount
+                                     + ") AS saldo FROM MV_ASIENTOS");
+        QVERIFY(total.value("n").toInt() > 100);
+        QCOMPARE(total.value("saldo").toDouble(), 0.0);
+        Recordset open = c->Execute("SELECT COUNT(*) AS n FROM (SELECT PERIODO FROM MV_ASIENTOS "
+                                    "GROUP BY PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG "
+                                    "HAVING SUM(" + signedAmount + ") <> 0) t");
+        QCOMPARE(open.value("n").toInt(), 0);
+    }
+
     void errorsCarrySqlServerNumbers_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<long>("native");
+        QTest::newRow("int / 0") << "SELECT 1 / 0" << 8134L;
+        QTest::newRow("money / 0") << "SELECT Id FROM NOMBRES WHERE CAST(Id AS money) / 0 > 1"
+                                   << 8134L;
+        QTest::newRow("int % 0") << "SELECT Id % 0 FROM NOMBRES" << 8134L;
+        QTest::newRow("int overflow") << "SELECT 2147483647 + 1" << 8115L;
+        QTest::newRow("int product overflow") << "SELECT 65536 * 65536" << 8115L;
+        QTest::newRow("numeric precision") << "SELECT CAST(123456789012.5 AS numeric(12,2))"
+                                           << 8115L;
         QTest::newRow("text to int") << "SELECT CONVERT(int, 'abc')" << 245L;
         QTest::newRow("text compared with int")
             << "SELECT Id FROM NOMBRES WHERE LTRIM(Nombre) = 1" << 245L;

@@ -165,7 +165,8 @@ private slots:
             << "SELECT ISNULL(DESCRIPCION,'') + 'x', REPLICATE('0', 4 - LEN(CODIGO)) + CODIGO "
                "FROM PLANOR"
             << "SELECT ifnull(DESCRIPCION, '') COLLATE SSCI || 'x' COLLATE SSCI, "
-               "ss_plus(ss_replicate('0', 4 - ss_len(CODIGO)) COLLATE SSCI, CODIGO) FROM PLANOR";
+               "ss_plus(ss_replicate('0', ss_sub(4, ss_len(CODIGO), -1)) COLLATE SSCI, CODIGO) "
+               "FROM PLANOR";
         QTest::newRow("CONVERT 103")
             << "SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(datetime, '31/12/2024', 103) FROM T"
             << "SELECT ss_totext(FECHA, 30, 103) COLLATE SSCI, '2024-12-31T00:00:00' FROM T";

@@ -1,0 +1,261 @@
+#include "TsqlDecimal.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace ado::tsql {
+
+namespace {
+
+using i128 = __int128;
+constexpr int kMaxDigits = 38;
+
+i128 pow10(int n)
+{
+    static const auto table = [] {
+        std::array<i128, kMaxDigits + 1> t{};
+        t[0] = 1;
+        for (int k = 1; k <= kMaxDigits; ++k)
+            t[size_t(k)] = t[size_t(k) - 1] * 10;
+        return t;
+    }();
+    return table[size_t(std::clamp(n, 0, kMaxDigits))];
+}
+
+i128 absOf(i128 v)
+{
+    return v < 0 ? -v : v;
+}
+
+int digitCount(i128 v)
+{
+    v = absOf(v);
+    int n = 1;
+    while (n < kMaxDigits && v >= pow10(n))
+        ++n;
+    return n;
+}
+
+// a scaled up to `scale` decimals; false when it does not fit.
+bool rescaled(const Decimal &a, int scale, i128 &out)
+{
+    if (scale <= a.scale) {
+        out = a.m;
+        return true;
+    }
+    if (scale - a.scale > kMaxDigits)
+        return false;
+    return !__builtin_mul_overflow(a.m, pow10(scale - a.scale), &out);
+}
+
+// The nearest double to a decimal text, correctly rounded by the C library.
+double parsedDouble(const QByteArray &text)
+{
+    return std::strtod(text.constData(), nullptr);
+}
+
+} // namespace
+
+bool decimalFromDouble(double x, Decimal &out)
+{
+    if (!std::isfinite(x))
+        return false;
+    // Most amounts have at most 4 decimals: check that reading first, it is cheap.
+    if (std::fabs(x) < 1e11) {
+        const long long m = std::llround(x * 10000.0);
+        if (double(m) / 10000.0 == x) {
+            out = {m, 4};
+            return true;
+        }
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x); // shortest text naming x
+    if (r.ec != std::errc())
+        return false;
+    return decimalFromText(QString::fromLatin1(buf, int(r.ptr - buf)), out);
+}
+
+bool decimalFromText(const QString &text, Decimal &out)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t.at(i) == u'-' || t.at(i) == u'+'))
+        negative = t.at(i++) == u'-';
+    i128 m = 0;
+    int digits = 0, fraction = 0;
+    bool point = false, any = false;
+    for (; i < n; ++i) {
+        const QChar c = t.at(i);
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        any = true;
+        if (m == 0 && c == u'0' && !point)
+            continue; // leading zeros
+        if (digits >= kMaxDigits)
+            return false;
+        m = m * 10 + (c.unicode() - u'0');
+        ++digits;
+        if (point)
+            ++fraction;
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < n && (t.at(i) == u'e' || t.at(i) == u'E')) {
+        bool ok = false;
+        exponent = t.mid(i + 1).toInt(&ok);
+        if (!ok || std::abs(exponent) > 2 * kMaxDigits)
+            return false;
+        i = n;
+    }
+    if (i != n)
+        return false;
+    int scale = fraction - exponent;
+    if (scale < 0) {
+        if (digits - scale > kMaxDigits)
+            return false;
+        m *= pow10(-scale);
+        scale = 0;
+    }
+    Decimal d{negative ? -m : m, scale};
+    if (scale > kMaxDigits)
+        d = decimalRounded(d, kMaxDigits);
+    out = d;
+    return true;
+}
+
+double decimalToDouble(const Decimal &d)
+{
+    constexpr i128 exact = i128(1) << 53;
+    if (absOf(d.m) < exact && d.scale <= 22) {
+        static const double p[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        return double(d.m) / p[d.scale]; // both exact: one correctly rounded division
+    }
+    return parsedDouble(decimalText(d, d.scale).toLatin1());
+}
+
+Decimal decimalRounded(const Decimal &d, int scale)
+{
+    if (d.scale <= scale)
+        return d;
+    const int k = d.scale - scale;
+    if (k > kMaxDigits)
+        return {0, scale};
+    const i128 p = pow10(k);
+    i128 q = d.m / p;
+    const i128 r = d.m % p;
+    if (absOf(r) * 2 >= p)
+        q += d.m < 0 ? -1 : 1;
+    return {q, scale};
+}
+
+Decimal decimalTruncated(const Decimal &d, int scale)
+{
+    if (d.scale <= scale)
+        return d;
+    const int k = d.scale - scale;
+    return {k > kMaxDigits ? 0 : d.m / pow10(k), scale};
+}
+
+int integralDigits(const Decimal &d)
+{
+    const i128 whole = absOf(d.m) / pow10(d.scale);
+    return whole == 0 ? 0 : digitCount(whole);
+}
+
+bool decimalAdd(const Decimal &a, const Decimal &b, Decimal &out)
+{
+    const int scale = std::max(a.scale, b.scale);
+    i128 x, y, sum;
+    if (!rescaled(a, scale, x) || !rescaled(b, scale, y) || __builtin_add_overflow(x, y, &sum)
+        || absOf(sum) >= pow10(kMaxDigits))
+        return false;
+    out = {sum, scale};
+    return true;
+}
+
+bool decimalMul(const Decimal &a, const Decimal &b, Decimal &out)
+{
+    i128 product;
+    if (__builtin_mul_overflow(a.m, b.m, &product) || absOf(product) >= pow10(kMaxDigits))
+        return false;
+    Decimal d{product, a.scale + b.scale};
+    out = d.scale > kMaxDigits ? decimalRounded(d, kMaxDigits) : d;
+    return true;
+}
+
+bool decimalDiv(const Decimal &a, const Decimal &b, int scale, Decimal &out)
+{
+    if (b.m == 0)
+        return false;
+    // a / b = a.m * 10^(scale + b.scale - a.scale) / b.m, in units of 10^-scale. Fewer
+    // decimals are worked out when the dividend would not fit.
+    for (int s = scale; s >= 0; --s) {
+        const int k = s + b.scale - a.scale;
+        i128 num = a.m, den = b.m;
+        if (k >= 0 ? __builtin_mul_overflow(num, pow10(k), &num)
+                   : __builtin_mul_overflow(den, pow10(-k), &den))
+            continue;
+        if (k > kMaxDigits || -k > kMaxDigits)
+            continue;
+        i128 q = num / den;
+        const i128 r = num % den;
+        if (absOf(r) >= absOf(den) - absOf(r)) // 2|r| >= |den| without overflowing
+            q += ((num < 0) != (den < 0)) ? -1 : 1;
+        out = {q, s};
+        return true;
+    }
+    return false;
+}
+
+bool decimalMod(const Decimal &a, const Decimal &b, Decimal &out)
+{
+    const int scale = std::max(a.scale, b.scale);
+    i128 x, y;
+    if (!rescaled(a, scale, x) || !rescaled(b, scale, y) || y == 0)
+        return false;
+    out = {x % y, scale};
+    return true;
+}
+
+QString decimalText(const Decimal &d, int scale, bool thousands)
+{
+    Decimal r = decimalRounded(d, scale);
+    i128 m = r.m;
+    if (r.scale < scale && !__builtin_mul_overflow(m, pow10(scale - r.scale), &m))
+        r.scale = scale;
+    const bool negative = m < 0;
+    i128 v = absOf(m);
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    } while (v != 0);
+    if (digits.size() <= r.scale)
+        digits = QString(r.scale - digits.size() + 1, u'0') + digits;
+    QString whole = digits.left(digits.size() - r.scale);
+    const QString fraction = digits.right(r.scale);
+    if (thousands)
+        for (qsizetype k = whole.size() - 3; k > 0; k -= 3)
+            whole.insert(k, u',');
+    QString out = negative ? QStringLiteral("-") + whole : whole;
+    if (r.scale > 0)
+        out += u'.' + fraction;
+    return out;
+}
+
+} // namespace ado::tsql
