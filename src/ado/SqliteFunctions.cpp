@@ -1164,6 +1164,28 @@ void accumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
         acc->overflow = true;
 }
 
+// A row leaving a window frame (SUM(x) OVER (… ROWS …)).
+void unaccumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_type(v);
+    Accumulator *acc = accumulatorOf(ctx, true);
+    if (type == SQLITE_NULL || !acc || acc->count == 0)
+        return;
+    --acc->count;
+    if (acc->code == tsql::kNumFloat) {
+        acc->floatSum -= sqlite3_value_double(v);
+        return;
+    }
+    Decimal d;
+    if (type == SQLITE_INTEGER)
+        d = {sqlite3_value_int64(v), 0};
+    else if (!readDecimal(ctx, v, d, "numeric"))
+        return;
+    if (!tsql::decimalAdd(acc->sum, Decimal{-d.m, d.scale}, acc->sum))
+        acc->overflow = true;
+}
+
 void finish(sqlite3_context *ctx, bool average)
 {
     const Accumulator *acc = accumulatorOf(ctx, false);
@@ -1431,10 +1453,10 @@ bool registerSqlServerFunctions(sqlite3 *db)
                                       std::pair<QByteArray, Final>{"ss_avg", finishAvg}}) {
         for (const auto &[suffix, code] : codes) {
             const QByteArray name = base + suffix;
-            ok = sqlite3_create_function_v2(db, name.constData(), 1,
-                                            SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
-                                            const_cast<int *>(&code), nullptr, accumulate, final,
-                                            nullptr)
+            // Also a window function: the current value is the final one so far.
+            ok = sqlite3_create_window_function(
+                     db, name.constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                     const_cast<int *>(&code), accumulate, final, final, unaccumulate, nullptr)
                     == SQLITE_OK
                 && ok;
         }

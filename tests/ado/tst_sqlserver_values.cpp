@@ -270,6 +270,13 @@ private slots:
                  QStringLiteral("cuadra"));
         QCOMPARE(column("SELECT CONVERT(varchar(40), SUM(Debe - Haber), 2) FROM LINEAS"),
                  QStringLiteral("0.0000"));
+        // Running and sliding sums over a window are exact too.
+        QCOMPARE(column("SELECT CONVERT(varchar(40), SUM(Debe - Haber) OVER (ORDER BY Id "
+                        "ROWS UNBOUNDED PRECEDING), 2) FROM LINEAS ORDER BY Id"),
+                 QStringLiteral("0.1000,0.3000,0.0000"));
+        QCOMPARE(column("SELECT CONVERT(varchar(40), SUM(Debe) OVER (ORDER BY Id ROWS BETWEEN "
+                        "1 PRECEDING AND CURRENT ROW)) FROM LINEAS ORDER BY Id"),
+                 QStringLiteral("0.10,0.30,0.20"));
     }
 
     void writesThroughARecordsetKeepTheScale()

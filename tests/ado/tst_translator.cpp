@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("running sum over a window stays one operand")
             << "SELECT u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, u.FECHA "
                "ROWS UNBOUNDED PRECEDING) AS S FROM X u"
-            << "SELECT ss_plus(u.ANT, SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, "
+            << "SELECT ss_plus(u.ANT, ss_sum(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, "
                "u.FECHA ROWS UNBOUNDED PRECEDING)) AS S FROM X u";
         QTest::newRow("trimmed look-up compares as the server")
             << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO)) = 'V' "
