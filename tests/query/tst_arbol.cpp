@@ -1,0 +1,235 @@
+// The tree browse as the user meets it: codes under the longest code that begins them,
+// search by typing, F5 on the description, ticks that reach every node below.
+#include "EmpresaConsulta.h"
+#include "Navegacion.h"
+#include "TestRegistry.h"
+
+#include "query/Lib_ClsCons3.h"
+#include "query/Lib_FrmCons3Tree.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using query::gConsulta;
+using query::Lib_FrmCons3Tree;
+using query::ModeloArbol;
+
+namespace {
+
+void arbol(EmpresaConsulta &e, std::function<void(Lib_FrmCons3Tree &)> act)
+{
+    navega<Lib_FrmCons3Tree>(e.dialogos, "Lib_FrmCons3Tree", std::move(act));
+}
+
+// The tree as text: one line per node, indented by depth, its text.
+QString dibujo(const ModeloArbol &m)
+{
+    QString texto;
+    std::function<void(int, int)> rama = [&](int n, int nivel) {
+        texto += QString(nivel * 2, u' ') + m.nodo(n).texto + u'\n';
+        for (int h : m.nodo(n).hijos)
+            rama(h, nivel + 1);
+    };
+    for (int n = 0; n < m.cuenta(); ++n)
+        if (m.nodo(n).padre < 0)
+            rama(n, 0);
+    return texto;
+}
+
+// Rows in the order the statement returns them.
+QStringList filas(const QStringList &codigos)
+{
+    QStringList r{"CREATE TABLE T_ARBOL (Orden int, Codigo varchar(12), Descripcion varchar(40))"};
+    for (int i = 0; i < codigos.size(); ++i)
+        r << QStringLiteral("INSERT INTO T_ARBOL VALUES (%1, '%2', 'Nodo %3')")
+                 .arg(i)
+                 .arg(codigos[i], codigos[i].trimmed());
+    return r;
+}
+
+const QString kArbol = QStringLiteral("SELECT Codigo, Descripcion FROM T_ARBOL ORDER BY Orden");
+
+int nodoDeCodigo(const ModeloArbol &m, const QString &codigo)
+{
+    return m.BuscaClave(u'A' + codigo);
+}
+
+} // namespace
+
+class TstArbol : public QObject {
+    Q_OBJECT
+private slots:
+    // The longest code already shown that begins a code is its parent, without regard to
+    // case; a code with a trailing blank begins nothing longer; rows come as they are.
+    void prefixRule()
+    {
+        EmpresaConsulta e(filas({"1", "10", "101", "11", "01 ", "0101", "ab", "ABC", "2"}));
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            QCOMPARE(w.windowTitle(), QString("Consulta..."));
+            QCOMPARE(dibujo(w.Modelo()), QString("Consulta...\n"
+                                                 "  1 - Nodo 1\n"
+                                                 "    10 - Nodo 10\n"
+                                                 "      101 - Nodo 101\n"
+                                                 "    11 - Nodo 11\n"
+                                                 "  01  - Nodo 01\n"
+                                                 "  0101 - Nodo 0101\n"
+                                                 "  ab - Nodo ab\n"
+                                                 "    ABC - Nodo ABC\n"
+                                                 "  2 - Nodo 2\n"));
+            QVERIFY(w.TreeV->isExpanded(w.Modelo().indiceDe(0)));
+            QVERIFY(w.Modelo().BuscaClave("A01 ") >= 0); // the key keeps the blank
+            // Typing finds the first node whose code or description begins with the text.
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "10");
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString("10"));
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_1);
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString("101"));
+            w.CmbSearch->lineEdit()->clear();
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "nodo ab");
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString("ab"));
+            w.CmbSearch->lineEdit()->clear();
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "con"); // the root's "Consulta..."
+            QCOMPARE(w.NodoSeleccionado(), 0);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(kArbol, nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!gConsulta().Valores);
+        QVERIFY(gConsulta().ValorDevuelto.isEmpty());
+    }
+
+    // A repeated code is reported through the error dialog; going on skips it.
+    void repeatedCodeIsReported()
+    {
+        EmpresaConsulta e(filas({"1", "1", "12"}));
+        e.dialogos.expectMsgBox("clave", platform::vbIgnore);
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            QCOMPARE(dibujo(w.Modelo()), QString("Consulta...\n  1 - Nodo 1\n    12 - Nodo 12\n"));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(kArbol, nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // F5 narrows on the description before the ORDER BY, a quote included; the cost-centre
+    // window's browse returns the chosen centre's code.
+    void narrowAndChooseACostCentre()
+    {
+        EmpresaConsulta e;
+        QString png;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            const int todos = w.Modelo().cuenta();
+            QVERIFY(todos > 3);
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "d'x");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.sql, QString("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto  WHERE Descripcion "
+                                    "LIKE '%d''x%' ORDER BY Codigo"));
+            QCOMPARE(w.Modelo().cuenta(), 1); // only the root
+            QVERIFY(w.CmbSearch->currentText().isEmpty());
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "x");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QVERIFY(w.sql.contains("'%d''x%'  AND Descripcion LIKE '%x%' ORDER BY Codigo"));
+            w.sql = "SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo";
+            w.CmdNueva->click();
+            QCOMPARE(w.Modelo().cuenta(), todos);
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "comer");
+            const int n = w.NodoSeleccionado();
+            QVERIFY(w.Modelo().nodo(n).texto.endsWith("Comercialización"));
+            png = guardaImagen(w, "arbol_ccosto");
+            QTest::keyClick(w.TreeV, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo", nullptr,
+                         QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("   2"));
+        QVERIFY(c.CampoDevuelto.isEmpty());
+    }
+
+    // A tick reaches every node below, however deep; clearing clears them all. Confirming
+    // returns the ticked codes in node order.
+    void ticksReachEveryDepth()
+    {
+        EmpresaConsulta e(filas({"1", "12", "123", "1234", "12345", "123456", "1234567",
+                                 "12345678", "123456789", "2", "21"}));
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            ModeloArbol &m = w.Modelo();
+            QVERIFY(m.casillas());
+            w.TreeV->expandAll();
+            const int uno = nodoDeCodigo(m, "1");
+            w.TreeV->setCurrentIndex(m.indiceDe(uno));
+            QTest::keyClick(w.TreeV, Qt::Key_Space);
+            for (int n = 0; n < m.cuenta(); ++n)
+                QCOMPARE(m.nodo(n).marcado, w.CodigoDe(n).startsWith('1'));
+            QTest::keyClick(w.TreeV, Qt::Key_Space);
+            for (int n = 0; n < m.cuenta(); ++n)
+                QVERIFY(!m.nodo(n).marcado);
+            // Ticking the eighth level reaches the ninth; the parents are left alone.
+            const int ocho = nodoDeCodigo(m, "12345678");
+            w.TreeV->setCurrentIndex(m.indiceDe(ocho));
+            QTest::keyClick(w.TreeV, Qt::Key_Space);
+            QVERIFY(m.nodo(nodoDeCodigo(m, "123456789")).marcado);
+            QVERIFY(!m.nodo(nodoDeCodigo(m, "1234567")).marcado);
+            w.TreeV->setCurrentIndex(m.indiceDe(nodoDeCodigo(m, "21")));
+            QTest::keyClick(w.TreeV, Qt::Key_Space);
+            w.CmdAceptar->click();
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.Checks = true;
+        c.ConsultaSearch(kArbol, nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(*c.Valores, QStringList({"12345678", "123456789", "21"}));
+        QVERIFY(!c.Checks);
+    }
+
+    // Article families hang by the parent their own query computes.
+    void familiesTree()
+    {
+        EmpresaConsulta e({"INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES ('  11', 'Bulones')",
+                           "INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES (' 111', 'Bulones 1/4')"});
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            QVERIFY(w.sql.contains("AS [relative] FROM dbo.V_TA_FAMILIAS b"));
+            const ModeloArbol &m = w.Modelo();
+            const int once = m.BuscaClave("A  11");
+            QVERIFY(once > 0);
+            QCOMPARE(m.nodo(m.BuscaClave("A 111")).padre, once);
+            QCOMPARE(m.cuenta(), 6);
+            w.TreeV->setCurrentIndex(m.indiceDe(once));
+            w.CmdAceptar->click();
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "IDFAMILIA";
+        c.ConsultaSearch("SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS", nullptr, QString(),
+                         nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("  11"));
+    }
+
+    // The chart of accounts of the demo company as a tree, for the eye.
+    void accountsTreeImage()
+    {
+        EmpresaConsulta e;
+        QString png;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            w.TreeV->expandToDepth(2);
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "caja");
+            png = guardaImagen(w, "arbol_cuentas");
+            const QPoint centro = w.TreeV->visualRect(w.TreeV->currentIndex()).center();
+            QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {}, centro);
+            QTest::mouseDClick(w.TreeV->viewport(), Qt::LeftButton, {}, centro);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("SELECT CODIGO, DESCRIPCION FROM PLANOR ORDER BY CODIGO", nullptr,
+                         QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("1101"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstArbol)
+#include "tst_arbol.moc"
