@@ -169,7 +169,21 @@ struct Recordset::Impl {
     bool open = false;
     ResultSet rs;
     std::vector<Field> fields;
-    QHash<QString, int> byName; // lower-case name → first field of that name
+    static constexpr size_t kFieldsWithoutTable = 8;
+    QHash<QString, int> byName; // lower-case name → first field of that name (many fields)
+
+    // The first field of that name in any case; -1 when there is none.
+    int fieldIndex(const QString &name) const
+    {
+        const QString n = name.trimmed();
+        if (fields.size() <= kFieldsWithoutTable) {
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].m_name.compare(n, Qt::CaseInsensitive) == 0)
+                    return int(i);
+            return -1;
+        }
+        return byName.value(n.toLower(), -1);
+    }
     long pos = 0;
     long deletedCount = 0;
     long beforeAdd = -1;
@@ -249,9 +263,12 @@ struct Recordset::Impl {
             f.m_type = c.type;
             f.m_definedSize = c.definedSize;
             f.m_owner = owner;
-            const QString key = c.name.toLower();
-            if (!byName.contains(key))
-                byName.insert(key, int(i));
+            // A few fields are found faster by comparing names than through a table.
+            if (rs.columns.size() > kFieldsWithoutTable) {
+                const QString key = c.name.toLower();
+                if (!byName.contains(key))
+                    byName.insert(key, int(i));
+            }
         }
         pos = 0;
         deletedCount = 0;
@@ -263,7 +280,6 @@ struct Recordset::Impl {
     {
         for (Field &f : fields) {
             f.m_changed = false;
-            f.m_row = -1;
             f.m_value = QVariant();
         }
     }
@@ -296,27 +312,21 @@ struct Recordset::Impl {
         return c;
     }
 
-    void load(const Field &f)
+    // A field's value in the current row, converted each time it is asked for.
+    QVariant read(const Field &f) const
     {
-        if (f.m_changed)
-            return;
         if (!open || bof() || eof())
             raiseAdo(adErrNoCurrentRecord);
-        if (f.m_row == pos)
-            return;
-        if (stream) {
-            f.m_value = stream->value(int(&f - fields.data()));
-            f.m_row = pos;
-            return;
-        }
+        const int col = int(&f - fields.data());
+        if (stream)
+            return stream->value(col);
         if (rs.deleted[size_t(pos)]) {
             throw platform::VbError(adErrRowDeleted,
                                     "Row handle referred to a deleted row or a row marked for "
                                     "deletion.",
                                     "ADODB");
         }
-        f.m_value = rs.value(pos, int(&f - fields.data()));
-        f.m_row = pos;
+        return rs.value(pos, col);
     }
 
     void skipDeletedForward()
@@ -439,10 +449,11 @@ struct Recordset::Impl {
     }
 };
 
-void Field::sync() const
+QVariant Field::Value() const
 {
-    if (m_owner)
-        m_owner->d->load(*this);
+    if (!m_owner || m_changed)
+        return m_value;
+    return m_owner->d->read(*this);
 }
 
 void Field::setValue(const QVariant &v)
@@ -461,7 +472,6 @@ void Field::setValue(const QVariant &v)
         r.editMode = adEditInProgress;
     m_value = v;
     m_changed = true;
-    m_row = r.pos;
 }
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
@@ -640,15 +650,15 @@ Field &Recordset::Fields(int index)
 Field &Recordset::Fields(const QString &name)
 {
     d->requireOpen();
-    auto it = d->byName.constFind(name.trimmed().toLower());
-    if (it == d->byName.constEnd())
+    const int i = d->fieldIndex(name);
+    if (i < 0)
         raiseAdo(adErrItemNotFound);
-    return d->fields[size_t(*it)];
+    return d->fields[size_t(i)];
 }
 
 bool Recordset::hasField(const QString &name) const
 {
-    return d->byName.contains(name.trimmed().toLower());
+    return d->fieldIndex(name) >= 0;
 }
 
 QVariant Recordset::value(const QString &name) const

@@ -136,32 +136,22 @@ public:
     // Null is a null QVariant, distinct from an empty text. A recordset's field reads the
     // current row when asked (3021 when there is none), so walking rows converts only the
     // values that are read.
-    QVariant Value() const
-    {
-        sync();
-        return m_value;
-    }
+    QVariant Value() const;
     // On a recordset's field: starts an edit of the current row (3251 when read-only).
     void setValue(const QVariant &v);
     int Type() const { return m_type; }
     long DefinedSize() const { return m_definedSize; }
-    bool isNull() const
-    {
-        sync();
-        return m_value.isNull();
-    }
+    bool isNull() const { return Value().isNull(); }
 
 private:
     friend class Recordset;
     friend class Connection;
-    void sync() const;
     QString m_name;
-    mutable QVariant m_value;
+    QVariant m_value; // a value set by the caller, until the row is saved
     int m_type = adEmpty;
     long m_definedSize = 0;
     bool m_changed = false;
     class Recordset *m_owner = nullptr;
-    mutable long m_row = -1; // the row m_value was read from
 };
 
 class Connection;

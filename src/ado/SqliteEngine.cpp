@@ -198,6 +198,7 @@ public:
         release();
         m_s = s;
     }
+    bool isKept() const { return m_cache != nullptr; }
     // The statement goes back to `cache` under `sql` when done with.
     void keepAs(StatementCache *cache, const QByteArray &sql)
     {
@@ -984,6 +985,7 @@ private:
         m_columnTypes.clear();
         m_translations.clear();
         m_resultColumns.clear();
+        m_statementColumns.clear();
         m_shapes.clear();
         m_keyedForms.clear();
         m_statements.clear();
@@ -1065,14 +1067,10 @@ private:
             if (n == 0 || !sqlite3_stmt_readonly(s.get()))
                 drainStreams();
             if (n > 0 && rows && stream && !withRowid) {
-                std::vector<Column> columns;
+                std::vector<Column> columns = describeResult(s.get(), 0, s.isKept(), types);
                 bool declared = true;
-                for (int c = 0; c < n && declared; ++c) {
-                    columns.push_back(describeResultColumn(s.get(), c));
-                    if (types && c < types->size() && columns.back().type == adEmpty)
-                        describeComputed(columns.back(), types->at(c));
-                    declared = columns.back().type != adEmpty;
-                }
+                for (const Column &c : columns)
+                    declared = declared && c.type != adEmpty;
                 // Expression columns take their type from all their values: those are read.
                 if (declared) {
                     rows->columns = columns;
@@ -1161,18 +1159,42 @@ private:
         return col;
     }
 
+    // The result columns from `first` on; kept for a statement kept in the cache, as the
+    // same statements are opened again and again.
+    // `types` are those the translation gave the computed columns (a sum, a product).
+    std::vector<Column> describeResult(sqlite3_stmt *st, int first, bool kept,
+                                       const QList<ColumnType> *types)
+    {
+        const char *sql = kept ? sqlite3_sql(st) : nullptr;
+        QByteArray key;
+        if (sql) {
+            key = QByteArray::fromRawData(sql, int(qstrlen(sql)));
+            const auto it = m_statementColumns.constFind(key);
+            if (it != m_statementColumns.constEnd())
+                return *it;
+        }
+        std::vector<Column> columns;
+        const int n = sqlite3_column_count(st);
+        columns.reserve(size_t(std::max(0, n - first)));
+        for (int c = first; c < n; ++c) {
+            columns.push_back(describeResultColumn(st, c));
+            if (types && c - first < types->size() && columns.back().type == adEmpty)
+                describeComputed(columns.back(), types->at(c - first));
+        }
+        if (sql) {
+            if (m_statementColumns.size() >= kCacheSize)
+                m_statementColumns.clear();
+            m_statementColumns.insert(QByteArray(sql), columns);
+        }
+        return columns;
+    }
+
     void readRows(Stmt &s, ResultSet &rs, bool withRowid, const QList<ColumnType> *types)
     {
         sqlite3_stmt *st = s.get();
         const int n = sqlite3_column_count(st);
         const int first = withRowid ? 1 : 0;
-        rs.columns.reserve(size_t(n - first));
-        for (int c = first; c < n; ++c) {
-            rs.columns.push_back(describeResultColumn(st, c));
-            // A computed column the translation knows the type of (a sum, a product).
-            if (types && c - first < types->size() && rs.columns.back().type == adEmpty)
-                describeComputed(rs.columns.back(), types->at(c - first));
-        }
+        rs.columns = describeResult(st, first, s.isKept(), types);
         std::vector<Cell> row(size_t(n - first));
         while (step(s)) {
             if (withRowid)
@@ -1301,6 +1323,7 @@ private:
     QHash<QString, Translation> m_translations;
     QHash<QString, ColumnType> m_columnTypes;
     QHash<QByteArray, Column> m_resultColumns;
+    QHash<QByteArray, std::vector<Column>> m_statementColumns;
     QString m_connName;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;

@@ -27,11 +27,11 @@ QString textoDe(const QVariant &valor)
 
 // The level structure from the six settings of the given keys. The rules read it before
 // every check, so it comes from the settings cache that every writer clears.
-startup::EstructuraNiveles leeEstructura(const std::array<const char *, 6> &claves)
+startup::EstructuraNiveles leeEstructura(const std::array<QString, 6> &claves)
 {
     std::array<QString, 6> textos;
     for (size_t i = 0; i < 6; ++i)
-        textos[i] = startup::CfgCacheado(QLatin1String(claves[i]));
+        textos[i] = startup::CfgCacheado(claves[i]);
     // The same six texts give the same structure: skip the conversion when nothing changed.
     static std::array<QString, 6> ultimosTextos;
     static startup::EstructuraNiveles ultima;
@@ -44,12 +44,15 @@ startup::EstructuraNiveles leeEstructura(const std::array<const char *, 6> &clav
     return ultima;
 }
 
-const std::array<const char *, 6> kClavesDigitosClase = {"Digitos_Capitulo", "Digitos_SubCapitulo",
-                                                         "Digitos_Rubro",    "Digitos_SubRubro",
-                                                         "Digitos_Cuenta",   "Digitos_SubCuenta"};
-const std::array<const char *, 6> kClavesLargosClase = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO",
-                                                        "DIGITOS_RUBRO",    "DIGITOS_SUBRUBRO",
-                                                        "DIGITOS_CUENTA",   "DIGITOS_SUBCUENTA"};
+// As texts once, since the rules ask for them on every check.
+const std::array<QString, 6> kClavesDigitosClase = {
+    QStringLiteral("Digitos_Capitulo"), QStringLiteral("Digitos_SubCapitulo"),
+    QStringLiteral("Digitos_Rubro"),    QStringLiteral("Digitos_SubRubro"),
+    QStringLiteral("Digitos_Cuenta"),   QStringLiteral("Digitos_SubCuenta")};
+const std::array<QString, 6> kClavesLargosClase = {
+    QStringLiteral("DIGITOS_CAPITULO"), QStringLiteral("DIGITOS_SUBCAPITULO"),
+    QStringLiteral("DIGITOS_RUBRO"),    QStringLiteral("DIGITOS_SUBRUBRO"),
+    QStringLiteral("DIGITOS_CUENTA"),   QStringLiteral("DIGITOS_SUBCUENTA")};
 
 } // namespace
 
