@@ -1,6 +1,9 @@
 #include "LargeCompany.h"
 
 #include "ado/EmbeddedStore.h"
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "startup/KXStuffContable.h"
 #include "ado/SqliteFunctions.h"
 #include "db/DemoCompany.h"
 
@@ -65,6 +68,43 @@ QString largeCompany(int accounts)
                      t.elapsed() / 1000.0);
     }
     return name;
+}
+
+namespace {
+
+class AnsweringDialogs final : public platform::DialogService {
+public:
+    int answer = platform::vbIgnore;
+    int msgBox(const QString &prompt, int, const QString &) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(prompt));
+        return answer;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    int execModal(QDialog &, const QString &) override { return 0; }
+};
+
+} // namespace
+
+void openAsProgram(int accounts, int answer)
+{
+    static AnsweringDialogs dialogs;
+    dialogs.answer = answer;
+    platform::setDialogService(&dialogs);
+    const QString company = largeCompany(accounts);
+    data::DB_Dll &db = data::gDB();
+    if (db.gConnString == ado::EmbeddedStore::connectionString(company))
+        return;
+    auto cn = std::make_unique<ado::Connection>();
+    cn->Open(ado::EmbeddedStore::connectionString(company));
+    db.setgCnn(std::move(cn));
+    db.gConnString = ado::EmbeddedStore::connectionString(company);
+    db.gEsAdmin = true;
+    db.gUsuario = QStringLiteral("bench");
+    startup::InvalidaCacheCfg();
 }
 
 sqlite3 *openRaw(int accounts, bool writable)

@@ -30,6 +30,11 @@ QString dataFolder();
 // generated once and kept for later runs.
 QString largeCompany(int accounts);
 
+// The program's main connection (the data layer's gDB) opened on the company, as the program
+// opens it, with every message box printed and answered at once with `answer` (a
+// platform::MsgBoxResult), so no measurement waits for a user.
+void openAsProgram(int accounts, int answer);
+
 // The company's file opened with SQLite's own calls, with the layer's collation and
 // functions registered, as the embedded engine opens it (write-ahead log, full syncing),
 // for the raw side of a comparison. Close with sqlite3_close.

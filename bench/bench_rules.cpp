@@ -36,42 +36,16 @@ namespace {
 
 using reloj = std::chrono::steady_clock;
 
-// No box may wait for a user during a measurement: each is printed and answered at once.
-class DialogosBench final : public platform::DialogService {
-public:
-    int msgBox(const QString &prompt, int, const QString &) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(prompt));
-        return platform::vbIgnore;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    int execModal(QDialog &, const QString &) override { return 0; }
-};
 
 double segundos(reloj::time_point desde)
 {
     return std::chrono::duration<double>(reloj::now() - desde).count();
 }
 
-// The main connection of the data layer on the large company, as the program opens it.
+// The program's main connection on the large company; boxes answered at once.
 void abreEmpresa(int cuentas)
 {
-    static DialogosBench dialogos;
-    platform::setDialogService(&dialogos);
-    const QString empresa = bench::largeCompany(cuentas);
-    data::DB_Dll &db = data::gDB();
-    if (db.gConnString == ado::EmbeddedStore::connectionString(empresa))
-        return;
-    auto cn = std::make_unique<ado::Connection>();
-    cn->Open(ado::EmbeddedStore::connectionString(empresa));
-    db.setgCnn(std::move(cn));
-    db.gConnString = ado::EmbeddedStore::connectionString(empresa);
-    db.gEsAdmin = true;
-    db.gUsuario = QStringLiteral("bench");
-    startup::InvalidaCacheCfg();
+    bench::openAsProgram(cuentas, platform::vbIgnore);
 }
 
 // Every code of the given length, in the chart's order.

@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <string_view>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -362,6 +365,21 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    // A text that does not hold a searched text without letters comes back as it is,
+    // without the conversions (the usual case when quotes are removed from every row).
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        const auto *f = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        const int fn = sqlite3_value_bytes(argv[1]);
+        bool sinLetras = fn > 0;
+        for (int i = 0; i < fn && sinLetras; ++i)
+            sinLetras = static_cast<unsigned char>(f[i]) < 0x80 && !std::isalpha(static_cast<unsigned char>(f[i]));
+        if (sinLetras) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+            const std::string_view texto(t, size_t(sqlite3_value_bytes(argv[0])));
+            if (texto.find(std::string_view(f, size_t(fn))) == std::string_view::npos)
+                return sqlite3_result_value(ctx, argv[0]);
+        }
+    }
     QString s = textOf(argv[0]);
     const QString find = textOf(argv[1]);
     if (find.isEmpty())

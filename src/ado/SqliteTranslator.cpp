@@ -516,6 +516,12 @@ std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t)
                     split = false;
                     sawSet = true;
                 }
+                // WITH names … AS (…) is followed by the statement that uses them.
+                if (kind == u"WITH"
+                    && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
+                    split = false;
+                    kind = w;
+                }
                 if (split)
                     close();
             }
@@ -716,8 +722,13 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
             inner = quoteText(stored);
         } else {
             opts.forceDate = true;
-            inner = QStringLiteral("ss_todate(") + exprText(s, xb, xe, opts)
-                + (style.isEmpty() ? QString() : QStringLiteral(", ") + style) + u')';
+            Ty ty = Ty::Unknown;
+            const QString x = exprText(s, xb, xe, opts, &ty);
+            // A date column already holds the stored form: nothing to convert per row.
+            inner = ty == Ty::Date && style.isEmpty()
+                ? x
+                : QStringLiteral("ss_todate(") + x
+                    + (style.isEmpty() ? QString() : QStringLiteral(", ") + style) + u')';
         }
         it.text = fam == TypeFamily::DateOnly
             ? QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(inner)
@@ -2464,7 +2475,48 @@ void translateStatementInto(Stmt &s, QStringList &out)
     const Token &first = s.t.front();
     const QString k = upper(first);
     const int n = int(s.t.size());
-    if (k == u"SELECT") {
+    if (k == u"WITH") {
+        // Common table expressions: each one's query translated, then the statement that
+        // follows them translated on its own and put after them.
+        QStringList ctes;
+        int i = 1;
+        for (;;) {
+            if (i >= n || !isNameTok(s.t[size_t(i)]))
+                fail(QStringLiteral("forma de WITH"));
+            QString nombre = s.t[size_t(i)].text;
+            ++i;
+            if (i < n && s.t[size_t(i)].kind == TokKind::LParen) {
+                const int m = s.match[size_t(i)];
+                QStringList cols;
+                for (const auto &[x, y] : splitArgs(s, i + 1, m)) {
+                    if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
+                        fail(QStringLiteral("columnas de WITH"));
+                    cols << s.t[size_t(x)].text;
+                }
+                nombre += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
+                i = m + 1;
+            }
+            if (i + 2 >= n || !isWord(s.t[size_t(i)], "AS")
+                || s.t[size_t(i) + 1].kind != TokKind::LParen
+                || !isWord(s.t[size_t(i) + 2], "SELECT"))
+                fail(QStringLiteral("forma de WITH"));
+            const int m = s.match[size_t(i) + 1];
+            ctes << nombre + QStringLiteral(" AS (") + selectText(s, i + 2, m) + u')';
+            i = m + 1;
+            if (i < n && s.t[size_t(i)].kind == TokKind::Comma) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i >= n)
+            fail(QStringLiteral("WITH sin instrucción"));
+        QStringList resto;
+        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), schema, resto);
+        if (resto.size() != 1)
+            fail(QStringLiteral("forma de WITH"));
+        out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' ' + resto.front();
+    } else if (k == u"SELECT") {
         out << selectText(s, 0, n);
     } else if (k == u"INSERT") {
         out << insertStatement(s);

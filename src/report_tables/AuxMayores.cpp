@@ -20,7 +20,6 @@ namespace report_tables {
 
 namespace {
 
-const int kTramos = 32;
 const QString kPreguntaAbortar = QStringLiteral("¿Realmente desea Abortar el Proceso?");
 
 // An optional account bound that is given and not blank, trimmed; empty otherwise.
@@ -145,7 +144,7 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                        "NULL AS IDV, b.TIT, NULL AS DEBE, NULL AS HABER, 0 AS MOV, b.ANT, "
                        "NULL AS PER, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, NULL AS APT, "
                        "NULL AS APS, NULL AS APN, NULL AS APL, ")
-        + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + b + QStringLiteral(" b");
+        + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM b");
     QString movimientos =
         QStringLiteral("SELECT 1, l.CUENTA, l.[NUMERO ASIENTO], CAST(l.FECHA AS date), "
                        "CASE WHEN LTRIM(RTRIM(ISNULL(l.DETALLE, ''))) = '' THEN '  ' "
@@ -161,8 +160,8 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + vto
         + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
         + QStringLiteral(", ") + claves.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN ") + b
-        + QStringLiteral(" b ON b.CUENTA = l.CUENTA") + p.unionTasa;
+        + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN b")
+        + QStringLiteral(" ON b.CUENTA = l.CUENTA") + p.unionTasa;
     if (p.porAplicacion)
         movimientos +=
             QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO LEFT OUTER JOIN "
@@ -172,7 +171,9 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
     movimientos += QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ")
         + p.d2 + QStringLiteral(" AND (l.ESRESUMEN = 0)") + tramo + p.cond;
     const QString ordenExterno = QStringLiteral("u.K, ") + externas.join(QStringLiteral(", "));
-    return QStringLiteral("INSERT INTO AUX_MAYORES (Usuario, CUENTA, [NUMERO ASIENTO], Fecha, "
+    // The balances are worked out once, for the header and for every line of the account.
+    return QStringLiteral("WITH b AS ") + b
+        + QStringLiteral(" INSERT INTO AUX_MAYORES (Usuario, CUENTA, [NUMERO ASIENTO], Fecha, "
                           "Detalle, TC, SUCURSAL, NUMERO, Letra, NroComprobanteBancario, "
                           "OrdenDeCompra, IdVendedor, TituloCopiador, [Importe-Debe], "
                           "[Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, "
@@ -181,10 +182,11 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + p.usuario
         + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
                          "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN "
-                         "ROUND(u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
+                         "ROUND(ROUND(u.ANT, 4) + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
         + ordenExterno
         + QStringLiteral(" ROWS UNBOUNDED PRECEDING), 4) END, CASE WHEN u.K = 0 THEN u.ANT END, "
-                         "u.PER, CASE WHEN u.K = 1 THEN ROUND(u.ANT + u.PER, 4) END, u.TREG, "
+                         "u.PER, CASE WHEN u.K = 1 THEN ROUND(ROUND(u.ANT, 4) + ROUND(u.PER, 4), 4) END, "
+                         "u.TREG, "
                          "u.VTO, u.CONVTO, u.APT, u.APS, u.APN, u.APL FROM (")
         + cabecera + QStringLiteral(" UNION ALL ") + movimientos
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;

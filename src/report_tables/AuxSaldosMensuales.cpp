@@ -10,9 +10,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
+#include "suite/UtilGeneral.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -21,7 +23,6 @@ namespace report_tables {
 
 namespace {
 
-const int kTramos = 32;
 
 struct Periodo {
     int mes = 0;
@@ -106,11 +107,14 @@ QString numero(double v)
 void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QString &PeriodoDesde,
                                   const QString &PeriodoHasta, bool Ajustado)
 {
+    suite::UtilGeneral &u = suite::utilGeneral();
     Corrida corrida(ctx);
     Periodo desde, hasta;
     const QString activo = platform::Trim(startup::gPeriodoActivo);
     std::vector<Cuenta> cuentas;
     std::vector<Periodo> meses;
+    QSet<QString> depreciaciones; // upper case, trimmed
+    QString d1, d2;
     if (!corrida.pasos({
             [&] {
                 desde = leePeriodo(PeriodoDesde);
@@ -119,33 +123,33 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
                     meses.push_back(m);
                     m = m.mes == 12 ? Periodo{1, m.anio + 1} : Periodo{m.mes + 1, m.anio};
                 }
+                d1 = u.FechaSQL(desde.primero());
+                d2 = u.FechaSQL(hasta.ultimo());
             },
             [&] {
                 corrida.iniciaTransaccion();
                 borraFilasUsuario(QStringLiteral("AUX_SALDOSMENSUALES"), ctx.usuario);
             },
             [&] {
+                // The accounts adjustable by index that are no fixed asset and that no
+                // account names as its accumulated depreciation, in code order.
+                depreciaciones.clear();
+                ado::Recordset dep = consulta(QStringLiteral(
+                    "SELECT DISTINCT CODIGO_DEPREC_ACUMULADA FROM PLANOR WHERE "
+                    "CODIGO_DEPREC_ACUMULADA IS NOT NULL"));
+                for (; !dep.EOF_(); dep.MoveNext())
+                    depreciaciones.insert(platform::Trim(dep.Fields(0).Value().toString()).toUpper());
                 cuentas.clear();
-                ado::Recordset rs = consulta(
-                    QStringLiteral(
-                        "SELECT RTRIM(LTRIM(p.CODIGO)) AS COD, p.INDICE, CASE WHEN EXISTS "
-                        "(SELECT 1 FROM MV_ASIENTOS m WHERE m.CUENTA = p.CODIGO AND "
-                        "RTRIM(LTRIM(m.PERIODO)) = %1 AND (m.ES_SALDO_APERTURA = 1)) THEN 1 "
-                        "ELSE 0 END AS APERTURA, CASE WHEN EXISTS (SELECT 1 FROM MV_ASIENTOS m "
-                        "WHERE m.CUENTA = p.CODIGO AND m.FECHA >= %2 AND m.FECHA <= %3) THEN 1 "
-                        "ELSE 0 END AS MOVS FROM PLANOR p WHERE (p.AJUSTE = 1) AND "
-                        "(p.BIENES = 0) AND NOT EXISTS (SELECT 1 FROM PLANOR d WHERE "
-                        "d.CODIGO_DEPREC_ACUMULADA = p.CODIGO) ORDER BY p.CODIGO")
-                        .arg(literal(activo),
-                             suite::utilGeneral().FechaSQL(desde.primero()),
-                             suite::utilGeneral().FechaSQL(hasta.ultimo())));
+                ado::Recordset rs = consulta(QStringLiteral(
+                    "SELECT CODIGO, INDICE FROM PLANOR WHERE (AJUSTE = 1) AND (BIENES = 0) "
+                    "ORDER BY CODIGO"));
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     Cuenta c;
                     c.codigo = rs.Fields(0).Value().toString();
-                    const QVariant s = rs.Fields(1).Value();
-                    c.serie = s.isNull() ? 0 : s.toInt();
-                    c.apertura = rs.Fields(2).Value().toInt() == 1;
-                    c.movimientos = rs.Fields(3).Value().toInt() == 1;
+                    if (depreciaciones.contains(platform::Trim(c.codigo).toUpper()))
+                        continue;
+                    const QVariant serie = rs.Fields(1).Value();
+                    c.serie = serie.isNull() ? 0 : serie.toInt();
                     cuentas.push_back(c);
                 }
             },
@@ -167,11 +171,30 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
     if (Ajustado) {
         std::optional<QString> mensaje;
         if (!corrida.pasos({[&] {
+                // Which accounts get rows: an opening line in the active period, or any
+                // line in the range.
+                QHash<QString, std::pair<bool, bool>> marcas;
+                ado::Recordset rs = consulta(
+                    QStringLiteral("SELECT l.CUENTA, MAX(CASE WHEN RTRIM(LTRIM(l.PERIODO)) = %1 "
+                                   "AND (l.ES_SALDO_APERTURA = 1) THEN 1 ELSE 0 END) AS AP, "
+                                   "MAX(CASE WHEN l.FECHA >= %2 AND l.FECHA <= %3 THEN 1 ELSE 0 "
+                                   "END) AS MOVS FROM MV_ASIENTOS l WHERE (l.FECHA >= %2 AND "
+                                   "l.FECHA <= %3) OR (l.ES_SALDO_APERTURA = 1) GROUP BY l.CUENTA")
+                        .arg(literal(activo), d1, d2));
+                for (; !rs.EOF_(); rs.MoveNext())
+                    marcas.insert(platform::Trim(rs.Fields(0).Value().toString()).toUpper(),
+                                  {rs.Fields(1).Value().toInt() == 1,
+                                   rs.Fields(2).Value().toInt() == 1});
+                for (Cuenta &c : cuentas) {
+                    const auto m = marcas.value(platform::Trim(c.codigo).toUpper());
+                    c.apertura = m.first;
+                    c.movimientos = m.second;
+                }
                 Indices indices;
                 indices.lee();
                 const QDate cierre = cierreDe(activo);
-                const bool hayApertura =
-                    std::any_of(cuentas.begin(), cuentas.end(), [](const Cuenta &c) { return c.apertura; });
+                const bool hayApertura = std::any_of(cuentas.begin(), cuentas.end(),
+                                                     [](const Cuenta &c) { return c.apertura; });
                 QDate cierrePrevio;
                 QString mesPrevio, anioPrevio;
                 if (hayApertura && platform::Val(activo) >= 1) {
@@ -233,8 +256,6 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
         }
     }
 
-    // The statement of a stretch of accounts: opening rows and monthly rows, by account.
-    const QString usuario = literal(ctx.usuario);
     // The value of the account's series among four (an account outside 1 to 4 has none).
     const auto porSerie = [](const QString &serie, const QStringList &r) {
         return QStringLiteral("(CASE %1 WHEN 1 THEN %2 WHEN 2 THEN %3 WHEN 3 THEN %4 WHEN 4 "
@@ -252,97 +273,102 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
                           .arg(meses[i].mes)
                           .arg(numero(razonMes[i][0]), numero(razonMes[i][1]),
                                numero(razonMes[i][2]), numero(razonMes[i][3]));
+    QString apertura;
+    if (!Ajustado) {
+        apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END AS S, "
+                                  "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END AS SA, "
+                                  "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END AS D");
+    } else {
+        const QString r = QStringLiteral("ROUND(ISNULL(o.IM, 0) * %1, 4)")
+                              .arg(porSerie(QStringLiteral("o.INDICE"), textos(razonApertura)));
+        apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE "
+                                  "-ISNULL(o.IM, 0) END AS S, CASE WHEN o.DH = 'D' THEN %1 "
+                                  "ELSE -%1 END AS SA, CASE WHEN o.DH = 'D' THEN %1 - "
+                                  "ISNULL(o.IM, 0) ELSE -(%1 - ISNULL(o.IM, 0)) END AS D")
+                       .arg(r);
+    }
+    const QString mov = QStringLiteral("ROUND(ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0), 4)");
+    const QString montosMes = Ajustado
+        ? QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
+              .arg(mov, porSerie(QStringLiteral("v.INDICE"),
+                                 {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"),
+                                  QStringLiteral("mm.R3"), QStringLiteral("mm.R4")}))
+        : QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
+    const QString usuario = literal(ctx.usuario);
+    const QString enRango = QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(d1, d2);
+    const QString esApertura =
+        QStringLiteral("RTRIM(LTRIM(l.PERIODO)) = %1 AND (l.ES_SALDO_APERTURA = 1)").arg(literal(activo));
+
+    // One statement per stretch of accounts: A the stretch's accounts, S their lines by
+    // month (with the marks of an opening line and of a line in the range), V the accounts
+    // that get rows; then the opening rows and the monthly rows, by account.
     const auto sentencia = [&](const Tramo &t) {
-        const QString cuentasTramo =
-            QStringLiteral("(SELECT RTRIM(LTRIM(p.CODIGO)) AS COD, p.CODIGO, p.INDICE, CASE WHEN "
-                           "EXISTS (SELECT 1 FROM MV_ASIENTOS m WHERE m.CUENTA = p.CODIGO AND "
-                           "RTRIM(LTRIM(m.PERIODO)) = %1 AND (m.ES_SALDO_APERTURA = 1)) THEN 1 "
-                           "ELSE 0 END AS APERTURA, CASE WHEN EXISTS (SELECT 1 FROM MV_ASIENTOS "
-                           "m WHERE m.CUENTA = p.CODIGO AND m.FECHA >= %2 AND m.FECHA <= %3) "
-                           "THEN 1 ELSE 0 END AS MOVS FROM PLANOR p WHERE (p.AJUSTE = 1) AND "
-                           "(p.BIENES = 0) AND NOT EXISTS (SELECT 1 FROM PLANOR d WHERE "
-                           "d.CODIGO_DEPREC_ACUMULADA = p.CODIGO)")
-                .arg(literal(activo), suite::utilGeneral().FechaSQL(desde.primero()),
-                     suite::utilGeneral().FechaSQL(hasta.ultimo()))
-            + condicionTramo(t, QStringLiteral("RTRIM(LTRIM(p.CODIGO))")) + u')';
+        QString excluidas;
+        for (const QString &d : std::as_const(depreciaciones))
+            if ((t.desde.isEmpty() || d.compare(t.desde, Qt::CaseInsensitive) >= 0)
+                && (t.hasta.isEmpty() || d.compare(t.hasta, Qt::CaseInsensitive) < 0))
+                excluidas += (excluidas.isEmpty() ? QString() : QStringLiteral(", ")) + literal(d);
         const auto primera = [&](const char *campo) {
-            return QStringLiteral("(SELECT TOP 1 m.%1 FROM MV_ASIENTOS m WHERE m.CUENTA = a.CODIGO "
+            return QStringLiteral("(SELECT TOP 1 m.%1 FROM MV_ASIENTOS m WHERE m.CUENTA = v.CODIGO "
                                   "AND RTRIM(LTRIM(m.PERIODO)) = %2 AND (m.ES_SALDO_APERTURA = 1) "
                                   "ORDER BY m.PERIODO, m.MES_OPERATIVO, m.[NUMERO ASIENTO], "
                                   "m.TIPO_REG, m.SECUENCIA)")
                 .arg(QLatin1String(campo), literal(activo));
         };
-        QString apertura;
-        if (!Ajustado)
-            apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END AS S, "
-                                      "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END AS SA, "
-                                      "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END AS D");
-        else {
-            const QString r = QStringLiteral("ROUND(ISNULL(o.IM, 0) * %1, 4)")
-                                  .arg(porSerie(QStringLiteral("o.INDICE"), textos(razonApertura)));
-            apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE "
-                                      "-ISNULL(o.IM, 0) END AS S, CASE WHEN o.DH = 'D' THEN %1 "
-                                      "ELSE -%1 END AS SA, CASE WHEN o.DH = 'D' THEN %1 - "
-                                      "ISNULL(o.IM, 0) ELSE -(%1 - ISNULL(o.IM, 0)) END AS D")
-                           .arg(r);
-        }
         QString sql =
-            QStringLiteral("INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, Anio, Mes, Saldo, "
-                           "SaldoAjustado, Diferencia) SELECT ")
+            QStringLiteral("WITH A AS (SELECT p.CODIGO, RTRIM(LTRIM(p.CODIGO)) AS COD, p.INDICE "
+                           "FROM PLANOR p WHERE (p.AJUSTE = 1) AND (p.BIENES = 0)")
+            + condicionTramo(t, QStringLiteral("p.CODIGO"))
+            + (excluidas.isEmpty() ? QString()
+                                   : QStringLiteral(" AND p.CODIGO NOT IN (%1)").arg(excluidas))
+            + QStringLiteral("), S AS (SELECT l.CUENTA, YEAR(l.FECHA) AS Y, MONTH(l.FECHA) AS M, "
+                             "SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND (l.ESAJUSTE = 0) AND "
+                             "(l.ES_SALDO_APERTURA = 0) AND l.[DEBE-HABER] = 'D' THEN l.IMPORTE "
+                             "ELSE 0 END) AS DEBE, SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND "
+                             "(l.ESAJUSTE = 0) AND (l.ES_SALDO_APERTURA = 0) AND "
+                             "l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END) AS HABER, "
+                             "MAX(CASE WHEN %1 THEN 1 ELSE 0 END) AS MOVS, MAX(CASE WHEN %2 THEN "
+                             "1 ELSE 0 END) AS AP FROM MV_ASIENTOS l WHERE ((%1) OR "
+                             "(l.ES_SALDO_APERTURA = 1))")
+                  .arg(enRango, esApertura)
+            + condicionTramo(t, QStringLiteral("l.CUENTA"))
+            + QStringLiteral(" GROUP BY l.CUENTA, YEAR(l.FECHA), MONTH(l.FECHA)), V AS (SELECT "
+                             "a.CODIGO, a.COD, a.INDICE, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS "
+                             "FROM A a INNER JOIN S s ON s.CUENTA = a.CODIGO GROUP BY a.CODIGO, "
+                             "a.COD, a.INDICE) INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, "
+                             "Anio, Mes, Saldo, SaldoAjustado, Diferencia) SELECT ")
             + usuario
             + QStringLiteral(", r.C, r.A, r.M, r.S, r.SA, r.D FROM (SELECT o.COD AS C, 0 AS K, "
                              "YEAR(o.FE) AS A, NULL AS M, ")
-            + apertura
-            + QStringLiteral(" FROM (SELECT a.COD, a.INDICE, ") + primera("FECHA")
+            + apertura + QStringLiteral(" FROM (SELECT v.COD, v.INDICE, ") + primera("FECHA")
             + QStringLiteral(" AS FE, ") + primera("[DEBE-HABER]") + QStringLiteral(" AS DH, ")
-            + primera("IMPORTE") + QStringLiteral(" AS IM FROM ") + cuentasTramo
-            + QStringLiteral(" a WHERE a.APERTURA = 1) o UNION ALL SELECT a.COD, 0, %1, NULL, 0, "
-                             "0, 0 FROM ")
-                  .arg(desde.anio)
-            + cuentasTramo + QStringLiteral(" a WHERE a.APERTURA = 0 AND a.MOVS = 1");
-        if (!meses.empty()) {
-            const QString mov = QStringLiteral("ROUND(ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0), 4)");
-            const QString montos = Ajustado
-                ? QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
-                      .arg(mov, porSerie(QStringLiteral("a.INDICE"),
-                                         {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"),
-                                          QStringLiteral("mm.R3"), QStringLiteral("mm.R4")}))
-                : QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
-            sql += QStringLiteral(" UNION ALL SELECT a.COD, 1, mm.ANIO, mm.MES, ") + montos
-                + QStringLiteral(" FROM ") + cuentasTramo + QStringLiteral(" a CROSS JOIN (")
-                + filasMeses.join(QStringLiteral(" UNION ALL "))
-                + QStringLiteral(") mm LEFT OUTER JOIN (SELECT l.CUENTA, YEAR(l.FECHA) AS Y, "
-                                 "MONTH(l.FECHA) AS M, SUM(CASE WHEN l.[DEBE-HABER] = 'D' THEN "
-                                 "l.IMPORTE ELSE 0 END) AS DEBE, SUM(CASE WHEN l.[DEBE-HABER] = "
-                                 "'H' THEN l.IMPORTE ELSE 0 END) AS HABER FROM MV_ASIENTOS l "
-                                 "WHERE l.FECHA >= %1 AND l.FECHA <= %2 AND (l.ESRESUMEN = 0) AND "
-                                 "(l.ESAJUSTE = 0) AND (l.ES_SALDO_APERTURA = 0)")
-                      .arg(suite::utilGeneral().FechaSQL(desde.primero()),
-                           suite::utilGeneral().FechaSQL(hasta.ultimo()))
-                + condicionTramo(t, QStringLiteral("l.CUENTA"))
-                + QStringLiteral(" GROUP BY l.CUENTA, YEAR(l.FECHA), MONTH(l.FECHA)) s ON "
-                                 "s.CUENTA = a.CODIGO AND s.Y = mm.ANIO AND s.M = mm.MES WHERE "
-                                 "a.APERTURA = 1 OR a.MOVS = 1");
-        }
+            + primera("IMPORTE")
+            + QStringLiteral(" AS IM FROM V v WHERE v.AP = 1) o UNION ALL SELECT v.COD, 0, %1, "
+                             "NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1")
+                  .arg(desde.anio);
+        if (!meses.empty())
+            sql += QStringLiteral(" UNION ALL SELECT v.COD, 1, mm.ANIO, mm.MES, ") + montosMes
+                + QStringLiteral(" FROM V v CROSS JOIN (") + filasMeses.join(QStringLiteral(" UNION ALL "))
+                + QStringLiteral(") mm LEFT OUTER JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO "
+                                 "AND s.M = mm.MES");
         return sql + QStringLiteral(") r ORDER BY r.C, r.K, r.A, r.M");
     };
 
     QStringList codigos;
     for (const Cuenta &c : cuentas)
-        if (c.apertura || c.movimientos)
-            codigos << c.codigo;
+        codigos << c.codigo;
     std::vector<std::function<void()>> pasos;
-    if (!codigos.isEmpty())
-        for (const Tramo &t : tramos(codigos, kTramos))
-            pasos.emplace_back([&, t] {
-                if (corrida.avanza(QStringLiteral("Procesando ") + t.primero, t.primero,
-                                   QStringLiteral("¿Realmente desea Cancelar el Proceso?"),
-                                   QStringLiteral("Procesando") + t.primero)) {
-                    corrida.detiene();
-                    return;
-                }
-                ejecuta(sentencia(t));
-            });
+    for (const Tramo &t : tramos(codigos, kTramos))
+        pasos.emplace_back([&, t] {
+            const QString codigo = platform::Trim(t.primero);
+            if (corrida.avanza(QStringLiteral("Procesando ") + codigo, codigo,
+                               QStringLiteral("¿Realmente desea Cancelar el Proceso?"),
+                               QStringLiteral("Procesando") + codigo)) {
+                corrida.detiene();
+                return;
+            }
+            ejecuta(sentencia(t));
+        });
     corrida.pasos(pasos);
     if (corrida.sigue())
         corrida.termina();

@@ -44,6 +44,7 @@ void FijaAvance(std::function<void(const QString &)> f)
 long ejecuta(const QString &sql)
 {
     long afectadas = 0;
+    qCDebug(lcReportes).noquote() << sql;
     data::gDB().gCnn().Execute(paraServidor(sql), &afectadas);
     return afectadas;
 }

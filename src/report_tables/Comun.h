@@ -97,6 +97,10 @@ private:
     bool m_conCancelar = false;
 };
 
+// How many stretches a run is cut into: the stop question is asked between them, and each
+// costs a statement of its own (fewer and larger stretches write faster).
+inline constexpr int kTramos = 8;
+
 // Consecutive stretches of a list of codes in ascending order, at most `maximo` of them:
 // the first is open below and the last open above, so together they cover every code.
 struct Tramo {

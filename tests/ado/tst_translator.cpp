@@ -391,6 +391,30 @@ private slots:
         QCOMPARE(db.one("SELECT '[' + VALOR + ']' FROM TA_CONFIGURACION WHERE CLAVE = 'X'"), "[]");
     }
 
+    // What the report tables build set-wise: balances in a common table, a running sum
+    // over a window, dates without their time, quotes removed.
+    void commonTableAndWindow()
+    {
+        MemoryDb db;
+        db.run("CREATE TABLE L (CUENTA varchar(15), FECHA datetime, MOV money, "
+               "DETALLE varchar(20))");
+        db.run("CREATE TABLE R (CUENTA varchar(15), FECHA datetime, SALDO money, "
+               "TOTAL money, DETALLE varchar(20))");
+        db.run("INSERT INTO L (CUENTA, FECHA, MOV, DETALLE) VALUES ('1', '02/01/2024 10:30', "
+               "10, 'it''s'), ('1', '03/01/2024', -4, 'ok'), ('2', '01/01/2024', 5, NULL)");
+        QCOMPARE(db.run("WITH b (CUENTA, T) AS (SELECT CUENTA, SUM(MOV) FROM L GROUP BY CUENTA) "
+                        "INSERT INTO R (CUENTA, FECHA, SALDO, TOTAL, DETALLE) SELECT l.CUENTA, "
+                        "CAST(l.FECHA AS date), SUM(l.MOV) OVER (PARTITION BY l.CUENTA ORDER BY "
+                        "l.FECHA ROWS UNBOUNDED PRECEDING), b.T, REPLACE(l.DETALLE, '''', '') "
+                        "FROM L l INNER JOIN b ON b.CUENTA = l.CUENTA"),
+                 QStringList());
+        QCOMPARE(db.run("SELECT CUENTA, FECHA, CONVERT(INT, SALDO * 100), CONVERT(INT, TOTAL * "
+                        "100), DETALLE FROM R ORDER BY CUENTA, FECHA"),
+                 QStringList({"1|2024-01-02T00:00:00|1000|600|its",
+                              "1|2024-01-03T00:00:00|600|600|ok",
+                              "2|2024-01-01T00:00:00|500|500|<null>"}));
+    }
+
     void conversionErrorsReachTheCaller()
     {
         MemoryDb db;

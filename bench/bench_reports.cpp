@@ -1,0 +1,236 @@
+// The report work tables on the large companies, each beside a raw program that writes the
+// same rows with SQLite directly, in one transaction with the same syncing, in the same loop
+// (untimed by the framework), so "x_raw" compares the two under the same load (goal 1.5x):
+// - the general ledger by date of every account over the year against one INSERT … SELECT
+//   with the balances in a common table and the running balance as a window sum;
+// - the trial balance against one INSERT … SELECT … GROUP BY;
+// - the monthly balances of the year against one INSERT … SELECT … GROUP BY account and
+//   month (the raw side writes no rows for months without lines, the generator does).
+// Each side first deletes its previous rows, as a run does. Reported: rows written, rows per
+// second, peak memory.
+#include "LargeCompany.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "data/DB_Dll.h"
+#include "platform/Dialogs.h"
+#include "report_tables/ReportTables.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+double segundos(reloj::time_point desde)
+{
+    return std::chrono::duration<double>(reloj::now() - desde).count();
+}
+
+// The program's main connection on the large company; boxes answered at once.
+void abreEmpresa(int cuentas)
+{
+    bench::openAsProgram(cuentas, platform::vbAbort);
+    report_tables::InstalaGeneradores();
+}
+
+void ejecutaCrudo(sqlite3 *h, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: %s\n", error);
+        sqlite3_free(error);
+        throw std::runtime_error("raw statement failed");
+    }
+}
+
+long cuenta(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+}
+
+const char *const kMayorCrudo = R"(
+BEGIN;
+DELETE FROM AUX_MAYORES WHERE trim(Usuario) = 'raw';
+INSERT INTO AUX_MAYORES (Usuario, CUENTA, "NUMERO ASIENTO", Fecha, Detalle, TC, SUCURSAL, NUMERO,
+  Letra, NroComprobanteBancario, OrdenDeCompra, IdVendedor, TituloCopiador, "Importe-Debe",
+  "Importe-Haber", SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual, Tipo_Reg,
+  vencimiento, ConVto)
+WITH b AS (
+  SELECT x.CUENTA, round(x.AD - x.AH, 4) AS ANT, round(x.PD, 4) AS DEBE, round(x.PH, 4) AS HABER,
+    ifnull((SELECT t.CODIGO FROM TA_TITCOPIADORES t WHERE x.CUENTA >= t.Desde
+            AND x.CUENTA <= t.Hasta ORDER BY t.CODIGO LIMIT 1), 'ÿÿÿÿ') AS TIT
+  FROM (SELECT CUENTA,
+      SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS AD,
+      SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS AH,
+      SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS PD,
+      SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS PH,
+      SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' THEN 1 ELSE 0 END) AS N
+    FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA) x
+  WHERE x.N > 0)
+SELECT 'raw', u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, u.ODC, u.IDV, u.TIT,
+  u.DEBE, u.HABER,
+  CASE WHEN u.K = 1 THEN round(u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, u.O1,
+    u.O2, u.O3, u.O4, u.O5, u.O6, u.O7, u.O8, u.O9, u.O10 ROWS UNBOUNDED PRECEDING), 4) END,
+  CASE WHEN u.K = 0 THEN u.ANT END, u.PER, CASE WHEN u.K = 1 THEN round(u.ANT + u.PER, 4) END,
+  u.TREG, u.VTO, u.CONVTO
+FROM (
+  SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, NULL AS SUC,
+    NULL AS NUM, NULL AS LET, NULL AS NCB, NULL AS ODC, NULL AS IDV, b.TIT, NULL AS DEBE,
+    NULL AS HABER, 0 AS MOV, b.ANT, NULL AS PER, NULL AS TREG, NULL AS VTO, NULL AS CONVTO,
+    NULL AS O1, NULL AS O2, NULL AS O3, NULL AS O4, NULL AS O5, NULL AS O6, NULL AS O7,
+    NULL AS O8, NULL AS O9, NULL AS O10
+  FROM b
+  UNION ALL
+  SELECT 1, l.CUENTA, l."NUMERO ASIENTO", substr(l.FECHA, 1, 10) || 'T00:00:00',
+    CASE WHEN trim(ifnull(l.DETALLE, '')) = '' THEN '  ' ELSE replace(trim(l.DETALLE), '''', '') END,
+    ifnull(l.TC, ''), ifnull(l.SUCURSAL, ''), ifnull(l.NUMERO, ''), ifnull(l.LETRA, ''),
+    trim(ifnull(l.NroComprobanteBancario, '')), trim(ifnull(l.OrdenDeCompra, '')),
+    ifnull(l.IdVendedor, ''), b.TIT,
+    CASE WHEN l."DEBE-HABER" = 'D' THEN round(ifnull(l.IMPORTE, 0), 4) ELSE 0 END,
+    CASE WHEN l."DEBE-HABER" = 'D' THEN 0 ELSE round(ifnull(l.IMPORTE, 0), 4) END,
+    CASE WHEN l."DEBE-HABER" = 'D' THEN round(ifnull(l.IMPORTE, 0), 4)
+         ELSE -round(ifnull(l.IMPORTE, 0), 4) END,
+    b.ANT, round(b.DEBE - b.HABER, 4), trim(ifnull(l.TIPO_REG, '')),
+    substr(l.vencimiento, 1, 10) || 'T00:00:00',
+    CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END,
+    l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, l.LETRA, l.PERIODO, l.MES_OPERATIVO,
+    l."NUMERO ASIENTO", l.TIPO_REG, l.SECUENCIA
+  FROM MV_ASIENTOS l JOIN b ON b.CUENTA = l.CUENTA
+  WHERE l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00' AND l.ESRESUMEN = 0
+) u ORDER BY u.CUENTA, u.K, u.O1, u.O2, u.O3, u.O4, u.O5, u.O6, u.O7, u.O8, u.O9, u.O10;
+COMMIT;
+)";
+
+const char *const kBalanceCrudo = R"(
+BEGIN;
+DELETE FROM AUX_MAYORES WHERE trim(Usuario) = 'raw';
+INSERT INTO AUX_MAYORES (CUENTA, Usuario, Saldo_Anterior, "Importe-Debe", "Importe-Haber",
+  Saldo_Actual)
+SELECT CUENTA, 'raw', round(AD - AH, 4), round(PD, 4), round(PH, 4),
+  round(AD - AH + PD - PH, 4)
+FROM (SELECT CUENTA,
+    SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS AD,
+    SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS AH,
+    SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS PD,
+    SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS PH,
+    SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' THEN 1 ELSE 0 END) AS N
+  FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA)
+WHERE N > 0 ORDER BY CUENTA;
+COMMIT;
+)";
+
+const char *const kSaldosCrudo = R"(
+BEGIN;
+DELETE FROM AUX_SALDOSMENSUALES WHERE trim(Usuario) = 'raw';
+INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, Anio, Mes, Saldo, SaldoAjustado, Diferencia)
+SELECT 'raw', l.CUENTA, CAST(substr(l.FECHA, 1, 4) AS INTEGER), CAST(substr(l.FECHA, 6, 2) AS INTEGER),
+  round(SUM(CASE WHEN l."DEBE-HABER" = 'D' THEN l.IMPORTE ELSE 0 END), 4),
+  round(SUM(CASE WHEN l."DEBE-HABER" = 'H' THEN l.IMPORTE ELSE 0 END), 4),
+  round(SUM(CASE WHEN l."DEBE-HABER" = 'D' THEN l.IMPORTE WHEN l."DEBE-HABER" = 'H'
+    THEN -l.IMPORTE ELSE 0 END), 4)
+FROM MV_ASIENTOS l JOIN PLANOR p ON p.CODIGO = l.CUENTA
+WHERE p.AJUSTE = 1 AND p.BIENES = 0 AND l.FECHA >= '2024-01-01T00:00:00'
+  AND l.FECHA <= '2024-12-31T00:00:00' AND l.ESRESUMEN = 0 AND l.EsAjuste = 0
+  AND l.ES_SALDO_APERTURA = 0
+GROUP BY l.CUENTA, substr(l.FECHA, 1, 7) ORDER BY l.CUENTA, substr(l.FECHA, 1, 7);
+COMMIT;
+)";
+
+// Runs the generator and its raw twin in the same loop; reports the ratio, the rows and
+// their rate, and the peak memory of one run of each.
+void compara(benchmark::State &state, const char *crudo, const char *tabla,
+             const std::function<void()> &generador)
+{
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas, true);
+    double capa = 0, crudoSeg = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t0 = reloj::now();
+        ejecutaCrudo(h, crudo);
+        crudoSeg += segundos(t0);
+        state.ResumeTiming();
+        t0 = reloj::now();
+        generador();
+        capa += segundos(t0);
+    }
+    const QByteArray filasCapa =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'bench'").arg(tabla).toUtf8();
+    const QByteArray filasCrudo =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'raw'").arg(tabla).toUtf8();
+    const long filas = cuenta(h, filasCapa.constData());
+    const long filasRaw = cuenta(h, filasCrudo.constData());
+    const double picoCrudo = bench::peakMemoryOf([&] { ejecutaCrudo(h, crudo); });
+    const double picoCapa = bench::peakMemoryOf(generador);
+    // Both sides' rows go, so the company stays the same for the next benchmarks.
+    const QByteArray limpia =
+        QStringLiteral("DELETE FROM %1 WHERE Usuario IN ('bench', 'raw')").arg(tabla).toUtf8();
+    ejecutaCrudo(h, limpia.constData());
+    sqlite3_close(h);
+    const double iteraciones = double(state.iterations());
+    state.counters["rows"] = double(filas);
+    state.counters["raw_rows"] = double(filasRaw);
+    state.counters["rows_per_s"] = double(filas) * iteraciones / capa;
+    state.counters["raw_rows_per_s"] = double(filasRaw) * iteraciones / crudoSeg;
+    state.counters["x_raw"] = capa / crudoSeg;
+    state.counters["peak_MB"] = bench::megabytes(picoCapa);
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+}
+
+// The ledger (or the trial balance) of every account over the year.
+void mayor(benchmark::State &state, bool esMayor, const char *crudo)
+{
+    abreEmpresa(int(state.range(0)));
+    rules::KXDLL kx;
+    kx.gUsuarioLogeado = QStringLiteral("bench");
+    compara(state, crudo, "AUX_MAYORES", [&] {
+        QStringList centros;
+        kx.GeneraAuxiliarMayor("2", "01/01/2024", "31/12/2024", esMayor, false, centros);
+    });
+}
+
+void BM_MayorPorFecha(benchmark::State &state)
+{
+    mayor(state, true, kMayorCrudo);
+}
+
+void BM_BalanceSumasYSaldos(benchmark::State &state)
+{
+    mayor(state, false, kBalanceCrudo);
+}
+
+void BM_SaldosMensuales(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    abreEmpresa(cuentas);
+    // The generated accounts are not adjustable by index: the postable ones become so for
+    // the measurement, and go back afterwards.
+    sqlite3 *h = bench::openRaw(cuentas, true);
+    ejecutaCrudo(h, "UPDATE PLANOR SET AJUSTE = 1 WHERE TITULO = 0");
+    startup::gPeriodoActivo = QStringLiteral("2");
+    rules::KXDLL kx;
+    kx.gUsuarioLogeado = QStringLiteral("bench");
+    compara(state, kSaldosCrudo, "AUX_SALDOSMENSUALES",
+            [&] { kx.GeneraAuxiliarSaldosMensuales("01/2024", "12/2024", false); });
+    ejecutaCrudo(h, "UPDATE PLANOR SET AJUSTE = 0");
+    sqlite3_close(h);
+}
+
+} // namespace
+
+BENCHMARK(BM_MayorPorFecha)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSumasYSaldos)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaldosMensuales)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
