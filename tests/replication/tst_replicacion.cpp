@@ -117,7 +117,7 @@ private slots:
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   1"));
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   2"));
         igualEnDestinos(g, sql, {"DEMO_GRUPO"});
-        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+        for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QVERIFY(g.filas(sql, pv).isEmpty());
         QVERIFY(script.shown().empty());
     }
@@ -136,7 +136,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         const QString sql = QStringLiteral("SELECT CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE FROM "
                                            "PLANORCCOSTO_UNEG ORDER BY UNEGOCIO, CCOSTO");
-        for (const QString &u : {"   1", "   2"})
+        for (const char *u : {"   1", "   2"})
             ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaGraba, q("51010101"),
                                q(u));
         igualEnDestinos(g, sql, {"DEMO_GRUPO"});
@@ -332,7 +332,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         const QString sql = QStringLiteral("SELECT * FROM V_TA_COLORES");
         ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
-        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+        for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QCOMPARE(g.filas(sql, pv),
                      QStringList{"R|<null>|<null>|e|<null>|<null>|<null>|d|Rojo"});
         QVERIFY(g.filas(sql, "DEMO_GRUPO").isEmpty());
@@ -341,7 +341,7 @@ private slots:
                   "TRANSMISION = 't2', RECEPCION = 'r2', OBSERVACIONES = 'o2', "
                   "DescripcionAdicional = 'd2', Nombre = 'ROJO'");
         ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
-        for (const QString &pv : {"DEMO_PV1", "DEMO_PV2"})
+        for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QCOMPARE(g.filas(sql, pv),
                      QStringList{"R|<null>|i2|e|t2|r2|<null>|d|ROJO"});
         QVERIFY(script.shown().empty());
