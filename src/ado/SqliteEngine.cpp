@@ -847,13 +847,15 @@ private:
         }
         sqlite3_free(err);
         if (!name.isEmpty())
-            roundStoredAmounts();
+            upgradeStoredForms();
     }
 
-    // Files written before amounts were kept to their column's scale may hold money and
-    // numeric values with more decimals: they are rounded once, in one transaction, and
-    // the file is marked (user_version 1) so that it is not scanned again.
-    void roundStoredAmounts()
+    // Files written by older builds are brought to the present forms once, in one
+    // transaction, and marked (user_version 1) so that they are not scanned again: money
+    // and numeric values with more decimals than their column keeps are rounded, and the
+    // indexes on text are rebuilt in the present text order (accents sort with their base
+    // letter), since an index kept in another order would answer range look-ups wrongly.
+    void upgradeStoredForms()
     {
         if (sqlite3_db_readonly(m_h, "main") == 1)
             return;
@@ -862,13 +864,13 @@ private:
             prepare(v, "PRAGMA user_version");
             return step(v) ? sqlite3_column_int(v.get(), 0) : 0;
         };
-        if (version() >= kAmountsVersion)
+        if (version() >= kStoredFormsVersion)
             return;
         Stmt begin;
         prepare(begin, "BEGIN IMMEDIATE");
         step(begin);
         try {
-            if (version() < kAmountsVersion) {
+            if (version() < kStoredFormsVersion) {
                 QStringList updates;
                 Stmt cols;
                 prepare(cols, "SELECT m.name, p.name, p.type FROM sqlite_master m "
@@ -886,7 +888,8 @@ private:
                                        "%2 <> %3")
                                    .arg(quoteName(text(cols.get(), 0)), col, rounded);
                 }
-                updates << QString("PRAGMA user_version = %1").arg(kAmountsVersion);
+                updates << QStringLiteral("REINDEX SSCI");
+                updates << QString("PRAGMA user_version = %1").arg(kStoredFormsVersion);
                 for (const QString &sql : updates) {
                     Stmt u;
                     prepare(u, sql);
@@ -905,7 +908,7 @@ private:
         }
     }
 
-    static constexpr int kAmountsVersion = 1;
+    static constexpr int kStoredFormsVersion = 1;
 
     void prepare(Stmt &s, const QString &sql)
     {

@@ -321,6 +321,30 @@ private slots:
         sqlite3_close(h);
     }
 
+    // A file whose text index was built in an older order (plain code points, accented
+    // letters after "z") is reindexed when first opened: range look-ups through the index
+    // then find the accented names.
+    void existingIndexesFollowTheTextOrder()
+    {
+        cn->Execute("CREATE INDEX IX_NOMBRES_NOMBRE ON NOMBRES (Nombre)");
+        cn.reset();
+        sqlite3 *h = nullptr;
+        sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h);
+        const auto codePoints = [](void *, int n1, const void *a, int n2, const void *b) {
+            const int c = memcmp(a, b, size_t(std::min(n1, n2)));
+            return c != 0 ? c : n1 - n2;
+        };
+        sqlite3_create_collation(h, "SSCI", SQLITE_UTF8, nullptr, codePoints);
+        QCOMPARE(sqlite3_exec(h, "REINDEX SSCI; PRAGMA user_version = 0", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        cn = db->open("VALORES");
+        QCOMPARE(column("SELECT Nombre FROM NOMBRES INDEXED BY IX_NOMBRES_NOMBRE "
+                        "WHERE Nombre >= 'A' AND Nombre < 'B' ORDER BY Nombre"),
+                 QStringLiteral("Ágil,Álamo,árbol"));
+    }
+
     void demoJournalBalancesExactly()
     {
         testsupport::TestDb demo;
