@@ -23,7 +23,7 @@
 namespace {
 
 // "--crear-demo": creates the demo databases that are missing and ends.
-int creaDemo()
+int createDemo()
 {
 #ifdef PLANOR_HAVE_DEMO
     try {
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // Creating the demo needs no display: it may run on a machine without one.
     if (argc == 2 && qstrcmp(argv[1], "--crear-demo") == 0) {
         QCoreApplication app(argc, argv);
-        return creaDemo();
+        return createDemo();
     }
 
     QApplication app(argc, argv);

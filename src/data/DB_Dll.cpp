@@ -86,7 +86,7 @@ bool sinonimoAplica(const QString &tabla)
 }
 
 // The synonym forms on statement text that holds no quoted value.
-QString reescribeSinonimos(QString text)
+QString rewriteSynonyms(QString text)
 {
     for (const Sinonimo &s : kSinonimos) {
         const QString t = QLatin1String(s.tabla);
@@ -215,7 +215,7 @@ QString DB_Dll::SS_TSinonimos(const QString &sql) const
     // changes nothing.
     if (!gConfidencialidad && contains(textOutsideLiterals(sql), QStringLiteral("MV_ASIENTOS")))
         return removeAdminMarker(sql);
-    return rewriteOutsideLiterals(sql, reescribeSinonimos);
+    return rewriteOutsideLiterals(sql, rewriteSynonyms);
 }
 
 void DB_Dll::tratamientoMarcador(QString &sentencia) const

@@ -240,12 +240,6 @@ ado::Recordset &KXDLL::RecordsetReglas()
     return *m_rsReglas;
 }
 
-void KXDLL::AbreConsulta(const QString &sql, ado::Recordset &rs)
-{
-    data::DB_Dll &db = data::gDB();
-    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
-}
-
 platform::ErrorHandler KXDLL::Manejador(const QString &rutina)
 {
     return [rutina](const platform::VbError &e) {

@@ -190,9 +190,6 @@ private:
     // The recordset the rule members share, created on first use; each opening of it
     // closes the previous one.
     ado::Recordset &RecordsetReglas();
-    // Opens a query on the main connection, forward-only and read-only, translated for
-    // Oracle when the connection needs it.
-    void AbreConsulta(const QString &sql, ado::Recordset &rs);
     // The class's error handler (the utility object's TrataError) with a routine label,
     // in the form the step runner takes.
     static platform::ErrorHandler Manejador(const QString &rutina);

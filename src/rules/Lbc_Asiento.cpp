@@ -56,12 +56,6 @@ ado::Recordset &Lbc_Asiento::RecordsetReglas()
     return *m_rsReglas;
 }
 
-void Lbc_Asiento::AbreConsulta(const QString &sql, ado::Recordset &rs)
-{
-    data::DB_Dll &db = data::gDB();
-    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
-}
-
 platform::ErrorHandler Lbc_Asiento::Manejador(const QString &rutina)
 {
     return [rutina](const platform::VbError &e) {

@@ -101,8 +101,6 @@ private:
     // Helpers of the members' bodies.
     // The recordset the rule members share, created on first use.
     ado::Recordset &RecordsetReglas();
-    // Opens a query on the main connection, forward-only and read-only.
-    void AbreConsulta(const QString &sql, ado::Recordset &rs);
     // The class's error handler (the module's TratamientoErrores, which also logs) with a
     // routine label, in the form the step runner takes.
     static platform::ErrorHandler Manejador(const QString &rutina);

@@ -4,6 +4,7 @@
 
 #include "rules/KXDLL.h"
 #include "rules/Lbc_Asiento.h"
+#include "rules/Reglas_Comun.h"
 
 #include "data/DB_Dll.h"
 #include "platform/Vb.h"
@@ -13,39 +14,13 @@
 
 namespace rules {
 
+using namespace reglas;
+
 namespace {
 
-QString literal(const QString &valor)
-{
-    return data::gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
-bool esVerdad(const QVariant &v)
-{
-    return !v.isNull() && v.toBool();
-}
-
-bool esUno(const QVariant &v)
+bool isOne(const QVariant &v)
 {
     return !v.isNull() && v.toLongLong() == 1;
-}
-
-void abre(const QString &sql, ado::Recordset &rs)
-{
-    data::DB_Dll &db = data::gDB();
-    db.AbrirRecordset(sql, rs, &db.gCnn(), 0, 1, -1, true);
-}
-
-// The data layer reports a query that cannot be opened and leaves the recordset closed;
-// the rule then answers as for no row instead of reporting the same failure again.
-bool abierto(const ado::Recordset &rs)
-{
-    return rs.State() == ado::adStateOpen;
-}
-
-void cierra(ado::Recordset &rs)
-{
-    data::gDB().CierraRecordset(rs);
 }
 
 // ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account.
@@ -70,19 +45,19 @@ bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorH
     bool resultado = false;
     bool fin = false;
     platform::RunSteps({
-                           [&] { abre(sql, rs); },
+                           [&] { openQuery(sql, rs); },
                            [&] {
-                               if (!abierto(rs) || rs.EOF_()) {
+                               if (!isOpen(rs) || rs.EOF_()) {
                                    resultado = false;
                                    fin = true;
-                                   cierra(rs);
+                                   closeQuery(rs);
                                }
                            },
                            [&] {
                                if (fin)
                                    return;
-                               if (esUno(rs.value(QStringLiteral("DADA_DE_BAJA")))
-                                   || (conBloqueo && esUno(rs.value(QStringLiteral("BLOQUEO"))))) {
+                               if (isOne(rs.value(QStringLiteral("DADA_DE_BAJA")))
+                                   || (conBloqueo && isOne(rs.value(QStringLiteral("BLOQUEO"))))) {
                                    resultado = false;
                                    fin = true;
                                }
@@ -99,7 +74,7 @@ bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorH
                                    *BiendeUso = rs.value(QStringLiteral("BIENES"));
                                if (Ajustable)
                                    *Ajustable = rs.value(QStringLiteral("AJUSTE"));
-                               cierra(rs);
+                               closeQuery(rs);
                            },
                        },
                        manejador);
@@ -117,12 +92,12 @@ bool cuentaImputable(const QString &Cuenta, bool conBloqueo,
     ado::Recordset rs;
     bool resultado = false;
     platform::RunSteps({
-                           [&] { abre(sql, rs); },
+                           [&] { openQuery(sql, rs); },
                            [&] {
-                               resultado = abierto(rs) && !rs.EOF_()
-                                   && !esVerdad(rs.value(QStringLiteral("TITULO")));
+                               resultado = isOpen(rs) && !rs.EOF_()
+                                   && !verdadero(rs.value(QStringLiteral("TITULO")));
                            },
-                           [&] { cierra(rs); },
+                           [&] { closeQuery(rs); },
                        },
                        manejador);
     return resultado;
@@ -198,7 +173,7 @@ bool KXDLL::ValidaImputable(QString &Codigo, QString &Respuesta)
         Respuesta = QStringLiteral("No Existe un nivel Superior para esta Cuenta...");
         return false;
     }
-    if (esVerdad(tipo))
+    if (verdadero(tipo))
         return true;
     Respuesta = QStringLiteral("El Nivel Superior (") + padre
         + QStringLiteral(") debe ser una cuenta de Titulo ");
@@ -225,7 +200,7 @@ bool KXDLL::ValidaTitulo(QString &Codigo, QString &Respuesta)
         padre = codigo.left(n - D_Cuenta);
     QVariant tipo;
     if (ExisteCuentas(padre, &tipo)) {
-        if (esVerdad(tipo))
+        if (verdadero(tipo))
             return true;
         Respuesta = QStringLiteral("El Nivel Superior (") + padre
             + QStringLiteral(") debe ser una cuenta de Titulo ");
@@ -262,13 +237,13 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
             },
             [&] {
                 // One row answers the question; withdrawn accounts count.
-                AbreConsulta(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO,1,")
-                                 + QString::number(n) + QStringLiteral(") = ") + literal(codigo)
-                                 + QStringLiteral(" AND LEN(CODIGO) > ") + QString::number(n),
-                             rs);
+                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO,1,")
+                              + QString::number(n) + QStringLiteral(") = ") + literal(codigo)
+                              + QStringLiteral(" AND LEN(CODIGO) > ") + QString::number(n),
+                          rs);
             },
             [&] {
-                if (!abierto(rs) || rs.EOF_()) {
+                if (!isOpen(rs) || rs.EOF_()) {
                     resultado = false;
                     if (Respuesta)
                         Respuesta->clear();
@@ -309,19 +284,10 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
 bool KXDLL::TieneMovimientosEnMVAsientos(const QString &Cuenta, const QVariant &Ejercicio)
 {
     Q_UNUSED(Ejercicio)
-    bool resultado = false;
-    ado::Recordset &rs = RecordsetReglas();
-    platform::RunSteps(
-        {
-            [&] {
-                AbreConsulta(QStringLiteral("SELECT TOP 1 * FROM MV_ASIENTOS WHERE CUENTA = ")
-                                 + literal(platform::Trim(Cuenta)),
-                             rs);
-            },
-            [&] { resultado = abierto(rs) && !rs.EOF_(); },
-        },
-        Manejador(QStringLiteral("TieneMovimientosEnMvAsientos")));
-    return resultado;
+    return hasRow(QStringLiteral("SELECT TOP 1 * FROM MV_ASIENTOS WHERE CUENTA = ")
+                      + literal(platform::Trim(Cuenta)),
+                  RecordsetReglas(), Manejador(QStringLiteral("TieneMovimientosEnMvAsientos")),
+                  AfterRead::Keep);
 }
 
 bool KXDLL::CuentaImputable(const QString &Cuenta)
@@ -356,12 +322,12 @@ bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lReco
                     throw platform::VbError(
                         platform::vbErrInvalidCall,
                         QStringLiteral("\"%1\" no es una columna de PLANOR").arg(QueCampo));
-                AbreConsulta(QStringLiteral("SELECT * FROM PLANOR WHERE ") + campo
-                                 + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
-                             lRecordset);
+                openQuery(QStringLiteral("SELECT * FROM PLANOR WHERE ") + campo
+                              + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
+                          lRecordset);
             },
-            [&] { resultado = abierto(lRecordset) && !lRecordset.EOF_(); },
-            [&] { cierra(lRecordset); },
+            [&] { resultado = isOpen(lRecordset) && !lRecordset.EOF_(); },
+            [&] { closeQuery(lRecordset); },
         },
         Manejador(QStringLiteral("LeePlanDeCuentas")));
     return resultado;

@@ -117,13 +117,13 @@ qint32 Lbc_Asiento::UltimoNumeroAsiento(const QVariant &Mes,
                 else
                     sql += QStringLiteral(" AND (TIPO_REG = ") + literal(marcadorResumen())
                         + QStringLiteral(" OR TIPO_REG = '') ");
-                abre(sql, rs);
+                openQuery(sql, rs);
             },
             [&] {
                 const QVariant maximo = rs.EOF_() ? QVariant() : rs.Fields(0).Value();
                 resultado = maximo.isNull() ? 1 : platform::CLng(maximo.toDouble() + 1);
             },
-            [&] { cierra(rs); },
+            [&] { closeQuery(rs); },
         },
         Manejador(QStringLiteral("ValidaTCRegistraciones")));
     return resultado;
@@ -159,17 +159,12 @@ bool Lbc_Asiento::ExisteEnMVAsientos(const QString &TC, const QString &suc, cons
 {
     ado::Recordset propio;
     ado::Recordset &rs = lrcsaux ? *lrcsaux : propio;
-    bool resultado = false;
     QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOS  WITH(NOLOCK) WHERE ")
         + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L));
     if (Proveedor)
         sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
-    platform::RunSteps({
-                           [&] { abre(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
-                           [&] { resultado = !rs.EOF_(); },
-                       },
-                       Manejador(QStringLiteral("ValidaTCRegistraciones")));
-    return resultado;
+    return hasRow(sql, rs, Manejador(QStringLiteral("ValidaTCRegistraciones")), AfterRead::Keep,
+                  ado::adOpenDynamic, ado::adLockOptimistic);
 }
 
 bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, const QString &Nro,
@@ -200,7 +195,7 @@ bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, con
                     + QStringLiteral(" AND (ESRESUMEN = 0)");
                 if (Proveedor)
                     sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
-                abre(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                openQuery(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] { resultado = !rs.EOF_(); },
         },
@@ -252,20 +247,21 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
         const QString fecha = FechaAsto ? *FechaAsto : QString();
 
         // The voucher on that date in its sub-journal, then on any date, then anywhere.
-        abre(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE TIPO_REG = ")
-                 + literal(subdiario) + QStringLiteral(" AND  ") + comprobante
-                 + QStringLiteral(" and Fecha = ") + util.FechaSQL(fecha) + condCuenta,
-             rs);
+        openQuery(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE TIPO_REG = ")
+                      + literal(subdiario) + QStringLiteral(" AND  ") + comprobante
+                      + QStringLiteral(" and Fecha = ") + util.FechaSQL(fecha) + condCuenta,
+                  rs);
         if (rs.EOF_())
-            abre(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE TIPO_REG = ")
-                     + literal(subdiario) + QStringLiteral(" AND ") + comprobante + condCuenta,
-                 rs);
+            openQuery(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE TIPO_REG = ")
+                          + literal(subdiario) + QStringLiteral(" AND ") + comprobante
+                          + condCuenta,
+                      rs);
         if (rs.EOF_())
-            abre(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE ") + comprobante
-                     + condCuenta,
-                 rs);
+            openQuery(QStringLiteral("SELECT TOP 1 *  FROM MV_ASIENTOS WHERE ") + comprobante
+                          + condCuenta,
+                      rs);
         if (rs.EOF_()) {
-            cierra(rs);
+            closeQuery(rs);
             return true;
         }
 
@@ -290,12 +286,12 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
             const QString tipoReg = texto(rs.value(QStringLiteral("Tipo_Reg")));
             if (!platform::Trim(tipoReg).isEmpty())
                 Mensaje += QStringLiteral("\r\n Para el subdiario: ") + tipoReg;
-            cierra(rs);
+            closeQuery(rs);
             return false;
         }
 
         // A type that renumbers: offer the next number, and check that one in turn.
-        cierra(rs);
+        closeQuery(rs);
         Numero = platform::NumberText(platform::Val(Numero) + 1);
         const int respuesta = platform::MsgBox(
             QStringLiteral("El Comprobante Duplicado, el nuevo numero es: ")
@@ -316,7 +312,7 @@ bool Lbc_Asiento::ValidaComprobante(QString TC, QString Sucursal, QString &Numer
         Mensaje = QStringLiteral("Comprobante duplicado");
         return false;
     } catch (const platform::VbError &e) {
-        cierraSinError(rs);
+        closeQuietly(rs);
         platform::MsgBox(e.Description, platform::vbOKOnly);
         return false;
     }

@@ -19,7 +19,7 @@ QString siguienteId(const QString &sql, ado::Recordset &rs,
 {
     QString resultado;
     platform::RunSteps({
-                           [&] { abre(sql, rs); },
+                           [&] { openQuery(sql, rs); },
                            [&] {
                                if (rs.EOF_() || rs.Fields(0).isNull())
                                    resultado = QStringLiteral("1");
@@ -27,7 +27,7 @@ QString siguienteId(const QString &sql, ado::Recordset &rs,
                                    resultado = platform::Trim(
                                        platform::NumberText(rs.Fields(0).Value().toDouble() + 1));
                            },
-                           [&] { cierra(rs); },
+                           [&] { closeQuery(rs); },
                        },
                        manejador);
     return resultado;
@@ -103,10 +103,11 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
                     *Existe = true;
             },
             [&] {
-                abre(QStringLiteral("SELECT INDICE AS VALORINDICE FROM PLANOR WHERE AJUSTE = 1 "
-                                    "AND CODIGO = ")
-                         + literal(platform::Trim(QueCuenta)),
-                     rsCuenta);
+                openQuery(
+                    QStringLiteral("SELECT INDICE AS VALORINDICE FROM PLANOR WHERE AJUSTE = 1 "
+                                   "AND CODIGO = ")
+                        + literal(platform::Trim(QueCuenta)),
+                    rsCuenta);
             },
             [&] {
                 if (rsCuenta.EOF_()) {
@@ -124,11 +125,12 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
             [&] {
                 if (fin)
                     return;
-                abre(QStringLiteral("SELECT INDICE%1 FROM MA_INDAJUSTE WHERE [AÑO] = ").arg(indice)
-                         + entero(platform::Trim(Anio), QStringLiteral("El año"))
-                         + QStringLiteral(" AND MES = ")
-                         + entero(platform::Trim(Mes), QStringLiteral("El mes")),
-                     rsIndice);
+                openQuery(
+                    QStringLiteral("SELECT INDICE%1 FROM MA_INDAJUSTE WHERE [AÑO] = ").arg(indice)
+                        + entero(platform::Trim(Anio), QStringLiteral("El año"))
+                        + QStringLiteral(" AND MES = ")
+                        + entero(platform::Trim(Mes), QStringLiteral("El mes")),
+                    rsIndice);
             },
             [&] {
                 if (fin)
@@ -145,8 +147,8 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
         },
         Manejador(QStringLiteral("PorcentajeIndice")));
     // Both recordsets are closed on every road out.
-    cierraSinError(rsCuenta);
-    cierraSinError(rsIndice);
+    closeQuietly(rsCuenta);
+    closeQuietly(rsIndice);
     return resultado;
 }
 

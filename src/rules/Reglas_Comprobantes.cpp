@@ -70,9 +70,10 @@ void KXDLL::DatosComprobante(QString TC, QString &suc, QString &Nro, QString &L)
     bool fin = false;
     platform::RunSteps({
                            [&] {
-                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                                        + literal(codigoAlineado(TC)),
-                                    rs);
+                               openQuery(
+                                   QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                                       + literal(codigoAlineado(TC)),
+                                   rs);
                            },
                            [&] {
                                if (rs.EOF_()) {
@@ -86,7 +87,7 @@ void KXDLL::DatosComprobante(QString TC, QString &suc, QString &Nro, QString &L)
                                if (!fin)
                                    leeNumeracion(rs, suc, Nro, L);
                            },
-                           [&] { cierra(rs); },
+                           [&] { closeQuery(rs); },
                        },
                        Manejador(QStringLiteral("DatosComprobante")));
 }
@@ -101,35 +102,35 @@ bool KXDLL::ComprobanteEntrada(const QString &TC)
     ado::Recordset &rs = RecordsetReglas();
     bool resultado = false;
     bool fin = false;
-    platform::RunSteps({
-                           // The code is not right-aligned here: a type stored aligned is not
-                           // found and counts as incoming.
-                           [&] {
-                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                                        + literal(platform::Trim(TC)),
-                                    rs);
-                           },
-                           [&] {
-                               if (rs.EOF_())
-                                   return;
-                               const QString letras =
-                                   textoTrim(rs.value(QStringLiteral("Letras")));
-                               for (const QChar c : letras) {
-                                   if (letraNumerada(rs, QString(c))) {
-                                       resultado = false;
-                                       fin = true;
-                                       return;
-                                   }
-                               }
-                           },
-                           [&] {
-                               if (fin)
-                                   return;
-                               cierra(rs);
-                               resultado = true;
-                           },
-                       },
-                       Manejador(QStringLiteral("ComprobanteEntrada")));
+    platform::RunSteps(
+        {
+            // The code is not right-aligned here: a type stored aligned is not
+            // found and counts as incoming.
+            [&] {
+                openQuery(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                              + literal(platform::Trim(TC)),
+                          rs);
+            },
+            [&] {
+                if (rs.EOF_())
+                    return;
+                const QString letras = textoTrim(rs.value(QStringLiteral("Letras")));
+                for (const QChar c : letras) {
+                    if (letraNumerada(rs, QString(c))) {
+                        resultado = false;
+                        fin = true;
+                        return;
+                    }
+                }
+            },
+            [&] {
+                if (fin)
+                    return;
+                closeQuery(rs);
+                resultado = true;
+            },
+        },
+        Manejador(QStringLiteral("ComprobanteEntrada")));
     return resultado;
 }
 
@@ -152,16 +153,16 @@ void KXDLL::GrabaUltimoCpte(const QString &TC, const QString &Sistema, const QSt
     platform::RunSteps(
         {
             [&] {
-                abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                         + literal(codigoAlineado(TC)) + QStringLiteral(" AND SISTEMA = ")
-                         + literal(platform::Trim(Sistema)),
-                     rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                openQuery(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                              + literal(codigoAlineado(TC)) + QStringLiteral(" AND SISTEMA = ")
+                              + literal(platform::Trim(Sistema)),
+                          rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {
                 // A type the system does not carry: nothing to write, and the caller is told.
                 if (rs.EOF_()) {
                     fin = true;
-                    cierra(rs);
+                    closeQuery(rs);
                     platform::MsgBox(QStringLiteral("No existe el comprobante \"%1\" del sistema "
                                                     "\"%2\": no se grabó el último número.")
                                          .arg(platform::Trim(TC), platform::Trim(Sistema)),
@@ -181,7 +182,7 @@ void KXDLL::GrabaUltimoCpte(const QString &TC, const QString &Sistema, const QSt
                 if (!fin)
                     rs.Update();
             },
-            [&] { cierra(rs); },
+            [&] { closeQuery(rs); },
         },
         Manejador(QStringLiteral("GrabaUltimoCpte")));
     m_rsReglas.reset();
@@ -205,12 +206,13 @@ void Lbc_Asiento::DatosComprobante(QString TC, QString &suc, QString &Nro, QStri
                 const QString unidad = Uneg.isEmpty() ? QString()
                                                       : QStringLiteral(" AND UNEGOCIO = ")
                         + literal(suite::utilGeneral().AlineaDerecha(Uneg, 4));
-                abre(porCodigo + unidad + orden, rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                openQuery(porCodigo + unidad + orden, rs, ado::adOpenDynamic,
+                          ado::adLockOptimistic);
             },
             [&] {
                 // A business unit without a booklet of the type: the lowest booklet of any.
                 if (rs.EOF_() && !Uneg.isEmpty())
-                    abre(porCodigo + orden, rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                    openQuery(porCodigo + orden, rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {
                 if (rs.EOF_()) {
@@ -249,28 +251,28 @@ bool Lbc_Asiento::ComprobanteEntrada(const QString &TC)
         return false;
     ado::Recordset rs;
     bool resultado = false;
-    platform::RunSteps({
-                           [&] {
-                               abre(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
-                                        + literal(codigoAlineado(TC)),
-                                    rs);
-                           },
-                           [&] {
-                               if (rs.EOF_())
-                                   return;
-                               const QString letras =
-                                   textoTrim(rs.value(QStringLiteral("Letras")));
-                               if (letras.isEmpty())
-                                   return;
-                               for (const QChar c : letras) {
-                                   if (letraNumerada(rs, QString(c)))
-                                       return;
-                               }
-                               resultado = true;
-                           },
-                       },
-                       Manejador(QStringLiteral("ComprobanteEntrada")));
-    cierra(rs);
+    platform::RunSteps(
+        {
+            [&] {
+                openQuery(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
+                              + literal(codigoAlineado(TC)),
+                          rs);
+            },
+            [&] {
+                if (rs.EOF_())
+                    return;
+                const QString letras = textoTrim(rs.value(QStringLiteral("Letras")));
+                if (letras.isEmpty())
+                    return;
+                for (const QChar c : letras) {
+                    if (letraNumerada(rs, QString(c)))
+                        return;
+                }
+                resultado = true;
+            },
+        },
+        Manejador(QStringLiteral("ComprobanteEntrada")));
+    closeQuery(rs);
     return resultado;
 }
 

@@ -8,6 +8,7 @@
 #include "rules/Log.h"
 #include "data/DB_Dll.h"
 #include "data/ValueText.h"
+#include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
@@ -18,6 +19,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace rules::reglas {
@@ -156,20 +158,27 @@ inline qint16 periodoUsable(qint16 periodo, bool valido, const QString &error)
 }
 
 // Opens a query on the main connection with the given cursor and lock types.
-inline void abre(const QString &sql, ado::Recordset &rs, int cursor = ado::adOpenForwardOnly,
-                 int bloqueo = ado::adLockReadOnly)
+inline void openQuery(const QString &sql, ado::Recordset &rs, int cursor = ado::adOpenForwardOnly,
+                      int bloqueo = ado::adLockReadOnly)
 {
     data::DB_Dll &db = data::gDB();
     db.AbrirRecordset(sql, rs, &db.gCnn(), cursor, bloqueo, -1, true);
 }
 
-inline void cierra(ado::Recordset &rs)
+inline void closeQuery(ado::Recordset &rs)
 {
     data::gDB().CierraRecordset(rs);
 }
 
+// The data layer reports a query that cannot be opened and leaves the recordset closed;
+// a rule then answers as for no row instead of reporting the same failure again.
+inline bool isOpen(const ado::Recordset &rs)
+{
+    return rs.State() == ado::adStateOpen;
+}
+
 // Closes a recordset on a path that is already leaving; a failure to close changes nothing.
-inline void cierraSinError(ado::Recordset &rs)
+inline void closeQuietly(ado::Recordset &rs)
 {
     try {
         if (rs.State() != ado::adStateClosed)
@@ -177,6 +186,39 @@ inline void cierraSinError(ado::Recordset &rs)
     } catch (const platform::VbError &) {
         platform::logCaught(lcRules(), "closing a recordset");
     }
+}
+
+// What a look-up leaves of its recordset once it has its answer.
+enum class AfterRead { Close, KeepWhenFound, Keep };
+
+// Whether a query returns a row, in the steps of the member's error guard: open, read,
+// close (or leave the recordset open, as `after` says).
+inline bool hasRow(const QString &sql, ado::Recordset &rs, const platform::ErrorHandler &handler,
+                   AfterRead after = AfterRead::Close, int cursor = ado::adOpenForwardOnly,
+                   int bloqueo = ado::adLockReadOnly)
+{
+    bool found = false;
+    platform::RunSteps({
+                           [&] { openQuery(sql, rs, cursor, bloqueo); },
+                           [&] { found = isOpen(rs) && !rs.EOF_(); },
+                           [&] {
+                               if (after == AfterRead::Close
+                                   || (after == AfterRead::KeepWhenFound && !found))
+                                   closeQuery(rs);
+                           },
+                       },
+                       handler);
+    return found;
+}
+
+// Walks the rows from the current one until `matches` holds for one: true then, with the
+// recordset on that row; false at the end.
+inline bool findRow(ado::Recordset &rs, const std::function<bool()> &matches)
+{
+    for (; !rs.EOF_(); rs.MoveNext())
+        if (matches())
+            return true;
+    return false;
 }
 
 } // namespace rules::reglas

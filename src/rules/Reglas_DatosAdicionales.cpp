@@ -17,19 +17,9 @@ namespace {
 bool existeDatosAdicionales(const QString &valor, ado::Recordset &rs,
                             const platform::ErrorHandler &manejador)
 {
-    bool resultado = false;
-    platform::RunSteps({
-                           [&] { cierra(rs); },
-                           [&] {
-                               abre(QStringLiteral("SELECT * FROM PLANORADIC WHERE Codigo = ")
-                                        + literal(platform::Trim(valor)),
-                                    rs);
-                           },
-                           [&] { resultado = !rs.EOF_(); },
-                           [&] { cierra(rs); },
-                       },
-                       manejador);
-    return resultado;
+    return hasRow(QStringLiteral("SELECT * FROM PLANORADIC WHERE Codigo = ")
+                      + literal(platform::Trim(valor)),
+                  rs, manejador);
 }
 
 } // namespace
@@ -48,19 +38,9 @@ bool Lbc_Asiento::ExisteDatosAdicionales(const QString &Valor_Buscado, ado::Reco
 
 bool KXDLL::ExisteTituloCopiador(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
 {
-    bool resultado = false;
-    platform::RunSteps({
-                           [&] {
-                               abre(
-                                   QStringLiteral("SELECT * FROM TA_TITCOPIADORES WHERE Codigo = ")
-                                       + literal(Valor_Buscado),
-                                   LRsTmp);
-                           },
-                           [&] { resultado = !LRsTmp.EOF_(); },
-                           [&] { cierra(LRsTmp); },
-                       },
-                       Manejador(QStringLiteral("ExisteTituloCopiador")));
-    return resultado;
+    return hasRow(QStringLiteral("SELECT * FROM TA_TITCOPIADORES WHERE Codigo = ")
+                      + literal(Valor_Buscado),
+                  LRsTmp, Manejador(QStringLiteral("ExisteTituloCopiador")));
 }
 
 bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
@@ -70,11 +50,11 @@ bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
     bool fin = false;
     platform::RunSteps(
         {
-            [&] { abre(QStringLiteral("TA_TITCOPIADORES"), rs); },
+            [&] { openQuery(QStringLiteral("TA_TITCOPIADORES"), rs); },
             [&] {
                 if (rs.EOF_()) {
                     fin = true;
-                    cierra(rs);
+                    closeQuery(rs);
                 }
             },
             [&] {
@@ -82,21 +62,17 @@ bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
                     return;
                 const QString codigo = textoEstricto(Codigo);
                 const QString titulo = platform::Trim(textoEstricto(CodigoTitulo));
-                while (!rs.EOF_()) {
+                resultado = findRow(rs, [&] {
                     // A Null bound cannot be compared: it is an error, as a range test.
                     const QString desde = textoEstricto(rs.value(QStringLiteral("Desde")));
                     const QString hasta = textoEstricto(rs.value(QStringLiteral("Hasta")));
-                    if (enRango(codigo, desde, hasta)
-                        && compara(titulo, textoTrim(rs.value(QStringLiteral("Codigo")))) != 0) {
-                        resultado = true;
-                        break;
-                    }
-                    rs.MoveNext();
-                }
+                    return enRango(codigo, desde, hasta)
+                        && compara(titulo, textoTrim(rs.value(QStringLiteral("Codigo")))) != 0;
+                });
             },
             [&] {
                 if (!fin)
-                    cierra(rs);
+                    closeQuery(rs);
             },
         },
         Manejador(QStringLiteral("ValidaRango")));
@@ -110,34 +86,29 @@ bool KXDLL::ValidaRangosDatosAdicionales(const QString &Cuenta)
     bool fin = false;
     platform::RunSteps({
                            [&] {
-                               abre(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs, ado::adOpenDynamic,
-                                    ado::adLockOptimistic);
+                               openQuery(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs,
+                                         ado::adOpenDynamic, ado::adLockOptimistic);
                            },
                            [&] {
                                if (rs.EOF_()) {
                                    fin = true;
-                                   cierra(rs);
+                                   closeQuery(rs);
                                }
                            },
                            [&] {
                                if (fin)
                                    return;
-                               while (!rs.EOF_()) {
-                                   // The answer comes with the recordset still open; its next
-                                   // opening closes it.
-                                   if (enRango(Cuenta,
-                                               texto(rs.value(QStringLiteral("CUENTA-DESDE"))),
-                                               texto(rs.value(QStringLiteral("CUENTA-HASTA"))))) {
-                                       resultado = true;
-                                       fin = true;
-                                       return;
-                                   }
-                                   rs.MoveNext();
-                               }
+                               // The answer comes with the recordset still open; its next
+                               // opening closes it.
+                               resultado = fin = findRow(rs, [&] {
+                                   return enRango(Cuenta,
+                                                  texto(rs.value(QStringLiteral("CUENTA-DESDE"))),
+                                                  texto(rs.value(QStringLiteral("CUENTA-HASTA"))));
+                               });
                            },
                            [&] {
                                if (!fin)
-                                   cierra(rs);
+                                   closeQuery(rs);
                            },
                        },
                        Manejador(QStringLiteral("ValidaRangosDatosAdicionales")));

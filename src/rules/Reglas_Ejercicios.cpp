@@ -88,10 +88,10 @@ void KXDLL::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAsiento)
             },
             [&] {
                 // The period's leading number, so the statement only ever holds a number.
-                abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE CONVERT(INT,PERIODO) = ")
-                         + platform::NumberText(platform::Val(startup::gPeriodoActivo))
-                         + QStringLiteral(" AND EsAjuste = 1"),
-                     rs, ado::adOpenDynamic, ado::adLockReadOnly);
+                openQuery(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE CONVERT(INT,PERIODO) = ")
+                              + platform::NumberText(platform::Val(startup::gPeriodoActivo))
+                              + QStringLiteral(" AND EsAjuste = 1"),
+                          rs, ado::adOpenDynamic, ado::adLockReadOnly);
             },
             [&] {
                 if (rs.EOF_())
@@ -102,7 +102,7 @@ void KXDLL::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAsiento)
             },
         },
         Manejador(QStringLiteral("UltimoAjuste")));
-    cierraSinError(rs);
+    closeQuietly(rs);
     m_rsReglas.reset();
 }
 
@@ -118,9 +118,10 @@ void KXDLL::EjercicioRango(QString &FhDesde, QString &FhHasta,
             },
             [&] {
                 const QString periodo = Periodo ? texto(*Periodo) : startup::gPeriodoActivo;
-                abre(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE CONVERT(INT,PERIODO) = ")
-                         + periodoSql(periodo),
-                     rs);
+                openQuery(
+                    QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE CONVERT(INT,PERIODO) = ")
+                        + periodoSql(periodo),
+                    rs);
             },
             [&] {
                 if (rs.EOF_()) {
@@ -145,15 +146,15 @@ void Lbc_Asiento::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAs
     NroAsiento = QVariant::fromValue<qint16>(0);
     const qint16 actual = periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo);
     ado::Recordset rs;
-    abre(QStringLiteral("SELECT top 1  * FROM MV_ASIENTOS WHERE PERIODO = ")
-             + QString::number(actual) + QStringLiteral(" AND EsAjuste = 1"),
-         rs, ado::adOpenDynamic, ado::adLockOptimistic);
+    openQuery(QStringLiteral("SELECT top 1  * FROM MV_ASIENTOS WHERE PERIODO = ")
+                  + QString::number(actual) + QStringLiteral(" AND EsAjuste = 1"),
+              rs, ado::adOpenDynamic, ado::adLockOptimistic);
     if (!rs.EOF_()) {
         fecha = textoFecha(rs.value(QStringLiteral("fecha")));
         Periodo = textoEstricto(rs.value(QStringLiteral("Ajuste_Hasta")));
         NroAsiento = rs.value(QStringLiteral("numero asiento"));
     }
-    cierra(rs);
+    closeQuery(rs);
 }
 
 void Lbc_Asiento::EjercicioRango(QString &FhDesde, QString &FhHasta,
@@ -165,8 +166,8 @@ void Lbc_Asiento::EjercicioRango(QString &FhDesde, QString &FhHasta,
     FhDesde.clear();
     FhHasta.clear();
     ado::Recordset rs;
-    abre(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE PERIODO = ") + periodoSql(periodo), rs,
-         ado::adOpenDynamic, ado::adLockOptimistic);
+    openQuery(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE PERIODO = ") + periodoSql(periodo),
+              rs, ado::adOpenDynamic, ado::adLockOptimistic);
     if (rs.EOF_()) {
         platform::MsgBox(kSinEjercicios, platform::vbOKOnly);
         return;
@@ -193,7 +194,7 @@ bool Lbc_Asiento::ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre,
                     m_errorPeriodo.clear();
                 }
             },
-            [&] { abre(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
+            [&] { openQuery(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
             [&] {
                 if (rs.EOF_()) {
                     Mensaje = kSinEjercicios;
@@ -258,7 +259,7 @@ QDateTime Lbc_Asiento::FechaHastaUltimoPeriodo()
     QDateTime resultado = fechaCero();
     platform::RunSteps(
         {
-            [&] { abre(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
+            [&] { openQuery(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
             [&] {
                 QVariant hasta;
                 bool hay = false;
@@ -294,7 +295,7 @@ bool Lbc_Asiento::ValidaRangoFechaEjercicio(QString Fecha_Desde, QString Fecha_H
         propio = platform::Val(t);
     }
     ado::Recordset rs;
-    abre(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic);
+    openQuery(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic);
     // The dates collide with a year unless that year is the one being edited.
     const auto choca = [&](const QDateTime &dia) {
         const auto ini = fechaDe(rs.value(QStringLiteral("Fecha Desde")));
@@ -310,12 +311,7 @@ bool Lbc_Asiento::ValidaRangoFechaEjercicio(QString Fecha_Desde, QString Fecha_H
                 QStringLiteral("El período \"%1\" no es un número").arg(periodo));
         return platform::Val(periodo) != *propio;
     };
-    while (!rs.EOF_()) {
-        if (choca(desde) || choca(hasta))
-            return false;
-        rs.MoveNext();
-    }
-    return true;
+    return !findRow(rs, [&] { return choca(desde) || choca(hasta); });
 }
 
 bool Lbc_Asiento::EjercicioAnteriorCerrado(QString *QueEjercicio)
@@ -329,9 +325,9 @@ bool Lbc_Asiento::EjercicioAnteriorCerrado(QString *QueEjercicio)
             *QueEjercicio = ejercicio;
     }
     ado::Recordset rs;
-    abre(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE PERIODO < ") + numero
-             + QStringLiteral(" ORDER BY PERIODO"),
-         rs, ado::adOpenDynamic, ado::adLockOptimistic);
+    openQuery(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE PERIODO < ") + numero
+                  + QStringLiteral(" ORDER BY PERIODO"),
+              rs, ado::adOpenDynamic, ado::adLockOptimistic);
     if (rs.EOF_())
         return true;
     QVariant cerrado;
@@ -355,18 +351,16 @@ bool Lbc_Asiento::ExistenMovFueraPeriodo(const QString &Periodo, QString NFecha_
     ado::Recordset rs;
     bool resultado = false;
     const suite::UtilGeneral &util = suite::utilGeneral();
-    platform::RunSteps({
-                           [&] {
-                               abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE PERIODO = ")
-                                        + periodoSql(Periodo) + QStringLiteral(" AND (FECHA <= ")
-                                        + util.FechaSQL(NFecha_Desde)
-                                        + QStringLiteral(" OR FECHA >= ")
-                                        + util.FechaSQL(NFecha_Hasta) + QStringLiteral(" )"),
-                                    rs, ado::adOpenDynamic, ado::adLockOptimistic);
-                           },
-                           [&] { resultado = !rs.EOF_(); },
-                           [&] { cierra(rs); },
-                       },
+    // The statement is built inside the guard: a period that is no number is its error.
+    platform::RunSteps({[&] {
+                           resultado = hasRow(
+                               QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE PERIODO = ")
+                                   + periodoSql(Periodo) + QStringLiteral(" AND (FECHA <= ")
+                                   + util.FechaSQL(NFecha_Desde) + QStringLiteral(" OR FECHA >= ")
+                                   + util.FechaSQL(NFecha_Hasta) + QStringLiteral(" )"),
+                               rs, Manejador(QStringLiteral("ExistenMovFueraPeriodo")),
+                               AfterRead::Close, ado::adOpenDynamic, ado::adLockOptimistic);
+                       }},
                        Manejador(QStringLiteral("ExistenMovFueraPeriodo")));
     return resultado;
 }

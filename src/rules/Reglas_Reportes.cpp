@@ -52,12 +52,11 @@ void entrega(const platform::ErrorHandler &manejador, const std::function<void()
 double sumaCentro(const QString &sql)
 {
     ado::Recordset rs;
-    abre(sql, rs);
-    const double r =
-        rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).isNull()
-            ? platform::CCur(rs.Fields(0).Value().toDouble())
-            : 0.0;
-    cierra(rs);
+    openQuery(sql, rs);
+    const double r = rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).isNull()
+        ? platform::CCur(rs.Fields(0).Value().toDouble())
+        : 0.0;
+    closeQuery(rs);
     return r;
 }
 
@@ -96,8 +95,7 @@ void Lbc_Asiento::GeneraAuxiliarSubdiarios(QString &Fecha_Desde, const QString &
 {
     const auto manejador = Manejador(QStringLiteral("GeneraAuxiliarSubdiarios"));
     entrega(manejador, [&] {
-        const ContextoReporte ctx{usuarioDeReporte(startup::gUsuarioActivo), manejador,
-                                  nullptr};
+        const ContextoReporte ctx{usuarioDeReporte(startup::gUsuarioActivo), manejador, nullptr};
         generadores("GeneraAuxiliarSubdiarios")
             .Subdiarios(ctx, Fecha_Desde, Fecha_Hasta, TipoSub, EsArchivoLegal);
     });
@@ -105,8 +103,7 @@ void Lbc_Asiento::GeneraAuxiliarSubdiarios(QString &Fecha_Desde, const QString &
 
 void KXDLL::GeneraAuxiliarMayor(const QString &Ejercicio, const QString &Fecha_Desde,
                                 const QString &Fecha_Hasta, bool EsMayor, bool AgrupaCcostos,
-                                QStringList &gCcostos,
-                                const std::optional<QVariant> &CuentaDesde,
+                                QStringList &gCcostos, const std::optional<QVariant> &CuentaDesde,
                                 const std::optional<QVariant> &CuentaHasta,
                                 const std::optional<QVariant> &TodosLosCopiadores,
                                 const std::optional<QVariant> &EsArchivoLegal,
@@ -119,13 +116,12 @@ void KXDLL::GeneraAuxiliarMayor(const QString &Ejercicio, const QString &Fecha_D
         OpcionesMayor op{CuentaDesde, CuentaHasta, TodosLosCopiadores, EsArchivoLegal,
                          Moneda,      CtaPorVto,   CtaPorAplicacion,   lIn};
         generadores("GeneraAuxiliarMayor")
-            .Mayor(ctx, Ejercicio, Fecha_Desde, Fecha_Hasta, EsMayor, AgrupaCcostos, gCcostos,
-                   op);
+            .Mayor(ctx, Ejercicio, Fecha_Desde, Fecha_Hasta, EsMayor, AgrupaCcostos, gCcostos, op);
     });
 }
 
-void KXDLL::GeneraAuxiliarSaldosMensuales(const QString &PeriodoDesde,
-                                          const QString &PeriodoHasta, bool Ajustado)
+void KXDLL::GeneraAuxiliarSaldosMensuales(const QString &PeriodoDesde, const QString &PeriodoHasta,
+                                          bool Ajustado)
 {
     const auto manejador = Manejador(QStringLiteral("GeneraAuxiliarSaldosMensuales"));
     entrega(manejador, [&] {
@@ -149,10 +145,11 @@ double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
             return sumaCentro(
                 QStringLiteral("SELECT SUM(IMPORTE) AS [LIMPORTE] FROM MV_ASIENTOSCCOSTO "
                                "WHERE RTRIM(LTRIM(CCOSTO)) = ")
-                + literal(platform::Trim(CCosto))
-                + QStringLiteral(" AND RTRIM(LTRIM(PERIODO)) = ") + literal(platform::Trim(periodo))
-                + condicion + QStringLiteral(" AND [DEBE-HABER] = '%1'").arg(QLatin1String(lado))
-                + QStringLiteral(" AND RTRIM(LTRIM(Cuenta)) = ") + literal(platform::Trim(Cuenta)));
+                + literal(platform::Trim(CCosto)) + QStringLiteral(" AND RTRIM(LTRIM(PERIODO)) = ")
+                + literal(platform::Trim(periodo)) + condicion
+                + QStringLiteral(" AND [DEBE-HABER] = '%1'").arg(QLatin1String(lado))
+                + QStringLiteral(" AND RTRIM(LTRIM(Cuenta)) = ")
+                + literal(platform::Trim(Cuenta)));
         };
         return platform::CCur(suma("D") - suma("H"));
     };
@@ -165,10 +162,10 @@ double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
         {
             [&] {
                 if (compara(tipo, QStringLiteral("PERIODO")) == 0) {
-                    resultado = par(Periodo, QStringLiteral(" AND FECHA >= ")
-                                                 + u.FechaSQL(FechaDesde)
-                                                 + QStringLiteral(" AND FECHA <= ")
-                                                 + u.FechaSQL(FechaHasta));
+                    resultado =
+                        par(Periodo,
+                            QStringLiteral(" AND FECHA >= ") + u.FechaSQL(FechaDesde)
+                                + QStringLiteral(" AND FECHA <= ") + u.FechaSQL(FechaHasta));
                     listo = true;
                 } else {
                     esAnterior = compara(tipo, QStringLiteral("ANTERIOR")) == 0;
@@ -187,10 +184,10 @@ double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
                 if (listo)
                     return;
                 // From the first day of the fiscal year the prior year alone is carried.
-                const QVariant desde = data::gDB().DatosTabla(
-                    QStringLiteral("MV_EJERCICIOS"), platform::Trim(Periodo),
-                    QStringLiteral("FECHA DESDE"), QStringLiteral("PERIODO"), 3, QString(),
-                    true, false);
+                const QVariant desde =
+                    data::gDB().DatosTabla(QStringLiteral("MV_EJERCICIOS"),
+                                           platform::Trim(Periodo), QStringLiteral("FECHA DESDE"),
+                                           QStringLiteral("PERIODO"), 3, QString(), true, false);
                 const auto inicio = fechaDe(desde);
                 const auto pedido = platform::DateTimeFromText(FechaDesde);
                 if (inicio && pedido && inicio->date() == pedido->date()) {
@@ -213,27 +210,27 @@ double KXDLL::ObtieneCotizacion(const QVariant &Id, const QString &Moneda)
         return 1;
     ado::Recordset rs;
     double resultado = 0;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
-                         + entero(id, QStringLiteral("La cotización")),
-                     rs);
-            },
-            [&] {
-                if (rs.EOF_()) {
-                    resultado = 1;
-                    return;
-                }
-                // A currency without its rate column (or without a rate) cannot be
-                // converted: the field read fails and the handler decides.
-                resultado = platform::CCur(
-                    textoEstricto(rs.value(QStringLiteral("MONEDA") + platform::Trim(Moneda)))
-                        .toDouble());
-            },
-        },
-        Manejador(QStringLiteral("ObtieneCotizacion")));
-    cierraSinError(rs);
+    platform::RunSteps({
+                           [&] {
+                               openQuery(QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
+                                             + entero(id, QStringLiteral("La cotización")),
+                                         rs);
+                           },
+                           [&] {
+                               if (rs.EOF_()) {
+                                   resultado = 1;
+                                   return;
+                               }
+                               // A currency without its rate column (or without a rate) cannot be
+                               // converted: the field read fails and the handler decides.
+                               resultado =
+                                   platform::CCur(textoEstricto(rs.value(QStringLiteral("MONEDA")
+                                                                         + platform::Trim(Moneda)))
+                                                      .toDouble());
+                           },
+                       },
+                       Manejador(QStringLiteral("ObtieneCotizacion")));
+    closeQuietly(rs);
     return resultado;
 }
 
@@ -243,7 +240,9 @@ QString KXDLL::Obtiene_Copiador(const QString &Cuenta)
     QString resultado;
     platform::RunSteps(
         {
-            [&] { abre(QStringLiteral("SELECT * FROM TA_TITCOPIADORES ORDER BY CODIGO"), rs); },
+            [&] {
+                openQuery(QStringLiteral("SELECT * FROM TA_TITCOPIADORES ORDER BY CODIGO"), rs);
+            },
             [&] {
                 // The first title by code whose range holds the account, compared as text.
                 for (; !rs.EOF_(); rs.MoveNext()) {
@@ -261,7 +260,7 @@ QString KXDLL::Obtiene_Copiador(const QString &Cuenta)
             },
         },
         Manejador(QStringLiteral("Obtiene_Copiador")));
-    cierraSinError(rs);
+    closeQuietly(rs);
     return resultado;
 }
 
@@ -273,8 +272,7 @@ double GeneradoresReportes::ObtieneSaldos(KXDLL &k, const QString &CCosto, const
     return k.ObtieneSaldos(CCosto, Periodo, FechaDesde, FechaHasta, Cuenta, Tipo);
 }
 
-double GeneradoresReportes::ObtieneCotizacion(KXDLL &k, const QVariant &Id,
-                                              const QString &Moneda)
+double GeneradoresReportes::ObtieneCotizacion(KXDLL &k, const QVariant &Id, const QString &Moneda)
 {
     return k.ObtieneCotizacion(Id, Moneda);
 }

@@ -32,25 +32,21 @@ bool cuentaEnFilas(ado::Recordset &rs, const QString &queCuenta, QString &DH, bo
         return platform::Trim(t);
     };
     const QString cuenta = platform::Trim(queCuenta);
-    while (!rs.EOF_()) {
+    return findRow(rs, [&] {
         const QString filaCuenta = lee("CUENTA");
         const QString desde = lee("CUENTA-DESDE");
         const QString hasta = lee("CUENTA-HASTA");
         if (!imputable(filaCuenta)) {
-            if (desde.isEmpty()) {
-                if (compara(queCuenta.left(filaCuenta.size()), filaCuenta) == 0)
-                    return true;
-            } else if (compara(cuenta, desde) >= 0 && compara(cuenta, hasta) <= 0) {
-                DH = textoTrim(rs.value(QStringLiteral("DEBE-HABER")));
-                return true;
-            }
-        } else if (compara(cuenta, filaCuenta) == 0) {
-            DH = textoTrim(rs.value(QStringLiteral("DEBE-HABER")));
-            return true;
+            if (desde.isEmpty())
+                return compara(queCuenta.left(filaCuenta.size()), filaCuenta) == 0;
+            if (compara(cuenta, desde) < 0 || compara(cuenta, hasta) > 0)
+                return false;
+        } else if (compara(cuenta, filaCuenta) != 0) {
+            return false;
         }
-        rs.MoveNext();
-    }
-    return false;
+        DH = textoTrim(rs.value(QStringLiteral("DEBE-HABER")));
+        return true;
+    });
 }
 
 // The month and entry number of an entry number in display form ("03-0000123").
@@ -97,16 +93,17 @@ static bool validaCuentaEnFilasDe(ado::Recordset &rs, const QString &tabla, cons
     platform::RunSteps(
         {
             [&] {
-                abre(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE CODIGO = ")
-                         + literal(platform::Trim(codigo))
-                         + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(largo)
-                         + literal(platform::Trim(cuenta).left(largo)),
-                     rs);
+                openQuery(QStringLiteral("SELECT * FROM ") + tabla
+                              + QStringLiteral(" WHERE CODIGO = ")
+                              + literal(platform::Trim(codigo))
+                              + QStringLiteral(" AND SUBSTRING(CUENTA,1,%1) = ").arg(largo)
+                              + literal(platform::Trim(cuenta).left(largo)),
+                          rs);
             },
             [&] { resultado = cuentaEnFilas(rs, cuenta, DH, esSubdiario, imputable); },
             [&] {
                 if (!resultado)
-                    cierra(rs);
+                    closeQuery(rs);
             },
         },
         manejador);
@@ -138,7 +135,7 @@ QString KXDLL::DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_R
     platform::RunSteps(
         {
             [&] {
-                abre(
+                openQuery(
                     QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TIPO_REG = ")
                         + literal(platform::Trim(Tipo_Reg))
                         + QStringLiteral(" AND [NUMERO ASIENTO] = ")
@@ -153,7 +150,7 @@ QString KXDLL::DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_R
                 if (!rs.EOF_())
                     resultado = texto(rs.value(CampoDevuelto));
             },
-            [&] { cierra(rs); },
+            [&] { closeQuery(rs); },
         },
         Manejador(QStringLiteral("DatosMvAsientos")));
     return resultado;
@@ -166,10 +163,10 @@ bool KXDLL::ValidaFechaSubdiario(const QString &fecha, const QString &Subdiario)
     platform::RunSteps(
         {
             [&] {
-                abre(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
-                         + literal(platform::Trim(Subdiario))
-                         + QStringLiteral(" AND CONVERT(INT,PERIODO) = ") + periodoActivo(),
-                     rs);
+                openQuery(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
+                              + literal(platform::Trim(Subdiario))
+                              + QStringLiteral(" AND CONVERT(INT,PERIODO) = ") + periodoActivo(),
+                          rs);
             },
             [&] {
                 if (rs.EOF_()) {
@@ -177,12 +174,7 @@ bool KXDLL::ValidaFechaSubdiario(const QString &fecha, const QString &Subdiario)
                     return;
                 }
                 const QDateTime dia = fechaObligatoria(fecha);
-                while (!rs.EOF_()) {
-                    if (filaCubreFecha(rs, dia))
-                        return;
-                    rs.MoveNext();
-                }
-                resultado = true;
+                resultado = !findRow(rs, [&] { return filaCubreFecha(rs, dia); });
             },
         },
         Manejador(QStringLiteral("ValidaFechaSubdiario")));
@@ -196,23 +188,20 @@ bool KXDLL::ValidaSubdiarioTC(const QString &Subdiario, const QString &TC)
     platform::RunSteps(
         {
             [&] {
-                abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE SUBDIARIO = ")
-                         + literal(platform::Trim(Subdiario)),
-                     rs);
+                openQuery(
+                    QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE SUBDIARIO = ")
+                        + literal(platform::Trim(Subdiario)),
+                    rs);
             },
             [&] {
                 const QString tc = platform::Trim(TC);
-                while (!rs.EOF_()) {
-                    if (compara(tc, textoTrim(rs.value(QStringLiteral("TC")))) == 0) {
-                        resultado = true;
-                        return;
-                    }
-                    rs.MoveNext();
-                }
+                resultado = findRow(rs, [&] {
+                    return compara(tc, textoTrim(rs.value(QStringLiteral("TC")))) == 0;
+                });
             },
             [&] {
                 if (!resultado)
-                    cierra(rs);
+                    closeQuery(rs);
             },
         },
         Manejador(QStringLiteral("ValidaSubdiarioTC")));
@@ -227,7 +216,7 @@ bool KXDLL::AsientoResumenAnulado(const QString &Subdiario, const QString &NroAs
         {
             [&] {
                 const auto [mes, numero] = partesAsiento(NroAsiento_ConFomato);
-                abre(
+                openQuery(
                     QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
                         + literal(suite::utilGeneral().AlineaDerecha(platform::Trim(Subdiario), 4))
                         + QStringLiteral(" AND ID = ") + numero
@@ -247,7 +236,7 @@ bool KXDLL::AsientoResumenAnulado(const QString &Subdiario, const QString &NroAs
             },
             [&] {
                 if (!resultado)
-                    cierra(rs);
+                    closeQuery(rs);
             },
         },
         Manejador(QStringLiteral("AsientoResumenAnulado")));
@@ -257,23 +246,11 @@ bool KXDLL::AsientoResumenAnulado(const QString &Subdiario, const QString &NroAs
 bool KXDLL::ValidaTCRegistraciones(const QString &Tipo)
 {
     ado::Recordset &rs = RecordsetReglas();
-    bool resultado = false;
-    platform::RunSteps({
-                           [&] {
-                               abre(
-                                   QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
-                                                  "LTRIM(RTRIM(TC)) = ")
-                                       + literal(platform::Trim(Tipo)),
-                                   rs);
-                           },
-                           [&] { resultado = !rs.EOF_(); },
-                           [&] {
-                               if (!resultado)
-                                   cierra(rs);
-                           },
-                       },
-                       Manejador(QStringLiteral("ValidaTCRegistraciones")));
-    return resultado;
+    return hasRow(QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
+                                 "LTRIM(RTRIM(TC)) = ")
+                      + literal(platform::Trim(Tipo)),
+                  rs, Manejador(QStringLiteral("ValidaTCRegistraciones")),
+                  AfterRead::KeepWhenFound);
 }
 
 // ---- Lbc_Asiento ----
@@ -283,45 +260,36 @@ bool Lbc_Asiento::ValidaFechaSubdiario(const QString &fecha, const QString &Subd
     // No guard of its own: an error reaches the caller.
     const qint16 actual = periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo);
     ado::Recordset rs;
-    abre(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE RTRIM(LTRIM(SUBDIARIO)) = ")
-             + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND PERIODO = ")
-             + QString::number(actual),
-         rs, ado::adOpenDynamic, ado::adLockOptimistic);
+    openQuery(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE RTRIM(LTRIM(SUBDIARIO)) = ")
+                  + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND PERIODO = ")
+                  + QString::number(actual),
+              rs, ado::adOpenDynamic, ado::adLockOptimistic);
     if (rs.EOF_())
         return true;
     const QDateTime dia = fechaObligatoria(fecha);
-    while (!rs.EOF_()) {
-        if (filaCubreFecha(rs, dia))
-            return false;
-        rs.MoveNext();
-    }
-    return true;
+    return !findRow(rs, [&] { return filaCubreFecha(rs, dia); });
 }
 
 bool Lbc_Asiento::ValidaSubdiarioTC(const QString &Subdiario, const QString &TC)
 {
     ado::Recordset rs;
     bool resultado = false;
-    platform::RunSteps({
-                           [&] {
-                               abre(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
-                                                   "RTRIM(LTRIM(SUBDIARIO)) = ")
-                                        + literal(platform::Trim(Subdiario)),
-                                    rs, ado::adOpenDynamic, ado::adLockOptimistic);
-                           },
-                           [&] {
-                               const QString tc = platform::Trim(TC);
-                               while (!rs.EOF_()) {
-                                   if (compara(tc, textoTrim(rs.value(QStringLiteral("TC"))))
-                                       == 0) {
-                                       resultado = true;
-                                       return;
-                                   }
-                                   rs.MoveNext();
-                               }
-                           },
-                       },
-                       Manejador(QStringLiteral("ValidaSubdiarioTC")));
+    platform::RunSteps(
+        {
+            [&] {
+                openQuery(QStringLiteral("SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE "
+                                         "RTRIM(LTRIM(SUBDIARIO)) = ")
+                              + literal(platform::Trim(Subdiario)),
+                          rs, ado::adOpenDynamic, ado::adLockOptimistic);
+            },
+            [&] {
+                const QString tc = platform::Trim(TC);
+                resultado = findRow(rs, [&] {
+                    return compara(tc, textoTrim(rs.value(QStringLiteral("TC")))) == 0;
+                });
+            },
+        },
+        Manejador(QStringLiteral("ValidaSubdiarioTC")));
     return resultado;
 }
 
@@ -334,13 +302,13 @@ bool Lbc_Asiento::AsientoResumenAnulado(const QString &Subdiario,
         {
             [&] {
                 const auto [mes, numero] = partesAsiento(NroAsiento_ConFomato);
-                abre(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
-                         + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND ID = ")
-                         + numero + QStringLiteral(" AND MONTH(FECHA_DESDE) = ") + mes
-                         + QStringLiteral(" AND PERIODO = ")
-                         + QString::number(
-                             periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo)),
-                     rs, ado::adOpenDynamic, ado::adLockOptimistic);
+                openQuery(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
+                              + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND ID = ")
+                              + numero + QStringLiteral(" AND MONTH(FECHA_DESDE) = ") + mes
+                              + QStringLiteral(" AND PERIODO = ")
+                              + QString::number(
+                                  periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo)),
+                          rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {
                 if (!rs.EOF_() && verdadero(rs.value(QStringLiteral("Anulado")))) {
@@ -358,19 +326,9 @@ bool Lbc_Asiento::AsientoResumenAnulado(const QString &Subdiario,
 bool Lbc_Asiento::ValidaTCRegistraciones(const QString &Tipo)
 {
     ado::Recordset rs;
-    bool resultado = false;
-    platform::RunSteps(
-        {
-            [&] {
-                abre(QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE TC = ")
-                         + literal(platform::Trim(Tipo)),
-                     rs);
-            },
-            [&] { resultado = !rs.EOF_(); },
-            [&] { cierra(rs); },
-        },
-        Manejador(QStringLiteral("ValidaTCRegistraciones")));
-    return resultado;
+    return hasRow(QStringLiteral("SELECT TC FROM MA_SUBDIARIOSCOMPROBANTES WHERE TC = ")
+                      + literal(platform::Trim(Tipo)),
+                  rs, Manejador(QStringLiteral("ValidaTCRegistraciones")));
 }
 
 } // namespace rules
