@@ -2511,11 +2511,13 @@ void translateStatementInto(Stmt &s, QStringList &out)
         }
         if (i >= n)
             fail(QStringLiteral("WITH sin instrucción"));
-        QStringList resto;
-        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), schema, resto);
-        if (resto.size() != 1)
+        Translation resto;
+        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), s.schema, resto);
+        if (resto.statements.size() != 1)
             fail(QStringLiteral("forma de WITH"));
-        out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' ' + resto.front();
+        s.resultTypes = resto.resultTypes.value(0);
+        out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' '
+                + resto.statements.front();
     } else if (k == u"SELECT") {
         out << selectText(s, 0, n);
     } else if (k == u"INSERT") {
