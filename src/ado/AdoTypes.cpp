@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <mutex>
 
 namespace ado::detail {
 
@@ -359,18 +360,44 @@ enum Tag : quint8 { TagNull, TagInt8, TagInt32, TagInt64, TagReal, TagText8, Tag
 
 constexpr quint32 kBlockSize = 64 * 1024;
 
-// Blocks of results let go, kept for the next results (up to 4 MB).
-std::vector<char *> &freeBlocks()
+// Blocks of results let go, kept for the next results (up to 4 MB). Never destroyed: a
+// result held by a static object may give its blocks back while the program ends.
+struct BlockPool {
+    std::mutex lock;
+    std::vector<char *> blocks;
+};
+
+BlockPool &blockPool()
 {
-    static thread_local struct Pool {
-        std::vector<char *> blocks;
-        ~Pool()
-        {
-            for (char *b : blocks)
-                delete[] b;
+    static BlockPool *pool = new BlockPool;
+    return *pool;
+}
+
+char *takeBlock()
+{
+    BlockPool &pool = blockPool();
+    {
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        if (!pool.blocks.empty()) {
+            char *b = pool.blocks.back();
+            pool.blocks.pop_back();
+            return b;
         }
-    } pool;
-    return pool.blocks;
+    }
+    return new char[kBlockSize];
+}
+
+void giveBlock(char *b)
+{
+    BlockPool &pool = blockPool();
+    {
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        if (pool.blocks.size() < 64) {
+            pool.blocks.push_back(b);
+            return;
+        }
+    }
+    delete[] b;
 }
 
 size_t encodedSize(const Cell &c)
@@ -521,10 +548,9 @@ ResultSet &ResultSet::operator=(const ResultSet &o)
 
 void ResultSet::releaseBlocks()
 {
-    std::vector<char *> &pool = freeBlocks();
     for (const Block &b : m_blocks) {
-        if (b.capacity == kBlockSize && pool.size() < 64)
-            pool.push_back(b.data);
+        if (b.capacity == kBlockSize)
+            giveBlock(b.data);
         else
             delete[] b.data;
     }
@@ -538,13 +564,7 @@ char *ResultSet::reserve(size_t bytes, quint64 &location)
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes) {
         Block b;
         if (bytes <= kBlockSize) {
-            std::vector<char *> &pool = freeBlocks();
-            if (!pool.empty()) {
-                b.data = pool.back();
-                pool.pop_back();
-            } else {
-                b.data = new char[kBlockSize];
-            }
+            b.data = takeBlock();
             b.capacity = kBlockSize;
         } else {
             b.data = new char[bytes];
