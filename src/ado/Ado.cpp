@@ -177,6 +177,10 @@ struct Recordset::Impl {
     {
         const QString n = name.trimmed();
         if (fields.size() <= kFieldsWithoutTable) {
+            // Callers mostly write the name as the statement does: the exact match first.
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].m_name == n)
+                    return int(i);
             for (size_t i = 0; i < fields.size(); ++i)
                 if (fields[i].m_name.compare(n, Qt::CaseInsensitive) == 0)
                     return int(i);
