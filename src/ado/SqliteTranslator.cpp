@@ -565,7 +565,8 @@ QString render(const std::vector<Item> &items, size_t from = 0, size_t to = size
 }
 
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
-QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr);
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr,
+                   NumT *single = nullptr);
 
 QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
                  NumT *num = nullptr)
@@ -1387,7 +1388,9 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
             if (m > e)
                 fail(QStringLiteral("paréntesis"));
             if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
-                it.text = u'(' + selectText(s, i + 1, m) + u')';
+                it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
+                if (it.num.code != kNoNum)
+                    it.type = Ty::Number;
             } else {
                 LevelOpts inner = opts;
                 inner.insertColumns = nullptr;
@@ -1556,7 +1559,7 @@ Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at)
     return plain && items[first].kind == IK::Operand ? &items[first] : nullptr;
 }
 
-QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns)
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single)
 {
     DepthGuard guard(s);
     int i = b + 1;
@@ -1610,6 +1613,9 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns)
             s.resultTypes << (v ? columnTypeOf(v->num) : ColumnType());
         }
     }
+    if (single && places.size() == 1) // a scalar subquery has its column's type
+        if (const Item *v = selectValue(items, places.front()))
+            *single = v->num;
     if (insertColumns) {
         for (size_t c = 0; c < places.size() && qsizetype(c) < insertColumns->size(); ++c)
             if (Item *v = selectValue(items, places[c]))

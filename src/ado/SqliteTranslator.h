@@ -21,8 +21,10 @@
 //   schema callback says so; when the callback does not know it (or there is none), when
 //   its name holds FECHA, VENCIMIENTO, DETECCION or DATE. Day-first ('dd/mm/yyyy
 //   [hh:mm[:ss]]', two-digit years as SQL Server reads them) and ISO forms are accepted
-//   there and become the stored form; a date that does not exist is an error. Anywhere
-//   else (a setting's VALOR, a description) a text that looks like a date stays as written.
+//   there and become the stored form; a date that does not exist becomes ss_todate('…'),
+//   which fails as SQL Server does (242) when the statement runs. Anywhere else (a
+//   setting's VALOR, a description) a text that looks like a date stays as written.
+//   'TRUE' and 'FALSE' compared with, assigned to or inserted into a bit column are 1, 0.
 // - Text comparison as SQL Server's default: text columns are created with the collation
 //   SSCI (case and trailing blanks ignored); text literals holding a letter or ending in
 //   a blank, and calls of text functions, carry COLLATE SSCI, so LTRIM(RTRIM(x)) = 'abc'

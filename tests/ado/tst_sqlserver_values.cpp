@@ -30,6 +30,8 @@ GO
 CREATE TABLE IMPORTES (Id int NOT NULL PRIMARY KEY, M money NULL, N2 numeric(12,2) NULL,
     N4 numeric(18,4) NULL, I int NULL)
 GO
+CREATE VIEW V_IMPORTES AS SELECT Id, M, N2 FROM IMPORTES
+GO
 CREATE TABLE LINEAS (Id int NOT NULL PRIMARY KEY, Debe money NOT NULL DEFAULT 0,
     Haber money NOT NULL DEFAULT 0)
 )";
@@ -165,6 +167,8 @@ private slots:
         QTest::newRow("numeric(12,2) / int, repeating") << ten << "N2 / 3" << "3.3333333333333";
         QTest::newRow("numeric(18,4) / int") << whole << "N4 / 4" << "62.500000000000000";
         QTest::newRow("int / int") << whole << "I / 4" << "62";
+        QTest::newRow("money of a view / int")
+            << whole << "(SELECT M / 4 FROM V_IMPORTES)" << "62.50";
         QTest::newRow("int / numeric literal") << whole << "I / 4.0" << "62.500000";
         QTest::newRow("money * money")
             << "1.2345, 1.25, 1.0001, 3" << "CONVERT(varchar(40), M * M, 2)" << "1.5240";
