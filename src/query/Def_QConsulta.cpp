@@ -63,10 +63,11 @@ void CatalogoQConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codig
         fija("Descripcion", "codigo", "");
     } else if (esAlguna(t, {"V_TA_CATEGORIAARTICULO"})) {
         fija("DESCRIPCION", "idcategoria", "");
-    } else if (esAlguna(t, {"V_TA_Cajas", "V_TA_Bancos", "V_TA_MotivoVta", "V_TA_MotivoCpra",
-                            "V_TA_Deposito", "V_TA_Tecnicos", "V_TA_Tareas", "V_TA_Unidad",
-                            "V_TA_TipoArticulo", "V_TA_Rubros", "V_TA_MotivoStock",
-                            "V_TA_CPRA_VTA", "V_TA_CATEGORIA", "V_TA_DESTINO", "V_TA_ORIGEN"})) {
+    } else if (esAlguna(t,
+                        {"V_TA_Cajas", "V_TA_Bancos", "V_TA_MotivoVta", "V_TA_MotivoCpra",
+                         "V_TA_Deposito", "V_TA_Tecnicos", "V_TA_Tareas", "V_TA_Unidad",
+                         "V_TA_TipoArticulo", "V_TA_Rubros", "V_TA_MotivoStock", "V_TA_CPRA_VTA",
+                         "V_TA_CATEGORIA", "V_TA_DESTINO", "V_TA_ORIGEN"})) {
         QString clave = claveDerivada(t, 5, true);
         if (esAlguna(t, {"V_TA_CPRA_VTA"}))
             clave = QStringLiteral("IDCOND_CPRA_VTA");
@@ -75,22 +76,25 @@ void CatalogoQConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codig
         else if (esAlguna(t, {"V_TA_Cajas"}))
             clave = QStringLiteral("IDCajas");
         fija(esAlguna(t, {"V_TA_Tecnicos"}) ? "NOMBRE" : "DESCRIPCION", clave, "");
-    } else if (esAlguna(t, {"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion",
-                            "P_TA_CentroMedico", "P_TA_FormasDePago", "P_MA_Empresas",
-                            "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial", "P_TA_MotivoEgreso",
-                            "P_TA_Grupos", "P_TA_EstadoBusqueda", "P_TA_Areas", "P_TA_IDIOMAS",
-                            "P_TA_TITULOs", "P_TA_ESTADOPOSTULANTE", "P_TA_Parentesco",
-                            "P_TA_EstadoCivil"})) {
+    } else if (esAlguna(t,
+                        {"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion",
+                         "P_TA_CentroMedico", "P_TA_FormasDePago", "P_MA_Empresas",
+                         "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial", "P_TA_MotivoEgreso",
+                         "P_TA_Grupos", "P_TA_EstadoBusqueda", "P_TA_Areas", "P_TA_IDIOMAS",
+                         "P_TA_TITULOs", "P_TA_ESTADOPOSTULANTE", "P_TA_Parentesco",
+                         "P_TA_EstadoCivil"})) {
         fija(esAlguna(t, {"P_MA_Empresas"}) ? "NombreEmpresa" : "Descripcion",
              claveDerivada(t, 5, !esAlguna(t, {"P_TA_Areas"})), "");
     } else if (esAlguna(t, {"P_SINDICATOS"})) {
         fija("Descripcion", "IdSindicato", "");
     } else if (esAlguna(t, {"P_TA_Funciones"})) {
         fija("DESCRIPCION", claveDerivada(t, 5, false), "");
-    } else if (esAlguna(t, {"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo",
-                            "TA_Rubros"})) {
+    } else if (esAlguna(t,
+                        {"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo",
+                         "TA_Rubros"})) {
         fija("DESCRIPCION",
-             esAlguna(t, {"TA_TipoArticulo"}) ? QStringLiteral("IDTIPO") : claveDerivada(t, 3, true),
+             esAlguna(t, {"TA_TipoArticulo"}) ? QStringLiteral("IDTIPO")
+                                              : claveDerivada(t, 3, true),
              "");
     } else if (esAlguna(t, {"P_MA_Clientes"})) {
         fija("RAZON_SOCIAL", "IDCLIENTE", "");
@@ -140,7 +144,8 @@ bool MascaraDisponible()
 {
     const QString ruta = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
         + QStringLiteral("consultas.qvr");
-    return data::ExisteArchivo(ruta) && !esAlguna(platform::ExeName(), {"tovrin", "vrq", "QVTRANS"});
+    return data::ExisteArchivo(ruta)
+        && !esAlguna(platform::ExeName(), {"tovrin", "vrq", "QVTRANS"});
 }
 
 void QConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codigo, QString &CampoExtra,

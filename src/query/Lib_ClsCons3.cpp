@@ -61,10 +61,11 @@ Lib_ClsCons3::Lib_ClsCons3()
     try {
         MuestraStock = startup::Cfg(QStringLiteral("MostrarStockenConsultas"));
         for (int i = 0; i < 4; ++i)
-            StkNivel[size_t(i)] = nivelDeStock(startup::Cfg(QStringLiteral("Stk_Nivel%1").arg(i + 1)));
+            StkNivel[size_t(i)] =
+                nivelDeStock(startup::Cfg(QStringLiteral("Stk_Nivel%1").arg(i + 1)));
         m_usaLike = igual(startup::Cfg(QStringLiteral("UsaConsultaLike")), "SI");
-    } catch (const platform::VbError &e) {
-        qCWarning(lcQuery) << "query settings not read:" << e.Description;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcQuery(), "Lib_ClsCons3: settings");
     }
 }
 
@@ -73,8 +74,8 @@ int Lib_ClsCons3::LimiteFilas() const
     double n = 0;
     try {
         n = platform::Val(startup::Cfg(QStringLiteral("TopConsArt")));
-    } catch (const platform::VbError &e) {
-        qCWarning(lcQuery) << "TopConsArt not read:" << e.Description;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcQuery(), "LimiteFilas");
     }
     n = platform::RoundHalfEven(n);
     // No limit, or one that no statement could carry, is the default.
@@ -92,7 +93,7 @@ std::optional<QString> Lib_ClsCons3::ArmaSentencia(const QString &sql, QString &
         QString s = sql;
         if (InStr(s, QStringLiteral("V_MA_ARTICULOS")) > 0)
             s = suite::utilGeneral().ReemplazaTexto(s, QStringLiteral("V_MA_ARTICULOS"),
-                                                     QStringLiteral("VT_MA_ARTICULOS"));
+                                                    QStringLiteral("VT_MA_ARTICULOS"));
         if (!Trim(Where).isEmpty()) {
             if (InStr(Where, QStringLiteral("WHERE")) == 0)
                 Where = QStringLiteral(" WHERE ") + Where;
@@ -104,8 +105,8 @@ std::optional<QString> Lib_ClsCons3::ArmaSentencia(const QString &sql, QString &
         std::optional<MascaraConsulta> mascara;
         try {
             mascara = BuscaMascaraConsulta(gRutaMascaraConsultas, sql);
-        } catch (const platform::VbError &e) {
-            qCWarning(lcQuery) << "query-mask file not read:" << e.Description;
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcQuery(), "ArmaSentencia: query-mask file");
         }
         if (mascara)
             return sentenciaDeMascara(*mascara, CampoBusqueda, Where, limite);
@@ -120,8 +121,8 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
                                                         const QString &Where, int limite)
 {
     QString tabla = mascara.Tabla;
-    QString campos = Trim(suite::utilGeneral().Reemplaza(mascara.Campos, QStringLiteral("|"),
-                                                         QStringLiteral(",")));
+    QString campos = Trim(
+        suite::utilGeneral().Reemplaza(mascara.Campos, QStringLiteral("|"), QStringLiteral(",")));
     if (campos.startsWith(u','))
         campos.remove(0, 1);
     if (campos.endsWith(u','))
@@ -207,8 +208,8 @@ QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBu
                         CampoBusqueda = columna;
                 }
             }
-        } catch (const platform::VbError &e) {
-            qCWarning(lcQuery) << "columns of" << tabla << "not discovered:" << e.Description;
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcQuery(), "ArmaSentencia: column discovery");
         }
         db.CierraRecordset(rs);
     }

@@ -76,8 +76,8 @@ private:
     std::optional<QString> sentenciaDeMascara(const struct MascaraConsulta &mascara,
                                               QString &CampoBusqueda, const QString &Where,
                                               int limite);
-    QString sentenciaConstruida(const QString &tabla, QString &CampoBusqueda,
-                                const QString &Where, int limite);
+    QString sentenciaConstruida(const QString &tabla, QString &CampoBusqueda, const QString &Where,
+                                int limite);
     QString opciones(const QString &Titulo, const QStringList &Opc, bool casillas,
                      bool primeraMarca);
 

@@ -280,7 +280,9 @@ void Lib_FrmCons3::Form_Load()
                     m_consultaInicial = sql;
             },
             [&] { m_consultaBase = sql; },
-            [&] { db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly); },
+            [&] {
+                db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            },
             [&] { m_modelo.fijaCasillas(CheckBoxes); },
             [&] { Encolumnar(rs); },
             [&] { Leer(rs, 1, 0); },
@@ -355,8 +357,8 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
         return;
     const int n = rs.fieldCount();
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const bool colorea = m_esArticulos && MuestraStock.compare(QLatin1String("SI"),
-                                                                Qt::CaseInsensitive) == 0;
+    const bool colorea =
+        m_esArticulos && MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const int colPedido = m_esArticulos && rs.hasField(QStringLiteral("PUNTOPEDIDO")) ? 1 : 0;
     const int colStock = m_esArticulos && rs.hasField(QStringLiteral("Stock")) ? 1 : 0;
     const int colClave = CheckBoxes && rs.hasField(CampoDevuelto) ? 1 : 0;
@@ -368,8 +370,8 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
         try {
             QColor color;
             if (colorea && colPedido && colStock) {
-                const double pedido =
-                    util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
+                const double pedido = util.ConvierteImporte(
+                    util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
                 const double stock =
                     util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
                 int nivel = 3;
@@ -490,8 +492,8 @@ void Lib_FrmCons3::Form_Unload()
     UsarUDBC = false;
     try {
         GrabarAnchos();
-    } catch (const platform::VbError &e) {
-        qCWarning(lcQuery) << "widths not remembered:" << e.Description;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcQuery(), "Form_Unload: width file");
     }
     m_modelo.Limpia();
 }
@@ -506,8 +508,8 @@ void Lib_FrmCons3::GrabarAnchos()
     QStringList conservadas;
     QFile anterior(ruta);
     if (anterior.open(QIODevice::ReadOnly)) {
-        const QStringList lineas = QString::fromLatin1(anterior.readAll())
-                                       .split(QStringLiteral("\r\n"));
+        const QStringList lineas =
+            QString::fromLatin1(anterior.readAll()).split(QStringLiteral("\r\n"));
         for (const QString &linea : lineas) {
             QString tabla, lista;
             if (leeLineaAnchos(linea, tabla, lista)
@@ -619,7 +621,7 @@ void Lib_FrmCons3::Refina(int k)
     if (InStr(m_consultaBase, QStringLiteral("v_ma_articulos")) > 0)
         prefijo = QStringLiteral("v_ma_articulos.");
     const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
-                                                                 : QStringLiteral(" WHERE ");
+                                                                : QStringLiteral(" WHERE ");
     QString patron;
     if (CfgUsaConsultaLIKE) {
         patron = u'%' + QString(c->currentText()).replace(u' ', u'%') + u'%';
@@ -655,7 +657,8 @@ void Lib_FrmCons3::OrdenaColumna(int columna)
     ListView1->horizontalHeader()->setSortIndicatorShown(true);
     ListView1->horizontalHeader()->setSortIndicator(columna, m_orden);
     const QString texto = m_modelo.encabezados().value(columna);
-    if (InStr(texto, QStringLiteral("fecha")) > 0 || InStr(texto, QStringLiteral("VENCIMIENTO")) > 0)
+    if (InStr(texto, QStringLiteral("fecha")) > 0
+        || InStr(texto, QStringLiteral("VENCIMIENTO")) > 0)
         OrdenarPorFecha(texto);
 }
 
@@ -752,15 +755,15 @@ void Lib_FrmCons3::InformaFaltante()
     const int iDescripcion = IndiceColumna(QStringLiteral("Descripcion"));
     const QString codigo = iCodigo > 0 ? valorDeColumna(fila, iCodigo) : QString();
     const QString descripcion = iDescripcion > 0 ? valorDeColumna(fila, iDescripcion) : QString();
-    const int r = platform::MsgBox(QStringLiteral("Desea informar el articulo ") + Trim(codigo)
-                                       + u' ' + Trim(descripcion)
-                                       + QStringLiteral("\r\ncomo un faltante de stock?"),
-                                   platform::vbYesNo | platform::vbQuestion,
-                                   QStringLiteral("Atención!"));
+    const int r = platform::MsgBox(
+        QStringLiteral("Desea informar el articulo ") + Trim(codigo) + u' ' + Trim(descripcion)
+            + QStringLiteral("\r\ncomo un faltante de stock?"),
+        platform::vbYesNo | platform::vbQuestion, QStringLiteral("Atención!"));
     if (r != platform::vbYes)
         return;
     data::DB_Dll &db = data::gDB();
-    const QString usuario = startup::gUsuarioActivo.isEmpty() ? db.gUsuario : startup::gUsuarioActivo;
+    const QString usuario =
+        startup::gUsuarioActivo.isEmpty() ? db.gUsuario : startup::gUsuarioActivo;
     const suite::UtilGeneral &util = suite::utilGeneral();
     db.EjecutaConsultaSQL(
         QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario) "
@@ -785,8 +788,9 @@ void Lib_FrmCons3::AbreMantenimiento()
         programa = QStringLiteral("V_MA_CLIENTES");
         parametro = QStringLiteral("0");
     } else if (es("V_TA_Tecnicos") || es("V_TA_VENDEDORES")) {
-        programa = tabla.toUpper() == QLatin1String("V_TA_TECNICOS") ? QStringLiteral("V_TA_Tecnicos")
-                                                                      : QStringLiteral("V_TA_VENDEDORES");
+        programa = tabla.toUpper() == QLatin1String("V_TA_TECNICOS")
+            ? QStringLiteral("V_TA_Tecnicos")
+            : QStringLiteral("V_TA_VENDEDORES");
         parametro.clear();
     } else if (es("V_MA_ARTICULOS") || es("VT_MA_ARTICULOS")) {
         programa = QStringLiteral("V_MA_ARTICULOS");
@@ -795,8 +799,8 @@ void Lib_FrmCons3::AbreMantenimiento()
     try {
         qint64 tarea = 0;
         startup::LlamarPrograma(QStringLiteral("SHELL:") + programa, parametro, tarea);
-    } catch (const platform::VbError &e) {
-        qCWarning(lcQuery) << "maintenance program" << programa << "not started:" << e.Description;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcQuery(), "CmdNuevo_Click");
     }
 }
 
@@ -898,8 +902,8 @@ bool Lib_FrmCons3::teclaCombo(int indice, QKeyEvent *k)
     case Qt::Key_F5:
         try {
             Refina(indice);
-        } catch (const platform::VbError &e) {
-            qCWarning(lcQuery) << "refine:" << e.Description;
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcQuery(), "CmbSearch_KeyDown");
         }
         return true;
     case Qt::Key_Up:
@@ -955,9 +959,9 @@ void Lib_FrmCons3::teclaLista(QKeyEvent *k)
             const double actual = platform::Val(m_modelo.celda(f, c));
             const bool soloShift = (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
             if (tecla == Qt::Key_Insert && soloShift) {
-                const auto r = platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
-                                                  QStringLiteral("Carga de Datos"),
-                                                  m_modelo.celda(f, c));
+                const auto r =
+                    platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
+                                       QStringLiteral("Carga de Datos"), m_modelo.celda(f, c));
                 const double cantidad = r ? platform::Val(*r) : 0;
                 m_modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
                 m_modelo.fijaMarcada(f, true);

@@ -34,15 +34,15 @@ public:
     ~Lib_FrmCons3() override;
 
     // ---- Public variables: set by the engine before the window shows, read after ----
-    std::array<QVariant, 4> StkNivel; // row colours of articles by stock level
-    QString MuestraStock;             // colouring only when "SI"
-    QString sql;                      // the statement shown
-    QString CampoDevuelto;            // column whose value the choice returns
+    std::array<QVariant, 4> StkNivel;         // row colours of articles by stock level
+    QString MuestraStock;                     // colouring only when "SI"
+    QString sql;                              // the statement shown
+    QString CampoDevuelto;                    // column whose value the choice returns
     std::optional<QStringList> CmpsDevueltos; // further columns wanted in Valores
     bool CheckBoxes = false;
     QString gConnString;
     QString ValorDevuelto;
-    QString FiltroInicial;  // first text of the first search box
+    QString FiltroInicial; // first text of the first search box
     QString CampoBusqueda;
     bool OrdenarPorLwv = false; // the list sorts itself
     std::optional<QStringList> Valores;

@@ -112,7 +112,8 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
     resize(std::max(fm.horizontalAdvance(QString(50, u'X')), 3 * anchoBoton + 40),
            fm.height() * 22);
 
-    connect(CmbSearch, &QComboBox::editTextChanged, this, [this](const QString &t) { BuscaNodo(t); });
+    connect(CmbSearch, &QComboBox::editTextChanged, this,
+            [this](const QString &t) { BuscaNodo(t); });
     connect(CmbSearch, &QComboBox::activated, this,
             [this] { BuscaNodo(CmbSearch->currentText()); });
     connect(TreeV, &QTreeView::doubleClicked, this, [this] { Aceptar(); });
@@ -143,22 +144,22 @@ int Lib_FrmCons3Tree::NodoSeleccionado() const
 
 void Lib_FrmCons3Tree::Form_Load()
 {
-    platform::RunSteps(
-        {
-            [&] { Valores = QStringList(); },
-            [&] { m_modelo.Comienza(), m_modelo.Termina(); },
-            [&] { m_modelo.fijaCasillas(CheckBoxes); },
-            [&] {
-                m_familias = InStr(sql, QStringLiteral("v_ta_familias")) > 0;
-                if (m_familias)
-                    ArmarTreeVFamilias();
-                else
-                    armarTreeVGenerico();
-            },
-        },
-        [](const platform::VbError &e) {
-            return data::TratamientoErrores(e, std::nullopt, QStringLiteral("FORM_LOAD"));
-        });
+    platform::RunSteps({
+                           [&] { Valores = QStringList(); },
+                           [&] { m_modelo.Comienza(), m_modelo.Termina(); },
+                           [&] { m_modelo.fijaCasillas(CheckBoxes); },
+                           [&] {
+                               m_familias = InStr(sql, QStringLiteral("v_ta_familias")) > 0;
+                               if (m_familias)
+                                   ArmarTreeVFamilias();
+                               else
+                                   armarTreeVGenerico();
+                           },
+                       },
+                       [](const platform::VbError &e) {
+                           return data::TratamientoErrores(e, std::nullopt,
+                                                           QStringLiteral("FORM_LOAD"));
+                       });
 }
 
 void Lib_FrmCons3Tree::comienzaArbol()
@@ -262,7 +263,7 @@ void Lib_FrmCons3Tree::Refina()
         base = sql.left(p - 1);
     }
     const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
-                                                                 : QStringLiteral(" WHERE ");
+                                                                : QStringLiteral(" WHERE ");
     sql = base + une + QStringLiteral("Descripcion LIKE ")
         + data::quotedLiteral(u'%' + CmbSearch->currentText() + u'%') + u' ' + cola;
     CmbSearch->setEditText(QString());
@@ -330,16 +331,17 @@ void Lib_FrmCons3Tree::Aceptar()
             ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
                                        QStringLiteral("IDFAMILIA"), codigo);
         } else if (campo == QLatin1String("IDPOSICION")) {
-            ValorDevuelto = buscaValor(QStringLiteral("MA_POSICIONES"), QStringLiteral("IDPOSICION"),
-                                       codigo);
+            ValorDevuelto =
+                buscaValor(QStringLiteral("MA_POSICIONES"), QStringLiteral("IDPOSICION"), codigo);
         } else if (campo == QLatin1String("CODIGO")) {
             data::DB_Dll &db = data::gDB();
             ado::Recordset rs;
-            if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"), &rs,
-                                 8, QString(), true))
+            if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"),
+                                 &rs, 8, QString(), true))
                 ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
             else
-                ValorDevuelto = buscaValor(QStringLiteral("PLANOR"), QStringLiteral("CODIGO"), codigo);
+                ValorDevuelto =
+                    buscaValor(QStringLiteral("PLANOR"), QStringLiteral("CODIGO"), codigo);
         }
         accept();
     } catch (const platform::VbError &e) {
@@ -377,8 +379,8 @@ bool Lib_FrmCons3Tree::eventFilter(QObject *obj, QEvent *ev)
         case Qt::Key_F5:
             try {
                 Refina();
-            } catch (const platform::VbError &e) {
-                qCWarning(lcQuery) << "tree refine:" << e.Description;
+            } catch (const platform::VbError &) {
+                platform::logCaught(lcQuery(), "CmbSearch_KeyDown");
             }
             return true;
         case Qt::Key_Up:

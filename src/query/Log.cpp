@@ -1,3 +1,7 @@
 #include "Log.h"
 
+namespace query {
+
 Q_LOGGING_CATEGORY(lcQuery, "planor.query")
+
+} // namespace query

@@ -1,6 +1,11 @@
 #pragma once
 
-#include <QLoggingCategory>
+// The folder's logging category, "planor.query" (see platform/Log.h).
 
-// The query browser's log: failures that its windows pass over instead of reporting.
+#include "platform/Log.h"
+
+namespace query {
+
 Q_DECLARE_LOGGING_CATEGORY(lcQuery)
+
+} // namespace query

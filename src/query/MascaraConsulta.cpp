@@ -52,8 +52,8 @@ bool EsIdentificadorSimple(const QString &nombre)
 {
     static const QRegularExpression parte(
         QStringLiteral(R"((?:[A-Za-z_@#][A-Za-z0-9_@#$]*|\[[^\]\x00]+\]))"));
-    static const QRegularExpression completo(QStringLiteral(R"(^%1(?:\.%1)*$)")
-                                                 .arg(parte.pattern()));
+    static const QRegularExpression completo(
+        QStringLiteral(R"(^%1(?:\.%1)*$)").arg(parte.pattern()));
     return completo.match(nombre).hasMatch();
 }
 
@@ -67,7 +67,8 @@ bool EsColumnaSimple(const QString &columna)
         return EsIdentificadorSimple(palabras[0]);
     if (palabras.size() == 2)
         return EsIdentificadorSimple(palabras[0]) && EsIdentificadorSimple(palabras[1]);
-    return palabras.size() == 3 && palabras[1].compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
+    return palabras.size() == 3
+        && palabras[1].compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
         && EsIdentificadorSimple(palabras[0]) && EsIdentificadorSimple(palabras[2]);
 }
 

@@ -93,7 +93,8 @@ void ModeloArbol::fijaMarca(int n, bool marcado)
         m_nodos[actual].marcado = marcado;
         const QVector<int> &hijos = m_nodos[actual].hijos;
         if (!hijos.isEmpty()) {
-            emit dataChanged(indiceDe(hijos.first()), indiceDe(hijos.last()), {Qt::CheckStateRole});
+            emit dataChanged(indiceDe(hijos.first()), indiceDe(hijos.last()),
+                             {Qt::CheckStateRole});
             pendientes += hijos;
         }
     }

@@ -69,16 +69,17 @@ private slots:
         EmpresaConsulta e(filas({"1", "10", "101", "11", "01 ", "0101", "ab", "ABC", "2"}));
         arbol(e, [](Lib_FrmCons3Tree &w) {
             QCOMPARE(w.windowTitle(), QString("Consulta..."));
-            QCOMPARE(dibujo(w.Modelo()), QString("Consulta...\n"
-                                                 "  1 - Nodo 1\n"
-                                                 "    10 - Nodo 10\n"
-                                                 "      101 - Nodo 101\n"
-                                                 "    11 - Nodo 11\n"
-                                                 "  01  - Nodo 01\n"
-                                                 "  0101 - Nodo 0101\n"
-                                                 "  ab - Nodo ab\n"
-                                                 "    ABC - Nodo ABC\n"
-                                                 "  2 - Nodo 2\n"));
+            QCOMPARE(dibujo(w.Modelo()),
+                     QString("Consulta...\n"
+                             "  1 - Nodo 1\n"
+                             "    10 - Nodo 10\n"
+                             "      101 - Nodo 101\n"
+                             "    11 - Nodo 11\n"
+                             "  01  - Nodo 01\n"
+                             "  0101 - Nodo 0101\n"
+                             "  ab - Nodo ab\n"
+                             "    ABC - Nodo ABC\n"
+                             "  2 - Nodo 2\n"));
             QVERIFY(w.TreeV->isExpanded(w.Modelo().indiceDe(0)));
             QVERIFY(w.Modelo().BuscaClave("A01 ") >= 0); // the key keeps the blank
             // Typing finds the first node whose code or description begins with the text.
@@ -124,8 +125,9 @@ private slots:
             QVERIFY(todos > 3);
             QTest::keyClicks(w.CmbSearch->lineEdit(), "d'x");
             QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
-            QCOMPARE(w.sql, QString("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto  WHERE Descripcion "
-                                    "LIKE '%d''x%' ORDER BY Codigo"));
+            QCOMPARE(w.sql,
+                     QString("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto  WHERE Descripcion "
+                             "LIKE '%d''x%' ORDER BY Codigo"));
             QCOMPARE(w.Modelo().cuenta(), 1); // only the root
             QVERIFY(w.CmbSearch->currentText().isEmpty());
             QTest::keyClicks(w.CmbSearch->lineEdit(), "x");
@@ -189,8 +191,9 @@ private slots:
     // Article families hang by the parent their own query computes.
     void familiesTree()
     {
-        EmpresaConsulta e({"INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES ('  11', 'Bulones')",
-                           "INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES (' 111', 'Bulones 1/4')"});
+        EmpresaConsulta e(
+            {"INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES ('  11', 'Bulones')",
+             "INSERT INTO V_TA_FAMILIAS (IdFamilia, DESCRIPCION) VALUES (' 111', 'Bulones 1/4')"});
         arbol(e, [](Lib_FrmCons3Tree &w) {
             QVERIFY(w.sql.contains("AS [relative] FROM dbo.V_TA_FAMILIAS b"));
             const ModeloArbol &m = w.Modelo();

@@ -43,8 +43,9 @@ QLineEdit *caja(Lib_FrmCons3 &w, int i)
 void clicEncabezado(Lib_FrmCons3 &w, int c)
 {
     QHeaderView *h = w.ListView1->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
 }
 
 } // namespace
@@ -62,9 +63,10 @@ private slots:
         QString png;
         lista(e, [&](Lib_FrmCons3 &w) {
             QCOMPARE(w.windowTitle(), QString("Consulta..."));
-            QCOMPARE(w.sql.trimmed(), QString("SELECT TOP 100 CODIGO,DESCRIPCION FROM PLANOR  "
-                                              "with(nolock)  WHERE  (DESCRIPCION LIKE 'Caja%')  "
-                                              "ORDER BY CODIGO"));
+            QCOMPARE(w.sql.trimmed(),
+                     QString("SELECT TOP 100 CODIGO,DESCRIPCION FROM PLANOR  "
+                             "with(nolock)  WHERE  (DESCRIPCION LIKE 'Caja%')  "
+                             "ORDER BY CODIGO"));
             QCOMPARE(w.Modelo().encabezados(), QStringList({"CODIGO", "DESCRIPCION"}));
             QCOMPARE(columna(w, 0), QStringList({"1101", "110101", "11010101", "11010102"}));
             QCOMPARE(w.TablaConsulta(), QString("PLANOR"));
@@ -102,7 +104,8 @@ private slots:
             QTest::keyClick(&w, Qt::Key_Escape);
         });
         lista(e, [](Lib_FrmCons3 &w) {
-            QVERIFY(w.ConsultaInicial().startsWith("SELECT TOP 100 DESCRIPCION,CODIGO FROM TA_CCOSTO"));
+            QVERIFY(w.ConsultaInicial().startsWith(
+                "SELECT TOP 100 DESCRIPCION,CODIGO FROM TA_CCOSTO"));
             w.CmdCancelar->click();
         });
         query::Lib_ClsCons3 &c = gConsulta();
@@ -181,11 +184,11 @@ private slots:
             QVERIFY(w.OrdenarPorLwv);
             QCOMPARE(columna(w, 0), QStringList({"1", "2", "3"}));
             clicEncabezado(w, 1);
-            QCOMPARE(columna(w, 1), QStringList({"Ejercicio 2024", "Ejercicio 2023",
-                                                 "Ejercicio 2022"}));
+            QCOMPARE(columna(w, 1),
+                     QStringList({"Ejercicio 2024", "Ejercicio 2023", "Ejercicio 2022"}));
             clicEncabezado(w, 1);
-            QCOMPARE(columna(w, 1), QStringList({"Ejercicio 2022", "Ejercicio 2023",
-                                                 "Ejercicio 2024"}));
+            QCOMPARE(columna(w, 1),
+                     QStringList({"Ejercicio 2022", "Ejercicio 2023", "Ejercicio 2024"}));
             clicEncabezado(w, 0); // the order is one setting: now descending
             QCOMPARE(columna(w, 0), QStringList({"3", "2", "1"}));
             clicEncabezado(w, 2); // "Fecha Desde": through the database
@@ -194,11 +197,13 @@ private slots:
             QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
             QTest::keyClicks(caja(w, 1), "ejercicio 202");
             QTest::keyClick(caja(w, 1), Qt::Key_F5);
-            QVERIFY(w.sql.contains("WHERE Descripcion LIKE '%ejercicio%202%' order by [Fecha Desde]"));
+            QVERIFY(
+                w.sql.contains("WHERE Descripcion LIKE '%ejercicio%202%' order by [Fecha Desde]"));
             QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
             w.CmdCancelar->click();
         });
-        gConsulta().ConsultaSearch("SELECT PERIODO, Descripcion, [Fecha Desde] FROM MV_EJERCICIOS");
+        gConsulta().ConsultaSearch(
+            "SELECT PERIODO, Descripcion, [Fecha Desde] FROM MV_EJERCICIOS");
         QVERIFY(e.dialogos.allUsed());
     }
 

@@ -82,7 +82,8 @@ private slots:
             QVERIFY(w.width() >= titulo.size() * 120 * w.logicalDpiX() / 1440 - 1);
             dobleClic(w, 1);
         });
-        QCOMPARE(gConsulta().MenuOpciones(titulo, {"Alta", "Baja", "Modificación"}), QString("Baja"));
+        QCOMPARE(gConsulta().MenuOpciones(titulo, {"Alta", "Baja", "Modificación"}),
+                 QString("Baja"));
         lista(e, [](Lib_FrmCons3 &w) { QTest::keyClick(&w, Qt::Key_Escape); });
         QCOMPARE(gConsulta().MenuOpciones("T", {"Alta", "Baja"}), QString());
         QVERIFY(e.dialogos.allUsed());
@@ -115,8 +116,8 @@ private slots:
             w.CmdAceptar->click(); // nothing selected: nothing returned
         });
         QCOMPARE(gConsulta().ConsultaDesdeArchivo("Notas", ruta), QString());
-        e.dialogos.expectMsgBox("No existe el archivo " + ruta + ".no que desea consultar consulta ",
-                                platform::vbOK);
+        e.dialogos.expectMsgBox(
+            "No existe el archivo " + ruta + ".no que desea consultar consulta ", platform::vbOK);
         QCOMPARE(gConsulta().ConsultaDesdeArchivo("Notas", ruta + ".no"), QString());
         QVERIFY(e.dialogos.allUsed());
     }

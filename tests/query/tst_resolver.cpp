@@ -52,45 +52,126 @@ private slots:
         QTest::addColumn<QString>("descripcion");
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("extra");
-        QTest::newRow("customers") << "vt_clientes" << "vt_clientes" << "Razon_Social" << "Codigo" << "";
-        QTest::newRow("vouchers renamed")
-            << "TA_COMPROBANTES" << "VT_TA_Cpte" << "Descripcion" << "Codigo" << "";
-        QTest::newRow("cash desks") << "V_TA_Cajas" << "V_TA_Cajas" << "DESCRIPCION" << "IDCajas" << "";
-        QTest::newRow("headings") << "V_TA_Rubros" << "V_TA_Rubros" << "DESCRIPCION" << "IDRubro" << "";
-        QTest::newRow("banks") << "v_ta_bancos" << "v_ta_bancos" << "DESCRIPCION" << "IDbanco" << "";
-        QTest::newRow("purchase and sale")
-            << "V_TA_CPRA_VTA" << "V_TA_CPRA_VTA" << "DESCRIPCION" << "IDCOND_CPRA_VTA" << "";
-        QTest::newRow("technicians") << "V_TA_Tecnicos" << "V_TA_Tecnicos" << "NOMBRE" << "IDTecnico" << "";
-        QTest::newRow("areas keep their S")
-            << "P_TA_Areas" << "P_TA_Areas" << "Descripcion" << "IDAreas" << "";
-        QTest::newRow("groups") << "P_TA_Grupos" << "P_TA_Grupos" << "Descripcion" << "IDGrupo" << "";
-        QTest::newRow("companies")
-            << "P_MA_Empresas" << "P_MA_Empresas" << "NombreEmpresa" << "IDEmpresa" << "";
-        QTest::newRow("functions")
-            << "P_TA_Funciones" << "P_TA_Funciones" << "DESCRIPCION" << "IDFunciones" << "";
-        QTest::newRow("article kinds")
-            << "TA_TipoArticulo" << "TA_TipoArticulo" << "DESCRIPCION" << "IDTIPO" << "";
-        QTest::newRow("articles")
-            << "V_MA_ARTICULOS" << "V_MA_ARTICULOS" << "DESCRIPCION" << "IDARTICULO" << "DESCRIPCION";
-        QTest::newRow("users") << "TA_USUARIOS" << "TA_USUARIOS" << "NOMBRE" << "NOMBRE" << "";
-        QTest::newRow("any code table")
-            << "TA_CCOSTO" << "TA_CCOSTO" << "DESCRIPCION" << "CODIGO" << "DESCRIPCION";
-        QTest::newRow("postal codes")
-            << "ta_codigospostales" << "ta_codigospostales" << "LOCALIDAD" << "cp" << "LOCALIDAD";
-        QTest::newRow("clients' branch")
-            << "MA_CLIENTES" << "MA_CLIENTES" << "Razon_Social" << "Codigo" << "Codigo_sucursal";
-        QTest::newRow("suppliers")
-            << "MA_PROVEEDORES" << "MA_PROVEEDORES" << "Razon_Social" << "Codigo" << "Razon_Social";
-        QTest::newRow("accounts") << "PLANOR" << "PLANOR" << "Descripcion" << "Codigo" << "Descripcion";
-        QTest::newRow("vehicles") << "MA_VEHICULOS" << "MA_VEHICULOS"
-                                  << "PATENTE,TIPO_VEHICULO,MODELO,TIPO" << "PATENTE" << "MODELO";
-        QTest::newRow("cash flow")
-            << "[MA_CASH-FLOW]" << "[MA_CASH-FLOW]" << "nombre" << "Codigo" << "nombre";
-        QTest::newRow("projects") << "MV_PROYECTOS" << "MV_PROYECTOS" << "ASUNTO" << "ID" << "ASUNTO";
-        QTest::newRow("fiscal years")
-            << "MV_EJERCICIOS" << "MV_EJERCICIOS" << "DESCRIPCION" << "PERIODO" << "DESCRIPCION";
-        QTest::newRow("unknown movement table")
-            << "MV_ASIENTOS" << "MV_ASIENTOS" << "" << "X" << "";
+        QTest::newRow("customers") << "vt_clientes"
+                                   << "vt_clientes"
+                                   << "Razon_Social"
+                                   << "Codigo"
+                                   << "";
+        QTest::newRow("vouchers renamed") << "TA_COMPROBANTES"
+                                          << "VT_TA_Cpte"
+                                          << "Descripcion"
+                                          << "Codigo"
+                                          << "";
+        QTest::newRow("cash desks") << "V_TA_Cajas"
+                                    << "V_TA_Cajas"
+                                    << "DESCRIPCION"
+                                    << "IDCajas"
+                                    << "";
+        QTest::newRow("headings") << "V_TA_Rubros"
+                                  << "V_TA_Rubros"
+                                  << "DESCRIPCION"
+                                  << "IDRubro"
+                                  << "";
+        QTest::newRow("banks") << "v_ta_bancos"
+                               << "v_ta_bancos"
+                               << "DESCRIPCION"
+                               << "IDbanco"
+                               << "";
+        QTest::newRow("purchase and sale") << "V_TA_CPRA_VTA"
+                                           << "V_TA_CPRA_VTA"
+                                           << "DESCRIPCION"
+                                           << "IDCOND_CPRA_VTA"
+                                           << "";
+        QTest::newRow("technicians") << "V_TA_Tecnicos"
+                                     << "V_TA_Tecnicos"
+                                     << "NOMBRE"
+                                     << "IDTecnico"
+                                     << "";
+        QTest::newRow("areas keep their S") << "P_TA_Areas"
+                                            << "P_TA_Areas"
+                                            << "Descripcion"
+                                            << "IDAreas"
+                                            << "";
+        QTest::newRow("groups") << "P_TA_Grupos"
+                                << "P_TA_Grupos"
+                                << "Descripcion"
+                                << "IDGrupo"
+                                << "";
+        QTest::newRow("companies") << "P_MA_Empresas"
+                                   << "P_MA_Empresas"
+                                   << "NombreEmpresa"
+                                   << "IDEmpresa"
+                                   << "";
+        QTest::newRow("functions") << "P_TA_Funciones"
+                                   << "P_TA_Funciones"
+                                   << "DESCRIPCION"
+                                   << "IDFunciones"
+                                   << "";
+        QTest::newRow("article kinds") << "TA_TipoArticulo"
+                                       << "TA_TipoArticulo"
+                                       << "DESCRIPCION"
+                                       << "IDTIPO"
+                                       << "";
+        QTest::newRow("articles") << "V_MA_ARTICULOS"
+                                  << "V_MA_ARTICULOS"
+                                  << "DESCRIPCION"
+                                  << "IDARTICULO"
+                                  << "DESCRIPCION";
+        QTest::newRow("users") << "TA_USUARIOS"
+                               << "TA_USUARIOS"
+                               << "NOMBRE"
+                               << "NOMBRE"
+                               << "";
+        QTest::newRow("any code table") << "TA_CCOSTO"
+                                        << "TA_CCOSTO"
+                                        << "DESCRIPCION"
+                                        << "CODIGO"
+                                        << "DESCRIPCION";
+        QTest::newRow("postal codes") << "ta_codigospostales"
+                                      << "ta_codigospostales"
+                                      << "LOCALIDAD"
+                                      << "cp"
+                                      << "LOCALIDAD";
+        QTest::newRow("clients' branch") << "MA_CLIENTES"
+                                         << "MA_CLIENTES"
+                                         << "Razon_Social"
+                                         << "Codigo"
+                                         << "Codigo_sucursal";
+        QTest::newRow("suppliers") << "MA_PROVEEDORES"
+                                   << "MA_PROVEEDORES"
+                                   << "Razon_Social"
+                                   << "Codigo"
+                                   << "Razon_Social";
+        QTest::newRow("accounts") << "PLANOR"
+                                  << "PLANOR"
+                                  << "Descripcion"
+                                  << "Codigo"
+                                  << "Descripcion";
+        QTest::newRow("vehicles") << "MA_VEHICULOS"
+                                  << "MA_VEHICULOS"
+                                  << "PATENTE,TIPO_VEHICULO,MODELO,TIPO"
+                                  << "PATENTE"
+                                  << "MODELO";
+        QTest::newRow("cash flow") << "[MA_CASH-FLOW]"
+                                   << "[MA_CASH-FLOW]"
+                                   << "nombre"
+                                   << "Codigo"
+                                   << "nombre";
+        QTest::newRow("projects") << "MV_PROYECTOS"
+                                  << "MV_PROYECTOS"
+                                  << "ASUNTO"
+                                  << "ID"
+                                  << "ASUNTO";
+        QTest::newRow("fiscal years") << "MV_EJERCICIOS"
+                                      << "MV_EJERCICIOS"
+                                      << "DESCRIPCION"
+                                      << "PERIODO"
+                                      << "DESCRIPCION";
+        QTest::newRow("unknown movement table") << "MV_ASIENTOS"
+                                                << "MV_ASIENTOS"
+                                                << ""
+                                                << "X"
+                                                << "";
     }
 
     void catalogue()
@@ -144,7 +225,8 @@ private slots:
         tabla = "TA_CCOSTO";
         descripcion.clear(), codigo.clear(), extra.clear();
         query::QConsulta(tabla, descripcion, codigo, extra, true, where);
-        QVERIFY(inicial.startsWith("SELECT TOP 100 CODIGO,DESCRIPCION FROM TA_CCOSTO  with(nolock)"));
+        QVERIFY(
+            inicial.startsWith("SELECT TOP 100 CODIGO,DESCRIPCION FROM TA_CCOSTO  with(nolock)"));
         QCOMPARE(codigo, QString("3"));
         QCOMPARE(extra, QString("Producción"));
         QVERIFY(query::gConsulta().CmpsDevueltos.isEmpty());

@@ -42,60 +42,86 @@ private slots:
         using E = EmpresaConsulta;
         const QByteArray bancos = E::registro("V_TA_Bancos", "Descripcion|IdBanco");
         QTest::newRow("masked table")
-            << bancos << "V_TA_Bancos" << "" << ""
+            << bancos << "V_TA_Bancos"
+            << ""
+            << ""
             << "SELECT TOP 100 Descripcion,IdBanco FROM V_TA_Bancos  with(nolock)  ORDER BY "
                "Descripcion"
             << "Descripcion";
         // Key in lower case padded with NUL bytes; the call names it in upper case.
         QTest::newRow("key any case, NUL padded, first record wins")
             << E::registro("v_ta_bancos", "|IDBanco|DESCRIPCION|", "", '\0')
-                   + E::registro("V_TA_BANCOS", "DESCRIPCION,IDBanco")
-            << " V_TA_BANCOS " << "" << ""
+                + E::registro("V_TA_BANCOS", "DESCRIPCION,IDBanco")
+            << " V_TA_BANCOS "
+            << ""
+            << ""
             << "SELECT TOP 100 IDBanco,DESCRIPCION FROM v_ta_bancos  with(nolock)  ORDER BY "
                "IDBanco"
             << "IDBanco";
         QTest::newRow("empty column list, given search column")
-            << E::registro("V_TA_CAJAS", "") << "V_TA_CAJAS" << "DESCRIPCION" << ""
+            << E::registro("V_TA_CAJAS", "") << "V_TA_CAJAS"
+            << "DESCRIPCION"
+            << ""
             << "SELECT TOP 100 * FROM V_TA_CAJAS  with(nolock)  ORDER BY DESCRIPCION"
             << "DESCRIPCION";
         QTest::newRow("record condition, customers' default")
             << E::registro("TA_CCOSTO", "DESCRIPCION|CODIGO", "Titulo = 0")
-                   + E::registro("VT_CLIENTES", "Razon_Social|Codigo")
-            << "VT_CLIENTES" << "" << ""
+                + E::registro("VT_CLIENTES", "Razon_Social|Codigo")
+            << "VT_CLIENTES"
+            << ""
+            << ""
             << "SELECT TOP 100 Razon_Social,Codigo FROM VT_CLIENTES  with(nolock)  WHERE "
                "Dada_De_Baja = 0 ORDER BY Razon_Social"
             << "Razon_Social";
         QTest::newRow("caller's condition when the record has none")
-            << bancos << "V_TA_Bancos" << "" << "IDBanco > '  10'"
+            << bancos << "V_TA_Bancos"
+            << ""
+            << "IDBanco > '  10'"
             << "SELECT TOP 100 Descripcion,IdBanco FROM V_TA_Bancos  with(nolock)  WHERE  "
                "(IDBanco > '  10')  ORDER BY Descripcion"
             << "Descripcion";
         // PLANOR has no record: its columns, last first, sorted by the description.
         QTest::newRow("unmasked table")
-            << bancos << "TA_CCOSTO" << "" << ""
+            << bancos << "TA_CCOSTO"
+            << ""
+            << ""
             << "SELECT TOP 100 Titulo,DESCRIPCION,CODIGO FROM TA_CCOSTO  ORDER BY DESCRIPCION"
             << "DESCRIPCION";
         QTest::newRow("unmasked table with a condition")
-            << QByteArray() << "TA_CCOSTO" << "" << "Titulo = 0"
+            << QByteArray() << "TA_CCOSTO"
+            << ""
+            << "Titulo = 0"
             << "SELECT TOP 100 Titulo,DESCRIPCION,CODIGO FROM TA_CCOSTO WHERE   (Titulo = 0)  "
                "ORDER BY DESCRIPCION"
             << "DESCRIPCION";
         QTest::newRow("fixed columns of a view")
-            << QByteArray() << "V_TA_Unidad" << "" << ""
+            << QByteArray() << "V_TA_Unidad"
+            << ""
+            << ""
             << "SELECT TOP 100 Descripcion,IdUnidad FROM V_TA_Unidad  ORDER BY IdUnidad"
             << "IdUnidad";
-        QTest::newRow("only left-out columns")
-            << QByteArray() << "T_SOLO_ID" << "" << ""
-            << "SELECT TOP 100  *  FROM T_SOLO_ID " << "";
+        QTest::newRow("only left-out columns") << QByteArray() << "T_SOLO_ID"
+                                               << ""
+                                               << ""
+                                               << "SELECT TOP 100  *  FROM T_SOLO_ID "
+                                               << "";
         QTest::newRow("given statement with a condition")
-            << bancos << "select * from v_ma_articulos" << "" << "ACTIVO = 1"
-            << "select * from VT_MA_ARTICULOS WHERE  (ACTIVO = 1) " << "";
-        QTest::newRow("condition in parentheses stays")
-            << QByteArray() << "SELECT X FROM T" << "" << "(A = 1)"
-            << "SELECT X FROM T WHERE (A = 1)" << "";
+            << bancos << "select * from v_ma_articulos"
+            << ""
+            << "ACTIVO = 1"
+            << "select * from VT_MA_ARTICULOS WHERE  (ACTIVO = 1) "
+            << "";
+        QTest::newRow("condition in parentheses stays") << QByteArray() << "SELECT X FROM T"
+                                                        << ""
+                                                        << "(A = 1)"
+                                                        << "SELECT X FROM T WHERE (A = 1)"
+                                                        << "";
         QTest::newRow("one-character condition is not wrapped")
-            << QByteArray() << "SELECT X FROM T" << "" << " x "
-            << "SELECT X FROM T WHERE  x " << "";
+            << QByteArray() << "SELECT X FROM T"
+            << ""
+            << " x "
+            << "SELECT X FROM T WHERE  x "
+            << "";
     }
 
     void statements()
@@ -137,8 +163,9 @@ private slots:
     {
         QFETCH(QString, valor);
         QFETCH(int, limite);
-        EmpresaConsulta e(valor.isNull() ? QStringList()
-                                         : QStringList{EmpresaConsulta::config("TopConsArt", valor)});
+        EmpresaConsulta e(valor.isNull()
+                              ? QStringList()
+                              : QStringList{EmpresaConsulta::config("TopConsArt", valor)});
         if (valor == "0")
             e.ejecuta("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'TopConsArt'"); // missing too
         if (valor == "0")
@@ -173,14 +200,19 @@ private slots:
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QString>("campos");
         QTest::addColumn<bool>("aceptada");
-        QTest::newRow("plain") << "V_TA_BANCOS" << "DESCRIPCION|IDBanco" << true;
-        QTest::newRow("owner and alias") << "dbo.V_TA_BANCOS" << "DESCRIPCION AS D|IDBanco" << true;
-        QTest::newRow("bracketed") << "[MA_CASH-FLOW]" << "Codigo|Nombre" << true;
-        QTest::newRow("statement in the table")
-            << "V_TA_BANCOS; DROP TABLE PLANOR" << "DESCRIPCION|IDBanco" << false;
+        QTest::newRow("plain") << "V_TA_BANCOS"
+                               << "DESCRIPCION|IDBanco" << true;
+        QTest::newRow("owner and alias") << "dbo.V_TA_BANCOS"
+                                         << "DESCRIPCION AS D|IDBanco" << true;
+        QTest::newRow("bracketed") << "[MA_CASH-FLOW]"
+                                   << "Codigo|Nombre" << true;
+        QTest::newRow("statement in the table") << "V_TA_BANCOS; DROP TABLE PLANOR"
+                                                << "DESCRIPCION|IDBanco" << false;
         QTest::newRow("subquery in a column")
-            << "V_TA_BANCOS" << "(SELECT CLAVE FROM TA_CONFIGURACION)|IDBanco" << false;
-        QTest::newRow("comment in a column") << "V_TA_BANCOS" << "IDBanco--|X" << false;
+            << "V_TA_BANCOS"
+            << "(SELECT CLAVE FROM TA_CONFIGURACION)|IDBanco" << false;
+        QTest::newRow("comment in a column") << "V_TA_BANCOS"
+                                             << "IDBanco--|X" << false;
     }
 
     void recordNamesMustBePlain()
