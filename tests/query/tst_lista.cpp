@@ -345,7 +345,55 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
     }
+    // Article lists: rows coloured by stock level, price columns headed by the price
+    // classes' names, and F12 reporting the selected article as a shortage.
+    void articlesStockColoursAndShortage()
+    {
+        EmpresaConsulta e({"CREATE TABLE STK_MA_ARTICULOS (IdArticulo varchar(25), Descripcion "
+                           "varchar(40), PUNTOPEDIDO money, Stock money, Precio3 money)",
+                           "CREATE TABLE V_MV_FALTANTES (FechaHora datetime, IdArticulo "
+                           "varchar(25), Descripcion varchar(40), Usuario varchar(30))",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A1', 'Tornillo', 0, 5, 1)",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A2', 'Tuerca', 10, 20, 1)",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A3', 'Arandela d''acero', 10, "
+                           "4, 1)",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A4', 'Clavo', 10, 10, 1)",
+                           EmpresaConsulta::config("MostrarStockenConsultas", "si"),
+                           EmpresaConsulta::config("Stk_Nivel1", "255"),
+                           EmpresaConsulta::config("Stk_Nivel2", "65280"),
+                           EmpresaConsulta::config("Stk_Nivel3", "16711680"),
+                           EmpresaConsulta::config("Stk_Nivel4", " "),
+                           EmpresaConsulta::config("NOM_PCLASE3", "Mayorista")});
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY(w.EsArticulos());
+            QCOMPARE(w.TablaConsulta(), QString("VT_MA_ARTICULOS"));
+            QCOMPARE(w.Modelo().encabezados().last(), QString("Mayorista"));
+            auto color = [&](int f) {
+                return w.Modelo().data(w.Modelo().index(f, 1), Qt::ForegroundRole);
+            };
+            QCOMPARE(color(0).value<QColor>(), QColor(255, 0, 0));
+            QCOMPARE(color(1).value<QColor>(), QColor(0, 255, 0));
+            QCOMPARE(color(2).value<QColor>(), QColor(0, 0, 255));
+            QVERIFY(!color(3).isValid()); // a level holding a blank leaves the row plain
+            w.SeleccionaFila(2);
+            e.dialogos.expectMsgBox("Desea informar el articulo A3 Arandela d'acero", platform::vbNo);
+            QTest::keyClick(w.ListView1, Qt::Key_F12);
+            QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_FALTANTES").toInt(), 0);
+            e.dialogos.expectMsgBox("como un faltante de stock?", platform::vbYes);
+            QTest::keyClick(caja(w, 0), Qt::Key_F12);
+            QCOMPARE(e.dialogos.last().title, QString("Atención!"));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT IdArticulo, Descripcion, PUNTOPEDIDO, Stock, Precio3 "
+                                   "FROM Stk_ma_articulos ORDER BY IdArticulo");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT Descripcion FROM V_MV_FALTANTES WHERE IdArticulo = '"
+                         + QString(23, ' ') + "A3' AND Usuario = 'demo'")
+                     .toString(),
+                 QString("Arandela d'acero"));
+    }
 };
+
 
 PLANOR_TEST_CLASS(TstLista)
 #include "tst_lista.moc"
