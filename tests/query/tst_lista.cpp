@@ -364,9 +364,16 @@ private slots:
                            EmpresaConsulta::config("Stk_Nivel3", "16711680"),
                            EmpresaConsulta::config("Stk_Nivel4", " "),
                            EmpresaConsulta::config("NOM_PCLASE3", "Mayorista")});
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"VT_MA_ARTICULOS\",\"900|2400|600|600|1200|\"\r\n");
+        }
         lista(e, [&](Lib_FrmCons3 &w) {
             QVERIFY(w.EsArticulos());
+            // The width line of the article view serves the stock table's statement.
             QCOMPARE(w.TablaConsulta(), QString("VT_MA_ARTICULOS"));
+            QVERIFY(qAbs(w.AnchoTwips(1) - 2400) <= 15);
             QCOMPARE(w.Modelo().encabezados().last(), QString("Mayorista"));
             auto color = [&](int f) {
                 return w.Modelo().data(w.Modelo().index(f, 1), Qt::ForegroundRole);
@@ -376,7 +383,8 @@ private slots:
             QCOMPARE(color(2).value<QColor>(), QColor(0, 0, 255));
             QVERIFY(!color(3).isValid()); // a level holding a blank leaves the row plain
             w.SeleccionaFila(2);
-            e.dialogos.expectMsgBox("Desea informar el articulo A3 Arandela d'acero", platform::vbNo);
+            e.dialogos.expectMsgBox("Desea informar el articulo A3 Arandela d'acero",
+                                    platform::vbNo);
             QTest::keyClick(w.ListView1, Qt::Key_F12);
             QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_FALTANTES").toInt(), 0);
             e.dialogos.expectMsgBox("como un faltante de stock?", platform::vbYes);
@@ -393,7 +401,6 @@ private slots:
                  QString("Arandela d'acero"));
     }
 };
-
 
 PLANOR_TEST_CLASS(TstLista)
 #include "tst_lista.moc"
