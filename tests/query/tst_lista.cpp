@@ -2,6 +2,7 @@
 // test types, clicks and presses keys on the real window, and reads what comes back.
 #include "EmpresaConsulta.h"
 #include "Navegacion.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 
 #include "query/Lib_ClsCons3.h"
@@ -399,6 +400,26 @@ private slots:
                          + QString(23, ' ') + "A3' AND Usuario = 'demo'")
                      .toString(),
                  QString("Arandela d'acero"));
+    }
+    // "Nuevo" starts the table's maintenance program with the current connection and
+    // leaves the list as it was.
+    void newStartsTheMaintenanceProgram()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        testsupport::programaEspia(e.env.path("V_TA_TABLAS"));
+        lista(e, [&](Lib_FrmCons3 &w) {
+            const int filas = w.Modelo().filas();
+            QTest::mouseClick(w.CmdNuevo, Qt::LeftButton);
+            QCOMPARE(w.Modelo().filas(), filas);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("TA_CCOSTO");
+        QVERIFY(e.dialogos.allUsed());
+        QFile args(e.env.path("V_TA_TABLAS.args"));
+        QTRY_VERIFY(args.exists() && args.size() > 0);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QVERIFY(args.readAll().contains("@ParametroAdicional=TA_CCOSTO;"));
     }
 };
 
