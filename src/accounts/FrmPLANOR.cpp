@@ -150,9 +150,13 @@ void FrmPLANOR::construyeControles()
     TreeV = new QTreeWidget(centro);
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setHeaderHidden(true);
-    // Long account names scroll sideways instead of being cut.
-    TreeV->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A chart has tens of thousands of accounts: rows of one height, and a column wide
+    // enough for a code and a long name that scrolls sideways, so no layout measures every
+    // node.
+    TreeV->setUniformRowHeights(true);
     TreeV->header()->setStretchLastSection(false);
+    TreeV->header()->setSectionResizeMode(QHeaderView::Interactive);
+    TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
     connect(TreeV, &QTreeWidget::itemClicked, this,
@@ -265,6 +269,12 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     // by its longest entry.
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo1->setMinimumContentsLength(30);
+    for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(Combo1->model(), senal, this, [this] { m_entradasTitulo.reset(); });
+    connect(Combo1->model(), &QAbstractItemModel::modelReset, this,
+            [this] { m_entradasTitulo.reset(); });
+    connect(Combo1->model(), &QAbstractItemModel::dataChanged, this,
+            [this] { m_entradasTitulo.reset(); });
     g->addWidget(LblTitulo[13], r, 0);
     g->addWidget(Combo1, r++, 1, 1, 4);
 
@@ -452,7 +462,9 @@ rules::KXDLL &FrmPLANOR::oReglas()
 
 void FrmPLANOR::releeNiveles()
 {
-    // The level widths are company settings that may change between two panels.
+    // Settings are read again whenever the panel is cleared, the level widths among them,
+    // so a change made at another workstation is seen from the next account on.
+    startup::InvalidaCacheCfg();
     startup::refreshLevelStructure();
 }
 

@@ -15,6 +15,7 @@
 #include "ado/Ado.h"
 #include "suite/UtilForm.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -246,6 +247,13 @@ private:
     void rechaza(int Index, const QString &mensaje);
     bool validaRelacionada(int Index, const QString &Valor);
     bool validaCodigoOpcional(int Index);
+    // Reads the PLANOR row of a code into the recordset; true when there is one.
+    bool leeCuenta(const QString &Codigo, ado::Recordset &rs);
+    // The last entry of the parent-title list whose first 80 characters, trimmed, are the
+    // description (any case); -1 when none is.
+    int ultimaEntradaTitulo(const QString &nombre);
+    // The description of the nearest title above a code (empty when none).
+    QString tituloSuperior(const QString &Codigo);
     void colaComun(int Index);
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);
@@ -258,6 +266,9 @@ private:
     // The validate-on-leave switch of each panel box: on when the box gets the focus, off
     // once the box was validated.
     std::array<bool, 5> m_validaAlSalir{};
+    // The parent-title list's entries by their folded text (the last index of each); dropped
+    // whenever the list changes.
+    std::optional<QHash<QString, int>> m_entradasTitulo;
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;
     ValoresConservados m_conservados;

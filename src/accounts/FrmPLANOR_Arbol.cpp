@@ -167,8 +167,7 @@ void FrmPLANOR::TreeV_NodeClick(QTreeWidgetItem *Node)
     const auto &uf = suite::utilForm();
     const int iCodigo = uf.IndiceCampo(QStringLiteral("Codigo"), txtfields);
     txt(iCodigo)->clear();
-    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), codigo, QStringLiteral("Codigo"),
-                                   &rsCuenta, 8, QString(), true)) {
+    if (!leeCuenta(codigo, rsCuenta)) {
         txt(uf.IndiceCampo(QStringLiteral("DESCRIPCION"), txtfields))->clear();
         txt(iCodigo)->clear();
         return;

@@ -8,6 +8,7 @@
 
 #include "data/DB_Dll.h"
 #include "platform/ErrorSteps.h"
+#include "rules/ArbolCuentas.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
@@ -80,7 +81,8 @@ void FrmPLANOR::AsignarDatos()
                         txtfields[i]->property(suite::UtilForm::PropDataField).toString();
                     QVariant v = rs.value(columna);
                     if (columna.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
-                        txt(i)->setText(startup::FormateaCuenta(NuloComoVacio(v).trimmed()));
+                        txt(i)->setText(startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
+                                                                   startup::EstructuraActual()));
                     else
                         txt(i)->setText(NuloComoVacio(v));
                 }
@@ -124,9 +126,17 @@ void FrmPLANOR::AsignarDatos()
                             txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields))->text(),
                             QStringLiteral("-"))
                         .trimmed();
+                // Only the card and the other-withholding codes depend on a setting.
+                const auto es = [&](const char *c) {
+                    return NuloComoVacio(medio).compare(QLatin1String(c), Qt::CaseInsensitive)
+                        == 0;
+                };
                 const int posicion = PosicionTipoPago(
-                    medio, codigoFila, startup::Cfg(QStringLiteral("CtaSolicitudCredito")),
-                    startup::Cfg(QStringLiteral("CTA_RET_OTRA_") + codigoCaja));
+                    medio, codigoFila,
+                    es("TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
+                             : QString(),
+                    es("RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + codigoCaja)
+                             : QString());
                 // The card box belongs to card accounts only; others never keep a tick.
                 chkTarjeta->setChecked(false);
                 if (posicion == tpTarjetas || posicion == tpSolicitudCredito) {
@@ -178,24 +188,18 @@ void FrmPLANOR::AsignarDatos()
                     LblDescRelacionado->clear();
                     return;
                 }
-                LblDescRelacionado->setText(data::gDB()
-                                                .DatosTabla(QStringLiteral("PLANOR"), relacionada,
-                                                            QStringLiteral("Descripcion"),
-                                                            QStringLiteral("Codigo"), 8, QString(),
-                                                            true, false)
-                                                .toString());
+                // Codes are stored trimmed: the key's index finds the row.
+                LblDescRelacionado->setText(
+                    data::gDB()
+                        .DatosTabla(QStringLiteral("PLANOR"), relacionada.trimmed(),
+                                    QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8,
+                                    QString(), false, false)
+                        .toString());
             },
             [&] {
+                // The node of the key, found through the tree's key index.
                 const QString clave = QStringLiteral("A") + NuloComoVacio(campo("Codigo"));
-                QTreeWidgetItem *nodo = nullptr;
-                for (QTreeWidgetItemIterator it(TreeV); *it && !nodo; ++it)
-                    if ((*it)
-                            ->data(0, Qt::UserRole + 1)
-                            .toString()
-                            .compare(clave, Qt::CaseInsensitive)
-                        == 0)
-                        nodo = *it;
-                if (nodo) {
+                if (QTreeWidgetItem *nodo = rules::NodosArbol::de(*TreeV).Item(clave)) {
                     TreeV->setCurrentItem(nodo);
                     TreeV->scrollToItem(nodo);
                 }

@@ -59,7 +59,7 @@ void FrmPLANOR::Campo_Valida(int Index)
             if (Campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0) {
                 Valor = ug.QuitaCaracteres(Valor, QStringLiteral("-"));
                 CodigoCuenta = Valor;
-                if (!esSi(startup::Cfg(QStringLiteral("CUENTASALFANUMERICAS")))
+                if (!esSi(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
                     && !ug.EsNumerico(Valor)) {
                     rechaza(Index,
                             QStringLiteral(" No esta permitido ingresar cuentas \r"
@@ -74,8 +74,7 @@ void FrmPLANOR::Campo_Valida(int Index)
                                            "la cantidad de Digitos"));
                     return;
                 }
-                if (db.ExisteEnTabla(QStringLiteral("PLANOR"), CodigoCuenta,
-                                     QStringLiteral("Codigo"), &rsCuenta, 8, QString(), true)) {
+                if (leeCuenta(CodigoCuenta, rsCuenta)) {
                     lModifica = true;
                     lNuevo = false;
                     if (!lGrabando) {
@@ -96,13 +95,13 @@ void FrmPLANOR::Campo_Valida(int Index)
                         if (Combo1->count() > 0)
                             Combo1->setCurrentIndex(0);
                         AsignarDatos();
-                        QString nombre;
-                        if (ExisteNivelSuperior(Valor, nombre)) {
-                            for (int i = 1; i < Combo1->count(); ++i)
-                                if (Combo1->itemText(i).left(80).trimmed().compare(
-                                        nombre.trimmed(), Qt::CaseInsensitive)
-                                    == 0)
-                                    Combo1->setCurrentIndex(i);
+                        // The parent search finds active codes only: the row just read
+                        // tells whether this one is.
+                        if (!EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))) {
+                            // With several equal entries the last one is chosen.
+                            const int i = ultimaEntradaTitulo(tituloSuperior(Valor));
+                            if (i > 0)
+                                Combo1->setCurrentIndex(i);
                         }
                     }
                 } else {
@@ -149,9 +148,10 @@ void FrmPLANOR::colaComun(int Index)
     const QString textoCodigo = codigo ? codigo->text() : QString();
     if (OptTipoCuenta[0]->isChecked()) {
         LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta)));
+        // Outside a save the parent-level answer is not used, so it is not asked.
         QString cuenta = textoCodigo.trimmed();
         QString respuesta;
-        if (!oReglas().ValidaImputable(cuenta, respuesta) && lGrabando) {
+        if (lGrabando && !oReglas().ValidaImputable(cuenta, respuesta)) {
             rechaza(Index, respuesta);
             return;
         }
@@ -188,8 +188,7 @@ bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
         LblDescRelacionado->clear();
         return true;
     }
-    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), Valor, QStringLiteral("Codigo"),
-                                   &rsRelacionada, 8, QString(), true)) {
+    if (!leeCuenta(Valor, rsRelacionada)) {
         LblDescRelacionado->clear();
         rechaza(Index, QStringLiteral("La cuenta ingresada no existe!"));
         return false;
@@ -278,31 +277,60 @@ bool FrmPLANOR::ValidaCampos()
     return !lHayError;
 }
 
+int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
+{
+    // The entries' first 80 characters, kept by their text until the list changes, so a
+    // load does not read every title of a large chart.
+    if (!m_entradasTitulo) {
+        m_entradasTitulo.emplace();
+        for (int i = 1; i < Combo1->count(); ++i)
+            m_entradasTitulo->insert(Combo1->itemText(i).left(80).trimmed().toCaseFolded(), i);
+    }
+    return m_entradasTitulo->value(nombre.trimmed().toCaseFolded(), -1);
+}
+
+bool FrmPLANOR::leeCuenta(const QString &Codigo, ado::Recordset &rs)
+{
+    // Codes are stored trimmed, so an equality on the key finds the row by its index.
+    data::gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = ")
+                                   + data::quotedLiteral(Codigo.trimmed()),
+                               rs);
+    return rs.State() == ado::adStateOpen && !rs.EOF_();
+}
+
 bool FrmPLANOR::ExisteNivelSuperior(const QString &Codigo, QString &nombre)
 {
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT codigo, descripcion, titulo FROM PLANOR "
-                                     "WHERE dada_de_baja = 0 AND codigo >= ")
-                          + data::quotedLiteral(Codigo.left(1)) + QStringLiteral(" AND codigo <= ")
-                          + data::quotedLiteral(Codigo) + QStringLiteral(" ORDER BY codigo"),
+    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 CODIGO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                                     "AND CODIGO = ")
+                          + data::quotedLiteral(Codigo.trimmed()),
                       rs);
-    QString encontrado;
-    while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-        const QString fila = NuloComoVacio(rs.value(QStringLiteral("codigo")));
-        const QVariant titulo = rs.value(QStringLiteral("titulo"));
-        if (Codigo.size() > fila.size() && fila.trimmed() != Codigo.trimmed()
-            && (EsVerdadero(titulo) || ABooleano(titulo)))
-            encontrado = NuloComoVacio(rs.value(QStringLiteral("descripcion")));
-        if (fila.trimmed().compare(Codigo.trimmed(), Qt::CaseInsensitive) == 0) {
-            nombre = encontrado;
-            db.CierraRecordset(rs);
-            return true;
-        }
-        rs.MoveNext();
-    }
+    const bool existe = rs.State() == ado::adStateOpen && !rs.EOF_();
     db.CierraRecordset(rs);
-    return false;
+    if (existe)
+        nombre = tituloSuperior(Codigo);
+    return existe;
+}
+
+QString FrmPLANOR::tituloSuperior(const QString &Codigo)
+{
+    // Of the active accounts from the code's first character up to the code, in code
+    // order, the last title with a shorter code: read backwards, it is the first one.
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                                     "AND TITULO = 1 AND CODIGO >= ")
+                          + data::quotedLiteral(Codigo.left(1)) + QStringLiteral(" AND CODIGO < ")
+                          + data::quotedLiteral(Codigo.trimmed())
+                          + QStringLiteral(" AND LEN(CODIGO) < ") + QString::number(Codigo.size())
+                          + QStringLiteral(" ORDER BY CODIGO DESC"),
+                      rs);
+    const QString nombre = rs.State() == ado::adStateOpen && !rs.EOF_()
+        ? NuloComoVacio(rs.value(QStringLiteral("DESCRIPCION")))
+        : QString();
+    db.CierraRecordset(rs);
+    return nombre;
 }
 
 } // namespace accounts
