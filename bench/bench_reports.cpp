@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -156,15 +157,21 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     const int cuentas = int(state.range(0));
     abreEmpresa(cuentas);
     sqlite3 *h = bench::openRaw(cuentas, true);
-    double capa = 0, crudoSeg = 0;
+    // Wall time and the process's processor time of each side: on a loaded machine the
+    // wall ratio carries other programs' load, the processor ratio does not.
+    double capa = 0, crudoSeg = 0, capaCpu = 0, crudoCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto t0 = reloj::now();
+        std::clock_t c0 = std::clock();
         ejecutaCrudo(h, crudo);
+        crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         crudoSeg += segundos(t0);
         state.ResumeTiming();
         t0 = reloj::now();
+        c0 = std::clock();
         generador();
+        capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         capa += segundos(t0);
     }
     const QByteArray filasCapa =
@@ -186,6 +193,7 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     state.counters["rows_per_s"] = double(filas) * iteraciones / capa;
     state.counters["raw_rows_per_s"] = double(filasRaw) * iteraciones / crudoSeg;
     state.counters["x_raw"] = capa / crudoSeg;
+    state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }
