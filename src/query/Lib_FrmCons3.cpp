@@ -779,18 +779,16 @@ void Lib_FrmCons3::AbreMantenimiento()
     auto es = [&](const char *nombre) {
         return tabla.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
     };
+    // The table's own maintenance program; the generic table program for the rest.
     QString programa = QStringLiteral("V_TA_TABLAS"), parametro = tabla;
-    if (es("V_TA_RUBROS") || es("V_TA_UNIDAD")) {
-    } else if (es("VT_CLIENTES")) {
+    if (es("VT_CLIENTES") || es("VT_PROVEEDORES")) {
         programa = QStringLiteral("V_MA_CLIENTES");
-        parametro = QStringLiteral("1");
-    } else if (es("VT_PROVEEDORES")) {
-        programa = QStringLiteral("V_MA_CLIENTES");
-        parametro = QStringLiteral("0");
-    } else if (es("V_TA_Tecnicos") || es("V_TA_VENDEDORES")) {
-        programa = tabla.toUpper() == QLatin1String("V_TA_TECNICOS")
-            ? QStringLiteral("V_TA_Tecnicos")
-            : QStringLiteral("V_TA_VENDEDORES");
+        parametro = es("VT_CLIENTES") ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (es("V_TA_Tecnicos")) {
+        programa = QStringLiteral("V_TA_Tecnicos");
+        parametro.clear();
+    } else if (es("V_TA_VENDEDORES")) {
+        programa = QStringLiteral("V_TA_VENDEDORES");
         parametro.clear();
     } else if (es("V_MA_ARTICULOS") || es("VT_MA_ARTICULOS")) {
         programa = QStringLiteral("V_MA_ARTICULOS");
@@ -844,6 +842,10 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent *ev)
 {
     if (ev->key() == Qt::Key_Escape) {
         Cancelar();
+        return;
+    }
+    if (ev->key() == Qt::Key_F12) { // from a control without the window's key preview
+        InformaFaltante();
         return;
     }
     QDialog::keyPressEvent(ev);
