@@ -1,27 +1,167 @@
 #pragma once
 
-// The additional data of an account: shown modeless from the main window or started alone by
-// its start word.
+// The additional data of an account, "Plan General de Cuentas - Datos Adicionales -": contact,
+// address and tax data, the commercial defaults of the account's range and the user-defined
+// "P_" columns, one PLANORADIC row per account. Shown modeless for the main window's current
+// account (MuestraParaCuentaActual), or started alone by its start word, when the user types
+// one account after another and closing the window ends the program.
+// The window is split by what it does:
+//   frmPLANORADIC.cpp            controls and layout, load, modes, clearing, closing
+//   frmPLANORADIC_Datos.cpp      the record: loading, descriptions, validation, view, save
+//   frmPLANORADIC_Teclas.cpp     commands, key preview, box and look-up events, F5
+//   frmPLANORADIC_Grilla.cpp     the custom-field grid and its in-place editor
+// What the window decides without its controls sits in DatosAdicionales.h.
 
+#include "ado/Ado.h"
+#include "suite/UtilForm.h"
+
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+
+namespace commandbar {
+class UtilVex;
+}
+namespace lookup {
+class BusquedaCodigo;
+}
+namespace rules {
+class Lbc_Asiento;
+}
 
 namespace account_detail {
 
 class frmPLANORADIC : public QWidget {
     Q_OBJECT
 public:
-    // The program's instance, created on first use; closing the window releases it.
+    // The program's instance, created on first use; it loads when first shown, so the
+    // start-up can set FormaIndependiente before. Closing the window releases it.
     static frmPLANORADIC &instancia();
     static bool existe();
 
-    explicit frmPLANORADIC(QWidget *parent = nullptr);
+    // The main window's door: shows the window modeless for the current account
+    // (startup::gCuentaActual). A window already open for that account is brought forward;
+    // one open for another account is closed first, so the window never shows one account
+    // while the program works on another.
+    static frmPLANORADIC &MuestraParaCuentaActual();
 
-    // True when the window was started alone from the command line: closing it then
-    // ends the program.
+    explicit frmPLANORADIC(QWidget *parent = nullptr);
+    ~frmPLANORADIC() override;
+
+    // True when started alone from the command line: the user types the accounts and
+    // closing the window ends the program.
     bool FormaIndependiente = false;
 
+    // ---- Public members (frmPLANORADIC.cpp, frmPLANORADIC_Datos.cpp) ----
+    void Form_Load();
+    // Applies the view of the account's range to the tab "Más Datos".
+    void DeterminaVista(const QString &Cuenta);
+    // True: an account is loaded and its data can be edited; False: none is.
+    void DetalleOn(bool Off);
+    // The condition over CODIGO that selects every account of every additional-data range.
+    QString Rangos_Adicionales();
+
+    // ---- The custom-field grid (frmPLANORADIC_Grilla.cpp) ----
+    void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
+    void GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
+
+    // ---- Commands and events (frmPLANORADIC_Teclas.cpp) ----
+    // The command bar's click: a caption or a command word.
+    void UtilVex1_Click(QString &Texto);
+    void txtFields_KeyDown(int Index, int KeyCode, int Shift);
+    void txtFields_KeyUp(int Index, int KeyCode, int Shift);
+    void BusquedaCodigo1_CodigoSeleccionado();
+
+    // ---- Controls ----
+    commandbar::UtilVex *UtilVex1 = nullptr;
+    QTabWidget *SSTab1 = nullptr;
+    // The input boxes 0 to 23, each bound to its PLANORADIC column.
+    suite::Controles txtFields;
+    QLineEdit *txt(int Index) const;
+    QLabel *LblTitulo = nullptr;
+    // The description labels 0 to 9 of the code boxes.
+    std::array<QLabel *, 10> lblDetalle{};
+    // The caption labels of tab 1, by their index (2 is not used).
+    std::array<QLabel *, 8> Label1{};
+    QFrame *FrmMasDatos = nullptr;
+    QTableWidget *MSFlexGrid1 = nullptr;
+    QLineEdit *TxtEdit = nullptr;
+    lookup::BusquedaCodigo *BusquedaCodigo1 = nullptr;
+
+    // ---- Window state ----
+    QString NombreTabla;
+    ado::Recordset rsDatos;
+    bool Nuevo = false;
+    bool Modificando = false;
+    bool Borrando = false;
+    bool Grabando = false;
+    bool HayError = false;
+    int CampoActual = 0;
+    // The window's rules object, created on first use.
+    rules::Lbc_Asiento &Asiento();
+
+    // The index of the box bound to a column (any case), -1 when none is.
+    int IndiceDe(const QString &Campo) const;
+
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // frmPLANORADIC.cpp
+    void construyeControles();
+    QWidget *construyeCargaDatos();
+    QWidget *construyeMasDatos();
+    QWidget *construyePersonalizados();
+    QLineEdit *nuevaCaja(QWidget *padre, int Index, const char *campo, const QString &tooltip,
+                         int largo, const char *tag = "");
+    int twips(double t) const;
+    void Form_Unload();
+    // frmPLANORADIC_Datos.cpp
+    void AbrirTabla();
+    void CargarDatos();
+    void LimpiarFormulario();
+    // The data stays unsaved: any error of a step is handled as the spec'd dialog says, but a
+    // write that failed never lets the replication or the clearing run.
+    void ActualizarDatos();
+    bool ValidaCampos();
+    void Campo_valida(int Index, QWidget *Campo);
+    void BuscarDetalle(const QString &Campo, QString &Mensaje);
+    void ConsultarCampo();
+    void escribeCajas();
+    void borraFila();
+    // frmPLANORADIC_Teclas.cpp
+    void Form_KeyDown(int KeyCode, int Shift);
+    int indiceCaja(const QObject *control) const;
+    bool esTeclaNueva(QObject *receptor, QEvent *evento);
+    void cierraVentana();
+    // frmPLANORADIC_Grilla.cpp
+    void confirmaEdicion();
+    bool teclaGrilla(QEvent *evento);
+    bool teclaEditor(QEvent *evento);
+
+    std::unique_ptr<rules::Lbc_Asiento> m_asiento;
+    bool m_cargada = false;
+    // Set by BORRAR: the window had the account's row loaded before the command.
+    bool m_borraFilaCargada = false;
+    // Set once the closing procedure ran, so a second close does not run it again.
+    bool m_descargada = false;
+    // The key event last seen and where it went, so the same key travelling up to the
+    // parent widgets is handled once.
+    const QEvent *m_ultimaTecla = nullptr;
+    QPointer<QObject> m_receptorTecla;
 };
 
 } // namespace account_detail

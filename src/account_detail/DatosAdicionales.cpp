@@ -1,0 +1,124 @@
+#include "DatosAdicionales.h"
+
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Vb.h"
+#include "platform/VbError.h"
+#include "rules/Reglas_Comun.h"
+#include "suite/UtilGeneral.h"
+
+namespace account_detail {
+
+namespace {
+
+constexpr long kErrConversion = 3421;
+
+bool contiene(const QStringList &lista, const QString &caption)
+{
+    for (const QString &c : lista)
+        if (c.compare(caption, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool esCodigoDeCuatro(const QString &columna)
+{
+    for (const char *c : {"IDCATEGORIA", "IDCOND_Cpra_Vta", "DOCUMENTO_TIPO"})
+        if (columna.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+[[noreturn]] void noConvierte(const QString &texto)
+{
+    throw platform::VbError(kErrConversion,
+                            QStringLiteral("El valor \"%1\" no corresponde al tipo del campo")
+                                .arg(texto));
+}
+
+} // namespace
+
+std::optional<QString> VistaDeCuenta(const std::vector<RangoDatosAdicionales> &rangos,
+                                     const QString &cuenta)
+{
+    for (const RangoDatosAdicionales &r : rangos)
+        if (rules::reglas::enRango(cuenta, r.desde, r.hasta))
+            return platform::Trim(r.vista);
+    return std::nullopt;
+}
+
+CamposVista CamposDeVista(const QStringList &captions)
+{
+    QStringList lista;
+    for (const QString &c : captions)
+        if (!platform::Trim(c).isEmpty())
+            lista << platform::Trim(c);
+    CamposVista v;
+    v.ninguno = lista.isEmpty();
+    v.condicion = contiene(lista, QStringLiteral("Condición de Compra Venta"));
+    v.limite = contiene(lista, QStringLiteral("Limite de Crédito"));
+    v.categoria = contiene(lista, QStringLiteral("Categoría"));
+    return v;
+}
+
+QString CondicionRangos(const std::vector<RangoDatosAdicionales> &rangos)
+{
+    QStringList partes;
+    for (const RangoDatosAdicionales &r : rangos)
+        partes << QStringLiteral(" (LTRIM(RTRIM(CODIGO))>= %1 AND LTRIM(RTRIM(CODIGO))<= %2 ) ")
+                      .arg(data::quotedLiteral(platform::Trim(r.desde)),
+                           data::quotedLiteral(platform::Trim(r.hasta)));
+    return partes.join(QStringLiteral(" OR "));
+}
+
+QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto)
+{
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    const data::DB_Dll &db = data::gDB();
+    const QString recortado = platform::Trim(texto);
+    if (columna.nombre.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
+        return recortado.isEmpty() ? QVariant() : QVariant(recortado);
+    if (esCodigoDeCuatro(columna.nombre)) {
+        if (recortado.isEmpty() || columna.oculta)
+            return QVariant();
+        return util.AlineaDerecha(recortado, 4);
+    }
+    if (db.ADOText(columna.tipo)) {
+        // Fixed-width columns hold the suite's right-aligned codes; free text (street, town,
+        // remarks) is kept as typed, without blanks around it.
+        if (columna.tipo == 129 || columna.tipo == 130)
+            return util.AlineaDerecha(recortado, int(columna.tamano));
+        return recortado;
+    }
+    if (db.ADOCurrency(columna.tipo) || db.ADONumeric(columna.tipo))
+        return util.ConvierteImporte(texto);
+    if (db.adodate(columna.tipo)) {
+        if (recortado.isEmpty())
+            return QVariant();
+        if (const auto fecha = platform::DateTimeFromText(recortado))
+            return *fecha;
+        noConvierte(recortado);
+    }
+    return recortado;
+}
+
+QVariant ValorDeCelda(int tipo, const QString &texto)
+{
+    const data::DB_Dll &db = data::gDB();
+    if (db.ADOText(tipo))
+        return texto;
+    const QString recortado = platform::Trim(texto);
+    if (recortado.isEmpty())
+        return QVariant();
+    if (db.ADOCurrency(tipo) || db.ADONumeric(tipo)) {
+        if (!platform::IsNumeric(recortado))
+            noConvierte(recortado);
+        // The locale's decimal comma is a point to the database.
+        return QString(recortado).replace(u',', u'.');
+    }
+    if (db.adodate(tipo) && !platform::DateTimeFromText(recortado))
+        noConvierte(recortado);
+    return recortado;
+}
+
+} // namespace account_detail

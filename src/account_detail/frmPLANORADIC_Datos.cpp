@@ -1,0 +1,573 @@
+// The additional-data window's record: opening it, loading it into the boxes, the
+// description labels, the validation of each box, the view of the account's range, and the
+// save or deletion with its replication.
+
+#include "frmPLANORADIC.h"
+
+#include "DatosAdicionales.h"
+#include "Log.h"
+
+#include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "lookup/BusquedaCodigo.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "query/Def_QConsulta.h"
+#include "replication/ModGruposEmp.h"
+#include "startup/KXStuffContable.h"
+#include "suite/UtilGeneral.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace account_detail {
+
+namespace {
+
+constexpr long kErrConversion = 3421;
+
+platform::ErrorHandler manejador(const char *rutina)
+{
+    return [rutina](const platform::VbError &e) {
+        return suite::utilGeneral().TrataError(e, std::nullopt, QLatin1String(rutina));
+    };
+}
+
+QString tagDe(const QWidget *w)
+{
+    return platform::Trim(w->property(suite::UtilForm::PropTag).toString());
+}
+
+QString campoDe(const QWidget *w)
+{
+    return platform::Trim(w->property(suite::UtilForm::PropDataField).toString());
+}
+
+bool es(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+void aviso(const QString &mensaje)
+{
+    platform::MsgBox(mensaje, platform::vbInformation, QStringLiteral("Aviso al operador..."));
+}
+
+// Every range of TA_RANGOS_DATOS_ADIC in the given order of the statement.
+std::vector<RangoDatosAdicionales> leeRangos(const QString &orden)
+{
+    std::vector<RangoDatosAdicionales> rangos;
+    ado::Recordset rs;
+    data::gDB().AbrirRecordset(QStringLiteral("SELECT [CUENTA-DESDE], [CUENTA-HASTA], Vista "
+                                              "FROM TA_RANGOS_DATOS_ADIC")
+                                   + orden,
+                               rs);
+    const suite::UtilGeneral &u = suite::utilGeneral();
+    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
+        rangos.push_back({u.ValorNoNulo(rs.Fields(0).Value()).toString(),
+                          u.ValorNoNulo(rs.Fields(1).Value()).toString(),
+                          u.ValorNoNulo(rs.Fields(2).Value()).toString()});
+    data::gDB().CierraRecordset(rs);
+    return rangos;
+}
+
+} // namespace
+
+// ---- The record ----------------------------------------------------------------------------
+
+void frmPLANORADIC::AbrirTabla()
+{
+    platform::RunSteps({[&] {
+                           if (rsDatos.State() == ado::adStateOpen
+                               && rsDatos.EditMode() != ado::adEditNone)
+                               rsDatos.CancelUpdate();
+                       },
+                        [&] {
+                            data::gDB().AbrirRecordset(
+                                QStringLiteral("SELECT top 1 * FROM ") + NombreTabla, rsDatos,
+                                nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
+                        }},
+                       manejador("Generar"));
+}
+
+void frmPLANORADIC::CargarDatos()
+{
+    platform::RunSteps(
+        {
+            [&] { Modificando = true; },
+            [&] {
+                // A record without a row leaves the boxes as they are.
+                if (rsDatos.State() == ado::adStateOpen && !rsDatos.EOF_() && !rsDatos.BOF())
+                    suite::utilForm().CargaCampos(txtFields, rsDatos);
+            },
+            [&] {
+                for (QWidget *caja : std::as_const(txtFields)) {
+                    QString descartado;
+                    BuscarDetalle(campoDe(caja), descartado);
+                }
+            },
+            [&] { AsignarPersonalizados(MSFlexGrid1, rsDatos); },
+        },
+        manejador("Form_Load"));
+}
+
+void frmPLANORADIC::LimpiarFormulario()
+{
+    platform::RunSteps(
+        {
+            [&] {
+                Nuevo = false;
+                Borrando = false;
+                Modificando = false;
+            },
+            [&] { suite::utilForm().BorraCampos(this); },
+            [&] {
+                suite::utilForm().PreparaCampos(txtFields, NombreTabla,
+                                                data::gDB().gConnString);
+            },
+            [&] { LblTitulo->setText(QStringLiteral("...")); },
+            [&] {
+                for (QLabel *l : lblDetalle)
+                    l->setText(QStringLiteral("..."));
+            },
+            [&] { txt(IndiceDe(QStringLiteral("NUMERO_DOCUMENTO")))->setMaxLength(13); },
+            [&] { TxtEdit->hide(); },
+            [&] { AbrirTabla(); },
+            // The grid is cleared with the boxes (the record now stands on any row of the
+            // table): no account shows the values of another.
+            [&] {
+                AsignarPersonalizados(MSFlexGrid1, rsDatos);
+                for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila)
+                    if (QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1))
+                        valor->setText(QString());
+            },
+            [&] { SSTab1->setCurrentIndex(0); },
+            [&] { DetalleOn(false); },
+        },
+        manejador("Form_Unload"));
+}
+
+// ---- Descriptions ------------------------------------------------------------------------------
+
+void frmPLANORADIC::BuscarDetalle(const QString &Campo, QString &Mensaje)
+{
+    try {
+        const int indice = IndiceDe(Campo);
+        if (indice < 0)
+            return;
+        QLineEdit *caja = txt(indice);
+        const QString tagCaja = tagDe(caja);
+        for (QLabel *l : lblDetalle) {
+            const QString tag = tagDe(l);
+            const bool vista = tag.startsWith(QLatin1String("V_TA_"), Qt::CaseInsensitive);
+            const bool tabla = tag.startsWith(QLatin1String("TA_"), Qt::CaseInsensitive);
+            if (!vista && !tabla)
+                continue;
+            if (tagCaja.compare(tag, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString codigo = platform::Trim(caja->text());
+            const QString clave = vista ? campoDe(caja) : QStringLiteral("CODIGO");
+            if (codigo.isEmpty()) {
+                l->setText(QStringLiteral("..."));
+                continue;
+            }
+            ado::Recordset rs;
+            if (data::gDB().ExisteEnTabla(tag, codigo, clave, &rs)) {
+                const QString columna = es(tag, "V_TA_VENDEDORES") ? QStringLiteral("NOMBRE")
+                                                                   : QStringLiteral("DESCRIPCION");
+                l->setText(platform::Trim(
+                    suite::utilGeneral().ValorNoNulo(rs.value(columna)).toString()));
+                data::gDB().CierraRecordset(rs);
+            } else {
+                Mensaje = QStringLiteral("CODIGO INCORRECTO");
+                HayError = true;
+                return;
+            }
+        }
+    } catch (const platform::VbError &e) {
+        // The box's validation shows the failure, without a text of its own.
+        qCWarning(lcAccountDetail) << "BuscarDetalle:" << Campo << e.Number << e.Description;
+        HayError = true;
+    }
+}
+
+// ---- Validation ------------------------------------------------------------------------------
+
+void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
+{
+    QString mensaje;
+    QString texto;
+    QString columna;
+    platform::RunSteps(
+        {
+            [&] {
+                HayError = false;
+                texto = platform::Trim(qobject_cast<QLineEdit *>(Campo)->text());
+                columna = campoDe(Campo);
+            },
+            [&] {
+                if (!es(columna, "CODIGO"))
+                    return;
+                if (FormaIndependiente) {
+                    startup::gCuentaActual = texto;
+                    ado::Recordset cuenta;
+                    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), texto,
+                                                   QStringLiteral("CODIGO"), &cuenta)) {
+                        LblTitulo->setText(QStringLiteral("..."));
+                        mensaje = QStringLiteral("La cuenta ingresada no existe!!!");
+                        HayError = true;
+                        return;
+                    }
+                    const suite::UtilGeneral &u = suite::utilGeneral();
+                    LblTitulo->setText(platform::Trim(
+                        u.ValorNoNulo(cuenta.value(QStringLiteral("Descripcion"))).toString()));
+                    const QString tipoVista = platform::Trim(
+                        u.ValorNoNulo(cuenta.value(QStringLiteral("TIPOVISTA"))).toString());
+                    const QVariant titulo = cuenta.value(QStringLiteral("Titulo"));
+                    const bool esTitulo = !titulo.isNull() && titulo.toInt() != 0;
+                    data::gDB().CierraRecordset(cuenta);
+                    const bool usaDatos =
+                        es(platform::Trim(startup::Cfg(QStringLiteral("USADATOSADIC"))), "SI");
+                    if (tipoVista.isEmpty() || !usaDatos || esTitulo) {
+                        mensaje = QStringLiteral("La cuenta Ingresada no pertenece a ningún "
+                                                 "rango de datos adicionales!!!");
+                        HayError = true;
+                        return;
+                    }
+                    const bool hayFila = data::gDB().ExisteEnTabla(
+                        NombreTabla, texto, QStringLiteral("Codigo"), &rsDatos, 8, QString(),
+                        false);
+                    if (!hayFila) {
+                        Nuevo = true;
+                        Modificando = false;
+                        Borrando = false;
+                        if (!Grabando) {
+                            // A new account starts from empty boxes and the bare custom
+                            // fields, never from the account typed before.
+                            suite::utilForm().BorraCampos(this, 1);
+                            txt(0)->setText(texto);
+                            for (QLabel *l : lblDetalle)
+                                l->setText(QStringLiteral("..."));
+                            AsignarPersonalizados(MSFlexGrid1, rsDatos);
+                        }
+                    } else {
+                        Modificando = true;
+                        Nuevo = false;
+                        Borrando = false;
+                        if (!Grabando)
+                            CargarDatos();
+                    }
+                    DetalleOn(true);
+                } else {
+                    LblTitulo->setText(platform::Trim(
+                        data::gDB()
+                            .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
+                                        QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
+                            .toString()));
+                }
+                if (!HayError)
+                    DeterminaVista(texto);
+            },
+            [&] {
+                static const char *const requeridos[] = {"CALLE",     "NUMERO",
+                                                         "CPOSTAL",   "LOCALIDAD",
+                                                         "PROVINCIA", "PAIS",
+                                                         "NUMERO_DOCUMENTO"};
+                for (const char *r : requeridos) {
+                    if (!es(columna, r))
+                        continue;
+                    if (texto.isEmpty()) {
+                        mensaje = QStringLiteral("Debe ingresar el campo : ") + Campo->toolTip();
+                        HayError = true;
+                    } else if (es(columna, "NUMERO_DOCUMENTO") && texto.size() != 13) {
+                        mensaje = QStringLiteral("La C.U.I.T. debe tener 13 caracteres");
+                        HayError = true;
+                    }
+                }
+            },
+            [&] {
+                if (mensaje.isEmpty() && !tagDe(Campo).isEmpty())
+                    BuscarDetalle(columna, mensaje);
+            },
+            [&] {
+                if (!HayError)
+                    return;
+                aviso(mensaje);
+                mensaje.clear();
+                txt(Index)->setFocus();
+            },
+        },
+        manejador("Campo_valida"));
+}
+
+bool frmPLANORADIC::ValidaCampos()
+{
+    HayError = false;
+    for (int i = 0; i < txtFields.size(); ++i) {
+        // A box the account's view hides cannot be corrected by the user, and the save
+        // writes it as Null: it is not checked.
+        if (txtFields[i]->isHidden())
+            continue;
+        Campo_valida(i, txtFields[i]);
+        if (HayError)
+            return false;
+    }
+    return true;
+}
+
+// ---- The view of the account's range -------------------------------------------------------
+
+void frmPLANORADIC::DeterminaVista(const QString &Cuenta)
+{
+    std::optional<QString> vista;
+    QStringList captions;
+    platform::RunSteps(
+        {
+            [&] { vista = VistaDeCuenta(leeRangos(QString()), Cuenta); },
+            [&] {
+                if (!vista)
+                    return;
+                ado::Recordset rs;
+                data::gDB().AbrirRecordset(
+                    QStringLiteral("SELECT Campo FROM TA_VISTAS WHERE LTRIM(RTRIM(NOMBRE)) = ")
+                        + data::quotedLiteral(*vista),
+                    rs);
+                for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
+                    captions << platform::Trim(
+                        suite::utilGeneral().ValorNoNulo(rs.Fields(0).Value()).toString());
+                data::gDB().CierraRecordset(rs);
+            },
+            [&] {
+                if (!vista)
+                    return;
+                const CamposVista campos = CamposDeVista(captions);
+                if (campos.ninguno) {
+                    FrmMasDatos->setEnabled(false);
+                    return;
+                }
+                FrmMasDatos->setEnabled(true);
+                const auto muestra = [&](const char *campo, int label, bool visible) {
+                    txt(IndiceDe(QLatin1String(campo)))->setVisible(visible);
+                    Label1[size_t(label)]->setVisible(visible);
+                };
+                muestra("IDCOND_Cpra_Vta", 0, campos.condicion);
+                muestra("LIMITE_CREDITO", 3, campos.limite);
+                muestra("IDCATEGORIA", 1, campos.categoria);
+            },
+        },
+        manejador("DeterminaVista"));
+}
+
+QString frmPLANORADIC::Rangos_Adicionales()
+{
+    QString condicion;
+    platform::RunSteps(
+        {[&] { condicion = CondicionRangos(leeRangos(QStringLiteral(" ORDER BY DESCRIPCION"))); }},
+        manejador("Form_Unload"));
+    return condicion;
+}
+
+// ---- F5: the look-up window ----------------------------------------------------------------
+
+void frmPLANORADIC::ConsultarCampo()
+{
+    QLineEdit *caja = txt(CampoActual);
+    if (!caja)
+        return;
+    BusquedaCodigo1->hide();
+    QString tabla = tagDe(caja);
+    QString descripcion;
+    QString codigo;
+    QString extra;
+    QString condicion;
+    query::QConsulta(tabla, descripcion, codigo, extra, true, condicion);
+    caja->setText(platform::Trim(codigo));
+    Campo_valida(CampoActual, caja);
+}
+
+// ---- Save and delete -------------------------------------------------------------------------
+
+void frmPLANORADIC::escribeCajas()
+{
+    for (int i = 0; i < txtFields.size(); ++i) {
+        QLineEdit *caja = txt(i);
+        const QString campo = campoDe(caja);
+        if (campo.isEmpty() || !rsDatos.hasField(campo))
+            continue;
+        ado::Field &f = rsDatos.Fields(campo);
+        ColumnaDestino columna{campo, f.Type(), f.DefinedSize(), caja->isHidden()};
+        try {
+            f.setValue(ValorDeCaja(columna, caja->text()));
+        } catch (const platform::VbError &e) {
+            if (e.Number != kErrConversion && e.Number != ado::adErrConversion)
+                throw;
+            suite::utilGeneral().MuestraEspera(false);
+            HayError = true;
+            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
+                                            "1) Ha ingresado letras donde debe ingresar "
+                                            "numeros\n\n"
+                                            "2) Debe ingresar una fecha y el formato es "
+                                            "incorrecto\n\n"
+                                            "En el campo: ")
+                                 + tagDe(caja) + u'/' + campo,
+                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+            throw;
+        }
+    }
+}
+
+void frmPLANORADIC::ActualizarDatos()
+{
+    enum Paso { Otro, Escritura };
+    Paso paso = Otro;
+    bool escrito = false;
+    bool conversion = false;
+    const bool nuevo = Nuevo;
+    const bool borrando = !Nuevo && !Modificando && Borrando;
+    QString codigo;
+    const auto ahora = [] {
+        // The shared time-stamp format, as the database interface converts it.
+        return QVariant(*platform::DateTimeFromText(
+            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+    };
+    std::vector<platform::Step> pasos;
+    if (borrando) {
+        pasos = {[&] { borraFila(); }};
+    } else {
+        pasos = {
+            [&] {
+                if (nuevo) {
+                    rsDatos.AddNew();
+                    rsDatos.Fields(QStringLiteral("fechahora_grabacion")).setValue(ahora());
+                } else if (Modificando) {
+                    rsDatos.Fields(QStringLiteral("fechahora_modificacion")).setValue(ahora());
+                }
+            },
+            [&] {
+                if (!nuevo && !Modificando)
+                    return;
+                try {
+                    escribeCajas();
+                } catch (const platform::VbError &e) {
+                    if (e.Number == kErrConversion || e.Number == ado::adErrConversion) {
+                        conversion = true;
+                        return;
+                    }
+                    throw;
+                }
+            },
+            [&] {
+                if (conversion || (!nuevo && !Modificando))
+                    return;
+                codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
+                const QString tipo = platform::Trim(
+                    data::gDB()
+                        .DatosTabla(QStringLiteral("PLANOR"), codigo, QStringLiteral("TIPOVISTA"),
+                                    QStringLiteral("CODIGO"))
+                        .toString());
+                QString clase;
+                if (es(tipo, "CL"))
+                    clase = startup::Cfg(QStringLiteral("ClaseDePrecioDefault"));
+                else if (es(tipo, "PR"))
+                    clase = startup::Cfg(QStringLiteral("ClaseDePrecioDefaultCompras"));
+                else
+                    return;
+                const QString t = platform::Trim(clase);
+                rsDatos.Fields(QStringLiteral("CLASE"))
+                    .setValue(t.isEmpty() ? QVariant() : QVariant(t));
+            },
+            [&] {
+                if (!conversion && (nuevo || Modificando))
+                    GrabarPersonalizados(MSFlexGrid1, rsDatos);
+            },
+            [&] {
+                if (conversion)
+                    return;
+                if (!nuevo && !Modificando) {
+                    LimpiarFormulario();
+                    return;
+                }
+                paso = Escritura;
+                rsDatos.Update();
+                escrito = true;
+                paso = Otro;
+            },
+            [&] {
+                // Only a committed row reaches the other databases.
+                if (escrito)
+                    replication::ActualizaGEmpresas(NombreTabla, replication::ReplicaGraba,
+                                                    data::quotedLiteral(codigo));
+            },
+            [&] {
+                if (escrito)
+                    LimpiarFormulario();
+            },
+        };
+    }
+    platform::RunSteps(pasos, [&](const platform::VbError &e) {
+        suite::utilGeneral().MuestraEspera(false);
+        HayError = true;
+        int respuesta = suite::utilGeneral().TrataError(e, std::nullopt,
+                                                        QStringLiteral("ActualizarDatos"));
+        if (paso == Escritura && respuesta != platform::ActionRetry) {
+            // A row that was not written is not skipped over: the save ends, the window
+            // keeps the typed data and nothing is repeated elsewhere.
+            respuesta = 0;
+            paso = Otro;
+        }
+        return respuesta;
+    });
+    if (conversion || (!escrito && !borrando && (nuevo || Modificando))) {
+        HayError = true;
+        try {
+            if (rsDatos.State() == ado::adStateOpen && rsDatos.EditMode() != ado::adEditNone)
+                rsDatos.CancelUpdate();
+        } catch (const platform::VbError &e) {
+            qCWarning(lcAccountDetail) << "ActualizarDatos: cancel:" << e.Number
+                                       << e.Description;
+        }
+    }
+}
+
+void frmPLANORADIC::borraFila()
+{
+    // Only a row loaded before the command is deleted; an empty window or an account
+    // without a row deletes nothing.
+    const bool habiaFila = m_borraFilaCargada;
+    QString codigo;
+    bool borrada = false;
+    platform::RunSteps(
+        {
+            [&] {
+                if (!habiaFila || rsDatos.State() != ado::adStateOpen || rsDatos.EOF_()
+                    || rsDatos.BOF())
+                    return;
+                codigo = platform::Trim(
+                    suite::utilGeneral().ValorNoNulo(rsDatos.value(QStringLiteral("CODIGO")))
+                        .toString());
+                rsDatos.Delete();
+                borrada = true;
+            },
+            [&] {
+                if (borrada)
+                    replication::ActualizaGEmpresas(NombreTabla, replication::ReplicaBorra,
+                                                    data::quotedLiteral(codigo));
+            },
+        },
+        [&](const platform::VbError &e) {
+            suite::utilGeneral().MuestraEspera(false);
+            HayError = true;
+            const int r = suite::utilGeneral().TrataError(e, std::nullopt,
+                                                          QStringLiteral("ActualizarDatos"));
+            // A deletion that failed is never repeated in the other databases.
+            return borrada || r == platform::ActionRetry ? r : 0;
+        });
+    LimpiarFormulario();
+}
+
+} // namespace account_detail

@@ -1,0 +1,262 @@
+// The additional-data window's command doors and keyboard: the command bar's click, the
+// window's key preview that hands function keys to the bar, the boxes' focus and keys that
+// validate, advance and feed the look-up control, and a code picked in the look-up list.
+
+#include "frmPLANORADIC.h"
+
+#include "Log.h"
+
+#include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "lookup/BusquedaCodigo.h"
+#include "lookup/Rt_BusquedaCodigo.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "startup/Lanzador.h"
+#include "suite/UtilGeneral.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <functional>
+
+namespace account_detail {
+
+namespace {
+
+constexpr int vbKeyEscape = 27;
+constexpr int vbKeyF5 = 116;
+
+// A box with the focus is painted cyan, white again when left.
+void pintaFoco(QWidget *caja, bool foco)
+{
+    QPalette p = caja->palette();
+    p.setColor(QPalette::Base, foco ? QColor(0, 255, 255) : QColor(Qt::white));
+    caja->setPalette(p);
+}
+
+// One step of a pick's handling: a failing one is logged and the next still runs.
+void pasoSinError(const char *que, const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        qCWarning(lcAccountDetail) << "picked code:" << que << e.Number << e.Description;
+    }
+}
+
+} // namespace
+
+// ---- Commands --------------------------------------------------------------------------------
+
+void frmPLANORADIC::UtilVex1_Click(QString &Texto)
+{
+    const QString palabra = Texto.toUpper();
+    const auto es = [&](const char *p) { return palabra == QLatin1String(p); };
+    std::vector<platform::Step> pasos;
+    if (es("NUEVO")) {
+        pasos = {
+            [&] { LimpiarFormulario(); },
+            [&] {
+                Nuevo = true;
+                Borrando = false;
+                Modificando = false;
+            },
+            [&] { txt(0)->setFocus(); },
+        };
+    } else if (es("BORRAR")) {
+        pasos = {[&] {
+            const int r = platform::MsgBox(QStringLiteral("Confirma la baja de este registro?"),
+                                           platform::vbYesNo | platform::vbExclamation
+                                               | platform::vbDefaultButton2,
+                                           QStringLiteral("Atención!"));
+            if (r != platform::vbYes)
+                return;
+            m_borraFilaCargada = Modificando && !Nuevo;
+            Borrando = true;
+            Nuevo = false;
+            Modificando = false;
+            ActualizarDatos();
+        }};
+    } else if (es("GRABAR")) {
+        pasos = {[&] {
+            Grabando = true;
+            if (ValidaCampos())
+                ActualizarDatos();
+            Grabando = false;
+            if (HayError)
+                return;
+            if (!FormaIndependiente) {
+                cierraVentana();
+                return;
+            }
+            LimpiarFormulario();
+            txt(0)->setFocus();
+        }};
+    } else if (es("CONSULTAR")) {
+        pasos = {[&] { ConsultarCampo(); }};
+    } else if (es("REPORTE")) {
+        pasos = {[&] { startup::LlamarReporteExterno(QStringLiteral("Rp_PlanCtas")); }};
+    } else if (es("CERRAR")) {
+        pasos = {[&] { cierraVentana(); }};
+    } else if (es("CANCELAR")) {
+        pasos = {[&] {
+            if (!FormaIndependiente) {
+                cierraVentana();
+                return;
+            }
+            LimpiarFormulario();
+            txt(0)->setFocus();
+        }};
+    }
+    // PLANILLA and words this window does not know do nothing.
+    platform::RunSteps(pasos, [](const platform::VbError &e) {
+        return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
+    });
+}
+
+void frmPLANORADIC::cierraVentana()
+{
+    close();
+}
+
+// ---- The window's key preview ------------------------------------------------------------------
+
+bool frmPLANORADIC::esTeclaNueva(QObject *receptor, QEvent *evento)
+{
+    // A key the focused control leaves unhandled travels up to its parents; it is the same
+    // event reaching an ancestor of the control that had it.
+    if (evento == m_ultimaTecla && m_receptorTecla && receptor != m_receptorTecla
+        && receptor->isWidgetType() && m_receptorTecla->isWidgetType()
+        && static_cast<QWidget *>(receptor)->isAncestorOf(
+            static_cast<QWidget *>(m_receptorTecla.data())))
+        return false;
+    m_ultimaTecla = evento;
+    m_receptorTecla = receptor;
+    return true;
+}
+
+void frmPLANORADIC::Form_KeyDown(int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    if (BusquedaCodigo1->isVisible()) {
+        if (KeyCode != vbKeyF5)
+            return;
+        if (QLineEdit *caja = txt(CampoActual))
+            caja->setText(BusquedaCodigo1->TextoIngresado);
+    }
+    // Esc while a custom field is being edited drops that edit only; it never cancels or
+    // closes the window with the rest of the typed data.
+    if (KeyCode == vbKeyEscape && TxtEdit->isVisible())
+        return;
+    UtilVex1->KeyAnalisis(KeyCode);
+}
+
+int frmPLANORADIC::indiceCaja(const QObject *control) const
+{
+    for (int i = 0; i < txtFields.size(); ++i)
+        if (txtFields[i] == control)
+            return i;
+    return -1;
+}
+
+bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this || m_descargada)
+        return QWidget::eventFilter(watched, event);
+    const int indice = indiceCaja(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!esTeclaNueva(watched, event))
+            break;
+        QPointer<frmPLANORADIC> vivo(this);
+        Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
+        // A command may have closed the window or moved the focus away.
+        if (!vivo || m_descargada)
+            return true;
+        if (indice >= 0) {
+            txtFields_KeyDown(indice, lookup::CodigoTecla(*k), int(k->modifiers()));
+            break;
+        }
+        if (watched == MSFlexGrid1)
+            return teclaGrilla(event);
+        if (watched == TxtEdit)
+            return teclaEditor(event);
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        // The pressed key is over: the next press is a new key even when it reuses the
+        // same event object.
+        m_ultimaTecla = nullptr;
+        if (indice >= 0 && !k->isAutoRepeat())
+            txtFields_KeyUp(indice, lookup::CodigoTecla(*k), int(k->modifiers()));
+        break;
+    }
+    case QEvent::FocusIn:
+        if (indice >= 0) {
+            CampoActual = indice;
+            UtilVex1->ConsultaEnabled(
+                !txtFields[indice]->property(suite::UtilForm::PropTag).toString().trimmed()
+                     .isEmpty());
+            pintaFoco(txtFields[indice], true);
+        } else if (watched == MSFlexGrid1) {
+            confirmaEdicion();
+        }
+        break;
+    case QEvent::FocusOut:
+        if (indice >= 0)
+            pintaFoco(txtFields[indice], false);
+        break;
+    case QEvent::MouseButtonPress:
+        if (indice >= 0)
+            CampoActual = indice;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- The boxes ----------------------------------------------------------------------------------
+
+void frmPLANORADIC::txtFields_KeyDown(int Index, int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    const auto &uf = suite::utilForm();
+    QLineEdit *caja = txt(Index);
+    BusquedaCodigo1->CodigoAnt = caja->text();
+    if (!uf.EsTeclaAvance(KeyCode))
+        return;
+    Campo_valida(Index, caja);
+    // Started alone, the account box stays where it is: the loaded account is edited next.
+    if (!HayError && !(Index == 0 && FormaIndependiente))
+        uf.AvanzaCampo(KeyCode, caja);
+}
+
+void frmPLANORADIC::txtFields_KeyUp(int Index, int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    QLineEdit *caja = txt(Index);
+    BusquedaCodigo1->gConnString(data::gDB().gConnString);
+    BusquedaCodigo1->Buscar = caja->text();
+    lookup::ActivaBusquedaCodigo(*BusquedaCodigo1, *caja, KeyCode, QStringLiteral("0"));
+}
+
+void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()
+{
+    QLineEdit *caja = txt(CampoActual);
+    if (!caja)
+        return;
+    const auto paso = pasoSinError;
+    paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
+    paso("focus", [&] { caja->setFocus(); });
+    paso("enter", [&] { txtFields_KeyDown(CampoActual, 13, 0); });
+    paso("hide", [&] { BusquedaCodigo1->hide(); });
+}
+
+} // namespace account_detail

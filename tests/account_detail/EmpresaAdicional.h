@@ -1,0 +1,180 @@
+#pragma once
+
+// The demo company with its points of sale and group, opened as the program opens it, for
+// tests that drive the additional-data window as a user meets it. The databases are built
+// once per run and copied fresh for each test; further rows can be added to the company
+// before it opens.
+
+#include "ScriptedDialogs.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+
+#include "account_detail/frmPLANORADIC.h"
+#include "ado/EmbeddedStore.h"
+#include "data/DB_Dll.h"
+#include "db/DemoCompany.h"
+#include "query/Lib_ClsCons3.h"
+#include "replication/ModGruposEmp.h"
+#include "startup/KXStuffContable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+class EmpresaAdicional {
+public:
+    static inline const QStringList kDestinos = {QStringLiteral("DEMO_PV1"),
+                                                 QStringLiteral("DEMO_PV2"),
+                                                 QStringLiteral("DEMO_GRUPO")};
+
+    explicit EmpresaAdicional(const QStringList &datos = {})
+    {
+        restablece();
+        const QString origen = plantilla();
+        for (const db::DemoDatabase &d : db::demoDatabases())
+            QFile::copy(origen + d.name + QStringLiteral(".sqlite"),
+                        db.folder() + d.name + QStringLiteral(".sqlite"));
+        for (const QString &sql : datos)
+            ejecuta(sql);
+        startup::FijaLineaComando(QStringLiteral("@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;"
+                                                 "@Password=;@UsuarioLogeado=demo;@Caja=1;"));
+        startup::IniciaSistema();
+        query::gConsulta().gConnString = data::gDB().gConnString;
+    }
+    ~EmpresaAdicional()
+    {
+        delete ventana.data();
+        restablece();
+    }
+    EmpresaAdicional(const EmpresaAdicional &) = delete;
+    EmpresaAdicional &operator=(const EmpresaAdicional &) = delete;
+
+    // The window started alone, shown and active (focus events need an active window).
+    account_detail::frmPLANORADIC &abreSola()
+    {
+        ventana = &account_detail::frmPLANORADIC::instancia();
+        ventana->FormaIndependiente = true;
+        return muestra();
+    }
+    // The window opened by the main window for an account.
+    account_detail::frmPLANORADIC &abreParaCuenta(const QString &cuenta)
+    {
+        startup::gCuentaActual = cuenta;
+        ventana = &account_detail::frmPLANORADIC::MuestraParaCuentaActual();
+        return muestra();
+    }
+
+    QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        auto cn = db.open(base);
+        ado::Recordset rs = cn->Execute(sql);
+        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+    }
+    // Every row, its columns joined by "|", Null written as "<null>".
+    QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        auto cn = db.open(base);
+        ado::Recordset rs = cn->Execute(sql);
+        QStringList out;
+        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+            QStringList cols;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const QVariant v = rs.Fields(i).Value();
+                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+    void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
+    {
+        db.open(base)->Execute(sql);
+    }
+
+    static QString config(const QString &clave, const QString &valor)
+    {
+        return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%2' WHERE CLAVE = '%1'")
+            .arg(clave, valor);
+    }
+    // A postable account of the chart with its view type.
+    static QString cuenta(const QString &codigo, const QString &nombre, const QString &tipoVista,
+                          int titulo = 0)
+    {
+        return QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA, "
+                              "BLOQUEO, TipoVista) VALUES ('%1', '%2', %3, 0, 0, '%4')")
+            .arg(codigo, nombre)
+            .arg(titulo)
+            .arg(tipoVista);
+    }
+
+    // Every box is answered by the script; an unexpected one fails the test.
+    testsupport::ScriptedDialogs dialogos;
+    testsupport::TestEnv env;
+    testsupport::TestDb db;
+    QPointer<account_detail::frmPLANORADIC> ventana;
+
+private:
+    account_detail::frmPLANORADIC &muestra()
+    {
+        ventana->show();
+        ventana->activateWindow();
+        if (!QTest::qWaitForWindowActive(ventana))
+            qWarning("the additional-data window did not become active");
+        return *ventana;
+    }
+
+    static void restablece()
+    {
+        replication::CierraDestinos();
+        data::resetInstances();
+        startup::FijaLineaComando(QString());
+        startup::InvalidaCacheCfg();
+        startup::gUsuarioActivo.clear();
+        startup::gCaja.clear();
+        startup::gCuentaActual.clear();
+        startup::gTablaConfiguracion.clear();
+    }
+
+    // The demo databases, built once per run in a folder of their own.
+    static QString plantilla()
+    {
+        static QTemporaryDir dir;
+        static bool hecha = false;
+        const QString carpeta = dir.path() + QLatin1Char('/');
+        if (!hecha) {
+            const QString actual = ado::EmbeddedStore::folder();
+            ado::EmbeddedStore::setFolder(carpeta);
+            for (const db::DemoDatabase &d : db::demoDatabases())
+                ado::EmbeddedStore::createDatabase(
+                    d.name, db::schemaScripts(d.kind) + db::demoScripts(d.kind));
+            ado::EmbeddedStore::setFolder(actual);
+            hecha = true;
+        }
+        return carpeta;
+    }
+};
+
+namespace adicional {
+
+// Types into a box as a user does: a code box opens its look-up list at the first key, where
+// the rest is typed and Enter hands the code back to the box, which validates it; a plain
+// box takes the text and Enter validates it and moves on.
+inline void escribe(QLineEdit *caja, const QString &texto)
+{
+    caja->setFocus();
+    caja->selectAll();
+    if (texto.isEmpty()) {
+        QTest::keyClick(caja, Qt::Key_Delete);
+        QTest::keyClick(caja, Qt::Key_Return);
+        return;
+    }
+    QTest::keyClicks(caja, texto.left(1));
+    QWidget *donde = QApplication::focusWidget();
+    QTest::keyClicks(donde, texto.mid(1));
+    QTest::keyClick(donde, Qt::Key_Return);
+}
+
+} // namespace adicional

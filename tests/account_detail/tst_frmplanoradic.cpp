@@ -1,0 +1,413 @@
+// The additional-data window driven as a user meets it: accounts typed into the window
+// started alone, the view of each range, a row with custom fields saved, changed and deleted
+// and checked in the company, its points of sale and its group, a save that fails, the
+// window opened for the main window's account, and the closing that ends the program.
+
+#include "EmpresaAdicional.h"
+#include "TestRegistry.h"
+
+#include "account_detail/frmPLANORADIC.h"
+#include "commandbar/UtilVex.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "shell/Mod_Planor.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using account_detail::frmPLANORADIC;
+
+namespace {
+
+// A comparison inside a loop over the databases, naming the database that differs.
+#define QCOMPARE_WITH_BASE(actual, expected)                                                     \
+    do {                                                                                          \
+        const auto a_ = (actual);                                                                 \
+        const auto e_ = (expected);                                                               \
+        QVERIFY2(a_ == e_, qPrintable(base + QStringLiteral(": ") + QVariant(a_).toString()));   \
+    } while (false)
+
+const char *const kAvisoRango =
+    "La cuenta Ingresada no pertenece a ningún rango de datos adicionales!!!";
+
+QLineEdit *caja(frmPLANORADIC &w, const char *campo)
+{
+    return w.txt(w.IndiceDe(QLatin1String(campo)));
+}
+
+// The custom-field grid as "name=value" pairs.
+QStringList grilla(frmPLANORADIC &w)
+{
+    QStringList out;
+    for (int f = 0; f < w.MSFlexGrid1->rowCount(); ++f)
+        out << w.MSFlexGrid1->item(f, 0)->text() + u'=' + w.MSFlexGrid1->item(f, 1)->text();
+    return out;
+}
+
+// Selects a grid row and types a value into its cell, ending with Enter.
+void escribeCelda(frmPLANORADIC &w, int fila, const QString &texto)
+{
+    w.SSTab1->setCurrentIndex(2);
+    w.MSFlexGrid1->setFocus();
+    w.MSFlexGrid1->setCurrentCell(fila, 1);
+    QTest::keyClicks(w.MSFlexGrid1, texto.left(1));
+    QTest::keyClicks(w.TxtEdit, texto.mid(1));
+    QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+}
+
+// The PLANORADIC row of an account in a database, or empty.
+QStringList fila(EmpresaAdicional &e, const QString &codigo, const QString &base)
+{
+    return e.filas(QStringLiteral("SELECT CODIGO, CALLE, PROVINCIA, IDCATEGORIA, "
+                                  "IDCOND_Cpra_Vta, LIMITE_CREDITO, P_Rubro, P_PaginaWeb "
+                                  "FROM PLANORADIC WHERE CODIGO = '%1'")
+                       .arg(codigo),
+                   base);
+}
+
+} // namespace
+
+class TstFrmPlanorAdic : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Started alone, each account typed shows the view of its range, or the notice that
+    // keeps the data boxes closed.
+    void vistaPorRango_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QStringList>("datos");
+        QTest::addColumn<QString>("aviso");
+        // Condition, limit and category shown; the frame of tab 1 enabled.
+        QTest::addColumn<QString>("vista");
+
+        const QString rango = QStringLiteral(
+            "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION, [CUENTA-DESDE], [CUENTA-HASTA], "
+            "Vista) VALUES ('%1', '%2', '%3', '%4')");
+        QTest::newRow("cliente") << "11030101001" << QStringList() << "" << "1111";
+        QTest::newRow("proveedor") << "21010101001" << QStringList() << "" << "1001";
+        QTest::newRow("no existe") << "99999999999" << QStringList()
+                                   << "La cuenta ingresada no existe!!!" << "";
+        QTest::newRow("titulo") << "11030101" << QStringList() << kAvisoRango << "";
+        QTest::newRow("sin tipo de vista") << "11010101" << QStringList() << kAvisoRango << "";
+        QTest::newRow("sin datos adicionales")
+            << "11030101001" << QStringList{EmpresaAdicional::config("USADATOSADIC", "NO")}
+            << kAvisoRango << "";
+        QTest::newRow("vista sin campos")
+            << "41010101001"
+            << QStringList{EmpresaAdicional::cuenta("41010101001", "Otro", "OT"),
+                           rango.arg("Otros", "41010101001", "41010101999", "VACIA")}
+            << "" << "1110";
+        QTest::newRow("solo categoria, sin importar mayusculas")
+            << "41020101001"
+            << QStringList{EmpresaAdicional::cuenta("41020101001", "Socio", "SO"),
+                           rango.arg("Socios", " 41020101001", "41020101999 ", "socios"),
+                           "INSERT INTO TA_VISTAS (NOMBRE, Campo, TipoVista) "
+                           "VALUES ('SOCIOS', 'CATEGORÍA', 'SO')"}
+            << "" << "0011";
+        QTest::newRow("fuera de todo rango")
+            << "41030101001" << QStringList{EmpresaAdicional::cuenta("41030101001", "Suelto", "CL")}
+            << "" << "1111";
+    }
+    void vistaPorRango()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QStringList, datos);
+        QFETCH(QString, aviso);
+        QFETCH(QString, vista);
+        EmpresaAdicional e(datos);
+        frmPLANORADIC &w = e.abreSola();
+        QVERIFY(w.txt(0)->isEnabled() && !w.txt(1)->isEnabled());
+        QVERIFY(!w.SSTab1->isTabEnabled(1) && !w.SSTab1->isTabEnabled(2));
+        if (!aviso.isEmpty())
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        adicional::escribe(w.txt(0), cuenta);
+        QVERIFY(e.dialogos.allUsed());
+        if (!aviso.isEmpty()) {
+            QCOMPARE(e.dialogos.last().title, QStringLiteral("Aviso al operador..."));
+            QVERIFY(!w.txt(1)->isEnabled() && w.txt(0)->isEnabled());
+            QVERIFY(!w.SSTab1->isTabEnabled(1));
+            if (cuenta == QLatin1String("99999999999"))
+                QCOMPARE(w.LblTitulo->text(), QStringLiteral("..."));
+            return;
+        }
+        QVERIFY(w.txt(1)->isEnabled() && !w.txt(0)->isEnabled());
+        QVERIFY(w.SSTab1->isTabEnabled(1) && w.SSTab1->isTabEnabled(2));
+        QCOMPARE(startup::gCuentaActual, cuenta);
+        const auto si = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+        const QString real = QString() + si(!caja(w, "IDCOND_Cpra_Vta")->isHidden())
+            + si(!caja(w, "LIMITE_CREDITO")->isHidden()) + si(!caja(w, "IDCATEGORIA")->isHidden())
+            + si(w.FrmMasDatos->isEnabled());
+        QCOMPARE(real, vista);
+        QCOMPARE(w.Label1[1]->isHidden(), caja(w, "IDCATEGORIA")->isHidden());
+        QCOMPARE(w.Label1[3]->isHidden(), caja(w, "LIMITE_CREDITO")->isHidden());
+    }
+
+    // An account with a row shows it: boxes, description labels and custom fields.
+    void cargaCuentaConFila()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QVERIFY(w.Modificando && !w.Nuevo);
+        QCOMPARE(w.LblTitulo->text(), QStringLiteral("Distribuidora del Sur S.A."));
+        QCOMPARE(caja(w, "CALLE")->text(), QStringLiteral("San Martín"));
+        QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("Santa Fe"));
+        QCOMPARE(w.lblDetalle[2]->text(), QStringLiteral("CUIT"));
+        QCOMPARE(w.lblDetalle[5]->text(), QStringLiteral("Cliente Preferencial"));
+        QCOMPARE(w.lblDetalle[8]->text(), QStringLiteral("Ana Morales"));
+        QCOMPARE(w.lblDetalle[9]->text(), QStringLiteral("..."));
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Comercio", "P_PaginaWeb="}));
+        QCOMPARE(w.MSFlexGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("Campo"));
+        QCOMPARE(w.MSFlexGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("Valor"));
+
+        // Esc with an account loaded clears the window for the next account.
+        QTest::keyClick(w.txt(1), Qt::Key_Escape);
+        QVERIFY(!w.Modificando && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
+        QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("..."));
+    }
+
+    // A new row with custom fields typed key by key, saved, changed and deleted; each step
+    // checked in the company, its points of sale and its group.
+    void grabaCambiaYBorraFila()
+    {
+        const QString codigo = QStringLiteral("11030101900");
+        EmpresaAdicional e({EmpresaAdicional::cuenta(codigo, "Cliente Nuevo", "CL"),
+                            "UPDATE TA_CONFIGURACION SET VALOR = '3' "
+                            "WHERE CLAVE = 'ClaseDePrecioDefault'"});
+        frmPLANORADIC &w = e.abreSola();
+
+        // The account typed before leaves nothing behind in the next one's grid.
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QTest::keyClick(w.txt(1), Qt::Key_Escape);
+        adicional::escribe(w.txt(0), codigo);
+        QVERIFY(w.Nuevo && !w.Modificando);
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
+        QVERIFY(caja(w, "CALLE")->text().isEmpty());
+
+        adicional::escribe(caja(w, "CONTACTO"), QStringLiteral("Juan O'Brien"));
+        adicional::escribe(caja(w, "CALLE"), QStringLiteral("Av. Pellegrini"));
+        adicional::escribe(caja(w, "NUMERO"), QStringLiteral("1250"));
+        adicional::escribe(caja(w, "CPOSTAL"), QStringLiteral("2000"));
+        adicional::escribe(caja(w, "LOCALIDAD"), QStringLiteral("Rosario"));
+        adicional::escribe(caja(w, "PROVINCIA"), QStringLiteral("3"));
+        QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("Santa Fe"));
+        adicional::escribe(caja(w, "PAIS"), QStringLiteral("1"));
+        adicional::escribe(caja(w, "DOCUMENTO_TIPO"), QStringLiteral("80"));
+        adicional::escribe(caja(w, "NUMERO_DOCUMENTO"), QStringLiteral("30-71234567-1"));
+        adicional::escribe(caja(w, "IVA"), QStringLiteral("1"));
+        w.SSTab1->setCurrentIndex(1);
+        adicional::escribe(caja(w, "IDCOND_Cpra_Vta"), QStringLiteral("2"));
+        adicional::escribe(caja(w, "LIMITE_CREDITO"), QStringLiteral("5000"));
+        adicional::escribe(caja(w, "IDCATEGORIA"), QStringLiteral("B"));
+        QCOMPARE(w.lblDetalle[5]->text(), QStringLiteral("Cliente General"));
+        escribeCelda(w, 0, QStringLiteral("Mayorista"));
+        escribeCelda(w, 1, QStringLiteral("www.obrien.com.ar"));
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Mayorista", "P_PaginaWeb=www.obrien.com.ar"}));
+
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        const QStringList esperada{
+            codigo + "|Av. Pellegrini|   3|   B|   2|5000|Mayorista|www.obrien.com.ar"};
+        QCOMPARE(fila(e, codigo, "DEMO"), esperada);
+        for (const QString &base : EmpresaAdicional::kDestinos)
+            QCOMPARE(fila(e, codigo, base), esperada);
+        QCOMPARE(e.filas("SELECT CONTACTO, CLASE, fechahora_modificacion FROM PLANORADIC "
+                         "WHERE CODIGO = '" + codigo + "'"),
+                 QStringList{"Juan O'Brien|3|<null>"});
+        QVERIFY(!e.valor("SELECT fechahora_grabacion FROM PLANORADIC WHERE CODIGO = '"
+                         + codigo + "'")
+                     .isNull());
+        // Started alone, the saved window waits for the next account.
+        QVERIFY(w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty() && !w.Nuevo);
+
+        // Loaded again, changed in a custom field and saved: only the change time is set.
+        adicional::escribe(w.txt(0), codigo);
+        QVERIFY(w.Modificando);
+        QCOMPARE(caja(w, "CONTACTO")->text(), QStringLiteral("Juan O'Brien"));
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Mayorista", "P_PaginaWeb=www.obrien.com.ar"}));
+        escribeCelda(w, 0, QStringLiteral("Minorista"));
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+        QCOMPARE(fila(e, codigo, "DEMO_GRUPO").value(0).section(u'|', 6, 6),
+                 QStringLiteral("Minorista"));
+        QVERIFY(!e.valor("SELECT fechahora_modificacion FROM PLANORADIC WHERE CODIGO = '"
+                         + codigo + "'")
+                     .isNull());
+
+        // BORRAR answered No changes nothing; Yes deletes the row everywhere.
+        adicional::escribe(w.txt(0), codigo);
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbNo);
+        QTest::keyClick(w.txt(1), Qt::Key_F10);
+        QCOMPARE(fila(e, codigo, "DEMO").size(), 1);
+        QVERIFY(w.Modificando);
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
+        QTest::keyClick(w.txt(1), Qt::Key_F10);
+        QCOMPARE(e.dialogos.last().title, QStringLiteral("Atención!"));
+        QVERIFY(fila(e, codigo, "DEMO").isEmpty());
+        for (const QString &base : EmpresaAdicional::kDestinos)
+            QVERIFY2(fila(e, codigo, base).isEmpty(), qPrintable(base));
+        QVERIFY(!w.Modificando && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
+
+        // On an empty window BORRAR deletes nothing, not even the record's stray row.
+        const QVariant antes = e.valor("SELECT COUNT(*) FROM PLANORADIC");
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
+        QTest::keyClick(w.txt(0), Qt::Key_F10);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORADIC"), antes);
+    }
+
+    // GRABAR refuses a missing required field or a short document number and writes
+    // nothing.
+    void validacionDetieneGrabar_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("calle") << "CALLE" << "" << "Debe ingresar el campo : Calle";
+        QTest::newRow("documento corto") << "NUMERO_DOCUMENTO" << "30-7123456-1"
+                                         << "La C.U.I.T. debe tener 13 caracteres";
+        QTest::newRow("provincia inexistente") << "PROVINCIA" << "99" << "CODIGO INCORRECTO";
+    }
+    void validacionDetieneGrabar()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QString, aviso);
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101002"));
+        const QStringList antes = fila(e, "11030101002", "DEMO");
+        QLineEdit *c = caja(w, qPrintable(campo));
+        c->setText(texto);
+        e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        QTest::keyClick(w.txt(1), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(c->hasFocus());
+        QVERIFY(w.Modificando && w.txt(1)->isEnabled());
+        QCOMPARE(fila(e, "11030101002", "DEMO"), antes);
+        QVERIFY(e.valor("SELECT fechahora_modificacion FROM PLANORADIC "
+                        "WHERE CODIGO = '11030101002'")
+                    .isNull());
+    }
+
+    // A save the database refuses (a custom value longer than its column) writes nothing
+    // here and repeats nothing elsewhere, whatever the error dialog is answered; the window
+    // keeps the typed data.
+    void grabacionFallidaNoCambiaNada_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("fila existente, seguir") << "11030101003" << int(platform::vbIgnore);
+        QTest::newRow("fila existente, abandonar") << "11030101003" << int(platform::vbAbort);
+        QTest::newRow("fila nueva, seguir") << "11030101901" << int(platform::vbIgnore);
+    }
+    void grabacionFallidaNoCambiaNada()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(int, respuesta);
+        EmpresaAdicional e({EmpresaAdicional::cuenta("11030101901", "Otro Cliente", "CL")});
+        QStringList antes;
+        for (const QString &b : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            antes << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), codigo);
+        if (w.Nuevo) {
+            w.txt(2)->setText("Mitre");
+            w.txt(3)->setText("10");
+            w.txt(6)->setText("2000");
+            w.txt(7)->setText("Rosario");
+            w.txt(8)->setText("3");
+            w.txt(9)->setText("1");
+            w.txt(12)->setText("30-71234567-1");
+        }
+        caja(w, "OBSERVACIONES")->setText("Cambiado");
+        escribeCelda(w, 0, QString(31, u'x'));
+        e.dialogos.expectMsgBox(QString(), respuesta);
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.HayError);
+        QStringList despues;
+        for (const QString &b : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            despues << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
+        QCOMPARE(despues, antes);
+        QCOMPARE(caja(w, "OBSERVACIONES")->text(), QStringLiteral("Cambiado"));
+        QCOMPARE(w.txt(0)->text(), codigo);
+        QVERIFY(w.txt(1)->isEnabled());
+
+        // Corrected, the same window saves.
+        escribeCelda(w, 0, QStringLiteral("Corto"));
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(fila(e, codigo, "DEMO_PV2").value(0).section(u'|', 6, 6), QStringLiteral("Corto"));
+    }
+
+    // Opened by the main window for its current account: the code is fixed, a save closes
+    // the window, and the view is the account's range's from the start.
+    void abiertaParaCuenta()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("21010101002"));
+        QVERIFY(!w.FormaIndependiente);
+        QCOMPARE(w.txt(0)->text(), QStringLiteral("21010101002"));
+        QVERIFY(!w.txt(0)->isEnabled() && w.txt(1)->isEnabled());
+        QCOMPARE(w.LblTitulo->text(), QStringLiteral("Mastellone Hnos. S.A."));
+        QVERIFY(caja(w, "IDCATEGORIA")->isHidden() && !caja(w, "IDCOND_Cpra_Vta")->isHidden());
+        QVERIFY(!w.UtilVex1->ItemEnabled("NUEVO") && w.UtilVex1->ItemEnabled("REPORTE"));
+        QVERIFY(!w.UtilVex1->ItemVisible("PLANILLA"));
+        QVERIFY(w.UtilVex1->ItemEnabled("CANCELAR") && w.UtilVex1->ItemEnabled("GRABAR"));
+
+        adicional::escribe(caja(w, "CONTACTO"), QStringLiteral("Entrega los martes"));
+        QTest::keyClick(caja(w, "CALLE"), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QTRY_VERIFY(!frmPLANORADIC::existe());
+        for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            QCOMPARE_WITH_BASE(e.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '21010101002'",
+                             base)
+                         .toString(),
+                     QStringLiteral("Entrega los martes"));
+        // A supplier's class comes from the purchases default.
+        QCOMPARE(e.valor("SELECT CLASE FROM PLANORADIC WHERE CODIGO = '21010101002'").toInt(), 1);
+
+        // An account without a row opens empty, with the bare custom fields; Esc closes it
+        // without ending the program.
+        QPointer<frmPLANORADIC> w2 = &e.abreParaCuenta(QStringLiteral("11030101002"));
+        QCOMPARE(caja(*w2, "CALLE")->text(), QStringLiteral("Belgrano"));
+        // Asked for another account, the window open for the first gives way.
+        frmPLANORADIC &w3 = e.abreParaCuenta(QStringLiteral("11010101"));
+        QTRY_VERIFY(w2.isNull());
+        QVERIFY(w3.Nuevo && caja(w3, "CALLE")->text().isEmpty());
+        QCOMPARE(grilla(w3), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
+        QTest::keyClick(w3.txt(1), Qt::Key_Escape);
+        QTRY_VERIFY(!frmPLANORADIC::existe());
+    }
+
+    // Started alone: Esc on an empty window closes it and ends the program, also when the
+    // program's start word opened it.
+    void cierreSolaTerminaPrograma()
+    {
+        EmpresaAdicional e;
+        startup::FijaLineaComando(QStringLiteral("@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;"
+                                                 "@Password=;@UsuarioLogeado=demo;@Caja=1; "
+                                                 "planoradic"));
+        shell::Main();
+        QVERIFY(frmPLANORADIC::existe());
+        frmPLANORADIC &w = frmPLANORADIC::instancia();
+        e.ventana = &w;
+        QVERIFY(w.FormaIndependiente && w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Plan General de Cuentas - Datos Adicionales -"));
+        QVERIFY(!w.UtilVex1->ItemEnabled("CANCELAR") && w.UtilVex1->ItemEnabled("NUEVO"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 QTest::keyClick(w.txt(0), Qt::Key_Escape));
+        QVERIFY(!frmPLANORADIC::existe());
+        QVERIFY(!w.isVisible());
+    }
+};
+
+PLANOR_TEST_CLASS(TstFrmPlanorAdic)
+#include "tst_frmplanoradic.moc"
