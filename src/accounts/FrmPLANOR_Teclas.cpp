@@ -11,6 +11,8 @@
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
+#include "query/Lib_ClsCons3.h"
+#include "data/SqlText.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
 
@@ -177,7 +179,12 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
         TxtCodigo->setText(ConsultaCuentas().trimmed());
         lNuevo = false;
         lModifica = false;
+        // The browse may leave the window without the focus: the box is then not left by
+        // a focus change, and the code is validated here as leaving it would.
+        const bool enFoco = TxtCodigo->hasFocus();
         uf.AvanzaCampo(13, TxtCodigo);
+        if (!enFoco)
+            TxtCodigo_LostFocus();
     }
 }
 
@@ -187,6 +194,23 @@ void FrmPLANOR::TxtCodigo_KeyUp(int KeyCode, int Shift)
     BusquedaCodigo2->gConnString(data::gDB().gConnString);
     BusquedaCodigo2->Buscar = TxtCodigo->text();
     lookup::ActivaBusquedaCodigo(*BusquedaCodigo2, *TxtCodigo, KeyCode, QStringLiteral("0"));
+}
+
+QString FrmPLANOR::ConsultaCuentas()
+{
+    query::Lib_ClsCons3 &consulta = query::gConsulta();
+    consulta.CampoDevuelto = QStringLiteral("CODIGO");
+    QLineEdit *nombre =
+        txt(suite::utilForm().IndiceCampo(QStringLiteral("descripcion"), txtfields));
+    const QString texto = nombre ? nombre->text() : QString();
+    // The typed name reaches the statement as a text literal; an empty one filters nothing.
+    QString filtro = texto.isEmpty()
+        ? QString()
+        : QStringLiteral("DESCRIPCION LIKE ") + data::quotedLiteral(texto + QLatin1Char('%'));
+    QString campo;
+    consulta.ConsultaSearch(QStringLiteral("PLANOR"), nullptr, QString(), &campo, &filtro,
+                            QString(), false, QString());
+    return consulta.ValorDevuelto;
 }
 
 // ---- The panel's boxes ------------------------------------------------------------------

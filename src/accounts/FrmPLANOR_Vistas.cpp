@@ -152,10 +152,4 @@ bool FrmPLANOR::ValidaCuentaSubD(const QString &QueCuenta)
     }
 }
 
-QString FrmPLANOR::ConsultaCuentas()
-{
-    // The account browse opens here once the query browser is part of the program.
-    return QString();
-}
-
 } // namespace accounts

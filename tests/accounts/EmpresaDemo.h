@@ -11,6 +11,7 @@
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
 #include "db/DemoCompany.h"
+#include "query/Lib_ClsCons3.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 
@@ -30,6 +31,9 @@ public:
         startup::FijaLineaComando(QStringLiteral("@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;"
                                                  "@Password=;@UsuarioLogeado=demo;@Caja=1;"));
         startup::IniciaSistema();
+        // What the program's start hands the query engine.
+        query::gConsulta().gConnString = data::gDB().gConnString;
+        query::gConsulta().gUsarMascarasConsultas = false;
     }
     ~EmpresaDemo()
     {

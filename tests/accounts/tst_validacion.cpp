@@ -8,8 +8,12 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "lookup/BusquedaCodigo.h"
+#include "query/Lib_FrmCons3.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +134,67 @@ private slots:
             QVERIFY(!w.lModifica && !w.lEnCarga);
             QCOMPARE(startup::gCuentaActual, QString("11010205"));
         }
+    }
+
+    // F5 in the code box browses the accounts whose name begins with the typed name; the
+    // chosen code is validated, a cancelled browse leaves the box empty.
+    void f5BrowsesTheAccounts()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        // A quote in the name cannot change the browse's statement.
+        w.txt(0)->setFocus();
+        QTest::keyClicks(w.txt(0), "O'Caja");
+        QString inicial;
+        empresa.dialogos.expectModal("Lib_FrmCons3", [&](QDialog &d) {
+            auto &b = static_cast<query::Lib_FrmCons3 &>(d);
+            inicial = b.ConsultaInicial();
+            QTest::mouseClick(b.CmdCancelar, Qt::LeftButton);
+            return b.result();
+        });
+        w.TxtCodigo->setFocus();
+        QTest::keyClick(w.TxtCodigo, Qt::Key_F5);
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY2(inicial.contains("'O''Caja%'"), qPrintable(inicial));
+        QCOMPARE(w.TxtCodigo->text(), QString());
+        QVERIFY(!w.lEnCarga);
+        if (w.BusquedaCodigo2->isVisible())
+            w.BusquedaCodigo2->hide();
+
+        w.txt(0)->setFocus();
+        w.txt(0)->selectAll();
+        QTest::keyClicks(w.txt(0), "Caja");
+        empresa.dialogos.expectModal("Lib_FrmCons3", [&](QDialog &d) {
+            auto &b = static_cast<query::Lib_FrmCons3 &>(d);
+            b.show();
+            b.activateWindow();
+            if (!QTest::qWaitForWindowActive(&b))
+                qWarning("the browse did not become active");
+            // The row of "Caja Pesos" clicked, then Enter on the list.
+            QAbstractItemModel *m = b.ListView1->model();
+            QModelIndex celda;
+            for (int c = 0; c < m->columnCount() && !celda.isValid(); ++c) {
+                const auto h =
+                    m->match(m->index(0, c), Qt::DisplayRole, "Caja Pesos", 1, Qt::MatchExactly);
+                if (!h.isEmpty())
+                    celda = h.first();
+            }
+            if (!celda.isValid()) {
+                QTest::qFail("no row of Caja Pesos", __FILE__, __LINE__);
+                return 0;
+            }
+            b.ListView1->scrollTo(celda);
+            QTest::mouseClick(b.ListView1->viewport(), Qt::LeftButton, {},
+                              b.ListView1->visualRect(celda).center());
+            QTest::keyClick(b.ListView1, Qt::Key_Return);
+            return b.result();
+        });
+        w.TxtCodigo->setFocus();
+        QTest::keyClick(w.TxtCodigo, Qt::Key_F5);
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(w.lModifica && w.lEnCarga);
+        QCOMPARE(startup::gCuentaActual, QString("11010101"));
+        QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
     }
 
     // The panel's boxes, with the look-up lists switched off by the company's setting so
