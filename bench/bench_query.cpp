@@ -6,7 +6,7 @@
 //   with the same comparison (goal 2);
 // - the tree browse of every account in use, against the rules class's tree fill of the
 //   same accounts (goal 1.5).
-// "mem_MB" is the resident memory the layer's side adds at its highest point.
+// "peak_MB" is the resident memory the layer's side adds at its highest point.
 #include "ConexionPrincipal.h"
 #include "LargeCompany.h"
 
@@ -113,8 +113,11 @@ void BM_ListaCuentas(benchmark::State &state)
     }
     state.counters["rows"] = filas;
     state.counters["x_raw"] = capa / crudo;
-    state.counters["mem_MB"] = bench::megabytes(bench::peakMemoryOf([] { listaCapa(); }));
-    state.counters["raw_mem_MB"] = bench::megabytes(bench::peakMemoryOf([h] { listaCruda(h); }));
+    const double pico = bench::peakMemoryOf([] { listaCapa(); });
+    const double picoCrudo = bench::peakMemoryOf([h] { listaCruda(h); });
+    state.counters["peak_MB"] = bench::megabytes(pico);
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["mem_x_raw"] = pico / picoCrudo;
     sqlite3_close(h);
 }
 
@@ -180,11 +183,14 @@ void BM_ArbolCuentas(benchmark::State &state)
     state.counters["nodes"] = nodos;
     state.counters["x_rules"] = capa / crudo;
     arbolReglas.clear();
-    state.counters["mem_MB"] = bench::megabytes(bench::peakMemoryOf([&] { arbolCapa(); }));
-    state.counters["rules_mem_MB"] = bench::megabytes(bench::peakMemoryOf([&] {
+    const double pico = bench::peakMemoryOf([&] { arbolCapa(); });
+    const double picoReglas = bench::peakMemoryOf([&] {
         QTreeWidget t;
         kx.ArmarTreeVAutomatico(t);
-    }));
+    });
+    state.counters["peak_MB"] = bench::megabytes(pico);
+    state.counters["rules_peak_MB"] = bench::megabytes(picoReglas);
+    state.counters["mem_x_rules"] = pico / picoReglas;
 }
 
 } // namespace
