@@ -11,6 +11,7 @@
 #include "lookup/BusquedaCodigo.h"
 #include "query/Lib_FrmCons3.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
@@ -195,6 +196,38 @@ private slots:
         QVERIFY(w.lModifica && w.lEnCarga);
         QCOMPARE(startup::gCuentaActual, QString("11010101"));
         QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
+    }
+
+    // A code typed in the related-account box goes through its look-up list and comes back
+    // into that box, which is then validated.
+    void relatedAccountThroughItsLookUpList()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QLineEdit *caja = w.txt(3);
+        caja->setFocus();
+        QTest::keyClicks(caja, "1");
+        QVERIFY(w.BusquedaCodigo1->isVisible());
+        QCOMPARE(w.IndiceCampoActual, qint16(3));
+        QWidget *lista = QApplication::focusWidget();
+        QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
+        QTest::keyClicks(lista, "101");
+        empresa.dialogos.expectMsgBox("Debe seleccionar una Cuenta Imputable", vbOK);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(caja->text(), QString("1101"));
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+        QVERIFY(caja->hasFocus());
+
+        caja->selectAll();
+        QTest::keyClicks(caja, "1");
+        lista = QApplication::focusWidget();
+        QTest::keyClicks(lista, "1010102");
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCOMPARE(caja->text(), QString("11010102"));
+        QCOMPARE(w.LblDescRelacionado->text(), QString("Caja Dólares"));
+        QVERIFY(!caja->hasFocus());
     }
 
     // The panel's boxes, with the look-up lists switched off by the company's setting so
