@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "platform/Dialogs.h"
+#include "rules/GeneradoresReportes.h"
 #include "rules/KXDLL.h"
 #include "suite/VentanaProgreso.h"
 
@@ -77,6 +78,25 @@ void mayor(KXDLL &k, bool esMayor, const QString &desde = QStringLiteral("01/01/
                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, moneda, porVto,
                           porAplicacion, lIn);
 }
+
+// Reaches the class's private look-ups, as the generators do.
+struct Consultas final : rules::GeneradoresReportes {
+    using GeneradoresReportes::ObtieneCotizacion;
+    using GeneradoresReportes::ObtieneSaldos;
+    using GeneradoresReportes::Obtiene_Copiador;
+    void Mayor(const rules::ContextoReporte &, const QString &, const QString &, const QString &,
+               bool, bool, QStringList &, const rules::OpcionesMayor &) override
+    {
+    }
+    void SaldosMensuales(const rules::ContextoReporte &, const QString &, const QString &,
+                         bool) override
+    {
+    }
+    void Subdiarios(const rules::ContextoReporte &, QString &, const QString &, const QString &,
+                    const std::optional<QVariant> &) override
+    {
+    }
+};
 
 } // namespace
 
@@ -189,6 +209,38 @@ private slots:
                               "110102|NULL|NULL|NULL|NULL|NULL|10.0000|NULL|10.0000|C1|NULL|NULL"}));
         mayor(k, false, "01/02/2024", "29/02/2024");
         QVERIFY(e.filas(kColumnasBalance.arg("ana")).empty());
+        // Blank dates choose no line: an empty report, no error.
+        mayor(k, true, QString(), QString());
+        QVERIFY(e.filas(kColumnasMayor.arg("ana")).empty());
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
+    void consultas()
+    {
+        EmpresaReportes e(plan());
+        KXDLL k;
+        // The first title by code whose range holds the account; ends included.
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110101"), QStringLiteral("C1"));
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110103"), QStringLiteral("C2"));
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "9"), QStringLiteral("C2"));
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "91"), rules::SinCopiador());
+        QCOMPARE(rules::SinCopiador(), QString(4, QChar(0xFF)));
+        QCOMPARE(Consultas::ObtieneCotizacion(k, QVariant(), "2"), 1.0);
+        QCOMPARE(Consultas::ObtieneCotizacion(k, 0, "2"), 1.0);
+        QCOMPARE(Consultas::ObtieneCotizacion(k, 1, "2"), 4.0);
+        QCOMPARE(Consultas::ObtieneCotizacion(k, 99, "2"), 1.0);
+        // A currency without its column reaches the handler; going on returns 0.
+        e.dialogos.expectMsgBox(QString(), platform::vbIgnore);
+        QCOMPARE(Consultas::ObtieneCotizacion(k, 1, "7"), 0.0);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title.contains(QStringLiteral("ObtieneCotizacion")), true);
+        // Any kind but the two gives 0; the kind is read without regard to case.
+        QCOMPARE(Consultas::ObtieneSaldos(k, "1", "2", "01/01/2024", "31/01/2024", "110101",
+                                          QVariant(QStringLiteral("OTRO"))),
+                 0.0);
+        QCOMPARE(Consultas::ObtieneSaldos(k, "1", "2", "01/01/2024", "31/01/2024", "110101",
+                                          QVariant(QStringLiteral("periodo"))),
+                 0.0);
     }
 
     void eleccionDeCuentas_data()
