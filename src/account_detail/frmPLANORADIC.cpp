@@ -196,7 +196,7 @@ QWidget *frmPLANORADIC::construyeCargaDatos()
     LblTitulo = new QLabel(QStringLiteral("Cuenta"), pagina);
     LblTitulo->setObjectName(QStringLiteral("LblTitulo"));
     LblTitulo->setAlignment(Qt::AlignCenter);
-    LblTitulo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    LblTitulo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QFont negrita = LblTitulo->font();
     negrita.setBold(true);
     LblTitulo->setFont(negrita);
@@ -222,7 +222,7 @@ QWidget *frmPLANORADIC::construyeCargaDatos()
         auto *l = new QLabel(QStringLiteral("..."), marco);
         l->setObjectName(QStringLiteral("lblDetalle%1").arg(i));
         l->setProperty(suite::UtilForm::PropTag, QLatin1String(tag));
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         l->setMinimumWidth(twips(2400));
         lblDetalle[size_t(i)] = l;
         return l;
@@ -350,7 +350,7 @@ QWidget *frmPLANORADIC::construyeMasDatos()
             auto *l = new QLabel(QStringLiteral("..."), FrmMasDatos);
             l->setObjectName(QStringLiteral("lblDetalle%1").arg(f.detalle));
             l->setProperty(suite::UtilForm::PropTag, QLatin1String(f.tag));
-            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             l->setMinimumWidth(twips(3600));
             lblDetalle[size_t(f.detalle)] = l;
             g->addWidget(l, i, 2);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 using account_detail::frmPLANORADIC;
@@ -383,6 +384,116 @@ private slots:
         QCOMPARE(grilla(w3), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
         QTest::keyClick(w3.txt(1), Qt::Key_Escape);
         QTRY_VERIFY(!frmPLANORADIC::existe());
+    }
+
+    // The custom-field grid edited in place with the keys: typing, Enter, Esc, Up, Down and
+    // a double-click; the locale's decimal separator in a number column only; a value its
+    // column cannot take skipped at the save, the other values saved.
+    void grillaConTeclas()
+    {
+        EmpresaAdicional e({"ALTER TABLE PLANORADIC ADD P_Cupo numeric(12,2) NULL"});
+        const QLocale anterior;
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Comercio", "P_PaginaWeb=", "P_Cupo="}));
+        w.SSTab1->setCurrentIndex(2);
+        QTableWidget *g = w.MSFlexGrid1;
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+
+        // A typed letter replaces the text; Esc drops the edit and leaves the window as it was.
+        QTest::keyClicks(g, "X");
+        QVERIFY(w.TxtEdit->isVisible());
+        QCOMPARE(w.TxtEdit->text(), QStringLiteral("X"));
+        QCOMPARE(w.TxtEdit->cursorPosition(), 1);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Escape);
+        QVERIFY(!w.TxtEdit->isVisible() && g->hasFocus());
+        QCOMPARE(g->item(0, 1)->text(), QStringLiteral("Comercio"));
+        QVERIFY(w.Modificando);
+
+        // Enter keeps the text with the caret at its end; Up on the first row commits and
+        // stays.
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(w.TxtEdit->text(), QStringLiteral("Comercio"));
+        QCOMPARE(w.TxtEdit->cursorPosition(), 8);
+        QTest::keyClicks(w.TxtEdit, "s.a");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Up);
+        QCOMPARE(g->currentRow(), 0);
+        QCOMPARE(g->item(0, 1)->text(), QStringLiteral("Comercios.a"));
+
+        // A double-click edits the cell's text; Down commits and moves on.
+        const QPoint celda = g->visualItemRect(g->item(1, 1)).center();
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, celda);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, celda);
+        QMouseEvent doble(QEvent::MouseButtonDblClick, celda, g->viewport()->mapToGlobal(celda),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(g->viewport(), &doble);
+        QVERIFY(w.TxtEdit->isVisible());
+        QTest::keyClicks(w.TxtEdit, "www.comercio.com");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Down);
+        QCOMPARE(g->currentRow(), 2);
+        QCOMPARE(g->item(1, 1)->text(), QStringLiteral("www.comercio.com"));
+
+        // A number takes the locale's separator once; Enter on the last row stays there.
+        QTest::keyClicks(g, "1");
+        QTest::keyClicks(w.TxtEdit, "234.5,6");
+        QCOMPARE(w.TxtEdit->text(), QStringLiteral("1234,56"));
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QCOMPARE(g->currentRow(), 2);
+        QCOMPARE(g->item(2, 1)->text(), QStringLiteral("1234,56"));
+        QTest::keyClick(w.TxtEdit, Qt::Key_Down);
+        QCOMPARE(g->currentRow(), 2);
+
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.filas("SELECT P_Rubro, P_PaginaWeb, P_Cupo FROM PLANORADIC "
+                         "WHERE CODIGO = '11030101001'"),
+                 QStringList{"Comercios.a|www.comercio.com|1234.56"});
+
+        // Text in the number column: the dialog, and answered "go on", the rest is saved.
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Comercios.a", "P_PaginaWeb=www.comercio.com",
+                                         "P_Cupo=1234.56"}));
+        escribeCelda(w, 0, QStringLiteral("Industria"));
+        escribeCelda(w, 2, QStringLiteral("mucho"));
+        e.dialogos.expectMsgBox(QString(), platform::vbIgnore);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.dialogos.last().title.contains(QLatin1String("UltimoNumero$")));
+        QCOMPARE(e.filas("SELECT P_Rubro, P_Cupo FROM PLANORADIC WHERE CODIGO = '11030101001'"),
+                 QStringList{"Industria|1234.56"});
+        QLocale::setDefault(anterior);
+    }
+
+    // The window as the user sees it, each tab with a client loaded, written next to the
+    // test program for a look.
+    void imagen()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        for (int tab = 0; tab < 3; ++tab) {
+            w.SSTab1->setCurrentIndex(tab);
+            const QString ruta = QCoreApplication::applicationDirPath()
+                + QStringLiteral("/frmPLANORADIC_%1.png").arg(tab);
+            QVERIFY(w.grab().save(ruta));
+        }
+        // Legible at twice the size: built with a font twice as large, the layout follows it.
+        const QFont normal = QApplication::font();
+        QFont grande = normal;
+        grande.setPointSizeF(normal.pointSizeF() * 2);
+        QApplication::setFont(grande);
+        {
+            frmPLANORADIC doble;
+            doble.resize(doble.sizeHint());
+            QVERIFY(doble.grab().save(QCoreApplication::applicationDirPath()
+                                      + QStringLiteral("/frmPLANORADIC_doble.png")));
+            QVERIFY(doble.txt(12)->width()
+                    >= doble.txt(12)->fontMetrics().horizontalAdvance("30-71234567-1"));
+            QVERIFY(doble.txt(14)->geometry().bottom() < doble.SSTab1->currentWidget()->height());
+        }
+        QApplication::setFont(normal);
     }
 
     // Started alone: Esc on an empty window closes it and ends the program, also when the
