@@ -1,6 +1,9 @@
 #include "GruposPrueba.h"
 #include "TestRegistry.h"
 
+#include "replication/Destinos.h"
+#include "suite/UtilGeneral.h"
+
 #include <QTest>
 
 namespace {
@@ -14,6 +17,12 @@ QString ajuste(const QString &clave, const QString &valor, const QString &aux = 
     return QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux) VALUES "
                           "('%1', '%2', '%3')")
         .arg(clave, valor, aux);
+}
+
+QString ajusteGrupo(const QString &clave, const QString &valor)
+{
+    return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = '%2'")
+        .arg(valor, clave);
 }
 
 } // namespace
@@ -74,6 +83,20 @@ private slots:
                         ajuste("GRP_Tablas", "", tablas), ajuste("GRP_CHECKS", checks)});
         startup::gParametroAdicional = parametro;
         QCOMPARE(replication::TablaHabilitadaGrupo(tabla), tomada);
+    }
+
+    // Passwords of the targets may be kept in the suite's encoded form; a text in clear is
+    // taken as it is, one that does not decode gives no password.
+    void clavesGuardadas()
+    {
+        GruposPrueba g;
+        const QString guardada = suite::utilGeneral().CodificaClave("s3creta;x=1");
+        QVERIFY(guardada.startsWith(suite::UtilGeneral::kPrefijoClave));
+        g.ejecuta(ajusteGrupo("GRP_Password", guardada));
+        QCOMPARE(replication::LeeAjustesGrupo().clave, QString("s3creta;x=1"));
+        QCOMPARE(replication::ClaveLegible("en claro"), QString("en claro"));
+        QCOMPARE(replication::ClaveLegible(QString(suite::UtilGeneral::kPrefijoClave) + "xx"),
+                 QString());
     }
 
     // The columns of a target table: table order, exclusions in any case, brackets on
