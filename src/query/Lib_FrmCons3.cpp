@@ -859,6 +859,9 @@ void Lib_FrmCons3::resizeEvent(QResizeEvent *ev)
 
 void Lib_FrmCons3::showEvent(QShowEvent *ev)
 {
+    // Shown without a load first (the engine loads before it shows): the statement loads now.
+    if (!m_cargada && !sql.isEmpty())
+        Form_Load();
     QDialog::showEvent(ev);
     ubicaCombos();
 }
