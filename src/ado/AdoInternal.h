@@ -164,9 +164,9 @@ struct OpenParams {
 };
 
 // The rows of a statement still running, read one at a time (forward-only, read-only
-// recordsets). A stream whose connection must run anything but a read, or close, reads its
-// remaining rows into memory first, so the rows it gives are those of the moment it was
-// opened.
+// recordsets). A stream whose connection runs any other statement, or closes, reads its
+// remaining rows into memory first: the rows it gives are those of the moment it was
+// opened, and the connection's next statement sees the database as it is then.
 class RowStream {
 public:
     virtual ~RowStream() = default;

@@ -252,8 +252,8 @@ Cell readCell(sqlite3_stmt *s, int col)
 
 // A forward-only walk over a statement still running: the values of the current row are
 // read from the statement itself, so the rows are never all in memory. The engine drains
-// its streams (reads their remaining rows into memory) before it runs anything but a
-// read, and when it closes.
+// its streams (reads their remaining rows into memory) before it runs any other statement
+// and when it closes.
 class SqliteRowStream final : public RowStream {
 public:
     using Registry = std::vector<SqliteRowStream *>;
@@ -579,6 +579,10 @@ public:
     void run(const QString &text, long *affected, ResultSet *rows, bool keyed,
              std::unique_ptr<RowStream> *stream)
     {
+        // An open stream holds its connection's view of the database as it was when it was
+        // opened: another statement first lets it go, so the statement sees every commit
+        // of other connections (and cannot change rows the stream has still to give).
+        drainStreams();
         long total = -1;
         const LiftedText lifted = liftLiterals(text);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
@@ -716,6 +720,7 @@ public:
 
     bool reread(const QString &table, qint64 rowid, ResultSet &rs, long row) override
     {
+        drainStreams();
         QStringList names;
         std::vector<int> cols;
         for (int c = 0; c < rs.columnCount(); ++c) {
@@ -873,9 +878,10 @@ private:
             if (version() < kStoredFormsVersion) {
                 QStringList updates;
                 Stmt cols;
-                prepare(cols, "SELECT m.name, p.name, p.type FROM sqlite_master m "
-                              "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
-                              "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+                prepare(cols,
+                        "SELECT m.name, p.name, p.type FROM sqlite_master m "
+                        "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
+                        "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
                 while (step(cols)) {
                     Column c;
                     c.declType = text(cols.get(), 2);
@@ -1066,9 +1072,6 @@ private:
                                       int((*values)[k].size()), SQLITE_TRANSIENT);
             }
             const int n = sqlite3_column_count(s.get());
-            // Rows read while a stream is open do not disturb it; anything else would.
-            if (n == 0 || !sqlite3_stmt_readonly(s.get()))
-                drainStreams();
             if (n > 0 && rows && stream && !withRowid) {
                 std::vector<Column> columns = describeResult(s.get(), 0, s.isKept(), types);
                 bool declared = true;

@@ -128,6 +128,25 @@ private slots:
         QCOMPARE(codigo.Value(), all.rows.at(1).at(0));
     }
 
+    // A recordset left open part-way does not hold its connection back: the connection's
+    // next statement sees what other connections committed meanwhile.
+    void nextStatementSeesOtherCommits()
+    {
+        Recordset held;
+        held.Open(QStringLiteral("SELECT TOP 1 CODIGO FROM PLANOR ORDER BY CODIGO"), *cn);
+        const QVariant first = held.value("CODIGO");
+        std::unique_ptr<Connection> other = db->open(QStringLiteral("FLUJO"));
+        other->Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, "
+                                      "DADA_DE_BAJA) VALUES ('ZZ9', 'OTRA', 0, 0)"));
+        Recordset rs =
+            cn->Execute(QStringLiteral("SELECT COUNT(*) AS n FROM PLANOR WHERE CODIGO = 'ZZ9'"));
+        QCOMPARE(rs.value("n").toInt(), 1);
+        QCOMPARE(held.value("CODIGO"), first);
+        held.MoveNext();
+        QVERIFY(held.EOF_());
+        other->Execute(QStringLiteral("DELETE FROM PLANOR WHERE CODIGO = 'ZZ9'"));
+    }
+
     // Rows not yet read when the connection writes are those of the moment of opening; the
     // connection's close leaves them readable.
     void writesDoNotReachAnOpenStream()
