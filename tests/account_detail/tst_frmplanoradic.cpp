@@ -4,14 +4,19 @@
 // window opened for the main window's account, and the closing that ends the program.
 
 #include "EmpresaAdicional.h"
+#include "../query/Navegacion.h"
 #include "TestRegistry.h"
 
+#include "account_detail/DatosAdicionales.h"
 #include "account_detail/frmPLANORADIC.h"
 #include "commandbar/UtilVex.h"
+#include "lookup/BusquedaCodigo.h"
+#include "query/Lib_FrmCons3.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "shell/Mod_Planor.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -464,6 +469,103 @@ private slots:
         QCOMPARE(e.filas("SELECT P_Rubro, P_Cupo FROM PLANORADIC WHERE CODIGO = '11030101001'"),
                  QStringList{"Industria|1234.56"});
         QLocale::setDefault(anterior);
+    }
+
+    // F5 while the look-up list is open puts the typed text back and opens the look-up
+    // window; the code chosen there is validated in its box.
+    void f5AbreLaConsulta()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QLineEdit *provincia = caja(w, "PROVINCIA");
+        provincia->setFocus();
+        provincia->selectAll();
+        QTest::keyClicks(provincia, "c");
+        QVERIFY(w.BusquedaCodigo1->isVisible());
+        QWidget *lista = QApplication::focusWidget();
+        QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
+        // Other keys stay with the list: F2 does not save.
+        QTest::keyClick(lista, Qt::Key_F2);
+        QVERIFY(w.BusquedaCodigo1->isVisible() && w.Modificando);
+        navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [](query::Lib_FrmCons3 &c) {
+            QTest::keyClicks(c.CmbSearch[0]->lineEdit(), "mendo");
+            QTest::keyClick(c.ListView1, Qt::Key_Return);
+        });
+        QTest::keyClick(lista, Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+        QCOMPARE(provincia->text(), QStringLiteral("4"));
+        QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("Mendoza"));
+    }
+
+    // Opened for an account, BORRAR deletes a loaded row everywhere and leaves the window
+    // open and cleared; an account without a row deletes nothing.
+    void borraAbiertaParaCuenta()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101004"));
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
+        QTest::keyClick(w.txt(1), Qt::Key_F10);
+        for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            QCOMPARE_WITH_BASE(fila(e, "11030101004", base).size(), 0);
+        QVERIFY(frmPLANORADIC::existe() && w.isVisible());
+        QVERIFY(!w.txt(1)->isEnabled() && w.txt(0)->text().isEmpty());
+
+        const QVariant antes = e.valor("SELECT COUNT(*) FROM PLANORADIC");
+        frmPLANORADIC &otra = e.abreParaCuenta(QStringLiteral("11010101"));
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
+        QTest::keyClick(otra.txt(1), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORADIC"), antes);
+    }
+
+    // The condition over the ranges: every range in name order, bounds quoted as values.
+    void condicionDeRangos()
+    {
+        using account_detail::CondicionRangos;
+        QCOMPARE(CondicionRangos({}), QString());
+        QCOMPARE(CondicionRangos({{" 1 ", "1'9", "X"}, {"", "", ""}}),
+                 QStringLiteral(" (LTRIM(RTRIM(CODIGO))>= '1' AND LTRIM(RTRIM(CODIGO))<= '1''9' ) "
+                                " OR  (LTRIM(RTRIM(CODIGO))>= '' AND LTRIM(RTRIM(CODIGO))<= '' ) "));
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        const QString condicion = w.Rangos_Adicionales();
+        QVERIFY(condicion.indexOf("11030101001") < condicion.indexOf("21010101001"));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + condicion).toInt(), 46 + 35);
+    }
+
+    // A box's text as its column takes it.
+    void valorDeCaja_data()
+    {
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("oculta");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("codigo") << "CODIGO" << 200 << false << " 1103 " << QVariant("1103");
+        QTest::newRow("codigo vacio") << "CODIGO" << 200 << false << "  " << QVariant();
+        QTest::newRow("categoria") << "IDCATEGORIA" << 129 << false << "A" << QVariant("   A");
+        QTest::newRow("categoria oculta") << "idcategoria" << 129 << true << "A" << QVariant();
+        QTest::newRow("categoria vacia") << "IDCATEGORIA" << 129 << false << " " << QVariant();
+        QTest::newRow("codigo de tabla") << "PROVINCIA" << 129 << false << "3" << QVariant("   3");
+        QTest::newRow("texto libre") << "CALLE" << 200 << false << " San Martín "
+                                     << QVariant("San Martín");
+        QTest::newRow("importe") << "LIMITE_CREDITO" << 6 << true << "1500.5" << QVariant(1500.5);
+        QTest::newRow("importe vacio") << "LIMITE_CREDITO" << 6 << false << "" << QVariant(0.0);
+    }
+    void valorDeCaja()
+    {
+        QFETCH(QString, columna);
+        QFETCH(int, tipo);
+        QFETCH(bool, oculta);
+        QFETCH(QString, texto);
+        QFETCH(QVariant, valor);
+        const QVariant real =
+            account_detail::ValorDeCaja({columna, tipo, tipo == 129 ? 4 : 30, oculta}, texto);
+        QCOMPARE(real.isNull(), valor.isNull());
+        if (!valor.isNull())
+            QCOMPARE(real.toString(), valor.toString());
     }
 
     // The window as the user sees it, each tab with a client loaded, written next to the
