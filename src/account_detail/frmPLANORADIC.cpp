@@ -14,6 +14,7 @@
 #include "rules/Lbc_Asiento.h"
 #include "startup/KXStuffContable.h"
 #include "startup/UtilVentanas.h"
+#include "startup/VentanasDetalle.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
@@ -93,6 +94,11 @@ frmPLANORADIC &frmPLANORADIC::MuestraParaCuentaActual()
     w.raise();
     w.activateWindow();
     return w;
+}
+
+void frmPLANORADIC::Registra()
+{
+    startup::ventanasDetalle().DatosAdicionales = [] { MuestraParaCuentaActual(); };
 }
 
 // ---- Controls and layout -------------------------------------------------------------------

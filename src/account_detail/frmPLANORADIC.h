@@ -53,6 +53,9 @@ public:
     // one open for another account is closed first, so the window never shows one account
     // while the program works on another.
     static frmPLANORADIC &MuestraParaCuentaActual();
+    // Registers MuestraParaCuentaActual as the main window's door to this window
+    // (startup::ventanasDetalle().DatosAdicionales); the shell calls it at start.
+    static void Registra();
 
     explicit frmPLANORADIC(QWidget *parent = nullptr);
     ~frmPLANORADIC() override;

@@ -27,6 +27,7 @@ VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
 void installStartupHooks()
 {
     side_forms::RegistraVentanas();
+    account_detail::frmPLANORADIC::Registra();
     startup::setQuerySettingsHook([](const startup::QuerySettings &ajustes) {
         query::Lib_ClsCons3 &consulta = query::gConsulta();
         consulta.gConnString = ajustes.connectionString;

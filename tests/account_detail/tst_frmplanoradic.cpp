@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "shell/Mod_Planor.h"
+#include "startup/VentanasDetalle.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -596,6 +597,21 @@ private slots:
             QVERIFY(doble.txt(14)->geometry().bottom() < doble.SSTab1->currentWidget()->height());
         }
         QApplication::setFont(normal);
+    }
+
+    // The main window's door, as the program registers it at start.
+    void puertaDeLaVentanaPrincipal()
+    {
+        EmpresaAdicional e;
+        shell::installStartupHooks();
+        QVERIFY(startup::ventanasDetalle().DatosAdicionales);
+        startup::gCuentaActual = QStringLiteral("11030101005");
+        startup::ventanasDetalle().DatosAdicionales();
+        QVERIFY(frmPLANORADIC::existe());
+        e.ventana = &frmPLANORADIC::instancia();
+        QVERIFY(!e.ventana->FormaIndependiente && e.ventana->isVisible());
+        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
+        QCOMPARE(caja(*e.ventana, "LOCALIDAD")->text(), QStringLiteral("Mar del Plata"));
     }
 
     // Started alone: Esc on an empty window closes it and ends the program, also when the

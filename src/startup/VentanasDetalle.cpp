@@ -1,0 +1,11 @@
+#include "VentanasDetalle.h"
+
+namespace startup {
+
+VentanasDetalle &ventanasDetalle()
+{
+    static VentanasDetalle registro;
+    return registro;
+}
+
+} // namespace startup
