@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +30,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -46,12 +50,6 @@ QString &carpetaEscritorioFijada()
 {
     static QString carpeta;
     return carpeta;
-}
-
-// Positions of the design are in twips, 15 to a pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
 const QString kHintUsuario = QStringLiteral("Ingrese el usuario");
@@ -175,15 +173,18 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
 {
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Acceso"));
-    setFixedSize(8685 / 15, 4695 / 15);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QDialog#frmAcceso { background: rgb(240, 240, 240);"
                                  " border: 1px solid rgb(50, 50, 50); }"));
+    // Sizes come from the font, in points, so the window grows with the screen's scaling
+    // and every caption and hint fits whole.
     QFont base = font();
-    base.setPixelSize(12);
+    base.setPointSizeF(9);
     setFont(base);
     QFont negrita = base;
     negrita.setBold(true);
+    const QFontMetrics fm(base);
+    const int em = fm.height();
 
     const suite::ArchivoIni &ini = suite::archivoIni();
     const QString producto =
@@ -194,24 +195,24 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
                             QStringLiteral("Web"), QString())
                 .trimmed();
 
-    auto etiqueta = [&](QWidget *padre, const QString &texto, QRect r, const char *nombre) {
+    auto etiqueta = [&](QWidget *padre, const QString &texto, const char *nombre) {
         auto *l = new QLabel(texto, padre);
         l->setObjectName(QLatin1String(nombre));
-        l->setGeometry(r);
         return l;
     };
     auto banda = [&](QLabel *l, const char *fondo) {
         l->setAlignment(Qt::AlignCenter);
         l->setFont(negrita);
+        l->setMinimumHeight(em + em / 2);
         l->setStyleSheet(
             QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
+        return l;
     };
 
     Titulo =
-        etiqueta(this, QStringLiteral("Control de Acceso"), twips(0, 0, 8775, 375), "Label1_2");
-    banda(Titulo, "rgb(50, 50, 50)");
+        banda(etiqueta(this, QStringLiteral("Control de Acceso"), "Label1_2"), "rgb(50, 50, 50)");
 
-    Label7 = etiqueta(this, producto, twips(0, 360, 8775, 735), "Label7");
+    Label7 = etiqueta(this, producto, "Label7");
     Label7->setAlignment(Qt::AlignCenter);
     QFont grande(QStringLiteral("Tahoma"));
     grande.setPointSize(24);
@@ -219,7 +220,7 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     Label7->setFont(grande);
     Label7->setStyleSheet(QStringLiteral("color: rgb(35, 35, 35);"));
 
-    Label8 = etiqueta(this, m_web, twips(0, 900, 8775, 255), "Label8");
+    Label8 = etiqueta(this, m_web, "Label8");
     Label8->setAlignment(Qt::AlignCenter);
     QFont subrayada = base;
     subrayada.setUnderline(true);
@@ -227,22 +228,11 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     Label8->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     Label8->setCursor(Qt::PointingHandCursor);
     Label8->installEventFilter(this);
-
-    banda(etiqueta(this, QStringLiteral("AUTENTICACION"), twips(240, 1200, 4575, 255), "Label1_0"),
-          "rgb(35, 95, 185)");
-    banda(etiqueta(this, QStringLiteral("Conexiones registradas"), twips(5040, 1200, 3375, 255),
-                   "Label1_1"),
-          "rgb(35, 95, 185)");
+    Label8->setVisible(!m_web.isEmpty());
 
     framAcceso = new QFrame(this);
     framAcceso->setObjectName(QStringLiteral("framAcceso"));
     framAcceso->setFrameShape(QFrame::NoFrame);
-    framAcceso->setGeometry(twips(240, 1440, 4575, 2340));
-    // The group's frame lines up with its band, 120 twips right of where it was drawn; the
-    // controls inside keep their place on the window.
-    const auto enGrupo = [](int left, int top, int width, int height) {
-        return twips(left - 120, top, width, height);
-    };
     // A faint edge under each band makes the two halves read as groups.
     const QString estiloGrupo =
         QStringLiteral("border: 1px solid rgb(190, 200, 215); border-top: none;");
@@ -250,77 +240,132 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
 
     const QString estiloCaja = QStringLiteral(
         "QLineEdit { border: none; background: white; color: black; padding-left: 3px; }");
-    auto caja = [&](const char *nombre, const QString &tip, QRect r) {
+    // A box is as wide as its longest hint, with room for the padding and the cursor.
+    const int anchoCaja =
+        std::max({fm.horizontalAdvance(kHintServidor), fm.horizontalAdvance(kHintBase),
+                  fm.horizontalAdvance(kHintUsuario)})
+        + em;
+    auto caja = [&](const char *nombre, const QString &tip) {
         auto *box = new QLineEdit(framAcceso);
         box->setObjectName(QLatin1String(nombre));
         box->setToolTip(tip);
-        box->setGeometry(r);
         box->setStyleSheet(estiloCaja);
+        box->setMinimumWidth(anchoCaja);
+        box->setMinimumHeight(em + em / 3);
         return box;
     };
-    // The labels reach the boxes and match their height, so label and text line up; the
-    // boxes start a little right of where they were drawn, to leave the labels room.
-    auto rotulo = [&](const QString &texto, int top, const char *nombre) {
-        QLabel *l = etiqueta(framAcceso, texto, enGrupo(240, top, 1500 - 240 - 30, 285), nombre);
+    auto *grilla = new QGridLayout(framAcceso);
+    grilla->setContentsMargins(em / 2, em / 2, em / 2, em / 2);
+    grilla->setHorizontalSpacing(em / 2);
+    grilla->setVerticalSpacing(em / 2);
+    auto fila = [&](int n, const QString &texto, const char *nombre, QWidget *campo) {
+        QLabel *l = etiqueta(framAcceso, texto, nombre);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        QFont f = l->font();
-        f.setPixelSize(11);
-        l->setFont(f);
+        grilla->addWidget(l, n, 0);
+        grilla->addWidget(campo, n, 1);
     };
-    rotulo(QStringLiteral("Usuario"), 240, "Label2");
-    TxtUserId = caja("TxtUserId", QStringLiteral("Ingrese el nombre de usuario"),
-                     enGrupo(1500, 240, 3075, 285));
-    rotulo(QStringLiteral("Contraseña"), 600, "Label3");
-    TxtUserPassword = caja("TxtUserPassword", QStringLiteral("Ingrese la contraseña"),
-                           enGrupo(1500, 600, 3075, 285));
+    TxtUserId = caja("TxtUserId", QStringLiteral("Ingrese el nombre de usuario"));
+    fila(0, QStringLiteral("Usuario"), "Label2", TxtUserId);
+    TxtUserPassword = caja("TxtUserPassword", QStringLiteral("Ingrese la contraseña"));
     // The password is never shown: the box echoes "*".
     TxtUserPassword->setEchoMode(QLineEdit::Password);
-    rotulo(QStringLiteral("Base de datos"), 960, "Label4");
-    TxtDbName = caja("TxtDbName", kHintBase, enGrupo(1500, 960, 3075, 285));
-    rotulo(QStringLiteral("Servidor"), 1320, "Label5");
-    TxtServidor = caja("TxtServidor", kHintServidor, enGrupo(1500, 1320, 3075, 285));
-    rotulo(QStringLiteral("Plataforma"), 1920, "Label6");
+    fila(1, QStringLiteral("Contraseña"), "Label3", TxtUserPassword);
+    TxtDbName = caja("TxtDbName", kHintBase);
+    fila(2, QStringLiteral("Base de datos"), "Label4", TxtDbName);
+    TxtServidor = caja("TxtServidor", kHintServidor);
+    fila(3, QStringLiteral("Servidor"), "Label5", TxtServidor);
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
     CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
     CboPlataformaDB->setCurrentIndex(0);
-    CboPlataformaDB->setGeometry(enGrupo(1485, 1890, 2190, 315));
-    TxtPuerto =
-        caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "), enGrupo(3840, 1920, 735, 285));
+    TxtPuerto = caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "));
+    TxtPuerto->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("000000")) + em);
+    TxtPuerto->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("000000")) + em);
     TxtPuerto->setText(QStringLiteral("1433"));
+    auto *plataforma = new QHBoxLayout;
+    plataforma->setSpacing(em / 2);
+    plataforma->addWidget(CboPlataformaDB, 1);
+    plataforma->addWidget(TxtPuerto);
+    QLabel *rotuloPlataforma = etiqueta(framAcceso, QStringLiteral("Plataforma"), "Label6");
+    grilla->addWidget(rotuloPlataforma, 4, 0);
+    grilla->addLayout(plataforma, 4, 1);
+    grilla->setRowStretch(5, 1);
 
     lstBases = new QListWidget(this);
     lstBases->setObjectName(QStringLiteral("lstBases"));
-    lstBases->setGeometry(twips(5040, 1440, 3375, 1830));
     QFont lista(QStringLiteral("Segoe UI"));
     lista.setPointSize(9);
     lstBases->setFont(lista);
     lstBases->setStyleSheet(
         QStringLiteral("QListWidget { background: white; %1 }").arg(estiloGrupo));
 
-    auto boton = [&](const QString &texto, const char *nombre, QRect r) {
+    auto boton = [&](const QString &texto, const char *nombre) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(nombre));
-        b->setGeometry(r);
         b->setAutoDefault(false);
+        b->setMinimumHeight(em + em / 2 + 2);
+        b->setMinimumWidth(fm.horizontalAdvance(texto) + 2 * em);
         return b;
     };
-    // A little taller and wider than drawn, so their captions fit the font.
-    CmdRegistrar =
-        boton(QStringLiteral("Registrar"), "CmdRegistrar", twips(5040, 3420, 1095, 345));
-    CmdLineaComando = boton(QStringLiteral("Crear Acceso Directo"), "CmdLineaComando",
-                            twips(6240, 3420, 2175, 345));
+    CmdRegistrar = boton(QStringLiteral("Registrar"), "CmdRegistrar");
+    CmdLineaComando = boton(QStringLiteral("Crear Acceso Directo"), "CmdLineaComando");
 
     auto *linea = new QFrame(this);
     linea->setObjectName(QStringLiteral("Line1"));
     linea->setFrameShape(QFrame::HLine);
     linea->setFrameShadow(QFrame::Sunken);
-    linea->setGeometry(QRect(QPoint(240 / 15, 3960 / 15 - 1), QPoint(8400 / 15, 3960 / 15 + 1)));
 
-    bcAceptar = boton(QStringLiteral("Conectar"), "bcAceptar", twips(2527, 4200, 1590, 375));
+    bcAceptar = boton(QStringLiteral("Conectar"), "bcAceptar");
     bcAceptar->setFont(negrita);
-    bcCancelar = boton(QStringLiteral("Cancelar"), "bcCancelar", twips(4567, 4200, 1590, 372));
+    bcCancelar = boton(QStringLiteral("Cancelar"), "bcCancelar");
     bcCancelar->setFont(negrita);
+    const int anchoBoton = std::max(bcAceptar->sizeHint().width(), 7 * em);
+    bcAceptar->setMinimumWidth(anchoBoton);
+    bcCancelar->setMinimumWidth(anchoBoton);
+
+    // The window: the title band, the product, the two groups side by side, the buttons.
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(1, 1, 1, em / 2);
+    raiz->setSpacing(em / 3);
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
+    raiz->addWidget(Titulo);
+    raiz->addWidget(Label7);
+    raiz->addWidget(Label8);
+    auto *cuerpo = new QHBoxLayout;
+    cuerpo->setContentsMargins(em, em / 3, em, 0);
+    cuerpo->setSpacing(em);
+    auto *izquierda = new QVBoxLayout;
+    izquierda->setSpacing(0);
+    izquierda->addWidget(
+        banda(etiqueta(this, QStringLiteral("AUTENTICACION"), "Label1_0"), "rgb(35, 95, 185)"));
+    izquierda->addWidget(framAcceso, 1);
+    auto *derecha = new QVBoxLayout;
+    derecha->setSpacing(0);
+    derecha->addWidget(banda(etiqueta(this, QStringLiteral("Conexiones registradas"), "Label1_1"),
+                             "rgb(35, 95, 185)"));
+    derecha->addWidget(lstBases, 1);
+    auto *registro = new QHBoxLayout;
+    registro->setContentsMargins(0, em / 2, 0, 0);
+    registro->setSpacing(em / 2);
+    registro->addWidget(CmdRegistrar);
+    registro->addWidget(CmdLineaComando, 1);
+    derecha->addLayout(registro);
+    lstBases->setMinimumWidth(CmdRegistrar->minimumWidth() + CmdLineaComando->minimumWidth()
+                              + em / 2);
+    cuerpo->addLayout(izquierda, 4);
+    cuerpo->addLayout(derecha, 3);
+    raiz->addLayout(cuerpo);
+    auto *separador = new QHBoxLayout;
+    separador->setContentsMargins(em, em / 3, em, 0);
+    separador->addWidget(linea);
+    raiz->addLayout(separador);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(bcAceptar);
+    botones->addSpacing(em);
+    botones->addWidget(bcCancelar);
+    botones->addStretch(1);
+    raiz->addLayout(botones);
 
     connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
     connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::bcCancelar_Click);
@@ -349,6 +394,7 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
 
 void frmAcceso::Form_Load()
 {
+    adjustSize();
     if (QScreen *pantalla = QGuiApplication::primaryScreen())
         move(pantalla->availableGeometry().center() - rect().center());
     llenarlist();

@@ -279,9 +279,23 @@ private slots:
         frmAcceso w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Every hint and caption is whole in its box at the screen's scaling (the test is
+        // also run with QT_SCALE_FACTOR=2 to look at the window at 200 %).
+        for (QLineEdit *caja : w.findChildren<QLineEdit *>()) {
+            const QString hint = caja->placeholderText();
+            if (hint.isEmpty())
+                continue;
+            const int ancho = caja->fontMetrics().horizontalAdvance(hint);
+            QVERIFY2(ancho + 6 <= caja->contentsRect().width(), qPrintable(hint));
+        }
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(),
+                     qPrintable(b->text()));
         const QImage imagen = w.grab().toImage();
-        QCOMPARE(imagen.size(), QSize(579, 313));
-        QVERIFY(imagen.save(QCoreApplication::applicationDirPath() + "/frmAcceso.png"));
+        QVERIFY(imagen.width() > 400 && imagen.height() > 250);
+        const QString nombre =
+            QStringLiteral("/frmAcceso-%1.png").arg(int(qRound(w.devicePixelRatioF() * 100)));
+        QVERIFY(imagen.save(QCoreApplication::applicationDirPath() + nombre));
         // Every control lies inside the window.
         for (QWidget *hijo : w.findChildren<QWidget *>()) {
             if (hijo->objectName().startsWith("Label1_") || hijo->objectName() == "Label7"
