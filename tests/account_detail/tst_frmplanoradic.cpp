@@ -99,6 +99,8 @@ private slots:
         QTest::newRow("proveedor") << "21010101001" << QStringList() << "" << "1001";
         QTest::newRow("no existe") << "99999999999" << QStringList()
                                    << "La cuenta ingresada no existe!!!" << "";
+        QTest::newRow("comillas") << "1' OR '1'='1" << QStringList()
+                                  << "La cuenta ingresada no existe!!!" << "";
         QTest::newRow("titulo") << "11030101" << QStringList() << kAvisoRango << "";
         QTest::newRow("sin tipo de vista") << "11010101" << QStringList() << kAvisoRango << "";
         QTest::newRow("sin datos adicionales")
@@ -612,6 +614,21 @@ private slots:
         QVERIFY(!e.ventana->FormaIndependiente && e.ventana->isVisible());
         QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
         QCOMPARE(caja(*e.ventana, "LOCALIDAD")->text(), QStringLiteral("Mar del Plata"));
+
+        // REPORTE without the suite's report viewer tells the user.
+        e.dialogos.expectMsgBox("Error de integridad en los Archivos del sistema (KX000R)",
+                                platform::vbOK);
+        QTest::keyClick(e.ventana->txt(1), Qt::Key_F4);
+        QVERIFY(e.dialogos.allUsed());
+
+        // A current account holding quotes reaches every statement as a value: an empty
+        // window for it, no error.
+        startup::gCuentaActual = QStringLiteral("1' OR '1'='1");
+        startup::ventanasDetalle().DatosAdicionales();
+        e.ventana = &frmPLANORADIC::instancia();
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.ventana->Nuevo && caja(*e.ventana, "CALLE")->text().isEmpty());
+        QCOMPARE(e.ventana->LblTitulo->text(), QString());
     }
 
     // Started alone: Esc on an empty window closes it and ends the program, also when the
