@@ -1,11 +1,84 @@
 #include "Frmta_asigccosto.h"
 
+#include "Log.h"
+
+#include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
+#include "platform/Vb.h"
+#include "lookup/Rt_BusquedaCodigo.h"
+#include "query/Def_QConsulta.h"
+#include "query/Lib_ClsCons3.h"
+#include "replication/ModGruposEmp.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Lanzador.h"
+#include "startup/UtilVentanas.h"
+#include "suite/ExportadorPlanilla.h"
+#include "suite/UtilForm.h"
+#include "suite/UtilGeneral.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace account_detail {
 
 namespace {
+
 QPointer<Frmta_asigccosto> g_instancia;
+
+const QString kAviso = QStringLiteral("Aviso al Operador");
+
+// A text cut or padded to a fixed width, as the line record keeps it.
+QString ancho(const QString &texto, int n)
+{
+    return texto.left(n).leftJustified(n, QLatin1Char(' '));
+}
+
+QString celda(QTableWidget *g, int fila, int columna)
+{
+    const QTableWidgetItem *i = g->item(fila, columna);
+    return i ? i->text() : QString();
+}
+
+void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
+{
+    QTableWidgetItem *i = g->item(fila, columna);
+    if (!i) {
+        i = new QTableWidgetItem;
+        g->setItem(fila, columna, i);
+    }
+    i->setText(texto);
+}
+
+void colorFondo(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+
+// A replication to run once the save's transaction has committed.
+struct Replica {
+    QString tabla;
+    replication::OperacionReplica operacion;
+    QString valor1;
+    QString valor2;
+};
+
 } // namespace
 
 Frmta_asigccosto &Frmta_asigccosto::instancia()
@@ -22,11 +95,870 @@ bool Frmta_asigccosto::existe()
     return !g_instancia.isNull();
 }
 
-Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent)
+Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Frmta_asigccosto"));
-    setWindowTitle(QStringLiteral("Centros de Costo por Cuenta"));
-    resize(640, 420);
+    setWindowTitle(QStringLiteral("Actualización de Centros de Costos"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    const int alto = fontMetrics().height();
+    const int car = fontMetrics().averageCharWidth();
+
+    UtilVex1 = new commandbar::UtilVex;
+    UtilVex1->setObjectName(QStringLiteral("UtilVex1"));
+    UtilVex1->LoadDefaultItems();
+    UtilVex1->ReadProperties(commandbar::UtilVex::DatosDisenoHost());
+    UtilVex1->setFixedHeight(alto * 4);
+    auto *label1 = new QLabel(QStringLiteral("Cuenta"));
+    QFont negrita = label1->font();
+    negrita.setBold(true);
+    label1->setFont(negrita);
+    txtCuenta0 = new QLineEdit;
+    txtCuenta0->setObjectName(QStringLiteral("txtCuenta0"));
+    txtCuenta0->setAlignment(Qt::AlignRight);
+    txtCuenta0->setProperty(suite::UtilForm::PropTag, QStringLiteral("planor"));
+    txtCuenta0->setProperty(suite::UtilForm::PropDataField, QStringLiteral("codigo"));
+    txtCuenta0->setFixedWidth(car * 18);
+    lblDescripcion = new QLabel(QStringLiteral("..."));
+    lblDescripcion->setObjectName(QStringLiteral("lblDescripcion"));
+    lblDescripcion->setAlignment(Qt::AlignCenter);
+    lblDescripcion->setAutoFillBackground(true);
+    lblDescripcion->setStyleSheet(QStringLiteral("background: rgb(255, 255, 192);"));
+    ChkPideConf = new QCheckBox(QStringLiteral("&No pedir confirmacion de porcentajes al Usuario "
+                                               "(Debe completarse el 100%)"));
+    ChkPideConf->setObjectName(QStringLiteral("ChkPideConf"));
+    ChkVariable = new QCheckBox(QStringLiteral("&Porcentaje Variable segun Unidad de Negocio:"));
+    ChkVariable->setObjectName(QStringLiteral("ChkVariable"));
+    CmbUnegocio = new QComboBox;
+    CmbUnegocio->setObjectName(QStringLiteral("CmbUnegocio"));
+    CmbUnegocio->setEnabled(false);
+    FGCCosto = new QTableWidget;
+    FGCCosto->setObjectName(QStringLiteral("FGCCosto"));
+    FGCCosto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGCCosto->setSelectionMode(QAbstractItemView::SingleSelection);
+    FGCCosto->horizontalHeader()->setVisible(false);
+    FGCCosto->verticalHeader()->setVisible(false);
+    BrwTxt0 = new QLineEdit(FGCCosto->viewport());
+    BrwTxt0->setObjectName(QStringLiteral("BrwTxt0"));
+    BrwTxt0->setFrame(false);
+    BrwTxt0->hide();
+    auto *label2 = new QLabel(QStringLiteral("Cuentas con Centros de Costos"));
+    label2->setFont(negrita);
+    label2->setAlignment(Qt::AlignCenter);
+    label2->setAutoFillBackground(true);
+    label2->setStyleSheet(QStringLiteral("background: rgb(255, 255, 192);"));
+    MSHFlexGrid1 = new QTableWidget(0, 2);
+    MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSHFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MSHFlexGrid1->verticalHeader()->setVisible(false);
+    MSHFlexGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Descripción")});
+    MSHFlexGrid1->setFixedWidth(car * 38);
+
+    auto *cuenta = new QHBoxLayout;
+    cuenta->addWidget(label1);
+    cuenta->addWidget(txtCuenta0);
+    cuenta->addWidget(lblDescripcion, 1);
+    auto *unidad = new QHBoxLayout;
+    unidad->addWidget(ChkVariable);
+    unidad->addWidget(CmbUnegocio, 1);
+    auto *izquierda = new QVBoxLayout;
+    izquierda->addWidget(UtilVex1);
+    izquierda->addLayout(cuenta);
+    izquierda->addWidget(ChkPideConf);
+    izquierda->addLayout(unidad);
+    izquierda->addWidget(FGCCosto, 1);
+    auto *derecha = new QVBoxLayout;
+    derecha->addWidget(label2);
+    derecha->addWidget(MSHFlexGrid1, 1);
+    auto *todo = new QHBoxLayout(this);
+    todo->addLayout(izquierda, 1);
+    todo->addLayout(derecha);
+    for (QTableWidget *g : {FGCCosto, MSHFlexGrid1}) {
+        g->setWordWrap(false);
+        g->verticalHeader()->setDefaultSectionSize(alto + alto / 2);
+    }
+    resize(car * 120, alto * 30);
+
+    for (QWidget *w : {static_cast<QWidget *>(txtCuenta0), static_cast<QWidget *>(BrwTxt0),
+                       static_cast<QWidget *>(FGCCosto), static_cast<QWidget *>(CmbUnegocio),
+                       static_cast<QWidget *>(MSHFlexGrid1)})
+        w->installEventFilter(this);
+    connect(UtilVex1, &commandbar::UtilVex::click, this,
+            [this](QString &tag) { UtilVex1_click(tag); });
+    connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
+    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] { CargarCentrosCosto(); });
+    connect(FGCCosto, &QTableWidget::currentCellChanged, this,
+            [this](int fila, int columna, int filaAnterior, int columnaAnterior) {
+                if (m_moviendo)
+                    return;
+                // Leaving a cell: the open editor's text goes to the cell and is checked
+                // quietly.
+                if (BrwTxt0->isVisible() && filaAnterior >= 0) {
+                    fijaCelda(FGCCosto, filaAnterior, columnaAnterior, BrwTxt0->text());
+                    ValidarCampo(BrwTxt0, false);
+                    BrwTxt0->clear();
+                    BrwTxt0->hide();
+                }
+                IndiceCuenta = -2;
+                IndiceCelda = 0;
+                if (columna >= 0 && columna < int(Columnas.size()))
+                    UtilVex1->ConsultaEnabled(
+                        !Columnas[size_t(columna)].Tabla.trimmed().isEmpty());
+                if (fila != FilaActual)
+                    MostrarLinea(FilaActual);
+                FilaActual = fila;
+                Brw_Propiedades(columna);
+                MostrarLinea(FilaActual);
+            });
+    connect(FGCCosto, &QTableWidget::cellDoubleClicked, this, [this] { EditarCelda(32); });
+    connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this](int fila) {
+        txtCuenta0->setText(celda(MSHFlexGrid1, fila, 0));
+        ValidarCampo(txtCuenta0, true);
+    });
+    connect(MSHFlexGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int fila) { MSHFlexGrid1->setToolTip(celda(MSHFlexGrid1, fila, 1)); });
+}
+
+void Frmta_asigccosto::showEvent(QShowEvent *event)
+{
+    if (!m_cargada) {
+        m_cargada = true;
+        Form_Load();
+    }
+    QWidget::showEvent(event);
+}
+
+void Frmta_asigccosto::Form_Load()
+{
+    suite::utilGeneral().PreparaFormulario(this);
+    startup::PersonalizaForm(this);
+    TablaActual = QStringLiteral("PLANORCCOSTO");
+    EsNuevo = Borrando = Grabando = HayError = DatosModificados = false;
+    Lineas.assign(1, LineaCCosto{});
+    MsFlex_Inicializa();
+    HabilitarEdicion(false);
+    txtCuenta0->setText(Menu ? QString() : startup::gCuentaActual);
+    lblDescripcion->setText(data::gDB()
+                                .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
+                                            QStringLiteral("DESCRIPCION"),
+                                            QStringLiteral("CODIGO"))
+                                .toString());
+    UtilVex1->ReporteEnabled(false);
+    UtilVex1->PlanillaEnabled(true);
+    UtilVex1->NuevoEnabled(false);
+    UtilVex1->BorrarEnabled(false);
+    UtilVex1->CancelarEnabled(false);
+    CargarUnidadesNegocio();
+    CargarCuentasConCCosto();
+    UtilVex1->GrabarEnabled(true);
+}
+
+QString Frmta_asigccosto::unidadElegida() const
+{
+    return suite::utilGeneral().AlineaDerecha(CmbUnegocio->currentText().left(4).trimmed(), 4);
+}
+
+void Frmta_asigccosto::CargarCentrosCosto()
+{
+    if (Grabando)
+        return;
+    startup::gCuentaActual = txtCuenta0->text();
+    data::DB_Dll &db = data::gDB();
+    suite::UtilGeneral &util = suite::utilGeneral();
+    ado::Recordset rs;
+    platform::RunSteps(
+        {
+            [&] {
+                const QString cuenta = data::quotedLiteral(startup::gCuentaActual);
+                const QString sql = CmbUnegocio->currentIndex() <= 0
+                    ? QStringLiteral("SELECT * FROM %1 WHERE CODIGO = %2  ORDER BY CCOSTO")
+                          .arg(TablaActual, cuenta)
+                    : QStringLiteral("SELECT * FROM PLANORCCOSTO_UNEG WHERE CODIGO = %1 AND "
+                                     "UNEGOCIO=%2 ORDER BY CCOSTO")
+                          .arg(cuenta, data::quotedLiteral(unidadElegida()));
+                db.AbrirRecordset(sql, rs, nullptr, 2, 3);
+            },
+            [&] {
+                FGCCosto->clearContents();
+                Lineas.assign(1, LineaCCosto{});
+                MsFlex_Inicializa();
+                if (rs.State() != ado::adStateOpen || rs.EOF_()) {
+                    EsNuevo = true;
+                    Borrando = false;
+                    return;
+                }
+                EsNuevo = false;
+                if (CmbUnegocio->currentIndex() <= 0) {
+                    auto marca = [&](const char *columna) {
+                        return startup::EsVerdadero(
+                            util.ValorNoNulo(rs.Fields(QLatin1String(columna)).Value())
+                                .toString());
+                    };
+                    ChkPideConf->setChecked(marca("pideconfirmacion"));
+                    ChkVariable->setChecked(marca("variableporud"));
+                }
+                for (int n = 1; !rs.EOF_(); ++n, rs.MoveNext()) {
+                    LineaCCosto l;
+                    l.CCosto = ancho(rs.Fields(QStringLiteral("CCosto")).Value().toString(), 4);
+                    l.Descripcion = ancho(db.DatosTabla(QStringLiteral("TA_CCOSTO"), l.CCosto,
+                                                        QStringLiteral("DESCRIPCION"),
+                                                        QStringLiteral("CODIGO"))
+                                              .toString(),
+                                          50);
+                    const QVariant p = rs.Fields(QStringLiteral("Porcentaje")).Value();
+                    l.Porcentaje =
+                        ancho(p.isNull() ? QString() : platform::NumberText(p.toDouble()), 6);
+                    Lineas.push_back(l);
+                    MostrarLinea(n);
+                }
+                m_moviendo = true;
+                FGCCosto->setCurrentCell(1, 1);
+                m_moviendo = false;
+                FilaActual = 1;
+            },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Generar"));
+        });
+}
+
+void Frmta_asigccosto::CargarUnidadesNegocio()
+{
+    data::DB_Dll &db = data::gDB();
+    suite::UtilGeneral &util = suite::utilGeneral();
+    QSignalBlocker quieto(CmbUnegocio);
+    CmbUnegocio->clear();
+    CmbUnegocio->addItem(QStringLiteral("General"));
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO ORDER BY CODIGO"), rs);
+    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
+        CmbUnegocio->addItem(
+            util.CompletaLargo(rs.Fields(QStringLiteral("Codigo")).Value().toString(), 4)
+            + QLatin1Char(' ')
+            + util.ValorNoNulo(rs.Fields(QStringLiteral("Descripcion")).Value()).toString());
+    db.CierraRecordset(rs);
+    CmbUnegocio->setCurrentIndex(0);
+    quieto.unblock();
+    // Choosing "General" loads the account's general lines.
+    CargarCentrosCosto();
+}
+
+void Frmta_asigccosto::CargarCuentasConCCosto()
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT PLANORCCOSTO.CODIGO,DESCRIPCION FROM PLANORCCOSTO "
+                                     "INNER JOIN PLANOR ON PLANORCCOSTO.CODIGO = PLANOR.CODIGO "
+                                     "GROUP BY PLANORCCOSTO.CODIGO ,DESCRIPCION"),
+                      rs);
+    MSHFlexGrid1->setRowCount(0);
+    for (int f = 0; rs.State() == ado::adStateOpen && !rs.EOF_(); ++f, rs.MoveNext()) {
+        MSHFlexGrid1->insertRow(f);
+        for (int c = 0; c < 2; ++c)
+            fijaCelda(MSHFlexGrid1, f, c, rs.Fields(c).Value().toString());
+    }
+    db.CierraRecordset(rs);
+    MSHFlexGrid1->setColumnWidth(0,
+                                 MSHFlexGrid1->width() / 2 - fontMetrics().averageCharWidth() * 4);
+    MSHFlexGrid1->horizontalHeader()->setStretchLastSection(true);
+}
+
+void Frmta_asigccosto::rehusa(const QString &texto, bool mostrar)
+{
+    HayError = true;
+    if (mostrar)
+        platform::MsgBox(texto, platform::vbExclamation, kAviso);
+}
+
+void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
+{
+    data::DB_Dll &db = data::gDB();
+    HayError = false;
+    if (control == txtCuenta0) {
+        const QString v = txtCuenta0->text().trimmed();
+        if (v.isEmpty())
+            return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
+        startup::gCuentaActual = v;
+        if (!db.ExisteEnTabla(QStringLiteral("planor"), v, QStringLiteral("codigo")))
+            return rehusa(QStringLiteral("La cuenta es inexistente"), MostrarMensaje);
+        if (startup::EsVerdadero(db.DatosTabla(QStringLiteral("planor"), v,
+                                               QStringLiteral("tITULO"), QStringLiteral("CODIGO"))
+                                     .toString()))
+            return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
+        lblDescripcion->setText(db.DatosTabla(QStringLiteral("PLANOR"), v,
+                                              QStringLiteral("DESCRIPCION"),
+                                              QStringLiteral("CODIGO"))
+                                    .toString());
+        if (!Grabando) {
+            Lineas.assign(1, LineaCCosto{});
+            CargarCentrosCosto();
+        }
+        HabilitarEdicion(true);
+        DatosModificados = true;
+        return;
+    }
+    if (control != BrwTxt0)
+        return;
+    const QString v = BrwTxt0->text().trimmed();
+    if (int(Lineas.size()) <= FilaActual)
+        Lineas.resize(size_t(FilaActual) + 1);
+    LineaCCosto &linea = Lineas[size_t(FilaActual)];
+    const QString campo = BrwTxt0->property(suite::UtilForm::PropDataField).toString();
+    if (campo.compare(QLatin1String("CCosto"), Qt::CaseInsensitive) == 0) {
+        linea.CCosto = ancho(v, 4);
+        QString rechazo;
+        if (!v.isEmpty()) {
+            ado::Recordset fila;
+            if (!db.ExisteEnTabla(QStringLiteral("ta_ccosto"), v, QStringLiteral("codigo"),
+                                  &fila)) {
+                rechazo = QStringLiteral("Codigo_Inexistente");
+            } else if (const QString titulo =
+                           suite::utilGeneral()
+                               .ValorNoNulo(fila.Fields(QStringLiteral("Titulo")).Value())
+                               .toString();
+                       !titulo.isEmpty() && startup::EsVerdadero(titulo)) {
+                rechazo = QStringLiteral("El centro de Costos es Titulo, seleccione otro!");
+            } else {
+                for (size_t i = 0; i < Lineas.size(); ++i)
+                    if (int(i) != FilaActual
+                        && Lineas[i].CCosto.trimmed().compare(v, Qt::CaseInsensitive) == 0) {
+                        rechazo = QStringLiteral(
+                            "El centro de Costo ingresado ya fue informado anteriormente");
+                        break;
+                    }
+            }
+            // A refused code stays in the line as typed.
+            if (!rechazo.isEmpty())
+                return rehusa(rechazo, MostrarMensaje);
+            linea.Descripcion =
+                ancho(db.DatosTabla(QStringLiteral("ta_ccosto"), linea.CCosto,
+                                    QStringLiteral("descripcion"), QStringLiteral("codigo"))
+                          .toString(),
+                      50);
+        }
+        // The code as the table holds it; no code empties the whole line.
+        linea.CCosto =
+            ancho(v.isEmpty() ? QString()
+                              : db.DatosTabla(QStringLiteral("TA_CCOSTO"), v,
+                                              QStringLiteral("Codigo"), QStringLiteral("CODIGO"))
+                                    .toString(),
+                  4);
+        if (linea.CCosto.trimmed().isEmpty())
+            linea = LineaCCosto{};
+    } else if (campo.compare(QLatin1String("Porcentaje"), Qt::CaseInsensitive) == 0) {
+        linea.Porcentaje = ancho(v, 6);
+        const double p = platform::Val(v);
+        if (!v.isEmpty() && (p < 0 || p > 100))
+            return rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"),
+                          MostrarMensaje);
+        QString mensaje;
+        if (!ValidarSumaPorcentajes(mensaje))
+            return rehusa(mensaje, MostrarMensaje);
+        linea.Porcentaje = ancho(v, 6);
+    }
+    if (Grabando) {
+        double suma = 0;
+        for (size_t i = 1; i < Lineas.size(); ++i)
+            suma += platform::Val(Lineas[i].Porcentaje);
+        if (suma < 0 || suma > 100)
+            return rehusa(QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 "
+                                         "a 100"),
+                          MostrarMensaje);
+    }
+    MostrarLinea(FilaActual);
+}
+
+bool Frmta_asigccosto::ValidarCuentas()
+{
+    ValidarCampo(txtCuenta0, true);
+    return !HayError;
+}
+
+void Frmta_asigccosto::HabilitarEdicion(bool edita)
+{
+    txtCuenta0->setEnabled(!edita);
+    UtilVex1->NuevoEnabled(!edita);
+    UtilVex1->GrabarEnabled(edita);
+    UtilVex1->CancelarEnabled(edita);
+    UtilVex1->CerrarEnabled(!edita);
+    UtilVex1->BorrarEnabled(edita && !EsNuevo);
+    if (!edita)
+        return;
+    FGCCosto->setCurrentCell(1, 1);
+    MostrarLinea(1);
+    EditarCelda(32);
+}
+
+bool Frmta_asigccosto::ValidarSumaPorcentajes(QString &mensaje) const
+{
+    qint32 suma = 0;
+    for (const LineaCCosto &l : Lineas)
+        if (!suite::utilGeneral().EstaVacio(l.Porcentaje))
+            suma += qint32(platform::RoundHalfEven(platform::Val(l.Porcentaje)));
+    if (suma >= 0 && suma <= 100)
+        return true;
+    mensaje = QStringLiteral("La suma de los porcentajes debe estar entre 0 y 100");
+    return false;
+}
+
+void Frmta_asigccosto::MsFlex_Inicializa()
+{
+    BrwTxt0->hide();
+    BrwTxt0->clear();
+    IndiceCelda = 0;
+    Columnas = {
+        ColumnaGrilla{QStringLiteral("Linea"), {}, {}, 5, false, false},
+        ColumnaGrilla{QStringLiteral("C. Costo"), QStringLiteral("TA_CCOSTO"),
+                      QStringLiteral("CCOSTO"), 4, false, false},
+        ColumnaGrilla{
+            QStringLiteral("Descripción"), {}, QStringLiteral("DESCRIPCION"), 52, false, false},
+        ColumnaGrilla{
+            QStringLiteral("Porcentaje"), {}, QStringLiteral("PORCENTAJE"), 10, false, false}};
+    m_moviendo = true;
+    FGCCosto->clear();
+    FGCCosto->setColumnCount(int(Columnas.size()));
+    FGCCosto->setRowCount(20);
+    const int car = fontMetrics().averageCharWidth();
+    for (int a = 0; a < int(Columnas.size()); ++a) {
+        // Wide enough for its characters and its title.
+        const int caracteres =
+            std::max<int>(Columnas[size_t(a)].Ancho, int(Columnas[size_t(a)].Titulo.size()));
+        FGCCosto->setColumnWidth(a, caracteres * car + car * 3);
+        fijaCelda(FGCCosto, 0, a, Columnas[size_t(a)].Titulo);
+        FGCCosto->item(0, a)->setBackground(palette().button());
+    }
+    // The description takes what the other columns leave, so the percentage stays in sight.
+    FGCCosto->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (int b = 1; b < FGCCosto->rowCount(); ++b)
+        fijaCelda(FGCCosto, b, 0, QString::number(b));
+    FGCCosto->setCurrentCell(0, 0);
+    m_moviendo = false;
+    FilaActual = 0;
+}
+
+void Frmta_asigccosto::MostrarLinea(int fila)
+{
+    Columnas[1].Editable = true;
+    if (fila <= 0 || fila >= int(Lineas.size()))
+        return;
+    if (fila >= FGCCosto->rowCount())
+        FGCCosto->setRowCount(fila + 1);
+    const LineaCCosto &l = Lineas[size_t(fila)];
+    fijaCelda(FGCCosto, fila, 0, QString::number(fila));
+    fijaCelda(FGCCosto, fila, 1, l.CCosto.trimmed());
+    fijaCelda(FGCCosto, fila, 2, l.Descripcion.trimmed());
+    fijaCelda(FGCCosto, fila, 3, l.Porcentaje.trimmed());
+    FGCCosto->item(fila, 3)->setTextAlignment(Qt::AlignRight | Qt::AlignBottom);
+    Columnas[3].Editable = !l.CCosto.trimmed().isEmpty();
+    Columnas[2].Editable = false;
+}
+
+void Frmta_asigccosto::Brw_Propiedades(int columna)
+{
+    if (columna < 0 || columna >= int(Columnas.size()))
+        return;
+    const ColumnaGrilla &c = Columnas[size_t(columna)];
+    BrwTxt0->setProperty(suite::UtilForm::PropDataField, c.Campo);
+    BrwTxt0->setEnabled(c.Editable);
+    BrwTxt0->setMaxLength(c.Ancho);
+    BrwTxt0->setProperty(suite::UtilForm::PropTag, c.Tabla);
+}
+
+void Frmta_asigccosto::EditarCelda(int k)
+{
+    if (k == 13) {
+        MSFlex_EditKeyCode(13);
+        return;
+    }
+    const int fila = FGCCosto->currentRow();
+    const int columna = FGCCosto->currentColumn();
+    if (fila < 0 || columna < 0 || !Columnas[size_t(columna)].Editable)
+        return;
+    if (k < 0 || k > 32) {
+        BrwTxt0->setText(QString(QChar(k)));
+        BrwTxt0->setCursorPosition(1);
+    } else {
+        BrwTxt0->setText(celda(FGCCosto, fila, columna));
+        BrwTxt0->setCursorPosition(BrwTxt0->text().size());
+    }
+    BrwTxt0->setGeometry(FGCCosto->visualRect(FGCCosto->model()->index(fila, columna)));
+    Brw_Propiedades(columna);
+    BrwTxt0->show();
+    if (BrwTxt0->isEnabled())
+        BrwTxt0->setFocus();
+}
+
+void Frmta_asigccosto::filaSiguiente()
+{
+    FGCCosto->setFocus();
+    const int fila = FGCCosto->currentRow();
+    if (fila <= FGCCosto->rowCount() - 2) {
+        FGCCosto->setCurrentCell(fila + 1, FGCCosto->currentColumn());
+    } else {
+        FGCCosto->setRowCount(FGCCosto->rowCount() + 1);
+        FGCCosto->setCurrentCell(FGCCosto->rowCount() - 1, 1);
+    }
+}
+
+void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
+{
+    switch (keyCode) {
+    case 27:
+        BrwTxt0->hide();
+        FGCCosto->setFocus();
+        break;
+    case 13: {
+        FGCCosto->setFocus();
+        const int ultima = FGCCosto->columnCount() - 1;
+        if (FGCCosto->currentColumn() == ultima) {
+            filaSiguiente();
+            FGCCosto->setCurrentCell(FGCCosto->currentRow(), 0);
+        }
+        int i = FGCCosto->currentColumn();
+        do {
+            ++i;
+        } while (!Columnas[size_t(std::min(i, ultima))].Editable && i < ultima);
+        i = std::min(i, ultima);
+        FGCCosto->setCurrentCell(FGCCosto->currentRow(), i);
+        if (i == ultima && !Columnas[size_t(ultima)].Editable) {
+            filaSiguiente();
+            FGCCosto->setCurrentCell(FGCCosto->currentRow(), 1);
+        }
+        break;
+    }
+    case 38:
+        FGCCosto->setFocus();
+        if (FGCCosto->currentRow() > 1)
+            FGCCosto->setCurrentCell(FGCCosto->currentRow() - 1, FGCCosto->currentColumn());
+        break;
+    case 40:
+        filaSiguiente();
+        break;
+    default:
+        break;
+    }
+}
+
+void Frmta_asigccosto::cierraEditor(bool valida)
+{
+    if (!BrwTxt0->isVisible())
+        return;
+    fijaCelda(FGCCosto, FGCCosto->currentRow(), FGCCosto->currentColumn(), BrwTxt0->text());
+    if (valida)
+        ValidarCampo(BrwTxt0, false);
+    BrwTxt0->clear();
+    BrwTxt0->hide();
+}
+
+bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type tipo = event->type();
+    // The window sees the keys first: a function key is the bar's command.
+    if (tipo == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k >= Qt::Key_F2 && k <= Qt::Key_F10) {
+            UtilVex1->KeyAnalisis(lookup::CodigoTecla(*static_cast<QKeyEvent *>(event)));
+            return true;
+        }
+    }
+    if (watched == txtCuenta0) {
+        if (tipo == QEvent::FocusIn) {
+            IndiceCelda = -2;
+            IndiceCuenta = 0;
+            UtilVex1->ConsultaEnabled(true);
+            colorFondo(txtCuenta0, QColor(0, 255, 255));
+        } else if (tipo == QEvent::FocusOut) {
+            colorFondo(txtCuenta0, Qt::white);
+        } else if (tipo == QEvent::KeyPress) {
+            auto *tecla = static_cast<QKeyEvent *>(event);
+            if (suite::utilForm().EsTeclaAvance(tecla->key())) {
+                ValidarCampo(txtCuenta0, true);
+                return true;
+            }
+        } else if (tipo == QEvent::ContextMenu) {
+            ConsultarCampo();
+            return true;
+        }
+    } else if (watched == BrwTxt0) {
+        if (tipo == QEvent::FocusIn) {
+            IndiceCuenta = -2;
+            IndiceCelda = 0;
+        } else if (tipo == QEvent::KeyPress) {
+            auto *tecla = static_cast<QKeyEvent *>(event);
+            const int k = tecla->key();
+            if (k == Qt::Key_Escape) {
+                MSFlex_EditKeyCode(27);
+                return true;
+            }
+            if (k == Qt::Key_Up) {
+                MSFlex_EditKeyCode(38);
+                return true;
+            }
+            if (suite::utilForm().EsTeclaAvance(k)) {
+                ValidarCampo(BrwTxt0, true);
+                if (HayError)
+                    return true;
+                // The text is the line's now; the grid takes the focus back without a second
+                // check.
+                cierraEditor(false);
+                MSFlex_EditKeyCode(k == Qt::Key_Down ? 40 : 13);
+                return true;
+            }
+            const QString texto = tecla->text();
+            if (texto.size() == 1 && texto.at(0).isPrint()) {
+                int ascii = texto.at(0).unicode();
+                suite::utilForm().FiltraTecla(BrwTxt0, ascii);
+                ascii = startup::MayusculaSiCorresponde(ascii);
+                if (ascii == 0)
+                    return true;
+                if (ascii != texto.at(0).unicode()) {
+                    BrwTxt0->insert(QString(QChar(ascii)));
+                    return true;
+                }
+            }
+        } else if (tipo == QEvent::ContextMenu) {
+            ConsultarCampo();
+            return true;
+        }
+    } else if (watched == FGCCosto) {
+        if (tipo == QEvent::FocusIn) {
+            IndiceCuenta = -2;
+            IndiceCelda = 0;
+            cierraEditor(false);
+        } else if (tipo == QEvent::KeyPress) {
+            auto *tecla = static_cast<QKeyEvent *>(event);
+            const int k = tecla->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                EditarCelda(13);
+                return true;
+            }
+            if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
+                MSFlex_EditKeyCode(40);
+                return true;
+            }
+            const QString texto = tecla->text();
+            if (texto.size() == 1 && texto.at(0).isPrint()) {
+                EditarCelda(texto.at(0).unicode());
+                return true;
+            }
+        }
+    } else if (watched == CmbUnegocio && tipo == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            FGCCosto->setCurrentCell(1, 1);
+            FGCCosto->setFocus();
+            return true;
+        }
+    } else if (watched == MSHFlexGrid1 && tipo == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && MSHFlexGrid1->currentRow() >= 0) {
+            txtCuenta0->setText(celda(MSHFlexGrid1, MSHFlexGrid1->currentRow(), 0));
+            ValidarCampo(txtCuenta0, true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frmta_asigccosto::ConsultarCampo()
+{
+    if (IndiceCelda >= 0
+        && BrwTxt0->property(suite::UtilForm::PropTag)
+                .toString()
+                .trimmed()
+                .compare(QLatin1String("ta_ccosto"), Qt::CaseInsensitive)
+            == 0) {
+        query::Lib_ClsCons3 &consulta = query::gConsulta();
+        consulta.CampoDevuelto = QStringLiteral("CODIGO");
+        QStringList devueltos;
+        consulta.ConsultaSearch(QStringLiteral("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER "
+                                               "BY Codigo"),
+                                &devueltos, QString(), nullptr, nullptr, QString(), true);
+        BrwTxt0->setText(consulta.ValorDevuelto.trimmed());
+        BrwTxt0->show();
+        ValidarCampo(BrwTxt0, true);
+        if (!HayError) {
+            cierraEditor(false);
+            MSFlex_EditKeyCode(13);
+        }
+        return;
+    }
+    if (IndiceCuenta < 0)
+        return;
+    QString tabla = QStringLiteral("planor"), descripcion, codigo, extra, donde;
+    query::QConsulta(tabla, descripcion, codigo, extra, true, donde);
+    txtCuenta0->setText(codigo);
+    const QString d = data::gDB()
+                          .DatosTabla(QStringLiteral("planor"), txtCuenta0->text().trimmed(),
+                                      QStringLiteral("descripcion"), QStringLiteral("codigo"))
+                          .toString()
+                          .trimmed();
+    lblDescripcion->setText(d);
+    if (!d.isEmpty())
+        ValidarCampo(txtCuenta0, true);
+}
+
+bool Frmta_asigccosto::TieneMov(const QString &cuenta)
+{
+    ado::Recordset rs;
+    data::gDB().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE "
+                                              "LTRIM(RTRIM(CUENTA))=%1 AND Importe IS NOT NULL")
+                                   .arg(data::quotedLiteral(cuenta.trimmed())),
+                               rs);
+    return rs.State() == ado::adStateOpen && !rs.EOF_() && rs.Fields(0).Value().toInt() > 0;
+}
+
+bool Frmta_asigccosto::Actualizar_Datos()
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Connection &cn = db.gCnn();
+    const QString cuenta = startup::gCuentaActual;
+    const QString clave = data::quotedLiteral(cuenta);
+    // Replication waits for the commit: a save that fails reaches no other database.
+    std::vector<Replica> replicas;
+    auto escribe = [&](const QString &tabla, const QString &unidad) {
+        bool escritas = false;
+        for (size_t i = 1; i < Lineas.size(); ++i) {
+            const LineaCCosto &l = Lineas[i];
+            if (l.CCosto.trimmed().isEmpty())
+                continue;
+            QStringList columnas{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
+                                 QStringLiteral("PORCENTAJE")};
+            QStringList valores{data::quotedLiteral(l.CCosto), clave,
+                                platform::NumberText(platform::Val(l.Porcentaje))};
+            if (unidad.isNull()) {
+                columnas << QStringLiteral("FECHAHORA_MODIFICACION")
+                         << QStringLiteral("PideConfirmacion") << QStringLiteral("VariablePorUD");
+                valores << suite::utilGeneral().FechaSQL(QDateTime::currentDateTime())
+                        << QString::number(int(ChkPideConf->isChecked()))
+                        << QString::number(int(ChkVariable->isChecked()));
+            } else {
+                columnas << QStringLiteral("UNEGOCIO");
+                valores << data::quotedLiteral(unidad);
+            }
+            cn.Execute(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tabla, columnas.join(QLatin1Char(',')), valores.join(QLatin1Char(','))));
+            escritas = true;
+        }
+        // One call repeats every line of the account (or of the unit) by its own key.
+        if (escritas)
+            replicas.push_back({tabla, replication::ReplicaGraba, clave,
+                                unidad.isNull() ? QString() : data::quotedLiteral(unidad)});
+    };
+    try {
+        cn.BeginTrans();
+        try {
+            TablaActual = QStringLiteral("PLANORCCOSTO");
+            cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
+            replicas.push_back({TablaActual, replication::ReplicaBorra, clave, QString()});
+            if (!Borrando) {
+                escribe(TablaActual, QString());
+                if (CmbUnegocio->currentIndex() > 0) {
+                    const QString unidad = unidadElegida();
+                    TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+                    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = %1 AND "
+                                              "UNEGOCIO = %2")
+                                   .arg(clave, data::quotedLiteral(unidad)));
+                    replicas.push_back({TablaActual, replication::ReplicaBorra, clave,
+                                        data::quotedLiteral(unidad)});
+                    escribe(TablaActual, unidad);
+                }
+            }
+            cn.CommitTrans();
+        } catch (const platform::VbError &) {
+            cn.RollbackTrans();
+            throw;
+        }
+    } catch (const platform::VbError &e) {
+        TablaActual = QStringLiteral("PLANORCCOSTO");
+        suite::utilGeneral().MuestraEspera(false);
+        qCWarning(lcAccountDetail) << "cost-centre split not saved:" << e.Description;
+        suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Actualizar_Datos"));
+        return false;
+    }
+    TablaActual = QStringLiteral("PLANORCCOSTO");
+    for (const Replica &r : replicas)
+        replication::ActualizaGEmpresas(r.tabla, r.operacion, r.valor1, r.valor2);
+    return true;
+}
+
+void Frmta_asigccosto::LimpiarFormulario()
+{
+    EsNuevo = Borrando = Grabando = false;
+    suite::utilForm().BorraCampos(this);
+    Lineas.assign(1, LineaCCosto{});
+    MsFlex_Inicializa();
+    HabilitarEdicion(false);
+    txtCuenta0->clear();
+    txtCuenta0->setFocus();
+    CargarUnidadesNegocio();
+}
+
+void Frmta_asigccosto::UtilVex1_click(QString &BTag)
+{
+    const QString palabra = BTag.toUpper();
+    if (palabra == QLatin1String("NUEVO")) {
+        LimpiarFormulario();
+        EsNuevo = true;
+        Borrando = false;
+    } else if (palabra == QLatin1String("BORRAR")) {
+        const QString cuenta = txtCuenta0->text();
+        if (TieneMov(cuenta)) {
+            platform::MsgBox(QStringLiteral("La cuenta ") + cuenta
+                                 + QStringLiteral(" tiene movimientos"),
+                             platform::vbOKOnly, QStringLiteral(" "));
+        } else {
+            Borrando = true;
+            Actualizar_Datos();
+        }
+        LimpiarFormulario();
+    } else if (palabra == QLatin1String("GRABAR")) {
+        Grabando = true;
+        cierraEditor(true);
+        if (!HayError && ValidarCuentas()) {
+            DatosModificados = false;
+            Actualizar_Datos();
+            Grabando = false;
+            LimpiarFormulario();
+        }
+        Grabando = false;
+    } else if (palabra == QLatin1String("PLANILLA")) {
+        suite::exportadorPlanilla().MuestraPlanilla(
+            QStringLiteral("SELECT PLANORCCOSTO.CODIGO,PLANOR.DESCRIPCION ,PLANORCCOSTO.CCOSTO "
+                           "AS [C COSTOS],TA_CCOSTO.DESCRIPCION, PLANORCCOSTO.PORCENTAJE FROM "
+                           "PLANOR,PLANORCCOSTO,TA_CCOSTO WHERE LTRIM(RTRIM(PLANORCCOSTO.CODIGO)) "
+                           "= LTRIM(RTRIM(PLANOR.CODIGO)) AND LTRIM(RTRIM(TA_CCOSTO.CODIGO)) = "
+                           "LTRIM(RTRIM(PLANORCCOSTO.CCOSTO))"),
+            data::gDB().gConnString, QStringLiteral("Plan General de Cuentas, Centros de Costos"));
+    } else if (palabra == QLatin1String("CONSULTAR")) {
+        ConsultarCampo();
+    } else if (palabra == QLatin1String("REPORTE")) {
+        startup::LlamarReporteExterno(QStringLiteral("Rp_PlanCtas"));
+    } else if (palabra == QLatin1String("CERRAR")) {
+        close();
+    } else if (palabra == QLatin1String("CANCELAR")) {
+        if (DatosModificados
+            && platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
+                                platform::vbYesNo | platform::vbExclamation
+                                    | platform::vbDefaultButton2,
+                                QStringLiteral("Atención!!!"))
+                == platform::vbYes) {
+            DatosModificados = false;
+            LimpiarFormulario();
+        }
+    }
+}
+
+void Frmta_asigccosto::closeEvent(QCloseEvent *event)
+{
+    hide();
+    startup::gCuentaActual.clear();
+    event->accept();
+    if (FormaIndependiente)
+        platform::EndProgram();
 }
 
 } // namespace account_detail

@@ -1,11 +1,43 @@
 #pragma once
 
-// The split of an account over cost centres: shown modeless from the main window or started
-// alone by its start word.
+// "Actualización de Centros de Costos": how the amounts posted to a postable account are
+// split over cost centres, in general (PLANORCCOSTO) or per business unit
+// (PLANORCCOSTO_UNEG). Shown modeless from the main window or started alone.
 
+#include <QString>
 #include <QWidget>
 
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace commandbar {
+class UtilVex;
+}
+
 namespace account_detail {
+
+// One line of the split, with the widths the grid keeps.
+struct LineaCCosto {
+    QString CCosto;      // 4 characters
+    QString Descripcion; // 50 characters
+    QString Porcentaje;  // 6 characters
+};
+
+// What drives one grid column and the cell editor over it.
+struct ColumnaGrilla {
+    QString Titulo;
+    QString Tabla;
+    QString Campo;
+    int Ancho = 0;
+    bool Editable = false;
+    bool Obligatorio = false;
+};
 
 class Frmta_asigccosto : public QWidget {
     Q_OBJECT
@@ -16,8 +48,69 @@ public:
 
     explicit Frmta_asigccosto(QWidget *parent = nullptr);
 
-    // Set when the window is opened from the menu; the start-up leaves it alone.
+    // True: the account box starts empty; False (the main window's choice): it starts with
+    // the current account. Read when the window is first shown.
     bool Menu = false;
+    // Started alone by its start word: closing it ends the program.
+    bool FormaIndependiente = false;
+
+    commandbar::UtilVex *UtilVex1 = nullptr;
+    QLineEdit *txtCuenta0 = nullptr;
+    QLabel *lblDescripcion = nullptr;
+    QCheckBox *ChkPideConf = nullptr;
+    QCheckBox *ChkVariable = nullptr;
+    QComboBox *CmbUnegocio = nullptr;
+    QTableWidget *FGCCosto = nullptr;
+    QLineEdit *BrwTxt0 = nullptr;
+    QTableWidget *MSHFlexGrid1 = nullptr;
+
+    std::vector<LineaCCosto> Lineas{1};
+    std::array<ColumnaGrilla, 4> Columnas;
+    int FilaActual = 0;
+
+    // Runs a command word of the bar ("NUEVO", "GRABAR", ...).
+    void UtilVex1_click(QString &BTag);
+    // The rounded-sum test of the percentages; the message when it fails.
+    bool ValidarSumaPorcentajes(QString &mensaje) const;
+    void MsFlex_Inicializa();
+    void MostrarLinea(int fila);
+    // Moves through the grid after a key in the editor or an Enter on the grid.
+    void MSFlex_EditKeyCode(int keyCode);
+    void Brw_Propiedades(int columna);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void CargarCentrosCosto();
+    void CargarUnidadesNegocio();
+    void CargarCuentasConCCosto();
+    void ValidarCampo(QWidget *control, bool MostrarMensaje);
+    bool ValidarCuentas();
+    void HabilitarEdicion(bool edita);
+    bool Actualizar_Datos();
+    bool TieneMov(const QString &cuenta);
+    void ConsultarCampo();
+    void LimpiarFormulario();
+    void EditarCelda(int keyCode);
+    void cierraEditor(bool valida);
+    void filaSiguiente();
+    QString unidadElegida() const;
+    void rehusa(const QString &texto, bool mostrar);
+
+    QString TablaActual = QStringLiteral("PLANORCCOSTO");
+    bool EsNuevo = false;
+    bool Borrando = false;
+    bool Grabando = false;
+    bool HayError = false;
+    bool DatosModificados = false;
+    int IndiceCelda = 0;
+    int IndiceCuenta = -2;
+    bool m_cargada = false;
+    bool m_moviendo = false;
 };
 
 } // namespace account_detail

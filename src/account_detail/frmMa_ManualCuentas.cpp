@@ -1,11 +1,43 @@
 #include "frmMa_ManualCuentas.h"
 
+#include "Log.h"
+
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/ErrorSteps.h"
+#include "platform/VbError.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
+#include "startup/UtilVentanas.h"
+#include "suite/UtilGeneral.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 namespace account_detail {
 
 namespace {
 QPointer<frmMa_ManualCuentas> g_instancia;
+
+void colorFondo(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
 } // namespace
 
 frmMa_ManualCuentas &frmMa_ManualCuentas::instancia()
@@ -22,11 +54,230 @@ bool frmMa_ManualCuentas::existe()
     return !g_instancia.isNull();
 }
 
-frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent)
+frmMa_ManualCuentas::~frmMa_ManualCuentas() = default;
+
+frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmMa_ManualCuentas"));
     setWindowTitle(QStringLiteral("Manual de Cuentas"));
-    resize(640, 420);
+    auto boton = [this](const char *nombre, const QString &ayuda, QStyle::StandardPixmap icono) {
+        auto *b = new QToolButton;
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(ayuda);
+        b->setIcon(style()->standardIcon(icono));
+        const int lado = fontMetrics().height() * 3 / 2;
+        b->setIconSize(QSize(lado, lado));
+        b->setAutoRaise(true);
+        return b;
+    };
+    ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
+    ChkRama->setCheckable(true);
+    ChkRama->setChecked(true);
+    CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserReload);
+    cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
+    LblCuenta = new QLabel(QStringLiteral("..."));
+    LblCuenta->setObjectName(QStringLiteral("LblCuenta"));
+    LblCuenta->setFrameShape(QFrame::Box);
+    LblCuenta->setStyleSheet(QStringLiteral("color: rgb(255, 255, 192); background: rgb(0, 0, "
+                                            "128); font-weight: bold; padding: 2px;"));
+    TreeV = new QTreeWidget;
+    TreeV->setObjectName(QStringLiteral("TreeV"));
+    TreeV->setHeaderHidden(true);
+    TreeV->setUniformRowHeights(true);
+    const char *titulos[2] = {"Se debita por: ", "Se Acredita por:"};
+    auto *derecha = new QWidget;
+    auto *textos = new QVBoxLayout(derecha);
+    textos->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        lblTitulo[i] = new QLabel(QString::fromUtf8(titulos[i]));
+        QFont f = lblTitulo[i]->font();
+        f.setBold(true);
+        lblTitulo[i]->setFont(f);
+        txtFields[i] = new QPlainTextEdit;
+        txtFields[i]->setObjectName(QStringLiteral("txtFields%1").arg(i));
+        txtFields[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        txtFields[i]->installEventFilter(this);
+        textos->addWidget(lblTitulo[i]);
+        textos->addWidget(txtFields[i], 1);
+    }
+    // The tree takes a third of the width and the texts the rest, as the window is resized.
+    auto *division = new QSplitter;
+    division->addWidget(TreeV);
+    division->addWidget(derecha);
+    division->setStretchFactor(0, 1);
+    division->setStretchFactor(1, 2);
+
+    auto *barra = new QHBoxLayout;
+    barra->addWidget(ChkRama);
+    barra->addWidget(CmdActualizar);
+    barra->addWidget(cmdClose);
+    barra->addSpacing(fontMetrics().averageCharWidth() * 2);
+    barra->addWidget(LblCuenta, 1);
+    auto *todo = new QVBoxLayout(this);
+    todo->addLayout(barra);
+    todo->addWidget(division, 1);
+    resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
+
+    connect(ChkRama, &QToolButton::clicked, this, [this] {
+        const bool expande = ChkRama->isChecked();
+        for (QTreeWidgetItemIterator it(TreeV); *it; ++it)
+            (*it)->setExpanded(expande);
+    });
+    connect(CmdActualizar, &QToolButton::clicked, this, [this] {
+        TreeV->clear();
+        if (!m_kx)
+            m_kx = std::make_unique<rules::KXDLL>();
+        m_kx->ArmarTreeVAutomatico(*TreeV);
+    });
+    connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(TreeV, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *nodo) { TreeV_NodeClick(nodo); });
+
+    // Load.
+    suite::utilGeneral().PreparaFormulario(this);
+    startup::PersonalizaForm(this);
+    ArmarTreeVAutomatico(QVariant::fromValue(static_cast<QObject *>(TreeV)));
+    for (QPlainTextEdit *t : txtFields) {
+        t->clear();
+        t->setEnabled(false);
+    }
+    m_tabla = QStringLiteral("PLANOR");
+    CargarManual(m_tabla);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMa_ManualCuentas::ArmarTreeVAutomatico(const std::optional<QVariant> &Desde)
+{
+    // The rule class's builder, given the level lengths the program itself has read (none
+    // until the main window has loaded, when the filter admits every account).
+    rules::KXDLL kx;
+    kx.TD_SubCapitulo = startup::gLargoSubCapitulo;
+    kx.TD_Rubro = startup::gLargoRubro;
+    kx.ArmarTreeVAutomatico(*TreeV, Desde);
+}
+
+void frmMa_ManualCuentas::CargarManual(const QString &tabla)
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    platform::RunSteps(
+        {
+            [&] {
+                db.AbrirRecordset(
+                    QStringLiteral("SELECT * FROM %1 WHERE CODIGO = %2")
+                        .arg(tabla,
+                             data::quotedLiteral(startup::gCuentaActual + QLatin1Char(' '))),
+                    rs, nullptr, 2, 3);
+            },
+            [&] {
+                if (rs.State() != ado::adStateOpen || rs.EOF_())
+                    return;
+                suite::UtilGeneral &util = suite::utilGeneral();
+                m_cuenta = rs.Fields(QStringLiteral("CODIGO")).Value().toString().trimmed();
+                m_hayFila = true;
+                LblCuenta->setText(
+                    QStringLiteral("Cuenta: ") + startup::gCuentaActual + QLatin1Char(' ')
+                    + util.ValorNoNulo(rs.Fields(QStringLiteral("DESCRIPCION")).Value())
+                          .toString());
+                txtFields[0]->setPlainText(
+                    util.ValorNoNulo(rs.Fields(QStringLiteral("Manual")).Value()).toString());
+                txtFields[1]->setPlainText(
+                    util.ValorNoNulo(rs.Fields(QStringLiteral("Manual_Haber")).Value())
+                        .toString());
+                for (QPlainTextEdit *t : txtFields)
+                    t->setEnabled(true);
+            },
+        },
+        [](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Generar"));
+        });
+}
+
+void frmMa_ManualCuentas::TreeV_NodeClick(QTreeWidgetItem *nodo)
+{
+    // What was typed for the account shown is kept before another is shown, also when the
+    // box's loss of focus has not come yet.
+    if (txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified())
+        guardaTextos();
+    const QString clave = nodo->data(0, Qt::UserRole + 1).toString();
+    muestra(clave.mid(1));
+}
+
+void frmMa_ManualCuentas::muestra(const QString &codigo)
+{
+    for (QPlainTextEdit *t : txtFields) {
+        t->clear();
+        t->setEnabled(true);
+    }
+    ado::Recordset rs;
+    m_hayFila = !codigo.isEmpty()
+        && data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), codigo, QStringLiteral("Codigo"),
+                                     &rs, 8, QString(), false);
+    if (!m_hayFila) {
+        m_cuenta.clear();
+        LblCuenta->clear();
+        return;
+    }
+    suite::UtilGeneral &util = suite::utilGeneral();
+    m_cuenta = codigo;
+    LblCuenta->setText(
+        QStringLiteral("Cuenta: ") + codigo + QLatin1Char(' ')
+        + util.ValorNoNulo(rs.Fields(QStringLiteral("DESCRIPCION")).Value()).toString());
+    txtFields[0]->setPlainText(
+        util.ValorNoNulo(rs.Fields(QStringLiteral("Manual")).Value()).toString());
+    txtFields[1]->setPlainText(
+        util.ValorNoNulo(rs.Fields(QStringLiteral("Manual_Haber")).Value()).toString());
+}
+
+void frmMa_ManualCuentas::guardaTextos()
+{
+    if (!m_hayFila)
+        return;
+    // Both texts of the account shown, by its key; nothing else of the row changes.
+    try {
+        data::gDB().gCnn().Execute(
+            QStringLiteral("UPDATE PLANOR SET Manual = %1, Manual_Haber = %2 WHERE CODIGO = %3")
+                .arg(data::quotedLiteral(txtFields[0]->toPlainText()),
+                     data::quotedLiteral(txtFields[1]->toPlainText()),
+                     data::quotedLiteral(m_cuenta)));
+    } catch (const platform::VbError &e) {
+        qCWarning(lcAccountDetail) << "manual texts not saved:" << e.Description;
+        suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("txtFields_LostFocus"));
+    }
+}
+
+bool frmMa_ManualCuentas::eventFilter(QObject *watched, QEvent *event)
+{
+    for (QPlainTextEdit *t : txtFields) {
+        if (watched != t)
+            continue;
+        if (event->type() == QEvent::FocusIn) {
+            colorFondo(t, QColor(0, 255, 255));
+        } else if (event->type() == QEvent::FocusOut) {
+            guardaTextos();
+            colorFondo(t, Qt::white);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *tecla = static_cast<QKeyEvent *>(event);
+            const QString texto = tecla->text();
+            if (texto.size() == 1 && texto.at(0).isPrint()) {
+                const int codigo = startup::MayusculaSiCorresponde(texto.at(0).unicode());
+                if (codigo != texto.at(0).unicode()) {
+                    t->insertPlainText(QString(QChar(codigo)));
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMa_ManualCuentas::closeEvent(QCloseEvent *event)
+{
+    // Whatever is being typed is kept, as leaving the box would keep it.
+    if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus())
+        guardaTextos();
+    hide();
+    event->accept();
 }
 
 } // namespace account_detail

@@ -1,9 +1,24 @@
 #pragma once
 
-// The accounts manual (what debits and credits an account): shown modeless from the main
-// window or started alone by its start word.
+// "Manual de Cuentas": the chart as a tree on the left; on the right what the chosen account
+// is debited and credited for (PLANOR's Manual and Manual_Haber), written back each time a
+// text box loses the focus.
 
+#include <QString>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace rules {
+class KXDLL;
+}
 
 namespace account_detail {
 
@@ -15,6 +30,37 @@ public:
     static bool existe();
 
     explicit frmMa_ManualCuentas(QWidget *parent = nullptr);
+    ~frmMa_ManualCuentas() override;
+
+    QToolButton *ChkRama = nullptr;
+    QToolButton *CmdActualizar = nullptr;
+    QToolButton *cmdClose = nullptr;
+    QLabel *LblCuenta = nullptr;
+    QTreeWidget *TreeV = nullptr;
+    QLabel *lblTitulo[2] = {};
+    QPlainTextEdit *txtFields[2] = {};
+
+    // Builds the tree; with `Desde` given only the accounts from the sub-chapter (or rubro)
+    // level on, by the level lengths the program has read.
+    void ArmarTreeVAutomatico(const std::optional<QVariant> &Desde = std::nullopt);
+
+    // The code of the account shown, empty when none.
+    QString CuentaMostrada() const { return m_cuenta; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CargarManual(const QString &tabla);
+    void muestra(const QString &codigo);
+    void TreeV_NodeClick(QTreeWidgetItem *nodo);
+    void guardaTextos();
+
+    QString m_tabla;
+    QString m_cuenta;
+    bool m_hayFila = false;
+    std::unique_ptr<rules::KXDLL> m_kx;
 };
 
 } // namespace account_detail

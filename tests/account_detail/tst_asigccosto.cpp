@@ -1,0 +1,342 @@
+#include "../replication/GruposPrueba.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "account_detail/Frmta_asigccosto.h"
+#include "platform/Dialogs.h"
+#include "platform/Runtime.h"
+#include "replication/ModGruposEmp.h"
+#include "startup/KXStuffContable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using account_detail::Frmta_asigccosto;
+
+namespace {
+
+// The demo company with a heading cost centre and an account split over three centres.
+const QStringList kAntes{
+    "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, Titulo) VALUES ('   9', 'Centros', 1)"};
+
+Frmta_asigccosto &abre(const QString &cuenta, bool menu = false)
+{
+    startup::gCuentaActual = cuenta;
+    Frmta_asigccosto &w = Frmta_asigccosto::instancia();
+    w.Menu = menu;
+    w.show();
+    return w;
+}
+
+void aceptaCuenta(Frmta_asigccosto &w, const QString &cuenta)
+{
+    w.txtCuenta0->setFocus();
+    w.txtCuenta0->selectAll();
+    QTest::keyClicks(w.txtCuenta0, cuenta);
+    QTest::keyClick(w.txtCuenta0, Qt::Key_Return);
+}
+
+// Opens the cell editor with a blank, replaces its text and presses Enter.
+void escribe(Frmta_asigccosto &w, int fila, int columna, const QString &texto)
+{
+    w.FGCCosto->setFocus();
+    w.FGCCosto->setCurrentCell(fila, columna);
+    QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+    QVERIFY(w.BrwTxt0->isVisible());
+    w.BrwTxt0->selectAll();
+    QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
+    QTest::keyClicks(w.BrwTxt0, texto);
+    QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
+}
+
+QString linea(const Frmta_asigccosto &w, int n)
+{
+    if (n >= int(w.Lineas.size()))
+        return QString();
+    const auto &l = w.Lineas[size_t(n)];
+    return l.CCosto.trimmed() + "|" + l.Descripcion.trimmed() + "|" + l.Porcentaje.trimmed();
+}
+
+QStringList lineasGuardadas(const GruposPrueba &g, const QString &cuenta,
+                            const QString &base = QStringLiteral("DEMO"))
+{
+    return g.filas("SELECT LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO WHERE CODIGO = '" + cuenta
+                       + "' ORDER BY CCOSTO",
+                   base);
+}
+
+void cierra(Frmta_asigccosto &w)
+{
+    w.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TstAsigCCosto : public QObject {
+    Q_OBJECT
+private slots:
+    // A test that stopped half-way leaves no window for the next one.
+    void cleanup()
+    {
+        if (Frmta_asigccosto::existe()) {
+            Frmta_asigccosto::instancia().FormaIndependiente = false;
+            Frmta_asigccosto::instancia().close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void opensOnTheCurrentAccount()
+    {
+        GruposPrueba g(kAntes);
+        g.ejecuta("UPDATE PLANORCCOSTO SET PideConfirmacion = NULL, VariablePorUD = 0 WHERE "
+                  "CODIGO = '51010101'");
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre("51010101");
+        QCOMPARE(w.txtCuenta0->text(), QStringLiteral("51010101"));
+        QVERIFY(!w.lblDescripcion->text().isEmpty());
+        QCOMPARE(w.CmbUnegocio->currentText(), QStringLiteral("General"));
+        QVERIFY(!w.CmbUnegocio->isEnabled());
+        // A Null flag ticks its box; 0 clears it.
+        QVERIFY(w.ChkPideConf->isChecked());
+        QVERIFY(!w.ChkVariable->isChecked());
+        QCOMPARE(linea(w, 1), QStringLiteral("1|Administración|60"));
+        QCOMPARE(linea(w, 2), QStringLiteral("2|Comercialización|40"));
+        QCOMPARE(w.FGCCosto->item(2, 0)->text(), QStringLiteral("2"));
+        QVERIFY(w.MSHFlexGrid1->rowCount() > 0);
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/Frmta_asigccosto.png"));
+        cierra(w);
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        QVERIFY(!Frmta_asigccosto::existe());
+    }
+
+    void accountChecks_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("empty") << ""
+                               << "Debe Ingresar una Cuenta";
+        QTest::newRow("missing") << "99999999"
+                                 << "La cuenta es inexistente";
+        QTest::newRow("title") << "1101"
+                               << "La Cuenta debe ser imputable";
+    }
+    void accountChecks()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, mensaje);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        script.expectMsgBox(mensaje, platform::vbOK);
+        aceptaCuenta(w, cuenta);
+        QVERIFY(script.allUsed());
+        QVERIFY(w.txtCuenta0->isEnabled());
+        cierra(w);
+    }
+
+    void cellChecks_data()
+    {
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<int>("columna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensaje");   // empty: accepted
+        QTest::addColumn<QString>("resultado"); // the line afterwards
+        QTest::newRow("missing centre") << 3 << 1 << "77"
+                                        << "Codigo_Inexistente"
+                                        << "77||";
+        QTest::newRow("heading centre") << 3 << 1 << "9"
+                                        << "El centro de Costos es Titulo, seleccione otro!"
+                                        << "9||";
+        QTest::newRow("centre used on another line")
+            << 3 << 1 << "2"
+            << "El centro de Costo ingresado ya fue informado anteriormente"
+            << "2||";
+        QTest::newRow("emptying the centre empties the line") << 2 << 1 << ""
+                                                              << ""
+                                                              << "||";
+        QTest::newRow("100.5 refused") << 2 << 3 << "100.5"
+                                       << "El porcentaje debe estar en un rango de 0 a 100"
+                                       << "2|Comercialización|100.5";
+        QTest::newRow("60 and 40.4 pass") << 2 << 3 << "40.4"
+                                          << ""
+                                          << "2|Comercialización|40.4";
+        QTest::newRow("60 and 40.6 refused")
+            << 2 << 3 << "40.6"
+            << "La suma de los porcentajes debe estar entre 0 y 100"
+            << "2|Comercialización|40.6";
+    }
+    void cellChecks()
+    {
+        QFETCH(int, fila);
+        QFETCH(int, columna);
+        QFETCH(QString, texto);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, resultado);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        if (!mensaje.isEmpty())
+            script.expectMsgBox(mensaje, platform::vbOK);
+        escribe(w, fila, columna, texto);
+        QVERIFY(script.allUsed());
+        QCOMPARE(linea(w, fila), resultado);
+        // A refused value keeps the editor open with its text.
+        QCOMPARE(w.BrwTxt0->isVisible(), !mensaje.isEmpty());
+        w.FormaIndependiente = false;
+        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+        QString cancelar = "CANCELAR";
+        w.UtilVex1_click(cancelar);
+        cierra(w);
+    }
+
+    void saveGeneralAndPerUnit()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        // A third line, an empty one between, and the split changed.
+        escribe(w, 2, 3, "30");
+        escribe(w, 4, 1, "3");
+        escribe(w, 4, 3, "10");
+        QTest::mouseClick(w.ChkPideConf, Qt::LeftButton, {},
+                          QPoint(4, w.ChkPideConf->height() / 2));
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2); // GRABAR
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
+                         "CODIGO = '51010101' AND FECHAHORA_MODIFICACION IS NOT NULL"),
+                 QStringList{"true|false"});
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        // Repeated in the group; points of sale take no cost-centre lines.
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
+                 (QStringList{"1|60", "2|30", "3|10"}));
+        QVERIFY(lineasGuardadas(g, "51010101", "DEMO_PV1").isEmpty());
+
+        // With a business unit chosen, the unit's lines and the general ones are replaced.
+        aceptaCuenta(w, "51010101");
+        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, w.ChkVariable->height() / 2));
+        w.CmbUnegocio->setCurrentIndex(2);
+        QTest::keyClick(w.CmbUnegocio, Qt::Key_Return);
+        escribe(w, 1, 1, "4");
+        escribe(w, 1, 3, "100");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO_UNEG "
+                         "WHERE CODIGO = '51010101'"),
+                 QStringList{"   2|4|100"});
+        QCOMPARE(lineasGuardadas(g, "51010101"), QStringList{"4|100"});
+        QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO) FROM PLANORCCOSTO_UNEG WHERE CODIGO = "
+                         "'51010101'",
+                         "DEMO_GRUPO"),
+                 QStringList{"   2|4"});
+        cierra(w);
+    }
+
+    void deleteIsBlockedByPostedMovements()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "52020101");
+        script.expectMsgBox("La cuenta 52020101 tiene movimientos", platform::vbOK);
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "52020101"), (QStringList{"1|60", "2|40"}));
+
+        // Without movements (a line without an amount does not count) the general rows go,
+        // here and in the group.
+        g.ejecuta("DELETE FROM MV_ASIENTOSCCOSTO WHERE CUENTA = '51010101'");
+        g.ejecuta("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], "
+                  "CUENTA, SECUENCIA, CCOSTO, TIPO_REG, IMPORTE) VALUES ('1', 1, 1, '51010101', "
+                  "1, '   1', '', NULL)");
+        aceptaCuenta(w, "51010101");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10);
+        QVERIFY(lineasGuardadas(g, "51010101").isEmpty());
+        QVERIFY(lineasGuardadas(g, "51010101", "DEMO_GRUPO").isEmpty());
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        cierra(w);
+    }
+
+    void cancelAsksBeforeDropping()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        QString cancelar = "CANCELAR";
+        w.UtilVex1_click(cancelar); // nothing accepted yet: no question
+        aceptaCuenta(w, "51010101");
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
+        w.UtilVex1_click(cancelar);
+        QVERIFY(!w.txtCuenta0->isEnabled());
+        QCOMPARE(w.txtCuenta0->text(), QStringLiteral("51010101"));
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
+        w.UtilVex1_click(cancelar);
+        QVERIFY(w.txtCuenta0->isEnabled());
+        QVERIFY(w.txtCuenta0->text().isEmpty());
+        QVERIFY(script.allUsed());
+        cierra(w);
+    }
+
+    void cancelledBrowses()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        // F5 in the cost-centre cell: the tree browse, cancelled, empties the line.
+        w.FGCCosto->setCurrentCell(1, 1);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+        script.expectModal("Lib_FrmCons3Tree", [](QDialog &) { return 0; });
+        QTest::keyClick(w.BrwTxt0, Qt::Key_F5);
+        QCOMPARE(linea(w, 1), QStringLiteral("||"));
+        QVERIFY(script.allUsed());
+        script.expectMsgBox("abandonar", platform::vbYes);
+        QString cancelar = "CANCELAR";
+        w.UtilVex1_click(cancelar);
+        cierra(w);
+    }
+
+    // A save the database refuses leaves this company and every target as they were.
+    void aFailedSaveChangesNothing()
+    {
+        GruposPrueba g(kAntes);
+        const QStringList grupoAntes = lineasGuardadas(g, "51010101", "DEMO_GRUPO");
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, w.ChkVariable->height() / 2));
+        w.CmbUnegocio->setCurrentIndex(1);
+        escribe(w, 1, 1, "1");
+        escribe(w, 1, 3, "100");
+        // The per-unit table is gone: the second half of the save fails after the general
+        // lines were rewritten.
+        g.ejecuta("DROP TABLE PLANORCCOSTO_UNEG");
+        script.expectMsgBox("", platform::vbCancel);
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"), grupoAntes);
+        cierra(w);
+    }
+
+    void closingAloneEndsTheProgram()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        w.FormaIndependiente = true;
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+PLANOR_TEST_CLASS(TstAsigCCosto)
+#include "tst_asigccosto.moc"

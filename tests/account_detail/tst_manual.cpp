@@ -1,0 +1,95 @@
+#include "../replication/GruposPrueba.h"
+#include "TestRegistry.h"
+
+#include "account_detail/frmMa_ManualCuentas.h"
+#include "rules/ArbolCuentas.h"
+#include "startup/KXStuffContable.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using account_detail::frmMa_ManualCuentas;
+
+namespace {
+
+void clickNodo(frmMa_ManualCuentas &w, const QString &codigo)
+{
+    QTreeWidgetItem *nodo = rules::NodosArbol::de(*w.TreeV).Item(QStringLiteral("A") + codigo);
+    QVERIFY(nodo);
+    w.TreeV->scrollToItem(nodo);
+    QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                      w.TreeV->visualItemRect(nodo).center());
+}
+
+void escribe(QPlainTextEdit *caja, const QString &texto)
+{
+    caja->setFocus();
+    caja->selectAll();
+    QTest::keyClicks(caja, texto);
+}
+
+} // namespace
+
+class TstManualCuentas : public QObject {
+    Q_OBJECT
+private slots:
+    void textsWrittenAndReadBack()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        startup::gCuentaActual.clear();
+        frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Started alone: no current account, the whole chart, chapters included.
+        QCOMPARE(w.LblCuenta->text(), QStringLiteral("..."));
+        QVERIFY(!w.txtFields[0]->isEnabled());
+        QVERIFY(rules::NodosArbol::de(*w.TreeV).Item(QStringLiteral("A1")));
+
+        clickNodo(w, "11010101");
+        QCOMPARE(w.LblCuenta->text(), QStringLiteral("Cuenta: 11010101 Caja Pesos"));
+        escribe(w.txtFields[0], "Cobros en efectivo");
+        escribe(w.txtFields[1], "Depositos en bancos");
+        // Leaving for another account stores the texts of the first.
+        clickNodo(w, "11010102");
+        QCOMPARE(g.filas("SELECT Manual, Manual_Haber FROM PLANOR WHERE CODIGO = '11010101'"),
+                 QStringList{"Cobros en efectivo|Depositos en bancos"});
+        QVERIFY(w.txtFields[0]->toPlainText().isEmpty());
+        clickNodo(w, "11010101");
+        QCOMPARE(w.txtFields[1]->toPlainText(), QStringLiteral("Depositos en bancos"));
+
+        // The root shows no account; typing there stores nothing.
+        QTreeWidgetItem *raiz = w.TreeV->topLevelItem(0);
+        QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                          w.TreeV->visualItemRect(raiz).center());
+        QVERIFY(w.LblCuenta->text().isEmpty());
+        QVERIFY(w.txtFields[0]->isEnabled());
+        escribe(w.txtFields[0], "nada");
+        w.TreeV->setFocus();
+        QCOMPARE(g.filas("SELECT COUNT(*) FROM PLANOR WHERE Manual = 'nada'"), QStringList{"0"});
+        QVERIFY(
+            w.grab().save(QCoreApplication::applicationDirPath() + "/frmMa_ManualCuentas.png"));
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmMa_ManualCuentas::existe());
+
+        // Opened on a current account: its texts at once.
+        startup::gCuentaActual = QStringLiteral("11010101");
+        frmMa_ManualCuentas &v = frmMa_ManualCuentas::instancia();
+        v.show();
+        QCOMPARE(v.txtFields[0]->toPlainText(), QStringLiteral("Cobros en efectivo"));
+        QVERIFY(v.txtFields[0]->isEnabled());
+        v.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        startup::gCuentaActual.clear();
+        QVERIFY(script.shown().empty());
+    }
+};
+
+PLANOR_TEST_CLASS(TstManualCuentas)
+#include "tst_manual.moc"
