@@ -7,7 +7,11 @@
 #include "suite/ArchivoIni.h"
 #include "suite/UtilSistema.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
@@ -156,6 +160,52 @@ private slots:
         QVERIFY(!control->HojaEstilo().isEmpty() || !control->EstiloQt().isEmpty());
         if (!control->HojaEstilo().isEmpty())
             QVERIFY(ventana.styleSheet().endsWith(control->HojaEstilo()));
+    }
+
+    // The currency list's popup under each skin: the current item is drawn in the selection
+    // colour with its text, never as an empty white cell.
+    void comboPopupShowsItsCurrentItem_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QColor>("seleccion");
+        QTest::newRow("Office2007") << "5" << QColor("#ffd86b");
+        QTest::newRow("Vista") << "1" << QColor("#3399ff");
+    }
+    void comboPopupShowsItsCurrentItem()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QColor, seleccion);
+        testsupport::TestEnv env;
+        fijaEstilo(valor);
+        QWidget ventana;
+        auto *control = new SkinFramework(&ventana);
+        control->setObjectName("SkinFramework1");
+        auto *combo = new QComboBox(&ventana);
+        combo->addItems({"DOLAR", "PESO", "EURO"});
+        combo->setCurrentIndex(1);
+        AplicaSkin(&ventana);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        combo->showPopup();
+        QAbstractItemView *lista = combo->view();
+        QTRY_VERIFY(lista->isVisible());
+        const QRect fila = lista->visualRect(lista->currentIndex());
+        // The pointer over the current item, as when the user opens the list on it.
+        QTest::mouseMove(lista->viewport(), fila.center());
+        lista->selectionModel()->select(lista->currentIndex(), QItemSelectionModel::Select);
+        lista->window()->grab().save(QCoreApplication::applicationDirPath() + "/combo-" + valor
+                                     + ".png");
+        const QImage imagen = lista->viewport()->grab(fila).toImage();
+        int conFondo = 0, oscuros = 0;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                conFondo += c == seleccion;
+                oscuros += c.lightness() < 100 || (c != seleccion && c != Qt::white);
+            }
+        QVERIFY2(conFondo > imagen.width() * imagen.height() / 3, qPrintable(valor));
+        QVERIFY2(oscuros > 0, "the current item has no text");
+        combo->hidePopup();
     }
 
     // The installation's own sheet next to the named file wins over the built-in one.
