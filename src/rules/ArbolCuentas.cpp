@@ -242,6 +242,7 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
                     return;
                 nodos.Clear();
                 TreeV1.setRootIsDecorated(true);
+                nodos.Reserva(qsizetype(filas.size()) + 1);
                 raiz = nodos.NuevaRaiz(QStringLiteral("A"),
                                        QStringLiteral("Plan General de Cuentas"));
                 actual = raiz;

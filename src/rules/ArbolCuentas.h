@@ -51,6 +51,9 @@ public:
     QTreeWidgetItem *NuevaRaiz(const QString &clave, const QString &texto);
     QTreeWidgetItem *NuevoHijo(QTreeWidgetItem *padre, const QString &clave, const QString &texto);
     void Publica(QTreeWidgetItem *raiz);
+    // Room for this many keys at once, so a large build does not grow the key table step by
+    // step.
+    void Reserva(qsizetype nodos) { m_porClave.reserve(nodos); }
 
 private:
     explicit NodosArbol(QTreeWidget &arbol);
