@@ -9,6 +9,7 @@
 #include "query/Lib_ClsCons3.h"
 #include "side_forms/RegistraVentanas.h"
 #include "startup/KXStuffContable.h"
+#include "startup/VentanasDetalle.h"
 #include "suite/UtilGeneral.h"
 
 namespace shell {
@@ -28,6 +29,20 @@ void installStartupHooks()
 {
     side_forms::RegistraVentanas();
     account_detail::frmPLANORADIC::Registra();
+    // The main window opens the cost-centre window and the manual for its current account.
+    startup::ventanasDetalle().CentrosCosto = [](bool Menu) {
+        account_detail::Frmta_asigccosto &w = account_detail::Frmta_asigccosto::instancia();
+        w.Menu = Menu;
+        w.show();
+        w.raise();
+        w.activateWindow();
+    };
+    startup::ventanasDetalle().ManualCuentas = [] {
+        account_detail::frmMa_ManualCuentas &w = account_detail::frmMa_ManualCuentas::instancia();
+        w.show();
+        w.raise();
+        w.activateWindow();
+    };
     startup::setQuerySettingsHook([](const startup::QuerySettings &ajustes) {
         query::Lib_ClsCons3 &consulta = query::gConsulta();
         consulta.gConnString = ajustes.connectionString;

@@ -1,6 +1,12 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
+#include "account_detail/Frmta_asigccosto.h"
+#include "account_detail/frmMa_ManualCuentas.h"
+#include "startup/VentanasDetalle.h"
+
+#include <QLineEdit>
+
 #include "account_detail/frmPLANORADIC.h"
 #include "accounts/FrmPLANOR.h"
 #include "data/frmAcceso.h"
@@ -128,6 +134,25 @@ private slots:
         QCOMPARE(empresa.valor("SELECT IDCajas FROM V_TA_CAJAS").toString(), QString("   1"));
         testsupport::ScriptedDialogs script;
         cierraVentanaPrincipal(script);
+    }
+
+    // The main window's doors to the detail windows open them for the current account.
+    void detailWindowsOpenForTheCurrentAccount()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        shell::installStartupHooks();
+        startup::gCuentaActual = QStringLiteral("1");
+        startup::ventanasDetalle().CentrosCosto(false);
+        auto &cc = account_detail::Frmta_asigccosto::instancia();
+        QVERIFY(cc.isVisible());
+        QCOMPARE(cc.txtCuenta0->text(), QStringLiteral("1"));
+        cc.close();
+        startup::gCuentaActual = QStringLiteral("1");
+        startup::ventanasDetalle().ManualCuentas();
+        QVERIFY(account_detail::frmMa_ManualCuentas::instancia().isVisible());
+        account_detail::frmMa_ManualCuentas::instancia().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void additionalDataWindowStartedAlone()
