@@ -1,23 +1,18 @@
 #include "frmReconectar.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace data {
-
-namespace {
-
-// Positions and sizes were laid out in twips; 15 twips make one pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
-} // namespace
 
 frmReconectar::frmReconectar(QWidget *parent)
     : QDialog(parent,
@@ -26,41 +21,63 @@ frmReconectar::frmReconectar(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmReconectar"));
     setWindowTitle(QStringLiteral("Intentando reconectar con el servidor…"));
-    setFixedSize(px(4560), px(1905));
     setModal(false);
+
+    // Laid out from the font, so the window grows with the screen's scaling.
+    QFont fuente(QStringLiteral("Segoe UI"));
+    fuente.setPointSizeF(9.75);
+    const QFontMetrics fm(fuente);
+    const int em = fm.height();
 
     lblMensaje = new QLabel(QStringLiteral("Intentando reconectar con el servidor…"), this);
     lblMensaje->setObjectName(QStringLiteral("lblMensaje"));
-    lblMensaje->setGeometry(px(120), px(120), px(4215), px(615));
     lblMensaje->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblMensaje->setWordWrap(true);
-    QFont fuente(QStringLiteral("Segoe UI"));
-    fuente.setPointSizeF(9.75);
     lblMensaje->setFont(fuente);
+    // Two lines: the message and the routine's label.
+    lblMensaje->setMinimumHeight(2 * fm.lineSpacing() + em / 2);
+    lblMensaje->setMinimumWidth(
+        fm.horizontalAdvance(QStringLiteral("Intentando reconectar con el servidor...")) + 2 * em);
 
     prgIntentos = new QProgressBar(this);
     prgIntentos->setObjectName(QStringLiteral("prgIntentos"));
-    prgIntentos->setGeometry(px(120), px(840), px(4335), px(255));
     prgIntentos->setRange(0, 100);
 
     CmdReintentar = new QPushButton(QStringLiteral("Reintentar"), this);
     CmdReintentar->setObjectName(QStringLiteral("CmdReintentar"));
-    CmdReintentar->setGeometry(px(600), px(1440), px(1455), px(375));
     CmdReintentar->setEnabled(false);
     CmdReintentar->setAutoDefault(false);
     connect(CmdReintentar, &QPushButton::clicked, this, [this] { Reintentar = true; });
 
     cmdCancelar = new QPushButton(QStringLiteral("Cerrar Sistema"), this);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar->setGeometry(px(2400), px(1440), px(1455), px(375));
     cmdCancelar->setAutoDefault(false);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { Cancelar = true; });
+    const int anchoBoton =
+        std::max(CmdReintentar->sizeHint().width(), cmdCancelar->sizeHint().width()) + em;
+    CmdReintentar->setMinimumWidth(anchoBoton);
+    cmdCancelar->setMinimumWidth(anchoBoton);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(em / 2, em / 2, em / 2, em / 2);
+    raiz->setSpacing(em / 2);
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
+    raiz->addWidget(lblMensaje);
+    raiz->addWidget(prgIntentos);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(CmdReintentar);
+    botones->addSpacing(em);
+    botones->addWidget(cmdCancelar);
+    botones->addStretch(1);
+    raiz->addLayout(botones);
 
     Form_Load();
 }
 
 void frmReconectar::Form_Load()
 {
+    adjustSize();
     if (const QScreen *pantalla = QGuiApplication::primaryScreen()) {
         const QRect r = pantalla->geometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);

@@ -602,6 +602,27 @@ private slots:
         QVERIFY(guion.allUsed());
         QCOMPARE(rs.State(), int(ado::adStateClosed));
     }
+
+    // The reconnect window is laid out from its font: captions whole at any scaling.
+    void ventanaReconectarSeVeEntera()
+    {
+        frmReconectar f;
+        f.lblMensaje->setText(
+            QStringLiteral("Intentando reconectar con el servidor...\nAsegurarConexion"));
+        f.prgIntentos->setValue(40);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (QPushButton *b : f.findChildren<QPushButton *>())
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(),
+                     qPrintable(b->text()));
+        const QFontMetrics fm(f.lblMensaje->font());
+        QVERIFY(fm.horizontalAdvance(QStringLiteral("Intentando reconectar con el servidor..."))
+                <= f.lblMensaje->width());
+        QVERIFY(2 * fm.lineSpacing() <= f.lblMensaje->height());
+        QVERIFY(f.grab().save(
+            QCoreApplication::applicationDirPath()
+            + QStringLiteral("/frmReconectar-%1.png").arg(qRound(f.devicePixelRatioF() * 100))));
+    }
 };
 
 PLANOR_TEST_CLASS(TestDbDll)
