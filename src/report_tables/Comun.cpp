@@ -53,8 +53,9 @@ ado::Recordset consulta(const QString &sql)
 {
     ado::Recordset rs = data::gDB().gCnn().Execute(paraServidor(sql));
     if (rs.State() != ado::adStateOpen)
-        throw platform::VbError(ado::adErrObjectClosed,
-                                QStringLiteral("La consulta no devolvió filas: %1").arg(sql.left(80)));
+        throw platform::VbError(
+            ado::adErrObjectClosed,
+            QStringLiteral("La consulta no devolvió filas: %1").arg(sql.left(80)));
     return rs;
 }
 
@@ -136,6 +137,12 @@ void Corrida::iniciaTransaccion()
 
 void Corrida::termina()
 {
+    // A stop the user confirmed leaves the previous report as it was rather than half of a
+    // new one that would read as complete.
+    if (m_detenida) {
+        abandona();
+        return;
+    }
     if (m_enTransaccion) {
         data::gDB().gCnn().CommitTrans();
         m_enTransaccion = false;

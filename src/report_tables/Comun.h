@@ -67,13 +67,14 @@ public:
     // run was ended before).
     bool pasos(const std::vector<std::function<void()>> &steps);
     bool sigue() const { return m_sigue; }
-    // Ends the run at once (a stop the user confirmed, or nothing more to do); later
-    // steps are not run and `termina` still commits.
+    // Ends the run at once on a stop the user confirmed; later steps are not run and
+    // `termina` rolls back, so the user's previous rows stay.
     void detiene() { m_detenida = true; }
     bool detenida() const { return m_detenida; }
 
     void iniciaTransaccion();
-    // Commits, closes the progress window and turns the busy indication off.
+    // Commits (rolls back after a confirmed stop), closes the progress window and turns the
+    // busy indication off.
     void termina();
     // Rolls back and closes the window: the run leaves without its rows.
     void abandona();

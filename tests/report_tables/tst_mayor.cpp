@@ -56,34 +56,33 @@ QStringList ejemplo()
     blanco.detalle = QStringLiteral("   ");
     Linea comillas = linea("110101", "20/01/2024", "H", 50, 3);
     comillas.detalle = QStringLiteral("it's");
-    return plan()
-        << linea("110101", "15/12/2023", "D", 100, 1).sql() << blanco.sql() << comillas.sql()
-        << vto.sql() << resumen.sql();
+    return plan() << linea("110101", "15/12/2023", "D", 100, 1).sql() << blanco.sql()
+                  << comillas.sql() << vto.sql() << resumen.sql();
 }
 
 const QString kColumnasMayor = QStringLiteral(
     "SELECT CUENTA, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
     "Saldo_Anterior, Saldo_Periodo, Saldo_Actual, TituloCopiador, ConVto, vencimiento "
     "FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
-const QString kColumnasBalance = QStringLiteral(
-    "SELECT CUENTA, Saldo_Anterior, [Importe-Debe], [Importe-Haber], Saldo_Actual, "
-    "TituloCopiador FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
+const QString kColumnasBalance =
+    QStringLiteral("SELECT CUENTA, Saldo_Anterior, [Importe-Debe], [Importe-Haber], Saldo_Actual, "
+                   "TituloCopiador FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
 
 void mayor(KXDLL &k, bool esMayor, const QString &desde = QStringLiteral("01/01/2024"),
            const QString &hasta = QStringLiteral("31/01/2024"), const QString &moneda = QString(),
            bool porVto = false, bool porAplicacion = false, const QString &lIn = QString())
 {
     QStringList centros;
-    k.GeneraAuxiliarMayor(QStringLiteral("2"), desde, hasta, esMayor, false, centros,
-                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, moneda, porVto,
-                          porAplicacion, lIn);
+    k.GeneraAuxiliarMayor(QStringLiteral("2"), desde, hasta, esMayor, false, centros, std::nullopt,
+                          std::nullopt, std::nullopt, std::nullopt, moneda, porVto, porAplicacion,
+                          lIn);
 }
 
 // Reaches the class's private look-ups, as the generators do.
 struct Consultas final : rules::GeneradoresReportes {
+    using GeneradoresReportes::Obtiene_Copiador;
     using GeneradoresReportes::ObtieneCotizacion;
     using GeneradoresReportes::ObtieneSaldos;
-    using GeneradoresReportes::Obtiene_Copiador;
     void Mayor(const rules::ContextoReporte &, const QString &, const QString &, const QString &,
                bool, bool, QStringList &, const rules::OpcionesMayor &) override
     {
@@ -130,14 +129,14 @@ private slots:
         Linea b = linea("110103", "12/01/2024", "D", 7, 2);
         b.vencimiento = QStringLiteral("15/01/2024");
         Linea c = linea("110103", "14/01/2024", "H", 2, 3);
-        EmpresaReportes e(plan() << a.sql() << b.sql() << c.sql()
-                                 << QStringLiteral(
-                                        "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, "
-                                        "LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
-                                        "LETRA_ORIGEN, IMPORTE) VALUES ('110103', 'FC', '0001', "
-                                        "'00000001', 'A', 'RC', '0002', '00000100', 'B', 3), "
-                                        "('110103', 'FC', '0001', '00000001', 'A', 'RC', '0002', "
-                                        "'00000101', 'B', 2)"));
+        EmpresaReportes e(
+            plan() << a.sql() << b.sql() << c.sql()
+                   << QStringLiteral("INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, "
+                                     "LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+                                     "LETRA_ORIGEN, IMPORTE) VALUES ('110103', 'FC', '0001', "
+                                     "'00000001', 'A', 'RC', '0002', '00000100', 'B', 3), "
+                                     "('110103', 'FC', '0001', '00000001', 'A', 'RC', '0002', "
+                                     "'00000101', 'B', 2)"));
         KXDLL k;
         // Due dates first (a line without one takes its own date), the lines' own amounts.
         mayor(k, true, "01/01/2024", "31/01/2024", QString(), true, true);
@@ -161,9 +160,9 @@ private slots:
     void monedaExtranjera()
     {
         QStringList datos = plan();
-        for (auto [fecha, dh, importe, n] : {std::tuple{"15/12/2023", "D", 400.0, 1},
-                                             std::tuple{"10/01/2024", "D", 120.0, 2},
-                                             std::tuple{"20/01/2024", "H", 200.0, 3}}) {
+        for (auto [fecha, dh, importe, n] :
+             {std::tuple{"15/12/2023", "D", 400.0, 1}, std::tuple{"10/01/2024", "D", 120.0, 2},
+              std::tuple{"20/01/2024", "H", 200.0, 3}}) {
             Linea l = linea("110101", fecha, dh, importe, n);
             l.cotizacion = 1;
             datos << l.sql();
@@ -186,13 +185,17 @@ private slots:
 
         // A quotation without a rate, and in a foreign run a line without quotation, stop
         // the run: the rows of the previous report are kept.
-        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
-        e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"), platform::vbAbort);
+        e.ejecuta(
+            QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
+        e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"),
+                                platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = NULL WHERE [NUMERO ASIENTO] = 3"));
+        e.ejecuta(
+            QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = NULL WHERE [NUMERO ASIENTO] = 3"));
         e.dialogos.expectMsgBox(QStringLiteral("movimientos sin cotización"), platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        e.dialogos.expectMsgBox(QStringLiteral("La moneda \"2;x\" no es válida"), platform::vbAbort);
+        e.dialogos.expectMsgBox(QStringLiteral("La moneda \"2;x\" no es válida"),
+                                platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2;x"));
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
@@ -204,9 +207,10 @@ private slots:
         EmpresaReportes e(ejemplo());
         KXDLL k;
         mayor(k, true, "01/02/2024", "29/02/2024");
-        QCOMPARE(comoTextos(e.filas(kColumnasMayor.arg("ana"))),
-                 QStringList({"110101|NULL|NULL|NULL|NULL|NULL|80.0000|NULL|80.0000|C1|NULL|NULL",
-                              "110102|NULL|NULL|NULL|NULL|NULL|10.0000|NULL|10.0000|C1|NULL|NULL"}));
+        QCOMPARE(
+            comoTextos(e.filas(kColumnasMayor.arg("ana"))),
+            QStringList({"110101|NULL|NULL|NULL|NULL|NULL|80.0000|NULL|80.0000|C1|NULL|NULL",
+                         "110102|NULL|NULL|NULL|NULL|NULL|10.0000|NULL|10.0000|C1|NULL|NULL"}));
         mayor(k, false, "01/02/2024", "29/02/2024");
         QVERIFY(e.filas(kColumnasBalance.arg("ana")).empty());
         // Blank dates choose no line: an empty report, no error.
@@ -249,11 +253,19 @@ private slots:
         QTest::addColumn<QString>("hasta");
         QTest::addColumn<QString>("lista");
         QTest::addColumn<QStringList>("cuentas");
-        QTest::newRow("desde") << "110102" << "" << "" << QStringList{"110102"};
-        QTest::newRow("hasta") << "" << "110101" << "" << QStringList{"110101"};
+        QTest::newRow("desde") << "110102"
+                               << ""
+                               << "" << QStringList{"110102"};
+        QTest::newRow("hasta") << ""
+                               << "110101"
+                               << "" << QStringList{"110101"};
         QTest::newRow("lista en lugar del rango")
-            << "110102" << "" << "IN ('110101', '110103')" << QStringList{"110101"};
-        QTest::newRow("like") << "" << "" << "LIKE '%02'" << QStringList{"110102"};
+            << "110102"
+            << ""
+            << "IN ('110101', '110103')" << QStringList{"110101"};
+        QTest::newRow("like") << ""
+                              << ""
+                              << "LIKE '%02'" << QStringList{"110102"};
     }
     void eleccionDeCuentas()
     {
@@ -307,9 +319,9 @@ private slots:
     {
         QTest::addColumn<int>("respuesta");
         QTest::addColumn<QStringList>("cuentas");
-        QTest::newRow("Sí") << int(platform::vbYes) << QStringList{"110101", "110102"};
-        QTest::newRow("No") << int(platform::vbNo)
-                            << QStringList{"110101", "110102", "110103"};
+        // A confirmed stop keeps the user's previous report (none here), not half a new one.
+        QTest::newRow("Sí") << int(platform::vbYes) << QStringList{};
+        QTest::newRow("No") << int(platform::vbNo) << QStringList{"110101", "110102", "110103"};
     }
     void detenerConSiYConNo()
     {

@@ -76,17 +76,15 @@ private slots:
         k.GeneraAuxiliarSaldosMensuales("11/2023", "02/2024", false);
         // The account named as an accumulated depreciation and the one without lines in
         // the range get nothing; the months run across the year's end.
-        QCOMPARE(comoTextos(e.filas(kSaldos)),
-                 QStringList({"210101|2024|NULL|1000.0000|0.0000|1000.0000",
-                              "210101|2023|11|0.0000|0.0000|0.0000",
-                              "210101|2023|12|0.0000|0.0000|0.0000",
-                              "210101|2024|1|300.0000|120.0000|180.0000",
-                              "210101|2024|2|0.0000|0.0000|0.0000",
-                              "210102|2023|NULL|0.0000|0.0000|0.0000",
-                              "210102|2023|11|0.0000|0.0000|0.0000",
-                              "210102|2023|12|7.0000|0.0000|7.0000",
-                              "210102|2024|1|0.0000|0.0000|0.0000",
-                              "210102|2024|2|0.0000|0.0000|0.0000"}));
+        QCOMPARE(
+            comoTextos(e.filas(kSaldos)),
+            QStringList(
+                {"210101|2024|NULL|1000.0000|0.0000|1000.0000",
+                 "210101|2023|11|0.0000|0.0000|0.0000", "210101|2023|12|0.0000|0.0000|0.0000",
+                 "210101|2024|1|300.0000|120.0000|180.0000", "210101|2024|2|0.0000|0.0000|0.0000",
+                 "210102|2023|NULL|0.0000|0.0000|0.0000", "210102|2023|11|0.0000|0.0000|0.0000",
+                 "210102|2023|12|7.0000|0.0000|7.0000", "210102|2024|1|0.0000|0.0000|0.0000",
+                 "210102|2024|2|0.0000|0.0000|0.0000"}));
         // A range that ends before it starts: the opening row alone.
         k.GeneraAuxiliarSaldosMensuales("03/2024", "02/2024", false);
         QCOMPARE(comoTextos(e.filas(kSaldos)),
@@ -102,7 +100,8 @@ private slots:
     void saldosAjustados()
     {
         EmpresaReportes e(datosSaldos("H", 100));
-        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = 30 WHERE [NUMERO ASIENTO] = 4"));
+        e.ejecuta(
+            QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = 30 WHERE [NUMERO ASIENTO] = 4"));
         startup::gPeriodoActivo = QStringLiteral("2");
         KXDLL k;
         // Origin index 1.5 against closing 3 for the opening; month index 1 against 3.
@@ -140,11 +139,16 @@ private slots:
             EmpresaReglas::cuenta("110101", "CAJA", false),
             EmpresaReglas::cuenta("110102", "BANCO", false),
             // 3 debit lines and 1 credit line; 1 and 3; equal counts; another sub-journal.
-            l(1, 1, "110103", "D", 1), l(1, 2, "110101", "D", 2), l(1, 3, "110102", "D", 3),
+            l(1, 1, "110103", "D", 1),
+            l(1, 2, "110101", "D", 2),
+            l(1, 3, "110102", "D", 3),
             l(1, 4, "110101", "H", 6),
-            l(2, 1, "110101", "D", 9), l(2, 2, "110102", "H", 4), l(2, 3, "110101", "H", 5),
+            l(2, 1, "110101", "D", 9),
+            l(2, 2, "110102", "H", 4),
+            l(2, 3, "110101", "H", 5),
             l(2, 4, "110101", "X", 7),
-            l(3, 1, "110101", "D", 1), l(3, 2, "110102", "H", 1),
+            l(3, 1, "110101", "D", 1),
+            l(3, 2, "110102", "H", 1),
             l(4, 1, "110101", "D", 1, "CP"),
         });
         KXDLL k;
@@ -168,7 +172,7 @@ private slots:
         asiento.GeneraAuxiliarSubdiarios(desde2, "31/01/2024", "CP");
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'beto'").toInt(), 1);
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
-        // Stopped at the second entry: the first one's rows are kept.
+        // Stopped at the second entry: the previous report's rows stay as they were.
         startup::gUsuarioActivo = QStringLiteral("ana");
         report_tables::FijaAvance([](const QString &detalle) {
             if (detalle == QLatin1String("0001-0000002"))
@@ -179,7 +183,7 @@ private slots:
                                 platform::vbYes);
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 3);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
     }
 
     // On the demo company the trial balance holds, per account, the sums of its journal
