@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -544,6 +545,9 @@ void FrmPLANOR::Form_Load()
 
 void FrmPLANOR::LimpiaPantalla()
 {
+    // A box the reset empties and disables loses the focus: that is no leaving of the box
+    // by the user, and an emptied code box is no code to check.
+    const QScopedValueRollback<bool> sinSalidas(m_validandoCampos, true);
     const auto &uf = suite::utilForm();
     platform::RunSteps(
         {

@@ -10,6 +10,7 @@
 //   FrmPLANOR_Comandos.cpp     the command bar, the window's key preview, the tool bar
 //   FrmPLANOR_Arbol.cpp        the account tree and the parent-title list
 //   FrmPLANOR_Grilla.cpp       the custom-field grid
+//   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
 // The encodings of the account row are plain functions (RegistroCuenta.h).
 
 #include "ado/Ado.h"
@@ -145,7 +146,17 @@ public:
     // A click on a node loads its account.
     void TreeV_NodeClick(QTreeWidgetItem *Node);
 
+    // ---- Saving and deleting (FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp) ----
+    // Writes the panel's account: the save of a new or changed account, or, with lBorra
+    // alone raised, its deletion. lHayError tells whether it stopped.
+    void ActualizarDatos();
+    // The statement that removes the account's cash-flow rows (run in the delete's
+    // transaction).
+    static QString BorraCashFlowCuenta(const QString &Cuenta);
+
     // ---- Commands (FrmPLANOR_Comandos.cpp) ----
+    // The report viewer on a report of the company, or the integrity message.
+    void LlamarReporte(const QString &Reporte);
     // The command bar's click: a caption or a command word.
     void UtilVex1_Click(QString &Texto);
     void Tbar_ButtonClick(QAction *Button);
@@ -259,6 +270,11 @@ private:
     void Form_KeyDown(int KeyCode, int Shift);
     bool esTeclaNueva(QObject *receptor, QEvent *evento);
     void cursorTrasNombre();
+    void ConsultaCampo();
+    void cashFlowCuenta();
+    // FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp
+    void GrabaCuenta(const QString &Codigo);
+    void BorraCuenta(const QString &Codigo);
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
 

@@ -4,8 +4,15 @@
 #include "FrmPLANOR.h"
 
 #include "Log.h"
+#include "startup/VentanasDetalle.h"
 
 #include "commandbar/UtilVex.h"
+#include "data/DB_Dll.h"
+#include "query/Def_QConsulta.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+#include "startup/Lanzador.h"
+#include "suite/ExportadorPlanilla.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
@@ -17,6 +24,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace accounts {
 
@@ -106,6 +115,53 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             [&] { cursorTrasNombre(); },
             [&] { txt(0)->setFocus(); },
         };
+    } else if (es("BORRAR")) {
+        pasos = {
+            [&] {
+                lNuevo = false;
+                lBorra = true;
+                lModifica = false;
+            },
+            [&] { ActualizarDatos(); },
+            [&] { txt(0)->setFocus(); },
+            [&] { cursorTrasNombre(); },
+            [&] { txt(0)->setFocus(); },
+            [&] { TxtCodigo->setFocus(); },
+        };
+    } else if (es("GRABAR")) {
+        pasos = {
+            [&] { lGrabando = true; },
+            [&] {
+                if (ValidaCampos()) {
+                    lEnCarga = false;
+                    ActualizarDatos();
+                }
+            },
+            [&] { lGrabando = false; },
+            [&] {
+                if (startup::gCuentaActual.isEmpty()) {
+                    cursorTrasNombre();
+                    txt(0)->setFocus();
+                }
+            },
+            [&] { TxtCodigo->setFocus(); },
+        };
+    } else if (es("PLANILLA")) {
+        pasos = {[&] {
+            suite::exportadorPlanilla().MuestraPlanilla(
+                QStringLiteral("SELECT CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO FROM ")
+                    + NombreTabla + QStringLiteral(" WHERE (DADA_DE_BAJA = 0) ORDER BY CODIGO"),
+                data::gDB().gConnString, QStringLiteral("Plan General de Cuentas"));
+        }};
+    } else if (es("CONSULTAR")) {
+        pasos = {[&] {
+            if (IndiceCampoActual == 0)
+                TxtCodigo_KeyDown(116, 0);
+            else
+                ConsultaCampo();
+        }};
+    } else if (es("REPORTE")) {
+        pasos = {[&] { LlamarReporte(QStringLiteral("Rp_PlanCtas")); }};
     } else if (es("CERRAR")) {
         pasos = {[&] {
             int cancel = 0;
@@ -128,8 +184,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             TxtCodigo->setFocus();
         }};
     }
-    // The other words (BORRAR, GRABAR, PLANILLA, CONSULTAR, REPORTE) have their own
-    // routines; a word this window does not know does nothing.
+    // A word this window does not know does nothing.
     platform::RunSteps(pasos, [](const platform::VbError &e) {
         return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Utilvex1_Click"));
     });
@@ -144,13 +199,97 @@ void FrmPLANOR::Tbar_ButtonClick(QAction *Button)
         return texto.compare(QString::fromUtf8(t), Qt::CaseInsensitive) == 0;
     };
     std::vector<platform::Step> pasos;
-    if (es("Actualizar Jerarquías de cuentas"))
+    const auto cuentaDelPanel = [&] {
+        startup::gCuentaActual =
+            suite::utilGeneral().QuitaCaracteres(txt(1)->text(), QStringLiteral("-")).trimmed();
+    };
+    const auto abre = [](const std::function<void()> &ventana) {
+        if (ventana)
+            ventana();
+        else
+            qCWarning(lcAccounts) << "detail window not registered";
+    };
+    if (es("Actualizar Jerarquías de cuentas")) {
         pasos = {[&] { ArmarTreeVAutomatico(QStringLiteral(" ")); }};
-    else if (es("Adjuntar Jerarquías "))
+    } else if (es("Datos Adicionales")) {
+        pasos = {[&] {
+            cuentaDelPanel();
+            if (!lModifica) {
+                platform::MsgBox(QStringLiteral("Para asignar datos adicionales a esta cuenta debe "
+                                                "primero grabarla"),
+                                 platform::vbCritical, QStringLiteral("Aviso al Operador!!!"));
+                return;
+            }
+            if (!startup::gCuentaActual.trimmed().isEmpty())
+                abre(startup::ventanasDetalle().DatosAdicionales);
+        }};
+    } else if (es("Manual de Cuentas")) {
+        pasos = {[&] { abre(startup::ventanasDetalle().ManualCuentas); }};
+    } else if (es("Centros de costos")) {
+        pasos = {[&] {
+            cuentaDelPanel();
+            if (startup::gCuentaActual.trimmed().isEmpty())
+                return;
+            if (startup::ventanasDetalle().CentrosCosto)
+                startup::ventanasDetalle().CentrosCosto(false);
+            else
+                qCWarning(lcAccounts) << "detail window not registered";
+        }};
+    } else if (es("Jerarquías de cuentas")) {
+        pasos = {[&] { oReglas().TreeCuentas(); }};
+    } else if (es("Adjuntar Jerarquías ")) {
         pasos = {[&] { Treev_Estado(Button->isChecked()); }};
+    } else if (es("Actualizar Cash Flow")) {
+        pasos = {[&] { cashFlowCuenta(); }};
+    }
     platform::RunSteps(pasos, [](const platform::VbError &e) {
         return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ButtonClick"));
     });
+}
+
+void FrmPLANOR::cashFlowCuenta()
+{
+    QString &cuenta = startup::gCuentaActual;
+    if (cuenta.trimmed().isEmpty())
+        return;
+    if (data::gDB().ExisteEnTabla(NombreTabla, cuenta, QStringLiteral("codigo"), nullptr, 8,
+                                  QString(), true)) {
+        if (platform::MsgBox(QStringLiteral("¿Desea actualizar la estructura de Cash-Flow?"),
+                             platform::vbYesNo | platform::vbQuestion, QString())
+            == platform::vbYes)
+            oReglas().CashFCta(cuenta);
+        return;
+    }
+    platform::MsgBox(QStringLiteral("La cuenta ") + cuenta
+                         + QStringLiteral(" no existe en el Plan General de Cuentas\rIngrese una "
+                                          "cuenta nueva e intentelo de nuevo"),
+                     platform::vbCritical, QStringLiteral("Aviso al Operador..."));
+    cuenta.clear();
+}
+
+void FrmPLANOR::LlamarReporte(const QString &Reporte)
+{
+    // The report viewer when it is installed, else the integrity message.
+    startup::LlamarReporteExterno(Reporte);
+}
+
+void FrmPLANOR::ConsultaCampo()
+{
+    BusquedaCodigo1->hide();
+    BusquedaCodigo2->hide();
+    QLineEdit *caja = txt(IndiceCampoActual);
+    if (!caja)
+        return;
+    QString tabla = caja->property(suite::UtilForm::PropTag).toString().trimmed();
+    if (tabla.isEmpty())
+        return;
+    const bool esCuenta = tabla.compare(QLatin1String("PLANOR"), Qt::CaseInsensitive) == 0;
+    QString descripcion, codigo, extra, filtro;
+    query::QConsulta(tabla, descripcion, codigo, extra, true, filtro);
+    if (esCuenta) {
+        caja->setText(codigo.trimmed());
+        Campo_Valida(IndiceCampoActual);
+    }
 }
 
 } // namespace accounts

@@ -62,4 +62,13 @@ int PosicionPorNumero(const QVariant &valor, int cantidad);
 // the row's book unknown (no option chosen).
 int OpcionLibroIva(const QVariant &libroIvaCompras, const QVariant &libroIvaVentas);
 
+// What the code box shows after a save, so the next account is typed under the same
+// parent: the code cut to the level above for codes of levels 3 to 6, nothing for levels
+// 1 and 2. Reads the current level structure.
+QString PrefijoTrasGrabar(const QString &Cuenta);
+
+// The user groups a new account is opened to: the distinct groups of every shorter prefix
+// of its code; for a first-level code without any, every group of the user table.
+QStringList GruposDeAcceso(const QString &Cuenta);
+
 } // namespace accounts

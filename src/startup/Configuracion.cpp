@@ -180,6 +180,34 @@ void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorA
     InvalidaCacheCfg();
 }
 
+QStringList SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
+                               const QString &ValorAux, bool PoliticaNegocio,
+                               const QString &Grupo)
+{
+    if (platform::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = kTablaConfiguracion;
+    const QString tabla = gTablaConfiguracion;
+    const QString clave = data::quotedLiteral(platform::Trim(Clave).toUpper());
+    const QString valor = data::quotedLiteral(platform::Trim(Valor));
+    const QString grupo = data::quotedLiteral(Grupo);
+    const QString politica = PoliticaNegocio ? QStringLiteral("1") : QStringLiteral("0");
+    const bool conAux = !ValorAux.isEmpty();
+    const QString aux = data::quotedLiteral(platform::Trim(ValorAux));
+    return {
+        QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ") + grupo
+            + QStringLiteral(", VALOR = ") + valor + QStringLiteral(", PoliticaNegocio = ")
+            + politica + (conAux ? QStringLiteral(", ValorAux = ") + aux : QString())
+            + QStringLiteral(" WHERE CLAVE = ") + clave,
+        QStringLiteral("INSERT INTO ") + tabla
+            + QStringLiteral(" (CLAVE, VALOR, Grupo, PoliticaNegocio")
+            + (conAux ? QStringLiteral(", ValorAux") : QString()) + QStringLiteral(") SELECT ")
+            + clave + u',' + valor + u',' + grupo + u',' + politica
+            + (conAux ? QStringLiteral(",") + aux : QString())
+            + QStringLiteral(" WHERE NOT EXISTS (SELECT CLAVE FROM ") + tabla
+            + QStringLiteral(" WHERE CLAVE = ") + clave + u')',
+    };
+}
+
 void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
                 bool PoliticaNegocio, const QString &Grupo, bool RecortaValor)
 {

@@ -1,0 +1,117 @@
+// The deletion of the panel's account: its row, its additional data and, when the user
+// agrees, its cash-flow rows go in one transaction with the audit row, then the deletion is
+// repeated in the other databases. An account with deeper accounts or with journal lines is
+// never deleted: journal lines without their account would unbalance every ledger.
+
+#include "FrmPLANOR.h"
+
+#include "Log.h"
+
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "replication/ModGruposEmp.h"
+#include "rules/KXDLL.h"
+#include "startup/Sentencias.h"
+#include "suite/UtilGeneral.h"
+
+#include <QLineEdit>
+
+namespace accounts {
+
+QString FrmPLANOR::BorraCashFlowCuenta(const QString &Cuenta)
+{
+    return QStringLiteral("DELETE FROM [MA_CASH-DETALLE] WHERE RTRIM(LTRIM(CUENTA)) = ")
+        + data::quotedLiteral(Cuenta.trimmed());
+}
+
+void FrmPLANOR::BorraCuenta(const QString &Codigo)
+{
+    auto &ug = suite::utilGeneral();
+    bool borrado = false;
+    QStringList sentencias;
+    platform::RunSteps(
+        {
+            [&] {
+                QString c = Codigo;
+                if (oReglas().ExisteNivelinferior(c)) {
+                    lHayError = true;
+                    platform::MsgBox(QStringLiteral("No se puede eliminar esta cuenta porque posee "
+                                                    "un nivel inferior\rElimine primero las demás "
+                                                    "cuentas e inténtelo nuevamente"),
+                                     platform::vbCritical, QString());
+                    return;
+                }
+                if (oReglas().TieneMovimientosEnMVAsientos(Codigo)) {
+                    lHayError = true;
+                    platform::MsgBox(QStringLiteral("No se puede eliminar esta cuenta porque tiene "
+                                                    "movimientos registrados!!!"),
+                                     platform::vbCritical, QString());
+                    return;
+                }
+                if (platform::MsgBox(QStringLiteral("Confirma la baja de esta cuenta? ") + Codigo,
+                                     platform::vbYesNo | platform::vbExclamation
+                                         | platform::vbDefaultButton2,
+                                     QStringLiteral("Atención!"))
+                    != platform::vbYes)
+                    return;
+                QStringList lote;
+                if (data::gDB().ExisteEnTabla(QStringLiteral("[MA_CASH-DETALLE]"), Codigo,
+                                              QStringLiteral("CUENTA"), nullptr, 8, QString(),
+                                              true)) {
+                    if (platform::MsgBox(QStringLiteral("La cuenta está asociada a un Cash-Flow se "
+                                                        "darán de baja sus movimientos\rAcepta???"),
+                                         platform::vbYesNo | platform::vbInformation,
+                                         QStringLiteral("Aviso al Operador..."))
+                        != platform::vbYes)
+                        return;
+                    lote << BorraCashFlowCuenta(Codigo);
+                }
+                const QString clave = data::quotedLiteral(Codigo);
+                lote << QStringLiteral("DELETE PLANOR WHERE CODIGO = ") + clave
+                     << QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ") + clave;
+                sentencias = lote;
+            },
+            [&] {
+                if (sentencias.isEmpty())
+                    return;
+                startup::AccionComprobante accion;
+                accion.IdComplemento = QStringLiteral("0");
+                accion.SystemUser = Codigo + u' ' + txt(1)->text();
+                bool fallo = false;
+                bool auditada = false;
+                long nro = 0;
+                startup::EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+                lHayError = fallo;
+                borrado = !fallo;
+            },
+            [&] {
+                if (borrado)
+                    replication::ActualizaGEmpresas(QStringLiteral("@ADMIN_PLANOR"),
+                                                    replication::ReplicaBorra,
+                                                    data::quotedLiteral(Codigo));
+            },
+            [&] {
+                if (borrado)
+                    replication::ActualizaGEmpresas(QStringLiteral("PLANORADIC"),
+                                                    replication::ReplicaBorra,
+                                                    data::quotedLiteral(Codigo));
+            },
+            [&] {
+                if (borrado)
+                    LimpiaPantalla();
+            },
+            [&] {
+                if (borrado)
+                    AbrirTabla(NombreTabla);
+            },
+        },
+        [&](const platform::VbError &e) {
+            lHayError = true;
+            ug.MuestraEspera(false);
+            return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
+        });
+}
+
+} // namespace accounts

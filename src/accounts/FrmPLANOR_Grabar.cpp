@@ -1,0 +1,466 @@
+// The save of the panel's account. Everything the save writes in the company database goes
+// in one transaction: the configuration keys of its payment type, the credit-application
+// voucher type, the account row, its default cost-centre row, the access rows of a new
+// account and the audit row. Replication, the tree node and the panel's reset follow only
+// a committed save, so a failed save leaves nothing of itself anywhere.
+
+#include "FrmPLANOR.h"
+
+#include "Log.h"
+#include "ModSolicitudCredito.h"
+#include "RegistroCuenta.h"
+#include "startup/VentanasDetalle.h"
+
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "replication/ModGruposEmp.h"
+#include "rules/KXDLL.h"
+#include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
+#include "startup/Sentencias.h"
+#include "suite/UtilGeneral.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <cstdlib>
+
+namespace accounts {
+
+namespace {
+
+// The data layer's conversion error (letters where a number goes, a malformed date).
+constexpr long kErrConversion = 3421;
+
+const QString kComilla = QStringLiteral("'");
+const QString kNumero = QStringLiteral("@");
+
+// A check box's value as the stored flags take it: 0 off, 1 on, 2 undecided.
+QString valorCaja(const QCheckBox *caja)
+{
+    switch (caja->checkState()) {
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+// A custom field's name goes into the statement as a column: only a plain "P_" name.
+bool esCampoPersonalizado(const QString &nombre)
+{
+    static const QRegularExpression kNombre(QStringLiteral("^[Pp]_[A-Za-z0-9_]*$"));
+    return kNombre.match(nombre).hasMatch();
+}
+
+bool esSi(const QString &valor)
+{
+    return valor.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+// The values of a one-column query, in order.
+QStringList leeColumna(const QString &sql)
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    QStringList valores;
+    while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+        valores << NuloComoVacio(rs.Fields(0).Value());
+        rs.MoveNext();
+    }
+    db.CierraRecordset(rs);
+    return valores;
+}
+
+bool hayFilas(const QString &sql)
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    const bool hay = rs.State() == ado::adStateOpen && !rs.EOF_();
+    db.CierraRecordset(rs);
+    return hay;
+}
+
+} // namespace
+
+QString PrefijoTrasGrabar(const QString &Cuenta)
+{
+    const auto n = Cuenta.size();
+    qint16 p = 0;
+    if (n == startup::gLargoCuenta)
+        p = startup::gLargoSubRubro;
+    else if (n == startup::gLargoSubCuenta)
+        p = startup::gLargoCuenta;
+    else if (n == startup::gLargoSubRubro)
+        p = startup::gLargoRubro;
+    else if (n == startup::gLargoRubro)
+        p = startup::gLargoSubCapitulo;
+    return Cuenta.left(p);
+}
+
+QStringList GruposDeAcceso(const QString &Cuenta)
+{
+    QString condicion;
+    for (int i = 1; i < Cuenta.size(); ++i) {
+        if (i > 1)
+            condicion += QStringLiteral(" or ");
+        condicion += QStringLiteral(" cuenta = ") + data::quotedLiteral(Cuenta.left(i))
+            + u' ';
+    }
+    if (condicion.trimmed().isEmpty())
+        condicion = QStringLiteral(" CUENTA = '' ");
+    QStringList grupos = leeColumna(QStringLiteral("SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE ")
+                                    + condicion + QStringLiteral(" GROUP BY GRUPOUSER"));
+    if (grupos.isEmpty() && Cuenta.size() == startup::gDigitosCapitulo) {
+        for (const QString &g : leeColumna(
+                 QStringLiteral("SELECT GRUPO FROM TA_USUARIOS GROUP BY GRUPO")))
+            if (!g.isEmpty())
+                grupos << g;
+    }
+    return grupos;
+}
+
+void FrmPLANOR::ActualizarDatos()
+{
+    const auto &uf = suite::utilForm();
+    auto &ug = suite::utilGeneral();
+    QString codigo;
+    const bool completo = platform::RunSteps(
+        {[&] {
+            QLineEdit *caja = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));
+            codigo = ug.QuitaCaracteres(caja ? caja->text() : QString(), QStringLiteral("-"))
+                         .trimmed();
+        }},
+        [&](const platform::VbError &e) {
+            lHayError = true;
+            return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
+        });
+    if (!completo)
+        return;
+    if (codigo.size() > 15) {
+        lHayError = true;
+        platform::MsgBox(QStringLiteral("La longitud de la cuenta no puede superar los 15 "
+                                        "caracteres!!!"),
+                         platform::vbInformation, QStringLiteral("Atención"));
+        return;
+    }
+    if (!lNuevo && !lModifica && lBorra)
+        BorraCuenta(codigo);
+    else
+        GrabaCuenta(codigo);
+}
+
+void FrmPLANOR::GrabaCuenta(const QString &Codigo)
+{
+    using startup::AgregaCampo;
+    const auto &uf = suite::utilForm();
+    auto &ug = suite::utilGeneral();
+    // What the save will write, collected before anything is written.
+    QStringList previas;     // configuration keys and the voucher type
+    QStringList sentencias{QString()};
+    QStringList posteriores; // cost-centre and access rows
+    QStringList grupos;      // the new account's access groups, for the replication
+    QString tipoVista;
+    bool conClaves = false;
+    bool recogido = false;
+    bool grabado = false;
+    int cajaEnCurso = -1;
+    const bool esNuevo = lNuevo;
+    const bool esCambio = lModifica;
+    const bool titulo = OptTipoCuenta[1]->isChecked();
+    QLineEdit *cajaCodigo = txt(1);
+
+    const auto detiene = [&](const QString &mensaje, int estilo, const QString &titulo) {
+        lHayError = true;
+        platform::MsgBox(mensaje, estilo, titulo);
+    };
+
+    const auto recoge = [&] {
+        recogido = false;
+        previas.clear();
+        posteriores.clear();
+        grupos.clear();
+        sentencias = QStringList{QString()};
+        // The text boxes: a fresh pair list from box 0 on.
+        for (int i = 0; i < txtfields.size(); ++i) {
+            cajaEnCurso = i;
+            QString campo = txtfields[i]->property(suite::UtilForm::PropDataField).toString();
+            const QString texto = txt(i)->text();
+            if (campo.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0
+                || campo.compare(QLatin1String("CODIGOOPCIONAL"), Qt::CaseInsensitive) == 0) {
+                AgregaCampo(campo, ug.QuitaCaracteres(texto, QStringLiteral("-")).trimmed(),
+                            kComilla, i == 0);
+            } else if (campo.compare(QLatin1String("CodTarjeta_ConcAuto"), Qt::CaseInsensitive)
+                           == 0
+                       || campo.compare(QLatin1String("CuentaPrincipal"), Qt::CaseInsensitive)
+                           == 0) {
+                AgregaCampo(campo, texto.trimmed(), kComilla, i == 0);
+            } else {
+                startup::AgregaCampoRs(rsCuenta, campo, texto, i == 0);
+            }
+        }
+        cajaEnCurso = -1;
+
+        AgregaCampo(QStringLiteral("TITULO"), titulo ? QStringLiteral("1") : QStringLiteral("0"),
+                    kComilla, false);
+        if (titulo) {
+            AgregaCampo(QStringLiteral("AJUSTE"), QStringLiteral("0"), kComilla, false);
+            AgregaCampo(QStringLiteral("INDICE"), QStringLiteral("0"), kComilla, false);
+            if (oReglas().TieneMovimientosEnMVAsientos(Codigo)) {
+                detiene(QStringLiteral("La cuenta no puede cambiarse a Título porque tiene "
+                                       "movimientos registrados!!!"),
+                        platform::vbCritical, QString());
+                return;
+            }
+        } else {
+            QString c = Codigo;
+            if (oReglas().ExisteNivelinferior(c)) {
+                detiene(QStringLiteral("No puede cambiar el tipo de cuenta porque existe un "
+                                       "nivel inferior"),
+                        platform::vbCritical, QString());
+                return;
+            }
+            const QString ajuste = valorCaja(CHKAjustable);
+            AgregaCampo(QStringLiteral("AJUSTE"), ajuste, kComilla, false);
+            AgregaCampo(QStringLiteral("INDICE"),
+                        ajuste != QLatin1String("0")
+                            ? QString::number(std::abs(CmbIndices->currentIndex()) + 1)
+                            : QStringLiteral("0"),
+                        kComilla, false);
+        }
+
+        // The view type decides the VAT-book flags, so it is known before they are added.
+        const int medio = CmbMP->currentIndex();
+        if (medio == tpDebitosBancarios)
+            tipoVista = QStringLiteral("BC");
+        if (tipoVista.isEmpty()) {
+            QVariant tipo, vencimiento;
+            ObtieneVistaRangoVto(Codigo.trimmed(), nullptr, nullptr, &tipo, &vencimiento);
+            tipoVista = NuloComoVacio(tipo);
+        }
+        const auto es = [&](const char *t) {
+            return tipoVista.compare(QLatin1String(t), Qt::CaseInsensitive) == 0;
+        };
+
+        AgregaCampo(QStringLiteral("BLOQUEO"), valorCaja(ChkBloqueo), kComilla, false);
+        AgregaCampo(QStringLiteral("dv"), QStringLiteral("0"), kComilla, false);
+        AgregaCampo(QStringLiteral("Bienes"), valorCaja(ChkBdu), kComilla, false);
+        AgregaCampo(QStringLiteral("Dada_De_Baja"), QStringLiteral("0"), kComilla, false);
+        AgregaCampo(QStringLiteral("LIBRO_IVA_COMPRAS"),
+                    es("PR") ? QStringLiteral("1") : QStringLiteral("0"), kComilla, false);
+        AgregaCampo(QStringLiteral("LIBRO_IVA_VENTAS"),
+                    es("CL") ? QStringLiteral("1") : QStringLiteral("0"), kComilla, false);
+        AgregaCampo(QStringLiteral("PideVencimiento"), valorCaja(ChkVto), kComilla, false);
+
+        // The payment type; nothing selected leaves the stored one as it is.
+        if (medio >= 0 && medio < kCantidadTiposPago) {
+            const QString codigoMedio = CodigoTipoPago(medio);
+            AgregaCampo(QStringLiteral("MedioDePago"),
+                        codigoMedio.isEmpty() ? QStringLiteral("NULL") : codigoMedio, kComilla,
+                        false);
+            if (medio == tpTarjetas)
+                AgregaCampo(QStringLiteral("NoPideDatosTarjeta"), valorCaja(chkTarjeta), kNumero,
+                            false);
+            const QString clave = ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-"))
+                                      .trimmed();
+            if (medio == tpRetencionSuss) {
+                previas << startup::SentenciasGrabaCfg(QStringLiteral("CTA_RET_OTRA_") + clave,
+                                                       QStringLiteral("SU"), QString(), false,
+                                                       QStringLiteral("DATOS"));
+                conClaves = true;
+            } else if (medio == tpSolicitudCredito) {
+                previas << startup::SentenciasGrabaCfg(QStringLiteral("CtaSolicitudCredito"),
+                                                       clave, QString(), false,
+                                                       QStringLiteral("DATOS"));
+                previas << SentenciaComprobanteSC();
+                conClaves = true;
+            }
+        }
+
+        AgregaCampo(QStringLiteral("TipoVista"), titulo ? QStringLiteral("NULL") : tipoVista,
+                    kComilla, false);
+        AgregaCampo(QStringLiteral("UsaCCostos"),
+                    chkCCostos->checkState() != Qt::Unchecked ? QStringLiteral("1")
+                                                              : QStringLiteral("0"),
+                    kNumero, false);
+        AgregaCampo(QStringLiteral("CajayBanco"), valorCaja(ChkCyB), kComilla, false);
+        // A stored currency that no list entry shows is kept as it is.
+        if (CmbMoneda->currentIndex() >= 0 || !m_conservados.moneda)
+            AgregaCampo(QStringLiteral("Moneda"),
+                        ug.AlineaDerecha(QString::number(CmbMoneda->currentIndex() + 1), 4),
+                        kComilla, false);
+
+        // Custom fields: a blank value keeps the stored one.
+        for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
+            const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+            const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
+            if (!nombre || !valor || valor->text().trimmed().isEmpty())
+                continue;
+            if (!esCampoPersonalizado(nombre->text())) {
+                qCWarning(lcAccounts) << "custom field with an unexpected name left out:"
+                                      << nombre->text();
+                continue;
+            }
+            AgregaCampo(nombre->text(), valor->text(), kComilla, false);
+        }
+
+        const QString clave = data::quotedLiteral(Codigo);
+        if (esNuevo) {
+            QString sinCondicion;
+            startup::ArmaSentencia(startup::gCamposValores, sentencias,
+                                   QStringLiteral("@Admin_PLANOR"), false, sinCondicion);
+        } else if (esCambio) {
+            QString condicion = QStringLiteral(" CODIGO = ") + clave;
+            startup::ArmaSentencia(startup::gCamposValores, sentencias,
+                                   QStringLiteral("@Admin_PLANOR"), true, condicion);
+        } else {
+            // Neither a new nor a known account: there is no row to write.
+            qCWarning(lcAccounts) << "save called with no account mode";
+            lHayError = true;
+            return;
+        }
+
+        // The default cost-centre row of a postable account, or its removal.
+        if (!titulo) {
+            const bool conFilas = hayFilas(
+                QStringLiteral("SELECT CODIGO FROM PLANORCCOSTO WHERE CODIGO = ") + clave);
+            const bool usa = chkCCostos->checkState() != Qt::Unchecked;
+            if (!conFilas && usa)
+                posteriores << QStringLiteral("INSERT INTO PLANORCCOSTO (CODIGO,CCOSTO,PORCENTAJE) "
+                                              "VALUES (")
+                        + clave + u',' + data::quotedLiteral(CCostoDefault) + QStringLiteral(",0)");
+            else if (!usa && (!conFilas || chkCCostos->isEnabled()))
+                posteriores << QStringLiteral("DELETE PLANORCCOSTO WHERE CODIGO = ") + clave;
+        }
+
+        // The access rows of a new account: the groups of its shorter prefixes. A row left
+        // by an earlier account of the same code is kept, not added twice.
+        if (esNuevo) {
+            grupos = GruposDeAcceso(Codigo);
+            for (const QString &g : grupos) {
+                const QString grupo = data::quotedLiteral(g);
+                posteriores << QStringLiteral("INSERT INTO PLANOR_USUARIOS (GRUPOUSER,CUENTA) "
+                                              "SELECT ")
+                        + grupo + u',' + clave
+                        + QStringLiteral(" WHERE NOT EXISTS (SELECT GRUPOUSER FROM "
+                                         "PLANOR_USUARIOS WHERE GRUPOUSER = ")
+                        + grupo + QStringLiteral(" AND CUENTA = ") + clave + u')';
+            }
+        }
+        recogido = true;
+    };
+
+    const auto ejecuta = [&] {
+        if (!recogido)
+            return;
+        QStringList lote = previas + sentencias + posteriores;
+        startup::AccionComprobante accion;
+        accion.IdComplemento = QStringLiteral("0");
+        accion.EsNuevo = esNuevo;
+        accion.Modificado = esCambio;
+        accion.SystemUser = Codigo + u' ' + cajaCodigo->text();
+        bool fallo = false;
+        bool auditada = false;
+        long nro = 0;
+        startup::EjecutaLoteAuditado(lote, accion, fallo, nro, auditada);
+        lHayError = fallo;
+        grabado = !fallo;
+    };
+
+    const auto manejador = [&](const platform::VbError &e) -> int {
+        lHayError = true;
+        ug.MuestraEspera(false);
+        if (e.Number == kErrConversion && cajaEnCurso >= 0) {
+            QWidget *caja = txtfields[cajaEnCurso];
+            platform::MsgBox(
+                QStringLiteral("Verifique las siguientes opciones: \r\n\r\n"
+                               "1) Ha ingresado letras donde debe ingresar numeros\r\n\r\n"
+                               "2) Debe ingresar una fecha y el formato es incorrecto\r\n\r\n"
+                               "En el campo: ")
+                    + caja->property(suite::UtilForm::PropTag).toString() + u'/'
+                    + caja->property(suite::UtilForm::PropDataField).toString(),
+                platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+            caja->setFocus();
+            return 0;
+        }
+        return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
+    };
+
+    QString descripcion;
+    platform::RunSteps(
+        {
+            recoge,
+            ejecuta,
+            [&] {
+                if (!grabado)
+                    return;
+                if (conClaves)
+                    startup::InvalidaCacheCfg();
+                descripcion = txt(uf.IndiceCampo(QStringLiteral("Descripcion"), txtfields))->text();
+            },
+            [&] {
+                if (grabado)
+                    replication::ActualizaGEmpresas(QStringLiteral("@ADMIN_PLANOR"),
+                                                    replication::ReplicaGraba,
+                                                    data::quotedLiteral(Codigo));
+            },
+            [&] {
+                if (!grabado)
+                    return;
+                for (const QString &g : grupos)
+                    replication::ActualizaGEmpresas(QStringLiteral("PLANOR_USUARIO"),
+                                                    replication::ReplicaGraba,
+                                                    data::quotedLiteral(Codigo),
+                                                    data::quotedLiteral(g));
+            },
+            [&] {
+                if (grabado && lMostrarTreeview)
+                    ActualizaTreeV(Codigo, descripcion);
+            },
+            [&] {
+                if (grabado)
+                    startup::gCuentaActual =
+                        ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-")).trimmed();
+            },
+            [&] {
+                if (!grabado)
+                    return;
+                LimpiaPantalla();
+                HabilitaCampos(false);
+            },
+            [&] {
+                if (grabado)
+                    cajaCodigo->setText(PrefijoTrasGrabar(startup::gCuentaActual));
+            },
+            [&] {
+                if (!grabado)
+                    return;
+                if (esSi(startup::Cfg(QStringLiteral("USADATOSADIC")))
+                    && !tipoVista.trimmed().isEmpty()
+                    && platform::MsgBox(
+                           QStringLiteral("Esta cuenta esta informada en el rango de cuentas de "
+                                          "datos adicionales,\r                ¿Desea Actualizar "
+                                          "los datos adicionales?"),
+                           platform::vbYesNo | platform::vbExclamation, QStringLiteral("Atención!"))
+                        == platform::vbYes) {
+                    if (startup::ventanasDetalle().DatosAdicionales)
+                        startup::ventanasDetalle().DatosAdicionales();
+                    return;
+                }
+                startup::gCuentaActual.clear();
+            },
+        },
+        manejador);
+}
+
+} // namespace accounts
