@@ -155,6 +155,10 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("CONSULTAR")) {
         pasos = {[&] {
+            // F5 in the top code box reaches the box as well, whose own F5 browses the
+            // accounts: the word does not open a second browse over the first.
+            if (TxtCodigo->hasFocus())
+                return;
             if (IndiceCampoActual == 0)
                 TxtCodigo_KeyDown(116, 0);
             else
