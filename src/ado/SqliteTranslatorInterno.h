@@ -1,0 +1,199 @@
+#pragma once
+
+// The translator's inner parts, shared by its sources (SqliteTranslator.cpp: tokens, numeric
+// types and the dispatch; _Expresiones: the expression pass and SELECT; _Funciones: types,
+// conversions and function calls; _Sentencias: INSERT, UPDATE, DELETE, EXEC and views;
+// _DDL: CREATE, ALTER and DROP). Not for use outside src/ado.
+
+#include "SqliteTranslator.h"
+
+#include "TsqlDates.h"
+#include "TsqlDecimal.h"
+#include "TsqlLexer.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <map>
+#include <vector>
+
+namespace ado::sqlt {
+
+using tsql::Token;
+using tsql::TokKind;
+
+constexpr int kMaxNesting = 150;
+
+struct Untranslatable {
+    QString what;
+};
+
+[[noreturn]] void fail(const QString &what);
+
+enum class Ty { Unknown, Text, Number, Date };
+
+// SQL Server's type of a numeric expression: `code` as tsql::NumCode (a scale of 0 or more
+// is decimal(prec, code)), kNoNum when the expression is no known number.
+constexpr int kNoNum = -100;
+
+struct NumT {
+    int code = kNoNum;
+    int prec = 0;
+};
+
+enum class IK { Operand, Op, Cmp, Keyword, Comma };
+
+struct Item {
+    IK kind = IK::Operand;
+    QString text;
+    Ty type = Ty::Unknown;
+    QString word;         // keyword or operator, upper case
+    bool literal = false; // a text literal; `value` holds its content
+    QString value;
+    bool ident = false; // a column reference: `qual`.`column`
+    QString qual, column;
+    NumT num; // SQL Server's type when a number
+};
+
+struct LevelOpts {
+    bool forceDate = false; // inside CONVERT(datetime, …)
+    const QStringList *insertColumns = nullptr;
+    bool allowCollate = true;
+};
+
+struct Stmt {
+    std::vector<Token> t;
+    std::vector<int> match; // index of the matching parenthesis
+    const ColumnTypeLookup *schema = nullptr;
+    QStringList tables;              // tables the statement names
+    QHash<QString, QString> aliases; // upper-case alias -> table
+    int depth = 0;
+    QList<ColumnType> resultTypes; // of the statement's own SELECT list
+};
+
+struct DepthGuard {
+    explicit DepthGuard(Stmt &s) : s(s)
+    {
+        if (++s.depth > kMaxNesting)
+            fail(QStringLiteral("anidamiento demasiado profundo"));
+    }
+    ~DepthGuard() { --s.depth; }
+    Stmt &s;
+};
+
+struct SqlType {
+    QString base;       // lower case
+    qint64 length = -1; // -1 none given, -2 max
+    qint64 scale = 0;   // the second number, numeric(p, s)
+    QString text;       // as declared, brackets removed
+};
+
+enum class TypeFamily { Integer, Text, Date, DateOnly, Number, Bit, Other };
+
+struct ChainInfo {
+    int end = -1; // index after the chain
+    QString text; // as written (dbo dropped)
+    QString name; // last part without brackets
+};
+
+// DEFAULT's value: a literal, a signed number, NULL, GETDATE(), or another expression.
+struct DefaultValue {
+    QString text;
+    int end = -1;
+    bool constant = true;
+};
+
+struct ColumnDef {
+    QString name; // without brackets
+    QString text; // the translated definition
+    bool identity = false;
+    bool identityPk = false;
+    bool primaryKey = false;
+};
+
+QString upper(const Token &t);
+bool isWord(const Token &t, const char *w);
+const QSet<QString> &keywords();
+bool isKeyword(const Token &t);
+bool isStatementStart(const QString &w);
+QString quoteText(const QString &value);
+Ty typeOfCode(int code);
+bool nameSuggestsDate(const QString &column);
+void computeMatches(Stmt &s);
+ColumnType columnType(const Stmt &s, const QString &qual, const QString &column);
+int columnTypeCode(const Stmt &s, const QString &qual, const QString &column);
+NumT numOfColumn(const ColumnType &c);
+NumT numOfLiteral(const QString &text);
+NumT numOfTypeName(const QString &base, qint64 precision, qint64 scale);
+std::pair<int, int> asDecimal(const NumT &n);
+NumT arithmeticType(const NumT &a, const NumT &b, QChar op);
+ColumnType columnTypeOf(const NumT &n);
+bool isDateColumn(const Stmt &s, const QString &qual, const QString &column);
+bool isHintWord(const QString &w);
+bool onlyHints(const std::vector<Token> &t, int from, int to);
+bool isNameTok(const Token &t);
+QString nameValue(const Token &t);
+std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in);
+std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t);
+QString render(const std::vector<Item> &items, size_t from = 0, size_t to = size_t(-1));
+std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr,
+                   NumT *single = nullptr);
+QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
+                 NumT *num = nullptr);
+std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e);
+SqlType parseType(const Stmt &s, int b, int e);
+TypeFamily familyOf(const QString &base);
+bool literalDate(const Stmt &s, int b, int e, QString &stored);
+Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
+                const LevelOpts &outer);
+Ty functionType(const QString &name);
+QString aggregateName(const QString &fn, const NumT &arg);
+NumT functionNum(const QString &up, const NumT &first);
+Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer);
+bool needsCollate(const QString &value);
+const Item *columnAt(const std::vector<Item> &items, long k);
+bool isKw(const std::vector<Item> &items, long k, const char *w);
+const Item *partnerColumn(const std::vector<Item> &items, long k);
+QString insertTarget(const std::vector<Item> &items, size_t k, const LevelOpts &opts);
+void fixBitLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts);
+void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts);
+bool isBoundary(const Item &it);
+NumT caseNum(const std::vector<Item> &sub);
+bool isNumeric(const Item &it);
+NumT numOf(const Item &it);
+QString codeText(const NumT &n);
+Item combine(const Item &a, const QString &op, const Item &b);
+bool isOp(const Item &it, const char *ops);
+size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out);
+std::vector<Item> foldArithmetic(std::vector<Item> items);
+QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value);
+void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns);
+std::vector<Item> coerceComparisons(std::vector<Item> items);
+std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items);
+Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at);
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single);
+ChainInfo readChain(const Stmt &s, int i, int e);
+void collectTables(Stmt &s);
+int findWordAtDepth0(const Stmt &s, int b, int e, const char *w);
+QString insertStatement(Stmt &s);
+QString updateStatement(Stmt &s);
+QString deleteStatement(Stmt &s);
+QString execStatement(Stmt &s);
+QString sanitizedName(const QString &name);
+QString bracketed(const QString &name);
+DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter);
+bool isColumnConstraintStart(const Token &t);
+ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsThis);
+QString identityTrigger(const QString &table, const QString &tableText, const ColumnDef &c);
+QStringList createTable(Stmt &s);
+QStringList alterTable(Stmt &s);
+QString createIndex(Stmt &s, int i);
+QStringList dropStatement(Stmt &s);
+QString viewStatement(Stmt &s, int i);
+void translateStatementInto(Stmt &s, QStringList &out);
+void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schema,
+                        Translation &result);
+
+} // namespace ado::sqlt

@@ -1,0 +1,734 @@
+// The translator's expression pass: items of a parenthesis level, literals, arithmetic and SELECT
+// lists.
+
+#include "SqliteTranslatorInterno.h"
+
+namespace ado::sqlt {
+
+QString render(const std::vector<Item> &items, size_t from, size_t to)
+{
+    QString out;
+    to = std::min(to, items.size());
+    for (size_t i = from; i < to; ++i) {
+        if (items[i].kind == IK::Comma) {
+            out += u',';
+            continue;
+        }
+        if (!out.isEmpty())
+            out += u' ';
+        out += items[i].text;
+    }
+    return out;
+}
+
+QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type, NumT *num)
+{
+    std::vector<Item> items = level(s, b, e, opts);
+    if (type)
+        *type = items.size() == 1 ? items.front().type : Ty::Unknown;
+    if (num)
+        *num = items.size() == 1 ? items.front().num : NumT{};
+    return render(items);
+}
+
+std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e)
+{
+    std::vector<std::pair<int, int>> args;
+    if (b >= e)
+        return args;
+    int start = b;
+    for (int i = b; i < e; ++i) {
+        if (s.t[size_t(i)].kind == TokKind::LParen) {
+            i = s.match[size_t(i)];
+            continue;
+        }
+        if (s.t[size_t(i)].kind == TokKind::Comma) {
+            args.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    args.emplace_back(start, e);
+    for (const auto &[x, y] : args)
+        if (x >= y)
+            fail(QStringLiteral("argumento vacío"));
+    return args;
+}
+
+bool needsCollate(const QString &value)
+{
+    if (tsql::isStoredForm(value))
+        return false;
+    if (value.endsWith(u' '))
+        return true;
+    for (QChar c : value)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+const Item *columnAt(const std::vector<Item> &items, long k)
+{
+    if (k < 0 || k >= long(items.size()) || !items[size_t(k)].ident)
+        return nullptr;
+    return &items[size_t(k)];
+}
+
+bool isKw(const std::vector<Item> &items, long k, const char *w)
+{
+    return k >= 0 && k < long(items.size()) && items[size_t(k)].kind == IK::Keyword
+        && items[size_t(k)].word == QLatin1String(w);
+}
+
+// The column a literal at k is compared with, assigned to or inserted into, if any.
+const Item *partnerColumn(const std::vector<Item> &items, long k)
+{
+    const auto isCmp = [&](long j) {
+        return j >= 0 && j < long(items.size()) && items[size_t(j)].kind == IK::Cmp;
+    };
+    if (isCmp(k - 1))
+        if (const Item *c = columnAt(items, k - 2))
+            return c;
+    if (isCmp(k + 1))
+        if (const Item *c = columnAt(items, k + 2))
+            return c;
+    long between = -1;
+    if (isKw(items, k - 1, "BETWEEN"))
+        between = k - 1;
+    else if (isKw(items, k - 1, "AND") && isKw(items, k - 3, "BETWEEN"))
+        between = k - 3;
+    if (between >= 0) {
+        long col = between - 1;
+        if (isKw(items, col, "NOT"))
+            --col;
+        return columnAt(items, col);
+    }
+    return nullptr;
+}
+
+// The column of an INSERT's list that a value standing alone at k goes into, if any.
+QString insertTarget(const std::vector<Item> &items, size_t k, const LevelOpts &opts)
+{
+    if (!opts.insertColumns)
+        return QString();
+    const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
+        && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
+    if (!alone)
+        return QString();
+    qsizetype position = 0;
+    for (size_t j = 0; j < k; ++j)
+        if (items[j].kind == IK::Comma)
+            ++position;
+    return position < opts.insertColumns->size() ? opts.insertColumns->at(position) : QString();
+}
+
+// 'TRUE' and 'FALSE' compared with, assigned to or inserted into a bit column are 1 and 0,
+// as SQL Server converts them.
+void fixBitLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
+{
+    constexpr int adBooleanCode = 11;
+    for (size_t k = 0; k < items.size(); ++k) {
+        Item &it = items[k];
+        if (!it.literal)
+            continue;
+        const QString v = it.value.trimmed();
+        const bool yes = v.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+        if (!yes && v.compare(u"FALSE", Qt::CaseInsensitive) != 0)
+            continue;
+        int code = 0;
+        if (const Item *col = partnerColumn(items, long(k)))
+            code = columnTypeCode(s, col->qual, col->column);
+        else if (const QString target = insertTarget(items, k, opts); !target.isEmpty())
+            code = columnTypeCode(s, QString(), target);
+        if (code != adBooleanCode)
+            continue;
+        it.literal = false;
+        it.text = yes ? QStringLiteral("1") : QStringLiteral("0");
+        it.type = Ty::Number;
+    }
+}
+
+void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
+{
+    for (size_t k = 0; k < items.size(); ++k) {
+        Item &it = items[k];
+        if (!it.literal)
+            continue;
+        const tsql::DateText d = tsql::parseDateText(it.value);
+        const bool blank = it.value.trimmed().isEmpty();
+        if (!d.looksLikeDate && !blank)
+            continue;
+        bool asDate = opts.forceDate;
+        if (!asDate) {
+            if (const Item *col = partnerColumn(items, long(k)))
+                asDate = isDateColumn(s, col->qual, col->column);
+        }
+        if (!asDate) {
+            const QString target = insertTarget(items, k, opts);
+            if (!target.isEmpty())
+                asDate = isDateColumn(s, QString(), target);
+        }
+        if (!asDate)
+            continue;
+        if (!d.valid && !blank) {
+            // Raised when the statement runs, with SQL Server's number (242).
+            it.text = QStringLiteral("ss_todate(%1)").arg(quoteText(it.value));
+            it.literal = false;
+            it.type = Ty::Date;
+            continue;
+        }
+        it.value = blank ? tsql::blankDateStored() : tsql::storedForm(d.value);
+        it.type = Ty::Date;
+    }
+    for (Item &it : items) {
+        if (!it.literal)
+            continue;
+        it.text = quoteText(it.value);
+        if (opts.allowCollate && it.type != Ty::Date && needsCollate(it.value))
+            it.text += QStringLiteral(" COLLATE SSCI");
+    }
+}
+
+bool isBoundary(const Item &it)
+{
+    return it.kind == IK::Keyword || it.kind == IK::Comma || it.kind == IK::Cmp;
+}
+
+// CASE's type when every THEN and ELSE branch is one value of the same numeric type.
+NumT caseNum(const std::vector<Item> &sub)
+{
+    NumT out;
+    bool first = true;
+    for (size_t k = 1; k < sub.size(); ++k) {
+        if (!isKw(sub, long(k) - 1, "THEN") && !isKw(sub, long(k) - 1, "ELSE"))
+            continue;
+        const bool alone = k + 1 == sub.size() || sub[k + 1].kind == IK::Keyword;
+        const NumT n = sub[k].num;
+        if (!alone || (!first && (n.code != out.code || n.prec != out.prec)))
+            return {};
+        out = n;
+        first = false;
+    }
+    return out;
+}
+
+bool isNumeric(const Item &it)
+{
+    return it.num.code != kNoNum || it.type == Ty::Number;
+}
+
+NumT numOf(const Item &it)
+{
+    if (it.num.code != kNoNum)
+        return it.num;
+    return it.type == Ty::Number ? NumT{tsql::kNumUnknown, 0} : NumT{};
+}
+
+QString codeText(const NumT &n)
+{
+    return QString::number(n.code == kNoNum ? int(tsql::kNumUnknown) : n.code);
+}
+
+// a op b as SQL Server computes it (see the header): texts join with "||", numbers go
+// through the ss_ functions with the result's type, anything undecided through ss_plus.
+Item combine(const Item &a, const QString &op, const Item &b)
+{
+    Item r;
+    r.type = Ty::Number;
+    if (op == u"+") {
+        if (a.type == Ty::Text && b.type == Ty::Text) {
+            r.text = a.text + QStringLiteral(" || ") + b.text;
+            r.type = Ty::Text;
+            return r;
+        }
+        if (!isNumeric(a) || !isNumeric(b)) {
+            r.text = QStringLiteral("ss_plus(%1, %2)").arg(a.text, b.text);
+            r.type = (a.type == Ty::Date || b.type == Ty::Date) ? Ty::Date : Ty::Unknown;
+            return r;
+        }
+    }
+    static const QHash<QString, QString> names = {
+        {"+", "ss_add"}, {"-", "ss_sub"}, {"*", "ss_mul"}, {"/", "ss_div"}, {"%", "ss_mod"}};
+    r.num = arithmeticType(numOf(a), numOf(b), op.at(0));
+    if (op == u"-" && a.type == Ty::Date) { // a date less a number of days
+        r.type = Ty::Date;
+        r.num = {};
+    }
+    r.text =
+        QStringLiteral("%1(%2, %3, %4)").arg(names.value(op), a.text, b.text, codeText(r.num));
+    return r;
+}
+
+bool isOp(const Item &it, const char *ops)
+{
+    return it.kind == IK::Op && it.word.size() == 1 && QLatin1String(ops).contains(it.word.at(0));
+}
+
+// One run of operands and arithmetic operators between lower-precedence items, folded by
+// precedence (* / % before + -, signs first). Returns where the folding stopped: a run
+// that is no expression stays as it is, one followed by an alias keeps the alias.
+size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out)
+{
+    size_t k = b;
+    auto factor = [&](Item &f) {
+        QString sign;
+        while (k < e && isOp(items[k], "+-"))
+            sign += items[k++].word + u' ';
+        if (k >= e || items[k].kind != IK::Operand)
+            return false;
+        f = items[k++];
+        if (!sign.isEmpty()) {
+            f.text = sign + f.text;
+            f.literal = false;
+            f.ident = false;
+        }
+        return true;
+    };
+    // operand (op operand)*, left to right
+    auto chain = [&](auto &&operand, const char *ops, Item &acc) {
+        if (!operand(acc))
+            return false;
+        while (k + 1 < e && isOp(items[k], ops)) {
+            const QString op = items[k++].word;
+            Item rhs;
+            if (!operand(rhs))
+                return false;
+            acc = combine(acc, op, rhs);
+        }
+        return true;
+    };
+    auto term = [&](Item &t) { return chain(factor, "*/%", t); };
+    Item acc;
+    if (!chain(term, "+-", acc) || (k < e && items[k].kind == IK::Op))
+        return b;
+    out = acc;
+    return k;
+}
+
+std::vector<Item> foldArithmetic(std::vector<Item> items)
+{
+    bool any = false;
+    for (const Item &it : items)
+        if (isOp(it, "+-*/%"))
+            any = true;
+    if (!any)
+        return items;
+    std::vector<Item> out;
+    size_t i = 0;
+    while (i < items.size()) {
+        if (isBoundary(items[i])) {
+            out.push_back(items[i++]);
+            continue;
+        }
+        size_t j = i;
+        bool arithmetic = false, bitwise = false;
+        for (; j < items.size() && !isBoundary(items[j]); ++j) {
+            if (items[j].kind == IK::Op && isOp(items[j], "+-*/%"))
+                arithmetic = true;
+            else if (items[j].kind == IK::Op && !isOp(items[j], "+-*/%"))
+                bitwise = true;
+        }
+        Item folded;
+        const size_t stop = arithmetic && !bitwise ? foldRun(items, i, j, folded) : i;
+        if (stop > i + 1) {
+            out.push_back(folded);
+            i = stop;
+        }
+        for (; i < j; ++i)
+            out.push_back(items[i]);
+    }
+    return out;
+}
+
+// A value written to a money or numeric column is rounded to the column's scale (and
+// checked against its precision) as SQL Server stores it.
+QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value)
+{
+    const NumT target = numOfColumn(columnType(s, qual, column));
+    if (target.code != tsql::kNumMoney && target.code < 0)
+        return value.text;
+    if (value.text == u"NULL")
+        return value.text;
+    // A number literal that already fits needs nothing.
+    if (value.num.code >= 0 && value.type == Ty::Number && !value.ident
+        && value.text == value.text.trimmed() && !value.text.contains(u'(')
+        && value.num.code <= (target.code == tsql::kNumMoney ? 4 : target.code))
+        return value.text;
+    if (target.code == tsql::kNumMoney)
+        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+    return QStringLiteral("ss_todec(%1, %2, %3)")
+        .arg(value.text)
+        .arg(target.prec)
+        .arg(target.code);
+}
+
+// INSERT … VALUES: each value standing alone in its place goes through roundedWrite.
+void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns)
+{
+    qsizetype position = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (items[k].kind == IK::Comma) {
+            ++position;
+            continue;
+        }
+        const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
+            && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
+        if (alone && items[k].kind == IK::Operand && position < columns.size())
+            items[k].text = roundedWrite(s, QString(), columns.at(position), items[k]);
+    }
+}
+
+// SQL Server compares a text with a number as numbers (the text converted, or a
+// conversion error). SQLite does so only when one side is a column, through its
+// affinity; a text function or literal against a number literal or numeric function
+// would compare as unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold.
+std::vector<Item> coerceComparisons(std::vector<Item> items)
+{
+    const long n = long(items.size());
+    auto whole = [&](long k) { // an operand with nothing else of its expression beside it
+        return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
+            && (k == 0 || isBoundary(items[size_t(k) - 1]))
+            && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
+    };
+    for (long k = 1; k + 1 < n; ++k) {
+        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1))
+            continue;
+        Item &a = items[size_t(k) - 1];
+        Item &b = items[size_t(k) + 1];
+        if (a.ident || b.ident)
+            continue;
+        Item *text = a.type == Ty::Text && b.type == Ty::Number
+            ? &a
+            : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
+        if (!text)
+            continue;
+        const Item &number = text == &a ? b : a;
+        // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
+        static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
+        const bool asInt = integer.match(number.text).hasMatch();
+        text->text = (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum("))
+            + text->text + u')';
+        text->type = Ty::Number;
+        text->literal = false;
+    }
+    return items;
+}
+
+std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
+{
+    DepthGuard guard(s);
+    std::vector<Item> items;
+    for (int i = b; i < e; ++i) {
+        const Token &t = s.t[size_t(i)];
+        Item it;
+        switch (t.kind) {
+        case TokKind::Semi:
+            fail(QStringLiteral("';' dentro de una instrucción"));
+        case TokKind::RParen:
+            fail(QStringLiteral("paréntesis"));
+        case TokKind::Dot:
+            fail(QStringLiteral("'.' suelto"));
+        case TokKind::Comma:
+            it.kind = IK::Comma;
+            it.text = QStringLiteral(",");
+            break;
+        case TokKind::Number:
+            it.text = t.text;
+            it.type = Ty::Number;
+            it.num = numOfLiteral(t.text);
+            break;
+        case TokKind::String:
+            it.literal = true;
+            it.value = t.value;
+            it.type = Ty::Text;
+            break;
+        case TokKind::Op: {
+            const QString op = t.text;
+            if (op == u"!<") {
+                it.kind = IK::Cmp;
+                it.text = QStringLiteral(">=");
+            } else if (op == u"!>") {
+                it.kind = IK::Cmp;
+                it.text = QStringLiteral("<=");
+            } else if (op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">"
+                       || op == u"<=" || op == u">=") {
+                it.kind = IK::Cmp;
+                it.text = op;
+            } else if (op.size() == 1 && QStringLiteral("+-*/%&|~").contains(op)) {
+                it.kind = IK::Op;
+                it.text = op;
+            } else {
+                fail(QStringLiteral("operador %1").arg(op));
+            }
+            it.word = it.text;
+            break;
+        }
+        case TokKind::LParen: {
+            const int m = s.match[size_t(i)];
+            if (m > e)
+                fail(QStringLiteral("paréntesis"));
+            if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
+                it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
+                if (it.num.code != kNoNum)
+                    it.type = Ty::Number;
+            } else {
+                LevelOpts inner = opts;
+                inner.insertColumns = nullptr;
+                std::vector<Item> sub = level(s, i + 1, m, inner);
+                if (sub.size() == 1) {
+                    it.type = sub.front().type;
+                    it.num = sub.front().num;
+                }
+                it.text = u'(' + render(sub) + u')';
+            }
+            i = m;
+            break;
+        }
+        case TokKind::Word:
+        case TokKind::Name: {
+            const QString up = upper(t);
+            if (t.kind == TokKind::Word && (t.text.startsWith(u'@') || t.text.startsWith(u'#')))
+                fail(QStringLiteral("variable o tabla temporal %1").arg(t.text.left(40)));
+            const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
+            if (t.kind == TokKind::Word && up == u"CASE") {
+                int depth = 0, end = -1;
+                for (int k = i; k < e; ++k) {
+                    const Token &x = s.t[size_t(k)];
+                    if (x.kind == TokKind::LParen) {
+                        k = s.match[size_t(k)];
+                        continue;
+                    }
+                    if (isWord(x, "CASE"))
+                        ++depth;
+                    else if (isWord(x, "END") && --depth == 0) {
+                        end = k;
+                        break;
+                    }
+                }
+                if (end < 0)
+                    fail(QStringLiteral("CASE sin END"));
+                LevelOpts inner = opts;
+                inner.insertColumns = nullptr;
+                std::vector<Item> sub = level(s, i + 1, end, inner);
+                it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
+                it.num = caseNum(sub);
+                if (it.num.code != kNoNum)
+                    it.type = Ty::Number;
+                i = end;
+                break;
+            }
+            if (t.kind == TokKind::Word && up == u"CURRENT_TIMESTAMP") {
+                it.text = QStringLiteral("ss_getdate()");
+                it.type = Ty::Date;
+                break;
+            }
+            if (t.kind == TokKind::Word && up == u"NULL") {
+                it.text = QStringLiteral("NULL");
+                break;
+            }
+            // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the
+            // window stays part of the call's operand, its expressions translated.
+            if (t.kind == TokKind::Word && up == u"OVER" && !items.empty()
+                && items.back().kind == IK::Operand && i + 1 < e
+                && s.t[size_t(i) + 1].kind == TokKind::LParen) {
+                const int m = s.match[size_t(i) + 1];
+                if (m > e)
+                    fail(QStringLiteral("paréntesis"));
+                LevelOpts inner = opts;
+                inner.insertColumns = nullptr;
+                const std::vector<Item> sub = level(s, i + 2, m, inner);
+                items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
+                items.back().ident = false;
+                i = m;
+                continue;
+            }
+            if (t.kind == TokKind::Word && keywords().contains(up)
+                && !(call && (up == u"LEFT" || up == u"RIGHT"))) {
+                it.kind = IK::Keyword;
+                it.text = t.text;
+                it.word = up;
+                if (up == u"INTO" || up == u"OPTION" || up == u"APPLY" || up == u"OVER"
+                    || up == u"FOR")
+                    fail(up);
+                if (up == u"TOP") // only right after SELECT, where selectText takes it
+                    fail(QStringLiteral("TOP en esta posición"));
+                break;
+            }
+            // Identifier chain, or a function call.
+            QStringList parts{t.text};
+            QStringList values{nameValue(t)};
+            int k = i;
+            while (k + 2 < e + 1 && k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::Dot) {
+                if (k + 2 >= e)
+                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+                const Token &nx = s.t[size_t(k) + 2];
+                if (nx.kind == TokKind::Op && nx.text == u"*") {
+                    parts << QStringLiteral("*");
+                    values << QStringLiteral("*");
+                    k += 2;
+                    break;
+                }
+                if (nx.kind != TokKind::Word && nx.kind != TokKind::Name)
+                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+                if (nx.kind == TokKind::Word
+                    && (nx.text.startsWith(u'@') || nx.text.startsWith(u'#')))
+                    fail(QStringLiteral("variable o tabla temporal %1").arg(nx.text.left(40)));
+                parts << nx.text;
+                values << nameValue(nx);
+                k += 2;
+            }
+            if (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen && values.last() != u"*") {
+                const int lp = k + 1;
+                const int rp = s.match[size_t(lp)];
+                if (rp > e)
+                    fail(QStringLiteral("paréntesis"));
+                it = functionCall(s, parts.join(u'.'), lp, rp, opts);
+                i = rp;
+                break;
+            }
+            it.text = parts.join(u'.');
+            if (values.last() != u"*") {
+                it.ident = true;
+                it.column = values.last();
+                it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
+                const ColumnType ct = columnType(s, it.qual, it.column);
+                it.type = typeOfCode(ct.code);
+                it.num = numOfColumn(ct);
+            }
+            i = k;
+            break;
+        }
+        }
+        items.push_back(std::move(it));
+    }
+    fixBitLiterals(s, items, opts);
+    fixDateLiterals(s, items, opts);
+    items = coerceComparisons(foldArithmetic(std::move(items)));
+    if (opts.insertColumns)
+        roundInsertedValues(s, items, *opts.insertColumns);
+    return items;
+}
+
+// SELECT … with TOP n [PERCENT] moved to LIMIT. Tokens b..e start with SELECT.
+// The places of a SELECT list: for each column, the index of its first item and the
+// number of its items, up to FROM (or the end).
+std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t start = 0;
+    for (size_t k = 0; k <= items.size(); ++k) {
+        const bool end =
+            k == items.size() || (items[k].kind == IK::Keyword && items[k].word != u"AS");
+        if (end || items[k].kind == IK::Comma) {
+            out.emplace_back(start, k - start);
+            start = k + 1;
+        }
+        if (end)
+            break;
+    }
+    return out;
+}
+
+// A SELECT list's column `at`: its value item when the column is one value with or without
+// an alias (x, x AS a, x a), else nullptr.
+Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at)
+{
+    const auto [first, count] = at;
+    const bool plain = count == 1 || (count == 2 && items[first + 1].ident)
+        || (count == 3 && isKw(items, long(first) + 1, "AS"));
+    return plain && items[first].kind == IK::Operand ? &items[first] : nullptr;
+}
+
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single)
+{
+    DepthGuard guard(s);
+    int i = b + 1;
+    QString head = QStringLiteral("SELECT");
+    bool distinct = false;
+    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL"))) {
+        distinct = isWord(s.t[size_t(i)], "DISTINCT");
+        head += u' ' + s.t[size_t(i)].text.toUpper();
+        ++i;
+    }
+    QString limit;
+    double topNumber = -1;
+    bool percent = false;
+    if (i < e && isWord(s.t[size_t(i)], "TOP")) {
+        ++i;
+        if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
+            limit = s.t[size_t(i)].text;
+            topNumber = limit.toDouble();
+            ++i;
+        } else if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+            const int m = s.match[size_t(i)];
+            if (m >= e)
+                fail(QStringLiteral("TOP"));
+            Ty ty;
+            const QString inner = exprText(s, i + 1, m, LevelOpts{}, &ty);
+            limit = u'(' + inner + u')';
+            bool ok = false;
+            topNumber = inner.toDouble(&ok);
+            if (!ok)
+                topNumber = -1;
+            i = m + 1;
+        } else {
+            fail(QStringLiteral("TOP sin cantidad"));
+        }
+        if (i < e && isWord(s.t[size_t(i)], "PERCENT")) {
+            percent = true;
+            ++i;
+        }
+        if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES"))
+            fail(QStringLiteral("TOP … WITH TIES"));
+    }
+    if (i >= e)
+        fail(QStringLiteral("SELECT sin columnas"));
+    std::vector<Item> items = level(s, i, e, LevelOpts{});
+    const auto places = selectColumns(items);
+    if (s.depth == 1 && !insertColumns) {
+        // The statement's own result columns: their SQL Server types, where known.
+        s.resultTypes.clear();
+        for (const auto &at : places) {
+            const Item *v = selectValue(items, at);
+            s.resultTypes << (v ? columnTypeOf(v->num) : ColumnType());
+        }
+    }
+    if (single && places.size() == 1) // a scalar subquery has its column's type
+        if (const Item *v = selectValue(items, places.front()))
+            *single = v->num;
+    if (insertColumns) {
+        for (size_t c = 0; c < places.size() && qsizetype(c) < insertColumns->size(); ++c)
+            if (Item *v = selectValue(items, places[c]))
+                v->text = roundedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
+    }
+    const QString body = render(items);
+    if (limit.isEmpty())
+        return head + u' ' + body;
+    for (const Item &it : items)
+        if (it.kind == IK::Keyword
+            && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
+            fail(QStringLiteral("TOP con %1").arg(it.word));
+    if (!percent)
+        return head + u' ' + body + QStringLiteral(" LIMIT ") + limit;
+    if (topNumber >= 100)
+        return head + u' ' + body; // every row
+    long from = -1, order = -1;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (from < 0 && isKw(items, long(k), "FROM"))
+            from = long(k);
+        if (isKw(items, long(k), "ORDER") && isKw(items, long(k) + 1, "BY"))
+            order = long(k);
+    }
+    if (from < 0)
+        fail(QStringLiteral("TOP … PERCENT sin FROM"));
+    const QString columns = render(items, 0, size_t(from));
+    const QString source = render(items, size_t(from), order < 0 ? items.size() : size_t(order));
+    // SQL Server rounds a percentage of rows up.
+    const QString counted = QStringLiteral("SELECT ")
+        + (distinct ? QStringLiteral("DISTINCT ") + columns : QStringLiteral("1")) + u' ' + source;
+    return head + u' ' + body
+        + QStringLiteral(" LIMIT (SELECT CAST(ss_ceiling(count(*) * %1 / 100.0) AS INTEGER) "
+                         "FROM (%2))")
+              .arg(limit, counted);
+}
+
+} // namespace ado::sqlt

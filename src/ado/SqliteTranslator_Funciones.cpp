@@ -1,0 +1,370 @@
+// The translator's types, conversions (CAST, CONVERT) and function calls.
+
+#include "SqliteTranslatorInterno.h"
+
+namespace ado::sqlt {
+
+SqlType parseType(const Stmt &s, int b, int e)
+{
+    SqlType ty;
+    if (b >= e || (s.t[size_t(b)].kind != TokKind::Word && s.t[size_t(b)].kind != TokKind::Name))
+        fail(QStringLiteral("tipo de dato"));
+    ty.base = nameValue(s.t[size_t(b)]).toLower();
+    ty.text = nameValue(s.t[size_t(b)]);
+    int i = b + 1;
+    if (i < e && s.t[size_t(i)].kind == TokKind::Word
+        && (ty.base == u"double" || ty.base == u"national" || ty.base == u"char"
+            || ty.base == u"character")) {
+        // double precision, char varying, …
+        ty.base += u' ' + s.t[size_t(i)].text.toLower();
+        ty.text += u' ' + s.t[size_t(i)].text;
+        ++i;
+    }
+    if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+        const int m = s.match[size_t(i)];
+        if (m >= e)
+            fail(QStringLiteral("tipo de dato"));
+        QStringList parts;
+        for (int k = i + 1; k < m; ++k) {
+            const Token &a = s.t[size_t(k)];
+            if (a.kind == TokKind::Number && !a.text.contains(u'.') && !a.text.contains(u'e')
+                && !a.text.contains(u'E') && a.text.size() <= 10) {
+                parts << a.text;
+            } else if (isWord(a, "max")) {
+                parts << QStringLiteral("max");
+            } else if (a.kind != TokKind::Comma) {
+                fail(QStringLiteral("tipo de dato %1").arg(ty.text));
+            }
+        }
+        if (parts.isEmpty() || parts.size() > 2)
+            fail(QStringLiteral("tipo de dato %1").arg(ty.text));
+        if (parts.front() == u"max")
+            ty.length = -2;
+        else
+            ty.length = parts.front().toLongLong();
+        if (parts.size() == 2)
+            ty.scale = parts.back().toLongLong();
+        if (ty.length == -2) {
+            // SQLite wants a number there; ADO reports (max) with these sizes.
+            const bool wide = ty.base.startsWith(u'n');
+            parts.front() = wide ? QStringLiteral("1073741823") : QStringLiteral("2147483647");
+        }
+        ty.text += u'(' + parts.join(QStringLiteral(", ")) + u')';
+        i = m + 1;
+    }
+    if (i != e)
+        fail(QStringLiteral("tipo de dato %1").arg(ty.text));
+    return ty;
+}
+
+TypeFamily familyOf(const QString &base)
+{
+    static const QSet<QString> ints = {"int", "integer", "bigint", "smallint", "tinyint"};
+    static const QSet<QString> texts = {"char",          "varchar",
+                                        "nchar",         "nvarchar",
+                                        "text",          "ntext",
+                                        "char varying",  "character varying",
+                                        "national char", "national character",
+                                        "sysname"};
+    static const QSet<QString> dates = {"datetime", "smalldatetime", "datetime2"};
+    static const QSet<QString> nums = {"money", "smallmoney", "decimal",         "numeric",
+                                       "float", "real",       "double precision"};
+    if (ints.contains(base))
+        return TypeFamily::Integer;
+    if (texts.contains(base))
+        return TypeFamily::Text;
+    if (dates.contains(base))
+        return TypeFamily::Date;
+    if (base == u"date")
+        return TypeFamily::DateOnly;
+    if (nums.contains(base))
+        return TypeFamily::Number;
+    if (base == u"bit")
+        return TypeFamily::Bit;
+    return TypeFamily::Other;
+}
+
+// A lone date literal converted now, so that the statement keeps comparing plain text.
+bool literalDate(const Stmt &s, int b, int e, QString &stored)
+{
+    if (e - b != 1 || s.t[size_t(b)].kind != TokKind::String)
+        return false;
+    if (s.t[size_t(b)].value.trimmed().isEmpty()) {
+        stored = tsql::blankDateStored();
+        return true;
+    }
+    const tsql::DateText d = tsql::parseDateText(s.t[size_t(b)].value);
+    if (!d.valid)
+        return false; // ss_todate raises SQL Server's error when the statement runs
+    stored = tsql::storedForm(d.value);
+    return true;
+}
+
+// CONVERT(type, x[, style]) and CAST(x AS type).
+Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
+                const LevelOpts &outer)
+{
+    Item it;
+    const TypeFamily fam = familyOf(type.base);
+    LevelOpts opts;
+    opts.allowCollate = outer.allowCollate;
+    if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
+        QString stored;
+        QString inner;
+        if ((style.isEmpty() || style == u"103" || style == u"3")
+            && literalDate(s, xb, xe, stored)) {
+            inner = quoteText(stored);
+        } else {
+            opts.forceDate = true;
+            Ty ty = Ty::Unknown;
+            const QString x = exprText(s, xb, xe, opts, &ty);
+            // A date column already holds the stored form: nothing to convert per row.
+            inner = ty == Ty::Date && style.isEmpty() ? x
+                                                      : QStringLiteral("ss_todate(") + x
+                    + (style.isEmpty() ? QString() : QStringLiteral(", ") + style) + u')';
+        }
+        it.text = fam == TypeFamily::DateOnly
+            ? QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(inner)
+            : inner;
+        it.type = Ty::Date;
+        return it;
+    }
+    NumT xNum;
+    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
+    it.num = numOfTypeName(type.base, type.length, type.scale);
+    switch (fam) {
+    case TypeFamily::Integer:
+        it.text = QStringLiteral("ss_toint(%1)").arg(x);
+        it.type = Ty::Number;
+        break;
+    case TypeFamily::Number:
+        if (it.num.code == tsql::kNumMoney)
+            it.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(x);
+        else if (it.num.code >= 0)
+            it.text =
+                QStringLiteral("ss_todec(%1, %2, %3)").arg(x).arg(it.num.prec).arg(it.num.code);
+        else
+            it.text = QStringLiteral("ss_tonum(%1)").arg(x);
+        it.type = Ty::Number;
+        break;
+    case TypeFamily::Bit:
+        it.text = QStringLiteral("ss_tobit(%1)").arg(x);
+        it.type = Ty::Number;
+        break;
+    case TypeFamily::Text: {
+        const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
+        const QString styleArg = style.isEmpty() ? QStringLiteral("NULL") : style;
+        if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
+            it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
+                          .arg(x, QString::number(xNum.code), styleArg, QString::number(n));
+        else
+            it.text = QStringLiteral("ss_totext(%1, %2, %3)").arg(x, QString::number(n), styleArg);
+        it.num = {};
+        it.type = Ty::Text;
+        if (outer.allowCollate)
+            it.text += QStringLiteral(" COLLATE SSCI");
+        break;
+    }
+    default:
+        fail(QStringLiteral("conversión a %1").arg(type.text));
+    }
+    return it;
+}
+
+Ty functionType(const QString &name)
+{
+    static const QSet<QString> texts = {
+        "SS_LEFT",  "SS_RIGHT",     "SS_SUBSTRING", "LTRIM",  "RTRIM",      "TRIM", "SS_UPPER",
+        "SS_LOWER", "SS_REPLICATE", "SS_SPACE",     "SS_STR", "SS_REPLACE", "CHAR", "NCHAR"};
+    static const QSet<QString> nums = {
+        "SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT",        "SUM",     "AVG",
+        "ABS",    "ROUND",         "SS_CEILING",   "SS_FLOOR",     "SS_YEAR", "SS_MONTH",
+        "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE"};
+    static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD"};
+    if (texts.contains(name))
+        return Ty::Text;
+    if (nums.contains(name))
+        return Ty::Number;
+    if (dates.contains(name))
+        return Ty::Date;
+    return Ty::Unknown;
+}
+
+// The exact aggregate for SUM or AVG of a value of type `arg`: SUM of int is int, of
+// decimal(p,s) decimal(38,s); AVG of int is int, of decimal(p,s) decimal(38, max(s,6)).
+// The result type is in the name, since DISTINCT aggregates take one argument only.
+QString aggregateName(const QString &fn, const NumT &arg)
+{
+    const QString base = fn == u"SUM" ? QStringLiteral("ss_sum") : QStringLiteral("ss_avg");
+    switch (arg.code) {
+    case kNoNum:
+    case tsql::kNumUnknown:
+        return base;
+    case tsql::kNumInt:
+        return base + QStringLiteral("_int");
+    case tsql::kNumBigInt:
+        return base + QStringLiteral("_bigint");
+    case tsql::kNumFloat:
+        return base + QStringLiteral("_float");
+    case tsql::kNumMoney:
+        return base + QStringLiteral("_money");
+    default:
+        return base + QStringLiteral("_d%1").arg(fn == u"AVG" ? std::max(arg.code, 6) : arg.code);
+    }
+}
+
+// SQL Server's type of a function's result, from its first argument's where it follows it.
+NumT functionNum(const QString &up, const NumT &first)
+{
+    static const QSet<QString> ints = {"LEN",      "DATALENGTH", "CHARINDEX", "COUNT",
+                                       "YEAR",     "MONTH",      "DAY",       "DATEPART",
+                                       "DATEDIFF", "ISNUMERIC",  "ASCII",     "UNICODE"};
+    if (ints.contains(up))
+        return {tsql::kNumInt, 10};
+    if (up == u"SUM" && first.code >= 0)
+        return {first.code, 38};
+    if (up == u"AVG" && first.code >= 0)
+        return {std::max(first.code, 6), 38};
+    if (up == u"SUM" || up == u"AVG" || up == u"MIN" || up == u"MAX" || up == u"ABS"
+        || up == u"ROUND" || up == u"ISNULL" || up == u"COALESCE")
+        return first;
+    if ((up == u"CEILING" || up == u"FLOOR") && first.code >= 0)
+        return {0, first.prec};
+    if (up == u"CEILING" || up == u"FLOOR")
+        return first;
+    return {};
+}
+
+// A function call: name tokens end before `lp`, arguments within lp..rp.
+Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer)
+{
+    DepthGuard guard(s);
+    const QString up = name.toUpper();
+    const auto args = splitArgs(s, lp + 1, rp);
+    LevelOpts opts;
+    opts.allowCollate = outer.allowCollate;
+    auto argc = [&](size_t lo, size_t hi) {
+        if (args.size() < lo || args.size() > hi)
+            fail(QStringLiteral("%1 con %2 argumentos").arg(name).arg(args.size()));
+    };
+    if (up == u"CONVERT") {
+        argc(2, 3);
+        const SqlType type = parseType(s, args[0].first, args[0].second);
+        QString style;
+        if (args.size() == 3) {
+            const auto [sb, se] = args[2];
+            if (se - sb != 1 || s.t[size_t(sb)].kind != TokKind::Number)
+                fail(QStringLiteral("estilo de CONVERT"));
+            style = s.t[size_t(sb)].text;
+        }
+        return conversion(s, type, args[1].first, args[1].second, style, outer);
+    }
+    if (up == u"CAST") {
+        argc(1, 1);
+        int as = -1;
+        for (int i = lp + 1; i < rp; ++i) {
+            if (s.t[size_t(i)].kind == TokKind::LParen)
+                i = s.match[size_t(i)];
+            else if (isWord(s.t[size_t(i)], "AS"))
+                as = i;
+        }
+        if (as < 0)
+            fail(QStringLiteral("CAST sin AS"));
+        const SqlType type = parseType(s, as + 1, rp);
+        return conversion(s, type, lp + 1, as, QString(), outer);
+    }
+    static const QHash<QString, QString> renamed = {{"ISNULL", "ifnull"},
+                                                    {"LEN", "ss_len"},
+                                                    {"DATALENGTH", "ss_datalength"},
+                                                    {"SUBSTRING", "ss_substring"},
+                                                    {"LEFT", "ss_left"},
+                                                    {"RIGHT", "ss_right"},
+                                                    {"CHARINDEX", "ss_charindex"},
+                                                    {"REPLICATE", "ss_replicate"},
+                                                    {"SPACE", "ss_space"},
+                                                    {"STR", "ss_str"},
+                                                    {"UPPER", "ss_upper"},
+                                                    {"LOWER", "ss_lower"},
+                                                    {"REPLACE", "ss_replace"},
+                                                    {"ISNUMERIC", "ss_isnumeric"},
+                                                    {"CEILING", "ss_ceiling"},
+                                                    {"FLOOR", "ss_floor"},
+                                                    {"YEAR", "ss_year"},
+                                                    {"MONTH", "ss_month"},
+                                                    {"DAY", "ss_day"},
+                                                    {"GETDATE", "ss_getdate"},
+                                                    {"DATEADD", "ss_dateadd"},
+                                                    {"DATEDIFF", "ss_datediff"},
+                                                    {"DATEPART", "ss_datepart"}};
+    static const QHash<QString, std::pair<int, int>> arity = {
+        {"ISNULL", {2, 2}},  {"LEN", {1, 1}},       {"DATALENGTH", {1, 1}}, {"SUBSTRING", {3, 3}},
+        {"LEFT", {2, 2}},    {"RIGHT", {2, 2}},     {"CHARINDEX", {2, 3}},  {"REPLICATE", {2, 2}},
+        {"SPACE", {1, 1}},   {"STR", {1, 3}},       {"UPPER", {1, 1}},      {"LOWER", {1, 1}},
+        {"REPLACE", {3, 3}}, {"ISNUMERIC", {1, 1}}, {"CEILING", {1, 1}},    {"FLOOR", {1, 1}},
+        {"YEAR", {1, 1}},    {"MONTH", {1, 1}},     {"DAY", {1, 1}},        {"GETDATE", {0, 0}},
+        {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}},  {"DATEPART", {2, 2}}};
+    static const QSet<QString> unsupported = {
+        "PATINDEX",       "STUFF",         "DATENAME",    "NEWID",      "OBJECT_ID", "COL_LENGTH",
+        "SCOPE_IDENTITY", "IDENT_CURRENT", "SUSER_SNAME", "USER_NAME",  "DB_NAME",   "HOST_NAME",
+        "ROW_NUMBER",     "RANK",          "FORMAT",      "CONCAT",     "IIF",       "TRY_CONVERT",
+        "CHOOSE",         "EOMONTH",       "SYSDATETIME", "GETUTCDATE", "LOG",       "SQUARE",
+        "POWER"};
+    if (unsupported.contains(up))
+        fail(QStringLiteral("función %1").arg(name));
+    if (name.contains(u'.'))
+        fail(QStringLiteral("función %1").arg(name));
+    QString outName = renamed.value(up, name);
+    if (arity.contains(up)) {
+        const auto [lo, hi] = arity.value(up);
+        argc(size_t(lo), size_t(hi));
+    }
+    QStringList rendered;
+    Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
+    NumT firstNum;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const auto [ab, ae] = args[k];
+        if (k == 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")) {
+            if (ae - ab != 1
+                || (s.t[size_t(ab)].kind != TokKind::Word
+                    && s.t[size_t(ab)].kind != TokKind::String))
+                fail(QStringLiteral("parte de fecha de %1").arg(name));
+            const Token &p = s.t[size_t(ab)];
+            rendered << quoteText(p.kind == TokKind::String ? p.value : p.text.toLower());
+            continue;
+        }
+        LevelOpts argOpts = opts;
+        if (k > 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")
+            && !(up == u"DATEADD" && k == 1))
+            argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
+        Ty ty = Ty::Unknown;
+        NumT num;
+        rendered << exprText(s, ab, ae, argOpts, &ty, &num);
+        if (k == 0) {
+            firstType = ty;
+            firstNum = num;
+        }
+        if (k == 1)
+            secondType = ty;
+    }
+    Item it;
+    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName).
+    if ((up == u"SUM" || up == u"AVG") && args.size() == 1)
+        outName = aggregateName(up, firstNum);
+    if (up == u"ROUND")
+        outName = QStringLiteral("ss_round");
+    it.text = outName + u'(' + rendered.join(QStringLiteral(", ")) + u')';
+    const QString outUp = outName.toUpper();
+    it.type = functionType(outUp);
+    it.num = functionNum(up, firstNum);
+    if (it.num.code != kNoNum)
+        it.type = Ty::Number;
+    if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"
+        || outUp == u"MIN")
+        it.type =
+            firstType != Ty::Unknown ? firstType : (outUp == u"IFNULL" ? secondType : Ty::Unknown);
+    if (it.type == Ty::Text && opts.allowCollate)
+        it.text += QStringLiteral(" COLLATE SSCI");
+    return it;
+}
+
+} // namespace ado::sqlt

@@ -1,0 +1,303 @@
+// The translator's statements: tables named, INSERT, UPDATE, DELETE, EXEC and views.
+
+#include "SqliteTranslatorInterno.h"
+
+namespace ado::sqlt {
+
+ChainInfo readChain(const Stmt &s, int i, int e)
+{
+    ChainInfo c;
+    if (i >= e || !isNameTok(s.t[size_t(i)]))
+        return c;
+    c.text = s.t[size_t(i)].text;
+    c.name = nameValue(s.t[size_t(i)]);
+    int k = i;
+    while (k + 2 < e && s.t[size_t(k) + 1].kind == TokKind::Dot
+           && (s.t[size_t(k) + 2].kind == TokKind::Word
+               || s.t[size_t(k) + 2].kind == TokKind::Name)) {
+        c.text += u'.' + s.t[size_t(k) + 2].text;
+        c.name = nameValue(s.t[size_t(k) + 2]);
+        k += 2;
+    }
+    c.end = k + 1;
+    if (c.text.startsWith(u'@') || c.text.startsWith(u'#'))
+        fail(QStringLiteral("variable o tabla temporal %1").arg(c.text.left(40)));
+    return c;
+}
+
+void collectTables(Stmt &s)
+{
+    const int n = int(s.t.size());
+    bool inFrom = false;
+    for (int i = 0; i < n; ++i) {
+        const Token &t = s.t[size_t(i)];
+        const QString up = upper(t);
+        bool tableNext = false;
+        if (up == u"FROM" || up == u"JOIN" || up == u"UPDATE" || up == u"INTO" || up == u"TABLE"
+            || up == u"DELETE") {
+            tableNext = true;
+            inFrom = up == u"FROM" || up == u"JOIN";
+        } else if (t.kind == TokKind::Comma && inFrom) {
+            tableNext = true;
+        } else if (up == u"WHERE" || up == u"GROUP" || up == u"ORDER" || up == u"HAVING"
+                   || up == u"ON" || up == u"SET" || up == u"SELECT" || t.kind == TokKind::RParen
+                   || t.kind == TokKind::LParen) {
+            inFrom = false;
+        }
+        if (!tableNext || i + 1 >= n)
+            continue;
+        const ChainInfo c = readChain(s, i + 1, n);
+        if (c.end < 0)
+            continue;
+        s.tables << c.name;
+        int k = c.end;
+        if (k < n && isWord(s.t[size_t(k)], "AS"))
+            ++k;
+        if (k < n && isNameTok(s.t[size_t(k)]))
+            s.aliases.insert(nameValue(s.t[size_t(k)]).toUpper(), c.name);
+    }
+}
+
+int findWordAtDepth0(const Stmt &s, int b, int e, const char *w)
+{
+    for (int i = b; i < e; ++i) {
+        if (s.t[size_t(i)].kind == TokKind::LParen) {
+            i = s.match[size_t(i)];
+            continue;
+        }
+        if (isWord(s.t[size_t(i)], w))
+            return i;
+    }
+    return -1;
+}
+
+QString insertStatement(Stmt &s)
+{
+    const int e = int(s.t.size());
+    int i = 1;
+    if (i < e && isWord(s.t[size_t(i)], "INTO"))
+        ++i;
+    const ChainInfo target = readChain(s, i, e);
+    if (target.end < 0)
+        fail(QStringLiteral("INSERT sin tabla"));
+    i = target.end;
+    QStringList columns, columnTexts;
+    if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+        const int m = s.match[size_t(i)];
+        for (const auto &[cb, ce] : splitArgs(s, i + 1, m)) {
+            if (ce - cb != 1 || !isNameTok(s.t[size_t(cb)]))
+                fail(QStringLiteral("lista de columnas del INSERT"));
+            columns << nameValue(s.t[size_t(cb)]);
+            columnTexts << s.t[size_t(cb)].text;
+        }
+        i = m + 1;
+    }
+    QString out = QStringLiteral("INSERT INTO ") + target.text;
+    if (!columns.isEmpty())
+        out += QStringLiteral(" (") + columnTexts.join(QStringLiteral(", ")) + u')';
+    if (i < e && isWord(s.t[size_t(i)], "VALUES")) {
+        ++i;
+        QStringList rows;
+        LevelOpts opts;
+        opts.insertColumns = &columns;
+        while (i < e) {
+            if (s.t[size_t(i)].kind != TokKind::LParen)
+                fail(QStringLiteral("VALUES"));
+            const int m = s.match[size_t(i)];
+            rows << u'(' + render(level(s, i + 1, m, opts)) + u')';
+            i = m + 1;
+            if (i < e) {
+                if (s.t[size_t(i)].kind != TokKind::Comma)
+                    fail(QStringLiteral("texto tras VALUES"));
+                ++i;
+                if (i >= e)
+                    fail(QStringLiteral("VALUES"));
+            }
+        }
+        if (rows.isEmpty())
+            fail(QStringLiteral("VALUES"));
+        return out + QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
+    }
+    if (i < e && isWord(s.t[size_t(i)], "SELECT"))
+        return out + u' ' + selectText(s, i, e, columns.isEmpty() ? nullptr : &columns);
+    if (i + 1 < e && isWord(s.t[size_t(i)], "DEFAULT") && isWord(s.t[size_t(i) + 1], "VALUES")
+        && i + 2 == e)
+        return out + QStringLiteral(" DEFAULT VALUES");
+    fail(QStringLiteral("forma de INSERT"));
+}
+
+QString updateStatement(Stmt &s)
+{
+    const int e = int(s.t.size());
+    if (e > 1 && isWord(s.t[1], "TOP"))
+        fail(QStringLiteral("UPDATE TOP"));
+    const ChainInfo target = readChain(s, 1, e);
+    if (target.end < 0 || target.end >= e || !isWord(s.t[size_t(target.end)], "SET"))
+        fail(QStringLiteral("forma de UPDATE"));
+    if (findWordAtDepth0(s, target.end, e, "FROM") >= 0)
+        fail(QStringLiteral("UPDATE … FROM"));
+    std::vector<Item> items = level(s, target.end, e, LevelOpts{});
+    // SET c = value, …: values written to money and numeric columns keep their scale.
+    for (size_t k = 0; k + 2 < items.size() && !isKw(items, long(k), "WHERE"); ++k) {
+        const Item &col = items[k];
+        if (!col.ident || items[k + 1].kind != IK::Cmp || items[k + 1].text != u"=")
+            continue;
+        const size_t v = k + 2;
+        const bool alone = v + 1 == items.size() || items[v + 1].kind == IK::Comma
+            || isKw(items, long(v) + 1, "WHERE");
+        if (alone && items[v].kind == IK::Operand)
+            items[v].text = roundedWrite(s, col.qual, col.column, items[v]);
+    }
+    return QStringLiteral("UPDATE ") + target.text + u' ' + render(items);
+}
+
+QString deleteStatement(Stmt &s)
+{
+    const int e = int(s.t.size());
+    int i = 1;
+    QString top;
+    if (i < e && isWord(s.t[size_t(i)], "TOP")) {
+        ++i;
+        if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+            const int m = s.match[size_t(i)];
+            top = u'(' + exprText(s, i + 1, m, LevelOpts{}) + u')';
+            i = m + 1;
+        } else if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
+            top = s.t[size_t(i)].text;
+            ++i;
+        } else {
+            fail(QStringLiteral("DELETE TOP"));
+        }
+        if (i < e && isWord(s.t[size_t(i)], "PERCENT"))
+            fail(QStringLiteral("DELETE TOP … PERCENT"));
+    }
+    if (i < e && isWord(s.t[size_t(i)], "FROM"))
+        ++i;
+    const ChainInfo target = readChain(s, i, e);
+    if (target.end < 0)
+        fail(QStringLiteral("DELETE sin tabla"));
+    i = target.end;
+    if (i < e && isWord(s.t[size_t(i)], "FROM")) {
+        // DELETE T FROM <sources> WHERE <condition>: the rows of T that the join keeps.
+        if (!top.isEmpty())
+            fail(QStringLiteral("DELETE TOP … FROM"));
+        const int where = findWordAtDepth0(s, i + 1, e, "WHERE");
+        const int sourcesEnd = where < 0 ? e : where;
+        if (sourcesEnd <= i + 1)
+            fail(QStringLiteral("DELETE … FROM sin tablas"));
+        QString realTable, ref;
+        // Is the target among the sources, by name or by alias?
+        bool atTable = true;
+        for (int k = i + 1; k < sourcesEnd; ++k) {
+            const Token &x = s.t[size_t(k)];
+            if (x.kind == TokKind::LParen) {
+                k = s.match[size_t(k)];
+                atTable = false;
+                continue;
+            }
+            if (x.kind == TokKind::Comma || isWord(x, "JOIN")) {
+                atTable = true;
+                continue;
+            }
+            if (!atTable || !isNameTok(x))
+                continue;
+            const ChainInfo c = readChain(s, k, sourcesEnd);
+            int a = c.end;
+            if (a < sourcesEnd && isWord(s.t[size_t(a)], "AS"))
+                ++a;
+            const bool hasAlias = a < sourcesEnd && isNameTok(s.t[size_t(a)]);
+            const QString alias = hasAlias ? nameValue(s.t[size_t(a)]) : QString();
+            if (c.name.compare(target.name, Qt::CaseInsensitive) == 0
+                || alias.compare(target.name, Qt::CaseInsensitive) == 0) {
+                realTable = c.text;
+                ref = hasAlias ? s.t[size_t(a)].text : c.text;
+                break;
+            }
+            atTable = false;
+            k = hasAlias ? a : c.end - 1;
+        }
+        QString sources = render(level(s, i + 1, sourcesEnd, LevelOpts{}));
+        if (realTable.isEmpty()) {
+            realTable = target.text;
+            ref = target.text;
+            sources = target.text + QStringLiteral(", ") + sources;
+        }
+        QString out = QStringLiteral("DELETE FROM ") + realTable
+            + QStringLiteral(" WHERE rowid IN (SELECT ") + ref + QStringLiteral(".rowid FROM ")
+            + sources;
+        if (where >= 0) {
+            if (where + 1 >= e)
+                fail(QStringLiteral("WHERE vacío"));
+            out += QStringLiteral(" WHERE ") + render(level(s, where + 1, e, LevelOpts{}));
+        }
+        return out + u')';
+    }
+    QString rest;
+    if (i < e) {
+        if (!isWord(s.t[size_t(i)], "WHERE") || i + 1 >= e)
+            fail(QStringLiteral("forma de DELETE"));
+        rest = render(level(s, i, e, LevelOpts{}));
+    }
+    if (!top.isEmpty())
+        return QStringLiteral("DELETE FROM ") + target.text
+            + QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + target.text
+            + (rest.isEmpty() ? QString() : u' ' + rest) + QStringLiteral(" LIMIT ") + top + u')';
+    return QStringLiteral("DELETE FROM ") + target.text
+        + (rest.isEmpty() ? QString() : u' ' + rest);
+}
+
+QString execStatement(Stmt &s)
+{
+    const int e = int(s.t.size());
+    int i = 1;
+    if (i < e && s.t[size_t(i)].kind == TokKind::Word && s.t[size_t(i)].text.startsWith(u'@'))
+        fail(QStringLiteral("EXEC @variable"));
+    const ChainInfo proc = readChain(s, i, e);
+    if (proc.end < 0)
+        fail(QStringLiteral("EXEC"));
+    if (proc.name.compare(u"sp1_getCfg", Qt::CaseInsensitive) != 0)
+        fail(QStringLiteral("procedimiento %1").arg(proc.name.left(60)));
+    i = proc.end;
+    // EXEC sp1_getCfg 'clave'  or  EXEC sp1_getCfg @Campo = 'clave'
+    if (i + 2 < e && s.t[size_t(i)].kind == TokKind::Word
+        && s.t[size_t(i)].text.compare(u"@Campo", Qt::CaseInsensitive) == 0
+        && s.t[size_t(i) + 1].kind == TokKind::Op && s.t[size_t(i) + 1].text == u"=")
+        i += 2;
+    if (i + 1 != e
+        || (s.t[size_t(i)].kind != TokKind::String && s.t[size_t(i)].kind != TokKind::Number))
+        fail(QStringLiteral("argumentos de sp1_getCfg"));
+    const Token &arg = s.t[size_t(i)];
+    // The procedure takes the key as char(50).
+    const QString key = (arg.kind == TokKind::String ? arg.value : arg.text).left(50);
+    return QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE = %1 COLLATE SSCI LIMIT 1")
+        .arg(quoteText(key));
+}
+
+QString viewStatement(Stmt &s, int i)
+{
+    const int e = int(s.t.size());
+    const ChainInfo name = readChain(s, i, e);
+    if (name.end < 0)
+        fail(QStringLiteral("CREATE VIEW"));
+    int k = name.end;
+    QString cols;
+    if (k < e && s.t[size_t(k)].kind == TokKind::LParen) {
+        QStringList names;
+        const int m = s.match[size_t(k)];
+        for (const auto &[x, y] : splitArgs(s, k + 1, m)) {
+            if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
+                fail(QStringLiteral("columnas de la vista"));
+            names << s.t[size_t(x)].text;
+        }
+        cols = QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+        k = m + 1;
+    }
+    if (k + 1 < e && isWord(s.t[size_t(k)], "WITH"))
+        k += 2; // WITH SCHEMABINDING
+    if (k + 1 >= e || !isWord(s.t[size_t(k)], "AS") || !isWord(s.t[size_t(k) + 1], "SELECT"))
+        fail(QStringLiteral("forma de CREATE VIEW"));
+    return QStringLiteral("CREATE VIEW ") + name.text + cols + QStringLiteral(" AS ")
+        + selectText(s, k + 1, e);
+}
+
+} // namespace ado::sqlt
