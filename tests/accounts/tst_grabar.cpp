@@ -15,6 +15,7 @@
 #include "suite/ExportadorPlanilla.h"
 
 #include <QAction>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,6 +135,27 @@ bool hayNodo(FrmPLANOR &w, const QString &codigo)
         if ((*it)->text(0).startsWith(codigo + " - "))
             return true;
     return false;
+}
+
+// NUEVO, the code, what `marca` sets, the name, F2: a new account as a user saves it.
+void grabaNueva(FrmPLANOR &w, const QString &codigo, const QString &nombre,
+                const std::function<void()> &marca = {})
+{
+    clickEnBarra(w, "NUEVO");
+    ventana::escribeCodigo(w, codigo);
+    QVERIFY2(w.lNuevo, qPrintable(codigo));
+    if (marca)
+        marca();
+    escribeEnCaja(w, 0, nombre);
+    QTest::keyClick(conFoco(w), Qt::Key_F2);
+}
+
+// The button of the tool bar, clicked.
+void clickBoton(FrmPLANOR &w, int i)
+{
+    QWidget *b = w.Tbar->widgetForAction(w.Boton[size_t(i)]);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 } // namespace
@@ -288,6 +310,361 @@ private slots:
                      .toString(),
                  QString("SU"));
         QCOMPARE(auditoria(g, codigo), QStringList{"A|0"});
+    }
+
+    // The columns a new account gets from the attributes chosen, one account after the
+    // other in one window.
+    void newAccountColumnsByAttribute()
+    {
+        EmpresaGrupos g({"UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'USADATOSADIC'"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const auto conValor = [](const EmpresaDemo &e, const QString &sql) {
+            return e.valor(sql).toString().trimmed();
+        };
+        struct Caso {
+            const char *codigo;
+            std::function<void(FrmPLANOR &)> marca;
+            const char *columnas; // "INDICE|MedioDePago|TipoVista|LIBRO_IVA_COMPRAS|LIBRO_IVA_VENTAS|TITULO"
+        };
+        const Caso casos[] = {
+            // Adjustable with no index chosen stores index 2; not adjustable stores 0.
+            {"11010190",
+             [](FrmPLANOR &w) {
+                 clickEnCaja(w.CHKAjustable);
+                 w.CmbIndices->setCurrentIndex(-1);
+             },
+             "2|<null>||false|false|false"},
+            {"11010191", nullptr, "0|<null>||false|false|false"},
+            // Bank debits are "BC" whatever the ranges say; cards keep their card flag.
+            {"11010192", [](FrmPLANOR &w) { eligeConFlechas(w.CmbMP, 4); },
+             "0|DB|BC|false|false|false"},
+            {"11010193", [](FrmPLANOR &w) { eligeConFlechas(w.CmbMP, 3); },
+             "0|TJ||false|false|false"},
+            // Customers' and suppliers' ranges mark their VAT book.
+            {"11030101950", nullptr, "0|<null>|CL|false|true|false"},
+            {"21010101950", nullptr, "0|<null>|PR|true|false|false"},
+            // A title: no view type, no index.
+            {"1106", [](FrmPLANOR &w) { clickEnCaja(w.OptTipoCuenta[1]); },
+             "0|<null>|<null>|false|false|true"},
+        };
+        for (const Caso &c : casos) {
+            const QString codigo = QLatin1String(c.codigo);
+            grabaNueva(w, codigo, "Cuenta " + codigo,
+                       [&] {
+                           if (c.marca)
+                               c.marca(w);
+                       });
+            QVERIFY2(!w.lHayError, c.codigo);
+            auto cn = e.db.open("DEMO");
+            ado::Recordset rs = cn->Execute(
+                "SELECT INDICE,MedioDePago,TipoVista,LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,TITULO "
+                "FROM PLANOR WHERE CODIGO = "
+                + q(codigo));
+            QVERIFY2(!rs.EOF_(), c.codigo);
+            QStringList cols;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const QVariant v = rs.Fields(i).Value();
+                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
+            }
+            QCOMPARE(cols.join('|'), QString(QLatin1String(c.columnas)));
+        }
+        // The two payment types that keep a setting of their own.
+        grabaNueva(w, "21040190", "SUSS", [&] { eligeConFlechas(w.CmbMP, 10); });
+        QCOMPARE(conValor(e, "SELECT MedioDePago FROM PLANOR WHERE CODIGO = '21040190'"),
+                 QString("RO"));
+        QCOMPARE(conValor(e, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                             "'CTA_RET_OTRA_21040190'"),
+                 QString("SU"));
+        QCOMPARE(conValor(e, "SELECT COUNT(*) FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("0"));
+        grabaNueva(w, "11010194", "Solicitudes", [&] { eligeConFlechas(w.CmbMP, 11); });
+        grabaNueva(w, "11010195", "Solicitudes 2", [&] { eligeConFlechas(w.CmbMP, 11); });
+        QCOMPARE(conValor(e, "SELECT MedioDePago FROM PLANOR WHERE CODIGO = '11010194'"),
+                 QString("TJ"));
+        QCOMPARE(conValor(e, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                             "'CTASOLICITUDCREDITO'"),
+                 QString("11010195"));
+        QCOMPARE(conValor(e, "SELECT COUNT(*) FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("1"));
+        QCOMPARE(conValor(e, "SELECT Letras FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("X"));
+        // The first loads again as a plain card account.
+        ventana::escribeCodigo(w, "11010194");
+        QCOMPARE(w.CmbMP->currentIndex(), int(accounts::tpTarjetas));
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // What a save refuses: each leaves the row as it was and writes nothing.
+    void saveRefusals()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const auto filas = [&] {
+            return e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt() * 1000
+                + e.valor("SELECT COUNT(*) FROM PLANOR").toInt();
+        };
+        const int antes = filas();
+        // A title whose code has journal lines.
+        ventana::escribeCodigo(w, "11050101");
+        clickEnCaja(w.OptTipoCuenta[1]);
+        e.dialogos.expectMsgBox("La cuenta no puede cambiarse a Título porque tiene movimientos "
+                                "registrados!!!",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lHayError && w.lModifica);
+        QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '11050101'").toBool(), false);
+        // A postable account with deeper accounts.
+        e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+        clickEnBarra(w, "CANCELAR");
+        ventana::escribeCodigo(w, "110101");
+        QVERIFY(w.OptTipoCuenta[1]->isChecked());
+        clickEnCaja(w.OptTipoCuenta[0]);
+        e.dialogos.expectMsgBox("No puede cambiar el tipo de cuenta porque existe un nivel "
+                                "inferior",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '110101'").toBool(), true);
+        // A code longer than 15 characters once its separators are gone.
+        w.lNuevo = true;
+        w.lModifica = false;
+        w.txt(1)->setText("11010100123456789");
+        e.dialogos.expectMsgBox("La longitud de la cuenta no puede superar los 15 caracteres!!!",
+                                vbOK);
+        w.ActualizarDatos();
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Atención"));
+        QVERIFY(w.lHayError);
+        QCOMPARE(filas(), antes);
+    }
+
+    // A change keeps what the panel does not show: an emptied custom field, cost-centre rows
+    // while the box stays ticked, the access rows.
+    void changeKeepsWhatThePanelLeaves()
+    {
+        EmpresaGrupos g({"UPDATE PLANOR SET P_Observaciones = 'Nota', P_CodigoAFIP = '12' "
+                       "WHERE CODIGO = '51010101'"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "51010101");
+        QVERIFY(w.chkCCostos->isChecked());
+        QTableWidget *grilla = w.MSFlexGrid1;
+        for (int r = 0; r < grilla->rowCount(); ++r) {
+            const QString campo = grilla->item(r, 0)->text();
+            if (campo.compare("P_Observaciones", Qt::CaseInsensitive) == 0)
+                grilla->item(r, 1)->setText(QString());
+            if (campo.compare("P_CodigoAFIP", Qt::CaseInsensitive) == 0)
+                grilla->item(r, 1)->setText("34");
+        }
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError);
+        QCOMPARE(e.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '51010101'")
+                     .toString(),
+                 QString("Nota"));
+        QCOMPARE(e.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '51010101'").toString(),
+                 QString("34"));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORCCOSTO WHERE CODIGO = '51010101'").toInt(),
+                 2);
+        // Cleared, the box removes every line of the account.
+        ventana::escribeCodigo(w, "51010101");
+        clickEnCaja(w.chkCCostos);
+        escribeEnCaja(w, 0, "Sueldos");
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORCCOSTO WHERE CODIGO = '51010101'").toInt(),
+                 0);
+    }
+
+    // The access rows of a new account: from its prefixes, every group for a first-level
+    // code without any, none for a deeper code without any.
+    void accessRowsOfANewAccount()
+    {
+        EmpresaGrupos g({"DELETE FROM PLANOR_USUARIOS WHERE CUENTA = '5'",
+                       "INSERT INTO TA_USUARIOS (NOMBRE,GRUPO,Administrador) VALUES ('X','',0)"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const auto grupos = [&](const QString &c) {
+            QStringList out;
+            auto cn = e.db.open("DEMO");
+            for (ado::Recordset rs = cn->Execute("SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE "
+                                                 "CUENTA = "
+                                                 + q(c) + " ORDER BY GRUPOUSER");
+                 !rs.EOF_(); rs.MoveNext())
+                out << rs.Fields(0).Value().toString();
+            return out.join(',');
+        };
+        grabaNueva(w, "7", "Cuentas de orden", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
+        QVERIFY(!w.lHayError);
+        QCOMPARE(grupos("7"), QString("ADMINISTRACION,CONTABLE,TESORERIA,VENTAS"));
+        QCOMPARE(grupos(""), QString());
+        grabaNueva(w, "59", "Sin grupos", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
+        QVERIFY(!w.lHayError);
+        QCOMPARE(grupos("59"), QString());
+        grabaNueva(w, "79", "Bajo el siete", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
+        QCOMPARE(grupos("79"), QString("ADMINISTRACION,CONTABLE,TESORERIA,VENTAS"));
+    }
+
+    // What the code box shows after a save, by the saved code's level.
+    void codeBoxPrefixAfterSave_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("prefijo");
+        QTest::newRow("subcuenta") << "11010101001" << "11010101";
+        QTest::newRow("cuenta") << "11010101" << "110101";
+        QTest::newRow("subrubro") << "110101" << "1101";
+        QTest::newRow("rubro") << "1101" << "11";
+        QTest::newRow("subcapitulo") << "11" << "";
+        QTest::newRow("capitulo") << "1" << "";
+    }
+    void codeBoxPrefixAfterSave()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, prefijo);
+        EmpresaDemo e;
+        QCOMPARE(accounts::PrefijoTrasGrabar(codigo), prefijo);
+    }
+
+    // With the additional data in use, an account of a view type offers its window.
+    void additionalDataOfferedAfterSave()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        VentanasGrabadas ventanas;
+        FrmPLANOR &w = e.abre();
+        e.dialogos.expectMsgBox("¿Desea Actualizar los datos adicionales?", vbYes);
+        grabaNueva(w, "11030101950", "Cliente nuevo");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Atención!"));
+        QCOMPARE(ventanas.abiertas, QStringList{"ADIC 11030101950"});
+        QCOMPARE(startup::gCuentaActual, QString("11030101950"));
+        e.dialogos.expectMsgBox("¿Desea Actualizar los datos adicionales?", vbNo);
+        grabaNueva(w, "11030101951", "Otro cliente");
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        // No view type, no question.
+        grabaNueva(w, "11010196", "Sin vista");
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        QCOMPARE(ventanas.abiertas.size(), 1);
+    }
+
+    // What a deletion refuses, and a deletion whose transaction fails.
+    void deleteRefusalsAndFailure()
+    {
+        EmpresaGrupos g({"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                         "('11010198','Para borrar',0,0)",
+                         "INSERT INTO [MA_CASH-DETALLE] (CODIGO_CASH,CUENTA) VALUES "
+                         "('C1','11010198')"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const int auditoria0 = g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt();
+        // Deeper accounts: refused before any question.
+        ventana::escribeCodigo(w, "110101");
+        e.dialogos.expectMsgBox("No se puede eliminar esta cuenta porque posee un nivel "
+                                "inferior",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '110101'").toInt(), 1);
+        // Journal lines: refused, the user told why.
+        e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+        clickEnBarra(w, "CANCELAR");
+        ventana::escribeCodigo(w, "11050101");
+        e.dialogos.expectMsgBox("tiene movimientos registrados", vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11050101'").toInt(), 1);
+        // No to the confirmation, then No to the cash-flow question.
+        e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+        clickEnBarra(w, "CANCELAR");
+        ventana::escribeCodigo(w, "11010198");
+        e.dialogos.expectMsgBox("Confirma la baja", vbNo);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        e.dialogos.expectMsgBox("Confirma la baja", vbYes);
+        e.dialogos.expectMsgBox("asociada a un Cash-Flow", vbNo);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010198'").toInt(), 1);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'")
+                     .toInt(),
+                 1);
+        // A table that refuses the deletion: the cash-flow rows stay, no audit row.
+        g.ejecutaSqlite("CREATE TRIGGER rechaza BEFORE DELETE ON PLANORADIC BEGIN "
+                        "SELECT RAISE(ABORT, 'rechazado'); END");
+        g.ejecuta("INSERT INTO PLANORADIC (CODIGO) VALUES ('11010198')");
+        e.dialogos.expectMsgBox("Confirma la baja", vbYes);
+        e.dialogos.expectMsgBox("asociada a un Cash-Flow", vbYes);
+        e.dialogos.expectMsgBox("rechazado", vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010198'").toInt(), 1);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'")
+                     .toInt(),
+                 1);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt(), auditoria0);
+        QCOMPARE(w.txt(0)->text(), QString("Para borrar"));
+    }
+
+    // Every command word and tool-bar button of the window.
+    void commandWordsAndToolBarButtons()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        VentanasGrabadas ventanas;
+        FrmPLANOR &w = e.abre();
+        // PLANILLA: hidden, so F6 does nothing; the word shows the active accounts.
+        QTest::keyClick(conFoco(w), Qt::Key_F6);
+        QVERIFY(!suite::exportadorPlanilla().UltimaVentana());
+        QString palabra = "planilla";
+        w.UtilVex1_Click(palabra);
+        suite::VentanaPlanilla *hoja = suite::exportadorPlanilla().UltimaVentana();
+        QVERIFY(hoja);
+        QCOMPARE(hoja->windowTitle().contains("Plan General de Cuentas"), true);
+        QCOMPARE(qlonglong(hoja->datos().filas.size()),
+                 e.valor("SELECT COUNT(*) FROM PLANOR WHERE DADA_DE_BAJA = 0").toLongLong());
+        QCOMPARE(hoja->datos().encabezados.first(), QString("CODIGO"));
+        delete hoja;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // REPORTE without the report viewer in the program folder.
+        e.dialogos.expectMsgBox("Error de integridad en los Archivos del sistema (KX000R)", vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F4);
+        QVERIFY(e.dialogos.allUsed());
+        // A word of no command does nothing.
+        palabra = "Imprimir";
+        w.UtilVex1_Click(palabra);
+        // Button 2 on a new account not saved yet; button 4 opens the cost centres all the same.
+        clickEnBarra(w, "NUEVO");
+        ventana::escribeCodigo(w, "11010197");
+        e.dialogos.expectMsgBox("Para asignar datos adicionales a esta cuenta debe primero "
+                                "grabarla",
+                                vbOK);
+        clickBoton(w, 2);
+        QVERIFY(e.dialogos.allUsed());
+        clickBoton(w, 4);
+        // CONSULTAR on a box without a look-up table only hides the lists.
+        w.txt(2)->setFocus();
+        QTest::keyClick(w.txt(2), Qt::Key_F5);
+        e.dialogos.expectMsgBox("abandonar la carga", vbNo);
+        clickEnBarra(w, "CANCELAR");
+        QVERIFY(w.lEnCarga);
+        e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+        QTest::keyClick(conFoco(w), Qt::Key_Escape);
+        QVERIFY(!w.lEnCarga && !w.lNuevo);
+        // An existing account: its additional data, the manual, the tree window.
+        ventana::escribeCodigo(w, "11010101");
+        clickBoton(w, 2);
+        clickBoton(w, 3);
+        clickBoton(w, 5);
+        QCOMPARE(ventanas.abiertas,
+                 (QStringList{"CCOSTO 11010197 0", "ADIC 11010101", "MANUAL 11010101", "ARBOL"}));
+        // The hidden cash-flow button, were it shown.
+        e.dialogos.expectMsgBox("¿Desea actualizar la estructura de Cash-Flow?", vbYes);
+        w.Tbar_ButtonClick(w.Boton[7]);
+        QCOMPARE(ventanas.abiertas.last(), QString("CASH 11010101"));
+        startup::gCuentaActual = "99999999";
+        e.dialogos.expectMsgBox("La cuenta 99999999 no existe en el Plan General de Cuentas", vbOK);
+        w.Tbar_ButtonClick(w.Boton[7]);
+        QVERIFY(startup::gCuentaActual.isEmpty());
+        QVERIFY(e.dialogos.allUsed());
     }
 };
 
