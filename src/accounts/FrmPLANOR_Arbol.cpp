@@ -21,17 +21,19 @@ namespace accounts {
 
 namespace {
 
-// "NO" (also blank or missing) leaves the customer and supplier accounts out.
-QString sentenciaCuentasActivas()
+// "NO" (also blank or missing) leaves the customer and supplier accounts out. The
+// parent-title list reads the titles alone: it is read again at every panel reset.
+QString sentenciaCuentasActivas(bool soloTitulos = false)
 {
     const QString filtro = startup::Cfg(QStringLiteral("PlanCuentas_ClyPr")).trimmed();
+    const QString titulos = soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString();
     if (filtro.isEmpty() || filtro.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(
-            "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-            "AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) "
-            "ORDER BY CODIGO");
-    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                          "ORDER BY CODIGO");
+                   "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                   "AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) ")
+            + titulos + QStringLiteral("ORDER BY CODIGO");
+    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 ")
+        + titulos + QStringLiteral("ORDER BY CODIGO");
 }
 
 struct FilaCuenta {
@@ -40,11 +42,11 @@ struct FilaCuenta {
     bool titulo = false;
 };
 
-std::vector<FilaCuenta> leeCuentasActivas()
+std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false)
 {
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
-    db.AbrirRecordset(sentenciaCuentasActivas(), rs, &db.gCnn(), ado::adOpenDynamic,
+    db.AbrirRecordset(sentenciaCuentasActivas(soloTitulos), rs, &db.gCnn(), ado::adOpenDynamic,
                       ado::adLockReadOnly, -1, true);
     std::vector<FilaCuenta> filas;
     while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
@@ -132,7 +134,7 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
     std::vector<FilaCuenta> filas;
     platform::RunSteps(
         {
-            [&] { filas = leeCuentasActivas(); },
+            [&] { filas = leeCuentasActivas(true); },
             [&] {
                 if (filas.empty())
                     return;

@@ -236,14 +236,23 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
                 n = int(codigo.size());
             },
             [&] {
-                // One row answers the question; withdrawn accounts count.
-                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO,1,")
-                              + QString::number(n) + QStringLiteral(") = ") + literal(codigo)
-                              + QStringLiteral(" AND LEN(CODIGO) > ") + QString::number(n),
+                // One row answers the question; withdrawn accounts count. The codes that
+                // begin with this one come right after it in code order, so the first code
+                // above it tells, read by the key's index instead of a pass over the chart.
+                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ")
+                              + literal(codigo) + QStringLiteral(" ORDER BY CODIGO"),
                           rs);
             },
             [&] {
-                if (!isOpen(rs) || rs.EOF_()) {
+                const auto debajo = [&] {
+                    const QString siguiente =
+                        suite::utilGeneral().ValorNoNulo(rs.value(QStringLiteral("CODIGO")))
+                            .toString()
+                            .trimmed();
+                    return siguiente.size() > n
+                        && siguiente.left(n).compare(codigo, Qt::CaseInsensitive) == 0;
+                };
+                if (!isOpen(rs) || rs.EOF_() || !debajo()) {
                     resultado = false;
                     if (Respuesta)
                         Respuesta->clear();
