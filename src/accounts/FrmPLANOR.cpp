@@ -174,6 +174,9 @@ void FrmPLANOR::construyeControles()
     UtilVex1->ReadProperties(commandbar::UtilVex::DatosDisenoHost());
     UtilVex1->setFixedHeight(twips(855));
     UtilVex1->setMinimumWidth(twips(7455));
+    // A click on the bar leaves the focus where it is: leaving the code box of a loaded
+    // account reads the row again, which would drop the edits a click on GRABAR saves.
+    UtilVex1->setFocusPolicy(Qt::NoFocus);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &t) { UtilVex1_Click(t); });
     derecha->addWidget(UtilVex1);

@@ -212,7 +212,9 @@ private slots:
         clickEnCaja(w.chkCCostos);
         QVERIFY(!w.chkCCostos->isChecked());
         escribeEnCaja(w, 0, "Caja Chica");
-        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        // Return takes the focus on to the code box; the click on GRABAR keeps the edits.
+        QTest::keyClick(w.txt(0), Qt::Key_Return);
+        clickEnBarra(w, "GRABAR");
         QVERIFY(!w.lHayError);
         QCOMPARE(auditoria(g, codigo), (QStringList{"A|0", "M|0"}));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(codigo)).toString(),
@@ -413,8 +415,8 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(w.lHayError && w.lModifica);
         QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '11050101'").toBool(), false);
-        // A postable account with deeper accounts.
-        e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+        // A postable account with deeper accounts. A save that stopped has ended the load:
+        // CANCELAR asks nothing.
         clickEnBarra(w, "CANCELAR");
         ventana::escribeCodigo(w, "110101");
         QVERIFY(w.OptTipoCuenta[1]->isChecked());
