@@ -171,6 +171,9 @@ struct Recordset::Impl {
     std::vector<Field> fields;
     static constexpr size_t kFieldsWithoutTable = 8;
     QHash<QString, int> byName; // lower-case name → first field of that name (many fields)
+    // The names `byName` was made from: a reopen with the same columns keeps it, as a
+    // recordset is mostly reopened on the same statement.
+    std::vector<QString> namesOfTable;
 
     // The first field of that name in any case; -1 when there is none.
     int fieldIndex(const QString &name) const
@@ -186,7 +189,33 @@ struct Recordset::Impl {
                     return int(i);
             return -1;
         }
+        // A name in ASCII is lower-cased on the stack: no copy is made for the look-up.
+        constexpr qsizetype kLargoEnPila = 64;
+        char16_t minusculas[kLargoEnPila];
+        if (n.size() <= kLargoEnPila) {
+            bool ascii = true;
+            for (qsizetype i = 0; i < n.size() && ascii; ++i) {
+                const char16_t c = n.at(i).unicode();
+                ascii = c < 0x80;
+                minusculas[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            }
+            if (ascii)
+                return byName.value(
+                    QString::fromRawData(reinterpret_cast<const QChar *>(minusculas), n.size()),
+                    -1);
+        }
         return byName.value(n.toLower(), -1);
+    }
+
+    // Whether `byName` was made from these columns' names.
+    bool tableServes(const std::vector<Column> &columns) const
+    {
+        if (namesOfTable.size() != columns.size())
+            return false;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (namesOfTable[i] != columns[i].name)
+                return false;
+        return true;
     }
     long pos = 0;
     long deletedCount = 0;
@@ -259,7 +288,13 @@ struct Recordset::Impl {
             rs.deleted.assign(size_t(rs.rowCount()), 0);
         fields.clear();
         fields.resize(rs.columns.size());
-        byName.clear();
+        // A few fields are found faster by comparing names than through a table.
+        const bool conTabla = rs.columns.size() > kFieldsWithoutTable;
+        const bool rehace = conTabla && !tableServes(rs.columns);
+        if (rehace) {
+            byName.clear();
+            namesOfTable.clear();
+        }
         for (size_t i = 0; i < rs.columns.size(); ++i) {
             Field &f = fields[i];
             const Column &c = rs.columns[i];
@@ -267,8 +302,8 @@ struct Recordset::Impl {
             f.m_type = c.type;
             f.m_definedSize = c.definedSize;
             f.m_owner = owner;
-            // A few fields are found faster by comparing names than through a table.
-            if (rs.columns.size() > kFieldsWithoutTable) {
+            if (rehace) {
+                namesOfTable.push_back(c.name);
                 const QString key = c.name.toLower();
                 if (!byName.contains(key))
                     byName.insert(key, int(i));
@@ -538,8 +573,8 @@ void Recordset::Close()
     d->open = false;
     d->stream.reset();
     d->rs = ResultSet();
+    // The name table stays for a reopen with the same columns; with no fields it finds none.
     d->fields.clear();
-    d->byName.clear();
     d->pos = 0;
 }
 

@@ -178,6 +178,33 @@ private slots:
         QCOMPARE(affected, 3L);
     }
 
+    // A recordset reopened keeps finding its fields by name in any case, whether the new
+    // statement has the same columns, others of the same count, or is closed.
+    void fieldsByNameAcrossReopens()
+    {
+        const QString columnas = "SELECT Codigo, Descripcion, Titulo, Nivel, Saldo, Alta, Orden, "
+                                 "Codigo AS Clave, Descripcion AS [Año] FROM CUENTAS WHERE ";
+        Recordset rs;
+        rs.Open(columnas + "Codigo = '11'", *cn);
+        QCOMPARE(rs.fieldCount(), 9);
+        QCOMPARE(rs.value("codigo").toString(), QString("11"));
+        QCOMPARE(rs.value(" CLAVE ").toString(), QString("11"));
+        QCOMPARE(rs.value("AÑO").toString(), QString("Caja"));
+        QVERIFY(!rs.hasField("NoHay"));
+        rs.Close();
+        QVERIFY(!rs.hasField("Codigo"));
+        rs.Open(columnas + "Codigo = '1'", *cn);
+        QCOMPARE(rs.value("DESCRIPCION").toString(), QString("Activo"));
+        rs.Close();
+        rs.Open("SELECT Descripcion AS Codigo, Codigo AS Descripcion, Titulo, Nivel, Saldo, "
+                "Alta, Orden, Codigo AS Otra, Descripcion AS [Año] FROM CUENTAS "
+                "WHERE Codigo = '11'",
+                *cn);
+        QCOMPARE(rs.value("CODIGO").toString(), QString("Caja"));
+        QCOMPARE(rs.value("otra").toString(), QString("11"));
+        QVERIFY(!rs.hasField("Clave"));
+    }
+
     void errorMappings_data()
     {
         QTest::addColumn<QString>("sql");
