@@ -334,7 +334,7 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
         },
         handler);
     if (completo)
-        platform::DoEvents();
+        platform::DoEventsWhenDue();
 }
 
 // ---- Statements ----

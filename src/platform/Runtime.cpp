@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -37,6 +38,26 @@ void DoEvents()
     }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+}
+
+void DoEventsWhenDue()
+{
+    if (g_doEventsHook) {
+        g_doEventsHook();
+        return;
+    }
+    if (!QCoreApplication::instance())
+        return;
+    // A full pass polls the window system: once per interval is enough for the eye and
+    // the hand, while the events the program posted itself keep their order and timing.
+    constexpr qint64 kIntervaloMs = 4;
+    thread_local QElapsedTimer ultimaPasada;
+    if (!ultimaPasada.isValid() || ultimaPasada.hasExpired(kIntervaloMs)) {
+        QCoreApplication::processEvents();
+        ultimaPasada.start();
+    } else {
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void setDoEventsHook(std::function<void()> hook)

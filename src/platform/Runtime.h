@@ -21,6 +21,11 @@ void setEndProgramHook(std::function<void()> hook);
 // at that point (as an event handler would).
 void DoEvents();
 void setDoEventsHook(std::function<void()> hook);
+// DoEvents for a point passed many times a second (after each recordset opened): posted
+// events run at once, the window system's input, timers and painting at most every few
+// milliseconds, which keeps the window as responsive at a fraction of the cost. The test
+// hook, when set, runs every time.
+void DoEventsWhenDue();
 
 // The program folder: where BASES.TXT, the query-mask files, the INI files and the error
 // log live. Chosen by the environment variable PLANOR_HOME, else a per-user data folder.

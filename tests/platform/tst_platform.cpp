@@ -45,6 +45,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, EndProgram());
     }
 
+    // Between statements the window system is polled now and then, but what the program
+    // posted runs at every call, and a test hook sees every call.
+    void eventsBetweenStatementsKeepPostedOnes()
+    {
+        setDoEventsHook({});
+        QObject receptor;
+        int corridas = 0;
+        for (int i = 1; i <= 3; ++i) {
+            QMetaObject::invokeMethod(&receptor, [&] { ++corridas; }, Qt::QueuedConnection);
+            DoEventsWhenDue();
+            QCOMPARE(corridas, i);
+        }
+        int llamadas = 0;
+        setDoEventsHook([&] { ++llamadas; });
+        DoEventsWhenDue();
+        DoEventsWhenDue();
+        setDoEventsHook({});
+        QCOMPARE(llamadas, 2);
+    }
+
     void programFolderIsTheTestsOwn()
     {
         testsupport::TestEnv env;
