@@ -265,6 +265,10 @@ private:
     int ultimaEntradaTitulo(const QString &nombre);
     // The description of the nearest title above a code (empty when none).
     QString tituloSuperior(const QString &Codigo);
+    // The column each panel box names, read once: the boxes are made with it and keep it.
+    const QStringList &camposCajas();
+    // The panel's code box (-1 when no box names the code column).
+    int indiceCodigo();
     void colaComun(int Index);
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);
@@ -285,6 +289,7 @@ private:
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
+    QStringList m_camposCajas; // see camposCajas()
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;
     ValoresConservados m_conservados;

@@ -62,7 +62,6 @@ void FrmPLANOR::AsignarDatos()
 {
     ado::Recordset &rs = rsCuenta;
     const auto campo = [&](const char *nombre) { return rs.value(QLatin1String(nombre)); };
-    const auto &uf = suite::utilForm();
     const auto fijaLista = [this](QComboBox *lista, int posicion) {
         ++m_fijandoPorCodigo;
         lista->setCurrentIndex(posicion < lista->count() ? posicion : -1);
@@ -77,8 +76,7 @@ void FrmPLANOR::AsignarDatos()
             [&] { lModifica = true; },
             [&] {
                 for (int i = 0; i < txtfields.size(); ++i) {
-                    const QString columna =
-                        txtfields[i]->property(suite::UtilForm::PropDataField).toString();
+                    const QString columna = camposCajas().value(i);
                     QVariant v = rs.value(columna);
                     if (columna.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
                         txt(i)->setText(startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
@@ -123,7 +121,7 @@ void FrmPLANOR::AsignarDatos()
                 const QString codigoCaja =
                     suite::utilGeneral()
                         .QuitaCaracteres(
-                            txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields))->text(),
+                            txt(indiceCodigo())->text(),
                             QStringLiteral("-"))
                         .trimmed();
                 // Only the card and the other-withholding codes depend on a setting.

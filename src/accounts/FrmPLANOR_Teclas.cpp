@@ -34,6 +34,11 @@ void pintaFoco(QLineEdit *caja, bool foco)
         return;
     QPalette p = caja->palette();
     p.setColor(QPalette::Base, foco ? QColor(0, 255, 255) : QColor(Qt::white));
+    // The same palette set again changes nothing, yet costs a resolve against the
+    // widget's natural palette on every leaving of the box.
+    if (caja->testAttribute(Qt::WA_SetPalette) && p == caja->palette()
+        && p.resolveMask() == caja->palette().resolveMask())
+        return;
     caja->setPalette(p);
 }
 
@@ -76,8 +81,7 @@ void FrmPLANOR::conectaCodigo()
 {
     // The panel's code box follows the top code box.
     connect(TxtCodigo, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
-        QLineEdit *caja = txt(i);
+        QLineEdit *caja = txt(indiceCodigo());
         if (caja && caja->text() != texto.trimmed())
             caja->setText(texto.trimmed());
     });
@@ -160,7 +164,7 @@ void FrmPLANOR::TxtCodigo_LostFocus()
 {
     UtilVex1->ConsultaEnabled(false);
     pintaFoco(TxtCodigo, false);
-    const int i = suite::utilForm().IndiceCampo(QStringLiteral("Codigo"), txtfields);
+    const int i = indiceCodigo();
     if (QLineEdit *caja = txt(i); caja && caja->text() != TxtCodigo->text().trimmed())
         caja->setText(TxtCodigo->text().trimmed());
     IndiceCampoActual = qint16(i);

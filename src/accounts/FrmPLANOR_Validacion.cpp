@@ -55,7 +55,7 @@ void FrmPLANOR::Campo_Valida(int Index)
     for (;;) {
         try {
             QString Valor = caja->text().trimmed();
-            const QString Campo = caja->property(suite::UtilForm::PropDataField).toString();
+            const QString Campo = camposCajas().value(Index);
             if (Campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0) {
                 Valor = ug.QuitaCaracteres(Valor, QStringLiteral("-"));
                 CodigoCuenta = Valor;
@@ -92,17 +92,19 @@ void FrmPLANOR::Campo_Valida(int Index)
                             lEnCarga = false;
                             return;
                         }
-                        if (Combo1->count() > 0)
-                            Combo1->setCurrentIndex(0);
                         AsignarDatos();
-                        // The parent search finds active codes only: the row just read
-                        // tells whether this one is.
+                        // The list shows the first entry unless the parent title is found;
+                        // it is set once. The parent search finds active codes only: the row
+                        // just read tells whether this one is.
+                        int entrada = 0;
                         if (!EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))) {
                             // With several equal entries the last one is chosen.
                             const int i = ultimaEntradaTitulo(tituloSuperior(Valor));
                             if (i > 0)
-                                Combo1->setCurrentIndex(i);
+                                entrada = i;
                         }
+                        if (Combo1->count() > 0)
+                            Combo1->setCurrentIndex(entrada);
                     }
                 } else {
                     if (!lGrabando) {
@@ -117,8 +119,7 @@ void FrmPLANOR::Campo_Valida(int Index)
                 ChkBloqueo->setEnabled(lModifica);
                 lEnCarga = true;
             } else if (Campo.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0) {
-                QLineEdit *codigo =
-                    txt(suite::utilForm().IndiceCampo(QStringLiteral("codigo"), txtfields));
+                QLineEdit *codigo = txt(indiceCodigo());
                 if (Valor.isEmpty() && codigo && !codigo->text().trimmed().isEmpty()) {
                     rechaza(Index, QStringLiteral("Debe ingresar el nombre de la cuenta"));
                     return;
@@ -142,9 +143,8 @@ void FrmPLANOR::Campo_Valida(int Index)
 
 void FrmPLANOR::colaComun(int Index)
 {
-    const auto &uf = suite::utilForm();
     const auto &ug = suite::utilGeneral();
-    QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));
+    QLineEdit *codigo = txt(indiceCodigo());
     const QString textoCodigo = codigo ? codigo->text() : QString();
     if (OptTipoCuenta[0]->isChecked()) {
         LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta)));
@@ -275,6 +275,28 @@ bool FrmPLANOR::ValidaCampos()
     }
     db.CierraRecordset(rs);
     return !lHayError;
+}
+
+const QStringList &FrmPLANOR::camposCajas()
+{
+    if (m_camposCajas.size() != txtfields.size()) {
+        m_camposCajas.clear();
+        for (const QWidget *caja : std::as_const(txtfields))
+            m_camposCajas << (caja ? caja->property(suite::UtilForm::PropDataField).toString()
+                                   : QString());
+    }
+    return m_camposCajas;
+}
+
+int FrmPLANOR::indiceCodigo()
+{
+    // As UtilForm::IndiceCampo finds it, without reading every box's property each time.
+    const QStringList &campos = camposCajas();
+    for (int i = 0; i < campos.size(); ++i)
+        if (txtfields.at(i)
+            && campos.at(i).trimmed().compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
