@@ -149,6 +149,8 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
         state.counters["loaded"] = double(cargadas);
         state.counters["p50_us"] = percentil(capa, 0.5) * 1e6;
         state.counters["raw_p50_us"] = percentil(crudo, 0.5) * 1e6;
+        state.counters["p95_us"] = percentil(capa, 0.95) * 1e6;
+        state.counters["raw_p95_us"] = percentil(crudo, 0.95) * 1e6;
         state.counters["x_raw_p50"] = percentil(capa, 0.5) / percentil(crudo, 0.5);
         state.counters["x_raw_p95"] = percentil(capa, 0.95) / percentil(crudo, 0.95);
         double suma = 0, sumaCruda = 0;
