@@ -267,8 +267,10 @@ private:
     QString tituloSuperior(const QString &Codigo);
     // The column each panel box names, read once: the boxes are made with it and keep it.
     const QStringList &camposCajas();
-    // The panel's code box (-1 when no box names the code column).
-    int indiceCodigo();
+    // The panel box of a column as UtilForm::IndiceCampo finds it, from camposCajas()
+    // (-1 when no box names it); indiceCodigo() is the code box's.
+    int indiceCampo(QLatin1String campo);
+    int indiceCodigo() { return indiceCampo(QLatin1String("Codigo")); }
     void colaComun(int Index);
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);

@@ -129,8 +129,7 @@ void FrmPLANOR::CmbMP_Click()
     const bool tarjeta = MuestraDatosTarjeta(posicion);
     chkTarjeta->setVisible(tarjeta);
     lblCodTarjetaConcAuto->setVisible(tarjeta);
-    const int i = suite::utilForm().IndiceCampo(QStringLiteral("CodTarjeta_ConcAuto"), txtfields);
-    if (QLineEdit *caja = txt(i))
+    if (QLineEdit *caja = txt(indiceCampo(QLatin1String("CodTarjeta_ConcAuto"))))
         caja->setVisible(tarjeta);
 }
 

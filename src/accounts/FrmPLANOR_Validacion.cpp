@@ -288,13 +288,12 @@ const QStringList &FrmPLANOR::camposCajas()
     return m_camposCajas;
 }
 
-int FrmPLANOR::indiceCodigo()
+int FrmPLANOR::indiceCampo(QLatin1String campo)
 {
-    // As UtilForm::IndiceCampo finds it, without reading every box's property each time.
+    // Without reading every box's property each time.
     const QStringList &campos = camposCajas();
     for (int i = 0; i < campos.size(); ++i)
-        if (txtfields.at(i)
-            && campos.at(i).trimmed().compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0)
+        if (txtfields.at(i) && campos.at(i).trimmed().compare(campo, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
