@@ -117,6 +117,7 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
     conectaAtributos();
     conectaCodigo();
     conectaBusquedas();
+    conectaGrilla();
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
 }
@@ -585,7 +586,7 @@ void FrmPLANOR::LimpiaPantalla()
             },
             [&] { HabilitaCampos(false); },
             [&] { SSTab1->setCurrentIndex(0); },
-            [&] { MSFlexGrid1->setRowCount(0); },
+            [&] { VaciaGrilla(); },
             [&] {
                 if (!Combo1->currentText().trimmed().isEmpty() && Combo1->count() > 0)
                     Combo1->setCurrentIndex(0);

@@ -8,7 +8,8 @@
 //   FrmPLANOR_Carga.cpp        the account recordset and the loading of a row
 //   FrmPLANOR_Validacion.cpp   the code box and the code check
 //   FrmPLANOR_Comandos.cpp     the command bar, the window's key preview, the tool bar
-//   FrmPLANOR_Arbol.cpp        the account tree and the parent-title list
+//   FrmPLANOR_Arbol.cpp        the account tree and the parent-title list's filling
+//   FrmPLANOR_Titulos.cpp      the parent-title list's keys and the next free code
 //   FrmPLANOR_Grilla.cpp       the custom-field grid
 //   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
 // The encodings of the account row are plain functions (RegistroCuenta.h).
@@ -80,6 +81,20 @@ public:
     void ArmarTreeVAutomatico(const QString &Desde = QString());
     void ActualizaTreeV(const QString &Clave, const QString &Texto);
     void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs);
+    // Proposes the next free code under the title chosen in Combo1 (FrmPLANOR_Titulos.cpp).
+    void IdentificaCuenta();
+    void Combo1_KeyPress(int KeyAscii);
+    void Combo1_LostFocus();
+
+    // ---- Custom-field grid (FrmPLANOR_Grilla.cpp) ----
+    // Opens the edit box over the current value cell: with the cell's text for a control
+    // character or the blank, else with the typed character alone.
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    // Escape, Enter, Up and Down in the edit box.
+    void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
+    // The custom fields the save writes: (column name, value as shown) for every row whose
+    // value is not blank, in the grid's order. An edit still open is not included.
+    QList<QPair<QString, QString>> CamposPersonalizados() const;
     // True when an active account has exactly this code; `nombre` then receives the
     // description of the nearest title above it.
     bool ExisteNivelSuperior(const QString &Codigo, QString &nombre);
@@ -283,6 +298,14 @@ private:
     void BorraCuenta(const QString &Codigo);
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
+    bool teclaArbol(QKeyEvent *tecla);
+    // FrmPLANOR_Grilla.cpp
+    void conectaGrilla();
+    void VaciaGrilla();
+    void confirmaEdicion();
+    bool teclaGrilla(QObject *control, QKeyEvent *tecla);
+    // The row whose value the edit box holds (-1: none).
+    int m_filaEditada = -1;
 
     std::unique_ptr<rules::KXDLL> m_reglas;
     // The validate-on-leave switch of each panel box: on when the box gets the focus, off

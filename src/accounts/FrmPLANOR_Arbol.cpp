@@ -11,10 +11,13 @@
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QThread>
 #include <QTreeWidget>
 
 namespace accounts {
@@ -123,9 +126,45 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
 
 void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
 {
-    Q_UNUSED(Clave)
-    Q_UNUSED(Texto)
-    // A saved account's node is added by the save.
+    rules::NodosArbol &nodos = rules::NodosArbol::de(*TreeV);
+    const QString codigo = Clave.trimmed();
+    // The parent is the code cut at the deepest level that ends before it.
+    qsizetype largoPadre = 0;
+    for (qint16 largo : startup::EstructuraActual().largos)
+        if (largo < codigo.size())
+            largoPadre = qMax<qsizetype>(largoPadre, largo);
+    const QString clavePadre = QStringLiteral("A") + codigo.left(largoPadre);
+    QThread::msleep(100);
+    try {
+        QTreeWidgetItem *nodo = nodos.Add(clavePadre, rules::tvwChild,
+                                          QStringLiteral("A") + codigo,
+                                          codigo + QStringLiteral(" - ") + Texto);
+        nodo->setExpanded(true);
+    } catch (const platform::VbError &e) {
+        if (e.Number == rules::kErrClaveRepetida) {
+            // Already in the tree: its text stays as built.
+        } else if (e.Number == 35601) {
+            // Its title is not in the tree (left out, or retired): nothing to hang it on.
+            qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
+        } else {
+            suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ActualizaTreev"));
+        }
+    }
+    TreeV->viewport()->update();
+}
+
+bool FrmPLANOR::teclaArbol(QKeyEvent *tecla)
+{
+    // The tree is read-only: a typed character goes to the name box instead, and is lost.
+    const QString texto = tecla->text();
+    if (texto.isEmpty() || tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_Tab
+        || tecla->key() == Qt::Key_Backtab)
+        return false;
+    if (QLineEdit *nombre = txt(0)) {
+        nombre->setFocus();
+        cursorTrasNombre();
+    }
+    return true;
 }
 
 void FrmPLANOR::CargaComboTitulo(const QString &Codigo)

@@ -24,6 +24,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -53,14 +55,26 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!esTeclaNueva(watched, event))
             break;
+        // An open cell edit takes its own keys (Esc closes the edit, not the account).
+        if (watched == TxtEdit && teclaGrilla(watched, k))
+            return true;
         // The window sees the key first, then the control's own handling runs.
         Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
+        if (watched == TreeV)
+            return teclaArbol(k);
+        if (watched == MSFlexGrid1)
+            return teclaGrilla(watched, k);
+        if (watched == Combo1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            Combo1_KeyPress(13);
         teclaCampo(watched, k, false);
         break;
     }
     case QEvent::KeyRelease: {
+        // A press after a release is a new key, even when its event reuses the address of
+        // the one before.
+        m_ultimaTecla = nullptr;
         auto *k = static_cast<QKeyEvent *>(event);
         if (!k->isAutoRepeat())
             teclaCampo(watched, k, true);

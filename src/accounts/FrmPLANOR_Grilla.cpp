@@ -1,10 +1,16 @@
 // The custom-field grid of the tab "Mas Datos": every "P_" column of the account as a
-// (name, value) row.
+// (name, value) row, the value edited in place through a floating edit box.
 
 #include "FrmPLANOR.h"
 
+#include "Log.h"
 #include "RegistroCuenta.h"
 
+#include "platform/Runtime.h"
+#include "suite/UtilForm.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace accounts {
@@ -14,16 +20,158 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs)
     if (!Grilla)
         return;
     // Emptied first, so an account never shows the custom values of the one before.
-    Grilla->setRowCount(0);
+    if (Grilla == MSFlexGrid1)
+        VaciaGrilla();
+    else
+        Grilla->setRowCount(0);
+    const bool conFila = rs.State() == ado::adStateOpen && !rs.BOF() && !rs.EOF_();
     for (int i = 0; i < rs.fieldCount(); ++i) {
         ado::Field &f = rs.Fields(i);
         if (!f.Name().startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
             continue;
         const int fila = Grilla->rowCount();
         Grilla->insertRow(fila);
-        Grilla->setItem(fila, 0, new QTableWidgetItem(f.Name()));
-        Grilla->setItem(fila, 1, new QTableWidgetItem(NuloComoVacio(f.Value())));
+        Grilla->setItem(fila, 0, new QTableWidgetItem(f.Name().trimmed()));
+        Grilla->setItem(fila, 1,
+                        new QTableWidgetItem(conFila ? NuloComoVacio(f.Value()).trimmed()
+                                                     : QString()));
     }
+    // The current cell is a value: the names are a fixed column.
+    if (Grilla->rowCount() > 0)
+        Grilla->setCurrentCell(0, 1);
+}
+
+void FrmPLANOR::VaciaGrilla()
+{
+    TxtEdit->hide();
+    m_filaEditada = -1;
+    MSFlexGrid1->setRowCount(0);
+}
+
+QList<QPair<QString, QString>> FrmPLANOR::CamposPersonalizados() const
+{
+    QList<QPair<QString, QString>> campos;
+    for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
+        const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+        const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
+        if (!nombre || !valor || valor->text().trimmed().isEmpty())
+            continue;
+        campos.append({nombre->text(), valor->text()});
+    }
+    return campos;
+}
+
+void FrmPLANOR::conectaGrilla()
+{
+    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { MsflexGridEdt(MSFlexGrid1, TxtEdit, 32); });
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int fila, int columna, int, int) {
+                confirmaEdicion();
+                // The names are a fixed column: the cell a user reaches is a value.
+                if (fila >= 0 && columna == 0)
+                    MSFlexGrid1->setCurrentCell(fila, 1);
+            });
+}
+
+void FrmPLANOR::confirmaEdicion()
+{
+    // Hidden means no edit; the tab need not be showing.
+    if (TxtEdit->isHidden())
+        return;
+    if (QTableWidgetItem *celda = MSFlexGrid1->item(m_filaEditada, 1))
+        celda->setText(TxtEdit->text());
+    TxtEdit->hide();
+    m_filaEditada = -1;
+}
+
+void FrmPLANOR::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii)
+{
+    const int fila = Grilla->currentRow();
+    QTableWidgetItem *celda = Grilla->item(fila, 1);
+    // Without a custom field there is no value cell to edit.
+    if (!celda)
+        return;
+    if (KeyAscii >= 0 && KeyAscii <= 32) {
+        Edt->setText(celda->text());
+        Edt->setCursorPosition(int(Edt->text().size()));
+    } else {
+        Edt->setText(QString(QChar(char16_t(KeyAscii))));
+        Edt->setCursorPosition(1);
+    }
+    m_filaEditada = fila;
+    Edt->setGeometry(Grilla->visualItemRect(celda));
+    Edt->show();
+    Edt->setFocus();
+}
+
+void FrmPLANOR::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift)
+    const int fila = Grilla->currentRow();
+    switch (KeyCode) {
+    case 27:
+        Edt->hide();
+        m_filaEditada = -1;
+        Grilla->setFocus();
+        break;
+    case 13:
+    case 40:
+        // The grid's focus commits the edit before the current cell moves.
+        Grilla->setFocus();
+        confirmaEdicion();
+        platform::DoEvents();
+        if (fila < Grilla->rowCount() - 1)
+            Grilla->setCurrentCell(fila + 1, 1);
+        break;
+    case 38:
+        Grilla->setFocus();
+        confirmaEdicion();
+        platform::DoEvents();
+        if (fila > 0)
+            Grilla->setCurrentCell(fila - 1, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+bool FrmPLANOR::teclaGrilla(QObject *control, QKeyEvent *tecla)
+{
+    const QString texto = tecla->text();
+    if (control == MSFlexGrid1) {
+        if (texto.isEmpty() || tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_Tab
+            || tecla->key() == Qt::Key_Backtab)
+            return false;
+        MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode());
+        return true;
+    }
+    // The edit box: the keys that end an edit or move, then the decimal separator.
+    switch (tecla->key()) {
+    case Qt::Key_Escape:
+        EditKeyCode(MSFlexGrid1, TxtEdit, 27, 0);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EditKeyCode(MSFlexGrid1, TxtEdit, 13, 0);
+        return true;
+    case Qt::Key_Up:
+        EditKeyCode(MSFlexGrid1, TxtEdit, 38, 0);
+        return true;
+    case Qt::Key_Down:
+        EditKeyCode(MSFlexGrid1, TxtEdit, 40, 0);
+        return true;
+    default:
+        break;
+    }
+    if (texto == QLatin1String(",") || texto == QLatin1String(".")) {
+        // Both type the regional separator, once per value.
+        const QString separador = suite::utilForm().SeparadorDecimal();
+        if (!TxtEdit->text().trimmed().contains(separador))
+            TxtEdit->insert(separador);
+        return true;
+    }
+    return false;
 }
 
 } // namespace accounts

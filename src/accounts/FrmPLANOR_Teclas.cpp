@@ -17,9 +17,11 @@
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include <functional>
 
@@ -130,6 +132,8 @@ void FrmPLANOR::focoEntra(QWidget *control)
 {
     if (control == TxtCodigo)
         TxtCodigo_GotFocus();
+    else if (control == MSFlexGrid1)
+        confirmaEdicion();
     else if (const int i = indiceCaja(control); i >= 0)
         txtfields_GotFocus(i);
 }
@@ -142,6 +146,10 @@ void FrmPLANOR::focoSale(QWidget *control)
         return;
     if (control == TxtCodigo) {
         TxtCodigo_LostFocus();
+        return;
+    }
+    if (control == Combo1) {
+        Combo1_LostFocus();
         return;
     }
     if (const int i = indiceCaja(control); i >= 0) {

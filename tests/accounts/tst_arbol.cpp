@@ -1,0 +1,423 @@
+// The account tree, the parent-title list with the next free code, and the custom-field
+// grid, on the demo company and on small charts of other level widths, driven with keys and
+// mouse clicks on the real window.
+
+#include "EmpresaDemo.h"
+#include "TestRegistry.h"
+#include "VentanaUtil.h"
+
+#include "accounts/CodigoLibre.h"
+#include "accounts/FrmPLANOR.h"
+#include "startup/LBM_Common.h"
+#include "suite/UtilForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using accounts::FrmPLANOR;
+using accounts::PropuestaCodigo;
+
+namespace {
+
+// The level widths as settings, e.g. "1-1-1-2" (missing levels get no digits).
+QStringList anchos(const QString &w)
+{
+    const char *const claves[6] = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
+                                   "DIGITOS_SUBRUBRO",  "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
+    const QStringList d = w.split('-');
+    QStringList sql;
+    for (int i = 0; i < 6; ++i)
+        sql << QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = '%2'")
+                   .arg(d.value(i, "0"), QLatin1String(claves[i]));
+    return sql;
+}
+
+// Accounts as "code:title:view[:retired]", e.g. "111:T", "11102:I:CL", "11105:I::B".
+QStringList cuentas(const QString &lista)
+{
+    QStringList sql{"DELETE FROM PLANOR"};
+    for (const QString &c : lista.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList p = c.split(':');
+        const QString vista = p.value(2).isEmpty() ? "NULL" : "'" + p.value(2) + "'";
+        sql << QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,TipoVista,"
+                              "DADA_DE_BAJA) VALUES ('%1','Cuenta %1',%2,%3,%4)")
+                   .arg(p[0], p.value(1) == "T" ? "1" : "0", vista,
+                        p.value(3) == "B" ? "1" : "0");
+    }
+    return sql;
+}
+
+// The tree's shape as "code(child child(...))", from the root's children.
+QString forma(QTreeWidgetItem *nodo)
+{
+    QStringList hijos;
+    for (int i = 0; i < nodo->childCount(); ++i)
+        hijos << forma(nodo->child(i));
+    const QString codigo = nodo->data(0, Qt::UserRole + 1).toString().mid(1);
+    const QString propio = codigo.isEmpty() ? QString() : codigo;
+    if (hijos.isEmpty())
+        return propio;
+    return propio + "(" + hijos.join(' ') + ")";
+}
+
+QTreeWidgetItem *nodoDe(QTreeWidget *arbol, const QString &codigo)
+{
+    const auto items = arbol->findItems(codigo + " - ", Qt::MatchStartsWith | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+bool editorAbierto(QTreeWidget *arbol)
+{
+    for (QWidget *e : arbol->viewport()->findChildren<QWidget *>())
+        if (e->isVisible())
+            return true;
+    return false;
+}
+
+void clickEn(QTreeWidget *arbol, QTreeWidgetItem *nodo)
+{
+    for (QTreeWidgetItem *p = nodo->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    arbol->scrollToItem(nodo);
+    const QRect r = arbol->visualItemRect(nodo);
+    // The column is wider than the tree: the click goes on the node's code.
+    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+}
+
+// The chart of varied widths used by several tests: levels 1-1-1-2.
+const QString kChico = "1:T 11:T 111:T 11101:I 11102:I:CL 11103:I 11104:I:PR 11105:I::B "
+                       "112:T:CL 11201:I 12:T 2:T";
+
+} // namespace
+
+class TstArbol : public QObject {
+    Q_OBJECT
+
+private slots:
+    void treeShapeAndCustomerFilter_data()
+    {
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("esperado");
+        // 11201 lands under 111, the nearest shorter key before it, when 112 is left out.
+        const QString sin = "1(11(111(11101 11103 11201)) 12) 2";
+        const QString con = "1(11(111(11101 11102 11103 11104) 112(11201)) 12) 2";
+        QTest::newRow("missing") << "<none>" << sin;
+        QTest::newRow("blank") << " " << sin;
+        QTest::newRow("NO") << "NO" << sin;
+        QTest::newRow("no") << "no" << sin;
+        QTest::newRow("SI") << "SI" << con;
+        QTest::newRow("other") << "X" << con;
+    }
+    // Retired accounts never appear; CL and PR accounts (and the accounts placed under a
+    // left-out title) only when the setting is not "NO".
+    void treeShapeAndCustomerFilter()
+    {
+        QFETCH(QString, filtro);
+        QFETCH(QString, esperado);
+        QStringList datos = anchos("1-1-1-2") + cuentas(kChico);
+        datos << "DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'PlanCuentas_ClyPr'";
+        if (filtro != "<none>")
+            datos << EmpresaDemo::config("PlanCuentas_ClyPr", filtro);
+        EmpresaDemo empresa(datos);
+        FrmPLANOR &w = empresa.abre();
+        QCOMPARE(w.TreeV->topLevelItemCount(), 1);
+        QTreeWidgetItem *raiz = w.TreeV->topLevelItem(0);
+        QCOMPARE(raiz->text(0), QString("Plan General de Cuentas"));
+        QVERIFY(raiz->isExpanded());
+        QCOMPARE(forma(raiz), "(" + esperado + ")");
+        QCOMPARE(nodoDe(w.TreeV, "111")->text(0), QString("111 - Cuenta 111"));
+        QVERIFY(!nodoDe(w.TreeV, "111")->isExpanded());
+        // The parent-title list follows the same filter.
+        QStringList titulos;
+        for (int i = 1; i < w.Combo1->count(); ++i)
+            titulos << w.Combo1->itemText(i).right(50).trimmed();
+        QCOMPARE(titulos.join(' '), QString(esperado.contains("112(") ? "1 11 111 112 12 2"
+                                                                     : "1 11 111 12 2"));
+    }
+
+    // Placement by key length: an account whose title is missing goes under the nearest
+    // shorter key before it.
+    void treeWithMissingTitles()
+    {
+        EmpresaDemo empresa(anchos("1-1-2") + cuentas("1:T 11:T 1101:I 1201:I 2:T 21:T 3:T"));
+        FrmPLANOR &w = empresa.abre();
+        QCOMPARE(forma(w.TreeV->topLevelItem(0)), QString("(1(11(1101 1201)) 2(21) 3)"));
+    }
+
+    // Clicking a node loads its account; the root empties the boxes; typing in the tree goes
+    // to the name box; node texts cannot be edited; detaching and rebuilding keep the
+    // parent-title list; a saved account appears under its parent while attached.
+    void treeClicksKeysAndSavedAccounts()
+    {
+        EmpresaDemo empresa(anchos("1-1-1-2") + cuentas(kChico)
+                            + QStringList{"UPDATE TA_CONFIGURACION SET VALOR = 'NO' "
+                                          "WHERE CLAVE = 'PlanCuentas_ClyPr'"});
+        FrmPLANOR &w = empresa.abre();
+        const int titulos = w.Combo1->count();
+        QCOMPARE(titulos, 6);
+        for (QTreeWidgetItem *n : {nodoDe(w.TreeV, "11103"), nodoDe(w.TreeV, "12")})
+            for (QTreeWidgetItem *p = n->parent(); p; p = p->parent())
+                p->setExpanded(true);
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_arbol.png"));
+
+        clickEn(w.TreeV, nodoDe(w.TreeV, "11103"));
+        QString err = ventana::difiere(w, "txtfields0=Cuenta_11103 txtfields1=1-1-1-03");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(w.lModifica && w.lEnCarga);
+        QCOMPARE(startup::gCuentaActual, QString("11103"));
+
+        // Keys: a letter moves to the name box and is typed nowhere; F2 opens no editor.
+        w.TreeV->setFocus();
+        QTest::keyClick(w.TreeV, Qt::Key_F2);
+        QVERIFY(!editorAbierto(w.TreeV));
+        QTest::keyClick(w.TreeV, Qt::Key_X);
+        QVERIFY(w.txt(0)->hasFocus());
+        QCOMPARE(w.txt(0)->text(), QString("Cuenta 11103"));
+        QCOMPARE(w.txt(0)->cursorPosition(), 12);
+        const QRect r111 = w.TreeV->visualItemRect(nodoDe(w.TreeV, "111"));
+        QTest::mouseDClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                           QPoint(r111.left() + 10, r111.center().y()));
+        QVERIFY(!editorAbierto(w.TreeV));
+
+        // The root: the name and code boxes emptied.
+        clickEn(w.TreeV, w.TreeV->topLevelItem(0));
+        QCOMPARE(w.txt(0)->text(), QString());
+        QCOMPARE(w.txt(1)->text(), QString());
+
+        // The save's call while attached: last child of its parent, expanded, even with
+        // greater codes beside it.
+        w.ActualizaTreeV("11100", "Nueva");
+        QTreeWidgetItem *nuevo = nodoDe(w.TreeV, "11100");
+        QVERIFY(nuevo);
+        QCOMPARE(nuevo->text(0), QString("11100 - Nueva"));
+        QCOMPARE(nuevo->parent(), nodoDe(w.TreeV, "111"));
+        QCOMPARE(nuevo->parent()->indexOfChild(nuevo), nuevo->parent()->childCount() - 1);
+        QVERIFY(nuevo->isExpanded());
+        // An account already there keeps its text; one whose title is not shown is not added.
+        w.ActualizaTreeV("11101", "Otro nombre");
+        QCOMPARE(nodoDe(w.TreeV, "11101")->text(0), QString("11101 - Cuenta 11101"));
+        w.ActualizaTreeV("11202", "Bajo un titulo oculto");
+        QVERIFY(!nodoDe(w.TreeV, "11202"));
+        // A first-level account goes under the root.
+        w.ActualizaTreeV("3", "Tercero");
+        QCOMPARE(nodoDe(w.TreeV, "3")->parent(), w.TreeV->topLevelItem(0));
+
+        // Detach: the tree is rebuilt (the added nodes go), the list keeps its entries.
+        QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
+        QVERIFY(!w.lMostrarTreeview);
+        QVERIFY(!nodoDe(w.TreeV, "11100"));
+        QCOMPARE(w.Combo1->count(), titulos);
+        QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
+        QCOMPARE(w.Combo1->count(), titulos);
+        QVERIFY(nodoDe(w.TreeV, "11103"));
+        QVERIFY(empresa.dialogos.shown().empty());
+    }
+
+    // Entries indented by five blanks a character of the code, up to 45; the code after the
+    // description and 300 blanks.
+    void parentListIndentation()
+    {
+        EmpresaDemo empresa(cuentas("1:T 11:T 1101:T 110101:T 11010101:I 123456789:T "
+                                    "1234567890:T 123456789012:T 5:T:CL"));
+        FrmPLANOR &w = empresa.abre();
+        QCOMPARE(w.Combo1->itemText(0), QString());
+        const struct {
+            const char *codigo;
+            int sangria;
+        } casos[] = {{"1", 0},          {"11", 5},          {"1101", 15},
+                     {"110101", 25},    {"123456789", 40},  {"1234567890", 45},
+                     {"123456789012", 45}, {"5", 0}};
+        QCOMPARE(w.Combo1->count(), 1 + int(std::size(casos)));
+        for (const auto &c : casos) {
+            const QString codigo = QLatin1String(c.codigo);
+            int i = 1;
+            while (i < w.Combo1->count() && w.Combo1->itemText(i).right(50).trimmed() != codigo)
+                ++i;
+            QVERIFY2(i < w.Combo1->count(), c.codigo);
+            QCOMPARE(w.Combo1->itemText(i),
+                     QString(c.sangria, ' ') + "Cuenta " + codigo + QString(300, ' ') + codigo);
+        }
+    }
+
+    void nextFreeCode_data()
+    {
+        QTest::addColumn<QString>("anchos");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("esperado"); // a code, "FULL" or "NONE"
+
+        const QString demo = "1-1-2-2-2-3";
+        QTest::newRow("first child, 2 digits") << demo << "1:T 11:T 1101:T" << "1101" << "110101";
+        QTest::newRow("first child, 3 digits")
+            << demo << "1:T 11:T 1101:T 110101:T 11010101:T" << "11010101" << "11010101001";
+        QTest::newRow("after 01 02 03") << demo << "1:T 11:T 1101:I 1102:I 1103:T 110301:I"
+                                        << "11" << "1104";
+        QTest::newRow("retired taken") << demo << "1:T 11:T 1101:I 1102:I::B" << "11" << "1103";
+        QTest::newRow("one digit after 1..8") << "1-1-1-2" << "1:T 11:I 12:I 13:I 14:I 15:I "
+                                                              "16:I 17:I 18:I" << "1" << "19";
+        QTest::newRow("full one digit") << "1-1-1-2" << "1:T 11:I 12:I 13:I 14:I 15:I 16:I "
+                                                        "17:I 18:I 19:I::B" << "1" << "FULL";
+        QTest::newRow("last used, lowest gap") << "1-1-1-2" << "1:T 11:I 12:I 14:I 19:I" << "1"
+                                               << "13";
+        QTest::newRow("4 digits") << "2-4" << "10:T 100001:I 100002:I" << "10" << "100003";
+        QTest::newRow("level without digits skipped") << "1-1-0-2" << "1:T 11:T" << "11"
+                                                      << "1101";
+        QTest::newRow("deepest level") << "1-1-1-2" << "1:T 11:T 111:T 11101:T" << "11101"
+                                       << "NONE";
+        QTest::newRow("no level length") << "1-1-2" << "1:T 110:T" << "110" << "NONE";
+        QTest::newRow("descendant without its title")
+            << "1-1-2" << "1:T 1401:I" << "1" << "15";
+    }
+    void nextFreeCode()
+    {
+        QFETCH(QString, anchos);
+        QFETCH(QString, plan);
+        QFETCH(QString, titulo);
+        QFETCH(QString, esperado);
+        EmpresaDemo empresa(::anchos(anchos) + cuentas(plan));
+        startup::refreshLevelStructure();
+        const PropuestaCodigo p =
+            accounts::SiguienteCodigoLibre(titulo, startup::EstructuraActual());
+        if (esperado == "FULL")
+            QCOMPARE(p.estado, PropuestaCodigo::NivelLleno);
+        else if (esperado == "NONE")
+            QCOMPARE(p.estado, PropuestaCodigo::SinNivelInferior);
+        else
+            QCOMPARE(p.codigo, esperado);
+    }
+
+    // Leaving the list on a title: the code box gets the next code, the code is validated as
+    // a new account and the focus goes to the optional code; a full level is told instead.
+    void leavingTheParentListProposesTheCode()
+    {
+        EmpresaDemo empresa(anchos("1-1-2")
+                            + cuentas("1:T 11:I 12:I 13:I 14:I 15:I 16:I 17:I 18:I 19:I 2:T "
+                                      "21:T 2101:I"));
+        FrmPLANOR &w = empresa.abre();
+        const auto elige = [&](const QString &codigo) {
+            int i = w.Combo1->count() - 1;
+            while (i > 0 && w.Combo1->itemText(i).right(50).trimmed() != codigo)
+                --i;
+            w.Combo1->setFocus();
+            for (int k = 0; k < 20 && w.Combo1->currentIndex() != i; ++k)
+                QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(w.Combo1->currentText().right(50).trimmed(), codigo);
+        };
+        elige("21");
+        QTest::keyClick(w.Combo1, Qt::Key_Return);
+        QString err = ventana::difiere(w, "txtfields1=2102 txtfields2.focus=1 "
+                                          "txtfields1.enabled=1 bar.GRABAR=1");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(w.lNuevo && !w.lModifica && !w.lHayError);
+        QCOMPARE(startup::gCuentaActual, QString("2102"));
+
+        // A full level is told; nothing is proposed.
+        empresa.dialogos.expectMsgBox("No hay espacio en la cuenta titulo actual.",
+                                      platform::vbOK);
+        QVERIFY(w.lNuevo && !w.lModifica);
+        elige("1");
+        w.txt(2)->setFocus();
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.dialogos.last().title, QString("Aviso al Operador"));
+        QCOMPARE(w.txt(1)->text(), QString("2102"));
+
+        // An existing account in the panel: leaving the list changes nothing.
+        ventana::escribeCodigo(w, "2101");
+        QVERIFY(w.lModifica);
+        elige("2");
+        w.txt(2)->setFocus();
+        QCOMPARE(w.txt(1)->text(), QString("2-1-01"));
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+
+    // The "P_" columns of the account as (name, value), edited in place; another account or
+    // a cleared panel leaves nothing of the values before.
+    void customFieldGrid()
+    {
+        EmpresaDemo empresa(
+            {"ALTER TABLE PLANOR ADD p_Rubro varchar(20) NULL",
+             "UPDATE PLANOR SET P_Observaciones = '  con blancos  ', p_Rubro = 'R1' "
+             "WHERE CODIGO = '11030101001'"});
+        FrmPLANOR &w = empresa.abre();
+        QTableWidget *g = w.MSFlexGrid1;
+        const auto filas = [&] {
+            QStringList f;
+            for (int i = 0; i < g->rowCount(); ++i)
+                f << g->item(i, 0)->text() + "=" + g->item(i, 1)->text();
+            return f.join('|');
+        };
+        ventana::escribeCodigo(w, "11030101001");
+        QCOMPARE(g->horizontalHeaderItem(0)->text(), QString("Campo"));
+        QCOMPARE(g->horizontalHeaderItem(1)->text(), QString("Valor"));
+        QCOMPARE(filas(), QString("P_CodigoAFIP=00001|P_Observaciones=con blancos|p_Rubro=R1"));
+
+        // Typing on a value cell starts a new text; Enter commits and moves down.
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 0)).center());
+        QCOMPARE(g->currentColumn(), 1);
+        QTest::keyClicks(g, "7");
+        QVERIFY(w.TxtEdit->isVisible() && w.TxtEdit->hasFocus());
+        QCOMPARE(w.TxtEdit->geometry(), g->visualItemRect(g->item(0, 1)));
+        QTest::keyClicks(w.TxtEdit, "a,5.2");
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_grilla.png"));
+        QCOMPARE(w.TxtEdit->text(), "7a" + suite::utilForm().SeparadorDecimal() + "52");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QVERIFY(!w.TxtEdit->isVisible());
+        QCOMPARE(g->currentRow(), 1);
+        // A double click opens the old text; Esc leaves the cell as it was, asking nothing.
+        const QPoint celda11 = g->visualItemRect(g->item(1, 1)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda11);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celda11);
+        QCOMPARE(w.TxtEdit->text(), QString("con blancos"));
+        QTest::keyClicks(w.TxtEdit, "!!");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Escape);
+        QVERIFY(!w.TxtEdit->isVisible());
+        QCOMPARE(g->item(1, 1)->text(), QString("con blancos"));
+        // Enter on the last row commits and stays; Up on the first stays.
+        g->setCurrentCell(2, 1);
+        QTest::keyClick(g, Qt::Key_Space);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Backspace);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Backspace);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QCOMPARE(g->currentRow(), 2);
+        g->setCurrentCell(0, 1);
+        QTest::keyClick(g, Qt::Key_Return);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Up);
+        QCOMPARE(g->currentRow(), 0);
+        QCOMPARE(filas(), "P_CodigoAFIP=7a" + suite::utilForm().SeparadorDecimal()
+                              + "52|P_Observaciones=con blancos|p_Rubro=");
+
+        // What the save writes: the non-blank values; an edit still open is not in it.
+        g->setCurrentCell(1, 1);
+        QTest::keyClicks(g, "z");
+        const auto campos = w.CamposPersonalizados();
+        QCOMPARE(campos.size(), 2);
+        QCOMPARE(campos[0].first, QString("P_CodigoAFIP"));
+        QCOMPARE(campos[1], qMakePair(QString("P_Observaciones"), QString("con blancos")));
+
+        // Another account: its own values only, the open edit gone.
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.TxtEdit->isHidden());
+        QCOMPARE(filas(), QString("P_CodigoAFIP=|P_Observaciones=|p_Rubro="));
+        QVERIFY(w.CamposPersonalizados().isEmpty());
+
+        // A cleared panel (NUEVO) has no rows at all.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
+        QTest::keyClick(w.TxtCodigo, Qt::Key_Escape);
+        QCOMPARE(g->rowCount(), 0);
+        QVERIFY(w.CamposPersonalizados().isEmpty());
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+};
+
+PLANOR_TEST_CLASS(TstArbol)
+#include "tst_arbol.moc"
