@@ -10,7 +10,6 @@
 #include "startup/LBM_Common.h"
 #include "suite/UtilForm.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
