@@ -301,17 +301,13 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                         kComilla, false);
 
         // Custom fields: a blank value keeps the stored one.
-        for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
-            const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
-            const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
-            if (!nombre || !valor || valor->text().trimmed().isEmpty())
-                continue;
-            if (!esCampoPersonalizado(nombre->text())) {
+        for (const auto &[nombre, valor] : CamposPersonalizados()) {
+            if (!esCampoPersonalizado(nombre)) {
                 qCWarning(lcAccounts) << "custom field with an unexpected name left out:"
-                                      << nombre->text();
+                                      << nombre;
                 continue;
             }
-            AgregaCampo(nombre->text(), valor->text(), kComilla, false);
+            AgregaCampo(nombre, valor, kComilla, false);
         }
 
         const QString clave = data::quotedLiteral(Codigo);

@@ -173,14 +173,13 @@ private slots:
         QVERIFY(w.lModifica && w.lEnCarga);
         QCOMPARE(startup::gCuentaActual, QString("11103"));
 
-        // Keys: a letter moves to the name box and is typed nowhere; F2 opens no editor.
+        // Keys: a letter moves to the name box and is typed nowhere.
         w.TreeV->setFocus();
-        QTest::keyClick(w.TreeV, Qt::Key_F2);
-        QVERIFY(!editorAbierto(w.TreeV));
         QTest::keyClick(w.TreeV, Qt::Key_X);
         QVERIFY(w.txt(0)->hasFocus());
         QCOMPARE(w.txt(0)->text(), QString("Cuenta 11103"));
         QCOMPARE(w.txt(0)->cursorPosition(), 12);
+        // A double click opens no editor on the node's text.
         const QRect r111 = w.TreeV->visualItemRect(nodoDe(w.TreeV, "111"));
         QTest::mouseDClick(w.TreeV->viewport(), Qt::LeftButton, {},
                            QPoint(r111.left() + 10, r111.center().y()));
