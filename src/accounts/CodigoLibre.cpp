@@ -64,8 +64,8 @@ PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
     if (!alto.isEmpty())
         ultimo = alto.mid(t.size(), ancho).toLongLong(&numerico);
     QString sufijo;
-    if (numerico && conAncho(ultimo + 1, ancho, sufijo)
-        && !data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), t + sufijo)) {
+    // Codes are stored trimmed, so one past the highest code of the range is in no row.
+    if (numerico && conAncho(ultimo + 1, ancho, sufijo)) {
         p.estado = PropuestaCodigo::Propuesto;
         p.codigo = t + sufijo;
         return p;

@@ -110,6 +110,9 @@ void FrmPLANOR::Campo_Valida(int Index)
                     if (!lGrabando) {
                         InicializaCombos();
                         SeleccionaTipoCuenta(0);
+                        // A new account gets the custom fields empty, never the values of
+                        // the account shown before.
+                        AsignarPersonalizados(MSFlexGrid1, rsCuenta);
                     }
                     lNuevo = true;
                     lModifica = false;

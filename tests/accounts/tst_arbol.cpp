@@ -3,6 +3,7 @@
 // mouse clicks on the real window.
 
 #include "EmpresaDemo.h"
+#include "EmpresaGrupos.h"
 #include "TestRegistry.h"
 #include "VentanaUtil.h"
 
@@ -333,6 +334,76 @@ private slots:
         elige("2");
         w.txt(2)->setFocus();
         QCOMPARE(w.txt(1)->text(), QString("2-1-01"));
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+
+    // A new account under a title chosen in the list, with a custom value typed in the
+    // grid, saved: its row holds the value and its node hangs under the title. A change
+    // writes the edited value and keeps a value emptied in the grid.
+    void savedAccountWithCustomFields()
+    {
+        EmpresaGrupos grupos;
+        EmpresaDemo &empresa = grupos.empresa;
+        FrmPLANOR &w = empresa.abre();
+        QTableWidget *g = w.MSFlexGrid1;
+        int i = w.Combo1->count() - 1;
+        while (i > 0 && w.Combo1->itemText(i).right(50).trimmed() != "110101")
+            --i;
+        w.Combo1->setFocus();
+        for (int k = 0; k < 40 && w.Combo1->currentIndex() != i; ++k)
+            QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(w.Combo1, Qt::Key_Return);
+        QVERIFY(w.lNuevo);
+        QCOMPARE(w.txt(1)->text(), QString("11010104"));
+        QVERIFY(w.txt(2)->hasFocus());
+        w.txt(0)->setFocus();
+        QTest::keyClicks(w.txt(0), "Caja Chica");
+        // The new account's custom fields, empty.
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->item(0, 1)->text(), QString());
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        // The first key opens the editor, the rest go to it.
+        QTest::keyClicks(g, "0");
+        QTest::keyClicks(w.TxtEdit, "0042");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY2(!w.lHayError, "save refused");
+        QCOMPARE(empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010104'")
+                     .toString(),
+                 QString("00042"));
+        QTreeWidgetItem *nodo = nodoDe(w.TreeV, "11010104");
+        QVERIFY(nodo);
+        QCOMPARE(nodo->text(0), QString("11010104 - Caja Chica"));
+        QCOMPARE(nodo->parent(), nodoDe(w.TreeV, "110101"));
+
+        // A change: one value edited, one emptied (the stored one stays).
+        ventana::escribeCodigo(w, "11030101001");
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        QTest::keyClick(g, Qt::Key_Space);
+        QTest::keyClick(w.TxtEdit, Qt::Key_End);
+        for (int k = 0; k < 5; ++k)
+            QTest::keyClick(w.TxtEdit, Qt::Key_Backspace);
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QCOMPARE(g->item(0, 1)->text(), QString());
+        g->setCurrentCell(1, 1);
+        QTest::keyClicks(g, "N");
+        QTest::keyClicks(w.TxtEdit, "ota");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        empresa.dialogos.expectMsgBox("Desea Actualizar los datos adicionales", platform::vbNo);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY2(!w.lHayError, "save refused");
+        QCOMPARE(empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11030101001'")
+                     .toString(),
+                 QString("00001"));
+        QCOMPARE(empresa.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '11030101001'")
+                     .toString(),
+                 QString("Nota"));
         QVERIFY(empresa.dialogos.allUsed());
     }
 

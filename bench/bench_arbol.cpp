@@ -1,0 +1,308 @@
+// The main window's account tree, parent-title list and next free code on the large
+// generated company, each against a raw program doing the same work with SQLite under the
+// same settings:
+//   tree build      <= 1.5x reading the same rows raw and putting them into the same tree
+//                      widget (nodes built apart, inserted once, updates suspended);
+//   title list      <= 2x the raw read of the titles;
+//   next free code  <= 2x one raw MAX query through the key's index, under a title with
+//                      5,000 children.
+// The tree build also reports the longest time the event loop is blocked while it runs
+// (a 1 ms timer's longest gap).
+#include "LargeCompany.h"
+#include "SinVentanas.h"
+
+#include "accounts/CodigoLibre.h"
+#include "accounts/FrmPLANOR.h"
+#include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
+#include "data/DB_Dll.h"
+#include "db/DemoCompany.h"
+#include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+double segundos(reloj::time_point desde)
+{
+    return std::chrono::duration<double>(reloj::now() - desde).count();
+}
+
+double mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString texto(sqlite3_stmt *st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                             sqlite3_column_bytes(st, i));
+}
+
+// The tree's rows read raw and placed by key length into the widget, nodes built apart and
+// inserted with one call while the widget's updates are suspended.
+size_t arbolCrudo(sqlite3 *h, QTreeWidget &arbol)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                       "ORDER BY CODIGO",
+                       -1, &st, nullptr);
+    arbol.setUpdatesEnabled(false);
+    arbol.clear();
+    auto *raiz = new QTreeWidgetItem(QStringList{QStringLiteral("Plan General de Cuentas")});
+    raiz->setData(0, Qt::UserRole + 1, QStringLiteral("A"));
+    std::vector<std::pair<qsizetype, QTreeWidgetItem *>> pila{{1, raiz}};
+    size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString codigo = texto(st, 0);
+        const QString clave = QStringLiteral("A") + codigo;
+        while (pila.size() > 1 && pila.back().first >= clave.size())
+            pila.pop_back();
+        auto *item = new QTreeWidgetItem(pila.back().second,
+                                         QStringList{codigo + QStringLiteral(" - ") + texto(st, 1)});
+        item->setData(0, Qt::UserRole + 1, clave);
+        pila.emplace_back(clave.size(), item);
+        ++n;
+    }
+    sqlite3_finalize(st);
+    arbol.addTopLevelItem(raiz);
+    raiz->setExpanded(true);
+    arbol.setUpdatesEnabled(true);
+    return n;
+}
+
+// The titles read raw, each row's two texts converted.
+size_t titulosCrudos(sqlite3 *h)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
+                       "AND TITULO = 1 ORDER BY CODIGO",
+                       -1, &st, nullptr);
+    std::vector<std::pair<QString, QString>> filas;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        filas.emplace_back(texto(st, 0), texto(st, 1));
+    sqlite3_finalize(st);
+    return filas.size();
+}
+
+void BM_TreeBuild(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    data::resetInstances();
+    bench::openAsProgram(cuentas, platform::vbCancel);
+    bench::SinVentanas cajas;
+    platform::setDialogService(&cajas);
+    sqlite3 *h = bench::openRaw(cuentas);
+    {
+        accounts::FrmPLANOR w;
+        w.Form_Load();
+        std::vector<double> capa, crudo;
+        size_t nodos = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto t0 = reloj::now();
+            nodos = arbolCrudo(h, *w.TreeV);
+            crudo.push_back(segundos(t0));
+            state.ResumeTiming();
+            t0 = reloj::now();
+            w.ArmarTreeVAutomatico(QStringLiteral(" "));
+            capa.push_back(segundos(t0));
+        }
+        // The longest gap of a 1 ms timer while one build runs inside the event loop.
+        QElapsedTimer reloj;
+        qint64 ultimo = 0, hueco = 0;
+        QTimer tic;
+        tic.setInterval(1);
+        QObject::connect(&tic, &QTimer::timeout, [&] {
+            const qint64 ahora = reloj.nsecsElapsed();
+            if (ultimo)
+                hueco = std::max(hueco, ahora - ultimo);
+            ultimo = ahora;
+        });
+        QEventLoop bucle;
+        reloj.start();
+        tic.start();
+        QTimer::singleShot(20, [&] {
+            w.ArmarTreeVAutomatico(QStringLiteral(" "));
+            QTimer::singleShot(20, &bucle, &QEventLoop::quit);
+        });
+        bucle.exec();
+        state.counters["nodes"] = double(nodos);
+        state.counters["ms"] = mediana(capa) * 1e3;
+        state.counters["raw_ms"] = mediana(crudo) * 1e3;
+        state.counters["x_raw"] = mediana(capa) / mediana(crudo);
+        state.counters["blocked_ms"] = double(hueco) / 1e6;
+        state.counters["peak_MB"] = bench::megabytes(
+            bench::peakMemoryOf([&] { w.ArmarTreeVAutomatico(QStringLiteral(" ")); }));
+        state.counters["raw_peak_MB"] =
+            bench::megabytes(bench::peakMemoryOf([&] { arbolCrudo(h, *w.TreeV); }));
+    }
+    sqlite3_close(h);
+    data::resetInstances();
+    platform::setDialogService(nullptr);
+    if (cajas.shown > 0)
+        state.SkipWithError("a box was shown while the tree was built");
+}
+
+void BM_TitleListFill(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    data::resetInstances();
+    bench::openAsProgram(cuentas, platform::vbCancel);
+    bench::SinVentanas cajas;
+    platform::setDialogService(&cajas);
+    sqlite3 *h = bench::openRaw(cuentas);
+    {
+        accounts::FrmPLANOR w;
+        w.Form_Load();
+        std::vector<double> capa, crudo;
+        size_t titulos = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto t0 = reloj::now();
+            titulos = titulosCrudos(h);
+            crudo.push_back(segundos(t0));
+            state.ResumeTiming();
+            t0 = reloj::now();
+            w.CargaComboTitulo();
+            capa.push_back(segundos(t0));
+        }
+        state.counters["titles"] = double(titulos);
+        state.counters["entries"] = double(w.Combo1->count());
+        state.counters["ms"] = mediana(capa) * 1e3;
+        state.counters["raw_ms"] = mediana(crudo) * 1e3;
+        state.counters["x_raw"] = mediana(capa) / mediana(crudo);
+        state.counters["peak_MB"] =
+            bench::megabytes(bench::peakMemoryOf([&] { w.CargaComboTitulo(); }));
+        state.counters["raw_peak_MB"] =
+            bench::megabytes(bench::peakMemoryOf([&] { titulosCrudos(h); }));
+    }
+    sqlite3_close(h);
+    data::resetInstances();
+    platform::setDialogService(nullptr);
+    if (cajas.shown > 0)
+        state.SkipWithError("a box was shown while the list was filled");
+}
+
+// The large company with a four-digit last level and the title 11010101 holding 5,000
+// accounts, made once beside the others.
+const QString kTitulo = QStringLiteral("11010101");
+
+QString empresaConTituloLleno(int cuentas)
+{
+    bench::dataFolder();
+    const QString nombre = QStringLiteral("GRANDE_TITULO_%1").arg(cuentas);
+    if (ado::EmbeddedStore::databaseExists(nombre))
+        return nombre;
+    db::generateLargeCompany(nombre, cuentas, 0);
+    sqlite3 *h = nullptr;
+    sqlite3_open(ado::EmbeddedStore::fileOf(nombre).toUtf8().constData(), &h);
+    ado::registerSqlServerFunctions(h);
+    sqlite3_exec(h,
+                 "BEGIN; UPDATE TA_CONFIGURACION SET VALOR = '4' "
+                 "WHERE CLAVE = 'DIGITOS_SUBCUENTA'; "
+                 "DELETE FROM PLANOR WHERE CODIGO LIKE '11010101%';",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                       "VALUES (?1, ?2, ?3, 0)",
+                       -1, &st, nullptr);
+    const auto inserta = [&](const QByteArray &codigo, bool titulo) {
+        sqlite3_bind_text(st, 1, codigo.constData(), int(codigo.size()), SQLITE_TRANSIENT);
+        const QByteArray nombreCuenta = "Cuenta " + codigo;
+        sqlite3_bind_text(st, 2, nombreCuenta.constData(), int(nombreCuenta.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, titulo ? 1 : 0);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    inserta(kTitulo.toUtf8(), true);
+    for (int i = 1; i <= 5000; ++i)
+        inserta(kTitulo.toUtf8() + QByteArray::number(i).rightJustified(4, '0'), false);
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return nombre;
+}
+
+void BM_NextFreeCode(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    data::resetInstances();
+    const QString empresa = empresaConTituloLleno(cuentas);
+    bench::SinVentanas cajas;
+    platform::setDialogService(&cajas);
+    data::DB_Dll &db = data::gDB();
+    {
+        auto cn = std::make_unique<ado::Connection>();
+        cn->Open(ado::EmbeddedStore::connectionString(empresa));
+        db.setgCnn(std::move(cn));
+        db.gConnString = ado::EmbeddedStore::connectionString(empresa);
+        db.gEsAdmin = true;
+        db.gUsuario = QStringLiteral("bench");
+        startup::InvalidaCacheCfg();
+        startup::refreshLevelStructure();
+    }
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(ado::EmbeddedStore::fileOf(empresa).toUtf8().constData(), &h,
+                    SQLITE_OPEN_READONLY, nullptr);
+    ado::registerSqlServerFunctions(h);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT MAX(CODIGO) FROM PLANOR WHERE CODIGO >= ?1 AND CODIGO <= ?2",
+                       -1, &st, nullptr);
+    const QByteArray desde = kTitulo.toUtf8() + "0000", hasta = kTitulo.toUtf8() + "9999";
+    const startup::EstructuraNiveles niveles = startup::EstructuraActual();
+    std::vector<double> capa, crudo;
+    QString propuesto, maximo;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t0 = reloj::now();
+        sqlite3_bind_text(st, 1, desde.constData(), int(desde.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, hasta.constData(), int(hasta.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            maximo = texto(st, 0);
+        sqlite3_reset(st);
+        crudo.push_back(segundos(t0));
+        state.ResumeTiming();
+        t0 = reloj::now();
+        propuesto = accounts::SiguienteCodigoLibre(kTitulo, niveles).codigo;
+        capa.push_back(segundos(t0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    state.counters["us"] = mediana(capa) * 1e6;
+    state.counters["raw_us"] = mediana(crudo) * 1e6;
+    state.counters["x_raw"] = mediana(capa) / mediana(crudo);
+    state.counters["proposed_ok"] = propuesto == kTitulo + QStringLiteral("5001") ? 1 : 0;
+    state.counters["raw_max_ok"] = maximo == kTitulo + QStringLiteral("5000") ? 1 : 0;
+    data::resetInstances();
+    platform::setDialogService(nullptr);
+    if (cajas.shown > 0)
+        state.SkipWithError("a box was shown while the code was proposed");
+}
+
+} // namespace
+
+BENCHMARK(BM_TreeBuild)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TitleListFill)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NextFreeCode)->Arg(50000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
