@@ -136,7 +136,7 @@ private:
     void AbrirTabla();
     void CargarDatos();
     void LimpiarFormulario();
-    // The data stays unsaved: any error of a step is handled as the spec'd dialog says, but a
+    // The data stays unsaved: any error of a step is handled through the error dialog, but a
     // write that failed never lets the replication or the clearing run.
     void ActualizarDatos();
     bool ValidaCampos();

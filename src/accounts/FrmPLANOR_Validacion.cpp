@@ -51,7 +51,6 @@ void FrmPLANOR::Campo_Valida(int Index)
     if (!caja)
         return;
     auto &ug = suite::utilGeneral();
-    data::DB_Dll &db = data::gDB();
     for (;;) {
         try {
             QString Valor = caja->text().trimmed();

@@ -6,6 +6,7 @@
 // before it opens.
 
 #include "ScriptedDialogs.h"
+#include "PlantillaDemo.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 
@@ -26,14 +27,13 @@
 
 class EmpresaAdicional {
 public:
-    static inline const QStringList kDestinos = {QStringLiteral("DEMO_PV1"),
-                                                 QStringLiteral("DEMO_PV2"),
-                                                 QStringLiteral("DEMO_GRUPO")};
+    static inline const QStringList kDestinos = {
+        QStringLiteral("DEMO_PV1"), QStringLiteral("DEMO_PV2"), QStringLiteral("DEMO_GRUPO")};
 
     explicit EmpresaAdicional(const QStringList &datos = {})
     {
         restablece();
-        const QString origen = plantilla();
+        const QString origen = testsupport::plantillaDemo();
         for (const db::DemoDatabase &d : db::demoDatabases())
             QFile::copy(origen + d.name + QStringLiteral(".sqlite"),
                         db.folder() + d.name + QStringLiteral(".sqlite"));
@@ -136,24 +136,6 @@ private:
         startup::gCaja.clear();
         startup::gCuentaActual.clear();
         startup::gTablaConfiguracion.clear();
-    }
-
-    // The demo databases, built once per run in a folder of their own.
-    static QString plantilla()
-    {
-        static QTemporaryDir dir;
-        static bool hecha = false;
-        const QString carpeta = dir.path() + QLatin1Char('/');
-        if (!hecha) {
-            const QString actual = ado::EmbeddedStore::folder();
-            ado::EmbeddedStore::setFolder(carpeta);
-            for (const db::DemoDatabase &d : db::demoDatabases())
-                ado::EmbeddedStore::createDatabase(
-                    d.name, db::schemaScripts(d.kind) + db::demoScripts(d.kind));
-            ado::EmbeddedStore::setFolder(actual);
-            hecha = true;
-        }
-        return carpeta;
     }
 };
 

@@ -5,6 +5,7 @@
 // other databases are built once per run and copied for each test.
 
 #include "EmpresaDemo.h"
+#include "PlantillaDemo.h"
 
 #include "ado/EmbeddedStore.h"
 #include "replication/ModGruposEmp.h"
@@ -18,13 +19,12 @@
 
 class EmpresaGrupos {
 public:
-    static inline const QStringList kDestinos = {QStringLiteral("DEMO_PV1"),
-                                                 QStringLiteral("DEMO_PV2"),
-                                                 QStringLiteral("DEMO_GRUPO")};
+    static inline const QStringList kDestinos = {
+        QStringLiteral("DEMO_PV1"), QStringLiteral("DEMO_PV2"), QStringLiteral("DEMO_GRUPO")};
 
     explicit EmpresaGrupos(const QStringList &datos = {}) : empresa(datos)
     {
-        const QString origen = plantilla();
+        const QString origen = testsupport::plantillaDemo();
         for (const QString &b : kDestinos) {
             const QString archivo = b + QStringLiteral(".sqlite");
             QFile::copy(origen + archivo, empresa.db.folder() + archivo);
@@ -77,24 +77,4 @@ public:
     }
 
     EmpresaDemo empresa;
-
-private:
-    static QString plantilla()
-    {
-        static QTemporaryDir dir;
-        static bool hecha = false;
-        const QString carpeta = dir.path() + QLatin1Char('/');
-        if (!hecha) {
-            const QString actual = ado::EmbeddedStore::folder();
-            ado::EmbeddedStore::setFolder(carpeta);
-            for (const db::DemoDatabase &d : db::demoDatabases()) {
-                if (kDestinos.contains(d.name))
-                    ado::EmbeddedStore::createDatabase(
-                        d.name, db::schemaScripts(d.kind) + db::demoScripts(d.kind));
-            }
-            ado::EmbeddedStore::setFolder(actual);
-            hecha = true;
-        }
-        return carpeta;
-    }
 };

@@ -5,6 +5,7 @@
 // built once per run; the main connection open on "DEMO" as an administrator.
 
 #include "ScriptedDialogs.h"
+#include "PlantillaDemo.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 
@@ -30,7 +31,7 @@ public:
     explicit GruposPrueba(const QStringList &antes = {})
     {
         restablece();
-        const QString origen = plantilla();
+        const QString origen = testsupport::plantillaDemo();
         for (const QString &b : kBases) {
             const QString archivo = b + QStringLiteral(".sqlite");
             QFile::copy(origen + archivo, db.folder() + archivo);
@@ -89,25 +90,5 @@ private:
         startup::gParametroAdicional.clear();
         startup::gUsuarioActivo.clear();
         startup::gTablaConfiguracion.clear();
-    }
-
-    // The demo databases, built once per run in a folder of their own.
-    static QString plantilla()
-    {
-        static QTemporaryDir dir;
-        static bool hecha = false;
-        const QString carpeta = dir.path() + QLatin1Char('/');
-        if (!hecha) {
-            const QString actual = ado::EmbeddedStore::folder();
-            ado::EmbeddedStore::setFolder(carpeta);
-            for (const db::DemoDatabase &d : db::demoDatabases()) {
-                if (kBases.contains(d.name))
-                    ado::EmbeddedStore::createDatabase(
-                        d.name, db::schemaScripts(d.kind) + db::demoScripts(d.kind));
-            }
-            ado::EmbeddedStore::setFolder(actual);
-            hecha = true;
-        }
-        return carpeta;
     }
 };
