@@ -489,15 +489,19 @@ void FrmPLANOR::Form_Load()
     releeNiveles();
     BusquedaCodigo1->hide();
     BusquedaCodigo2->hide();
-    LimpiaPantalla();
-    AbrirTabla(NombreTabla);
     {
-        // Pressed from code: no button click.
-        const QSignalBlocker sinClick(Tbar);
-        Boton[6]->setChecked(true);
+        // The accounts are read once: the tree's read below fills the parent-title list too.
+        const QScopedValueRollback<bool> cargando(m_cargandoVentana, true);
+        LimpiaPantalla();
+        AbrirTabla(NombreTabla);
+        {
+            // Pressed from code: no button click.
+            const QSignalBlocker sinClick(Tbar);
+            Boton[6]->setChecked(true);
+        }
+        // The window always opens with the tree attached, whatever the INI file says.
+        Treev_Estado(true);
     }
-    // The window always opens with the tree attached, whatever the INI file says.
-    Treev_Estado(true);
 
     Boton[7]->setVisible(MuestraCashFlow);
     const bool bienes =
@@ -542,7 +546,9 @@ void FrmPLANOR::Form_Load()
     TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
     TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
-    CargaComboTitulo();
+    // The tree's read did not fill the list (it failed): the titles are read alone.
+    if (!m_titulosCargados)
+        CargaComboTitulo();
 }
 
 // ---- Panel reset and modes ---------------------------------------------------------------
@@ -592,7 +598,18 @@ void FrmPLANOR::LimpiaPantalla()
                     Combo1->setCurrentIndex(0);
             },
             [&] { SeleccionaTipoCuenta(0); },
-            [&] { CargaComboTitulo(); },
+            [&] {
+                // The list follows each saved or deleted title: it is read at a reset only
+                // while it was never filled. Emptying the panel left it on no entry; it goes
+                // back to its blank first one.
+                if (!m_titulosCargados && !m_cargandoVentana) {
+                    CargaComboTitulo();
+                } else if (Combo1->count() > 0 && Combo1->currentIndex() != 0) {
+                    ++m_fijandoPorCodigo;
+                    Combo1->setCurrentIndex(0);
+                    --m_fijandoPorCodigo;
+                }
+            },
             [&] { TxtCodigo->setFocus(); },
         },
         saltaPaso);

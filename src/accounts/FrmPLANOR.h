@@ -25,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -52,6 +53,8 @@ class KXDLL;
 
 namespace accounts {
 
+struct FilaCuenta;
+
 class FrmPLANOR : public QMainWindow {
     Q_OBJECT
 public:
@@ -77,7 +80,12 @@ public:
     void InicializaCombos();
 
     // ---- Public members of the window ----
+    // Reads the titles and fills the parent-title list anew.
     void CargaComboTitulo(const QString &Codigo = QString());
+    // Brings the list's entry of one code in line with its stored row: added in code order
+    // when it is now a listed title, its text renewed when it is still one, removed when
+    // it is gone or no longer a title. The rest of the list is not read again.
+    void ActualizaComboTitulo(const QString &Codigo);
     void ArmarTreeVAutomatico(const QString &Desde = QString());
     void ActualizaTreeV(const QString &Clave, const QString &Texto);
     void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs);
@@ -299,6 +307,9 @@ private:
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
     bool teclaArbol(QKeyEvent *tecla);
+    // Fills the parent-title list from rows of active accounts in code order (the titles
+    // among them); with no title the list is left as it is.
+    void llenaComboTitulo(const std::vector<FilaCuenta> &filas);
     // FrmPLANOR_Grilla.cpp
     void conectaGrilla();
     void VaciaGrilla();
@@ -314,6 +325,10 @@ private:
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
+    // Raised once the parent-title list was filled: a panel reset does not read it again.
+    bool m_titulosCargados = false;
+    // Raised while the window loads: the tree's read fills the list, not the panel reset.
+    bool m_cargandoVentana = false;
     QStringList m_camposCajas; // see camposCajas()
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;

@@ -1,5 +1,6 @@
 // The account tree on the left of the window and the parent-title list of the panel, both
-// read from the active accounts of PLANOR in code order.
+// read from the active accounts of PLANOR in code order. The list is filled once, from the
+// window's first read of the accounts, and then follows each saved or deleted title.
 
 #include "FrmPLANOR.h"
 
@@ -7,6 +8,7 @@
 #include "RegistroCuenta.h"
 
 #include "data/DB_Dll.h"
+#include "data/SqlText.h"
 #include "platform/ErrorSteps.h"
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
@@ -22,14 +24,21 @@
 
 namespace accounts {
 
+struct FilaCuenta {
+    QString codigo;
+    QString descripcion;
+    bool titulo = false;
+};
+
 namespace {
 
 // "NO" (also blank or missing) leaves the customer and supplier accounts out. The
-// parent-title list reads the titles alone: it is read again at every panel reset.
-QString sentenciaCuentasActivas(bool soloTitulos = false)
+// parent-title list reads the titles alone; `condicion` narrows the rows further.
+QString sentenciaCuentasActivas(bool soloTitulos = false, const QString &condicion = QString())
 {
     const QString filtro = startup::Cfg(QStringLiteral("PlanCuentas_ClyPr")).trimmed();
-    const QString titulos = soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString();
+    const QString titulos =
+        (soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString()) + condicion;
     if (filtro.isEmpty() || filtro.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(
                    "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
@@ -39,18 +48,13 @@ QString sentenciaCuentasActivas(bool soloTitulos = false)
         + titulos + QStringLiteral("ORDER BY CODIGO");
 }
 
-struct FilaCuenta {
-    QString codigo;
-    QString descripcion;
-    bool titulo = false;
-};
-
-std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false)
+std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false,
+                                          const QString &condicion = QString())
 {
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
-    db.AbrirRecordset(sentenciaCuentasActivas(soloTitulos), rs, &db.gCnn(), ado::adOpenDynamic,
-                      ado::adLockReadOnly, -1, true);
+    db.AbrirRecordset(sentenciaCuentasActivas(soloTitulos, condicion), rs, &db.gCnn(),
+                      ado::adOpenDynamic, ado::adLockReadOnly, -1, true);
     std::vector<FilaCuenta> filas;
     while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
         filas.push_back({NuloComoVacio(rs.value(QStringLiteral("CODIGO"))),
@@ -60,6 +64,21 @@ std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false)
     }
     db.CierraRecordset(rs);
     return filas;
+}
+
+// A title's entry in the parent-title list: indented by five blanks a character of the
+// code (up to 45), the code after the description and 300 blanks.
+QString entradaTitulo(const FilaCuenta &f)
+{
+    const int sangria = qMin(int(f.codigo.trimmed().size()) - 1, 9) * 5;
+    return QString(sangria, QLatin1Char(' ')) + f.descripcion + QString(300, QLatin1Char(' '))
+        + f.codigo;
+}
+
+// The code an entry carries (its last 50 characters, trimmed).
+QString codigoEntrada(const QString &entrada)
+{
+    return entrada.right(50).trimmed();
 }
 
 int manejaArbol(const platform::VbError &e, const char *rutina)
@@ -92,6 +111,11 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
                                        QStringLiteral("Plan General de Cuentas"));
             },
             [&] { filas = leeCuentasActivas(); },
+            [&] {
+                // The window's first read of the accounts also fills the parent-title list.
+                if (!m_titulosCargados)
+                    llenaComboTitulo(filas);
+            },
             [&] {
                 // Placement by key length alone: each row goes under the nearest node
                 // before it whose key is shorter.
@@ -174,26 +198,73 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
     platform::RunSteps(
         {
             [&] { filas = leeCuentasActivas(true); },
+            [&] { llenaComboTitulo(filas); },
+        },
+        [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
+}
+
+void FrmPLANOR::llenaComboTitulo(const std::vector<FilaCuenta> &filas)
+{
+    m_titulosCargados = true;
+    QStringList entradas{QString()};
+    for (const FilaCuenta &f : filas)
+        if (f.titulo && !f.codigo.trimmed().isEmpty())
+            entradas << entradaTitulo(f);
+    // No title at all leaves the list as it is.
+    if (entradas.size() == 1)
+        return;
+    ++m_fijandoPorCodigo;
+    Combo1->clear();
+    Combo1->addItems(entradas);
+    --m_fijandoPorCodigo;
+}
+
+void FrmPLANOR::ActualizaComboTitulo(const QString &Codigo)
+{
+    const QString codigo = Codigo.trimmed();
+    if (codigo.isEmpty())
+        return;
+    // The account as the list would read it: its own row through the key's index.
+    std::vector<FilaCuenta> filas;
+    platform::RunSteps(
+        {
             [&] {
-                if (filas.empty())
-                    return;
+                filas = leeCuentasActivas(true,
+                                          QStringLiteral("AND CODIGO = ")
+                                              + data::quotedLiteral(codigo) + QLatin1Char(' '));
+            },
+            [&] {
+                const FilaCuenta *fila = nullptr;
+                for (const FilaCuenta &f : filas)
+                    if (f.titulo)
+                        fila = &f;
+                // Where the code stands, or the first entry after it in code order.
+                // Codes compare as the key column does, without regard to case.
+                const auto compara = [&](int entrada) {
+                    return codigoEntrada(Combo1->itemText(entrada))
+                        .compare(codigo, Qt::CaseInsensitive);
+                };
+                int i = 1;
+                while (i < Combo1->count() && compara(i) < 0)
+                    ++i;
+                const bool esta = i < Combo1->count() && compara(i) == 0;
                 ++m_fijandoPorCodigo;
-                Combo1->clear();
-                Combo1->addItem(QString());
-                for (const FilaCuenta &f : filas) {
-                    if (!f.titulo)
-                        continue;
-                    const int largo = int(f.codigo.trimmed().size());
-                    if (largo == 0)
-                        continue;
-                    const int sangria = qMin(largo - 1, 9) * 5;
-                    Combo1->addItem(QString(sangria, QLatin1Char(' ')) + f.descripcion
-                                    + QString(300, QLatin1Char(' ')) + f.codigo);
+                if (fila) {
+                    const QString texto = entradaTitulo(*fila);
+                    if (esta) {
+                        Combo1->setItemText(i, texto);
+                    } else {
+                        if (Combo1->count() == 0)
+                            Combo1->addItem(QString());
+                        Combo1->insertItem(qMax(i, 1), texto);
+                    }
+                } else if (esta) {
+                    Combo1->removeItem(i);
                 }
                 --m_fijandoPorCodigo;
             },
         },
-        [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
+        [](const platform::VbError &e) { return manejaArbol(e, "CargaComboTitulo"); });
 }
 
 } // namespace accounts

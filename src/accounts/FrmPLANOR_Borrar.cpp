@@ -100,6 +100,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
             [&] {
                 if (borrado)
+                    ActualizaComboTitulo(Codigo);
+            },
+            [&] {
+                if (borrado)
                     LimpiaPantalla();
             },
             [&] {

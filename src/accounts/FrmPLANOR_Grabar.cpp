@@ -1,8 +1,9 @@
 // The save of the panel's account. Everything the save writes in the company database goes
 // in one transaction: the configuration keys of its payment type, the credit-application
 // voucher type, the account row, its default cost-centre row, the access rows of a new
-// account and the audit row. Replication, the tree node and the panel's reset follow only
-// a committed save, so a failed save leaves nothing of itself anywhere.
+// account and the audit row. Replication, the tree node, the parent-title entry and the
+// panel's reset follow only a committed save, so a failed save leaves nothing of itself
+// anywhere.
 
 #include "FrmPLANOR.h"
 
@@ -422,6 +423,10 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             [&] {
                 if (grabado && lMostrarTreeview)
                     ActualizaTreeV(Codigo, descripcion);
+            },
+            [&] {
+                if (grabado)
+                    ActualizaComboTitulo(Codigo);
             },
             [&] {
                 if (grabado)

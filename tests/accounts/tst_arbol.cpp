@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -244,6 +245,81 @@ private slots:
             QCOMPARE(w.Combo1->itemText(i),
                      QString(c.sangria, ' ') + "Cuenta " + codigo + QString(300, ' ') + codigo);
         }
+    }
+
+    // The list follows the titles the window saves and deletes, each entry in code order
+    // with its indentation, while a panel reset reads nothing: a title added behind the
+    // window's back stays out of the list.
+    void parentListFollowsSavedAndDeletedTitles()
+    {
+        EmpresaGrupos grupos(anchos("1-1-1-2") + cuentas(kChico)
+                             + QStringList{"UPDATE TA_CONFIGURACION SET VALOR = 'NO' "
+                                           "WHERE CLAVE = 'PlanCuentas_ClyPr'"});
+        EmpresaDemo &empresa = grupos.empresa;
+        FrmPLANOR &w = empresa.abre();
+        const auto codigos = [&] {
+            QStringList c;
+            for (int i = 1; i < w.Combo1->count(); ++i)
+                c << w.Combo1->itemText(i).right(50).trimmed();
+            return c.join(' ');
+        };
+        const auto entrada = [&](const QString &codigo) {
+            for (int i = 1; i < w.Combo1->count(); ++i)
+                if (w.Combo1->itemText(i).right(50).trimmed() == codigo)
+                    return w.Combo1->itemText(i);
+            return QString();
+        };
+        const auto graba = [&](const QString &codigo, const QString &nombre, bool titulo) {
+            ventana::escribeCodigo(w, codigo);
+            QRadioButton *tipo = w.OptTipoCuenta[titulo ? 1 : 0];
+            QTest::mouseClick(tipo, Qt::LeftButton, {}, QPoint(6, tipo->height() / 2));
+            QVERIFY(tipo->isChecked());
+            w.txt(0)->setFocus();
+            w.txt(0)->selectAll();
+            QTest::keyClicks(w.txt(0), nombre);
+            QTest::keyClick(w.txt(0), Qt::Key_F2);
+            QVERIFY2(!w.lHayError, qPrintable("save refused: " + codigo));
+        };
+        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        {
+            auto cn = empresa.db.open(QStringLiteral("DEMO"));
+            cn->Execute("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) "
+                        "VALUES ('13','Por fuera',1,0)");
+        }
+
+        // A new title: in its code order, indented, the list left on its blank entry.
+        graba("113", "Titulo nuevo", true);
+        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+        QCOMPARE(entrada("113"), QString(10, ' ') + "Titulo nuevo" + QString(300, ' ') + "113");
+        QCOMPARE(w.Combo1->currentIndex(), 0);
+        // Its new name replaces the entry's text in place.
+        graba("113", "Otro nombre", true);
+        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+        QCOMPARE(entrada("113"), QString(10, ' ') + "Otro nombre" + QString(300, ' ') + "113");
+        // A title turned into a postable account leaves the list and returns to its place
+        // when turned back; a saved postable account never enters it.
+        graba("113", "Imputable", false);
+        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        graba("11106", "Otra imputable", false);
+        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        graba("113", "Titulo otra vez", true);
+        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+
+        // A deleted title leaves the list.
+        ventana::escribeCodigo(w, "113");
+        QVERIFY(w.lModifica);
+        empresa.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 113", platform::vbYes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QVERIFY(!w.lHayError);
+        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '113'").toInt(), 0);
+        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+
+        // A plain reset leaves the list as it is.
+        w.Combo1->setCurrentIndex(3);
+        w.LimpiaPantalla();
+        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        QCOMPARE(w.Combo1->currentIndex(), 0);
+        QVERIFY(empresa.dialogos.allUsed());
     }
 
     void nextFreeCode_data()
