@@ -13,6 +13,7 @@
 // What the window decides without its controls sits in DatosAdicionales.h.
 
 #include "ado/Ado.h"
+#include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
 #include <QPointer>
@@ -148,7 +149,6 @@ private:
     // frmPLANORADIC_Teclas.cpp
     void Form_KeyDown(int KeyCode, int Shift);
     int indiceCaja(const QObject *control) const;
-    bool esTeclaNueva(QObject *receptor, QEvent *evento);
     void cierraVentana();
     // frmPLANORADIC_Grilla.cpp
     void confirmaEdicion();
@@ -163,8 +163,7 @@ private:
     bool m_descargada = false;
     // The key event last seen and where it went, so the same key travelling up to the
     // parent widgets is handled once.
-    const QEvent *m_ultimaTecla = nullptr;
-    QPointer<QObject> m_receptorTecla;
+    platform::VistaPreviaTeclas m_teclas;
 };
 
 } // namespace account_detail

@@ -124,20 +124,6 @@ void frmPLANORADIC::cierraVentana()
 
 // ---- The window's key preview ------------------------------------------------------------------
 
-bool frmPLANORADIC::esTeclaNueva(QObject *receptor, QEvent *evento)
-{
-    // A key the focused control leaves unhandled travels up to its parents; it is the same
-    // event reaching an ancestor of the control that had it.
-    if (evento == m_ultimaTecla && m_receptorTecla && receptor != m_receptorTecla
-        && receptor->isWidgetType() && m_receptorTecla->isWidgetType()
-        && static_cast<QWidget *>(receptor)->isAncestorOf(
-            static_cast<QWidget *>(m_receptorTecla.data())))
-        return false;
-    m_ultimaTecla = evento;
-    m_receptorTecla = receptor;
-    return true;
-}
-
 void frmPLANORADIC::Form_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
@@ -171,7 +157,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!esTeclaNueva(watched, event))
+        if (!m_teclas.esNueva(watched, event))
             break;
         QPointer<frmPLANORADIC> vivo(this);
         Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
@@ -192,7 +178,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         // The pressed key is over: the next press is a new key even when it reuses the
         // same event object.
-        m_ultimaTecla = nullptr;
+        m_teclas.soltada();
         if (indice >= 0 && !k->isAutoRepeat())
             txtFields_KeyUp(indice, lookup::CodigoTecla(*k), int(k->modifiers()));
         break;
@@ -200,9 +186,11 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         if (indice >= 0) {
             CampoActual = indice;
-            UtilVex1->ConsultaEnabled(
-                !txtFields[indice]->property(suite::UtilForm::PropTag).toString().trimmed()
-                     .isEmpty());
+            UtilVex1->ConsultaEnabled(!txtFields[indice]
+                                           ->property(suite::UtilForm::PropTag)
+                                           .toString()
+                                           .trimmed()
+                                           .isEmpty());
             pintaFoco(txtFields[indice], true);
         } else if (watched == MSFlexGrid1) {
             confirmaEdicion();
@@ -222,7 +210,8 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- The boxes ----------------------------------------------------------------------------------
+// ---- The boxes
+// ----------------------------------------------------------------------------------
 
 void frmPLANORADIC::txtFields_KeyDown(int Index, int KeyCode, int Shift)
 {

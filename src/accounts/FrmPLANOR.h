@@ -15,6 +15,7 @@
 // The encodings of the account row are plain functions (RegistroCuenta.h).
 
 #include "ado/Ado.h"
+#include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
 #include <QHash>
@@ -297,7 +298,6 @@ private:
     void colaComun(int Index);
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);
-    bool esTeclaNueva(QObject *receptor, QEvent *evento);
     void cursorTrasNombre();
     void ConsultaCampo();
     void cashFlowCuenta();
@@ -337,8 +337,7 @@ private:
     int m_fijandoPorCodigo = 0;
     // The key event last handed to the command bar and where it went, so the same key
     // travelling up to the parent widgets is handed over once.
-    const QEvent *m_ultimaTecla = nullptr;
-    QPointer<QObject> m_receptorTecla;
+    platform::VistaPreviaTeclas m_teclas;
 };
 
 } // namespace accounts

@@ -31,20 +31,6 @@
 
 namespace accounts {
 
-bool FrmPLANOR::esTeclaNueva(QObject *receptor, QEvent *evento)
-{
-    // A key the focused control leaves unhandled travels up to its parents; it is the
-    // same event reaching an ancestor of the control that had it.
-    if (evento == m_ultimaTecla && m_receptorTecla && receptor != m_receptorTecla
-        && receptor->isWidgetType() && m_receptorTecla->isWidgetType()
-        && static_cast<QWidget *>(receptor)->isAncestorOf(
-            static_cast<QWidget *>(m_receptorTecla.data())))
-        return false;
-    m_ultimaTecla = evento;
-    m_receptorTecla = receptor;
-    return true;
-}
-
 bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
@@ -53,7 +39,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!esTeclaNueva(watched, event))
+        if (!m_teclas.esNueva(watched, event))
             break;
         // An open cell edit takes its own keys (Esc closes the edit, not the account).
         if (watched == TxtEdit && teclaGrilla(watched, k))
@@ -74,7 +60,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease: {
         // A press after a release is a new key, even when its event reuses the address of
         // the one before.
-        m_ultimaTecla = nullptr;
+        m_teclas.soltada();
         auto *k = static_cast<QKeyEvent *>(event);
         if (!k->isAutoRepeat())
             teclaCampo(watched, k, true);
@@ -233,9 +219,10 @@ void FrmPLANOR::Tbar_ButtonClick(QAction *Button)
         pasos = {[&] {
             cuentaDelPanel();
             if (!lModifica) {
-                platform::MsgBox(QStringLiteral("Para asignar datos adicionales a esta cuenta debe "
-                                                "primero grabarla"),
-                                 platform::vbCritical, QStringLiteral("Aviso al Operador!!!"));
+                platform::MsgBox(
+                    QStringLiteral("Para asignar datos adicionales a esta cuenta debe "
+                                   "primero grabarla"),
+                    platform::vbCritical, QStringLiteral("Aviso al Operador!!!"));
                 return;
             }
             if (!startup::gCuentaActual.trimmed().isEmpty())
