@@ -2,6 +2,7 @@
 // program removing the same rows with one DELETE per table in one transaction, on a fresh
 // copy of the company each time (copies untimed). "x_raw" compares the two.
 #include "LargeCompany.h"
+#include "SinVentanas.h"
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using reloj = std::chrono::steady_clock;
-
-class SinDialogos final : public platform::DialogService {
-public:
-    int msgBox(const QString &, int, const QString &) override { return platform::vbOK; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    int execModal(QDialog &, const QString &) override { return 0; }
-};
 
 const QString kCopia = QStringLiteral("PURGA");
 
@@ -96,7 +87,7 @@ double purgaCruda()
 
 void BM_Depuracion(benchmark::State &state)
 {
-    static SinDialogos dialogos;
+    static bench::SinVentanas dialogos;
     platform::setDialogService(&dialogos);
     const int cuentas = int(state.range(0));
     double capa = 0, crudo = 0;

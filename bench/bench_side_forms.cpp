@@ -4,6 +4,7 @@
 //   widget expanded in a plain loop;
 // - the VAT-book list loading every postable account against reading the same rows with
 //   SQLite into the same list model.
+#include "ConexionPrincipal.h"
 #include "LargeCompany.h"
 
 #include "ado/Ado.h"
@@ -34,35 +35,9 @@ double segundos(reloj::time_point desde)
     return std::chrono::duration<double>(reloj::now() - desde).count();
 }
 
-class SinDialogos final : public platform::DialogService {
-public:
-    int msgBox(const QString &, int, const QString &) override { return platform::vbOK; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    int execModal(QDialog &, const QString &) override { return 0; }
-};
-
-void abreEmpresa(int cuentas)
-{
-    static SinDialogos dialogos;
-    platform::setDialogService(&dialogos);
-    const QString empresa = bench::largeCompany(cuentas);
-    data::DB_Dll &db = data::gDB();
-    if (db.gConnString == ado::EmbeddedStore::connectionString(empresa))
-        return;
-    auto cn = std::make_unique<ado::Connection>();
-    cn->Open(ado::EmbeddedStore::connectionString(empresa));
-    db.setgCnn(std::move(cn));
-    db.gConnString = ado::EmbeddedStore::connectionString(empresa);
-    db.gEsAdmin = true;
-    startup::InvalidaCacheCfg();
-}
-
 void BM_TreeCuentasExpand(benchmark::State &state)
 {
-    abreEmpresa(int(state.range(0)));
+    bench::abreConexionPrincipal(int(state.range(0)));
     side_forms::FrmTreeCuentas w;
     rules::KXDLL kx;
     kx.ArmarTreeVAutomatico(*w.TreeV);
@@ -94,7 +69,7 @@ void BM_TreeCuentasExpand(benchmark::State &state)
 void BM_LibrosIvaCarga(benchmark::State &state)
 {
     const int cuentas = int(state.range(0));
-    abreEmpresa(cuentas);
+    bench::abreConexionPrincipal(cuentas);
     sqlite3 *h = bench::openRaw(cuentas);
     side_forms::Frm_LibrosIva w;
     side_forms::ListaMarcable crudo;
