@@ -23,14 +23,28 @@ const QString kDesdeAmplio = QStringLiteral("01/01/1900");
 
 Depuracion::Depuracion(data::DB_Dll &db) : m_db(db) {}
 
-bool Depuracion::ejecuta(const QString &sql)
+bool Depuracion::ejecuta(const QString &sql, ado::Recordset *filas)
+{
+    try {
+        ado::Recordset rs = m_db.gCnn().Execute(sql);
+        if (filas)
+            *filas = std::move(rs);
+        return true;
+    } catch (const platform::VbError &e) {
+        m_error = e.Description;
+        qCWarning(lcSideForms) << "purge statement refused:" << m_error;
+        return false;
+    }
+}
+
+bool Depuracion::transaccion(const QString &sql)
 {
     m_db.EjecutaConsultaSQL(sql);
     const ado::Errors &errores = m_db.gCnn().errors();
     if (errores.Count() == 0)
         return true;
     m_error = errores.Item(0).Description;
-    qCWarning(lcSideForms) << "purge statement refused:" << m_error;
+    qCWarning(lcSideForms) << sql << "refused:" << m_error;
     return false;
 }
 
@@ -40,8 +54,24 @@ void Depuracion::pausa()
         entreLotes();
 }
 
-std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QString &corte)
+std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QDate &corte)
 {
+    // One reading of the day for every step: the statements compare with it in the one form
+    // every engine reads alike, the settings keep it with its four-digit year.
+    m_fecha = suite::utilGeneral().FechaSQL(corte);
+    m_fechaTexto = corte.toString(QStringLiteral("dd/MM/yyyy"));
+    m_error.clear();
+
+    // Told before the transaction begins: a box that waits for the user while the purge
+    // holds the write lock would stop every other workstation.
+    m_haySI = m_db.ExisteEnTabla(QStringLiteral("V_TA_CPTE"), QStringLiteral("SI"),
+                                 QStringLiteral("Codigo"));
+    if (!m_haySI)
+        platform::MsgBox(
+            QStringLiteral("DEBE DAR DE ALTA EN TABLA DE COMPROBANTES EL CODIGO SI PARA SALDO "
+                           "INICIAL..."),
+            platform::vbOKOnly);
+
     struct Paso {
         const char *nombre;
         std::function<bool()> corre;
@@ -51,29 +81,28 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QString &corte)
                               QStringLiteral("IDCOMPROBANTE")};
     // Each table chosen through another's date goes before that table.
     const Paso pasos[] = {
-        {"DepuraAplicaciones", [&] { return DepuraAplicaciones(corte); }},
-        {"DepuraAsientos", [&] { return DepuraAsientos(corte); }},
-        {"DepuraStock", [&] { return DepuraStock(corte); }},
+        {"DepuraAplicaciones", [&] { return DepuraAplicaciones(); }},
+        {"DepuraAsientosCCosto", [&] { return DepuraAsientosCCosto(); }},
+        {"DepuraAsientos", [&] { return DepuraAsientos(); }},
+        {"DepuraStock", [&] { return DepuraStock(comprobanteSI()); }},
         {"DepuraVCpteInsumos",
-         [&] { return DepuraVoucher("V_MV_CPTEINSUMOS", "V_MV_CPTE", ventas, corte); }},
+         [&] { return DepuraVoucher("V_MV_CPTEINSUMOS", "V_MV_CPTE", ventas); }},
         {"DepuraVCpteObserv",
-         [&] { return DepuraVoucher("V_MV_CPTE_OBSERV", "V_MV_CPTE", ventas, corte); }},
+         [&] { return DepuraVoucher("V_MV_CPTE_OBSERV", "V_MV_CPTE", ventas); }},
         {"DepuraVCpteTareas",
-         [&] { return DepuraVoucher("V_MV_CPTETAREAS", "V_MV_CPTE", ventas, corte); }},
-        {"DepuraVCpteDoc",
-         [&] { return DepuraVoucher("V_MV_CPTEDOC", "V_MV_CPTE", ventas, corte); }},
-        {"DepuraVCpte", [&] { return DepuraVoucher("V_MV_CPTE", nullptr, {}, corte); }},
+         [&] { return DepuraVoucher("V_MV_CPTETAREAS", "V_MV_CPTE", ventas); }},
+        {"DepuraVCpteDoc", [&] { return DepuraVoucher("V_MV_CPTEDOC", "V_MV_CPTE", ventas); }},
+        {"DepuraVCpte", [&] { return DepuraVoucher("V_MV_CPTE", nullptr, {}); }},
         {"DepuraCCpteInsumos",
-         [&] { return DepuraVoucher("C_MV_CPTEINSUMOS", "C_MV_CPTE", compras, corte); }},
+         [&] { return DepuraVoucher("C_MV_CPTEINSUMOS", "C_MV_CPTE", compras); }},
         {"DepuraCCpteObserv",
-         [&] { return DepuraVoucher("C_MV_CPTE_OBSERV", "C_MV_CPTE", compras, corte); }},
+         [&] { return DepuraVoucher("C_MV_CPTE_OBSERV", "C_MV_CPTE", compras); }},
         {"DepuraCCpteTareas",
-         [&] { return DepuraVoucher("C_MV_CPTETAREAS", "C_MV_CPTE", compras, corte); }},
-        {"DepuraCCpte", [&] { return DepuraVoucher("C_MV_CPTE", nullptr, {}, corte); }},
+         [&] { return DepuraVoucher("C_MV_CPTETAREAS", "C_MV_CPTE", compras); }},
+        {"DepuraCCpte", [&] { return DepuraVoucher("C_MV_CPTE", nullptr, {}); }},
     };
 
-    m_error.clear();
-    if (!ejecuta(QStringLiteral("BEGIN TRANSACTION")))
+    if (!transaccion(QStringLiteral("BEGIN TRANSACTION")))
         return Fallo{QStringLiteral("BEGIN TRANSACTION"), m_error};
     for (const Paso &paso : pasos) {
         bool ok = false;
@@ -85,14 +114,14 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QString &corte)
         }
         if (!ok) {
             const Fallo fallo{QString::fromLatin1(paso.nombre), m_error};
-            if (!ejecuta(QStringLiteral("ROLLBACK TRANSACTION")))
+            if (!transaccion(QStringLiteral("ROLLBACK TRANSACTION")))
                 qCCritical(lcSideForms) << "purge rollback refused:" << m_error;
             return fallo;
         }
     }
-    if (!ejecuta(QStringLiteral("COMMIT TRANSACTION"))) {
+    if (!transaccion(QStringLiteral("COMMIT TRANSACTION"))) {
         const Fallo fallo{QStringLiteral("COMMIT TRANSACTION"), m_error};
-        ejecuta(QStringLiteral("ROLLBACK TRANSACTION"));
+        transaccion(QStringLiteral("ROLLBACK TRANSACTION"));
         return fallo;
     }
     return std::nullopt;
@@ -108,7 +137,7 @@ bool Depuracion::porLotes(const QString &pasada, const QString &final)
     return ejecuta(final);
 }
 
-bool Depuracion::DepuraAplicaciones(const QString &corte)
+bool Depuracion::DepuraAplicaciones()
 {
     const QString cuerpo =
         QStringLiteral(
@@ -117,88 +146,102 @@ bool Depuracion::DepuraAplicaciones(const QString &corte)
             "MV_ASIENTOS.SUCURSAL = MV_APLICACION.SUCURSAL AND "
             "MV_ASIENTOS.NUMERO = MV_APLICACION.NUMERO AND MV_ASIENTOS.Letra = "
             "MV_APLICACION.Letra "
-            "WHERE MV_ASIENTOS.FECHA <= %1) AS T1 WHERE T1.ID = MV_APLICACION.ID")
-            .arg(data::quotedLiteral(corte));
+            "WHERE MV_ASIENTOS.FECHA <= ")
+        + m_fecha + QStringLiteral(") AS T1 WHERE T1.ID = MV_APLICACION.ID");
     return porLotes(QStringLiteral("DELETE MV_APLICACION FROM (SELECT TOP 5 PERCENT ") + cuerpo,
                     QStringLiteral("DELETE MV_APLICACION FROM (SELECT ") + cuerpo);
 }
 
-bool Depuracion::valorConfiguracion(const QString &clave, QString &valor)
+bool Depuracion::DepuraAsientosCCosto()
+{
+    // The cost-centre split of a journal line goes with the line: chosen through the line's
+    // date, so it runs before the journal lines themselves.
+    return ejecuta(
+        QStringLiteral("DELETE MV_ASIENTOSCCOSTO WHERE EXISTS (SELECT 1 FROM MV_ASIENTOS "
+                       "WHERE MV_ASIENTOS.PERIODO = MV_ASIENTOSCCOSTO.PERIODO AND "
+                       "MV_ASIENTOS.MES_OPERATIVO = MV_ASIENTOSCCOSTO.MES_OPERATIVO AND "
+                       "MV_ASIENTOS.[NUMERO ASIENTO] = MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND "
+                       "MV_ASIENTOS.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
+                       "MV_ASIENTOS.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND "
+                       "MV_ASIENTOS.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG AND "
+                       "MV_ASIENTOS.FECHA <= ")
+        + m_fecha + QLatin1Char(')'));
+}
+
+bool Depuracion::valorConfiguracion(const QString &clave, std::optional<QString> &valor)
 {
     ado::Recordset rs;
-    m_db.AbrirRecordset(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION "
-                                       "WHERE RTRIM(LTRIM(CLAVE)) = %1")
-                            .arg(data::quotedLiteral(clave)),
-                        rs);
-    if (rs.State() != ado::adStateOpen || rs.EOF_())
+    if (!ejecuta(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE RTRIM(LTRIM(CLAVE)) = ")
+                     + data::quotedLiteral(clave),
+                 &rs))
         return false;
-    valor = rs.Fields(0).Value().toString();
+    valor.reset();
+    if (rs.State() == ado::adStateOpen && !rs.EOF_())
+        valor = rs.Fields(0).Value().toString();
     return true;
 }
 
 bool Depuracion::fijaConfiguracion(const QString &clave, const QString &valor)
 {
-    return ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 "
-                                  "WHERE RTRIM(LTRIM(CLAVE)) = %2")
-                       .arg(data::quotedLiteral(valor), data::quotedLiteral(clave)));
+    return ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = ")
+                   + data::quotedLiteral(valor) + QStringLiteral(" WHERE RTRIM(LTRIM(CLAVE)) = ")
+                   + data::quotedLiteral(clave));
 }
 
-bool Depuracion::DepuraAsientos(const QString &corte)
+bool Depuracion::DepuraAsientos()
 {
     // The operative range is widened only inside the run's transaction: a failure or a
     // killed program can never leave it open on closed periods.
-    QString desde, hasta;
-    const bool hayDesde = valorConfiguracion(QStringLiteral("fechaoperdesde"), desde);
-    const bool hayHasta = valorConfiguracion(QStringLiteral("fechaoperhasta"), hasta);
-    if ((hayDesde && !fijaConfiguracion(QStringLiteral("fechaoperdesde"), kDesdeAmplio))
-        || (hayHasta && !fijaConfiguracion(QStringLiteral("fechaoperhasta"), corte)))
+    // A missing key is neither created nor restored.
+    std::optional<QString> desde, hasta;
+    if (!valorConfiguracion(QStringLiteral("fechaoperdesde"), desde)
+        || !valorConfiguracion(QStringLiteral("fechaoperhasta"), hasta)
+        || (desde && !fijaConfiguracion(QStringLiteral("fechaoperdesde"), kDesdeAmplio))
+        || (hasta && !fijaConfiguracion(QStringLiteral("fechaoperhasta"), m_fechaTexto)))
         return false;
 
     ado::Recordset rs;
-    m_db.AbrirRecordset(QStringLiteral("select count(fecha) as registros from mv_asientos "
-                                       "where FECHA <= %1")
-                            .arg(data::quotedLiteral(corte)),
-                        rs);
-    if (m_db.gCnn().errors().Count() > 0) {
-        m_error = m_db.gCnn().errors().Item(0).Description;
+    if (!ejecuta(QStringLiteral("select count(fecha) as registros from mv_asientos "
+                                "where FECHA <= ")
+                     + m_fecha,
+                 &rs))
         return false;
-    }
     const long long registros =
         rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value().toLongLong() : 0;
-    m_db.CierraRecordset(rs);
-    const long long n = registros / 10;
+    rs.Close();
+    const QString n = QString::number(registros / 10);
     for (int i = 1; i <= 10; ++i) {
         const bool ok = ejecuta(
-            QStringLiteral(
-                "DELETE mv_asientos from (select TOP %1 * from MV_ASIENTOS WHERE FECHA <= %2) "
-                "as mv_T1 where mv_asientos.Cuenta = mv_t1.cuenta and "
+            QStringLiteral("DELETE mv_asientos from (select TOP ") + n
+            + QStringLiteral(" * from MV_ASIENTOS WHERE FECHA <= ") + m_fecha
+            + QStringLiteral(
+                ") as mv_T1 where mv_asientos.Cuenta = mv_t1.cuenta and "
                 "mv_asientos.Secuencia = mv_t1.Secuencia and "
                 "mv_asientos.Mes_operativo = mv_t1.mes_operativo and "
                 "mv_asientos.[NUMERO ASIENTO]= MV_T1.[NUMERO ASIENTO] AND "
-                "MV_ASIENTOS.PERIODO = MV_T1.PERIODO AND MV_ASIENTOS.TIPO_REG = MV_T1.TIPO_REG")
-                .arg(n)
-                .arg(data::quotedLiteral(corte)));
+                "MV_ASIENTOS.PERIODO = MV_T1.PERIODO AND MV_ASIENTOS.TIPO_REG = MV_T1.TIPO_REG"));
         if (progresoAsientos)
             progresoAsientos(i);
         if (!ok)
             return false;
         pausa();
     }
-    if (!ejecuta(QStringLiteral("DELETE MV_ASIENTOS WHERE FECHA <= %1")
-                     .arg(data::quotedLiteral(corte))))
+    if (!ejecuta(QStringLiteral("DELETE MV_ASIENTOS WHERE FECHA <= ") + m_fecha))
         return false;
 
     // The purge is recorded with its cut-off date.
-    QString anterior;
-    const bool ok = valorConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), anterior)
-        ? fijaConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), corte)
+    std::optional<QString> anterior;
+    if (!valorConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), anterior))
+        return false;
+    const bool ok = anterior
+        ? fijaConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), m_fechaTexto)
         : ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, CLAVE, VALOR) "
-                                 "VALUES ('DATOS', 'FECHAULTIMADEPURACION', %1)")
-                      .arg(data::quotedLiteral(corte)));
+                                 "VALUES ('DATOS', 'FECHAULTIMADEPURACION', ")
+                  + data::quotedLiteral(m_fechaTexto) + QLatin1Char(')'));
     if (!ok)
         return false;
-    return (!hayDesde || fijaConfiguracion(QStringLiteral("fechaoperdesde"), desde))
-        && (!hayHasta || fijaConfiguracion(QStringLiteral("fechaoperhasta"), hasta));
+    return (!desde || fijaConfiguracion(QStringLiteral("fechaoperdesde"), *desde))
+        && (!hasta || fijaConfiguracion(QStringLiteral("fechaoperhasta"), *hasta));
 }
 
 QString Depuracion::SiguienteComprobanteSI(const QString &mayor)
@@ -210,27 +253,24 @@ QString Depuracion::SiguienteComprobanteSI(const QString &mayor)
         + mayor.mid(12, 1);
 }
 
-bool Depuracion::DepuraStock(const QString &corte)
+QString Depuracion::comprobanteSI()
+{
+    if (!m_haySI)
+        return QString();
+    ado::Recordset rs;
+    if (!ejecuta(QStringLiteral("SELECT MAX(IDCOMPROBANTE) AS IDCOMPROBANTE FROM V_MV_STOCK "
+                                "WHERE TC = 'SI'"),
+                 &rs))
+        throw platform::VbError(0, m_error, QStringLiteral("DepuraStock"));
+    const QString mayor = rs.State() == ado::adStateOpen && !rs.EOF_()
+        ? suite::utilGeneral().ValorNoNulo(rs.Fields(0).Value()).toString()
+        : QString();
+    return SiguienteComprobanteSI(mayor);
+}
+
+bool Depuracion::DepuraStock(const QString &comprobante)
 {
     suite::UtilGeneral &util = suite::utilGeneral();
-    QString comprobante;
-    if (!m_db.ExisteEnTabla(QStringLiteral("V_TA_CPTE"), QStringLiteral("SI"),
-                            QStringLiteral("Codigo"))) {
-        platform::MsgBox(
-            QStringLiteral("DEBE DAR DE ALTA EN TABLA DE COMPROBANTES EL CODIGO SI PARA SALDO "
-                           "INICIAL..."),
-            platform::vbOKOnly);
-    } else {
-        ado::Recordset rs;
-        m_db.AbrirRecordset(QStringLiteral("SELECT MAX(IDCOMPROBANTE) AS IDCOMPROBANTE FROM "
-                                           "V_MV_STOCK WHERE TC = 'SI'"),
-                            rs);
-        const QString mayor = rs.State() == ado::adStateOpen && !rs.EOF_()
-            ? util.ValorNoNulo(rs.Fields(0).Value()).toString()
-            : QString();
-        comprobante = SiguienteComprobanteSI(mayor);
-    }
-
     suite::VentanaProgreso &progreso = suite::ventanaProgreso();
     bool cancelado = false;
     progreso.IniciaProgreso(QStringLiteral("Depurando Movimientos de Stock..."), false);
@@ -242,20 +282,16 @@ bool Depuracion::DepuraStock(const QString &corte)
         ~Cierra() { p.CierraProgreso(); }
     } cierra{progreso};
 
-    const QString fecha = util.FechaSQL(corte);
     ado::Recordset saldos;
-    m_db.AbrirRecordset(
-        QStringLiteral("SELECT IDArticulo, SUM(Cantidad) AS SALDOCANTIDAD, SUM(CantidadUD) AS "
-                       "SALDOCANTIDADUD, IDUnidad, IdDeposito , IdPosicion, NroSerie, "
-                       "NroLote,Descripcion From V_MV_Stock WHERE (FECHA <= %1) AND "
-                       "(Anulado = 0) GROUP BY IDArticulo, IDUnidad, IdDeposito, IdPosicion, "
-                       "NroSerie, NroLote,Descripcion")
-            .arg(fecha),
-        saldos);
-    if (m_db.gCnn().errors().Count() > 0) {
-        m_error = m_db.gCnn().errors().Item(0).Description;
+    if (!ejecuta(
+            QStringLiteral("SELECT IDArticulo, SUM(Cantidad) AS SALDOCANTIDAD, SUM(CantidadUD) AS "
+                           "SALDOCANTIDADUD, IDUnidad, IdDeposito , IdPosicion, NroSerie, "
+                           "NroLote,Descripcion From V_MV_Stock WHERE (FECHA <= ")
+                + m_fecha
+                + QStringLiteral(") AND (Anulado = 0) GROUP BY IDArticulo, IDUnidad, IdDeposito, "
+                                 "IdPosicion, NroSerie, NroLote,Descripcion"),
+            &saldos))
         return false;
-    }
     if (saldos.State() != ado::adStateOpen || saldos.EOF_())
         return true;
 
@@ -274,7 +310,7 @@ bool Depuracion::DepuraStock(const QString &corte)
         const QStringList valores{QStringLiteral("'SI'"),
                                   data::quotedLiteral(comprobante),
                                   QString::number(secuencia),
-                                  data::quotedLiteral(corte),
+                                  m_fecha,
                                   texto("IDArticulo"),
                                   texto("Descripcion"),
                                   texto("IDUnidad"),
@@ -309,13 +345,13 @@ bool Depuracion::DepuraStock(const QString &corte)
                                QStringLiteral("Este proceso puede demorar unos minutos, por "
                                               "favor sea pasciente..."),
                                QString());
-    return ejecuta(QStringLiteral("Delete v_mv_stock where fecha <= %1 AND "
-                                  "(ISNULL(TC, '') <> 'SI' OR ISNULL(IDCOMPROBANTE, '') <> %2)")
-                       .arg(fecha, data::quotedLiteral(comprobante)));
+    return ejecuta(QStringLiteral("Delete v_mv_stock where fecha <= ") + m_fecha
+                   + QStringLiteral(" AND (ISNULL(TC, '') <> 'SI' OR ISNULL(IDCOMPROBANTE, '') "
+                                    "<> ")
+                   + data::quotedLiteral(comprobante) + QLatin1Char(')'));
 }
 
-bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QStringList &atadura,
-                               const QString &corte)
+bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QStringList &atadura)
 {
     const QString t = QLatin1String(tabla);
     QString origen;
@@ -326,14 +362,15 @@ bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QS
             on << t + QLatin1Char('.') + c + QStringLiteral(" = ") + h + QLatin1Char('.') + c;
         origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" INNER JOIN ") + h
             + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE ")
-            + h + QStringLiteral(".FECHA <= ") + data::quotedLiteral(corte);
+            + h + QStringLiteral(".FECHA <= ") + m_fecha;
     } else {
-        origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" WHERE FECHA <= ")
-            + data::quotedLiteral(corte);
+        origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" WHERE FECHA <= ") + m_fecha;
     }
     const QString cola = QStringLiteral(") AS T1 WHERE T1.ID = ") + t + QStringLiteral(".ID");
-    return porLotes(QStringLiteral("DELETE %1 FROM (SELECT TOP 5 PERCENT ").arg(t) + origen + cola,
-                    QStringLiteral("DELETE %1 FROM (SELECT ").arg(t) + origen + cola);
+    return porLotes(QStringLiteral("DELETE ") + t + QStringLiteral(" FROM (SELECT TOP 5 PERCENT ")
+                        + origen + cola,
+                    QStringLiteral("DELETE ") + t + QStringLiteral(" FROM (SELECT ") + origen
+                        + cola);
 }
 
 } // namespace side_forms

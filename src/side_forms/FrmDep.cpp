@@ -42,9 +42,15 @@ void colorFondo(QWidget *w, const QColor &color)
     w->setPalette(p);
 }
 
-bool esFecha(const QString &texto)
+// The one reading of a typed date, shared by the field check, the start check and the run.
+std::optional<QDate> fechaTecleada(const QString &texto)
 {
-    return !texto.isEmpty() && platform::DateTimeFromText(texto).has_value();
+    return texto.isEmpty() ? std::nullopt : platform::DateFromText(texto);
+}
+
+QString fechaCompleta(const QDate &fecha)
+{
+    return fecha.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -260,9 +266,7 @@ void FrmDep::ValidaCampo(QWidget *control)
                                  .ValorNoNulo(fila.Fields(QStringLiteral("Descripcion")).Value())
                                  .toString()
                              + QStringLiteral("  (Fecha Fin del Ejercicio: ")
-                             + (hasta.isNull()
-                                    ? QString()
-                                    : hasta.toDate().toString(QStringLiteral("dd/MM/yyyy")))
+                             + (hasta.isNull() ? QString() : fechaCompleta(hasta.toDate()))
                              + QLatin1Char(')'));
             const QVariant cerrado = fila.Fields(QStringLiteral("Cerrado")).Value();
             if (!cerrado.isNull() && !cerrado.toBool())
@@ -273,7 +277,7 @@ void FrmDep::ValidaCampo(QWidget *control)
                                          "depurar");
         }
     } else if (campo == QLatin1String("fecha")) {
-        if (!esFecha(valor))
+        if (!fechaTecleada(valor))
             rechazo = QStringLiteral("Debe ingresar una fecha válida!!!");
     }
     if (!rechazo.isEmpty()) {
@@ -282,9 +286,9 @@ void FrmDep::ValidaCampo(QWidget *control)
     }
 }
 
-bool FrmDep::ValidaDatos()
+std::optional<QDate> FrmDep::ValidaDatos()
 {
-    bool resultado = false;
+    std::optional<QDate> resultado;
     platform::RunSteps(
         {[&] {
             if (PorEjercicio && txtFields->currentText().trimmed().isEmpty()) {
@@ -299,18 +303,23 @@ bool FrmDep::ValidaDatos()
                     txtFields->setFocus();
                     return;
                 }
-            } else if (!esFecha(txtFecha->text().trimmed())) {
+            } else if (!fechaTecleada(txtFecha->text().trimmed())) {
                 platform::MsgBox(QStringLiteral("Debe informar una fecha válida hasta donde "
                                                 "quiere depurar!!!"),
                                  platform::vbOKOnly);
                 txtFecha->setFocus();
                 return;
             }
+            const std::optional<QDate> corte = ObtieneFechaHasta(txtFields->currentText());
+            if (!corte)
+                return;
+            // The day is shown in full, so the user confirms exactly the day the run uses.
             const QString cr = QStringLiteral("\r");
             const QString texto =
                 QStringLiteral("Se eliminarán físicamente los registros correspondientes al "
                                "ejercicio seleccionado.")
-                + cr + cr
+                + cr + QStringLiteral("Se depurarán los movimientos hasta el ")
+                + fechaCompleta(*corte) + QStringLiteral(" inclusive.") + cr + cr
                 + QStringLiteral("Antes de realizar este proceso es recomendable realizar una "
                                  "copia de resguardo de la")
                 + cr + QString(17, QLatin1Char(' '))
@@ -320,7 +329,7 @@ bool FrmDep::ValidaDatos()
                 + QString(24, QLatin1Char(' ')) + cr;
             if (platform::MsgBox(texto, platform::vbInformation | platform::vbYesNo, kAviso)
                 == platform::vbYes) {
-                resultado = true;
+                resultado = corte;
             } else {
                 platform::MsgBox(QStringLiteral("Depuración Cancelada!!!"),
                                  platform::vbInformation | platform::vbOKOnly, kAviso);
@@ -333,20 +342,20 @@ bool FrmDep::ValidaDatos()
     return resultado;
 }
 
-QString FrmDep::ObtieneFechaHasta(const QString &ejercicio)
+std::optional<QDate> FrmDep::ObtieneFechaHasta(const QString &ejercicio)
 {
     if (!PorEjercicio)
-        return txtFecha->text().trimmed();
+        return fechaTecleada(txtFecha->text().trimmed());
     ado::Recordset rs;
     data::DB_Dll &db = data::gDB();
     db.AbrirRecordset(QStringLiteral("SELECT * FROM MV_EJERCICIOS WHERE CONVERT(INT,PERIODO) = ")
                           + QString::number(ejercicio.trimmed().toInt()),
                       rs, nullptr, 2, 3);
-    QString corte;
+    std::optional<QDate> corte;
     if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-        const QVariant hasta = rs.Fields(QStringLiteral("fecha hasta")).Value();
-        if (!hasta.isNull())
-            corte = hasta.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const QDate hasta = rs.Fields(QStringLiteral("fecha hasta")).Value().toDate();
+        if (hasta.isValid())
+            corte = hasta;
     }
     db.CierraRecordset(rs);
     return corte;
@@ -363,10 +372,8 @@ void FrmDep::CmdAceptar_Click()
                          platform::vbCritical | platform::vbOKOnly, kAviso);
         return;
     }
-    if (!ValidaDatos())
-        return;
-    const QString corte = ObtieneFechaHasta(txtFields->currentText());
-    if (corte.isEmpty())
+    const std::optional<QDate> corte = ValidaDatos();
+    if (!corte)
         return;
 
     m_corriendo = true;
@@ -376,7 +383,7 @@ void FrmDep::CmdAceptar_Click()
     Depuracion depuracion(data::gDB());
     depuracion.progresoAsientos = [this](int valor) { PBDepurar->setValue(valor); };
     depuracion.entreLotes = [] { platform::DoEvents(); };
-    const auto fallo = depuracion.Ejecuta(corte);
+    const auto fallo = depuracion.Ejecuta(*corte);
     ImgBasura->setVisible(false);
     // Settings read before the run may have been changed by it.
     startup::InvalidaCacheCfg();

@@ -5,7 +5,10 @@
 
 #include "Ventana.h"
 
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -45,8 +48,10 @@ protected:
 private:
     void Form_Load();
     void ValidaCampo(QWidget *control);
-    bool ValidaDatos();
-    QString ObtieneFechaHasta(const QString &ejercicio);
+    // The cut-off day once checked and confirmed; nothing when the run must not start.
+    std::optional<QDate> ValidaDatos();
+    // The cut-off day: the chosen year's end, or the typed date read once.
+    std::optional<QDate> ObtieneFechaHasta(const QString &ejercicio);
     void CmdAceptar_Click();
 
     // A run is under way: the buttons and the close box wait for it.

@@ -97,6 +97,18 @@ QStringList datosEmpresa(bool conCierre = true)
     s += linea(2, 1, 1, "3101", 3, "01/01/2024", "H", 100.10, "", "");
     s += linea(2, 2, 2, "1101", 1, "10/02/2024", "D", 7.5, "  FA", "00000005");
     s += linea(2, 2, 2, "4101", 2, "10/02/2024", "H", 7.5, "  FA", "00000005");
+    // The cost-centre split of a 2023 line, of the 2023 closing entry and of a 2024 line.
+    const QString ccCols = QStringLiteral("PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, "
+                                          "SECUENCIA, CCOSTO, TIPO_REG, FECHA, [DEBE-HABER], "
+                                          "IMPORTE");
+    s += ins("MV_ASIENTOSCCOSTO", ccCols,
+             "'1', 3, 1, '4101', 2, '   1', '', '15/03/2023', 'H', 60");
+    s += ins("MV_ASIENTOSCCOSTO", ccCols,
+             "'1', 3, 1, '4101', 2, '   2', '', '15/03/2023', 'H', 40.1");
+    s += ins("MV_ASIENTOSCCOSTO", ccCols,
+             "'1', 12, 9, '4101', 1, '   1', '', '31/12/2023', 'D', 100.1");
+    s += ins("MV_ASIENTOSCCOSTO", ccCols,
+             "'2', 2, 2, '4101', 2, '   1', '', '10/02/2024', 'H', 7.5");
     // Applications: one tied to a 2023 voucher, one to a 2024 voucher.
     s += ins("MV_APLICACION", "CUENTA, TC, SUCURSAL, NUMERO, LETRA, IMPORTE",
              "'1101', '  FA', '0001', '00000001', 'A', 100.10");
@@ -132,10 +144,15 @@ QStringList datosEmpresa(bool conCierre = true)
     return {s};
 }
 
-const QStringList kTablas{
-    "MV_ASIENTOS",     "MV_APLICACION",    "V_MV_STOCK",      "V_MV_CPTE", "V_MV_CPTEINSUMOS",
-    "V_MV_CPTETAREAS", "V_MV_CPTE_OBSERV", "V_MV_CPTEDOC",    "C_MV_CPTE", "C_MV_CPTEINSUMOS",
-    "C_MV_CPTETAREAS", "C_MV_CPTE_OBSERV", "TA_CONFIGURACION"};
+const QStringList kTablas{"MV_ASIENTOS",      "MV_APLICACION",    "V_MV_STOCK",
+                          "V_MV_CPTE",        "V_MV_CPTEINSUMOS", "V_MV_CPTETAREAS",
+                          "V_MV_CPTE_OBSERV", "V_MV_CPTEDOC",     "C_MV_CPTE",
+                          "C_MV_CPTEINSUMOS", "C_MV_CPTETAREAS",  "C_MV_CPTE_OBSERV",
+                          "TA_CONFIGURACION", "MV_ASIENTOSCCOSTO"};
+
+// The tables whose rows the purge chooses by their own date.
+const char *const kFechadas[] = {"MV_ASIENTOS", "MV_ASIENTOSCCOSTO", "V_MV_STOCK", "V_MV_CPTE",
+                                 "C_MV_CPTE"};
 
 // Reads the company through a connection of its own, so the purge's transaction is seen
 // only once committed; values are written in one form whatever the engine returns.
@@ -146,6 +163,8 @@ public:
     {
         m_raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lector"));
         m_raw.setDatabaseName(archivo);
+        // A write that finds the company locked fails at once instead of waiting.
+        m_raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
         QVERIFY(m_raw.open());
     }
     ~Lector()
@@ -196,6 +215,30 @@ public:
             "SELECT IDARTICULO, IdDeposito, ISNULL(NroLote,''), ISNULL(NroSerie,''), "
             "SUM(CANTIDAD) FROM V_MV_STOCK WHERE Anulado = 0 GROUP BY IDARTICULO, IdDeposito, "
             "ISNULL(NroLote,''), ISNULL(NroSerie,'') HAVING SUM(CANTIDAD) <> 0"));
+    }
+    // The rows dated after a day, in every table chosen by its own date.
+    QStringList despuesDe(const QString &dia)
+    {
+        QStringList out;
+        for (const char *t : kFechadas)
+            out << QLatin1String(t) + QLatin1Char(':')
+                    + filas(QStringLiteral("SELECT * FROM %1 WHERE FECHA > '%2'")
+                                .arg(QLatin1String(t), dia))
+                          .join(QLatin1Char(';'));
+        return out;
+    }
+    // How many rows up to a day are left in those tables, opening balances aside.
+    int hastaEl(const QString &dia)
+    {
+        int n = 0;
+        for (const char *t : kFechadas)
+            n += filas(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FECHA <= '%2'%3")
+                           .arg(QLatin1String(t), dia,
+                                qstrcmp(t, "V_MV_STOCK") == 0 ? QStringLiteral(" AND TC <> 'SI'")
+                                                              : QString()))
+                     .value(0)
+                     .toInt();
+        return n;
     }
     // Every row dated after the cut-off, in every dated table.
     QStringList posteriores()
@@ -258,6 +301,45 @@ void eligeEjercicio(FrmDep &w, const QString &anio)
     QTest::keyClicks(w.txtFields->lineEdit(), anio);
 }
 
+// Answers the boxes from the script and, while each one waits for the user, writes to the
+// company through a connection of its own: no box may keep the company locked.
+class EscribeMientrasEspera final : public platform::DialogService {
+public:
+    EscribeMientrasEspera(testsupport::ScriptedDialogs &script, Lector &otra)
+        : m_script(script), m_otra(otra)
+    {
+        platform::setDialogService(this);
+    }
+    ~EscribeMientrasEspera() override { platform::setDialogService(&m_script); }
+
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        ++m_cajas;
+        if (!m_otra.ejecuta(
+                QStringLiteral("UPDATE TA_USUARIOS SET Administrador = Administrador")))
+            bloqueadas << prompt.simplified().left(40);
+        return m_script.msgBox(prompt, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        return m_script.inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        return m_script.execModal(dialog, name);
+    }
+
+    // The boxes during which the other connection could not write.
+    QStringList bloqueadas;
+    int cajas() const { return m_cajas; }
+
+private:
+    testsupport::ScriptedDialogs &m_script;
+    Lector &m_otra;
+    int m_cajas = 0;
+};
+
 const QString kConfirmacion = QStringLiteral("¿Realmente desea ejecutar este proceso?");
 const QString kExito = QStringLiteral("El proceso finalizó con éxito!!!");
 
@@ -266,6 +348,19 @@ const QString kExito = QStringLiteral("El proceso finalizó con éxito!!!");
 class TstDepuracion : public QObject {
     Q_OBJECT
 private slots:
+    // A test that stopped half-way leaves no window for the next one.
+    void cleanup()
+    {
+        if (FrmDep::existe()) {
+            testsupport::TestEnv entorno; // closing ends the program: a throw, not an exit
+            try {
+                FrmDep::instancia().close();
+            } catch (const platform::ProgramEnded &) {
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void purgeKeepsWhatItWasNotAskedToRemove()
     {
         Empresa empresa;
@@ -299,6 +394,9 @@ private slots:
         QCOMPARE(lector.filas("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA <= '31/12/2023'"),
                  QStringList{"0"});
         QCOMPARE(lector.filas("SELECT IMPORTE FROM MV_APLICACION"), QStringList{"7.5000"});
+        // The cost-centre split went with its journal lines.
+        QCOMPARE(lector.filas("SELECT PERIODO, CUENTA, SECUENCIA, IMPORTE FROM MV_ASIENTOSCCOSTO"),
+                 QStringList{"2|4101|2|7.5000"});
         // The opening balances carry warehouse, lot and serial, under the first voucher.
         QCOMPARE(lector.filas("SELECT IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, "
                               "IdDeposito, ISNULL(NroLote,''), ISNULL(NroSerie,''), CANTIDAD, "
@@ -455,6 +553,90 @@ private slots:
         QCOMPARE(lector.filas("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA <= '31/12/2023'"),
                  QStringList{"3"});
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // A typed date is read once, shown in full in the confirmation, and every step purges up
+    // to that same day: a two-digit year is not read one way by the check and another way by
+    // the statements, and a date in another form never reaches them as text.
+    void typedDateIsReadOnceAsShown_data()
+    {
+        QTest::addColumn<QString>("tecleada");
+        QTest::addColumn<QString>("dia");
+        QTest::newRow("two-digit year") << "31/12/35"
+                                        << "31/12/1935";
+        QTest::newRow("one-digit year") << "30/6/3"
+                                        << "30/06/2003";
+        QTest::newRow("year first") << "2023/06/30"
+                                    << "30/06/2023";
+    }
+    void typedDateIsReadOnceAsShown()
+    {
+        QFETCH(QString, tecleada);
+        QFETCH(QString, dia);
+        Empresa empresa(false);
+        Lector lector(empresa.db, empresa.archivo());
+        QVERIFY(lector.ejecuta("UPDATE MV_EJERCICIOS SET Cierre = 0"));
+        const QStringList quedan = lector.despuesDe(dia);
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("No se ha detectado ningún ejercicio cerrado", platform::vbOK);
+        FrmDep &w = abreVentana();
+        w.txtFecha->setFocus();
+        QTest::keyClicks(w.txtFecha, tecleada);
+        QTest::keyClick(w.txtFecha, Qt::Key_Return);
+        QVERIFY(!w.HayError);
+        script.expectMsgBox("hasta el " + dia + " inclusive", platform::vbYes)
+            .expectMsgBox(kExito, platform::vbOK);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lector.despuesDe(dia), quedan);
+        QCOMPARE(lector.hastaEl(dia), 0);
+        QCOMPARE(lector.filas("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                              "'FECHAULTIMADEPURACION'"),
+                 QStringList{dia});
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // Every question, the missing opening-balance voucher type among them, is asked while
+    // the company is free: another workstation can write while the user reads the box.
+    void noBoxWaitsWhileTheCompanyIsLocked()
+    {
+        Empresa empresa;
+        Lector lector(empresa.db, empresa.archivo());
+        empresa.ejecuta("DELETE FROM V_TA_CPTE WHERE CODIGO = 'SI'");
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox(kConfirmacion, platform::vbYes)
+            .expectMsgBox("DEBE DAR DE ALTA EN TABLA DE COMPROBANTES EL CODIGO SI", platform::vbOK)
+            .expectMsgBox(kExito, platform::vbOK);
+        EscribeMientrasEspera otra(script, lector);
+        FrmDep &w = abreVentana();
+        eligeEjercicio(w, "1");
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(otra.cajas(), 3);
+        QCOMPARE(otra.bloqueadas, QStringList());
+        // The run went on: the balances carry no voucher number.
+        QCOMPARE(lector.filas("SELECT DISTINCT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'SI'"),
+                 QStringList{""});
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // A link lost half-way ends the run with nothing removed: no statement of the run is
+    // repeated on a reopened link, where it would commit on its own.
+    void aLostLinkMidRunPurgesNothing()
+    {
+        Empresa empresa;
+        Lector lector(empresa.db, empresa.archivo());
+        const QStringList antes = lector.todo();
+        testsupport::ScriptedDialogs script;
+        side_forms::Depuracion depuracion(data::gDB());
+        int pasadas = 0;
+        depuracion.entreLotes = [&] {
+            if (++pasadas == 25) // among the journal passes
+                data::gDB().gCnn().simulateLostLink();
+        };
+        QVERIFY(depuracion.Ejecuta(QDate(2023, 12, 31)).has_value());
+        QVERIFY(pasadas >= 25);
+        QCOMPARE(lector.todo(), antes);
     }
 
     void nextOpeningVoucherNumber_data()
