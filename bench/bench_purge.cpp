@@ -13,6 +13,7 @@
 #include "startup/KXStuffContable.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ double purgaCapa()
     startup::InvalidaCacheCfg();
     const auto t0 = reloj::now();
     side_forms::Depuracion depuracion(db);
-    if (depuracion.Ejecuta(QStringLiteral("31/12/2024")))
+    if (depuracion.Ejecuta(QDate(2024, 12, 31)))
         throw std::runtime_error("the purge failed");
     const double s = std::chrono::duration<double>(reloj::now() - t0).count();
     data::resetInstances();
@@ -73,6 +74,12 @@ double purgaCruda()
         "DELETE FROM MV_APLICACION WHERE ID IN (SELECT A.ID FROM MV_APLICACION A JOIN "
         "MV_ASIENTOS S ON S.CUENTA = A.CUENTA AND S.TC = A.TC AND S.SUCURSAL = A.SUCURSAL AND "
         "S.NUMERO = A.NUMERO AND S.LETRA = A.LETRA WHERE S.FECHA <= '2024-12-31T00:00:00');"
+        "DELETE FROM MV_ASIENTOSCCOSTO WHERE EXISTS (SELECT 1 FROM MV_ASIENTOS S WHERE "
+        "S.PERIODO = MV_ASIENTOSCCOSTO.PERIODO AND S.MES_OPERATIVO = "
+        "MV_ASIENTOSCCOSTO.MES_OPERATIVO AND S.[NUMERO ASIENTO] = "
+        "MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND S.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
+        "S.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND S.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG "
+        "AND S.FECHA <= '2024-12-31T00:00:00');"
         "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00';"
         "DELETE FROM V_MV_STOCK WHERE FECHA <= '2024-12-31T00:00:00';"
         "DELETE FROM V_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
