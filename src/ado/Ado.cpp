@@ -845,6 +845,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     p.password = parts.password;
     p.connectTimeout = parts.connectTimeout >= 0 ? parts.connectTimeout : d->connectionTimeout;
     p.commandTimeout = d->commandTimeout;
+    p.language = parts.language;
 
     std::unique_ptr<detail::Engine> engine;
     bool odbc = true;

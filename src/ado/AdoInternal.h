@@ -161,6 +161,7 @@ struct OpenParams {
     QString password;
     long connectTimeout = 15;
     long commandTimeout = 30;
+    QString language; // the login's language ("Current Language"); empty for the default
 };
 
 // The rows of a statement still running, read one at a time (forward-only, read-only

@@ -1,6 +1,7 @@
 // Type codes, stored forms and the compact row store of the layer.
 
 #include "ado/AdoInternal.h"
+#include "ado/TsqlDates.h"
 
 #include <QRegularExpression>
 
@@ -113,6 +114,14 @@ void describeDeclared(Column &c)
             c.scale = std::clamp(
                 decl.mid(paren + 1).section(')', 0, 0).section(',', 1, 1).trimmed().toInt(), 0,
                 c.precision);
+        } else if (t.kind == ValueKind::Date) {
+            // As the server describes them; the precision tells the date types apart.
+            const tsql::DateKind k = tsql::dateKindOf(base);
+            c.precision = k == tsql::DateKind::SmallDateTime ? 16
+                : k == tsql::DateKind::Date                  ? 10
+                : k == tsql::DateKind::DateTime2             ? 27
+                                                             : 23;
+            c.scale = k == tsql::DateKind::DateTime ? 3 : k == tsql::DateKind::DateTime2 ? 7 : 0;
         }
         if (t.size < 0) {
             if (arg == "max") {
@@ -146,7 +155,11 @@ void describeDeclared(Column &c)
 
 QString storedDate(const QDateTime &dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // A caller's date and time as a datetime keeps it, to the 1/300 s.
+    const tsql::DateText kept =
+        tsql::keptAs(QDateTime(dt.date(), dt.time(), Qt::UTC), tsql::DateKind::DateTime);
+    return kept.valid ? tsql::storedForm(kept.value)
+                      : dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 namespace {
@@ -665,7 +678,8 @@ namespace {
 
 bool looksLikeStoredDate(const char *s, int len)
 {
-    return len == 19 && s[10] == 'T' && parseStoredDate(s, len).isValid();
+    return (len == 19 || (len == 23 && s[19] == '.')) && s[10] == 'T'
+        && parseStoredDate(s, len).isValid();
 }
 
 } // namespace

@@ -89,6 +89,8 @@ ConnectionParts parseConnectionString(const QString &s)
             p.user = kv.value;
         else if (k == "pwd" || k == "password" || k == "jet oledb:database password")
             p.password = kv.value;
+        else if (k == "current language" || k == "language")
+            p.language = kv.value;
         else if (k == "connect timeout" || k == "connection timeout" || k == "timeout") {
             bool ok = false;
             const long t = kv.value.toLong(&ok);

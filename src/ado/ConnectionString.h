@@ -15,6 +15,7 @@ struct ConnectionParts {
     QString user;             // "UId", "User Id", "User"
     QString password;         // "Pwd", "Password"
     long connectTimeout = -1; // -1 when the string gives none
+    QString language;         // "Current Language" or "Language": the login's language
 };
 
 enum class ProviderKind {

@@ -97,8 +97,10 @@ bool looksNumeric(QStringView t)
     return i == n;
 }
 
-// What the translation may look at in a literal's value.
-QChar literalClass(const QString &v)
+// What the translation may look at in a literal's value: for a date, which date types
+// read it and which of them read it alike, so that a stored form found for the first text
+// of a shape is made the same way for every other.
+QString literalClass(const QString &v, const tsql::SessionOptions &session)
 {
     enum : ushort {
         Blank = 1 << 0,
@@ -114,6 +116,7 @@ QChar literalClass(const QString &v)
         Empty = 1 << 10,
     };
     ushort bits = 0x8000; // never a character of the text around it
+    ushort dateBits = 0x8000;
     if (v.isEmpty())
         bits |= Empty;
     if (v.startsWith(u' '))
@@ -136,11 +139,20 @@ QChar literalClass(const QString &v)
         bits |= Blank;
     // Dates and numbers hold digits; the parse is left to those that do.
     if (digit) {
-        const tsql::DateText d = tsql::parseDateText(v);
+        const tsql::DateReadings d = tsql::readAllKinds(v, session);
         if (d.looksLikeDate)
             bits |= DateShape;
-        if (d.valid)
+        if (d.kinds[0].valid)
             bits |= ValidDate;
+        int bit = 0;
+        for (int a = 0; a < 4; ++a) {
+            if (d.kinds[a].valid)
+                dateBits |= 1 << bit;
+            ++bit;
+            for (int b = a + 1; b < 4; ++b, ++bit)
+                if (d.kinds[a].valid && d.kinds[b].valid && d.kinds[a].value == d.kinds[b].value)
+                    dateBits |= 1 << bit;
+        }
         if (tsql::isStoredForm(v))
             bits |= StoredDate;
         if (numberChars && looksNumeric(QStringView(v).trimmed()))
@@ -154,20 +166,20 @@ QChar literalClass(const QString &v)
     }
     if (v.size() > 50)
         bits |= Long;
-    return QChar(bits);
+    return QString(QChar(bits)) + QChar(dateBits);
 }
 
-QString storedDateOf(const QString &v)
+QString storedDateOf(const QString &v, const tsql::SessionOptions &session, tsql::DateKind kind)
 {
     if (v.trimmed().isEmpty())
         return tsql::blankDateStored();
-    const tsql::DateText d = tsql::parseDateText(v);
+    const tsql::DateText d = tsql::parseDateText(v, session, kind);
     return d.valid ? tsql::storedForm(d.value) : QString();
 }
 
 } // namespace
 
-LiftedText liftLiterals(const QString &tsql)
+LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session)
 {
     LiftedText out;
     out.shape.reserve(tsql.size());
@@ -175,7 +187,7 @@ LiftedText liftLiterals(const QString &tsql)
     out.ok = eachLiteral(tsql, [&](qsizetype b, qsizetype e, const QString &value) {
         out.shape += QStringView(tsql).mid(copied, b - copied);
         out.shape += QChar(0x0001);
-        out.shape += literalClass(value);
+        out.shape += literalClass(value, session);
         out.values.push_back(value);
         copied = e;
     });
@@ -183,10 +195,17 @@ LiftedText liftLiterals(const QString &tsql)
     return out;
 }
 
-std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted)
+std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted,
+                                                 const tsql::SessionOptions &session)
 {
     if (!t.ok() || !lifted.ok)
         return {};
+    // A text that changes the session's options reads its later literals under them.
+    for (const QString &sql : t.statements) {
+        tsql::SessionOptions changed = session;
+        if (tsql::applySessionStatement(sql, changed))
+            return {};
+    }
     // Each value once: a literal found again must be the one written at that place.
     const QSet<QString> distinct(lifted.values.begin(), lifted.values.end());
     if (distinct.size() != qsizetype(lifted.values.size()))
@@ -203,15 +222,19 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
             if (next < lifted.values.size()) {
                 const QString &lit = lifted.values[next];
                 LiftedParameter::Form form = LiftedParameter::AsWritten;
+                tsql::DateKind kind = tsql::DateKind::DateTime;
                 bool match = v == lit;
-                if (!match && v == storedDateOf(lit)) {
-                    match = true;
-                    form = LiftedParameter::AsStoredDate;
+                for (int k = 0; k < 4 && !match; ++k) {
+                    kind = tsql::DateKind(k);
+                    if (v == storedDateOf(lit, session, kind)) {
+                        match = true;
+                        form = LiftedParameter::AsStoredDate;
+                    }
                 }
                 if (match) {
                     p.sql += QStringView(sql).mid(copied, b - copied);
                     p.sql += u'?';
-                    p.parameters.push_back({int(next), form});
+                    p.parameters.push_back({int(next), form, kind});
                     copied = e;
                     ++next;
                     return;
@@ -234,10 +257,11 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
     return out;
 }
 
-QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values)
+QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,
+                       const tsql::SessionOptions &session)
 {
     const QString &v = values[size_t(p.literal)];
-    return p.form == LiftedParameter::AsStoredDate ? storedDateOf(v) : v;
+    return p.form == LiftedParameter::AsStoredDate ? storedDateOf(v, session, p.kind) : v;
 }
 
 } // namespace ado

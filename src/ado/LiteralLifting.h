@@ -12,6 +12,7 @@
 // shape is not parameterised and its texts are translated one by one, as before.
 
 #include "ado/SqliteTranslator.h"
+#include "ado/TsqlDates.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,14 +29,15 @@ struct LiftedText {
 };
 
 // Text literals of a SQL Server text ('…' and N'…'); comments, bracketed and quoted names
-// are passed over.
-LiftedText liftLiterals(const QString &tsql);
+// are passed over. A literal's class reads dates in the session's options.
+LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session);
 
 // How a literal of the text reaches its parameter.
 struct LiftedParameter {
     enum Form : quint8 { AsWritten, AsStoredDate };
     int literal = 0; // index into LiftedText::values
     Form form = AsWritten;
+    tsql::DateKind kind = tsql::DateKind::DateTime; // the date type an AsStoredDate is kept as
 };
 
 // One translated statement with its parameters ?1, ?2, … in order.
@@ -48,9 +50,11 @@ struct ParameterizedStatement {
 
 // The translation `t` of `lifted`'s text turned into parameterised statements; empty when
 // the literals cannot be matched one to one (the shape is then run unparameterised).
-std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted);
+std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted,
+                                                 const tsql::SessionOptions &session);
 
 // The value bound for a parameter.
-QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values);
+QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,
+                       const tsql::SessionOptions &session);
 
 } // namespace ado

@@ -432,7 +432,9 @@ private:
         if (v.typeId() == QMetaType::QDate)
             return storedDate(QDateTime(v.toDate(), QTime(0, 0)));
         if (c.kind == ValueKind::Date && v.typeId() == QMetaType::QString) {
-            const auto s = tsql::toStoredForm(v.toString().trimmed());
+            const auto s = tsql::toStoredForm(v.toString().trimmed(),
+                                              *tsql::languageOptions(tsql::defaultLanguageName()),
+                                              tsql::dateKindOf(declType));
             if (!s)
                 throw Failure::of(adErrConversion, 241, "22007",
                                   "Conversion failed when converting date and/or time from "

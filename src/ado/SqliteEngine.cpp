@@ -396,7 +396,8 @@ private:
 
 // Converts a value the caller set into what the column stores; raises SQL Server's
 // conversion error for a text that is no date in a date column.
-void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declType)
+void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declType,
+               const tsql::SessionOptions &session)
 {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(s, idx);
@@ -468,7 +469,8 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
             sqlite3_bind_null(s, idx);
             return;
         }
-        const tsql::DateText d = tsql::parseDateText(text.trimmed());
+        const tsql::DateText d =
+            tsql::parseDateText(text.trimmed(), session, tsql::dateKindOf(c.declType));
         if (!d.valid && d.looksLikeDate)
             throw Failure::of(adErrConversion, 242, "22008",
                               "The conversion of a varchar data type to a datetime data type "
@@ -521,6 +523,16 @@ public:
     void open(const OpenParams &p) override
     {
         m_commandTimeout = p.commandTimeout;
+        const QString language =
+            p.language.trimmed().isEmpty() ? tsql::defaultLanguageName() : p.language;
+        const auto options = tsql::languageOptions(language);
+        if (!options)
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              QString("The embedded server does not know the language \"%1\" "
+                                      "of the connection string; it knows us_english, British "
+                                      "and Español.")
+                                  .arg(language.left(60)));
+        m_session = *options;
         openFile(p.database);
     }
 
@@ -584,7 +596,7 @@ public:
         // of other connections (and cannot change rows the stream has still to give).
         drainStreams();
         long total = -1;
-        const LiftedText lifted = liftLiterals(text);
+        const LiftedText lifted = liftLiterals(text, m_session);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
             // Translated and checked once for every text of this shape: the values are bound.
             std::vector<QByteArray> values;
@@ -593,7 +605,7 @@ public:
                 const ParameterizedStatement &st = (*shape)[i];
                 values.clear();
                 for (const LiftedParameter &p : st.parameters)
-                    values.push_back(parameterValue(p, lifted.values).toUtf8());
+                    values.push_back(parameterValue(p, lifted.values, m_session).toUtf8());
                 const bool last = i == count - 1;
                 runStatement(st.sql, &values, total, rows, keyed && last, &st.utf8,
                              last ? stream : nullptr, &st.resultTypes);
@@ -601,7 +613,7 @@ public:
         } else {
             const Translation t = translated(text);
             if (!t.ok())
-                throw Failure::of(adErrSyntax, 102, "42000", t.error);
+                throw Failure::of(adErrSyntax, t.errorNumber, "42000", t.error);
             for (int i = 0; i < t.statements.size(); ++i) {
                 const bool last = i == t.statements.size() - 1;
                 runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
@@ -700,14 +712,14 @@ public:
         int idx = 1;
         if (w.kind != RowWrite::Delete) {
             for (size_t i = 0; i < w.columns.size(); ++i)
-                bindValue(s.get(), idx++, w.values[i], w.declTypes[i]);
+                bindValue(s.get(), idx++, w.values[i], w.declTypes[i], m_session);
         }
         if (w.kind != RowWrite::Insert) {
             if (w.byRowid) {
                 sqlite3_bind_int64(s.get(), idx++, w.rowid);
             } else {
                 for (const QVariant &v : w.keyValues)
-                    bindValue(s.get(), idx++, v, QString());
+                    bindValue(s.get(), idx++, v, QString(), m_session);
             }
         }
         step(s);
@@ -830,7 +842,7 @@ private:
         m_tranCount = 0;
         sqlite3_extended_result_codes(m_h, 1);
         sqlite3_busy_timeout(m_h, busyMillis());
-        if (!registerSqlServerFunctions(m_h)) {
+        if (!registerSqlServerFunctions(m_h, &m_session)) {
             close();
             throw Failure::of(adErrProviderFailed, 0, "HY000",
                               "The SQL Server functions could not be registered.");
@@ -992,6 +1004,7 @@ private:
     void forgetTranslations()
     {
         m_columnTypes.clear();
+        m_tableColumns.clear();
         m_translations.clear();
         m_resultColumns.clear();
         m_statementColumns.clear();
@@ -1009,6 +1022,15 @@ private:
         const QString word = firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
             forgetTranslations();
+        if (word == "SET") {
+            // A session option (the translation leaves no other SET): the translations
+            // made under the old options read date texts otherwise.
+            const tsql::SessionOptions before = m_session;
+            tsql::applySessionStatement(sql, m_session);
+            if (m_session != before)
+                forgetTranslations();
+            return;
+        }
         // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite.
         if (word == "BEGIN") {
             if (m_tranCount++ > 0)
@@ -1234,10 +1256,34 @@ private:
             Column col;
             col.declType = QString::fromUtf8(decl);
             describeDeclared(col);
-            type = ColumnType(col.type, col.precision, col.scale);
+            type = ColumnType(col.type, col.precision, col.scale, col.definedSize);
         }
         m_columnTypes.insert(key, type);
         return type;
+    }
+
+    // A table's columns in their order, for an INSERT without a column list. Cached per
+    // connection; DDL clears it.
+    QStringList tableColumns(const QString &table)
+    {
+        if (!m_h || table.isEmpty())
+            return {};
+        const QString key = table.toUpper();
+        const auto it = m_tableColumns.constFind(key);
+        if (it != m_tableColumns.constEnd())
+            return *it;
+        QStringList names;
+        Stmt s;
+        const QByteArray t = table.toUtf8();
+        if (sqlite3_prepare_v2(m_h, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1,
+                               s.out(), nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(s.get()) == SQLITE_ROW)
+                names << text(s.get(), 0);
+        }
+        m_tableColumns.insert(key, names);
+        return names;
     }
 
     // The same texts run again and again (look-ups, rules): keep their translations, the
@@ -1248,10 +1294,13 @@ private:
         const auto it = m_translations.constFind(text);
         if (it != m_translations.constEnd())
             return *it;
-        Translation t =
-            translateForSqlite(text, [this](const QString &table, const QString &column) {
-                return declaredType(table, column);
-            });
+        TranslationContext context;
+        context.columnType = [this](const QString &table, const QString &column) {
+            return declaredType(table, column);
+        };
+        context.tableColumns = [this](const QString &table) { return tableColumns(table); };
+        context.session = m_session;
+        Translation t = translateForSqlite(text, context);
         if (m_translations.size() >= kTranslationCacheSize)
             m_translations.clear();
         m_translations.insert(text, t);
@@ -1274,7 +1323,7 @@ private:
         if (!t.ok())
             return nullptr; // the whole text's translation reports the error
         ShapePtr shape;
-        auto statements = parameterize(t, lifted);
+        auto statements = parameterize(t, lifted, m_session);
         if (!statements.empty() && sameMeaning(t, statements))
             shape =
                 std::make_shared<const std::vector<ParameterizedStatement>>(std::move(statements));
@@ -1328,6 +1377,8 @@ private:
     QHash<QString, QString> m_keyedForms;
     QHash<QString, Translation> m_translations;
     QHash<QString, ColumnType> m_columnTypes;
+    QHash<QString, QStringList> m_tableColumns;
+    tsql::SessionOptions m_session;
     QHash<QByteArray, Column> m_resultColumns;
     QHash<QByteArray, std::vector<Column>> m_statementColumns;
     QString m_connName;

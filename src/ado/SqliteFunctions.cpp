@@ -16,9 +16,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
-// SQL Server's functions over the stored forms: dates as 'YYYY-MM-DDTHH:MM:SS' text,
+// SQL Server's functions over the stored forms: dates as 'YYYY-MM-DDTHH:MM:SS[.mmm]' text,
 // Booleans as 0/1, money and decimals as REAL. Errors carry SQL Server's own wording,
 // so the messages the program shows read as they did against the server.
 
@@ -26,7 +27,17 @@ namespace ado {
 
 namespace {
 
+using tsql::DateKind;
 using tsql::DateText;
+
+// The session options the connection's statements run under (see TsqlSession.h).
+const tsql::SessionOptions &sessionOf(sqlite3_context *ctx)
+{
+    static const tsql::SessionOptions defaults =
+        *tsql::languageOptions(tsql::defaultLanguageName());
+    const auto *s = static_cast<const tsql::SessionOptions *>(sqlite3_user_data(ctx));
+    return s ? *s : defaults;
+}
 
 QString textOf(sqlite3_value *v)
 {
@@ -118,19 +129,25 @@ const QDateTime &baseDate()
     return base;
 }
 
-// A value read as a date: numbers count days from 1900-01-01 as SQL Server does.
-bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
+// A value read as a date of `kind`: numbers count days from 1900-01-01 as SQL Server
+// does, texts are read in the session's date format (or the style's `order`).
+bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out,
+                 DateKind kind = DateKind::DateTime,
+                 std::optional<tsql::DateOrder> order = std::nullopt)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
-        if (!(std::fabs(days) < 3000000.0)) {
+        const DateText d = std::fabs(days) < 3000000.0
+            ? tsql::keptAs(baseDate().addMSecs(qint64(std::llround(days * 86400000.0))), kind)
+            : DateText();
+        if (!d.valid) {
             resultError(ctx,
                         QStringLiteral("Arithmetic overflow error converting "
                                        "expression to data type datetime."));
             return false;
         }
-        out = baseDate().addMSecs(qint64(std::llround(days * 86400000.0)));
+        out = d.value;
         return true;
     }
     const QString text = textOf(v);
@@ -138,7 +155,7 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
         out = baseDate();
         return true;
     }
-    const DateText d = tsql::parseDateText(text);
+    const DateText d = tsql::parseDateText(text, sessionOf(ctx), kind, order);
     if (!d.valid) {
         resultError(ctx, dateConversionFailed(d));
         return false;
@@ -202,10 +219,10 @@ bool partArg(sqlite3_context *ctx, sqlite3_value *v, Part &out)
     return true;
 }
 
-// Sunday starts the week (SQL Server's default DATEFIRST 7).
-QDate weekStart(const QDate &d)
+// The first day of d's week, weeks starting on `firstDay` (1 Monday … 7 Sunday).
+QDate weekStart(const QDate &d, int firstDay)
 {
-    return d.addDays(-(d.dayOfWeek() % 7));
+    return d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
 }
 
 // ---- text functions ---------------------------------------------------------------------
@@ -429,10 +446,15 @@ void fnFloor(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    const QDateTime now = QDateTime::currentDateTime();
+    resultText(
+        ctx,
+        tsql::storedForm(
+            tsql::keptAs(QDateTime(now.date(), now.time(), Qt::UTC), DateKind::DateTime).value));
 }
 
-int datePart(Part part, const QDateTime &d)
+// DATEPART's week and weekday count from the session's DATEFIRST.
+int datePart(Part part, const QDateTime &d, int firstDay)
 {
     const QDate date = d.date();
     switch (part) {
@@ -447,9 +469,11 @@ int datePart(Part part, const QDateTime &d)
     case Part::Day:
         return date.day();
     case Part::Week:
-        return int(weekStart(QDate(date.year(), 1, 1)).daysTo(weekStart(date)) / 7 + 1);
+        return int(weekStart(QDate(date.year(), 1, 1), firstDay).daysTo(weekStart(date, firstDay))
+                       / 7
+                   + 1);
     case Part::Weekday:
-        return date.dayOfWeek() % 7 + 1;
+        return (date.dayOfWeek() - firstDay + 7) % 7 + 1;
     case Part::Hour:
         return d.time().hour();
     case Part::Minute:
@@ -471,7 +495,7 @@ void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
     QDateTime d;
     if (!valueToDate(ctx, v, d))
         return;
-    sqlite3_result_int(ctx, datePart(part, d));
+    sqlite3_result_int(ctx, datePart(part, d, sessionOf(ctx).dateFirst));
 }
 
 void fnYear(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -545,11 +569,12 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Part::Unknown:
         break;
     }
-    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
+    const DateText kept = tsql::keptAs(r, DateKind::DateTime);
+    if (!kept.valid)
         return resultError(ctx,
                            QStringLiteral("Adding a value to a 'datetime' column "
                                           "caused an overflow."));
-    resultText(ctx, tsql::storedForm(r));
+    resultText(ctx, tsql::storedForm(kept.value));
 }
 
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -581,8 +606,8 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Part::Weekday:
         r = da.daysTo(db);
         break;
-    case Part::Week:
-        r = weekStart(da).daysTo(weekStart(db)) / 7;
+    case Part::Week: // DATEFIRST leaves DATEDIFF alone: weeks start on Sunday
+        r = weekStart(da, 7).daysTo(weekStart(db, 7)) / 7;
         break;
     case Part::Hour:
         r = floorDiv(msB, 3600000) - floorDiv(msA, 3600000);
@@ -746,36 +771,35 @@ void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                                               "converting from datetime to a character "
                                               "string.")
                                    .arg(sqlite3_value_int64(argv[2])));
-        const DateText d = tsql::parseDateText(text);
-        if (d.valid)
-            text = d.value.toString(format);
+        if (const auto d = tsql::readStoredForm(text))
+            text = d->toString(format);
     }
     if (length >= 0 && text.size() > length)
         text.truncate(qsizetype(length));
     resultText(ctx, text);
 }
 
-// ss_todate(value[, style]): CONVERT to datetime; the stored form or an error.
+// ss_todate(value[, style[, kind]]): CONVERT to a date type (kind as tsql::DateKind,
+// datetime when absent); the stored form or an error. A style sets the order of a
+// numeric date text (101 month first, 103 day first, 120 year first …).
 void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     if (isNull(v))
         return sqlite3_result_null(ctx);
     const sqlite3_int64 style = argc > 1 && !isNull(argv[1]) ? sqlite3_value_int64(argv[1]) : 0;
-    if (sqlite3_value_type(v) == SQLITE_TEXT && (style == 1 || style == 101)) {
-        // Month first: swap the first two parts and read it day first.
-        QString t = textOf(v).trimmed();
-        const QStringList parts = t.split(u'/');
-        if (parts.size() == 3)
-            t = parts[1] + u'/' + parts[0] + u'/' + parts[2];
-        const DateText d = tsql::parseDateText(t);
-        if (!d.valid)
-            return resultError(ctx, dateConversionFailed(d));
-        return resultText(ctx, tsql::storedForm(d.value));
-    }
+    const int kind = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
+    const DateKind k = kind >= 0 && kind <= 3 ? DateKind(kind) : DateKind::DateTime;
     QDateTime d;
-    if (!valueToDate(ctx, v, d))
+    if (sqlite3_value_type(v) == SQLITE_TEXT && tsql::isStoredForm(textOf(v))) {
+        // A date value (a column, GETDATE()) kept as another kind.
+        const DateText kept = tsql::keptAs(*tsql::readStoredForm(textOf(v)), k);
+        if (!kept.valid)
+            return resultError(ctx, dateConversionFailed(kept));
+        d = kept.value;
+    } else if (!valueToDate(ctx, v, d, k, tsql::styleOrder(int(style)))) {
         return;
+    }
     resultText(ctx, tsql::storedForm(d));
 }
 
@@ -903,10 +927,13 @@ QString divideByZero()
 // A stored date plus or minus a number of days.
 void addDays(sqlite3_context *ctx, const QString &date, double days)
 {
-    const DateText d = tsql::parseDateText(date);
-    if (!d.valid || !(std::fabs(days) < 3000000.0))
+    const std::optional<QDateTime> d = tsql::readStoredForm(date);
+    const DateText r = d && std::fabs(days) < 3000000.0
+        ? tsql::keptAs(d->addMSecs(qint64(std::llround(days * 86400000.0))), DateKind::DateTime)
+        : DateText();
+    if (!r.valid)
         return resultError(ctx, overflowMessage("datetime"));
-    resultText(ctx, tsql::storedForm(d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
+    resultText(ctx, tsql::storedForm(r.value));
 }
 
 // SQL Server's arithmetic with the result type the translation worked out (`code`, see
@@ -1264,17 +1291,8 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_value *t = textA ? a : b;
         sqlite3_value *n = textA ? b : a;
         const QString text = textOf(t);
-        if (tsql::isStoredForm(text)) {
-            const DateText d = tsql::parseDateText(text);
-            const double days = sqlite3_value_double(n);
-            if (!d.valid || !(std::fabs(days) < 3000000.0))
-                return resultError(ctx,
-                                   QStringLiteral("Arithmetic overflow error "
-                                                  "converting expression to data type "
-                                                  "datetime."));
-            return resultText(
-                ctx, tsql::storedForm(d.value.addMSecs(qint64(std::llround(days * 86400000.0)))));
-        }
+        if (tsql::isStoredForm(text))
+            return addDays(ctx, text, sqlite3_value_double(n));
     }
     arith(ctx, a, b, Op::Add, tsql::kNumUnknown);
 }
@@ -1420,6 +1438,7 @@ const FunctionDef kFunctions[] = {
     {"ss_totext", 3, fnToText, true},
     {"ss_todate", 1, fnToDate, true},
     {"ss_todate", 2, fnToDate, true},
+    {"ss_todate", 3, fnToDate, true},
     {"ss_plus", 2, fnPlus, true},
     {"ss_add", 3, fnAdd, true},
     {"ss_sub", 3, fnSub, true},
@@ -1442,7 +1461,7 @@ int compareSsci(const QString &a, const QString &b)
     return ssciCompare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
 }
 
-bool registerSqlServerFunctions(sqlite3 *db)
+bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session)
 {
     if (!db)
         return false;
@@ -1451,8 +1470,9 @@ bool registerSqlServerFunctions(sqlite3 *db)
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)
             flags |= SQLITE_DETERMINISTIC;
-        ok = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr,
-                                        nullptr)
+        ok = sqlite3_create_function_v2(db, f.name, f.args, flags,
+                                        const_cast<tsql::SessionOptions *>(session), f.fn, nullptr,
+                                        nullptr, nullptr)
                 == SQLITE_OK
             && ok;
     }

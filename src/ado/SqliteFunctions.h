@@ -6,12 +6,19 @@ struct sqlite3;
 
 namespace ado {
 
+namespace tsql {
+struct SessionOptions;
+}
+
 // Registers on an open SQLite database what the translated SQL Server statements call:
 // the collation "SSCI" (SQL Server's Modern_Spanish_CI_AS, see TsqlCollation.h; trailing
 // blanks ignored) and the ss_* functions (LEN, SUBSTRING, CHARINDEX, CONVERT, DATEADD, ...
 // with SQL Server's semantics over the stored forms described in SqliteTranslator.h).
-// Returns false when SQLite refused a registration.
-bool registerSqlServerFunctions(sqlite3 *db);
+// The functions read `session` (SET DATEFORMAT, DATEFIRST, the language) each time they
+// run; it must outlive the database's connection. Without one they run under the
+// defaults of the embedded server's language. Returns false when SQLite refused a
+// registration.
+bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session = nullptr);
 
 // The SSCI comparison on two texts, for code that sorts or compares outside SQLite.
 int compareSsci(const QString &a, const QString &b);

@@ -13,6 +13,11 @@ namespace ado::sqlt {
     throw Untranslatable{what};
 }
 
+[[noreturn]] void refuse(long number, const QString &message)
+{
+    throw Untranslatable{message, number};
+}
+
 QString upper(const Token &t)
 {
     return t.kind == TokKind::Word ? t.text.toUpper() : QString();
@@ -306,6 +311,24 @@ bool isDateColumn(const Stmt &s, const QString &qual, const QString &column)
     return nameSuggestsDate(column);
 }
 
+tsql::DateKind dateKindOf(const ColumnType &c)
+{
+    if (c.code == 133)
+        return tsql::DateKind::Date;
+    if (c.precision == 16)
+        return tsql::DateKind::SmallDateTime;
+    if (c.precision == 27)
+        return tsql::DateKind::DateTime2;
+    return tsql::DateKind::DateTime;
+}
+
+tsql::DateText readDate(const Stmt &s, const QString &text, tsql::DateKind kind,
+                        const QString &style)
+{
+    return tsql::parseDateText(text, s.scope->session, kind,
+                               style.isEmpty() ? std::nullopt : tsql::styleOrder(style.toInt()));
+}
+
 bool isHintWord(const QString &w)
 {
     static const QSet<QString> k = {
@@ -469,11 +492,11 @@ std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t)
     return out;
 }
 
-void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schema,
-                        Translation &result)
+void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result)
 {
     Stmt s;
-    s.schema = schema;
+    s.schema = scope.schema;
+    s.scope = &scope;
     s.t = dropHintsAndSchema(tokens);
     if (s.t.empty())
         return;
@@ -482,6 +505,42 @@ void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schem
         result.resultTypes << QList<ColumnType>();
     if (!s.resultTypes.isEmpty() && !result.statements.isEmpty())
         result.resultTypes.last() = s.resultTypes;
+}
+
+// SET DATEFORMAT, SET DATEFIRST, SET LANGUAGE: the scope's options change for the later
+// statements, and the statement the engine applies is returned (empty for other options).
+QString sessionOption(Stmt &s)
+{
+    const int n = int(s.t.size());
+    if (n < 2)
+        return QString();
+    const QString option = upper(s.t[1]);
+    if (option != u"DATEFORMAT" && option != u"DATEFIRST" && option != u"LANGUAGE")
+        return QString();
+    if (n != 3)
+        fail(QStringLiteral("SET %1").arg(option));
+    const Token &v = s.t[2];
+    const QString value = v.kind == TokKind::String ? v.value : nameValue(v);
+    QString normal = value;
+    if (option == u"DATEFORMAT") {
+        const auto order = tsql::dateOrderOf(value);
+        if (!order)
+            refuse(2741,
+                   QStringLiteral("SET DATEFORMAT date order '%1' is not supported.")
+                       .arg(value.left(40)));
+        normal = tsql::dateOrderName(*order);
+    } else if (option == u"DATEFIRST") {
+        bool ok = false;
+        const int day = value.toInt(&ok);
+        if (!ok || day < 1 || day > 7)
+            refuse(2742, QStringLiteral("SET DATEFIRST %1 is out of range.").arg(value.left(40)));
+        normal = QString::number(day);
+    } else if (!tsql::languageOptions(value)) {
+        fail(QStringLiteral("SET LANGUAGE %1").arg(value.left(40)));
+    }
+    const QString statement = tsql::sessionStatement(option, normal);
+    tsql::applySessionStatement(statement, s.scope->session);
+    return statement;
 }
 
 void translateStatementInto(Stmt &s, QStringList &out)
@@ -528,7 +587,7 @@ void translateStatementInto(Stmt &s, QStringList &out)
         if (i >= n)
             fail(QStringLiteral("WITH sin instrucción"));
         Translation resto;
-        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), s.schema, resto);
+        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), *s.scope, resto);
         if (resto.statements.size() != 1)
             fail(QStringLiteral("forma de WITH"));
         s.resultTypes = resto.resultTypes.value(0);
@@ -565,13 +624,15 @@ void translateStatementInto(Stmt &s, QStringList &out)
             fail(QStringLiteral("%1 %2").arg(k, s.t[size_t(i)].text.left(40)));
         out << k;
     } else if (k == u"SET") {
-        // Session options (NOCOUNT, DATEFORMAT, ANSI_*, XACT_ABORT, …) mean nothing here;
-        // ROWCOUNT would change results and a variable needs a batch we do not run.
+        // Most session options (NOCOUNT, ANSI_*, XACT_ABORT, …) mean nothing here; ROWCOUNT
+        // would change results and a variable needs a batch we do not run.
         for (const Token &t : s.t)
             if (t.kind == TokKind::Word && t.text.startsWith(u'@'))
                 fail(QStringLiteral("SET %1").arg(t.text.left(40)));
         if (n > 1 && isWord(s.t[1], "ROWCOUNT"))
             fail(QStringLiteral("SET ROWCOUNT"));
+        if (const QString option = sessionOption(s); !option.isEmpty())
+            out << option;
     } else if (k == u"CREATE") {
         if (n > 1 && isWord(s.t[1], "TABLE")) {
             out << createTable(s);
@@ -612,6 +673,14 @@ Translation translateForSqlite(const QString &tsql)
 
 Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType)
 {
+    TranslationContext context;
+    context.columnType = columnType;
+    context.session = *tsql::languageOptions(tsql::defaultLanguageName());
+    return translateForSqlite(tsql, context);
+}
+
+Translation translateForSqlite(const QString &tsql, const TranslationContext &context)
+{
     Translation result;
     std::vector<Token> tokens;
     QString lexError;
@@ -619,13 +688,19 @@ Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &colu
         result.error = QStringLiteral("No se puede traducir a SQLite: ") + lexError;
         return result;
     }
+    Scope scope;
+    scope.schema = &context.columnType;
+    scope.tableColumns = &context.tableColumns;
+    scope.session = context.session;
     try {
         for (auto &statement : splitStatements(tokens))
-            translateStatement(std::move(statement), &columnType, result);
+            translateStatement(std::move(statement), scope, result);
     } catch (const Untranslatable &u) {
         result.statements.clear();
         result.resultTypes.clear();
-        result.error = QStringLiteral("No se puede traducir a SQLite: ") + u.what;
+        result.error =
+            u.number ? u.what : QStringLiteral("No se puede traducir a SQLite: ") + u.what;
+        result.errorNumber = u.number ? u.number : 102;
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ado/TsqlSession.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -8,7 +10,8 @@
 
 // The stored form on the embedded engine:
 // - dates (datetime, smalldatetime, date) are text 'YYYY-MM-DDTHH:MM:SS', midnight as
-//   'T00:00:00', so text order is date order;
+//   'T00:00:00', with '.mmm' after it when the time has a fraction of a second (datetime's
+//   1/300 s: .003, .007, .010 …), so text order is date order;
 // - Booleans (bit) are the integers 0 and 1;
 // - money, numeric and decimal are numbers rounded to their column's scale when written,
 //   read as exact decimals by every function that computes with them (TsqlDecimal.h).
@@ -19,11 +22,14 @@
 //   compared (=, <>, <, >, <=, >=, BETWEEN … AND) with, assigned to (SET c = …) or
 //   inserted into (INSERT … (c) VALUES (…)) a date column. A column is a date when the
 //   schema callback says so; when the callback does not know it (or there is none), when
-//   its name holds FECHA, VENCIMIENTO, DETECCION or DATE. Day-first ('dd/mm/yyyy
-//   [hh:mm[:ss]]', two-digit years as SQL Server reads them) and ISO forms are accepted
-//   there and become the stored form; a date that does not exist becomes ss_todate('…'),
-//   which fails as SQL Server does (242) when the statement runs. Anywhere else (a
-//   setting's VALOR, a description) a text that looks like a date stays as written.
+//   its name holds FECHA, VENCIMIENTO, DETECCION or DATE. Every form the server reads is
+//   read there (TsqlDates.h), in the session's SET DATEFORMAT and language, and becomes
+//   the stored form as the column's type keeps it; a text that is no date becomes
+//   ss_todate('…'), which fails as SQL Server does (241, 242) when the statement runs.
+//   Anywhere else (a setting's VALOR, a description) a date text stays as written.
+// - SET DATEFORMAT, SET DATEFIRST and SET LANGUAGE change the options the later
+//   statements of the text are translated under, and stay as a statement of their own
+//   (tsql::sessionStatement) for the engine to apply when its turn comes.
 //   'TRUE' and 'FALSE' compared with, assigned to or inserted into a bit column are 1, 0.
 // - Text comparison as SQL Server's default: text columns are created with the collation
 //   SSCI (case and trailing blanks ignored); text literals holding a letter or ending in
@@ -53,11 +59,18 @@ namespace ado {
 // stored date form. A construct that cannot be translated gives an error naming it.
 // A declared column's type: its ADO type code (0 when unknown) and, for numeric and
 // decimal, its precision and scale.
+// A declared column's type: its ADO type code (0 when unknown); for numeric and decimal its
+// precision and scale, for the date types SQL Server's precision (23 datetime, 16
+// smalldatetime, 10 date, 27 datetime2); for text types its length in characters.
 struct ColumnType {
     int code = 0;
     int precision = 0;
     int scale = 0;
-    ColumnType(int c = 0, int p = 0, int s = 0) : code(c), precision(p), scale(s) {}
+    qint64 length = 0;
+    ColumnType(int c = 0, int p = 0, int s = 0, qint64 n = 0)
+        : code(c), precision(p), scale(s), length(n)
+    {
+    }
 };
 
 struct Translation {
@@ -66,13 +79,26 @@ struct Translation {
     // knows them (computed columns: sums, products, conversions); empty otherwise.
     QList<QList<ColumnType>> resultTypes;
     QString error; // empty when the whole text was translated
+    // SQL Server's number for the error: 102 for a text the translation cannot take,
+    // the server's own where it would refuse the statement as written (155, 8116, 8120).
+    long errorNumber = 102;
     bool ok() const { return error.isEmpty(); }
 };
 
 // The type of a table's column. Names come without brackets.
 using ColumnTypeLookup = std::function<ColumnType(const QString &table, const QString &column)>;
+// A table's columns in their order (an INSERT without a column list); empty when unknown.
+using TableColumnsLookup = std::function<QStringList(const QString &table)>;
+
+// What a translation reads besides the text: the schema and the session's options.
+struct TranslationContext {
+    ColumnTypeLookup columnType;
+    TableColumnsLookup tableColumns;
+    tsql::SessionOptions session;
+};
 
 Translation translateForSqlite(const QString &tsql);
 Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType);
+Translation translateForSqlite(const QString &tsql, const TranslationContext &context);
 
 } // namespace ado

@@ -27,9 +27,20 @@ constexpr int kMaxNesting = 150;
 
 struct Untranslatable {
     QString what;
+    long number = 0; // 0: a text the translation cannot take; else the server's error
 };
 
 [[noreturn]] void fail(const QString &what);
+// The server's own refusal of a statement as written: its number and message.
+[[noreturn]] void refuse(long number, const QString &message);
+
+// What the statements of one text share: the schema and the session's options as the
+// statements so far leave them.
+struct Scope {
+    const ColumnTypeLookup *schema = nullptr;
+    const TableColumnsLookup *tableColumns = nullptr;
+    tsql::SessionOptions session;
+};
 
 enum class Ty { Unknown, Text, Number, Date };
 
@@ -57,7 +68,8 @@ struct Item {
 };
 
 struct LevelOpts {
-    bool forceDate = false; // inside CONVERT(datetime, …)
+    bool forceDate = false; // a lone literal is a date (DATEADD's, DATEDIFF's arguments)
+    tsql::DateKind dateKind = tsql::DateKind::DateTime;
     const QStringList *insertColumns = nullptr;
     bool allowCollate = true;
 };
@@ -66,6 +78,7 @@ struct Stmt {
     std::vector<Token> t;
     std::vector<int> match; // index of the matching parenthesis
     const ColumnTypeLookup *schema = nullptr;
+    Scope *scope = nullptr;
     QStringList tables;              // tables the statement names
     QHash<QString, QString> aliases; // upper-case alias -> table
     int depth = 0;
@@ -130,6 +143,10 @@ std::pair<int, int> asDecimal(const NumT &n);
 NumT arithmeticType(const NumT &a, const NumT &b, QChar op);
 ColumnType columnTypeOf(const NumT &n);
 bool isDateColumn(const Stmt &s, const QString &qual, const QString &column);
+tsql::DateKind dateKindOf(const ColumnType &c);
+// A date text read as the statement's session reads it.
+tsql::DateText readDate(const Stmt &s, const QString &text, tsql::DateKind kind,
+                        const QString &style = QString());
 bool isHintWord(const QString &w);
 bool onlyHints(const std::vector<Token> &t, int from, int to);
 bool isNameTok(const Token &t);
@@ -145,7 +162,8 @@ QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullpt
 std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e);
 SqlType parseType(const Stmt &s, int b, int e);
 TypeFamily familyOf(const QString &base);
-bool literalDate(const Stmt &s, int b, int e, QString &stored);
+bool literalDate(const Stmt &s, int b, int e, QString &stored, tsql::DateKind kind,
+                 const QString &style);
 Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
                 const LevelOpts &outer);
 Ty functionType(const QString &name);
@@ -183,7 +201,7 @@ QString deleteStatement(Stmt &s);
 QString execStatement(Stmt &s);
 QString sanitizedName(const QString &name);
 QString bracketed(const QString &name);
-DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter);
+DefaultValue readDefault(Stmt &s, int i, int e, const SqlType &type, bool inAlter);
 bool isColumnConstraintStart(const Token &t);
 ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsThis);
 QString identityTrigger(const QString &table, const QString &tableText, const ColumnDef &c);
@@ -192,8 +210,8 @@ QStringList alterTable(Stmt &s);
 QString createIndex(Stmt &s, int i);
 QStringList dropStatement(Stmt &s);
 QString viewStatement(Stmt &s, int i);
+QString sessionOption(Stmt &s);
 void translateStatementInto(Stmt &s, QStringList &out);
-void translateStatement(std::vector<Token> tokens, const ColumnTypeLookup *schema,
-                        Translation &result);
+void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result);
 
 } // namespace ado::sqlt

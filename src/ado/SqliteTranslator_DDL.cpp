@@ -19,8 +19,9 @@ QString bracketed(const QString &name)
     return u'[' + v + u']';
 }
 
-DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter)
+DefaultValue readDefault(Stmt &s, int i, int e, const SqlType &type, bool inAlter)
 {
+    const TypeFamily fam = familyOf(type.base);
     DefaultValue d;
     int b = i, stop = i;
     if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
@@ -46,11 +47,16 @@ DefaultValue readDefault(Stmt &s, int i, int e, TypeFamily fam, bool inAlter)
         if ((fam == TypeFamily::Date || fam == TypeFamily::DateOnly) && v.trimmed().isEmpty()) {
             v = tsql::blankDateStored();
         } else if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
-            const tsql::DateText dt = tsql::parseDateText(v);
-            if (dt.looksLikeDate && !dt.valid)
-                fail(QStringLiteral("fecha no válida '%1'").arg(v.left(40)));
-            if (dt.valid)
-                v = tsql::storedForm(dt.value);
+            const tsql::DateText dt = readDate(s, v, tsql::dateKindOf(type.base));
+            if (!dt.valid)
+                refuse(dt.looksLikeDate ? 242 : 241,
+                       dt.looksLikeDate ? QStringLiteral("The conversion of a varchar data type "
+                                                         "to a datetime data type resulted in "
+                                                         "an out-of-range value.")
+                                        : QStringLiteral("Conversion failed when converting "
+                                                         "date and/or time from character "
+                                                         "string."));
+            v = tsql::storedForm(dt.value);
         }
         d.text = quoteText(v);
         return d;
@@ -147,7 +153,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + pendingName + u' ';
         pendingName.clear();
         if (up == u"DEFAULT") {
-            const DefaultValue d = readDefault(s, i + 1, e, fam, inAlter);
+            const DefaultValue d = readDefault(s, i + 1, e, type, inAlter);
             constraints << named + QStringLiteral("DEFAULT ") + d.text;
             i = d.end;
             continue;

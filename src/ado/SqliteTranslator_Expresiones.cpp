@@ -147,31 +147,37 @@ void fixBitLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
     }
 }
 
+// A text literal compared with, assigned to or inserted into a date column, or standing
+// alone where a date is read, becomes the stored form of the column's type; a text that is
+// no date becomes ss_todate('…'), which raises SQL Server's error (241, 242) when it runs.
 void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
 {
     for (size_t k = 0; k < items.size(); ++k) {
         Item &it = items[k];
         if (!it.literal)
             continue;
-        const tsql::DateText d = tsql::parseDateText(it.value);
-        const bool blank = it.value.trimmed().isEmpty();
-        if (!d.looksLikeDate && !blank)
-            continue;
-        bool asDate = opts.forceDate;
+        bool asDate = opts.forceDate && items.size() == 1;
+        tsql::DateKind kind = opts.dateKind;
         if (!asDate) {
-            if (const Item *col = partnerColumn(items, long(k)))
+            if (const Item *col = partnerColumn(items, long(k))) {
                 asDate = isDateColumn(s, col->qual, col->column);
+                kind = dateKindOf(columnType(s, col->qual, col->column));
+            }
         }
         if (!asDate) {
             const QString target = insertTarget(items, k, opts);
-            if (!target.isEmpty())
+            if (!target.isEmpty()) {
                 asDate = isDateColumn(s, QString(), target);
+                kind = dateKindOf(columnType(s, QString(), target));
+            }
         }
         if (!asDate)
             continue;
+        const bool blank = it.value.trimmed().isEmpty();
+        const tsql::DateText d = blank ? tsql::DateText() : readDate(s, it.value, kind);
         if (!d.valid && !blank) {
-            // Raised when the statement runs, with SQL Server's number (242).
-            it.text = QStringLiteral("ss_todate(%1)").arg(quoteText(it.value));
+            it.text =
+                QStringLiteral("ss_todate(%1, NULL, %2)").arg(quoteText(it.value)).arg(int(kind));
             it.literal = false;
             it.type = Ty::Date;
             continue;

@@ -85,7 +85,8 @@ TypeFamily familyOf(const QString &base)
 }
 
 // A lone date literal converted now, so that the statement keeps comparing plain text.
-bool literalDate(const Stmt &s, int b, int e, QString &stored)
+bool literalDate(const Stmt &s, int b, int e, QString &stored, tsql::DateKind kind,
+                 const QString &style)
 {
     if (e - b != 1 || s.t[size_t(b)].kind != TokKind::String)
         return false;
@@ -93,7 +94,7 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored)
         stored = tsql::blankDateStored();
         return true;
     }
-    const tsql::DateText d = tsql::parseDateText(s.t[size_t(b)].value);
+    const tsql::DateText d = readDate(s, s.t[size_t(b)].value, kind, style);
     if (!d.valid)
         return false; // ss_todate raises SQL Server's error when the statement runs
     stored = tsql::storedForm(d.value);
@@ -109,23 +110,25 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     LevelOpts opts;
     opts.allowCollate = outer.allowCollate;
     if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
+        const tsql::DateKind kind = tsql::dateKindOf(type.base);
         QString stored;
-        QString inner;
-        if ((style.isEmpty() || style == u"103" || style == u"3")
-            && literalDate(s, xb, xe, stored)) {
-            inner = quoteText(stored);
+        if (literalDate(s, xb, xe, stored, kind, style)) {
+            it.text = quoteText(stored);
         } else {
-            opts.forceDate = true;
             Ty ty = Ty::Unknown;
-            const QString x = exprText(s, xb, xe, opts, &ty);
-            // A date column already holds the stored form: nothing to convert per row.
-            inner = ty == Ty::Date && style.isEmpty() ? x
-                                                      : QStringLiteral("ss_todate(") + x
-                    + (style.isEmpty() ? QString() : QStringLiteral(", ") + style) + u')';
+            const bool lone = xe - xb == 1 && s.t[size_t(xb)].kind == TokKind::String;
+            const QString x =
+                lone ? quoteText(s.t[size_t(xb)].value) : exprText(s, xb, xe, opts, &ty);
+            // A datetime column already holds the stored form: nothing to convert per row.
+            if (ty == Ty::Date && style.isEmpty() && kind == tsql::DateKind::DateTime)
+                it.text = x;
+            else if (ty == Ty::Date && style.isEmpty() && kind == tsql::DateKind::Date)
+                it.text = QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(x);
+            else
+                it.text = QStringLiteral("ss_todate(%1, %2, %3)")
+                              .arg(x, style.isEmpty() ? QStringLiteral("NULL") : style)
+                              .arg(int(kind));
         }
-        it.text = fam == TypeFamily::DateOnly
-            ? QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(inner)
-            : inner;
         it.type = Ty::Date;
         return it;
     }

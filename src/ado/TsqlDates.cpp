@@ -1,159 +1,464 @@
 #include "TsqlDates.h"
 
+#include <QStringView>
+
+#include <vector>
+
 namespace ado::tsql {
 
 namespace {
 
-// Reads 1..maxDigits digits at pos; -1 when there is none.
-int readNumber(const QString &s, qsizetype &pos, int minDigits, int maxDigits)
+// The parts of a date text before the type's rounding and range.
+struct Fields {
+    bool shape = false;
+    bool valid = true; // parts that name no day or time (month 13, hour 25) clear it
+    int y = 1900, mo = 1, d = 1;
+    int h = 0, mi = 0, se = 0, ms = 0;
+    int fractionDigits = 0;
+    // A numeric date with its four-digit year first read in a day-before-month session
+    // (ydm): date and datetime2 read it as ISO, year-month-day.
+    bool yearFirstDayMonth = false;
+};
+
+bool isDigit(QChar c)
 {
-    int value = 0;
-    int n = 0;
-    while (pos < s.size() && n < maxDigits && s.at(pos).unicode() >= '0'
-           && s.at(pos).unicode() <= '9') {
-        value = value * 10 + (s.at(pos).unicode() - '0');
-        ++pos;
-        ++n;
-    }
-    return n >= minDigits ? value : -1;
+    return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// Optional time part: hh:mm[:ss[.fff]]. Returns false when shaped wrongly.
-bool readTime(const QString &s, qsizetype &pos, int &h, int &mi, int &se, int &ms)
+// Reads a run of digits at pos; the number of digits read goes to `count`.
+int readDigits(QStringView s, qsizetype &pos, int &count, int maxDigits = 9)
 {
-    h = readNumber(s, pos, 1, 2);
-    if (h < 0 || pos >= s.size() || s.at(pos) != u':')
-        return false;
-    ++pos;
-    mi = readNumber(s, pos, 2, 2);
-    if (mi < 0)
-        return false;
-    se = 0;
-    ms = 0;
-    if (pos < s.size() && s.at(pos) == u':') {
+    int value = 0;
+    count = 0;
+    while (pos < s.size() && count < maxDigits && isDigit(s[pos])) {
+        value = value * 10 + (s[pos].unicode() - '0');
         ++pos;
-        se = readNumber(s, pos, 2, 2);
-        if (se < 0)
+        ++count;
+    }
+    return value;
+}
+
+void skipBlanks(QStringView s, qsizetype &pos)
+{
+    while (pos < s.size() && s[pos].isSpace())
+        ++pos;
+}
+
+int fullYear(int y, int digits)
+{
+    if (digits <= 2)
+        return y + (y <= 49 ? 2000 : 1900); // SQL Server's two-digit year cut-off, 2049
+    return y;
+}
+
+// A time of day: hh:mm[:ss[.f|:fff]] [AM|PM], or hh AM|PM.
+bool readTime(QStringView s, Fields &f)
+{
+    qsizetype pos = 0;
+    int n = 0;
+    f.h = readDigits(s, pos, n, 2);
+    if (n == 0)
+        return false;
+    f.mi = f.se = f.ms = 0;
+    if (pos < s.size() && s[pos] == u':') {
+        ++pos;
+        f.mi = readDigits(s, pos, n, 2);
+        if (n == 0)
             return false;
-        if (pos < s.size() && s.at(pos) == u'.') {
+        if (pos < s.size() && s[pos] == u':') {
             ++pos;
-            qsizetype start = pos;
-            int frac = readNumber(s, pos, 1, 3);
-            if (frac < 0)
+            f.se = readDigits(s, pos, n, 2);
+            if (n == 0)
                 return false;
-            for (qsizetype k = pos - start; k < 3; ++k)
-                frac *= 10;
-            ms = frac;
+            if (pos + 1 < s.size() && (s[pos] == u'.' || s[pos] == u':') && isDigit(s[pos + 1])) {
+                const bool thousandths = s[pos] == u':';
+                ++pos;
+                const qsizetype start = pos;
+                int frac = readDigits(s, pos, n, 3);
+                while (pos < s.size() && isDigit(s[pos]))
+                    ++pos; // datetime2 has more; the kind decides
+                f.fractionDigits = int(pos - start);
+                if (!thousandths)
+                    for (int k = n; k < 3; ++k)
+                        frac *= 10;
+                f.ms = frac;
+            }
         }
     }
+    skipBlanks(s, pos);
+    bool pm = false, meridian = false;
+    if (pos + 1 < s.size()) {
+        const QStringView m = s.mid(pos, 2);
+        if (m.compare(u"AM", Qt::CaseInsensitive) == 0
+            || m.compare(u"PM", Qt::CaseInsensitive) == 0) {
+            meridian = true;
+            pm = m.compare(u"PM", Qt::CaseInsensitive) == 0;
+            pos += 2;
+        }
+    }
+    if (pos != s.size())
+        return false;
+    if (!meridian && s.indexOf(u':') < 0)
+        return false; // a lone number is no time
+    if (meridian) {
+        if (f.h > 12)
+            f.valid = false;
+        else if (f.h == 12)
+            f.h = pm ? 12 : 0;
+        else if (pm)
+            f.h += 12;
+    }
+    if (f.h > 23 || f.mi > 59 || f.se > 59)
+        f.valid = false;
     return true;
 }
 
-DateText finish(int y, int mo, int d, int h, int mi, int se, int ms)
+// Where the time of day starts in a text: at the hour before the first ':', or at the
+// number before a closing AM/PM; -1 when the text has no time.
+qsizetype timeStart(QStringView s)
+{
+    qsizetype colon = s.indexOf(u':');
+    qsizetype end = colon;
+    if (colon < 0) {
+        if (s.size() < 3)
+            return -1;
+        const QStringView tail = s.right(2);
+        if (tail.compare(u"AM", Qt::CaseInsensitive) != 0
+            && tail.compare(u"PM", Qt::CaseInsensitive) != 0)
+            return -1;
+        end = s.size() - 2;
+        while (end > 0 && s[end - 1].isSpace())
+            --end;
+    }
+    qsizetype start = end;
+    while (start > 0 && isDigit(s[start - 1]))
+        --start;
+    if (start == end)
+        return -1;
+    return start;
+}
+
+const char16_t *const kEnglishMonths[] = {u"january",   u"february", u"march",    u"april",
+                                          u"may",       u"june",     u"july",     u"august",
+                                          u"september", u"october",  u"november", u"december"};
+const char16_t *const kSpanishMonths[] = {u"enero",      u"febrero", u"marzo",     u"abril",
+                                          u"mayo",       u"junio",   u"julio",     u"agosto",
+                                          u"septiembre", u"octubre", u"noviembre", u"diciembre"};
+const char16_t *const kSpanishShort[] = {u"ene", u"feb", u"mar", u"abr", u"may", u"jun",
+                                         u"jul", u"ago", u"sep", u"oct", u"nov", u"dic"};
+
+// A month's name, whole or in its three letters, in English or the session's language.
+int monthOf(QStringView word, Language language)
+{
+    for (int m = 0; m < 12; ++m) {
+        const QStringView full(kEnglishMonths[m]);
+        if (word.compare(full, Qt::CaseInsensitive) == 0
+            || word.compare(full.left(3), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
+    if (language == Language::Spanish) {
+        for (int m = 0; m < 12; ++m)
+            if (word.compare(QStringView(kSpanishMonths[m]), Qt::CaseInsensitive) == 0
+                || word.compare(QStringView(kSpanishShort[m]), Qt::CaseInsensitive) == 0)
+                return m + 1;
+    }
+    return 0;
+}
+
+struct Part {
+    bool word = false;
+    int value = 0;
+    int digits = 0;
+    QStringView text;
+};
+
+// The date before any time: numeric (three numbers, one separator), unseparated
+// (yyyymmdd, yymmdd, yyyy) or alphabetic (a month's name and one or two numbers).
+bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fields &f)
+{
+    std::vector<Part> parts;
+    QChar numericSep;
+    bool sameSep = true, otherSeps = false;
+    qsizetype pos = 0;
+    while (pos < s.size()) {
+        const QChar c = s[pos];
+        if (isDigit(c)) {
+            Part p;
+            const qsizetype start = pos;
+            p.value = readDigits(s, pos, p.digits);
+            while (pos < s.size() && isDigit(s[pos]))
+                ++pos;
+            p.digits = int(pos - start);
+            p.text = s.mid(start, pos - start);
+            parts.push_back(p);
+        } else if (c.isLetter()) {
+            Part p;
+            p.word = true;
+            const qsizetype start = pos;
+            while (pos < s.size() && s[pos].isLetter())
+                ++pos;
+            p.text = s.mid(start, pos - start);
+            parts.push_back(p);
+        } else if (c == u'/' || c == u'-' || c == u'.') {
+            if (numericSep.isNull())
+                numericSep = c;
+            else if (numericSep != c)
+                sameSep = false;
+            ++pos;
+        } else if (c.isSpace() || c == u',') {
+            otherSeps = true;
+            ++pos;
+        } else {
+            return false;
+        }
+        if (parts.size() > 3)
+            return false;
+    }
+    int words = 0;
+    for (const Part &p : parts)
+        words += p.word ? 1 : 0;
+    f.shape = true;
+    if (words == 0 && parts.size() == 1 && numericSep.isNull()) {
+        const Part &p = parts[0];
+        if (p.digits == 8 || p.digits == 6) {
+            const int yd = p.digits - 4;
+            f.y = fullYear(p.text.left(yd).toInt(), yd);
+            f.mo = p.text.mid(yd, 2).toInt();
+            f.d = p.text.mid(yd + 2, 2).toInt();
+            return true;
+        }
+        if (p.digits == 4) {
+            f.y = p.value;
+            return true;
+        }
+        return false;
+    }
+    if (words == 0) {
+        if (parts.size() != 3 || !sameSep || otherSeps || numericSep.isNull())
+            return false;
+        for (const Part &p : parts)
+            if (p.digits > 4 || p.digits == 3)
+                return false;
+        const auto dayFirst = [](DateOrder o) {
+            return o == DateOrder::DMY || o == DateOrder::DYM || o == DateOrder::YDM;
+        };
+        DateOrder o = order;
+        if (parts[0].digits == 4) {
+            f.yearFirstDayMonth = dayFirst(o);
+            o = f.yearFirstDayMonth ? DateOrder::YDM : DateOrder::YMD;
+        } else if (parts[2].digits == 4) {
+            o = dayFirst(o) ? DateOrder::DMY : DateOrder::MDY;
+        } else if (parts[1].digits == 4) {
+            o = dayFirst(o) ? DateOrder::DYM : DateOrder::MYD;
+        }
+        static const char *const letters[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
+        const char *l = letters[int(o)];
+        for (int k = 0; k < 3; ++k) {
+            const Part &p = parts[size_t(k)];
+            if (l[k] == 'y')
+                f.y = fullYear(p.value, p.digits);
+            else if (p.digits > 2)
+                f.valid = false;
+            else if (l[k] == 'm')
+                f.mo = p.value;
+            else
+                f.d = p.value;
+        }
+        return true;
+    }
+    // Alphabetic: the month by name, the year (four digits, or the later of two short
+    // numbers) and an optional day.
+    if (words != 1 || parts.size() < 2)
+        return false;
+    std::vector<Part> numbers;
+    for (const Part &p : parts) {
+        if (p.word) {
+            f.mo = monthOf(p.text, session.language);
+            if (f.mo == 0)
+                return false;
+        } else {
+            if (p.digits > 4 || p.digits == 3)
+                return false;
+            numbers.push_back(p);
+        }
+    }
+    if (numbers.size() == 1) {
+        f.y = fullYear(numbers[0].value, numbers[0].digits);
+        f.d = 1;
+        return true;
+    }
+    const bool firstIsYear = numbers[0].digits == 4 && numbers[1].digits != 4;
+    const Part &year = firstIsYear ? numbers[0] : numbers[1];
+    const Part &day = firstIsYear ? numbers[1] : numbers[0];
+    if (day.digits > 2)
+        return false;
+    f.y = fullYear(year.value, year.digits);
+    f.d = day.value;
+    return true;
+}
+
+// The text read into its parts; `shape` false when it is no date or time text.
+Fields readFields(const QString &text, const SessionOptions &session,
+                  std::optional<DateOrder> order)
+{
+    Fields f;
+    QStringView s = QStringView(text).trimmed();
+    if (s.isEmpty() || s.size() > 64)
+        return f;
+    const qsizetype at = timeStart(s);
+    QStringView date = at < 0 ? s : s.left(at);
+    bool iso = false;
+    if (at >= 0) {
+        if (!readTime(s.mid(at), f))
+            return f;
+        date = date.trimmed();
+        if (date.endsWith(u'T') && at > 0 && s[at - 1] == u'T') {
+            // yyyy-mm-ddThh:mm:ss, read the same in every session
+            date.chop(1);
+            if (date.size() != 10 || date[4] != u'-' || date[7] != u'-')
+                return f;
+            iso = true;
+        }
+    }
+    if (date.isEmpty()) {
+        f.shape = true; // a time alone falls on 1900-01-01
+        return f;
+    }
+    if (!readDate(date, session, iso ? DateOrder::YMD : order.value_or(session.dateFormat), f))
+        f.shape = false;
+    if (iso)
+        f.yearFirstDayMonth = false;
+    return f;
+}
+
+DateText finish(Fields f, DateKind kind)
 {
     DateText r;
+    if (!f.shape)
+        return r;
     r.looksLikeDate = true;
-    QDate date(y, mo, d);
-    QTime time(h, mi, se, ms);
-    if (date.isValid() && time.isValid() && y >= 1753 && y <= 9999) {
-        r.valid = true;
-        r.value = QDateTime(date, time, Qt::UTC);
-    }
-    return r;
-}
-
-DateText parseDayFirst(const QString &s)
-{
-    qsizetype pos = 0;
-    int d = readNumber(s, pos, 1, 2);
-    if (d < 0 || pos >= s.size())
-        return {};
-    QChar sep = s.at(pos);
-    if (sep != u'/' && sep != u'-' && sep != u'.')
-        return {};
-    ++pos;
-    int mo = readNumber(s, pos, 1, 2);
-    if (mo < 0 || pos >= s.size() || s.at(pos) != sep)
-        return {};
-    ++pos;
-    qsizetype yStart = pos;
-    int y = readNumber(s, pos, 2, 4);
-    qsizetype yDigits = pos - yStart;
-    if (y < 0 || yDigits == 3)
-        return {};
-    if (yDigits == 2)
-        y += y <= 49 ? 2000 : 1900; // SQL Server's two-digit year cut-off
-    int h = 0, mi = 0, se = 0, ms = 0;
-    if (pos < s.size()) {
-        if (s.at(pos) != u' ')
-            return {};
-        while (pos < s.size() && s.at(pos) == u' ')
-            ++pos;
-        if (!readTime(s, pos, h, mi, se, ms) || pos != s.size())
-            return {};
-    }
-    return finish(y, mo, d, h, mi, se, ms);
-}
-
-DateText parseIso(const QString &s)
-{
-    qsizetype pos = 0;
-    int y = readNumber(s, pos, 4, 4);
-    if (y < 0)
-        return {};
-    int mo, d;
-    if (pos < s.size() && s.at(pos) == u'-') {
-        ++pos;
-        mo = readNumber(s, pos, 1, 2);
-        if (mo < 0 || pos >= s.size() || s.at(pos) != u'-')
-            return {};
-        ++pos;
-        d = readNumber(s, pos, 1, 2);
-        if (d < 0)
-            return {};
-    } else {
-        mo = readNumber(s, pos, 2, 2);
-        d = readNumber(s, pos, 2, 2);
-        if (mo < 0 || d < 0)
-            return {};
-    }
-    int h = 0, mi = 0, se = 0, ms = 0;
-    if (pos < s.size()) {
-        if (s.at(pos) != u' ' && s.at(pos) != u'T')
-            return {};
-        ++pos;
-        if (!readTime(s, pos, h, mi, se, ms) || pos != s.size())
-            return {};
-    }
-    return finish(y, mo, d, h, mi, se, ms);
+    if (!f.valid)
+        return r;
+    if (f.yearFirstDayMonth && (kind == DateKind::Date || kind == DateKind::DateTime2))
+        std::swap(f.mo, f.d);
+    if (f.fractionDigits > 3 && kind != DateKind::DateTime2)
+        return r;
+    const QDate date(f.y, f.mo, f.d);
+    const QTime time(f.h, f.mi, f.se, f.ms);
+    if (!date.isValid() || !time.isValid())
+        return r;
+    return keptAs(QDateTime(date, time, Qt::UTC), kind);
 }
 
 } // namespace
 
-DateText parseDateText(const QString &text)
+DateText keptAs(const QDateTime &value, DateKind kind)
 {
-    const QString s = text.trimmed();
-    if (s.size() < 6 || s.size() > 32)
-        return {};
-    DateText r = parseIso(s);
-    if (r.looksLikeDate)
+    DateText r;
+    r.looksLikeDate = true;
+    if (!value.isValid())
         return r;
-    return parseDayFirst(s);
+    QDateTime v = value;
+    const int ms = v.time().msec();
+    switch (kind) {
+    case DateKind::DateTime: {
+        // 1/300 s ticks, halves up: .001 → .000, .002 → .003, .005 → .007, .999 → next second.
+        const int ticks = (ms * 3 + 5) / 10;
+        v = v.addMSecs(qint64(ticks * 20 + 3) / 6 - ms);
+        break;
+    }
+    case DateKind::SmallDateTime: {
+        // The minute nearest to the datetime value: 29.998 s down, 29.999 s up.
+        const DateText exact = keptAs(value, DateKind::DateTime);
+        if (!exact.valid)
+            return r;
+        const QTime t = exact.value.time();
+        v = exact.value.addMSecs(-qint64(t.second()) * 1000 - t.msec());
+        if (t.second() >= 30)
+            v = v.addSecs(60);
+        break;
+    }
+    case DateKind::Date:
+        v = QDateTime(v.date(), QTime(0, 0), Qt::UTC);
+        break;
+    case DateKind::DateTime2:
+        break;
+    }
+    const QDate d = v.date();
+    switch (kind) {
+    case DateKind::DateTime:
+        r.valid = d.year() >= 1753 && d.year() <= 9999;
+        break;
+    case DateKind::SmallDateTime:
+        r.valid = d >= QDate(1900, 1, 1) && d <= QDate(2079, 6, 6);
+        break;
+    case DateKind::Date:
+    case DateKind::DateTime2:
+        r.valid = d.year() >= 1 && d.year() <= 9999;
+        break;
+    }
+    if (r.valid)
+        r.value = v;
+    return r;
 }
 
-bool isDayFirstDateText(const QString &text)
+DateText parseDateText(const QString &text, const SessionOptions &session, DateKind kind,
+                       std::optional<DateOrder> order)
 {
-    return parseDayFirst(text.trimmed()).looksLikeDate;
+    if (const auto stored = readStoredForm(text))
+        return keptAs(*stored, kind);
+    return finish(readFields(text, session, order), kind);
+}
+
+DateReadings readAllKinds(const QString &text, const SessionOptions &session)
+{
+    DateReadings r;
+    const std::optional<QDateTime> stored = readStoredForm(text);
+    const Fields f = stored ? Fields() : readFields(text, session, std::nullopt);
+    r.looksLikeDate = stored || f.shape;
+    for (int k = 0; k < 4; ++k)
+        r.kinds[k] = stored ? keptAs(*stored, DateKind(k)) : finish(f, DateKind(k));
+    return r;
 }
 
 QString storedForm(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // Written by hand: this runs for every date a statement reads or writes.
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buf[24];
+    const auto two = [&](int at, int v) {
+        buf[at] = char('0' + v / 10);
+        buf[at + 1] = char('0' + v % 10);
+    };
+    const int y = d.year();
+    buf[0] = char('0' + y / 1000 % 10);
+    buf[1] = char('0' + y / 100 % 10);
+    two(2, y % 100);
+    buf[4] = '-';
+    two(5, d.month());
+    buf[7] = '-';
+    two(8, d.day());
+    buf[10] = 'T';
+    two(11, t.hour());
+    buf[13] = ':';
+    two(14, t.minute());
+    buf[16] = ':';
+    two(17, t.second());
+    int n = 19;
+    if (const int ms = t.msec()) {
+        buf[19] = '.';
+        buf[20] = char('0' + ms / 100);
+        two(21, ms % 100);
+        n = 23;
+    }
+    return QString::fromLatin1(buf, n);
 }
 
-std::optional<QString> toStoredForm(const QString &text)
+std::optional<QString> toStoredForm(const QString &text, const SessionOptions &session,
+                                    DateKind kind)
 {
-    DateText d = parseDateText(text);
+    const DateText d = parseDateText(text, session, kind);
     if (!d.valid)
         return std::nullopt;
     return storedForm(d.value);
@@ -166,15 +471,78 @@ QString blankDateStored()
 
 bool isStoredForm(const QString &s)
 {
-    if (s.size() != 19 || s.at(10) != u'T')
-        return false;
-    static const char shape[] = "dddd-dd-ddTdd:dd:dd";
-    for (int i = 0; i < 19; ++i) {
+    return readStoredForm(s).has_value();
+}
+
+std::optional<QDateTime> readStoredForm(const QString &s)
+{
+    const qsizetype n = s.size();
+    if ((n != 19 && n != 23) || s.at(10) != u'T')
+        return std::nullopt;
+    static const char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    int v[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s.at(i);
-        if (shape[i] == 'd' ? !c.isDigit() : c != QLatin1Char(shape[i]))
-            return false;
+        if (shape[i] == 'd') {
+            if (!isDigit(c))
+                return std::nullopt;
+            v[field] = v[field] * 10 + (c.unicode() - '0');
+        } else if (c != QLatin1Char(shape[i])) {
+            return std::nullopt;
+        } else {
+            ++field;
+        }
     }
-    return true;
+    const QDate date(v[0], v[1], v[2]);
+    const QTime time(v[3], v[4], v[5], v[6]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<DateOrder> styleOrder(int style)
+{
+    switch (style) {
+    case 1:
+    case 101:
+    case 10:
+    case 110:
+        return DateOrder::MDY;
+    case 3:
+    case 103:
+    case 4:
+    case 104:
+    case 5:
+    case 105:
+        return DateOrder::DMY;
+    case 11:
+    case 111:
+    case 12:
+    case 112:
+    case 20:
+    case 120:
+    case 21:
+    case 121:
+    case 23:
+    case 126:
+    case 127:
+        return DateOrder::YMD;
+    default:
+        return std::nullopt;
+    }
+}
+
+DateKind dateKindOf(const QString &typeName)
+{
+    const QString t = typeName.trimmed().toLower();
+    if (t.startsWith(u"smalldatetime"))
+        return DateKind::SmallDateTime;
+    if (t.startsWith(u"datetime2"))
+        return DateKind::DateTime2;
+    if (t == u"date")
+        return DateKind::Date;
+    return DateKind::DateTime;
 }
 
 } // namespace ado::tsql

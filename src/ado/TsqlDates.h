@@ -1,7 +1,10 @@
 #pragma once
 
-// Dates as the translated statements keep them: text 'YYYY-MM-DDTHH:MM:SS'.
-// Shared by the translator (literals) and the ss_* functions (values).
+// Dates as the translated statements keep them: text 'YYYY-MM-DDTHH:MM:SS', followed by
+// '.mmm' when the time has a fraction of a second, so text order is date order and one
+// value has one text. Shared by the translator (literals) and the ss_* functions (values).
+
+#include "TsqlSession.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,23 +13,53 @@
 
 namespace ado::tsql {
 
+// The date types, by how they keep a value: datetime in 1/300 s ticks from 1753 on,
+// smalldatetime to the minute from 1900 to 2079-06-06, date the day alone, datetime2 the
+// millisecond. datetime2 and date read 'yyyy-mm-dd' as ISO whatever SET DATEFORMAT says;
+// datetime and smalldatetime read it in the session's order.
+enum class DateKind : quint8 { DateTime, SmallDateTime, Date, DateTime2 };
+
 struct DateText {
-    bool looksLikeDate = false; // shaped like a date literal
-    bool valid = false;         // and names a real date and time
-    QDateTime value;            // UTC-spec, no zone conversions
+    bool looksLikeDate = false; // shaped like a date or time text
+    bool valid = false;         // and names a value the type holds
+    QDateTime value;            // UTC-spec, no zone conversions, as the type keeps it
 };
 
-// Recognises 'dd/mm/yyyy[ hh:mm[:ss[.fff]]]' (also '-' or '.' between the parts and a
-// two-digit year), 'yyyy-mm-dd[ |T]hh:mm[:ss[.fff]]' and 'yyyymmdd[ hh:mm[:ss]]'.
-DateText parseDateText(const QString &text);
-// True for the day-first form only.
-bool isDayFirstDateText(const QString &text);
+// A text read as SQL Server reads it into a date type: numeric dates ('15/04/2024',
+// '4-15-24') in the session's DATEFORMAT (a four-digit year first or last decides where the
+// year stands), ISO forms ('2024-04-15T10:30:00', '20240415'), month names in English or
+// the session's language ('18 July 2022', 'Aug 25 2017', '5 ene 2024'), a time of day
+// ('10:30', '4:05:01.5 PM') on 1900-01-01, or a date with a time after it. `order`, when given,
+// replaces the session's (CONVERT's styles). An empty or blank text is not read here (callers make
+// it 1900-01-01).
+DateText parseDateText(const QString &text, const SessionOptions &session,
+                       DateKind kind = DateKind::DateTime,
+                       std::optional<DateOrder> order = std::nullopt);
+// A value as `kind` keeps it: rounded (1/300 s, the minute, the day) and checked against
+// the type's range.
+DateText keptAs(const QDateTime &value, DateKind kind);
+// Each kind's reading of one text at once, for callers that compare them.
+struct DateReadings {
+    bool looksLikeDate = false;
+    DateText kinds[4]; // by DateKind
+};
+DateReadings readAllKinds(const QString &text, const SessionOptions &session);
+
 QString storedForm(const QDateTime &value);
-// The stored form of a text, or nullopt when it is no date.
-std::optional<QString> toStoredForm(const QString &text);
+// The stored form of a text, or nullopt when it is no date of that kind.
+std::optional<QString> toStoredForm(const QString &text, const SessionOptions &session,
+                                    DateKind kind = DateKind::DateTime);
 // What SQL Server makes of an empty or blank text read as a date: 1900-01-01 midnight.
 QString blankDateStored();
 // A stored-form text exactly.
 bool isStoredForm(const QString &text);
+// A stored-form text read without a session; nullopt when it is none.
+std::optional<QDateTime> readStoredForm(const QString &text);
+
+// The order of a numeric date text that a CONVERT style sets; nullopt when the style leaves
+// it to the session (0, 100, …).
+std::optional<DateOrder> styleOrder(int style);
+// The kind of a date type's name ("smalldatetime", "date", …); DateTime for any other.
+DateKind dateKindOf(const QString &typeName);
 
 } // namespace ado::tsql

@@ -89,9 +89,11 @@ private slots:
         QTest::newRow("day-first date") << "Alta = '%1'"
                                         << "01/01/2020"
                                         << "15/03/2024" << 1L;
+        // A form read alike in every session ('yyyy-mm-dd' reads as the session's
+        // DATEFORMAT says into a datetime).
         QTest::newRow("ISO date and time") << "Alta = '%1'"
-                                           << "2020-01-01 08:00"
-                                           << "2024-03-16 10:30" << 1L;
+                                           << "20200101 08:00"
+                                           << "20240316 10:30" << 1L;
         QTest::newRow("date range") << "Alta >= '%1'"
                                     << "01/01/2030"
                                     << "16/03/2024" << 1L;
@@ -154,6 +156,10 @@ private slots:
 
     void literalsAreLiftedWhereTheyMatchOneToOne()
     {
+        const tsql::SessionOptions session;
+        const auto liftLiterals = [&](const QString &text) {
+            return ado::liftLiterals(text, session);
+        };
         const LiftedText a = liftLiterals("SELECT 'x' FROM T WHERE a = N'O''B' -- 'c'\n"
                                           "AND [it's] = 1 /* 'd' */ AND b = 'x y '");
         QVERIFY(a.ok);
@@ -169,17 +175,18 @@ private slots:
         const LiftedText twice = liftLiterals("SELECT * FROM T WHERE a = 'v' OR b = 'v'");
         Translation t;
         t.statements << "SELECT * FROM T WHERE a = 'v' OR b = 'v'";
-        QVERIFY(parameterize(t, twice).empty());
+        QVERIFY(parameterize(t, twice, session).empty());
         // A literal of the translation's own stays; the text's own become parameters.
         const LiftedText once = liftLiterals("SELECT * FROM T WHERE a = 'v' AND d = '15/03/2024'");
         t.statements = {"SELECT * FROM T WHERE a = 'v' COLLATE SSCI AND d = "
                         "'2024-03-15T00:00:00' ESCAPE '\\'"};
-        const auto p = parameterize(t, once);
+        const auto p = parameterize(t, once, session);
         QCOMPARE(int(p.size()), 1);
         QCOMPARE(p[0].sql,
                  QString("SELECT * FROM T WHERE a = ? COLLATE SSCI AND d = ? "
                          "ESCAPE '\\'"));
-        QCOMPARE(parameterValue(p[0].parameters[1], once.values), QString("2024-03-15T00:00:00"));
+        QCOMPARE(parameterValue(p[0].parameters[1], once.values, session),
+                 QString("2024-03-15T00:00:00"));
     }
 };
 

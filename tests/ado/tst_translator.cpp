@@ -159,8 +159,9 @@ private slots:
         QTest::newRow("INSERT SELECT not split")
             << "INSERT INTO T (a)\nSELECT TOP 2 a FROM U ORDER BY a\nCOMMIT TRAN"
             << "INSERT INTO T (a) SELECT a FROM U ORDER BY a LIMIT 2\nCOMMIT";
-        QTest::newRow("session options dropped") << "SET NOCOUNT ON\nSET DATEFORMAT dmy"
-                                                 << "";
+        // Options without effect here are dropped; the date options stay for the engine.
+        QTest::newRow("session options") << "SET NOCOUNT ON\nSET DATEFORMAT DMY"
+                                         << "SET DATEFORMAT dmy";
         QTest::newRow("text functions and +")
             << "SELECT ISNULL(DESCRIPCION,'') + 'x', REPLICATE('0', 4 - LEN(CODIGO)) + CODIGO "
                "FROM PLANOR"

@@ -37,6 +37,9 @@ private slots:
                 text.trimmed().startsWith(QStringLiteral("SET "), Qt::CaseInsensitive);
             QVERIFY2(sessionOnly || !t.statements.isEmpty(), qPrintable(name));
             for (const QString &s : t.statements) {
+                ado::tsql::SessionOptions session;
+                if (ado::tsql::applySessionStatement(s, session))
+                    continue; // the engine's own, applied when its turn comes
                 sqlite3_stmt *st = nullptr;
                 const QByteArray sql = s.toUtf8();
                 const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);

@@ -1,0 +1,255 @@
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+
+#include <QTest>
+
+// Statements with SQL Server's documented answer, on the embedded engine: dates to the 1/300
+// of a second and every text form the server reads, values converted to their column's type
+// on every write, the server's own errors, and text and types as the server keeps them.
+//
+// Each case runs its setup statements one Execute each (so SET options must hold for the
+// connection), then its statement; `expected` is the rows joined by "," with the columns
+// joined by "|" (NULL for Null), or "#n" for a failure with the server's native error n.
+// The login's language is the embedded server's default, Español (day-first dates,
+// DATEFIRST 1), unless the setup says otherwise.
+
+using namespace ado;
+
+namespace {
+
+const char *const kSchema = R"(CREATE TABLE FECHAS (Id int NOT NULL PRIMARY KEY,
+    F datetime NULL, C smalldatetime NULL, D date NULL, T varchar(30) NULL)
+GO
+CREATE TABLE ENTEROS (Id int NOT NULL PRIMARY KEY, T tinyint NULL, S smallint NULL,
+    I int NULL, B bigint NULL, Bit1 bit NULL)
+GO
+CREATE TABLE TEXTOS (Id int NOT NULL PRIMARY KEY, C4 char(4) NULL, V4 varchar(4) NULL,
+    N10 nvarchar(10) NULL, NC3 nchar(3) NULL, V varchar(20) NULL, I int NULL)
+GO
+INSERT INTO FECHAS (Id, F) VALUES (1, '20240315')
+INSERT INTO FECHAS (Id, F) VALUES (2, '20240315 10:30')
+INSERT INTO FECHAS (Id, F) VALUES (3, '20240315 23:59:59.997')
+INSERT INTO FECHAS (Id, F) VALUES (4, '20240316')
+INSERT INTO TEXTOS (Id, V, I) VALUES (1, 'uno', 1)
+INSERT INTO TEXTOS (Id, V, I) VALUES (2, '2', 2)
+)";
+
+QString sqlServerResult(Connection &cn, const QString &sql)
+{
+    Recordset rs = cn.Execute(sql);
+    if (rs.State() != adStateOpen)
+        return QStringLiteral("<no rows>");
+    QStringList rows;
+    while (!rs.EOF_()) {
+        QStringList values;
+        for (int c = 0; c < rs.fieldCount(); ++c) {
+            const QVariant v = rs.Fields(c).Value();
+            values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        rows << values.join(u'|');
+        rs.MoveNext();
+    }
+    return rows.join(u',');
+}
+
+void addCase(const char *name, const QString &setup, const QString &sql, const QString &expected)
+{
+    QTest::newRow(name) << setup << sql << expected;
+}
+
+} // namespace
+
+class TstSqlServerSemantics : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+    void columns()
+    {
+        QTest::addColumn<QString>("setup"); // statements split at ";"
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+    }
+
+    void check()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        for (const QString &statement : setup.split(u';', Qt::SkipEmptyParts))
+            cn->Execute(statement);
+        QString actual;
+        const platform::VbError e =
+            testsupport::raised([&] { actual = sqlServerResult(*cn, sql); });
+        if (e.Number != 0) {
+            QVERIFY2(cn->errors().Count() > 0, qPrintable(e.Description));
+            actual = u'#' + QString::number(cn->errors().Item(0).NativeError);
+            if (actual != expected)
+                qWarning("%s", qPrintable(cn->errors().Item(0).Description));
+        }
+        QCOMPARE(actual, expected);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db->create("SEMANTICA", {QString::fromUtf8(kSchema)});
+        cn = db->open("SEMANTICA");
+    }
+
+    void cleanup()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    void dates_data()
+    {
+        columns();
+        const QString none;
+        const auto iso = [](const QString &x) {
+            return QStringLiteral("SELECT CONVERT(varchar(23), %1, 121)").arg(x);
+        };
+        // datetime keeps 1/300 s, shown rounded to .000, .003 and .007.
+        addCase("fraction kept", "INSERT INTO FECHAS (Id, F) VALUES (9, '20240101 10:30:00.123')",
+                iso("F") + " FROM FECHAS WHERE Id = 9", "2024-01-01 10:30:00.123");
+        addCase(".999 is the next day", none, iso("CAST('20240101 23:59:59.999' AS datetime)"),
+                "2024-01-02 00:00:00.000");
+        addCase(".995 to .998 are .997", none,
+                iso("CAST('20240101 23:59:59.995' AS datetime)") + ", "
+                    + iso("CAST('20240101 23:59:59.998' AS datetime)").mid(7),
+                "2024-01-01 23:59:59.997|2024-01-01 23:59:59.997");
+        addCase(".992 to .994 are .993", none,
+                iso("CAST('20240101 23:59:59.992' AS datetime)") + ", "
+                    + iso("CAST('20240101 23:59:59.994' AS datetime)").mid(7),
+                "2024-01-01 23:59:59.993|2024-01-01 23:59:59.993");
+        addCase(".990 and .991 are .990", none, iso("CAST('20240101 23:59:59.991' AS datetime)"),
+                "2024-01-01 23:59:59.990");
+        addCase(".001 is .000, .005 is .007", none,
+                iso("CAST('20240101 00:00:00.001' AS datetime)") + ", "
+                    + iso("CAST('20240101 00:00:00.005' AS datetime)").mid(7),
+                "2024-01-01 00:00:00.000|2024-01-01 00:00:00.007");
+        addCase("DATEADD milliseconds", none,
+                iso("DATEADD(millisecond, 500, '20240101')") + ", "
+                    + iso("DATEADD(ms, 3, '20240101')").mid(7) + ", "
+                    + iso("DATEADD(ms, 1, '20240101')").mid(7),
+                "2024-01-01 00:00:00.500|2024-01-01 00:00:00.003|2024-01-01 00:00:00.000");
+        addCase("DATEDIFF milliseconds", none,
+                "SELECT DATEDIFF(ms, '20240101', '20240101 00:00:01.5')", "1500");
+        addCase("DATEPART millisecond", none,
+                "SELECT DATEPART(ms, CAST('20240101 10:00:00.002' AS datetime))", "3");
+        // smalldatetime: to the minute, 29.998 s down and 29.999 s up.
+        addCase("smalldatetime rounds down", none,
+                "SELECT CONVERT(varchar(16), CAST('2003-05-08T12:35:29.998' AS smalldatetime), "
+                "120)",
+                "2003-05-08 12:35");
+        addCase("smalldatetime rounds up", none,
+                "SELECT CONVERT(varchar(16), CAST('2003-05-08T12:35:29.999' AS smalldatetime), "
+                "120)",
+                "2003-05-08 12:36");
+        addCase("smalldatetime column",
+                "INSERT INTO FECHAS (Id, C) VALUES (9, '15/03/2024 10:30:45')",
+                iso("C") + " FROM FECHAS WHERE Id = 9", "2024-03-15 10:31:00.000");
+        addCase("date column keeps the day",
+                "INSERT INTO FECHAS (Id, D) VALUES (9, '15/03/2024 10:30')",
+                "SELECT CONVERT(varchar(10), D, 103) FROM FECHAS WHERE Id = 9", "15/03/2024");
+        // A day's last tick bounds that day; .999 is the next day already.
+        addCase(".997 bound", none,
+                "SELECT COUNT(*) FROM FECHAS WHERE F BETWEEN '15/03/2024' AND '15/03/2024 "
+                "23:59:59.997'",
+                "3");
+        addCase(".999 bound takes the next midnight", none,
+                "SELECT COUNT(*) FROM FECHAS WHERE F BETWEEN '15/03/2024' AND '15/03/2024 "
+                "23:59:59.999'",
+                "4");
+        addCase("the last tick read back", none, iso("F") + " FROM FECHAS WHERE Id = 3",
+                "2024-03-15 23:59:59.997");
+        // Text forms: numeric in the session's order, ISO, month names, a time alone.
+        addCase("day first for a Spanish login", none, iso("CAST('05/04/2024' AS datetime)"),
+                "2024-04-05 00:00:00.000");
+        addCase("SET DATEFORMAT mdy", "SET DATEFORMAT mdy", iso("CAST('05/04/2024' AS datetime)"),
+                "2024-05-04 00:00:00.000");
+        addCase("SET DATEFORMAT holds for later statements", "SET DATEFORMAT ymd",
+                iso("CAST('24-04-05' AS datetime)"), "2024-04-05 00:00:00.000");
+        addCase("SET DATEFORMAT in the same text", none,
+                "SET DATEFORMAT mdy; " + iso("CAST('05/04/2024' AS datetime)"),
+                "2024-05-04 00:00:00.000");
+        addCase("SET LANGUAGE sets the order", "SET LANGUAGE us_english",
+                iso("CAST('05/04/2024' AS datetime)"), "2024-05-04 00:00:00.000");
+        addCase("two-digit years", none,
+                iso("CAST('15/03/49' AS datetime)") + ", "
+                    + iso("CAST('15/03/50' AS datetime)").mid(7),
+                "2049-03-15 00:00:00.000|1950-03-15 00:00:00.000");
+        addCase("dots and dashes", none,
+                iso("CAST('15.03.2024' AS datetime)") + ", "
+                    + iso("CAST('15-03-2024' AS datetime)").mid(7),
+                "2024-03-15 00:00:00.000|2024-03-15 00:00:00.000");
+        addCase("year first reads ydm in a day-first session", none,
+                iso("CAST('2024-03-15' AS datetime)"), "#242");
+        addCase("year first reads ymd in a month-first session", "SET DATEFORMAT mdy",
+                iso("CAST('2024-03-15' AS datetime)"), "2024-03-15 00:00:00.000");
+        addCase("year first as date is ISO", none,
+                "SELECT CONVERT(varchar(10), CAST('2024-03-15' AS date), 120)", "2024-03-15");
+        addCase("ISO 8601 in any session", none, iso("CAST('2024-03-15T10:20:30.5' AS datetime)"),
+                "2024-03-15 10:20:30.500");
+        addCase("unseparated", none, iso("CAST('20240315 10:20' AS datetime)"),
+                "2024-03-15 10:20:00.000");
+        addCase("style 120 is year first", none,
+                iso("CONVERT(datetime, '2024-03-15 10:20:30', 120)"), "2024-03-15 10:20:30.000");
+        addCase("style 101 is month first", none, iso("CONVERT(datetime, '03/15/2024', 101)"),
+                "2024-03-15 00:00:00.000");
+        addCase("month name, day first", none, iso("CAST('18 July 2022' AS datetime)"),
+                "2022-07-18 00:00:00.000");
+        addCase("month name first", none, iso("CAST('Aug 25 2017' AS datetime)"),
+                "2017-08-25 00:00:00.000");
+        addCase("month name with commas and a time", none,
+                iso("CAST('August 25, 2017 10:30 PM' AS datetime)"), "2017-08-25 22:30:00.000");
+        addCase("month name, year first", none, iso("CAST('2017 aug 25' AS datetime)"),
+                "2017-08-25 00:00:00.000");
+        addCase("Spanish month names for a Spanish login", none,
+                iso("CAST('25 agosto 2017' AS datetime)") + ", "
+                    + iso("CAST('Ene 5 2024' AS datetime)").mid(7),
+                "2017-08-25 00:00:00.000|2024-01-05 00:00:00.000");
+        addCase("no Spanish month names in English", "SET LANGUAGE us_english",
+                iso("CAST('25 agosto 2017' AS datetime)"), "#241");
+        addCase("a time alone is on 1900-01-01", none,
+                iso("CAST('10:30' AS datetime)") + ", " + iso("CAST('4PM' AS datetime)").mid(7),
+                "1900-01-01 10:30:00.000|1900-01-01 16:00:00.000");
+        addCase("milliseconds after a colon", none, iso("CAST('20240101 10:00:00:5' AS datetime)"),
+                "2024-01-01 10:00:00.007");
+        addCase("compared with a time alone", "INSERT INTO FECHAS (Id, F) VALUES (9, '10:30')",
+                "SELECT Id FROM FECHAS WHERE F = '10:30:00'", "9");
+        // What the program writes (the suite's formatter, the values' day-first text) reads
+        // back the same.
+        addCase("the program's dates",
+                "INSERT INTO FECHAS (Id, F) VALUES (9, '2024-03-05T07:08:09');"
+                "INSERT INTO FECHAS (Id, F) VALUES (10, '05/03/2024 07:08:09')",
+                "SELECT COUNT(DISTINCT F), MIN(CONVERT(varchar(19), F, 120)) FROM FECHAS "
+                "WHERE Id IN (9, 10)",
+                "1|2024-03-05 07:08:09");
+        // DATEFIRST follows the language and SET DATEFIRST: 2024-03-18 is a Monday.
+        addCase("Monday is day 1 for a Spanish login", none,
+                "SELECT DATEPART(dw, '20240318'), DATEPART(week, '20240107')", "1|1");
+        addCase("SET DATEFIRST 7", "SET DATEFIRST 7",
+                "SELECT DATEPART(dw, '20240318'), DATEPART(week, '20240107')", "2|2");
+        addCase("us_english starts on Sunday", "SET LANGUAGE us_english",
+                "SELECT DATEPART(weekday, '20240318')", "2");
+        addCase("DATEDIFF weeks ignore DATEFIRST", none,
+                "SELECT DATEDIFF(week, '20240316', '20240317')", "1");
+    }
+
+    void dates() { check(); }
+};
+
+PLANOR_TEST_CLASS(TstSqlServerSemantics)
+#include "tst_sqlserver_semantics.moc"
