@@ -49,7 +49,7 @@ QString textoDeArchivo(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : texto;
+    return utf8.hasError() ? DesdeAnsi(bytes) : texto;
 }
 
 std::unique_ptr<Lib_ClsCons3> g_consulta;
@@ -129,22 +129,23 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
         campos.chop(1);
     if (campos.isEmpty())
         campos = QStringLiteral("*");
-    // The record's names enter the statement as they stand, so only plain ones are taken.
-    bool simples = EsIdentificadorSimple(tabla);
-    for (const QString &c : campos.split(u','))
-        simples = simples && EsColumnaSimple(c);
-    if (!simples) {
+    // The record's columns run as written, expressions included; a list that would not
+    // stay one column list (a statement break, a comment, an open parenthesis or quote)
+    // and a table that is no plain name are refused.
+    const std::optional<QStringList> entradas = EntradasDeLista(campos);
+    if (!EsIdentificadorSimple(tabla) || !entradas) {
         avisaMascaraInvalida(tabla);
         return std::nullopt;
     }
     if (CampoBusqueda.isEmpty()) {
-        if (!campos.contains(u',')) {
+        if (entradas->size() < 2) {
             platform::MsgBox(QStringLiteral("Debe configurar la consulta para esta tabla"),
                              platform::vbInformation | platform::vbOKOnly,
                              QStringLiteral("Aviso al operador"));
             return std::nullopt;
         }
-        CampoBusqueda = campos.left(campos.indexOf(u','));
+        // The first column, an expression as a whole, searches and sorts.
+        CampoBusqueda = SinAlias(entradas->first());
     }
     QString condicion = mascara.Condicion;
     if (condicion.isEmpty() && !Trim(Where).isEmpty())

@@ -89,6 +89,27 @@ bool leeLineaAnchos(const QString &linea, QString &tabla, QString &lista)
     return true;
 }
 
+// The list's view: moving to a row (type-ahead, arrow keys, a click) brings the row into
+// sight but leaves the sideways position where the user put it.
+class VistaFilas : public QTableView {
+public:
+    using QTableView::QTableView;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        const int x = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(x);
+    }
+};
+
+// A yes/no value as the list shows it.
+QString textoDeCelda(const QVariant &valor, bool sino)
+{
+    if (sino && !valor.isNull())
+        return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+    return data::standardText(valor);
+}
+
 } // namespace
 
 Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
@@ -117,7 +138,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
 
     picFields = new QWidget(this);
     m_tira = new QWidget(picFields);
-    ListView1 = new QTableView(picFields);
+    ListView1 = new VistaFilas(picFields);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(&m_modelo);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -132,6 +153,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     ListView1->horizontalHeader()->setStretchLastSection(false);
     ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->horizontalScrollBar()->setSingleStep(32);
     ListView1->installEventFilter(this);
     QFont lista = ListView1->font();
@@ -185,6 +207,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
         ubicaCombos();
     });
     connect(encabezado, &QHeaderView::geometriesChanged, this, [this] { ubicaCombos(); });
+    connect(encabezado, &QHeaderView::sectionMoved, this, [this] { ubicaCombos(); });
     connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { ubicaCombos(); });
     connect(ListView1, &QTableView::doubleClicked, this, [this] { Aceptar(); });
@@ -299,6 +322,7 @@ void Lib_FrmCons3::Form_Load()
             },
             [&] { db.CierraRecordset(rs); },
             [&] { CargarAnchos(); },
+            [&] { ordenaColumnas(); },
             [&] { CalcularAncho(); },
             [&] { suite::utilGeneral().PreparaFormulario(this, 0); },
         },
@@ -313,6 +337,7 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
     QStringList encabezados;
     QVector<int> anchos;
     const QFontMetrics fm(font()); // the window's font, not the list's bold one
+    const QFontMetrics encabezado(ListView1->horizontalHeader()->font());
     const int n = rs.State() == ado::adStateOpen ? rs.fieldCount() : 0;
     for (int b = 0; b < n; ++b) {
         ado::Field &f = rs.Fields(b);
@@ -334,7 +359,9 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
         }
         encabezados << texto;
         const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
-        anchos << fm.horizontalAdvance(QString(largo, u'X')) + 8;
+        // Never narrower than its heading, so a short column still says what it holds.
+        anchos << std::max(fm.horizontalAdvance(QString(largo, u'X')) + 8,
+                           encabezado.horizontalAdvance(texto) + 16);
     }
     for (int i = n; i < CmbSearch.size(); ++i)
         CmbSearch[i]->setVisible(false);
@@ -364,6 +391,10 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     const int colClave = CheckBoxes && rs.hasField(CampoDevuelto) ? 1 : 0;
     const std::array<QColor, 4> niveles{colorDeNivel(StkNivel[0]), colorDeNivel(StkNivel[1]),
                                         colorDeNivel(StkNivel[2]), colorDeNivel(StkNivel[3])};
+    // Yes/no columns read "Sí" and "No", not the platform's True and False.
+    std::vector<char> sino(size_t(std::max(n, 1)), 0);
+    for (int i = 0; i < n; ++i)
+        sino[size_t(i)] = rs.Fields(i).Type() == ado::adBoolean;
     m_modelo.Comienza(m_modelo.encabezados());
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
@@ -385,7 +416,7 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
             }
             QStringList celdas;
             celdas.reserve(n);
-            celdas << Trim(data::standardText(rs.Fields(0).Value()));
+            celdas << Trim(textoDeCelda(rs.Fields(0).Value(), sino[0]));
             bool marcada = false;
             if (colClave) {
                 const QVariant clave = rs.value(CampoDevuelto);
@@ -394,7 +425,7 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
                     && !ValoresDefault.isEmpty();
             }
             for (int i = 1; i < n; ++i)
-                celdas << util.AlineaDerecha(data::standardText(rs.Fields(i).Value()));
+                celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), sino[size_t(i)]));
             m_modelo.AgregaFila(std::move(celdas), marcada, color);
             rs.MoveNext();
         } catch (const platform::VbError &e) {
@@ -422,7 +453,7 @@ void Lib_FrmCons3::CargarAnchos()
     }
     // Read whole lines only: a last line cut short is left out.
     const QByteArray contenido = archivo.readAll();
-    const QStringList lineas = QString::fromLatin1(contenido).split(QStringLiteral("\r\n"));
+    const QStringList lineas = DesdeAnsi(contenido).split(QStringLiteral("\r\n"));
     const int columnas = m_columnasActivas;
     m_ubicando = true;
     for (const QString &linea : lineas) {
@@ -448,6 +479,40 @@ void Lib_FrmCons3::CargarAnchos()
             break;
     }
     m_ubicando = false;
+}
+
+void Lib_FrmCons3::ordenaColumnas()
+{
+    // The code the browse returns and the column it searches by lead the list, whatever
+    // place the statement gives them (a table's own columns may come in any order); the
+    // others follow as the statement has them.
+    QHeaderView *h = ListView1->horizontalHeader();
+    QVector<int> primeras;
+    for (QString nombre : {CampoDevuelto, Trim(CampoBusqueda)}) {
+        if (nombre.size() > 2 && nombre.startsWith(u'[') && nombre.endsWith(u']'))
+            nombre = nombre.mid(1, nombre.size() - 2).replace(QStringLiteral("]]"),
+                                                               QStringLiteral("]"));
+        const int i = IndiceColumna(nombre) - 1;
+        if (i >= 0 && !primeras.contains(i))
+            primeras << i;
+    }
+    for (int v = 0; v < primeras.size(); ++v)
+        h->moveSection(h->visualIndex(primeras[v]), v);
+    QWidget *anterior = nullptr;
+    for (int v = 0; v < m_columnasActivas; ++v) {
+        QComboBox *c = combo(h->logicalIndex(v));
+        if (anterior)
+            setTabOrder(anterior, c);
+        anterior = c;
+    }
+    if (m_columnasActivas > 0)
+        m_modelo.fijaColumnaCasilla(h->logicalIndex(0));
+    // Keys typed in the list go to the search column's box until the user picks another.
+    if (!m_comboElegido && m_columnasActivas > 0) {
+        const int busqueda = primeras.size() > 1 ? primeras[1] : -1;
+        m_comboActual = busqueda >= 0 ? busqueda : h->logicalIndex(0);
+    }
+    ListView1->horizontalScrollBar()->setValue(0);
 }
 
 void Lib_FrmCons3::CalcularAncho()
@@ -509,7 +574,7 @@ void Lib_FrmCons3::GrabarAnchos()
     QFile anterior(ruta);
     if (anterior.open(QIODevice::ReadOnly)) {
         const QStringList lineas =
-            QString::fromLatin1(anterior.readAll()).split(QStringLiteral("\r\n"));
+            DesdeAnsi(anterior.readAll()).split(QStringLiteral("\r\n"));
         for (const QString &linea : lineas) {
             QString tabla, lista;
             if (leeLineaAnchos(linea, tabla, lista)
@@ -525,7 +590,7 @@ void Lib_FrmCons3::GrabarAnchos()
     QFile temporal(aux);
     QByteArray texto;
     for (const QString &l : conservadas)
-        texto += l.toLatin1() + "\r\n";
+        texto += HaciaAnsi(l) + "\r\n";
     // The old file goes only once the new one is complete, so a failed write costs no more
     // than the widths of this window.
     if (!temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -631,8 +696,14 @@ void Lib_FrmCons3::Refina(int k)
         c->setEditText(texto);
         patron = texto + u'%';
     }
-    const QString columna = NombreEnSentencia(c->property("DataField").toString());
-    sql = m_consultaBase + une + prefijo + columna + QStringLiteral(" LIKE ")
+    QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
+    // A column the statement computes (a query mask may list expressions) is compared as
+    // the expression itself: it has no name of its own to compare.
+    const QStringList lista = ListaDeSeleccion(m_consultaBase);
+    if (lista.size() == m_columnasActivas && k < lista.size()
+        && !EsColumnaSimple(lista[k]))
+        columna = SinAlias(lista[k]);
+    sql = m_consultaBase + une + columna + QStringLiteral(" LIKE ")
         + data::quotedLiteral(patron) + u' ' + cola;
     c->setEditText(QString());
     m_consultaBase = sql;
@@ -864,6 +935,9 @@ void Lib_FrmCons3::showEvent(QShowEvent *ev)
         Form_Load();
     QDialog::showEvent(ev);
     ubicaCombos();
+    // The user types at once in the box of the column the list is searched by.
+    if (m_columnasActivas > 0 && !m_comboElegido)
+        combo(std::clamp(m_comboActual, 0, m_columnasActivas - 1))->setFocus();
 }
 
 bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
@@ -891,6 +965,7 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
             QPalette p = CmbSearch[i]->lineEdit()->palette();
             if (ev->type() == QEvent::FocusIn) {
                 m_comboActual = i;
+                m_comboElegido = true;
                 p.setColor(QPalette::Base, QColor(0, 255, 255));
             } else {
                 p.setColor(QPalette::Base, Qt::white);

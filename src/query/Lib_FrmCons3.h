@@ -128,6 +128,7 @@ private:
     void busquedaAnticipada(int indice);
     void CargarAnchos();
     void GrabarAnchos();
+    void ordenaColumnas();
     QString valorDeColumna(int fila, int indice) const;
     double twipsPorPixel() const;
     int cantidadColumna() const;
@@ -140,6 +141,7 @@ private:
     QString m_ordenFecha; // the ORDER BY a date sort added, replaced by the next one
     bool m_esArticulos = false;
     int m_comboActual = 0;
+    bool m_comboElegido = false; // the user has put the focus in a search box
     int m_columnasActivas = 0;
     int m_claveOrden = 0;
     Qt::SortOrder m_orden = Qt::AscendingOrder;

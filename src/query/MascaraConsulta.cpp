@@ -11,10 +11,16 @@ namespace query {
 
 namespace {
 
-// A fixed field as text of the system's single-byte code page.
+// The characters of 0x80 to 0x9F in the code page 1252; 0 where it defines none.
+constexpr char16_t kAnsi80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// A fixed field as text of the suite's code page.
 QString campo(const QByteArray &registro, int pos, int largo)
 {
-    return QString::fromLatin1(registro.constData() + pos, largo);
+    return DesdeAnsi(QByteArrayView(registro).sliced(pos, largo));
 }
 
 // Table and condition may be padded with NUL or byte 255; both go, then the blanks.
@@ -26,6 +32,37 @@ QString limpia(QString texto)
 }
 
 } // namespace
+
+QString DesdeAnsi(QByteArrayView bytes)
+{
+    QString texto(bytes.size(), Qt::Uninitialized);
+    QChar *c = texto.data();
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *c++ = QChar(u >= 0x80 && u < 0xA0 && kAnsi80[u - 0x80] ? kAnsi80[u - 0x80] : u);
+    }
+    return texto;
+}
+
+QByteArray HaciaAnsi(const QString &texto)
+{
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)
+            || (u >= 0x80 && u < 0xA0 && !kAnsi80[u - 0x80])) {
+            b = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kAnsi80[i] == u)
+                    b = char(0x80 + i);
+        }
+        bytes.append(b);
+    }
+    return bytes;
+}
 
 std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const QString &tabla)
 {
@@ -70,6 +107,112 @@ bool EsColumnaSimple(const QString &columna)
     return palabras.size() == 3
         && palabras[1].compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
         && EsIdentificadorSimple(palabras[0]) && EsIdentificadorSimple(palabras[2]);
+}
+
+namespace {
+
+// Walks a text outside quotes, brackets and parentheses: `alNivel` sees each character at
+// the outer level with its position; false when the text does not close what it opens or
+// holds a statement break or a comment outside quotes.
+template <class F>
+bool recorreNivel(const QString &texto, F alNivel)
+{
+    int parentesis = 0;
+    QChar cierre; // the quote or bracket being inside, if any
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (!cierre.isNull()) {
+            if (c == cierre) {
+                // A doubled quote or bracket stays inside.
+                if (i + 1 < texto.size() && texto[i + 1] == cierre)
+                    ++i;
+                else
+                    cierre = QChar();
+            }
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            cierre = c;
+        } else if (c == u'[') {
+            cierre = u']';
+        } else if (c == u'(') {
+            ++parentesis;
+        } else if (c == u')') {
+            if (--parentesis < 0)
+                return false;
+        } else if (c == u';' || (c == u'-' && texto.mid(i, 2) == QLatin1String("--"))
+                   || (c == u'/' && texto.mid(i, 2) == QLatin1String("/*"))) {
+            return false;
+        } else if (parentesis == 0 && !alNivel(i)) {
+            return true;
+        }
+    }
+    return cierre.isNull() && parentesis == 0;
+}
+
+bool esLetra(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+}
+
+// The first whole word `palabra` at the outer level from `desde`, -1 when none.
+qsizetype palabraAlNivel(const QString &texto, const QString &palabra, qsizetype desde)
+{
+    qsizetype hallada = -1;
+    recorreNivel(texto, [&](qsizetype i) {
+        if (i < desde || texto.mid(i, palabra.size()).compare(palabra, Qt::CaseInsensitive) != 0)
+            return true;
+        const bool antes = i == 0 || !esLetra(texto[i - 1]);
+        const qsizetype fin = i + palabra.size();
+        const bool despues = fin >= texto.size() || !esLetra(texto[fin]);
+        if (!antes || !despues)
+            return true;
+        hallada = i;
+        return false;
+    });
+    return hallada;
+}
+
+} // namespace
+
+std::optional<QStringList> EntradasDeLista(const QString &lista)
+{
+    QStringList entradas;
+    qsizetype inicio = 0;
+    const bool entera = recorreNivel(lista, [&](qsizetype i) {
+        if (lista[i] == u',') {
+            entradas << lista.mid(inicio, i - inicio).trimmed();
+            inicio = i + 1;
+        }
+        return true;
+    });
+    if (!entera)
+        return std::nullopt;
+    entradas << lista.mid(inicio).trimmed();
+    return entradas;
+}
+
+QStringList ListaDeSeleccion(const QString &sentencia)
+{
+    qsizetype desde = palabraAlNivel(sentencia, QStringLiteral("SELECT"), 0);
+    if (desde < 0)
+        return {};
+    desde += 6;
+    const qsizetype hasta = palabraAlNivel(sentencia, QStringLiteral("FROM"), desde);
+    if (hasta < 0)
+        return {};
+    QString lista = sentencia.mid(desde, hasta - desde).trimmed();
+    static const QRegularExpression inicio(
+        QStringLiteral(R"(^(?:DISTINCT\s+)?(?:TOP\s+\d+\s+)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    lista.remove(inicio);
+    return EntradasDeLista(lista).value_or(QStringList());
+}
+
+QString SinAlias(const QString &entrada)
+{
+    const qsizetype as = palabraAlNivel(entrada, QStringLiteral("AS"), 1);
+    return as > 0 ? entrada.left(as).trimmed() : entrada.trimmed();
 }
 
 QString NombreEnSentencia(const QString &nombre)

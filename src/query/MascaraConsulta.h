@@ -3,7 +3,9 @@
 // The query-mask file "consultas.qvr": fixed records prepared outside the program, one per
 // table, telling the browse which columns to show and which condition to apply.
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +18,12 @@ struct MascaraConsulta {
     QString Campos;
     QString Condicion;
 };
+
+// The suite writes its files in the Windows code page 1252 (Latin-1 with "€", "…", the
+// curly quotes and a few more in 0x80-0x9F). Bytes it leaves undefined keep their value;
+// characters it cannot hold are written as "?".
+QString DesdeAnsi(QByteArrayView bytes);
+QByteArray HaciaAnsi(const QString &texto);
 
 // Record layout: reserved, table, columns, condition, reserved.
 constexpr int kLargoRegistroMascara = 1202;
@@ -34,6 +42,17 @@ std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const Q
 bool EsIdentificadorSimple(const QString &nombre);
 // A column-list entry: "*", a plain name, or a plain name with an alias ("X AS Y", "X Y").
 bool EsColumnaSimple(const QString &columna);
+
+// The entries of a column list, split at the commas that stand outside parentheses,
+// quotes and brackets ("ISNULL(A,''), B+' '+C" gives two), each trimmed. Nothing when the
+// list would not stay one list inside a statement: unbalanced parentheses or quotes, or a
+// ";" or a comment outside quotes.
+std::optional<QStringList> EntradasDeLista(const QString &lista);
+// The entries of the column list of a SELECT statement (after SELECT, DISTINCT and TOP n,
+// up to the FROM outside parentheses and quotes); empty when the text has none.
+QStringList ListaDeSeleccion(const QString &sentencia);
+// An entry without its alias ("X AS Y" gives "X").
+QString SinAlias(const QString &entrada);
 
 // The name as it may enter a statement: plain names unchanged, any other bracketed with
 // its "]" doubled.

@@ -74,7 +74,8 @@ void ModeloConsulta::fijaMarcada(int fila, bool marcada)
     if (fila < 0 || fila >= filas())
         return;
     m_marcas[fuente(fila)] = marcada ? 1 : 0;
-    emit dataChanged(index(fila, 0), index(fila, 0), {Qt::CheckStateRole});
+    emit dataChanged(index(fila, m_columnaCasilla), index(fila, m_columnaCasilla),
+                     {Qt::CheckStateRole});
 }
 
 void ModeloConsulta::invierteMarcas()
@@ -82,14 +83,16 @@ void ModeloConsulta::invierteMarcas()
     for (char &m : m_marcas)
         m = m ? 0 : 1;
     if (filas() > 0)
-        emit dataChanged(index(0, 0), index(filas() - 1, 0), {Qt::CheckStateRole});
+        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla),
+                         {Qt::CheckStateRole});
 }
 
 void ModeloConsulta::desmarcaTodas()
 {
     std::fill(m_marcas.begin(), m_marcas.end(), 0);
     if (filas() > 0)
-        emit dataChanged(index(0, 0), index(filas() - 1, 0), {Qt::CheckStateRole});
+        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla),
+                         {Qt::CheckStateRole});
 }
 
 void ModeloConsulta::fijaCasillas(bool casillas)
@@ -98,7 +101,16 @@ void ModeloConsulta::fijaCasillas(bool casillas)
         return;
     m_casillas = casillas;
     if (filas() > 0)
-        emit dataChanged(index(0, 0), index(filas() - 1, 0));
+        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla));
+}
+
+void ModeloConsulta::fijaColumnaCasilla(int columna)
+{
+    if (m_columnaCasilla == columna)
+        return;
+    m_columnaCasilla = columna;
+    if (filas() > 0)
+        emit dataChanged(index(0, 0), index(filas() - 1, columnas() - 1));
 }
 
 void ModeloConsulta::sort(int column, Qt::SortOrder order)
@@ -154,7 +166,7 @@ QVariant ModeloConsulta::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return m_celdas[qsizetype(f) * columnas() + index.column()];
     case Qt::CheckStateRole:
-        if (m_casillas && index.column() == 0)
+        if (m_casillas && index.column() == m_columnaCasilla)
             return m_marcas[f] ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::ForegroundRole:
@@ -166,7 +178,8 @@ QVariant ModeloConsulta::data(const QModelIndex &index, int role) const
 
 bool ModeloConsulta::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || !m_casillas || index.column() != 0)
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_casillas
+        || index.column() != m_columnaCasilla)
         return false;
     fijaMarcada(index.row(), value.toInt() == Qt::Checked);
     return true;
@@ -177,7 +190,7 @@ Qt::ItemFlags ModeloConsulta::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_casillas && index.column() == 0)
+    if (m_casillas && index.column() == m_columnaCasilla)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

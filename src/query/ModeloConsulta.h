@@ -34,9 +34,10 @@ public:
     void invierteMarcas();
     void desmarcaTodas();
 
-    // Check boxes shown in the first column.
+    // Check boxes shown in one column, the first unless told otherwise.
     void fijaCasillas(bool casillas);
     bool casillas() const { return m_casillas; }
+    void fijaColumnaCasilla(int columna);
 
     // Stable sort of the list's order by a column's text, case-insensitive.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -58,6 +59,7 @@ private:
     QVector<QColor> m_colores;
     QVector<int> m_orden; // list place -> row as it came
     bool m_casillas = false;
+    int m_columnaCasilla = 0;
     bool m_construyendo = false;
 };
 

@@ -33,7 +33,11 @@ inline QString guardaImagen(QWidget &w, const QString &nombre)
     const QString carpeta =
         qEnvironmentVariable("PLANOR_PNG_DIR", QDir::tempPath() + QStringLiteral("/planor-png"));
     QDir().mkpath(carpeta);
-    const QString ruta = carpeta + u'/' + nombre + QStringLiteral(".png");
+    // At another scale (QT_SCALE_FACTOR) the image says which: "_200" at twice the size.
+    const qreal escala = w.devicePixelRatioF();
+    const QString sufijo =
+        qFuzzyCompare(escala, 1.0) ? QString() : QStringLiteral("_%1").arg(qRound(escala * 100));
+    const QString ruta = carpeta + u'/' + nombre + sufijo + QStringLiteral(".png");
     w.grab().save(ruta);
     return ruta;
 }

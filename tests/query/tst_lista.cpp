@@ -7,11 +7,17 @@
 
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
+#include "query/MascaraConsulta.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 
@@ -420,6 +426,116 @@ private slots:
         QTRY_VERIFY(args.exists() && args.size() > 0);
         QVERIFY(args.open(QIODevice::ReadOnly));
         QVERIFY(args.readAll().contains("@ParametroAdicional=TA_CCOSTO;"));
+    }
+    // F5 on the account table as the main window opens it, with no query mask: the code
+    // and the name lead, every heading can be read, yes/no columns say "Sí" or "No", and
+    // the sideways position stays where the user drags it while the rows are searched.
+    void accountListWithoutMaskLeadsWithCodeAndName()
+    {
+        EmpresaConsulta e;
+        QString where = "DESCRIPCION LIKE 'Caja%'";
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QHeaderView *h = w.ListView1->horizontalHeader();
+            QScrollBar *barra = w.HScroll1();
+            const int codigo = w.IndiceColumna("CODIGO") - 1;
+            const int nombre = w.IndiceColumna("DESCRIPCION") - 1;
+            QVERIFY(w.Modelo().columnas() > 20);
+            // The user types at once in the name's box.
+            QCOMPARE(QApplication::focusWidget(), w.CmbSearch[nombre]);
+            QCOMPARE(h->visualIndex(codigo), 0);
+            QCOMPARE(h->visualIndex(nombre), 1);
+            QCOMPARE(barra->value(), 0);
+            QCOMPARE(h->sectionViewportPosition(codigo), 0);
+            QVERIFY(h->sectionViewportPosition(nombre) + h->sectionSize(nombre)
+                    <= w.ListView1->viewport()->width());
+            for (int c = 0; c < w.Modelo().columnas(); ++c)
+                QVERIFY2(h->sectionSize(c) >= h->fontMetrics().horizontalAdvance(
+                             w.Modelo().encabezados()[c]),
+                         qPrintable(w.Modelo().encabezados()[c]));
+            // The search boxes follow their columns.
+            QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
+            const int titulo = w.IndiceColumna("TITULO") - 1;
+            const int fila1101 = int(w.Busqueda(codigo, "1101")) - 1;
+            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("Sí"));
+            QCOMPARE(w.Modelo().celda(int(w.Busqueda(codigo, "11010101")) - 1, titulo).trimmed(),
+                     QString("No"));
+            guardaImagen(w, "lista_cuentas_f5");
+
+            // The user drags the scroll bar to the right by its handle.
+            QStyleOptionSlider o;
+            o.initFrom(barra);
+            o.orientation = Qt::Horizontal;
+            o.minimum = barra->minimum();
+            o.maximum = barra->maximum();
+            o.sliderPosition = o.sliderValue = barra->value();
+            o.pageStep = barra->pageStep();
+            const QRect mango =
+                barra->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, barra);
+            QTest::mousePress(barra, Qt::LeftButton, {}, mango.center());
+            QMouseEvent mueve(QEvent::MouseMove, QPointF(mango.center() + QPoint(150, 0)),
+                              barra->mapToGlobal(QPointF(mango.center() + QPoint(150, 0))),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(barra, &mueve);
+            QTest::mouseRelease(barra, Qt::LeftButton, {}, mango.center() + QPoint(150, 0));
+            const int corrida = barra->value();
+            QVERIFY(corrida > 0);
+            // Typing in the name's box and moving along the rows leave it there.
+            QTest::mouseClick(w.CmbSearch[nombre]->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(w.CmbSearch[nombre]->lineEdit(), "caja d");
+            QCOMPARE(w.Modelo().celda(w.FilaSeleccionada(), codigo), QString("11010102"));
+            QCOMPARE(barra->value(), corrida);
+            QTest::keyClick(w.CmbSearch[nombre]->lineEdit(), Qt::Key_Down);
+            QTest::keyClick(w.ListView1, Qt::Key_Down);
+            QCOMPARE(barra->value(), corrida);
+            QCOMPARE(w.Modelo().celda(w.FilaSeleccionada(), codigo), QString("11010101"));
+            barra->setValue(h->sectionPosition(titulo) - 300);
+            guardaImagen(w, "lista_cuentas_f5_si_no");
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        QString campo;
+        c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("11010101"));
+    }
+
+    // Mask columns that are expressions run as written: they are shown, searched by the
+    // first one, and narrowed with F5 as the expression they are. The file is read in the
+    // suite's code page: a condition holding "€" finds the account that holds it.
+    void maskExpressionsAndCodePage()
+    {
+        EmpresaConsulta e;
+        e.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                  "VALUES ('11010199', 'Caja Euros €', 0, 0)");
+        QByteArray registro = EmpresaConsulta::registro(
+            "PLANOR", "ISNULL(CODIGOOPCIONAL,'-')|DESCRIPCION+' ('+CODIGO+')' AS NOMBRE|CODIGO",
+            "DESCRIPCION LIKE 'Caja%' AND DESCRIPCION NOT LIKE '%~%'");
+        registro[registro.indexOf('~')] = '\x80'; // "€" in the code page 1252
+        QByteArray bancos = EmpresaConsulta::registro("V_TA_BANCOS", "DESCRIPCION|IDBanco",
+                                                      "DESCRIPCION LIKE '%~'");
+        bancos[bancos.indexOf('~')] = '\x85'; // "…"
+        e.escribeMascaras(registro + bancos);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY2(w.sql.contains("ORDER BY ISNULL(CODIGOOPCIONAL,'-')"), qPrintable(w.sql));
+            const int nombre = w.IndiceColumna("NOMBRE") - 1;
+            QVERIFY(nombre >= 0);
+            QVERIFY(w.Busqueda(nombre, "Caja Pesos (11010101)") > 0);
+            QVERIFY(w.Busqueda(nombre, "Caja Euros") == 0);
+            QTest::keyClicks(w.CmbSearch[nombre]->lineEdit(), "pesos");
+            QTest::keyClick(w.CmbSearch[nombre]->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.Modelo().filas(), 1);
+            w.SeleccionaFila(0);
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("11010101"));
+        const auto mascara = query::BuscaMascaraConsulta(c.gRutaMascaraConsultas, "V_TA_BANCOS");
+        QVERIFY(mascara);
+        QCOMPARE(mascara->Condicion, QString("DESCRIPCION LIKE '%…'"));
     }
 };
 

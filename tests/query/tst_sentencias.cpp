@@ -193,9 +193,9 @@ private slots:
         QVERIFY(pedidas.isEmpty());
     }
 
-    // The record's names enter the statement as they stand, so any that is not a plain
-    // name refuses the record; its condition is the program's own definition.
-    void recordNamesMustBePlain_data()
+    // The record's columns run as written, expressions too; a table that is no plain name,
+    // or a column list that would not stay one list in the statement, refuses the record.
+    void maskRecordChecks_data()
     {
         QTest::addColumn<QString>("tabla");
         QTest::addColumn<QString>("campos");
@@ -208,14 +208,21 @@ private slots:
                                    << "Codigo|Nombre" << true;
         QTest::newRow("statement in the table") << "V_TA_BANCOS; DROP TABLE PLANOR"
                                                 << "DESCRIPCION|IDBanco" << false;
+        QTest::newRow("expressions") << "V_TA_BANCOS"
+                                     << "ISNULL(DESCRIPCION,''),IDBanco+' - '+DESCRIPCION"
+                                     << true;
         QTest::newRow("subquery in a column")
             << "V_TA_BANCOS"
-            << "(SELECT CLAVE FROM TA_CONFIGURACION)|IDBanco" << false;
+            << "(SELECT MAX(CLAVE) FROM TA_CONFIGURACION)|IDBanco" << true;
         QTest::newRow("comment in a column") << "V_TA_BANCOS"
                                              << "IDBanco--|X" << false;
+        QTest::newRow("statement in a column") << "V_TA_BANCOS"
+                                               << "IDBanco; DELETE PLANOR|X" << false;
+        QTest::newRow("open parenthesis") << "V_TA_BANCOS"
+                                          << "ISNULL(DESCRIPCION,''|IDBanco" << false;
     }
 
-    void recordNamesMustBePlain()
+    void maskRecordChecks()
     {
         QFETCH(QString, tabla);
         QFETCH(QString, campos);
