@@ -231,9 +231,7 @@ void frmPLANORADIC::txtFields_KeyUp(int Index, int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
     QLineEdit *caja = txt(Index);
-    BusquedaCodigo1->gConnString(data::gDB().gConnString);
-    BusquedaCodigo1->Buscar = caja->text();
-    lookup::ActivaBusquedaCodigo(*BusquedaCodigo1, *caja, KeyCode, QStringLiteral("0"));
+    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode);
 }
 
 void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()

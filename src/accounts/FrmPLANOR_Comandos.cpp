@@ -85,9 +85,14 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
 void FrmPLANOR::Form_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
-    // While the panel's look-up list is open only F5 goes on to the command bar.
-    if (BusquedaCodigo1 && BusquedaCodigo1->isVisible() && KeyCode != 116)
-        return;
+    // While the panel's look-up list is open only F5 goes on to the command bar, after the
+    // text typed in the list is put back into its box.
+    if (BusquedaCodigo1 && BusquedaCodigo1->isVisible()) {
+        if (KeyCode != 116)
+            return;
+        if (QLineEdit *caja = txt(IndiceCampoActual))
+            caja->setText(BusquedaCodigo1->TextoIngresado);
+    }
     UtilVex1->KeyAnalisis(KeyCode);
 }
 

@@ -203,9 +203,7 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
 void FrmPLANOR::TxtCodigo_KeyUp(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
-    BusquedaCodigo2->gConnString(data::gDB().gConnString);
-    BusquedaCodigo2->Buscar = TxtCodigo->text();
-    lookup::ActivaBusquedaCodigo(*BusquedaCodigo2, *TxtCodigo, KeyCode, QStringLiteral("0"));
+    lookup::ActivaDesdeCaja(*BusquedaCodigo2, *TxtCodigo, KeyCode);
 }
 
 QString FrmPLANOR::ConsultaCuentas()
@@ -274,9 +272,7 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
     QLineEdit *caja = txt(Index);
-    BusquedaCodigo1->gConnString(data::gDB().gConnString);
-    BusquedaCodigo1->Buscar = caja->text();
-    lookup::ActivaBusquedaCodigo(*BusquedaCodigo1, *caja, KeyCode, QStringLiteral("0"));
+    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode);
     if (Index != 1 || !reformatea(KeyCode))
         return;
     CodigoCuenta = suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-"));

@@ -87,37 +87,6 @@ QIcon icono(Dibujo d, int lado)
     return QIcon(pm);
 }
 
-// A list row holds the description, 50 blanks and the code; it is drawn as the description
-// with the code at the right.
-class DelegadoFila : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *p, const QStyleOptionViewItem &opcion,
-               const QModelIndex &indice) const override
-    {
-        QStyleOptionViewItem o = opcion;
-        initStyleOption(&o, indice);
-        const QString fila = indice.data(Qt::DisplayRole).toString();
-        o.text.clear();
-        const QWidget *w = o.widget;
-        QStyle *estilo = w ? w->style() : QApplication::style();
-        estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
-        const QRect r = o.rect.adjusted(4, 0, -4, 0);
-        const bool sel = o.state & QStyle::State_Selected;
-        const QString codigo = CodigoDeFila(fila);
-        const int anchoCodigo = o.fontMetrics.horizontalAdvance(codigo) + 8;
-        p->save();
-        p->setPen(o.palette.color(sel ? QPalette::HighlightedText : QPalette::Text));
-        p->drawText(r.adjusted(0, 0, -anchoCodigo, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    o.fontMetrics.elidedText(DescripcionDeFila(fila), Qt::ElideRight,
-                                             r.width() - anchoCodigo));
-        p->setPen(sel ? o.palette.color(QPalette::HighlightedText) : QColor(110, 110, 110));
-        p->drawText(r, Qt::AlignVCenter | Qt::AlignRight, codigo);
-        p->restore();
-    }
-};
-
 QToolButton *botonImagen(QWidget *padre, Dibujo d, const QString &ayuda, const QString &nombre)
 {
     auto *b = new QToolButton(padre);
@@ -132,6 +101,61 @@ QToolButton *botonImagen(QWidget *padre, Dibujo d, const QString &ayuda, const Q
 }
 
 } // namespace
+
+// A list row holds the description, 50 blanks and the code; it is drawn as two columns:
+// the description, cut to fit, and the codes left-aligned in a column at the right, as wide
+// as the widest code of the list. The row asks for no more width than the view has, so the
+// codes never scroll out of sight.
+class DelegadoFila : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Measured again whenever the list is filled.
+    void anchoCodigos(const QStringList &filas, const QFontMetrics &fm)
+    {
+        m_anchoCodigo = 0;
+        for (const QString &f : filas)
+            m_anchoCodigo = std::max(m_anchoCodigo, fm.horizontalAdvance(CodigoDeFila(f)));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
+        s.setWidth(opcion.fontMetrics.averageCharWidth() * 12 + m_anchoCodigo);
+        return s;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opcion,
+               const QModelIndex &indice) const override
+    {
+        QStyleOptionViewItem o = opcion;
+        initStyleOption(&o, indice);
+        const QString fila = indice.data(Qt::DisplayRole).toString();
+        o.text.clear();
+        const QWidget *w = o.widget;
+        QStyle *estilo = w ? w->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        const QRect r = o.rect.adjusted(4, 0, -4, 0);
+        const bool sel = o.state & QStyle::State_Selected;
+        const int separacion = o.fontMetrics.averageCharWidth() * 2;
+        const int anchoCodigo = std::max(m_anchoCodigo, 0);
+        const QRect columnaCodigo(r.right() - anchoCodigo + 1, r.top(), anchoCodigo, r.height());
+        const QRect columnaDescripcion(r.left(), r.top(),
+                                       std::max(0, r.width() - anchoCodigo - separacion),
+                                       r.height());
+        p->save();
+        p->setPen(o.palette.color(sel ? QPalette::HighlightedText : QPalette::Text));
+        p->drawText(columnaDescripcion, Qt::AlignVCenter | Qt::AlignLeft,
+                    o.fontMetrics.elidedText(DescripcionDeFila(fila), Qt::ElideRight,
+                                             columnaDescripcion.width()));
+        p->setPen(sel ? o.palette.color(QPalette::HighlightedText) : QColor(90, 90, 90));
+        p->drawText(columnaCodigo, Qt::AlignVCenter | Qt::AlignLeft, CodigoDeFila(fila));
+        p->restore();
+    }
+
+private:
+    int m_anchoCodigo = 0;
+};
 
 BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
 {
@@ -156,7 +180,9 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
     m_lst->setObjectName(QStringLiteral("LstBusqueda"));
     m_modelo = new QStringListModel(this);
     m_lst->setModel(m_modelo);
-    m_lst->setItemDelegate(new DelegadoFila(m_lst));
+    m_delegado = new DelegadoFila(m_lst);
+    m_lst->setItemDelegate(m_delegado);
+    m_lst->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lst->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lst->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lst->setUniformItemSizes(true);
@@ -602,6 +628,7 @@ void BusquedaCodigo::llenaLista(ado::Connection &cn, const QString &sentencia)
         rs.Close();
         if (!filas.isEmpty()) {
             m_lst->setVisible(true);
+            m_delegado->anchoCodigos(filas, m_lst->fontMetrics());
             m_modelo->setStringList(filas);
         }
     } catch (const platform::VbError &e) {

@@ -36,6 +36,8 @@ class Connection;
 
 namespace lookup {
 
+class DelegadoFila;
+
 class BusquedaCodigo : public QWidget {
     Q_OBJECT
 
@@ -182,6 +184,7 @@ private:
     QLineEdit *m_txt = nullptr;
     QListView *m_lst = nullptr;
     QStringListModel *m_modelo = nullptr;
+    DelegadoFila *m_delegado = nullptr;
     QToolButton *m_ok = nullptr;
     QToolButton *m_mas = nullptr;
     QToolButton *m_x = nullptr;

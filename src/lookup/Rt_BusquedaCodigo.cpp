@@ -3,6 +3,8 @@
 #include "BusquedaCodigo.h"
 #include "Log.h"
 
+#include "data/ConexionServidor.h"
+#include "data/DB_Dll.h"
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
@@ -93,6 +95,14 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
         }
     }
     caja.setProperty(kTag, tag);
+}
+
+void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode)
+{
+    control.gConnString(data::gDB().gConnString);
+    control.Usuario = data::gUsuarioActivo;
+    control.Buscar = caja.property("text").toString();
+    ActivaBusquedaCodigo(control, caja, keyCode, QStringLiteral("0"));
 }
 
 int CodigoTecla(const QKeyEvent &evento)

@@ -21,6 +21,11 @@ class BusquedaCodigo;
 void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
                           const QString &modo = QStringLiteral("0"));
 
+// A host's key-up in a code box, as every host does it: the control gets the program's
+// connection string, the logged user (whose rights decide the direct add) and the box's
+// text to search for, then the trigger runs with placement "0".
+void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode);
+
 // The platform's key code of a Qt key event (F5 116, Delete 46, Backspace 8, letters by
 // their capital, keypad digits 96 to 105...); 0 for keys it has none for.
 int CodigoTecla(const QKeyEvent &evento);

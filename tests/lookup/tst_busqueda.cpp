@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 using lookup::BusquedaCodigo;
@@ -170,6 +172,37 @@ private slots:
         QTest::mouseClick(w.control->ImgX(), Qt::LeftButton);
         QCOMPARE(w.eventos, 1);
         QCOMPARE(w.caja->text(), QString());
+    }
+
+    // Over a narrow box the control keeps its design width: every row shows its name and,
+    // in a column at the right, its code, with nothing out of sight sideways.
+    void filasEnDosColumnas()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.caja->setFixedWidth(w.control->Twips(1500));
+        w.abre(QStringLiteral("caja"));
+        QCOMPARE(w.control->width(), w.control->Twips(3900));
+        QListView *lista = w.control->LstBusqueda();
+        QCOMPARE(w.control->CantidadFilas(), 5);
+        QCOMPARE(lista->horizontalScrollBar()->maximum(), 0);
+        for (int f = 0; f < w.control->CantidadFilas(); ++f)
+            QVERIFY(lista->visualRect(lista->model()->index(f, 0)).right()
+                    < lista->viewport()->width());
+        // The codes stand where the user reads them: the row drawn shows the code's text in
+        // its right part (dark pixels there), the name in its left part.
+        const QRect r = lista->visualRect(lista->model()->index(0, 0));
+        const QImage img = lista->viewport()->grab(r).toImage();
+        auto tinta = [&](int x0, int x1) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    n += qGray(img.pixel(x, y)) < 160;
+            return n;
+        };
+        const int codigo = lista->fontMetrics().horizontalAdvance(QStringLiteral("11010204"));
+        QVERIFY(tinta(img.width() - codigo - 4, img.width()) > 10);
+        QVERIFY(tinta(0, img.width() / 2) > 10);
     }
 
     void retrocesoEnLaLista()

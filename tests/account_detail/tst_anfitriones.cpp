@@ -1,0 +1,176 @@
+// The windows that carry the code look-up control, as a user meets them: the logged user
+// reaches the control (so the direct add opens to a user with the right), the text typed in
+// the list goes back into its box when F5 opens the browse, and the list shows each name
+// with its code beside it.
+
+#include "EmpresaAdicional.h"
+#include "../accounts/VentanaUtil.h"
+#include "../query/Navegacion.h"
+#include "TestRegistry.h"
+
+#include "accounts/FrmPLANOR.h"
+#include "account_detail/frmPLANORADIC.h"
+#include "lookup/BusquedaCodigo.h"
+#include "query/Lib_FrmCons3.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using account_detail::frmPLANORADIC;
+
+namespace {
+
+QLineEdit *caja(frmPLANORADIC &w, const char *campo)
+{
+    return w.txt(w.IndiceDe(QLatin1String(campo)));
+}
+
+// The main window, loaded, shown and active; deleted with the test.
+class Principal {
+public:
+    Principal() : w(&accounts::FrmPLANOR::instancia())
+    {
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the main window did not become active");
+    }
+    ~Principal() { delete w.data(); }
+    QPointer<accounts::FrmPLANOR> w;
+};
+
+const QString kDerechoTablas = QStringLiteral(
+    "INSERT INTO TA_TAREAS (USUARIO, SISTEMA, TAREA) VALUES ('demo', 'CONTABLE', 'D010301')");
+
+} // namespace
+
+class TstAnfitriones : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The additional-data window hands the logged user to its look-up: without the task
+    // the add image stays hidden, with it a province typed and not found is added on the
+    // spot, written to the company and put in the box.
+    void altaDirectaConElUsuarioLogueado()
+    {
+        EmpresaAdicional e({QStringLiteral("DELETE FROM TA_TAREAS WHERE USUARIO = 'demo'")});
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101003"));
+        QLineEdit *provincia = caja(w, "PROVINCIA");
+        provincia->setFocus();
+        provincia->selectAll();
+        QTest::keyClicks(provincia, "T");
+        QVERIFY(w.BusquedaCodigo1->isVisible());
+        QCOMPARE(w.BusquedaCodigo1->Usuario, QStringLiteral("demo"));
+        QVERIFY(!w.BusquedaCodigo1->imgMas()->isVisible());
+        // Esc hands back an empty code, which the required box refuses.
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Provincia", platform::vbOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+
+        e.ejecuta(kDerechoTablas);
+        provincia->setFocus();
+        QTest::keyClicks(provincia, "T");
+        QVERIFY(w.BusquedaCodigo1->imgMas()->isVisible());
+        QWidget *lista = QApplication::focusWidget();
+        QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
+        QTest::keyClicks(lista, "ierra del Fuego Sur");
+        QCOMPARE(w.BusquedaCodigo1->CantidadFilas(), 0);
+        e.dialogos.expectMsgBox("ESTADOS\r\nDesea dar de alta un registro nuevo?", platform::vbYes);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT CODIGO FROM TA_ESTADOS WHERE DESCRIPCION = "
+                         "'Tierra del Fuego Sur'")
+                     .toString(),
+                 QStringLiteral("   8"));
+        QCOMPARE(provincia->text(), QStringLiteral("8"));
+        QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("Tierra del Fuego Sur"));
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+    }
+
+    // The main window hands the logged user to both of its look-ups.
+    void principalPasaElUsuario()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        p.w->TxtCodigo->setFocus();
+        QTest::keyClicks(p.w->TxtCodigo, "c");
+        QVERIFY(p.w->BusquedaCodigo2->isVisible());
+        QCOMPARE(p.w->BusquedaCodigo2->Usuario, QStringLiteral("demo"));
+        ventana::escribeCodigo(*p.w, "11010101");
+        QLineEdit *relacionada = p.w->txt(3);
+        relacionada->setFocus();
+        QTest::keyClicks(relacionada, "1");
+        QVERIFY(p.w->BusquedaCodigo1->isVisible());
+        QCOMPARE(p.w->BusquedaCodigo1->Usuario, QStringLiteral("demo"));
+    }
+
+    // F5 while a look-up list is open: the browse opens with the typed text back in the
+    // box, in both windows.
+    void f5DevuelveLoEscritoALaCaja()
+    {
+        EmpresaAdicional e;
+        {
+            Principal p;
+            ventana::escribeCodigo(*p.w, "11010101");
+            QLineEdit *relacionada = p.w->txt(3);
+            relacionada->setFocus();
+            QTest::keyClicks(relacionada, "1");
+            QWidget *lista = QApplication::focusWidget();
+            QVERIFY(p.w->BusquedaCodigo1->isAncestorOf(lista));
+            QTest::keyClicks(lista, "101");
+            QString enLaCaja;
+            navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [&](query::Lib_FrmCons3 &c) {
+                enLaCaja = relacionada->text();
+                QTest::keyClick(&c, Qt::Key_Escape);
+            });
+            QTest::keyClick(lista, Qt::Key_F5);
+            QVERIFY(e.dialogos.allUsed());
+            QCOMPARE(enLaCaja, QStringLiteral("1101"));
+        }
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101003"));
+        QLineEdit *pais = caja(w, "PAIS");
+        pais->setFocus();
+        pais->selectAll();
+        QTest::keyClicks(pais, "a");
+        QWidget *lista = QApplication::focusWidget();
+        QTest::keyClicks(lista, "rg");
+        QString enLaCaja;
+        navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [&](query::Lib_FrmCons3 &c) {
+            enLaCaja = pais->text();
+            QTest::keyClick(&c, Qt::Key_Escape);
+        });
+        // Nothing chosen empties the required box, which says so.
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Pais", platform::vbOK);
+        QTest::keyClick(lista, Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(enLaCaja, QStringLiteral("arg"));
+    }
+
+    // The type-ahead list in each of its windows, for a look (PLANOR_PNG_DIR; run under
+    // QT_SCALE_FACTOR=2 for twice the size).
+    void imagenesDeLaLista()
+    {
+        EmpresaAdicional e;
+        {
+            Principal p;
+            p.w->TxtCodigo->setFocus();
+            QTest::keyClicks(p.w->TxtCodigo, "c");
+            QTest::keyClicks(QApplication::focusWidget(), "aja");
+            QCOMPARE(p.w->BusquedaCodigo2->CantidadFilas(), 5);
+            guardaImagen(*p.w, "lista_anticipada_principal");
+        }
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101003"));
+        QLineEdit *provincia = caja(w, "PROVINCIA");
+        provincia->setFocus();
+        provincia->selectAll();
+        QTest::keyClicks(provincia, "b");
+        QVERIFY(w.BusquedaCodigo1->CantidadFilas() > 0);
+        guardaImagen(w, "lista_anticipada_adicionales");
+    }
+};
+
+PLANOR_TEST_CLASS(TstAnfitriones)
+#include "tst_anfitriones.moc"
