@@ -12,6 +12,7 @@
 #include "account_detail/frmPLANORADIC.h"
 #include "lookup/BusquedaCodigo.h"
 #include "query/Lib_FrmCons3.h"
+#include "startup/LBM_Common.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -38,7 +39,19 @@ public:
         if (!QTest::qWaitForWindowActive(w))
             qWarning("the main window did not become active");
     }
-    ~Principal() { delete w.data(); }
+    // The level structure the window read goes with it: a window started alone later in
+    // the run finds it unread, as it does in the program.
+    ~Principal()
+    {
+        delete w.data();
+        for (qint16 *n : {&startup::gDigitosCapitulo, &startup::gDigitosSubCapitulo,
+                          &startup::gDigitosRubro, &startup::gDigitosSubRubro,
+                          &startup::gDigitosCuenta, &startup::gDigitosSubCuenta,
+                          &startup::gLargoCapitulo, &startup::gLargoSubCapitulo,
+                          &startup::gLargoRubro, &startup::gLargoSubRubro,
+                          &startup::gLargoCuenta, &startup::gLargoSubCuenta})
+            *n = 0;
+    }
     QPointer<accounts::FrmPLANOR> w;
 };
 

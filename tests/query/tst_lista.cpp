@@ -516,6 +516,10 @@ private slots:
                                                       "DESCRIPCION LIKE '%~'");
         bancos[bancos.indexOf('~')] = '\x85'; // "…"
         e.escribeMascaras(registro + bancos);
+        const auto mascara =
+            query::BuscaMascaraConsulta(gConsulta().gRutaMascaraConsultas, "V_TA_BANCOS");
+        QVERIFY(mascara);
+        QCOMPARE(mascara->Condicion, QString("DESCRIPCION LIKE '%…'"));
         lista(e, [&](Lib_FrmCons3 &w) {
             QVERIFY2(w.sql.contains("ORDER BY ISNULL(CODIGOOPCIONAL,'-')"), qPrintable(w.sql));
             const int nombre = w.IndiceColumna("NOMBRE") - 1;
@@ -533,9 +537,6 @@ private slots:
         c.ConsultaSearch("PLANOR");
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("11010101"));
-        const auto mascara = query::BuscaMascaraConsulta(c.gRutaMascaraConsultas, "V_TA_BANCOS");
-        QVERIFY(mascara);
-        QCOMPARE(mascara->Condicion, QString("DESCRIPCION LIKE '%…'"));
     }
 };
 
