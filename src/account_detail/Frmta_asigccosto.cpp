@@ -188,7 +188,12 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &tag) { UtilVex1_click(tag); });
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
-    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] { CargarCentrosCosto(); });
+    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] {
+        CargarCentrosCosto();
+        // BORRAR is offered for the split now shown.
+        if (!txtCuenta0->isEnabled())
+            UtilVex1->BorrarEnabled(!EsNuevo);
+    });
     connect(FGCCosto, &QTableWidget::currentCellChanged, this,
             [this](int fila, int columna, int filaAnterior, int columnaAnterior) {
                 if (m_moviendo)
@@ -851,20 +856,35 @@ bool Frmta_asigccosto::Actualizar_Datos()
     try {
         cn.BeginTrans();
         try {
-            TablaActual = QStringLiteral("PLANORCCOSTO");
-            cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
-            replicas.push_back({TablaActual, replication::ReplicaBorra, clave, QString()});
-            if (!Borrando) {
-                escribe(TablaActual, QString());
-                if (CmbUnegocio->currentIndex() > 0) {
-                    const QString unidad = unidadElegida();
-                    TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-                    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = %1 AND "
-                                              "UNEGOCIO = %2")
-                                   .arg(clave, data::quotedLiteral(unidad)));
-                    replicas.push_back({TablaActual, replication::ReplicaBorra, clave,
-                                        data::quotedLiteral(unidad)});
+            // A save or a delete touches exactly the split on screen: the general one, or the
+            // chosen business unit's.
+            if (CmbUnegocio->currentIndex() <= 0) {
+                TablaActual = QStringLiteral("PLANORCCOSTO");
+                cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
+                replicas.push_back({TablaActual, replication::ReplicaBorra, clave, QString()});
+                if (!Borrando)
+                    escribe(TablaActual, QString());
+            } else {
+                const QString unidad = unidadElegida();
+                TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+                cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ") + clave
+                           + QStringLiteral(" AND UNEGOCIO = ") + data::quotedLiteral(unidad));
+                replicas.push_back(
+                    {TablaActual, replication::ReplicaBorra, clave, data::quotedLiteral(unidad)});
+                if (!Borrando) {
                     escribe(TablaActual, unidad);
+                    // The two boxes are the account's, kept on its general rows: they follow
+                    // what the user ticked, the general lines stay as they are.
+                    long cambiadas = 0;
+                    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ")
+                                   + QString::number(int(ChkPideConf->isChecked()))
+                                   + QStringLiteral(", VariablePorUD = ")
+                                   + QString::number(int(ChkVariable->isChecked()))
+                                   + QStringLiteral(" where CODIGO = ") + clave,
+                               &cambiadas);
+                    if (cambiadas > 0)
+                        replicas.push_back({QStringLiteral("PLANORCCOSTO"),
+                                            replication::ReplicaGraba, clave, QString()});
                 }
             }
             cn.CommitTrans();

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "account_detail/Frmta_asigccosto.h"
+#include "commandbar/UtilVex.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "replication/ModGruposEmp.h"
@@ -52,6 +53,17 @@ void escribe(Frmta_asigccosto &w, int fila, int columna, const QString &texto)
     QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
     QTest::keyClicks(w.BrwTxt0, texto);
     QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
+}
+
+// Picks a business unit with the keys, as a user does in the list.
+void eligeUnidad(Frmta_asigccosto &w, int indice)
+{
+    QVERIFY(w.CmbUnegocio->isEnabled());
+    w.CmbUnegocio->setFocus();
+    while (w.CmbUnegocio->currentIndex() < indice)
+        QTest::keyClick(w.CmbUnegocio, Qt::Key_Down);
+    QTest::keyClick(w.CmbUnegocio, Qt::Key_Return);
+    QCOMPARE(w.CmbUnegocio->currentIndex(), indice);
 }
 
 QString linea(const Frmta_asigccosto &w, int n)
@@ -220,23 +232,68 @@ private slots:
                  (QStringList{"1|60", "2|30", "3|10"}));
         QVERIFY(lineasGuardadas(g, "51010101", "DEMO_PV1").isEmpty());
 
-        // With a business unit chosen, the unit's lines and the general ones are replaced.
+        // With a business unit chosen (ticked and picked with the keys), only that unit's
+        // lines are replaced; the general lines stay, the two boxes follow the user.
         aceptaCuenta(w, "51010101");
         QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
                           QPoint(4, w.ChkVariable->height() / 2));
-        w.CmbUnegocio->setCurrentIndex(2);
-        QTest::keyClick(w.CmbUnegocio, Qt::Key_Return);
+        eligeUnidad(w, 2);
         escribe(w, 1, 1, "4");
         escribe(w, 1, 3, "100");
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
         QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO_UNEG "
                          "WHERE CODIGO = '51010101'"),
                  QStringList{"   2|4|100"});
-        QCOMPARE(lineasGuardadas(g, "51010101"), QStringList{"4|100"});
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
+                         "CODIGO = '51010101'"),
+                 QStringList{"true|true"});
         QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO) FROM PLANORCCOSTO_UNEG WHERE CODIGO = "
                          "'51010101'",
                          "DEMO_GRUPO"),
                  QStringList{"   2|4"});
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
+                 (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(g.filas("SELECT DISTINCT VariablePorUD FROM PLANORCCOSTO WHERE CODIGO = "
+                         "'51010101'",
+                         "DEMO_GRUPO"),
+                 QStringList{"true"});
+        cierra(w);
+    }
+
+    // BORRAR removes the split on screen: a unit's lines with the unit chosen, the general
+    // lines with "General"; the other split stays.
+    void deleteTouchesTheSplitShown()
+    {
+        GruposPrueba g(kAntes);
+        const QString unidades =
+            "SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO_UNEG WHERE CODIGO = "
+            "'52010101' ORDER BY UNEGOCIO";
+        QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "52010101");
+        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, w.ChkVariable->height() / 2));
+        eligeUnidad(w, 1);
+        QCOMPARE(linea(w, 1), QStringLiteral("2|Comercialización|100"));
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
+        QVERIFY(script.allUsed());
+        QCOMPARE(g.filas(unidades), QStringList{"   2|2|100"});
+        QCOMPARE(lineasGuardadas(g, "52010101"), (QStringList{"1|60", "2|40"}));
+
+        // "General" shown: the general lines go, the remaining unit's stay.
+        aceptaCuenta(w, "52010101");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10);
+        QVERIFY(lineasGuardadas(g, "52010101").isEmpty());
+        QCOMPARE(g.filas(unidades), QStringList{"   2|2|100"});
+        // A unit without lines offers no BORRAR.
+        aceptaCuenta(w, "51010102");
+        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, w.ChkVariable->height() / 2));
+        eligeUnidad(w, 3);
+        QVERIFY(!w.UtilVex1->BorrarEnabled().toBool());
         cierra(w);
     }
 
