@@ -1,4 +1,5 @@
 #include "EmpresaPrueba.h"
+#include "Interrupcion.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -142,6 +144,37 @@ QStringList datosEmpresa(bool conCierre = true)
     // A detail of the 2023 purchase voucher under another account stays: its header differs.
     s += ins("C_MV_CPTEINSUMOS", "TC, IDCOMPROBANTE, CUENTA", "'  FC', '000200000010A', '2199'");
     return {s};
+}
+
+// The company of datosEmpresa with some hundred more journal entries and their cost-centre
+// split on both sides of the cut-off, so a purge takes long enough to be caught anywhere.
+QStringList datosVolumen()
+{
+    QStringList s = datosEmpresa();
+    const QString cc = QStringLiteral("PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, "
+                                      "SECUENCIA, CCOSTO, TIPO_REG, FECHA, [DEBE-HABER], IMPORTE");
+    QString extra;
+    for (int i = 0; i < 300; ++i) {
+        const int periodo = i % 2 + 1;
+        const int mes = i % 12 + 1;
+        const QByteArray fecha = QStringLiteral("%1/%2/%3")
+                                     .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                     .arg(mes, 2, 10, QLatin1Char('0'))
+                                     .arg(2022 + periodo)
+                                     .toLatin1();
+        extra += linea(periodo, mes, 100 + i, "5101", 1, fecha.constData(), "D", 10 + i);
+        extra += linea(periodo, mes, 100 + i, "1101", 2, fecha.constData(), "H", 10 + i);
+        for (const char *centro : {"   1", "   2"})
+            extra += ins("MV_ASIENTOSCCOSTO", cc,
+                         QStringLiteral("'%1', %2, %3, '5101', 1, '%4', '', '%5', 'D', %6")
+                             .arg(periodo)
+                             .arg(mes)
+                             .arg(100 + i)
+                             .arg(QLatin1String(centro), QLatin1String(fecha))
+                             .arg((10 + i) / 2.0));
+    }
+    s << extra;
+    return s;
 }
 
 const QStringList kTablas{"MV_ASIENTOS",      "MV_APLICACION",    "V_MV_STOCK",
@@ -637,6 +670,63 @@ private slots:
         QVERIFY(depuracion.Ejecuta(QDate(2023, 12, 31)).has_value());
         QVERIFY(pasadas >= 25);
         QCOMPARE(lector.todo(), antes);
+    }
+
+    // A purge killed at any moment leaves the period whole or entirely purged (its journal
+    // lines, their cost-centre split, applications, stock and vouchers, and the recorded
+    // purge date together), every other row in place and the file sound. Half of the runs
+    // kill themselves between two batches inside the transaction; the others are killed from
+    // outside after a random delay, wherever they are.
+    void killedAnywhereThePurgeIsAllOrNothing()
+    {
+        EmpresaPrueba base(datosVolumen());
+        const QDate corte(2023, 12, 31);
+        QVERIFY(testsupport::copiaBase("EMPRESA", "PLANTILLA"));
+        const QStringList antes = testsupport::volcado("PLANTILLA", kTablas);
+        const auto purga = [&](const std::function<void()> &entreLotes) {
+            data::DB_Dll &d = data::gDB();
+            d.setgCnn(base.db.open(QStringLiteral("EMPRESA")));
+            d.gEsAdmin = true;
+            side_forms::Depuracion depuracion(d);
+            depuracion.entreLotes = entreLotes;
+            const bool hecha = !depuracion.Ejecuta(corte).has_value();
+            data::resetInstances();
+            return hecha;
+        };
+
+        // One run to its end gives the purged state and its batches; one in a child process,
+        // how long a child takes (far longer than here: its caches start cold).
+        int lotes = 0;
+        QVERIFY(purga([&] { ++lotes; }));
+        const QStringList despues = testsupport::volcado("EMPRESA", kTablas);
+        QVERIFY(despues != antes);
+        QVERIFY(testsupport::copiaBase("PLANTILLA", "EMPRESA"));
+        QElapsedTimer reloj;
+        reloj.start();
+        QCOMPARE(testsupport::correEnHijo([&] { purga({}); }), testsupport::FinHijo::Termino);
+        const qint64 micros = reloj.nsecsElapsed() / 1000;
+        QCOMPARE(testsupport::volcado("EMPRESA", kTablas), despues);
+
+        testsupport::Matanza matanza(lotes, std::chrono::microseconds(micros));
+        int enteras = 0, purgadas = 0;
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(testsupport::copiaBase("PLANTILLA", "EMPRESA"));
+            const testsupport::FinHijo fin = matanza.corre(i, [&](const auto &alPaso) {
+                if (!purga(alPaso))
+                    ::_exit(3);
+            });
+            const QString caso = QStringLiteral("run %1, seed %2").arg(i).arg(matanza.semilla());
+            QVERIFY2(fin != testsupport::FinHijo::Fallo, qPrintable(caso));
+            QVERIFY2(!matanza.propia(i) || fin == testsupport::FinHijo::Muerto, qPrintable(caso));
+            QCOMPARE(testsupport::integridad("EMPRESA"), QStringLiteral("ok"));
+            const QStringList quedo = testsupport::volcado("EMPRESA", kTablas);
+            QVERIFY2(quedo == antes || quedo == despues, qPrintable(caso));
+            // Killed inside the transaction: nothing of the run is left.
+            QVERIFY2(!matanza.propia(i) || quedo == antes, qPrintable(caso));
+            ++(quedo == antes ? enteras : purgadas);
+        }
+        qInfo("purge killed 20 times (seed %u): %d left whole, %d fully purged", matanza.semilla(),
+              enteras, purgadas);
     }
 
     void nextOpeningVoucherNumber_data()
