@@ -19,7 +19,6 @@
 #include "startup/KXStuffContable.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -73,11 +72,9 @@ void exec(sqlite3 *h, const QString &sql)
 // rows on its first-level codes.
 void creaBases()
 {
-    const QString origen = ado::EmbeddedStore::fileOf(bench::largeCompany(kCuentas));
     for (const QString &b : QStringList{kEmpresa} + kDestinos)
         ado::EmbeddedStore::dropDatabase(b);
-    if (!QFile::copy(origen, ado::EmbeddedStore::fileOf(kEmpresa)))
-        throw std::runtime_error("cannot copy the large company");
+    ado::EmbeddedStore::copyDatabase(bench::largeCompany(kCuentas), kEmpresa);
     for (const QString &b : kDestinos)
         ado::EmbeddedStore::createDatabase(b, db::schemaScripts("pos") + db::demoScripts("pos"));
     sqlite3 *h = abreCrudo(kEmpresa);

@@ -14,7 +14,6 @@
 #include "suite/VentanaProgreso.h"
 
 #include <QDate>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,18 +27,12 @@ using reloj = std::chrono::steady_clock;
 
 const QString kCopia = QStringLiteral("PURGA");
 
-// A fresh copy of the company, its write-ahead log included.
+// A fresh copy of the company, read through the engine.
 void copia(int cuentas)
 {
     data::resetInstances();
-    const QString origen = ado::EmbeddedStore::fileOf(bench::largeCompany(cuentas));
-    const QString destino = ado::EmbeddedStore::fileOf(kCopia);
-    for (const char *sufijo : {"", "-wal", "-shm"}) {
-        QFile::remove(destino + QLatin1String(sufijo));
-        if (QFile::exists(origen + QLatin1String(sufijo))
-            && !QFile::copy(origen + QLatin1String(sufijo), destino + QLatin1String(sufijo)))
-            throw std::runtime_error("cannot copy the company");
-    }
+    ado::EmbeddedStore::dropDatabase(kCopia);
+    ado::EmbeddedStore::copyDatabase(bench::largeCompany(cuentas), kCopia);
 }
 
 double purgaCapa()

@@ -4,11 +4,20 @@
 #include "ado/Ado.h"
 #include "platform/Runtime.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ado {
 
@@ -88,40 +97,129 @@ QStringList EmbeddedStore::splitBatches(const QString &script)
     return batches;
 }
 
-void EmbeddedStore::createDatabase(const QString &name, const QStringList &scriptTexts)
+namespace {
+
+[[noreturn]] void alreadyExists(const QString &name)
 {
-    const QString file = fileOf(name);
+    throw platform::VbError(adErrSyntax, QString("Database '%1' already exists. Choose a "
+                                                 "different database name.")
+                                             .arg(name));
+}
+
+// A database name of this process's own to build under: no other process, and no other
+// call of this one, uses it.
+QString buildingName()
+{
+    static QAtomicInt serial;
+    return QStringLiteral("CREANDO-") + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('-') + QString::number(serial.fetchAndAddRelaxed(1) + 1) + QLatin1Char('-')
+        + QString::number(QRandomGenerator::global()->generate(), 16);
+}
+
+// The files of a database this process built (and nobody else has open).
+void removeBuiltFiles(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Waits until the file (or folder) is on the disk; false when it cannot be made sure of.
+bool syncToDisk(const QString &path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR)
+                                                        | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Gives the built file its name, unless that name is taken: 0, or why it could not.
+int moveIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without that rename: a new link never replaces a name either.
+    if (::link(f.constData(), t.constData()) != 0)
+        return errno;
+    ::unlink(f.constData());
+    return 0;
+}
+
+// Puts a database built under a name of our own in place under `name`. The log was folded
+// into the file when its last connection closed; the file is on the disk before it gets
+// its name, and the name is on the disk before this returns.
+void putInPlace(const QString &built, const QString &name)
+{
+    const QString file = EmbeddedStore::fileOf(built);
+    if (QFile::exists(file + QLatin1String("-wal")) || !syncToDisk(file, false)) {
+        removeBuiltFiles(file);
+        throw platform::VbError(adErrProviderFailed,
+                                QString("Cannot create database \"%1\": the new file could not "
+                                        "be written to the disk.")
+                                    .arg(name));
+    }
+    const int why = moveIntoPlace(file, EmbeddedStore::fileOf(name));
+    if (why != 0) {
+        removeBuiltFiles(file);
+        if (why == EEXIST)
+            alreadyExists(name);
+        throw platform::VbError(adErrProviderFailed,
+                                QString("Cannot create database \"%1\": %2")
+                                    .arg(name, QString::fromLocal8Bit(std::strerror(why))));
+    }
+    if (!syncToDisk(EmbeddedStore::folder(), true))
+        qCWarning(lcAdo) << "the data folder could not be synced after creating" << name;
+}
+
+// Checks that a new database may take the name.
+void checkNewName(const QString &name)
+{
+    const QString file = EmbeddedStore::fileOf(name);
     if (file.isEmpty())
         throw platform::VbError(adErrProviderFailed,
                                 QString("Invalid database name \"%1\".").arg(name));
     if (QFile::exists(file))
-        throw platform::VbError(adErrSyntax,
-                                QString("Database '%1' already exists. Choose a "
-                                        "different database name.")
-                                    .arg(name));
+        alreadyExists(name);
+}
+
+// A new, empty database file in the log mode every connection uses; the mode writes the
+// file's header, so the file is a database from the start (opening refuses an empty file).
+void createEmptyFile(const QString &name)
+{
+    const QString file = EmbeddedStore::fileOf(name);
     sqlite3 *h = nullptr;
     const QByteArray path = file.toUtf8();
-    const int rc =
-        sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.constData(), &h,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    const QString why = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+    sqlite3_close(h);
     if (rc != SQLITE_OK) {
-        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
-        sqlite3_close(h);
-        QFile::remove(file);
+        removeBuiltFiles(file);
         throw platform::VbError(adErrProviderFailed,
                                 QString("Cannot create database \"%1\": %2").arg(name, why));
     }
-    // The log mode writes the file's header, so the new file is a database from the start
-    // (opening refuses an empty file).
-    const int wal = sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    if (wal != SQLITE_OK) {
-        dropDatabase(name);
-        throw platform::VbError(adErrProviderFailed,
-                                QString("Cannot create database \"%1\".").arg(name));
-    }
+}
+
+} // namespace
+
+void EmbeddedStore::createDatabase(const QString &name, const QStringList &scriptTexts,
+                                   const std::function<void(const QString &file)> &fill)
+{
+    checkNewName(name);
+    const QString built = buildingName();
+    createEmptyFile(built);
     try {
         Connection cn;
-        cn.Open(connectionString(name));
+        cn.Open(connectionString(built));
         // One transaction for the whole build: far faster, and all or nothing.
         cn.Execute("BEGIN TRANSACTION");
         for (const QString &script : scriptTexts)
@@ -129,12 +227,53 @@ void EmbeddedStore::createDatabase(const QString &name, const QStringList &scrip
                 cn.Execute(batch);
         cn.Execute("COMMIT TRANSACTION");
         cn.Close();
+        if (fill)
+            fill(fileOf(built));
     } catch (...) {
         // A half-built database is no database: it goes, and the failure goes on up.
         platform::logCaught(lcAdo(), "createDatabase");
-        dropDatabase(name);
+        removeBuiltFiles(fileOf(built));
         throw;
     }
+    putInPlace(built, name);
+}
+
+void EmbeddedStore::copyDatabase(const QString &from, const QString &to)
+{
+    if (!databaseExists(from))
+        throw platform::VbError(adErrProviderFailed,
+                                QString("Cannot open database \"%1\" to copy it.").arg(from));
+    checkNewName(to);
+    const QString built = buildingName();
+    sqlite3 *source = nullptr;
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(fileOf(from).toUtf8().constData(), &source, SQLITE_OPEN_READONLY,
+                             nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(fileOf(built).toUtf8().constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(source, 30000);
+        // One step: the copy is the source as one read transaction saw it.
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_OK)
+            rc = sqlite3_errcode(target);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(source);
+    sqlite3_close(target);
+    if (rc != SQLITE_OK) {
+        removeBuiltFiles(fileOf(built));
+        throw platform::VbError(adErrProviderFailed,
+                                QString("Cannot copy database \"%1\": %2").arg(from, why));
+    }
+    putInPlace(built, to);
 }
 
 void EmbeddedStore::dropDatabase(const QString &name)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ado {
 
 class EmbeddedStore {
@@ -32,10 +34,20 @@ public:
     static bool databaseExists(const QString &name);
 
     // Creates the database and runs SQL Server scripts on it through a Connection, each
-    // text cut at lines holding only "GO". A failing script leaves no file behind and
-    // raises its VbError. Raises when the database exists already.
-    static void createDatabase(const QString &name, const QStringList &scriptTexts);
-    // Removes the database file; nothing happens when there is none.
+    // text cut at lines holding only "GO"; then `fill`, when given, works on the file by
+    // its path. The database is built under a temporary name of its own in the folder and
+    // only put in place whole, never over a database that exists (another process may
+    // create the same one meanwhile): it raises then, as when the database exists already.
+    // A failure leaves no file behind and raises its VbError; no file this call did not
+    // create is ever removed.
+    static void createDatabase(const QString &name, const QStringList &scriptTexts,
+                               const std::function<void(const QString &file)> &fill = {});
+    // A copy of the database `from` as the new database `to`, read through the engine (a
+    // consistent copy while others write, with no descriptor of our own on the file), put in
+    // place as createDatabase does.
+    static void copyDatabase(const QString &from, const QString &to);
+    // Removes the database's files; nothing happens when there are none. Only for a
+    // database no program has open: its log would go from under them.
     static void dropDatabase(const QString &name);
 
     // A connection string the system itself would build for an embedded database.

@@ -12,11 +12,11 @@
 #include "ado/TsqlDecimal.h"
 
 #include <QAtomicInt>
-#include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -771,37 +771,75 @@ private:
                                   .arg(name));
     }
 
+    static Failure notADatabase(const QString &name, const QString &reason)
+    {
+        return Failure::of(adErrProviderFailed, 4060, "42000",
+                           QString("Cannot open database \"%1\" requested by the login: the "
+                                   "file %2 is not a database (%3). The file was left as it "
+                                   "is; restore it from a backup.")
+                               .arg(name, EmbeddedStore::fileOf(name), reason));
+    }
+
     // Opening never creates or rewrites a database file: an empty file, or one that is not a
     // database, would be turned into an empty database by the engine. It is refused and left
-    // as it was.
-    static void checkIsDatabase(const QString &name)
+    // as it was. The file is looked at without a descriptor of our own: closing any
+    // descriptor of a file drops every lock this process holds on it, SQLite's included,
+    // and another program would then fold the log into the file and delete it under the
+    // connections still writing to it. Its contents are read through the engine itself
+    // (see checkReadsAsDatabase).
+    static void checkFileKind(const QString &name)
     {
-        static const QByteArray header("SQLite format 3\0", 16);
-        const QString file = EmbeddedStore::fileOf(name);
-        const platform::FileContent head = platform::readRegularFileHead(file, header.size());
-        if (head.ok() && head.data == header)
-            return;
-        throw Failure::of(adErrProviderFailed, 4060, "42000",
-                          QString("Cannot open database \"%1\" requested by the login: the "
-                                  "file %2 is not a database (%3). The file was left as it "
-                                  "is; restore it from a backup.")
-                              .arg(name, file,
-                                   !head.ok()                ? QString("not a regular file")
-                                       : head.data.isEmpty() ? QString("it is empty")
-                                                             : QString("unknown contents")));
+        const std::optional<platform::FileStamp> stamp =
+            platform::regularFileStamp(EmbeddedStore::fileOf(name));
+        if (!stamp)
+            throw notADatabase(name, QStringLiteral("not a regular file"));
+        if (stamp->size == 0)
+            throw notADatabase(name, QStringLiteral("it is empty"));
+    }
+
+    // The schema read before anything is written: a file that is no database says so here.
+    void checkReadsAsDatabase(const QString &name)
+    {
+        Stmt s;
+        const char *sql = "SELECT count(*) FROM sqlite_master";
+        int rc = sqlite3_prepare_v2(m_h, sql, -1, s.out(), nullptr);
+        if (rc == SQLITE_OK) {
+            try {
+                step(s);
+                return;
+            } catch (const Failure &) {
+                rc = sqlite3_extended_errcode(m_h);
+                if ((rc & 0xff) != SQLITE_NOTADB)
+                    throw;
+            }
+        }
+        const Failure f = (rc & 0xff) == SQLITE_NOTADB
+            ? notADatabase(name, QStringLiteral("unknown contents"))
+            : mapError(m_h, rc);
+        s.reset();
+        close();
+        throw f;
+    }
+
+    // The file as an SQLite URI opened read-write but never created: a file removed
+    // between the check and the open is not made again, empty.
+    static QString uriOf(const QString &file)
+    {
+        return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))
+            + QStringLiteral("?mode=rw");
     }
 
     void openFile(const QString &name)
     {
         checkExists(name);
         if (!name.isEmpty())
-            checkIsDatabase(name);
+            checkFileKind(name);
         static QAtomicInt counter;
         const QString connName = QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
         // Without a database the connection stands on an empty in-memory one, as a login
         // on the server stands in its default database.
         const QString file =
-            name.isEmpty() ? QStringLiteral(":memory:") : EmbeddedStore::fileOf(name);
+            name.isEmpty() ? QStringLiteral(":memory:") : uriOf(EmbeddedStore::fileOf(name));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connName);
             if (!db.isValid()) {
@@ -813,7 +851,8 @@ private:
                                   false);
             }
             db.setDatabaseName(file);
-            db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMillis()));
+            db.setConnectOptions(
+                QString("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyMillis()));
             if (!db.open()) {
                 const QString why = db.lastError().text();
                 db = QSqlDatabase();
@@ -842,6 +881,8 @@ private:
         m_tranCount = 0;
         sqlite3_extended_result_codes(m_h, 1);
         sqlite3_busy_timeout(m_h, busyMillis());
+        if (!name.isEmpty())
+            checkReadsAsDatabase(name);
         if (!registerSqlServerFunctions(m_h, &m_session)) {
             close();
             throw Failure::of(adErrProviderFailed, 0, "HY000",
