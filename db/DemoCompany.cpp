@@ -339,7 +339,14 @@ void ensureDemoDatabases()
     for (const DemoDatabase &d : demoDatabases()) {
         if (ado::EmbeddedStore::databaseExists(d.name))
             continue;
-        ado::EmbeddedStore::createDatabase(d.name, schemaScripts(d.kind) + demoScripts(d.kind));
+        try {
+            ado::EmbeddedStore::createDatabase(d.name,
+                                               schemaScripts(d.kind) + demoScripts(d.kind));
+        } catch (const platform::VbError &) {
+            // Another program creating the demo at the same time put it in place first.
+            if (!ado::EmbeddedStore::databaseExists(d.name))
+                throw;
+        }
     }
 }
 
@@ -356,14 +363,11 @@ void generateLargeCompany(const QString &name, int accounts, int journalLines)
     ado::EmbeddedStore::createDatabase(
         name,
         schemaScripts(QStringLiteral("company"))
-            + QStringList{resourceText(QStringLiteral("demo/large.sql"))});
-    try {
-        SqliteFile f(ado::EmbeddedStore::fileOf(name));
-        fillLargeCompany(f, std::max(0, accounts), std::max(0, journalLines));
-    } catch (...) {
-        ado::EmbeddedStore::dropDatabase(name);
-        throw;
-    }
+            + QStringList{resourceText(QStringLiteral("demo/large.sql"))},
+        [&](const QString &file) {
+            SqliteFile f(file);
+            fillLargeCompany(f, std::max(0, accounts), std::max(0, journalLines));
+        });
 }
 
 } // namespace db

@@ -1,0 +1,81 @@
+// "planor --crear-demo" run by two programs at once, as two workstations installing together
+// do: both end well and leave the five demo databases whole, nothing else.
+
+#include "TestRegistry.h"
+
+#include "ado/SqliteFunctions.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The file's integrity check and its number of rows in `table` ("" and -1 when unreadable);
+// the schema's columns compare with the layer's collation.
+std::pair<QString, int> examine(const QString &file, const char *table)
+{
+    sqlite3 *h = nullptr;
+    std::pair<QString, int> out{QString(), -1};
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)
+            == SQLITE_OK
+        && ado::registerSqlServerFunctions(h)) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            out.first = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        st = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            out.second = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+} // namespace
+
+class TstCrearDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoProgramsCreatingTheDemoAtOnce()
+    {
+        for (int ronda = 0; ronda < 6; ++ronda) {
+            QTemporaryDir datos;
+            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+            entorno.insert("PLANOR_DATA", datos.path());
+            QProcess primero, segundo;
+            for (QProcess *p : {&primero, &segundo}) {
+                p->setProcessEnvironment(entorno);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QStringLiteral(PLANOR_APP), {"--crear-demo"});
+            }
+            for (QProcess *p : {&primero, &segundo}) {
+                QVERIFY(p->waitForFinished(120000));
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+            }
+            const QStringList archivos = QDir(datos.path()).entryList(QDir::Files, QDir::Name);
+            QCOMPARE(archivos, (QStringList{"DEMO.sqlite", "DEMO_GRUPO.sqlite", "DEMO_PV1.sqlite",
+                                            "DEMO_PV2.sqlite", "QV_ESTADISTICAS.sqlite"}));
+            for (const QString &a : archivos) {
+                const bool estadisticas = a.startsWith("QV_");
+                const auto [chequeo, filas] = examine(datos.filePath(a),
+                                                      estadisticas ? "sqlite_master" : "PLANOR");
+                QCOMPARE(chequeo, QString("ok"));
+                QVERIFY2(filas > 0, qPrintable(a));
+            }
+        }
+    }
+};
+
+PLANOR_TEST_CLASS(TstCrearDemo)
+#include "tst_crear_demo.moc"
