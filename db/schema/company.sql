@@ -191,6 +191,27 @@ CREATE TABLE AUX_ERR (
 )
 GO
 
+-- Changes of master rows still to repeat in the points of sale and the company group:
+-- each is written in the same transaction as the change and removed once every target
+-- has it. VALOR1..VALOR6 are the key values as SQL text; HECHOS lists the targets that
+-- have it already ("|PV:<code>|GRUPO|").
+CREATE TABLE AUX_REPLICA_PENDIENTE (
+    ID int IDENTITY(1,1) NOT NULL,
+    TABLA varchar(128) NOT NULL,
+    OPERACION int NOT NULL,
+    VALOR1 varchar(255) NULL,
+    VALOR2 varchar(255) NULL,
+    VALOR3 varchar(255) NULL,
+    VALOR4 varchar(255) NULL,
+    VALOR5 varchar(255) NULL,
+    VALOR6 varchar(255) NULL,
+    CONDICION varchar(2000) NULL,
+    HECHOS varchar(2000) NULL,
+    FECHAHORA datetime NULL,
+    CONSTRAINT PK_AUX_REPLICA_PENDIENTE PRIMARY KEY (ID)
+)
+GO
+
 -- Audit: one row per saved or deleted record ('A' insert, 'M' change, 'B' delete).
 -- Saves of the same record within one minute are legitimate, so the row has its own id.
 CREATE TABLE V_MV_CPTEACCIONES (

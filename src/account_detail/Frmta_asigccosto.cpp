@@ -12,7 +12,7 @@
 #include "lookup/Rt_BusquedaCodigo.h"
 #include "query/Def_QConsulta.h"
 #include "query/Lib_ClsCons3.h"
-#include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 #include "startup/KXStuffContable.h"
 #include "startup/Lanzador.h"
 #include "startup/UtilVentanas.h"
@@ -823,6 +823,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
     const QString clave = data::quotedLiteral(cuenta);
     // Replication waits for the commit: a save that fails reaches no other database.
     std::vector<Replica> replicas;
+    replication::CambiosReplica cambios;
     auto escribe = [&](const QString &tabla, const QString &unidad) {
         bool escritas = false;
         for (size_t i = 1; i < Lineas.size(); ++i) {
@@ -887,6 +888,11 @@ bool Frmta_asigccosto::Actualizar_Datos()
                                             replication::ReplicaGraba, clave, QString()});
                 }
             }
+            // The record of what the other databases must get commits with the lines.
+            for (const Replica &r : replicas)
+                cambios.Agrega(r.tabla, r.operacion, r.valor1, r.valor2);
+            for (const QString &s : cambios.Sentencias())
+                cn.Execute(s);
             cn.CommitTrans();
         } catch (const platform::VbError &) {
             cn.RollbackTrans();
@@ -900,8 +906,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
         return false;
     }
     TablaActual = QStringLiteral("PLANORCCOSTO");
-    for (const Replica &r : replicas)
-        replication::ActualizaGEmpresas(r.tabla, r.operacion, r.valor1, r.valor2);
+    cambios.Replica();
     return true;
 }
 

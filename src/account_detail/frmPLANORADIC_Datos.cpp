@@ -15,7 +15,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "query/Def_QConsulta.h"
-#include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
@@ -430,6 +430,7 @@ void frmPLANORADIC::ActualizarDatos()
     const bool nuevo = Nuevo;
     const bool borrando = !Nuevo && !Modificando && Borrando;
     QString codigo;
+    replication::CambiosReplica cambios;
     const auto ahora = [] {
         // The shared time-stamp format, as the database interface converts it.
         return QVariant(*platform::DateTimeFromText(
@@ -493,15 +494,18 @@ void frmPLANORADIC::ActualizarDatos()
                     return;
                 }
                 paso = Escritura;
-                rsDatos.Update();
+                // The row and the record of what the other databases must get, together.
+                cambios = {};
+                cambios.Agrega(NombreTabla, replication::ReplicaGraba,
+                               data::quotedLiteral(codigo));
+                cambios.EscribeCon([&] { rsDatos.Update(); });
                 escrito = true;
                 paso = Otro;
             },
             [&] {
                 // Only a committed row reaches the other databases.
                 if (escrito)
-                    replication::ActualizaGEmpresas(NombreTabla, replication::ReplicaGraba,
-                                                    data::quotedLiteral(codigo));
+                    cambios.Replica();
             },
             [&] {
                 if (escrito)
@@ -541,6 +545,7 @@ void frmPLANORADIC::borraFila()
     const bool habiaFila = m_borraFilaCargada;
     QString codigo;
     bool borrada = false;
+    replication::CambiosReplica cambios;
     platform::RunSteps(
         {
             [&] {
@@ -550,13 +555,15 @@ void frmPLANORADIC::borraFila()
                 codigo = platform::Trim(
                     suite::utilGeneral().ValorNoNulo(rsDatos.value(QStringLiteral("CODIGO")))
                         .toString());
-                rsDatos.Delete();
+                cambios = {};
+                cambios.Agrega(NombreTabla, replication::ReplicaBorra,
+                               data::quotedLiteral(codigo));
+                cambios.EscribeCon([&] { rsDatos.Delete(); });
                 borrada = true;
             },
             [&] {
                 if (borrada)
-                    replication::ActualizaGEmpresas(NombreTabla, replication::ReplicaBorra,
-                                                    data::quotedLiteral(codigo));
+                    cambios.Replica();
             },
         },
         [&](const platform::VbError &e) {

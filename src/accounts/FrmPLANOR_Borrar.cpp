@@ -1,7 +1,8 @@
 // The deletion of the panel's account: its row, its additional data and, when the user
-// agrees, its cash-flow rows go in one transaction with the audit row, then the deletion is
-// repeated in the other databases. An account with deeper accounts or with journal lines is
-// never deleted: journal lines without their account would unbalance every ledger.
+// agrees, its cash-flow rows go in one transaction with the audit row and the record of what
+// the other databases must get, then the deletion is repeated there. An account with deeper
+// accounts or with journal lines is never deleted: journal lines without their account would
+// unbalance every ledger.
 
 #include "FrmPLANOR.h"
 
@@ -11,7 +12,7 @@
 #include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
-#include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 #include "rules/KXDLL.h"
 #include "startup/Sentencias.h"
 #include "suite/UtilGeneral.h"
@@ -31,6 +32,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
     auto &ug = suite::utilGeneral();
     bool borrado = false;
     QStringList sentencias;
+    replication::CambiosReplica cambios;
     platform::RunSteps(
         {
             [&] {
@@ -71,6 +73,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 const QString clave = data::quotedLiteral(Codigo);
                 lote << QStringLiteral("DELETE PLANOR WHERE CODIGO = ") + clave
                      << QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ") + clave;
+                // What the other databases must get, recorded in the same transaction.
+                cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaBorra, clave);
+                cambios.Agrega(QStringLiteral("PLANORADIC"), replication::ReplicaBorra, clave);
+                lote << cambios.Sentencias();
                 sentencias = lote;
             },
             [&] {
@@ -88,15 +94,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
             [&] {
                 if (borrado)
-                    replication::ActualizaGEmpresas(QStringLiteral("@ADMIN_PLANOR"),
-                                                    replication::ReplicaBorra,
-                                                    data::quotedLiteral(Codigo));
-            },
-            [&] {
-                if (borrado)
-                    replication::ActualizaGEmpresas(QStringLiteral("PLANORADIC"),
-                                                    replication::ReplicaBorra,
-                                                    data::quotedLiteral(Codigo));
+                    cambios.Replica();
             },
             [&] {
                 if (borrado)

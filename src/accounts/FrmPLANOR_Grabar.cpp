@@ -1,9 +1,9 @@
 // The save of the panel's account. Everything the save writes in the company database goes
 // in one transaction: the configuration keys of its payment type, the credit-application
 // voucher type, the account row, its default cost-centre row, the access rows of a new
-// account and the audit row. Replication, the tree node, the parent-title entry and the
-// panel's reset follow only a committed save, so a failed save leaves nothing of itself
-// anywhere.
+// account, the audit row and the record of what the other databases must get. Replication,
+// the tree node, the parent-title entry and the panel's reset follow only a committed save,
+// so a failed save leaves nothing of itself anywhere.
 
 #include "FrmPLANOR.h"
 
@@ -16,7 +16,7 @@
 #include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
-#include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -171,6 +171,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
     QStringList sentencias{QString()};
     QStringList posteriores; // cost-centre and access rows
     QStringList grupos;      // the new account's access groups, for the replication
+    replication::CambiosReplica cambios;
     QString tipoVista;
     bool conClaves = false;
     bool recogido = false;
@@ -360,7 +361,14 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
     const auto ejecuta = [&] {
         if (!recogido)
             return;
-        QStringList lote = previas + sentencias + posteriores;
+        // The record of what the other databases must get goes in the save's transaction.
+        cambios = {};
+        cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba,
+                       data::quotedLiteral(Codigo));
+        for (const QString &g : grupos)
+            cambios.Agrega(QStringLiteral("PLANOR_USUARIO"), replication::ReplicaGraba,
+                           data::quotedLiteral(Codigo), data::quotedLiteral(g));
+        QStringList lote = previas + sentencias + posteriores + cambios.Sentencias();
         startup::AccionComprobante accion;
         accion.IdComplemento = QStringLiteral("0");
         accion.EsNuevo = esNuevo;
@@ -407,18 +415,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             },
             [&] {
                 if (grabado)
-                    replication::ActualizaGEmpresas(QStringLiteral("@ADMIN_PLANOR"),
-                                                    replication::ReplicaGraba,
-                                                    data::quotedLiteral(Codigo));
-            },
-            [&] {
-                if (!grabado)
-                    return;
-                for (const QString &g : grupos)
-                    replication::ActualizaGEmpresas(QStringLiteral("PLANOR_USUARIO"),
-                                                    replication::ReplicaGraba,
-                                                    data::quotedLiteral(Codigo),
-                                                    data::quotedLiteral(g));
+                    cambios.Replica();
             },
             [&] {
                 if (grabado && lMostrarTreeview)

@@ -3,6 +3,7 @@
 // Inside the replication: the group settings read at once, the open target connections
 // and what is known of each target's tables.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +57,27 @@ struct ColumnaDestino {
 // The columns of a table on an open target, in table order, read once per connection.
 // A table missing on the target gives none.
 std::vector<ColumnaDestino> ColumnasDestino(data::DB_Dll &destino, const QString &tabla);
+
+// ---- One change repeated for the record of pending changes ----
+// Targets are named "PV:" + the point of sale's trimmed code and "GRUPO"; "PV" and "GRUPO"
+// also stand for a list of targets that could not be read.
+
+// Targets a replay passes over: `hechos` have the change already; `caidos` failed earlier
+// in the same run and count as failed again without being tried.
+struct OmisionesReplica {
+    QSet<QString> hechos;
+    QSet<QString> caidos;
+};
+
+struct ResultadoReplica {
+    QStringList hechos;      // targets that have the change now
+    QStringList fallidos;    // targets that do not
+    bool abandonada = false; // the user left the call in the error dialog
+};
+
+// ActualizaGEmpresas for one recorded change, telling which targets have it.
+ResultadoReplica ReplicaEnDestinos(const QString &Tabla, long Operacion,
+                                   const QString (&Valores)[6], const QString &Condicion,
+                                   const OmisionesReplica &Omisiones);
 
 } // namespace replication

@@ -242,8 +242,8 @@ bool bandera(const QVariant &v)
 class Replica {
 public:
     Replica(const QString &tabla, long operacion, const QString (&valores)[6],
-            const QString &condicion)
-        : m_operacion(operacion)
+            const QString &condicion, const OmisionesReplica &omisiones = {})
+        : m_operacion(operacion), m_omisiones(omisiones)
     {
         m_tabla = platform::Replace(tabla, QStringLiteral("@ADMIN_"), QString());
         for (int i = 0; i < 6; ++i)
@@ -257,16 +257,20 @@ public:
         m_condicionLlamada = condicion;
     }
 
-    void ejecuta()
+    ResultadoReplica ejecuta()
     {
         if (!prepara())
-            return;
+            return m_resultado;
         try {
             puntosDeVenta();
             grupo();
         } catch (const LlamadaAbandonada &) {
             qCWarning(lcReplication) << "replication of" << m_tabla << "left by the user";
+            m_resultado.abandonada = true;
+            if (!m_destinoEnCurso.isEmpty())
+                m_resultado.fallidos << m_destinoEnCurso;
         }
+        return m_resultado;
     }
 
 private:
@@ -317,6 +321,26 @@ private:
 
     // ---- Targets ----
 
+    // Whether the target is tried now. A target that already has the change is passed over;
+    // one that failed earlier in the same run is passed over and counted as failed again.
+    bool intenta(const QString &destino)
+    {
+        if (m_omisiones.hechos.contains(destino))
+            return false;
+        if (m_omisiones.caidos.contains(destino)) {
+            m_resultado.fallidos << destino;
+            return false;
+        }
+        m_destinoEnCurso = destino;
+        return true;
+    }
+
+    void registra(bool ok)
+    {
+        (ok ? m_resultado.hechos : m_resultado.fallidos) << m_destinoEnCurso;
+        m_destinoEnCurso.clear();
+    }
+
     void puntosDeVenta()
     {
         const GrupoTablas grupo = grupoPuntoVenta(m_tabla);
@@ -325,7 +349,7 @@ private:
         data::DB_Dll &db = data::gDB();
         Filas tpv;
         ado::Recordset rs;
-        paso([&] {
+        const bool leida = paso([&] {
             db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion, Server, DBName, "
                                              "Usuario, PassWord, OL_ExceptoArticulos, "
                                              "OL_ExceptoPrecios, OL_ExceptoCuentas, "
@@ -336,6 +360,11 @@ private:
                 tpv = leeFilas(rs);
         });
         db.CierraRecordset(rs);
+        // Without the list no point of sale can be said to have the change.
+        if (!leida) {
+            m_resultado.fallidos << QStringLiteral("PV");
+            return;
+        }
         const auto valor = [&](const std::vector<QVariant> &fila, const char *columna) {
             const int i = tpv.posicion(QString::fromLatin1(columna));
             return i < 0 ? QVariant() : fila[size_t(i)];
@@ -363,6 +392,8 @@ private:
             }
             if (excepto && bandera(valor(fila, excepto)))
                 continue;
+            if (!intenta(QStringLiteral("PV:") + platform::Trim(texto(fila, "Codigo"))))
+                continue;
             const QString servidor =
                 startup::QuitaHastaBarra(platform::Trim(texto(fila, "Server")));
             const QString base = platform::Trim(texto(fila, "DBName"));
@@ -384,6 +415,7 @@ private:
                     prueba.gOpenFlag = false;
                 }
                 if (!conectado) {
+                    registra(false);
                     platform::MsgBox(aviso, platform::vbInformation,
                                      QStringLiteral("Aviso al operador"));
                     continue;
@@ -392,11 +424,12 @@ private:
             data::DB_Dll *destino = nullptr;
             paso([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
             if (!destino || !destino->gOpenFlag) {
+                registra(false);
                 platform::MsgBox(aviso, platform::vbInformation,
                                  QStringLiteral("Aviso al operador"));
                 continue;
             }
-            replicaEn(*destino, QStringLiteral("111"));
+            registra(replicaEn(*destino, QStringLiteral("111")));
         }
     }
 
@@ -404,11 +437,15 @@ private:
     {
         AjustesGrupo ajustes;
         bool habilitada = false;
-        paso([&] {
+        const bool leidos = paso([&] {
             ajustes = LeeAjustesGrupo();
             habilitada = TablaHabilitadaGrupo(m_tabla, ajustes);
         });
-        if (!habilitada)
+        if (!leidos) {
+            m_resultado.fallidos << QStringLiteral("GRUPO");
+            return;
+        }
+        if (!habilitada || !intenta(QStringLiteral("GRUPO")))
             return;
         data::DB_Dll *destino = nullptr;
         paso([&] {
@@ -416,41 +453,45 @@ private:
                 &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario, ajustes.clave);
         });
         if (!destino || !destino->gOpenFlag) {
+            registra(false);
             platform::MsgBox(QStringLiteral("No se pudo conectar a la base de datos del grupo "
                                             "de empresas ")
                                  + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor,
                              platform::vbInformation, QStringLiteral("Aviso al operador"));
             return;
         }
-        replicaEn(*destino, ajustes.tipos);
+        registra(replicaEn(*destino, ajustes.tipos));
     }
 
     // ---- One target ----
 
-    void replicaEn(data::DB_Dll &destino, const QString &tipos)
+    // True when the target has the change afterwards (or the switches keep it away).
+    bool replicaEn(data::DB_Dll &destino, const QString &tipos)
     {
         if (!escribe())
-            return;
+            return true;
         const auto permite = [&](int i) { return tipos.mid(i, 1) == QLatin1String("1"); };
         if (m_operacion == ReplicaBorra) {
             if (permite(2))
-                ejecuta(destino, QStringLiteral("DELETE FROM ") + m_sqlTabla + m_condicion, false);
-            return;
+                return ejecuta(destino, QStringLiteral("DELETE FROM ") + m_sqlTabla + m_condicion,
+                               false);
+            return true;
         }
         std::vector<ColumnaDestino> columnas;
-        paso([&] { columnas = ColumnasDestino(destino, m_tabla); });
+        if (!paso([&] { columnas = ColumnasDestino(destino, m_tabla); }))
+            return false;
         if (columnas.empty()) {
             // The table is missing on this target: reading it tells the user why.
             if (leeDestino(destino))
                 qCWarning(lcReplication) << "no columns of" << m_tabla << "on" << destino.gDBName;
-            return;
+            return false;
         }
         const Filas *origen = fuente();
         if (!origen)
             throw LlamadaAbandonada{};
         if (origen->filas.empty()) {
             qCInfo(lcReplication) << "no source row of" << m_tabla << "for" << m_condicion;
-            return;
+            return true;
         }
 
         // Each source row is found on the target by its full key, so every row of a
@@ -468,10 +509,8 @@ private:
             porClave = porClave && p >= 0 && enDestino;
             clavesOrigen.push_back(p);
         }
-        if (!porClave) {
-            replicaSinClave(destino, columnas, *origen, permite(0), permite(1));
-            return;
-        }
+        if (!porClave)
+            return replicaSinClave(destino, columnas, *origen, permite(0), permite(1));
 
         std::optional<Filas> actuales;
         std::vector<int> clavesDestino;
@@ -483,7 +522,7 @@ private:
                 const auto hecho = insertaSiFalta(destino, columnas, *origen, r,
                                                   condicionDeFila(*origen, r, clavesOrigen));
                 if (!hecho)
-                    return;
+                    return false;
                 if (*hecho)
                     continue;
             }
@@ -492,7 +531,7 @@ private:
             if (!actuales) {
                 actuales = leeDestino(destino);
                 if (!actuales)
-                    return;
+                    return false;
                 for (const QString &c : m_claves) {
                     if (c.isEmpty())
                         break;
@@ -500,7 +539,7 @@ private:
                 }
                 if (std::any_of(clavesDestino.begin(), clavesDestino.end(),
                                 [](int i) { return i < 0; }))
-                    return;
+                    return false;
                 for (size_t i = 0; i < actuales->filas.size(); ++i)
                     enDestino.insert(claveDe(actuales->filas[i], clavesDestino), int(i));
             }
@@ -509,29 +548,31 @@ private:
                 continue;
             if (!actualiza(destino, *origen, r, *actuales, size_t(*it),
                            condicionDeFila(*actuales, size_t(*it), clavesDestino)))
-                return;
+                return false;
         }
+        return true;
     }
 
     // A table without key columns: the caller's condition alone names the rows; a target
     // without them takes every source row, one with them is updated from the first.
-    void replicaSinClave(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
+    bool replicaSinClave(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
                          const Filas &origen, bool inserta, bool actualizaFilas)
     {
         const std::optional<Filas> actuales = leeDestino(destino);
         if (!actuales)
-            return;
+            return false;
         if (actuales->filas.empty()) {
             if (!inserta)
-                return;
+                return true;
             for (size_t r = 0; r < origen.filas.size(); ++r) {
                 platform::DoEvents();
                 if (!ejecuta(destino, textoInsert(columnas, origen, r), true))
-                    return;
+                    return false;
             }
         } else if (actualizaFilas) {
-            actualiza(destino, origen, 0, *actuales, 0, m_condicion);
+            return actualiza(destino, origen, 0, *actuales, 0, m_condicion);
         }
+        return true;
     }
 
     static QString claveDe(const std::vector<QVariant> &fila, const std::vector<int> &posiciones)
@@ -724,6 +765,9 @@ private:
     QString m_lectura;
     QString m_condicion;
     std::optional<Filas> m_fuente;
+    OmisionesReplica m_omisiones;
+    ResultadoReplica m_resultado;
+    QString m_destinoEnCurso;
 };
 
 } // namespace
@@ -737,6 +781,13 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
     Q_UNUSED(Indicador)
     const QString valores[6] = {Valor1, Valor2, Valor3, Valor4, Valor5, Valor6};
     Replica(Tabla, Operacion, valores, Condicion).ejecuta();
+}
+
+ResultadoReplica ReplicaEnDestinos(const QString &Tabla, long Operacion,
+                                   const QString (&Valores)[6], const QString &Condicion,
+                                   const OmisionesReplica &Omisiones)
+{
+    return Replica(Tabla, Operacion, Valores, Condicion, Omisiones).ejecuta();
 }
 
 } // namespace replication

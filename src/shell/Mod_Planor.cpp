@@ -7,6 +7,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "query/Lib_ClsCons3.h"
+#include "replication/Pendientes.h"
 #include "side_forms/RegistraVentanas.h"
 #include "startup/KXStuffContable.h"
 #include "startup/VentanasDetalle.h"
@@ -49,6 +50,9 @@ void installStartupHooks()
         consulta.gUsarMascarasConsultas = ajustes.useQueryMasks;
         consulta.gRutaMascaraConsultas = ajustes.queryMaskFile;
     });
+    // A change a crash or an unreachable target kept from the other databases reaches
+    // them at the next start.
+    startup::setAfterStartHook([] { replication::ReplicaPendientes(); });
 }
 
 void Main()

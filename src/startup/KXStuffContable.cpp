@@ -40,6 +40,12 @@ std::function<void(const QuerySettings &)> &querySettingsHook()
     return hook;
 }
 
+std::function<void()> &afterStartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool esSi(const QString &valor)
 {
     return valor.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -101,6 +107,11 @@ void setQuerySettingsHook(std::function<void(const QuerySettings &)> hook)
     querySettingsHook() = std::move(hook);
 }
 
+void setAfterStartHook(std::function<void()> hook)
+{
+    afterStartHook() = std::move(hook);
+}
+
 void IniciaSistema()
 {
     data::DB_Dll &db = data::gDB();
@@ -155,6 +166,10 @@ void IniciaSistema()
             [] { IniContable(); },
             [] { RegistraAcceso(QString(), false); },
             [] { ConectaEstadisticas(); },
+            [&] {
+                if (db.gOpenFlag && afterStartHook())
+                    afterStartHook()();
+            },
         },
         [&](const platform::VbError &e) {
             // A switch without its ";" and a missing field are passed over;

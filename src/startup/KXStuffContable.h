@@ -56,6 +56,10 @@ struct QuerySettings {
     QString queryMaskFile; // "consultas.qvr" in the program folder
 };
 void setQuerySettingsHook(std::function<void(const QuerySettings &)> hook);
+// The last step of the start-up, with the company open: the replay of the changes still to
+// repeat in the other databases, which sits above the start-up and is installed by the
+// program.
+void setAfterStartHook(std::function<void()> hook);
 
 // The start-up sequence. Ends the program when the main connection cannot be opened.
 void IniciaSistema();

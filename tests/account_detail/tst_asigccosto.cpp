@@ -297,6 +297,34 @@ private slots:
         cierra(w);
     }
 
+    // The group out of reach at a save keeps the lines recorded; the next save, once it
+    // answers, brings them there.
+    void unreachableGroupGetsTheLinesLater()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        const QString grupo = g.db.folder() + "DEMO_GRUPO.sqlite";
+        Frmta_asigccosto &w = abre(QString(), true);
+        QVERIFY(QFile::rename(grupo, grupo + ".fuera"));
+        aceptaCuenta(w, "51010101");
+        escribe(w, 2, 3, "30");
+        escribe(w, 4, 1, "3");
+        escribe(w, 4, 3, "10");
+        script.expectMsgBox("No se pudo conectar a la base de datos del grupo", platform::vbOK);
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QVERIFY(QFile::rename(grupo + ".fuera", grupo));
+        QVERIFY(lineasGuardadas(g, "51010101", "DEMO_GRUPO").isEmpty());
+
+        aceptaCuenta(w, "51010101");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
+                 (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+        cierra(w);
+    }
+
     void deleteIsBlockedByPostedMovements()
     {
         GruposPrueba g(kAntes);

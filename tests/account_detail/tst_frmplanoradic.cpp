@@ -269,6 +269,33 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORADIC"), antes);
     }
 
+    // A point of sale out of reach at a save keeps the change recorded; the next save, once
+    // it answers, brings it there too.
+    void destinoInalcanzableRecibeElCambioDespues()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        const QString pv1 = e.db.folder() + "DEMO_PV1.sqlite";
+        QVERIFY(QFile::rename(pv1, pv1 + ".fuera"));
+        adicional::escribe(w.txt(0), QStringLiteral("11030101002"));
+        caja(w, "CALLE")->setText(QStringLiteral("Calle Nueva"));
+        e.dialogos.expectMsgBox("No se pudo conectar al Punto de ventas", platform::vbOK);
+        QTest::keyClick(w.txt(1), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
+        const QString calle =
+            QStringLiteral("SELECT CALLE FROM PLANORADIC WHERE CODIGO = '11030101002'");
+        QVERIFY(e.valor(calle, "DEMO_PV1").toString() != QStringLiteral("Calle Nueva"));
+
+        adicional::escribe(w.txt(0), QStringLiteral("11030101003"));
+        caja(w, "CALLE")->setText(QStringLiteral("Otra Calle"));
+        QTest::keyClick(w.txt(1), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        for (const QString &base : EmpresaAdicional::kDestinos)
+            QCOMPARE_WITH_BASE(e.valor(calle, base).toString(), QStringLiteral("Calle Nueva"));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+    }
+
     // GRABAR refuses a missing required field or a short document number and writes
     // nothing.
     void validacionDetieneGrabar_data()

@@ -261,6 +261,50 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // A point of sale out of reach at a save keeps the change recorded: the next save,
+    // once it answers, brings it there too; a deletion follows the same road.
+    void unreachableTargetGetsTheChangeAtTheNextSave()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString pv1 = e.db.folder() + "DEMO_PV1.sqlite";
+        // The databases that have the account (the point of sale out of reach has nothing).
+        const auto enDestinos = [&](const QString &codigo) {
+            QStringList en;
+            for (const QString &b : EmpresaGrupos::kDestinos)
+                if (QFile::exists(e.db.folder() + b + ".sqlite")
+                    && g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo), b)
+                           .toInt())
+                    en << b;
+            return en;
+        };
+        QVERIFY(QFile::rename(pv1, pv1 + ".fuera"));
+        e.dialogos.expectMsgBox("No se pudo conectar al Punto de ventas", vbOK);
+        grabaNueva(w, "11010181", "Primera");
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError);
+        QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
+        QCOMPARE(enDestinos("11010181"), (QStringList{"DEMO_PV2", "DEMO_GRUPO"}));
+        grabaNueva(w, "11010182", "Segunda");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(enDestinos("11010181"), EmpresaGrupos::kDestinos);
+        QCOMPARE(enDestinos("11010182"), EmpresaGrupos::kDestinos);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+
+        QVERIFY(QFile::rename(pv1, pv1 + ".fuera"));
+        ventana::escribeCodigo(w, "11010181");
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010181", vbYes);
+        e.dialogos.expectMsgBox("No se pudo conectar al Punto de ventas", vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
+        QCOMPARE(enDestinos("11010181"), QStringList{"DEMO_PV1"});
+        grabaNueva(w, "11010183", "Tercera");
+        QCOMPARE(enDestinos("11010181"), QStringList());
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+    }
+
     // A table that refuses its row makes the whole save fail: no account row, no key, no
     // cost-centre or access row, no audit row, nothing in the other databases, no node.
     void failedSaveLeavesNothingBehind_data()

@@ -20,12 +20,14 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 class GruposPrueba {
 public:
     static inline const QStringList kBases = {QStringLiteral("DEMO"), QStringLiteral("DEMO_PV1"),
                                               QStringLiteral("DEMO_PV2"),
                                               QStringLiteral("DEMO_GRUPO")};
+    static inline const QStringList kDestinos = kBases.mid(1);
 
     // `antes` runs on the company before the main connection opens.
     explicit GruposPrueba(const QStringList &antes = {})
@@ -39,6 +41,13 @@ public:
         for (const QString &sql : antes)
             if (!sql.isEmpty())
                 ejecuta(sql);
+        abreEmpresa();
+    }
+    ~GruposPrueba() { restablece(); }
+
+    // The main connection on the company, as an administrator.
+    void abreEmpresa()
+    {
         data::DB_Dll &d = data::gDB();
         d.setgCnn(db.open(QStringLiteral("DEMO")));
         d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("DEMO"));
@@ -48,7 +57,6 @@ public:
         d.gEsAdmin = true;
         d.gOpenFlag = true;
     }
-    ~GruposPrueba() { restablece(); }
 
     // One value, or nothing.
     QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
@@ -76,6 +84,13 @@ public:
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
         db.open(base)->Execute(sql);
+    }
+    // Every target holds exactly the company's rows for the query.
+    void igualEnDestinos(const QString &sql, const QStringList &destinos = kDestinos) const
+    {
+        const QStringList origen = filas(sql);
+        for (const QString &d : destinos)
+            QVERIFY2(filas(sql, d) == origen, qPrintable(d + QStringLiteral(": ") + sql));
     }
 
     testsupport::TestEnv env;

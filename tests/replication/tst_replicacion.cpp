@@ -9,8 +9,7 @@ using replication::ActualizaGEmpresas;
 
 namespace {
 
-const QStringList kDestinos = {QStringLiteral("DEMO_PV1"), QStringLiteral("DEMO_PV2"),
-                               QStringLiteral("DEMO_GRUPO")};
+const QStringList kDestinos = GruposPrueba::kDestinos;
 
 QString q(const QString &texto)
 {
@@ -46,15 +45,6 @@ QString ajusteGrupo(const QString &clave, const QString &valor)
 class TstReplicacion : public QObject {
     Q_OBJECT
 
-    // Every target holds exactly the company's rows for the query.
-    static void igualEnDestinos(const GruposPrueba &g, const QString &sql,
-                                const QStringList &destinos = kDestinos)
-    {
-        const QStringList origen = g.filas(sql);
-        for (const QString &d : destinos)
-            QCOMPARE(g.filas(sql, d), origen);
-    }
-
 private slots:
     // An account's insert, update (an apostrophe, a change of letter case alone) and delete
     // reach both points of sale and the group, column for column.
@@ -65,7 +55,7 @@ private slots:
         const QString codigo = QStringLiteral("11019999");
         g.ejecuta(altaCuenta(codigo, "Caja d'Oro"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q(codigo));
-        igualEnDestinos(g, cuentaSql(codigo));
+        g.igualEnDestinos(cuentaSql(codigo));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'", "DEMO_PV2")
                      .toString(),
                  QString("Caja d'Oro"));
@@ -73,7 +63,7 @@ private slots:
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'CAJA D''ORO', BLOQUEO = 1, "
                   "P_Observaciones = 'x' WHERE CODIGO = '11019999'");
         ActualizaGEmpresas("@admin_planor", replication::ReplicaActualiza, q(codigo));
-        igualEnDestinos(g, cuentaSql(codigo));
+        g.igualEnDestinos(cuentaSql(codigo));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'",
                          "DEMO_GRUPO")
                      .toString(),
@@ -99,7 +89,7 @@ private slots:
                                            "WHERE CODIGO = '51010101' ORDER BY CCOSTO");
         QCOMPARE(g.filas(sql).size(), 2);
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
-        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        g.igualEnDestinos(sql, {"DEMO_GRUPO"});
 
         g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 30 WHERE CODIGO = '51010101' AND "
                   "CCOSTO = '   2'");
@@ -108,7 +98,7 @@ private slots:
         g.ejecuta("INSERT INTO PLANORCCOSTO (CODIGO, CCOSTO, PORCENTAJE) VALUES "
                   "('51010101', '   3', 20)");
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
-        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO").size(), 3);
 
         // The window's rewrite: one line fewer.
@@ -116,7 +106,7 @@ private slots:
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaBorra, q("51010101"));
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   1"));
         ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   2"));
-        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QVERIFY(g.filas(sql, pv).isEmpty());
         QVERIFY(script.shown().empty());
@@ -139,12 +129,12 @@ private slots:
         for (const char *u : {"   1", "   2"})
             ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaGraba, q("51010101"),
                                q(u));
-        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        g.igualEnDestinos(sql, {"DEMO_GRUPO"});
 
         g.ejecuta("DELETE FROM PLANORCCOSTO_UNEG WHERE UNEGOCIO = '   1'");
         ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaBorra, q("51010101"),
                            q("   1"));
-        igualEnDestinos(g, sql, {"DEMO_GRUPO"});
+        g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO"), QStringList{"51010101|   2|   1|100"});
         QVERIFY(script.shown().empty());
     }
@@ -190,7 +180,7 @@ private slots:
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Aviso al operador"));
         QCOMPARE(script.last().buttons, int(platform::vbInformation));
-        igualEnDestinos(g, cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+        g.igualEnDestinos(cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
         QCOMPARE(g.filas("SELECT CODIGO, CONECTADO FROM V_TA_TPV WHERE BAJA = 0 ORDER BY CODIGO"),
                  (QStringList{"   1|false", "   2|true"}));
         for (const auto &s : script.shown())
@@ -199,7 +189,7 @@ private slots:
         script.expectMsgBox("Punto de Venta Centro", platform::vbOK);
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra' WHERE CODIGO = '11019998'");
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
-        igualEnDestinos(g, cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+        g.igualEnDestinos(cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
     }
 
     // The group connection fails: the points of sale keep the change, the user is told.
@@ -211,7 +201,7 @@ private slots:
         g.ejecuta(altaCuenta("11019997", "Nueva"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
         QVERIFY(script.allUsed());
-        igualEnDestinos(g, cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
+        g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
     }
 
     // Which points of sale take a table: the exception flags, INTERNET and BAJA, the
@@ -226,18 +216,18 @@ private slots:
         testsupport::ScriptedDialogs script;
         g.ejecuta(altaCuenta("11019996", "Nueva"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019996"));
-        igualEnDestinos(g, cuentaSql("11019996"), {"DEMO_PV1", "DEMO_GRUPO"});
+        g.igualEnDestinos(cuentaSql("11019996"), {"DEMO_PV1", "DEMO_GRUPO"});
         QVERIFY(g.filas(cuentaSql("11019996"), "DEMO_PV2").isEmpty());
 
         const QString cfg = QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE "
                                            "CLAVE = 'NUEVA'");
         ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
-        igualEnDestinos(g, cfg, {"DEMO_PV1", "DEMO_PV2"});
+        g.igualEnDestinos(cfg, {"DEMO_PV1", "DEMO_PV2"});
         QVERIFY(g.filas(cfg, "DEMO_GRUPO").isEmpty());
 
         const QString mon = QStringLiteral("SELECT * FROM TA_MONEDAS WHERE CODIGO = 7");
         ActualizaGEmpresas("TA_MONEDAS", replication::ReplicaGraba, "7");
-        igualEnDestinos(g, mon, {"DEMO_PV1", "DEMO_GRUPO"});
+        g.igualEnDestinos(mon, {"DEMO_PV1", "DEMO_GRUPO"});
         QVERIFY(g.filas(mon, "DEMO_PV2").isEmpty());
 
         // A point of sale out of service or on the internet is never contacted (its
@@ -268,8 +258,8 @@ private slots:
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11010101"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019995"));
         QVERIFY(g.filas(sql, "DEMO_GRUPO") != g.filas(sql));
-        igualEnDestinos(g, sql, {"DEMO_PV1", "DEMO_PV2"});
-        igualEnDestinos(g, cuentaSql("11019995"));
+        g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
+        g.igualEnDestinos(cuentaSql("11019995"));
 
         g.ejecuta(ajusteGrupo("GRP_Tipos", "110"));
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019995'");
@@ -358,7 +348,7 @@ private slots:
         script.expectMsgBox("PLANORADIC", platform::vbIgnore);
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         QVERIFY(script.allUsed());
-        igualEnDestinos(g, "SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
+        g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
                         {"DEMO_PV1", "DEMO_GRUPO"});
     }
 
@@ -380,10 +370,10 @@ private slots:
 
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), {}, {}, {},
                            {}, {}, "where DESCRIPCION = 'Nueva'");
-        igualEnDestinos(g, cuentaSql("11019993"));
+        g.igualEnDestinos(cuentaSql("11019993"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, {}, {}, {}, {}, {}, {},
                            "CODIGO LIKE '1101999%'");
-        igualEnDestinos(g, "SELECT * FROM PLANOR WHERE CODIGO LIKE '1101999%' ORDER BY CODIGO");
+        g.igualEnDestinos("SELECT * FROM PLANOR WHERE CODIGO LIKE '1101999%' ORDER BY CODIGO");
         QVERIFY(script.shown().empty());
     }
 
@@ -402,7 +392,7 @@ private slots:
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atencion"));
-        igualEnDestinos(g, cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
+        g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
         QStringList errores = g.filas("SELECT sql FROM AUX_ERR");
         QCOMPARE(errores.size(), 1);
         QVERIFY(errores.first().startsWith("INSERT INTO PLANOR("));
@@ -416,7 +406,7 @@ private slots:
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atención"));
         QCOMPARE(script.last().buttons, int(platform::vbCritical));
-        igualEnDestinos(g, cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
+        g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
         errores = g.filas("SELECT sql FROM AUX_ERR ORDER BY ID");
         QCOMPARE(errores.size(), 2);
         QVERIFY(errores.last().startsWith("UPDATE PLANOR SET "));

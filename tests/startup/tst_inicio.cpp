@@ -65,8 +65,16 @@ private slots:
         QuerySettings consultas;
         consultas.useQueryMasks = false;
         setQuerySettingsHook([&](const QuerySettings &a) { consultas = a; });
+        // The replay of pending replications runs last, on the open company.
+        int accesoTrasInicio = -1;
+        setAfterStartHook([&] {
+            if (data::gDB().gOpenFlag)
+                accesoTrasInicio = filasAcceso(empresa);
+        });
         empresa.abre(EmpresaPrueba::lineaComando() + "@Menu=M7;@ParametroAdicional=X;");
         setQuerySettingsHook({});
+        setAfterStartHook({});
+        QCOMPARE(accesoTrasInicio, 1);
         data::DB_Dll &db = data::gDB();
         QVERIFY(db.gOpenFlag);
         QVERIFY(db.gEsAdmin == false); // "demo" has no TA_USUARIOS row here

@@ -1,0 +1,195 @@
+// The record of the changes still to repeat in the other databases: written with the
+// change, kept while a target lacks it, replayed in order, harmless when replayed twice.
+
+#include "GruposPrueba.h"
+#include "TestRegistry.h"
+
+#include "data/SqlText.h"
+#include "replication/Pendientes.h"
+#include "startup/Sentencias.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using replication::CambiosReplica;
+using replication::ReplicaPendientes;
+
+namespace {
+
+const QStringList kDestinos = GruposPrueba::kDestinos;
+
+QString q(const QString &texto)
+{
+    return data::quotedLiteral(texto);
+}
+
+QString altaCuenta(const QString &codigo, const QString &descripcion)
+{
+    return QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                          "VALUES (%1, %2, 0, 0)")
+        .arg(q(codigo), q(descripcion));
+}
+
+QString cuentaSql(const QString &codigo)
+{
+    return QStringLiteral("SELECT * FROM PLANOR WHERE CODIGO = ") + q(codigo);
+}
+
+// Records one change as a save does, through its own statements.
+void registra(const GruposPrueba &g, const QString &tabla, long operacion, const QString &valor1,
+              const QString &valor2 = {})
+{
+    CambiosReplica c;
+    c.Agrega(tabla, operacion, valor1, valor2);
+    const QStringList sentencias = c.Sentencias();
+    QCOMPARE(sentencias.size(), 1);
+    g.ejecuta(sentencias.first());
+}
+
+int pendientes(const GruposPrueba &g)
+{
+    return g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt();
+}
+
+} // namespace
+
+class TstPendientes : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The process dies right after the save's commit, before any replication: the record
+    // committed with the account brings it to every target at the next run.
+    void cambioSobreviveAlCorteTrasElCommit()
+    {
+        GruposPrueba g;
+        const QString codigo = QStringLiteral("11019990");
+        data::resetInstances(); // the child opens its own connection
+        const pid_t hijo = ::fork();
+        QVERIFY(hijo >= 0);
+        if (hijo == 0) {
+            data::DB_Dll &d = data::gDB();
+            d.setgCnn(g.db.open(QStringLiteral("DEMO")));
+            d.gDBName = QStringLiteral("DEMO");
+            d.gEsAdmin = true;
+            d.gOpenFlag = true;
+            startup::setBatchCommitHook([](bool hecho) {
+                if (hecho)
+                    ::raise(SIGKILL);
+            });
+            CambiosReplica cambios;
+            cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, q(codigo));
+            QStringList lote{altaCuenta(codigo, QStringLiteral("Cortada"))};
+            lote << cambios.Sentencias();
+            bool fallo = false;
+            long nro = 0;
+            startup::EjecutaLote(lote, fallo, nro);
+            ::_exit(3); // the hook never ran
+        }
+        int estado = 0;
+        QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+        QVERIFY(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+        QCOMPARE(g.filas(cuentaSql(codigo)).size(), 1);
+        for (const QString &d : kDestinos)
+            QVERIFY(g.filas(cuentaSql(codigo), d).isEmpty());
+        QCOMPARE(pendientes(g), 1);
+
+        g.abreEmpresa();
+        testsupport::ScriptedDialogs script;
+        ReplicaPendientes();
+        g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+    }
+
+    // A point of sale that cannot be reached keeps the records: the targets that got a
+    // change are not written again, the missing one is told once per run, and it gets the
+    // changes in order once it answers.
+    void destinoInalcanzableConservaLosCambios()
+    {
+        GruposPrueba g({altaCuenta("11019989", "Primera"), altaCuenta("11019988", "Segunda")});
+        const QString pv1 = g.db.folder() + "DEMO_PV1.sqlite";
+        QVERIFY(QFile::rename(pv1, pv1 + ".fuera"));
+        testsupport::ScriptedDialogs script;
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019989"));
+        script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
+                            platform::vbOK);
+        ReplicaPendientes();
+        QVERIFY(script.allUsed());
+        g.igualEnDestinos(cuentaSql("11019989"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QCOMPARE(g.filas("SELECT HECHOS FROM AUX_REPLICA_PENDIENTE"), QStringList{"|GRUPO|PV:2|"});
+
+        // The next run: one message for both records; the first is not written again where
+        // it arrived (a local edit there stays), the second reaches the others.
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Local' WHERE CODIGO = '11019989'", "DEMO_PV2");
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019988"));
+        script.expectMsgBox("Punto de Venta Centro", platform::vbOK);
+        ReplicaPendientes();
+        QVERIFY(script.allUsed());
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019989'", "DEMO_PV2")
+                     .toString(),
+                 QString("Local"));
+        g.igualEnDestinos(cuentaSql("11019988"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QCOMPARE(pendientes(g), 2);
+
+        // Back in service, it gets what it missed; the deletion recorded meanwhile reaches
+        // every target.
+        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019989'");
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019989"));
+        QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
+        ReplicaPendientes();
+        QVERIFY(script.allUsed());
+        for (const char *c : {"11019989", "11019988"})
+            g.igualEnDestinos(cuentaSql(c));
+        QCOMPARE(pendientes(g), 0);
+    }
+
+    // A change repeated twice (the record was left by a crash after the targets got it)
+    // leaves the targets as the company: insert or update, delete, a key deleted and made
+    // again, the cost-centre lines of an account.
+    void repetirDosVecesEsInofensivo()
+    {
+        GruposPrueba g({altaCuenta("11019987", "Nueva"), altaCuenta("11019986", "Vuelve")});
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019985", "Se va"), "DEMO_PV1");
+        g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 25 WHERE CODIGO = '51010101'");
+        for (int vez = 0; vez < 2; ++vez) {
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019987"));
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019985"));
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019986"));
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019986"));
+            registra(g, "PLANORCCOSTO", replication::ReplicaBorra, q("51010101"));
+            registra(g, "PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+            ReplicaPendientes();
+            for (const char *c : {"11019987", "11019986", "11019985"})
+                g.igualEnDestinos(cuentaSql(c));
+            g.igualEnDestinos("SELECT CODIGO, CCOSTO, PORCENTAJE FROM PLANORCCOSTO WHERE "
+                              "CODIGO = '51010101' ORDER BY CCOSTO",
+                              {"DEMO_GRUPO"});
+            QCOMPARE(pendientes(g), 0);
+        }
+        QVERIFY(script.shown().empty());
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+    }
+
+    // A company made before the record existed is given its table at the first save.
+    void tablaDelRegistroCreadaSiFalta()
+    {
+        GruposPrueba g({"DROP TABLE AUX_REPLICA_PENDIENTE"});
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019984", "Nueva"));
+        CambiosReplica c;
+        c.Agrega("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019984"));
+        c.EscribeCon([] {});
+        QCOMPARE(pendientes(g), 1);
+        c.Replica();
+        g.igualEnDestinos(cuentaSql("11019984"));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+    }
+};
+
+PLANOR_TEST_CLASS(TstPendientes)
+#include "tst_pendientes.moc"
