@@ -8,6 +8,7 @@
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -68,7 +69,7 @@ bool frmPLANORADIC::existe()
     return !g_instancia.isNull();
 }
 
-frmPLANORADIC &frmPLANORADIC::MuestraParaCuentaActual()
+frmPLANORADIC *frmPLANORADIC::MuestraParaCuentaActual()
 {
     if (g_instancia && g_instancia->m_cargada) {
         const bool mismaCuenta = !g_instancia->FormaIndependiente
@@ -76,8 +77,22 @@ frmPLANORADIC &frmPLANORADIC::MuestraParaCuentaActual()
         if (mismaCuenta) {
             g_instancia->raise();
             g_instancia->activateWindow();
-            return *g_instancia;
+            return g_instancia;
         }
+    }
+    // The same rule as an account typed into the window started alone.
+    QString aviso;
+    try {
+        aviso = RehusaCuenta(startup::gCuentaActual.trimmed());
+    } catch (const platform::VbError &e) {
+        suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
+        return nullptr;
+    }
+    if (!aviso.isEmpty()) {
+        platform::MsgBox(aviso, platform::vbInformation, QStringLiteral("Aviso al operador..."));
+        return nullptr;
+    }
+    if (g_instancia && g_instancia->m_cargada) {
         // A window started alone keeps running the program; only one for another account
         // gives way.
         if (!g_instancia->FormaIndependiente)
@@ -86,14 +101,14 @@ frmPLANORADIC &frmPLANORADIC::MuestraParaCuentaActual()
     if (g_instancia && g_instancia->FormaIndependiente) {
         g_instancia->raise();
         g_instancia->activateWindow();
-        return *g_instancia;
+        return g_instancia;
     }
     frmPLANORADIC &w = instancia();
     w.FormaIndependiente = false;
     w.show();
     w.raise();
     w.activateWindow();
-    return w;
+    return &w;
 }
 
 void frmPLANORADIC::Registra()

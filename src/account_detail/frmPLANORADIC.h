@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -52,8 +53,14 @@ public:
     // The main window's door: shows the window modeless for the current account
     // (startup::gCuentaActual). A window already open for that account is brought forward;
     // one open for another account is closed first, so the window never shows one account
-    // while the program works on another.
-    static frmPLANORADIC &MuestraParaCuentaActual();
+    // while the program works on another. An account the window does not take (RehusaCuenta)
+    // gets the notice and no window: the result is then null.
+    static frmPLANORADIC *MuestraParaCuentaActual();
+    // The one rule for an account's additional data, on both roads into the window: the
+    // account exists, is not a title, has a view type (it lies in a range of additional
+    // data) and the company uses additional data. Empty when it qualifies, else the notice
+    // to show; `descripcion` receives the account's name when it exists.
+    static QString RehusaCuenta(const QString &cuenta, QString *descripcion = nullptr);
     // Registers MuestraParaCuentaActual as the main window's door to this window
     // (startup::ventanasDetalle().DatosAdicionales); the shell calls it at start.
     static void Registra();
@@ -156,6 +163,8 @@ private:
     bool teclaEditor(QEvent *evento);
 
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
+    // While the save validates every box: the notices gathered, shown once at the end.
+    QStringList *m_avisosJuntos = nullptr;
     bool m_cargada = false;
     // Set by BORRAR: the window had the account's row loaded before the command.
     bool m_borraFilaCargada = false;

@@ -198,6 +198,28 @@ void frmPLANORADIC::BuscarDetalle(const QString &Campo, QString &Mensaje)
 
 // ---- Validation ------------------------------------------------------------------------------
 
+QString frmPLANORADIC::RehusaCuenta(const QString &cuenta, QString *descripcion)
+{
+    ado::Recordset fila;
+    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), cuenta, QStringLiteral("CODIGO"),
+                                   &fila))
+        return QStringLiteral("La cuenta ingresada no existe!!!");
+    const suite::UtilGeneral &u = suite::utilGeneral();
+    if (descripcion)
+        *descripcion = platform::Trim(
+            u.ValorNoNulo(fila.value(QStringLiteral("Descripcion"))).toString());
+    const QString tipoVista =
+        platform::Trim(u.ValorNoNulo(fila.value(QStringLiteral("TIPOVISTA"))).toString());
+    const QVariant titulo = fila.value(QStringLiteral("Titulo"));
+    const bool esTitulo = !titulo.isNull() && titulo.toInt() != 0;
+    data::gDB().CierraRecordset(fila);
+    const bool usaDatos = es(platform::Trim(startup::Cfg(QStringLiteral("USADATOSADIC"))), "SI");
+    if (tipoVista.isEmpty() || !usaDatos || esTitulo)
+        return QStringLiteral("La cuenta Ingresada no pertenece a ningún rango de datos "
+                              "adicionales!!!");
+    return QString();
+}
+
 void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
 {
     QString mensaje;
@@ -215,27 +237,10 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                     return;
                 if (FormaIndependiente) {
                     startup::gCuentaActual = texto;
-                    ado::Recordset cuenta;
-                    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), texto,
-                                                   QStringLiteral("CODIGO"), &cuenta)) {
-                        LblTitulo->setText(QStringLiteral("..."));
-                        mensaje = QStringLiteral("La cuenta ingresada no existe!!!");
-                        HayError = true;
-                        return;
-                    }
-                    const suite::UtilGeneral &u = suite::utilGeneral();
-                    LblTitulo->setText(platform::Trim(
-                        u.ValorNoNulo(cuenta.value(QStringLiteral("Descripcion"))).toString()));
-                    const QString tipoVista = platform::Trim(
-                        u.ValorNoNulo(cuenta.value(QStringLiteral("TIPOVISTA"))).toString());
-                    const QVariant titulo = cuenta.value(QStringLiteral("Titulo"));
-                    const bool esTitulo = !titulo.isNull() && titulo.toInt() != 0;
-                    data::gDB().CierraRecordset(cuenta);
-                    const bool usaDatos =
-                        es(platform::Trim(startup::Cfg(QStringLiteral("USADATOSADIC"))), "SI");
-                    if (tipoVista.isEmpty() || !usaDatos || esTitulo) {
-                        mensaje = QStringLiteral("La cuenta Ingresada no pertenece a ningún "
-                                                 "rango de datos adicionales!!!");
+                    QString nombre;
+                    mensaje = RehusaCuenta(texto, &nombre);
+                    LblTitulo->setText(nombre.isNull() ? QStringLiteral("...") : nombre);
+                    if (!mensaje.isEmpty()) {
                         HayError = true;
                         return;
                     }
@@ -297,9 +302,14 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
             [&] {
                 if (!HayError)
                     return;
-                aviso(mensaje);
+                if (m_avisosJuntos) {
+                    if (!mensaje.isEmpty() && !m_avisosJuntos->contains(mensaje))
+                        m_avisosJuntos->append(mensaje);
+                } else {
+                    aviso(mensaje);
+                    txt(Index)->setFocus();
+                }
                 mensaje.clear();
-                txt(Index)->setFocus();
             },
         },
         manejador("Campo_valida"));
@@ -307,17 +317,33 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
 
 bool frmPLANORADIC::ValidaCampos()
 {
-    HayError = false;
+    // Every box at fault is told in one notice, one line each, and the focus goes to the
+    // first of them: the user corrects them all before saving again.
+    QStringList avisos;
+    int primera = -1;
+    m_avisosJuntos = &avisos;
     for (int i = 0; i < txtFields.size(); ++i) {
         // A box the account's view hides cannot be corrected by the user, and the save
         // writes it as Null: it is not checked.
         if (txtFields[i]->isHidden())
             continue;
+        HayError = false;
         Campo_valida(i, txtFields[i]);
-        if (HayError)
-            return false;
+        if (!HayError)
+            continue;
+        if (primera < 0)
+            primera = i;
+        // Without a valid account the other boxes mean nothing.
+        if (i == 0)
+            break;
     }
-    return true;
+    m_avisosJuntos = nullptr;
+    HayError = primera >= 0;
+    if (!HayError)
+        return true;
+    aviso(avisos.join(QStringLiteral("\r\n")));
+    txt(primera)->setFocus();
+    return false;
 }
 
 // ---- The view of the account's range -------------------------------------------------------

@@ -63,7 +63,9 @@ public:
     account_detail::frmPLANORADIC &abreParaCuenta(const QString &cuenta)
     {
         startup::gCuentaActual = cuenta;
-        ventana = &account_detail::frmPLANORADIC::MuestraParaCuentaActual();
+        ventana = account_detail::frmPLANORADIC::MuestraParaCuentaActual();
+        if (!ventana)
+            qFatal("the additional-data window refused the account %s", qPrintable(cuenta));
         return muestra();
     }
 

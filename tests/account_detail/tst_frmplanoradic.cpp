@@ -330,6 +330,40 @@ private slots:
                     .isNull());
     }
 
+    // GRABAR tells every box at fault in one notice, in the order of the boxes, and puts
+    // the focus on the first; nothing is written until all are corrected.
+    void grabarAvisaTodasLasFaltas()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101002"));
+        const QStringList antes = fila(e, "11030101002", "DEMO");
+        caja(w, "CALLE")->clear();
+        caja(w, "CPOSTAL")->clear();
+        caja(w, "NUMERO_DOCUMENTO")->setText(QStringLiteral("30-7123456-1"));
+        caja(w, "PROVINCIA")->setText(QStringLiteral("99"));
+        w.txt(1)->setFocus();
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Calle", platform::vbOK);
+        QTest::keyClick(w.txt(1), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().prompt,
+                 QStringLiteral("Debe ingresar el campo : Calle\r\n"
+                                "Debe ingresar el campo : Código Postal\r\n"
+                                "CODIGO INCORRECTO\r\n"
+                                "La C.U.I.T. debe tener 13 caracteres"));
+        QVERIFY(caja(w, "CALLE")->hasFocus());
+        QCOMPARE(fila(e, "11030101002", "DEMO"), antes);
+
+        QTest::keyClicks(caja(w, "CALLE"), "Italia");
+        caja(w, "CPOSTAL")->setText(QStringLiteral("2000"));
+        caja(w, "NUMERO_DOCUMENTO")->setText(QStringLiteral("30-71234567-1"));
+        caja(w, "PROVINCIA")->setText(QStringLiteral("3"));
+        QTest::keyClick(caja(w, "CALLE"), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT CALLE FROM PLANORADIC WHERE CODIGO = '11030101002'").toString(),
+                 QStringLiteral("Italia"));
+    }
+
     // A save the database refuses (a custom value longer than its column) writes nothing
     // here and repeats nothing elsewhere, whatever the error dialog is answered; the window
     // keeps the typed data.
@@ -385,7 +419,7 @@ private slots:
     // the window, and the view is the account's range's from the start.
     void abiertaParaCuenta()
     {
-        EmpresaAdicional e;
+        EmpresaAdicional e({EmpresaAdicional::cuenta("11030101047", "Cliente Nuevo", "CL")});
         frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("21010101002"));
         QVERIFY(!w.FormaIndependiente);
         QCOMPARE(w.txt(0)->text(), QStringLiteral("21010101002"));
@@ -413,7 +447,7 @@ private slots:
         QPointer<frmPLANORADIC> w2 = &e.abreParaCuenta(QStringLiteral("11030101002"));
         QCOMPARE(caja(*w2, "CALLE")->text(), QStringLiteral("Belgrano"));
         // Asked for another account, the window open for the first gives way.
-        frmPLANORADIC &w3 = e.abreParaCuenta(QStringLiteral("11010101"));
+        frmPLANORADIC &w3 = e.abreParaCuenta(QStringLiteral("11030101047"));
         QTRY_VERIFY(w2.isNull());
         QVERIFY(w3.Nuevo && caja(w3, "CALLE")->text().isEmpty());
         QCOMPARE(grilla(w3), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
@@ -533,7 +567,7 @@ private slots:
     // open and cleared; an account without a row deletes nothing.
     void borraAbiertaParaCuenta()
     {
-        EmpresaAdicional e;
+        EmpresaAdicional e({EmpresaAdicional::cuenta("11030101047", "Cliente Nuevo", "CL")});
         frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101004"));
         e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
         QTest::keyClick(w.txt(1), Qt::Key_F10);
@@ -543,7 +577,7 @@ private slots:
         QVERIFY(!w.txt(1)->isEnabled() && w.txt(0)->text().isEmpty());
 
         const QVariant antes = e.valor("SELECT COUNT(*) FROM PLANORADIC");
-        frmPLANORADIC &otra = e.abreParaCuenta(QStringLiteral("11010101"));
+        frmPLANORADIC &otra = e.abreParaCuenta(QStringLiteral("11030101047"));
         e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
         QTest::keyClick(otra.txt(1), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
@@ -648,14 +682,60 @@ private slots:
         QTest::keyClick(e.ventana->txt(1), Qt::Key_F4);
         QVERIFY(e.dialogos.allUsed());
 
-        // A current account holding quotes reaches every statement as a value: an empty
-        // window for it, no error.
+        // A current account holding quotes reaches the statement as a value: no such
+        // account, no error, and the window open for the other account stays.
         startup::gCuentaActual = QStringLiteral("1' OR '1'='1");
+        e.dialogos.expectMsgBox("La cuenta ingresada no existe!!!", platform::vbOK);
         startup::ventanasDetalle().DatosAdicionales();
-        e.ventana = &frmPLANORADIC::instancia();
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(e.ventana->Nuevo && caja(*e.ventana, "CALLE")->text().isEmpty());
-        QCOMPARE(e.ventana->LblTitulo->text(), QString());
+        QVERIFY(frmPLANORADIC::existe() && e.ventana->isVisible());
+        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
+    }
+
+    // One rule on both roads into the window: the main window's door refuses exactly the
+    // accounts the window started alone refuses, with the same notice, and opens no window.
+    void unaReglaParaAmbosCaminos_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QStringList>("datos");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("cliente") << "11030101001" << QStringList() << "";
+        QTest::newRow("sin tipo de vista") << "11010101" << QStringList() << kAvisoRango;
+        QTest::newRow("titulo") << "11030101" << QStringList() << kAvisoRango;
+        QTest::newRow("sin datos adicionales")
+            << "11030101001" << QStringList{EmpresaAdicional::config("USADATOSADIC", "NO")}
+            << kAvisoRango;
+        QTest::newRow("no existe") << "99999999999" << QStringList()
+                                   << "La cuenta ingresada no existe!!!";
+    }
+    void unaReglaParaAmbosCaminos()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QStringList, datos);
+        QFETCH(QString, aviso);
+        EmpresaAdicional e(datos);
+        shell::installStartupHooks();
+        // The main window's door ("Datos Adicionales" of its tool bar).
+        if (!aviso.isEmpty())
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        startup::gCuentaActual = cuenta;
+        startup::ventanasDetalle().DatosAdicionales();
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(frmPLANORADIC::existe(), aviso.isEmpty());
+        if (frmPLANORADIC::existe()) {
+            frmPLANORADIC &w = frmPLANORADIC::instancia();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(w.txt(1)->isEnabled());
+            QTest::keyClick(w.txt(1), Qt::Key_Escape);
+            QTRY_VERIFY(!frmPLANORADIC::existe());
+        }
+        // The window started alone, the account typed.
+        frmPLANORADIC &w = e.abreSola();
+        if (!aviso.isEmpty())
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        adicional::escribe(w.txt(0), cuenta);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.txt(1)->isEnabled(), aviso.isEmpty());
     }
 
     // Started alone: Esc on an empty window closes it and ends the program, also when the
