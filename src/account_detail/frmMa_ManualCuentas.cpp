@@ -6,6 +6,7 @@
 #include "data/SqlText.h"
 #include "platform/ErrorSteps.h"
 #include "platform/VbError.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -72,7 +73,6 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     };
     ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
     ChkRama->setCheckable(true);
-    ChkRama->setChecked(true);
     CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserReload);
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
     LblCuenta = new QLabel(QStringLiteral("..."));
@@ -118,8 +118,10 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     todo->addWidget(division, 1);
     resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
 
+    // The tree as it stands decides, as in the tree window: expand while a branch is closed.
     connect(ChkRama, &QToolButton::clicked, this, [this] {
-        const bool expande = ChkRama->isChecked();
+        const bool expande = !rules::RamasAbiertas(*TreeV);
+        ChkRama->setChecked(expande);
         for (QTreeWidgetItemIterator it(TreeV); *it; ++it)
             (*it)->setExpanded(expande);
     });

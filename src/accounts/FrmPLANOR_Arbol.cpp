@@ -90,8 +90,10 @@ int manejaArbol(const platform::VbError &e, const char *rutina)
 
 void FrmPLANOR::Treev_Estado(bool Estado)
 {
+    // Detached, the tree leaves the window to the panel; attached, it shows again.
     platform::RunSteps({
                            [&] { lMostrarTreeview = Estado; },
+                           [&] { TreeV->setVisible(Estado); },
                            [&] { ArmarTreeVAutomatico(QStringLiteral(" ")); },
                        },
                        [](const platform::VbError &e) { return manejaArbol(e, "Treev_Estado"); });

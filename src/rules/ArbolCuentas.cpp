@@ -295,4 +295,22 @@ void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVaria
     publica();
 }
 
+bool RamasAbiertas(const QTreeView &arbol)
+{
+    const QAbstractItemModel *modelo = arbol.model();
+    if (!modelo)
+        return true;
+    std::vector<QModelIndex> pila{QModelIndex()};
+    while (!pila.empty()) {
+        const QModelIndex padre = pila.back();
+        pila.pop_back();
+        const int filas = modelo->rowCount(padre);
+        if (filas > 0 && padre.isValid() && !arbol.isExpanded(padre))
+            return false;
+        for (int fila = 0; fila < filas; ++fila)
+            pila.push_back(modelo->index(fila, 0, padre));
+    }
+    return true;
+}
+
 } // namespace rules

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -64,5 +65,9 @@ private:
     QTreeWidget &m_arbol;
     QHash<QString, QTreeWidgetItem *> m_porClave;
 };
+
+// True when every node of the tree that has nodes under it is expanded (an empty tree too):
+// the windows' "Contraer/Expander" then collapses, and otherwise expands.
+bool RamasAbiertas(const QTreeView &arbol);
 
 } // namespace rules

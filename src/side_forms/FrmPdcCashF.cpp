@@ -210,16 +210,18 @@ void FrmPdcCashF::GrabarCuentaCash()
                               .arg(data::quotedLiteral(codigo), data::quotedLiteral(cuenta));
     db.AbrirRecordset(QStringLiteral("SELECT * FROM [MA_CASH-DETALLE]") + donde, rs);
     const bool existe = rs.State() == ado::adStateOpen && !rs.EOF_();
+    // The row compared below is the row rewritten: it is kept by its key.
+    QVariant id;
+    QString grupoActual, subgrupoActual;
     if (existe) {
+        id = rs.Fields(QStringLiteral("ID")).Value();
         suite::UtilGeneral &util = suite::utilGeneral();
-        const QString grupoActual =
-            util.ValorNoNulo(rs.Fields(QStringLiteral("Nombre_Grupo")).Value())
-                .toString()
-                .trimmed();
-        const QString subgrupoActual =
-            util.ValorNoNulo(rs.Fields(QStringLiteral("Nombre_subGrupo")).Value())
-                .toString()
-                .trimmed();
+        grupoActual = util.ValorNoNulo(rs.Fields(QStringLiteral("Nombre_Grupo")).Value())
+                          .toString()
+                          .trimmed();
+        subgrupoActual = util.ValorNoNulo(rs.Fields(QStringLiteral("Nombre_subGrupo")).Value())
+                             .toString()
+                             .trimmed();
         const QString regla =
             QStringLiteral(" Una cuenta no puede estar asociada a más de un grupo o subgrupo ");
         QString pregunta;
@@ -244,14 +246,28 @@ void FrmPdcCashF::GrabarCuentaCash()
     }
     db.CierraRecordset(rs);
     try {
-        // Only the account's first row under the code is examined and rewritten.
-        if (existe)
+        // Only the account's first row under the code is examined and rewritten. While the
+        // question was open another workstation may have removed or changed it: then
+        // nothing is written and the user is told.
+        if (existe) {
+            long filas = 0;
             db.gCnn().Execute(
                 QStringLiteral("UPDATE [MA_CASH-DETALLE] SET Nombre_Grupo = %1, Nombre_subGrupo "
-                               "= %2 WHERE ID = (SELECT MIN(ID) FROM [MA_CASH-DETALLE]")
-                    .arg(data::quotedLiteral(grupo), data::quotedLiteral(subgrupo))
-                + donde + QLatin1Char(')'));
-        else
+                               "= %2 WHERE ID = %3 AND ISNULL(RTRIM(LTRIM(Nombre_Grupo)), '') = "
+                               "%4 AND ISNULL(RTRIM(LTRIM(Nombre_subGrupo)), '') = %5")
+                    .arg(data::quotedLiteral(grupo), data::quotedLiteral(subgrupo),
+                         QString::number(id.toLongLong()), data::quotedLiteral(grupoActual),
+                         data::quotedLiteral(subgrupoActual)),
+                &filas);
+            if (filas < 1) {
+                platform::MsgBox(QStringLiteral("La cuenta fue modificada por otro usuario "
+                                                "mientras se confirmaba el cambio. Vuelva a "
+                                                "intentarlo."),
+                                 platform::vbExclamation | platform::vbOKOnly, kAviso);
+                CargarGrupos(CmbCash->currentText(), CmbGrupo->currentText());
+                return;
+            }
+        } else
             db.gCnn().Execute(
                 QStringLiteral("INSERT INTO [MA_CASH-DETALLE] (Codigo_Cash, "
                                "Nombre_Grupo, Nombre_subGrupo, Cuenta) VALUES (")

@@ -1,6 +1,7 @@
 #include "FrmTreeCuentas.h"
 
 #include "platform/Runtime.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,6 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
     };
     ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
     ChkRama->setCheckable(true);
-    ChkRama->setChecked(true);
     CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserStop);
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
     TreeV = new ArbolCuentasVista;
@@ -58,7 +58,11 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void FrmTreeCuentas::ChkRama_Click()
 {
-    const bool expande = ChkRama->isChecked();
+    // The tree as it stands decides: a tree with a closed branch is expanded, a fully open
+    // one collapsed. The button then shows the tree's state (pressed: expanded), so the
+    // first click on a freshly built tree expands it.
+    const bool expande = !rules::RamasAbiertas(*TreeV);
+    ChkRama->setChecked(expande);
     // Persistent indexes: a tree rebuilt while the pass lets events run leaves them invalid
     // instead of dangling.
     std::vector<QPersistentModelIndex> nodos;

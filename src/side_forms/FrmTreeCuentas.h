@@ -31,7 +31,8 @@ public:
     QToolButton *cmdClose = nullptr;
     ArbolCuentasVista *TreeV = nullptr;
 
-    // The expand (ticked) or collapse pass over every node, in the order they were added.
+    // The expand or collapse pass over every node, in the order they were added: expand
+    // while any branch is closed, else collapse.
     void ChkRama_Click();
 
     // How often the expand pass repaints the tree and lets window events run, in

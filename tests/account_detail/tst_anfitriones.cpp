@@ -4,6 +4,7 @@
 // with its code beside it.
 
 #include "EmpresaAdicional.h"
+#include "VentanaPrincipal.h"
 #include "../accounts/VentanaUtil.h"
 #include "../query/Navegacion.h"
 #include "TestRegistry.h"
@@ -12,7 +13,6 @@
 #include "account_detail/frmPLANORADIC.h"
 #include "lookup/BusquedaCodigo.h"
 #include "query/Lib_FrmCons3.h"
-#include "startup/LBM_Common.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -28,32 +28,6 @@ QLineEdit *caja(frmPLANORADIC &w, const char *campo)
 {
     return w.txt(w.IndiceDe(QLatin1String(campo)));
 }
-
-// The main window, loaded, shown and active; deleted with the test.
-class Principal {
-public:
-    Principal() : w(&accounts::FrmPLANOR::instancia())
-    {
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("the main window did not become active");
-    }
-    // The level structure the window read goes with it: a window started alone later in
-    // the run finds it unread, as it does in the program.
-    ~Principal()
-    {
-        delete w.data();
-        for (qint16 *n : {&startup::gDigitosCapitulo, &startup::gDigitosSubCapitulo,
-                          &startup::gDigitosRubro, &startup::gDigitosSubRubro,
-                          &startup::gDigitosCuenta, &startup::gDigitosSubCuenta,
-                          &startup::gLargoCapitulo, &startup::gLargoSubCapitulo,
-                          &startup::gLargoRubro, &startup::gLargoSubRubro,
-                          &startup::gLargoCuenta, &startup::gLargoSubCuenta})
-            *n = 0;
-    }
-    QPointer<accounts::FrmPLANOR> w;
-};
 
 const QString kDerechoTablas = QStringLiteral(
     "INSERT INTO TA_TAREAS (USUARIO, SISTEMA, TAREA) VALUES ('demo', 'CONTABLE', 'D010301')");

@@ -89,6 +89,44 @@ private slots:
         startup::gCuentaActual.clear();
         QVERIFY(script.shown().empty());
     }
+
+    // "Contraer/Expander" on the freshly built tree (only its root open) expands every
+    // node on the first click and collapses every node on the second; after the user opens
+    // a branch by hand the next click expands the rest.
+    void expandeYContraeAlPrimerClic()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        startup::gCuentaActual.clear();
+        frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        int nodos = 0, ramas = 0;
+        auto abiertas = [&] {
+            int n = 0;
+            nodos = ramas = 0;
+            for (QTreeWidgetItemIterator it(w.TreeV); *it; ++it) {
+                ++nodos;
+                ramas += (*it)->childCount() > 0;
+                n += (*it)->childCount() > 0 && (*it)->isExpanded();
+            }
+            return n;
+        };
+        QCOMPARE(abiertas(), 1);
+        QVERIFY(ramas > 5);
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(abiertas(), ramas);
+        QVERIFY(w.ChkRama->isChecked());
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(abiertas(), 0);
+        QVERIFY(!w.ChkRama->isChecked());
+        w.TreeV->topLevelItem(0)->setExpanded(true);
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(abiertas(), ramas);
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(script.shown().empty());
+    }
 };
 
 PLANOR_TEST_CLASS(TstManualCuentas)

@@ -144,14 +144,18 @@ private slots:
                 n += (*it)->isExpanded();
             return n;
         };
-        QTest::mouseClick(w.ChkRama, Qt::LeftButton); // ticked → unticked: collapse
-        QCOMPARE(expandidos(), 0);
-        QTest::mouseClick(w.ChkRama, Qt::LeftButton); // expand every node
+        // The freshly built tree has its root open: the first click expands every node,
+        // the second collapses every node, and the button shows which.
+        QCOMPARE(expandidos(), 1);
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 9);
+        QVERIFY(w.ChkRama->isChecked());
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(expandidos(), 0);
+        QVERIFY(!w.ChkRama->isChecked());
 
         // "Actualizar" pressed while the pass lets events run: it stops after that node.
         w.IntervaloRespuestaMs = 0;
-        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         int servidos = 0;
         platform::setDoEventsHook([&] {
             if (++servidos == 3)
@@ -472,6 +476,60 @@ private slots:
                             + cuenta + "'")
                      .join(';'),
                  fila);
+    }
+
+    // The row compared is the row rewritten. While the user answers the group question,
+    // another workstation removes that row; the account's other row under the code is not
+    // rewritten in its place: nothing is written and the user is told.
+    void cashFlowRewritesTheRowItCompared()
+    {
+        Empresa empresa;
+        auto otra = empresa.db.open(QStringLiteral("EMPRESA"));
+        otra->Execute("INSERT INTO [MA_CASH-DETALLE] (CODIGO_CASH, CUENTA, NOMBRE_GRUPO, "
+                      "NOMBRE_SUBGRUPO) VALUES ('CF1', '1104', 'Operativo', 'Cobranzas')");
+        rules::KXDLL().CashFCta("1104");
+        FrmPdcCashF &w = FrmPdcCashF::instancia();
+        w.CmbGrupo->setCurrentIndex(w.CmbGrupo->findText("Financiero"));
+        emit w.CmbGrupo->activated(w.CmbGrupo->currentIndex());
+        QCOMPARE(w.CmbSubgrupo->currentText(), QStringLiteral("Prestamos"));
+
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("asociada al grupo Operativo", platform::vbYes);
+        script.expectMsgBox("modificada por otro usuario", platform::vbOK);
+        // The other workstation acts while the question is on screen.
+        struct Mientras : platform::DialogService {
+            testsupport::ScriptedDialogs *script = nullptr;
+            std::function<void()> antes;
+            int msgBox(const QString &p, int b, const QString &t) override
+            {
+                if (antes)
+                    std::exchange(antes, nullptr)();
+                return script->msgBox(p, b, t);
+            }
+            std::optional<QString> inputBox(const QString &p, const QString &t,
+                                            const QString &d) override
+            {
+                return script->inputBox(p, t, d);
+            }
+            int execModal(QDialog &d, const QString &n) override
+            {
+                return script->execModal(d, n);
+            }
+        } mientras;
+        mientras.script = &script;
+        mientras.antes = [&] {
+            otra->Execute("DELETE FROM [MA_CASH-DETALLE] WHERE CUENTA = '1104' AND "
+                          "NOMBRE_SUBGRUPO = 'Pagos'");
+        };
+        platform::setDialogService(&mientras);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        platform::setDialogService(&script);
+        QVERIFY(script.allUsed());
+        QCOMPARE(empresa.filas("SELECT CODIGO_CASH, CUENTA, NOMBRE_GRUPO, NOMBRE_SUBGRUPO FROM "
+                               "[MA_CASH-DETALLE] WHERE CUENTA = '1104'"),
+                 QStringList{"CF1|1104|Operativo|Cobranzas"});
+        QVERIFY(FrmPdcCashF::existe() && w.isVisible());
+        w.close();
     }
 };
 

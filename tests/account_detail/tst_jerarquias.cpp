@@ -1,0 +1,40 @@
+// The main window's "Adjuntar Jerarquías " button as a user meets it: released, the account
+// tree leaves the window to the panel; pressed again, the tree is back, built afresh.
+
+#include "EmpresaAdicional.h"
+#include "VentanaPrincipal.h"
+#include "../query/Navegacion.h"
+#include "TestRegistry.h"
+
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+class TstJerarquias : public QObject {
+    Q_OBJECT
+
+private slots:
+    void adjuntarMuestraYQuitaElArbol()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        accounts::FrmPLANOR &w = *p.w;
+        QWidget *boton = w.Tbar->widgetForAction(w.Boton[6]);
+        QVERIFY(w.Boton[6]->isChecked() && w.TreeV->isVisible());
+        const int anchoPanel = w.SSTab1->width();
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(!w.Boton[6]->isChecked());
+        QVERIFY(!w.TreeV->isVisible());
+        QTRY_VERIFY(w.SSTab1->width() > anchoPanel);
+        guardaImagen(w, "principal_sin_arbol");
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(w.Boton[6]->isChecked() && w.TreeV->isVisible());
+        QCOMPARE(w.TreeV->topLevelItemCount(), 1);
+        QVERIFY(w.TreeV->topLevelItem(0)->childCount() > 0);
+        QVERIFY(e.dialogos.shown().empty());
+    }
+};
+
+PLANOR_TEST_CLASS(TstJerarquias)
+#include "tst_jerarquias.moc"
