@@ -721,6 +721,8 @@ private slots:
         startup::gCuentaActual = cuenta;
         startup::ventanasDetalle().DatosAdicionales();
         QVERIFY(e.dialogos.allUsed());
+        if (frmPLANORADIC::existe())
+            e.ventana = &frmPLANORADIC::instancia(); // closed with the test whatever happens
         QCOMPARE(frmPLANORADIC::existe(), aviso.isEmpty());
         if (frmPLANORADIC::existe()) {
             frmPLANORADIC &w = frmPLANORADIC::instancia();
