@@ -86,12 +86,15 @@ void FrmPLANOR::Form_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
     // While the panel's look-up list is open only F5 goes on to the command bar, after the
-    // text typed in the list is put back into its box.
+    // text typed in the list is put back into its box. Esc in the code box's list closes
+    // the list, never the window.
     if (BusquedaCodigo1 && BusquedaCodigo1->isVisible()) {
         if (KeyCode != 116)
             return;
         if (QLineEdit *caja = txt(IndiceCampoActual))
             caja->setText(BusquedaCodigo1->TextoIngresado);
+    } else if (BusquedaCodigo2 && BusquedaCodigo2->isVisible() && KeyCode == 27) {
+        return;
     }
     UtilVex1->KeyAnalisis(KeyCode);
 }

@@ -94,6 +94,21 @@ private slots:
         QCOMPARE(p.w->BusquedaCodigo1->Usuario, QStringLiteral("demo"));
     }
 
+    // Esc in the main window's code-box list closes the list and leaves the window open.
+    void escEnLaListaDelCodigo()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        p.w->TxtCodigo->setFocus();
+        QTest::keyClicks(p.w->TxtCodigo, "c");
+        QVERIFY(p.w->BusquedaCodigo2->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p.w->BusquedaCodigo2->isVisible());
+        QVERIFY(p.w->isVisible());
+        QCOMPARE(p.w->TxtCodigo->text(), QString());
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
     // F5 while a look-up list is open: the browse opens with the typed text back in the
     // box, in both windows.
     void f5DevuelveLoEscritoALaCaja()
