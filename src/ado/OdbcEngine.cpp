@@ -142,7 +142,7 @@ Failure failureFrom(const std::vector<Diag> &diags, const QSqlError &qt, bool sq
 QString typeText(int sqlType, int length, int precision)
 {
     auto sized = [&](const char *n) {
-        return QString("%1(%2)").arg(QLatin1String(n)).arg(length > 0 ? length : 1);
+        return QLatin1String(n) + u'(' + QString::number(length > 0 ? length : 1) + u')';
     };
     switch (sqlType) {
     case SQL_CHAR:

@@ -942,7 +942,8 @@ private:
                     if (c.type != adCurrency && c.type != adNumeric)
                         continue;
                     const QString col = quoteName(text(cols.get(), 1));
-                    const QString rounded = QString("ss_round(%1, %2)").arg(col).arg(c.scale);
+                    const QString rounded =
+                        QString("ss_round(%1, %2)").arg(col, QString::number(c.scale));
                     updates << QString("UPDATE %1 SET %2 = %3 WHERE typeof(%2) = 'real' AND "
                                        "%2 <> %3")
                                    .arg(quoteName(text(cols.get(), 0)), col, rounded);

@@ -258,8 +258,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             QStringLiteral(" COLLATE ") + (explicitCollate ? collate : QStringLiteral("SSCI"));
         if (type.length > 0 && type.base != u"text" && type.base != u"ntext")
             c.text += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                          .arg(bracketed(QStringLiteral("sswidth_") + c.name), colText)
-                          .arg(type.length);
+                          .arg(bracketed(QStringLiteral("sswidth_") + c.name), colText,
+                               QString::number(type.length));
     } else if (explicitCollate) {
         c.text += QStringLiteral(" COLLATE ") + collate;
     }

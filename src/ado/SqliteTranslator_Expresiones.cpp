@@ -176,8 +176,8 @@ void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts)
         const bool blank = it.value.trimmed().isEmpty();
         const tsql::DateText d = blank ? tsql::DateText() : readDate(s, it.value, kind);
         if (!d.valid && !blank) {
-            it.text =
-                QStringLiteral("ss_todate(%1, NULL, %2)").arg(quoteText(it.value)).arg(int(kind));
+            it.text = QStringLiteral("ss_todate(%1, NULL, %2)")
+                          .arg(quoteText(it.value), QString::number(int(kind)));
             it.literal = false;
             it.type = Ty::Date;
             continue;
@@ -362,9 +362,7 @@ QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, 
     if (target.code == tsql::kNumMoney)
         return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
     return QStringLiteral("ss_todec(%1, %2, %3)")
-        .arg(value.text)
-        .arg(target.prec)
-        .arg(target.code);
+        .arg(value.text, QString::number(target.prec), QString::number(target.code));
 }
 
 // INSERT … VALUES: each value standing alone in its place goes through roundedWrite.

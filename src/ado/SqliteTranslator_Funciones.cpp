@@ -126,8 +126,8 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
                 it.text = QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(x);
             else
                 it.text = QStringLiteral("ss_todate(%1, %2, %3)")
-                              .arg(x, style.isEmpty() ? QStringLiteral("NULL") : style)
-                              .arg(int(kind));
+                              .arg(x, style.isEmpty() ? QStringLiteral("NULL") : style,
+                                   QString::number(int(kind)));
         }
         it.type = Ty::Date;
         return it;
@@ -144,8 +144,8 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         if (it.num.code == tsql::kNumMoney)
             it.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(x);
         else if (it.num.code >= 0)
-            it.text =
-                QStringLiteral("ss_todec(%1, %2, %3)").arg(x).arg(it.num.prec).arg(it.num.code);
+            it.text = QStringLiteral("ss_todec(%1, %2, %3)")
+                          .arg(x, QString::number(it.num.prec), QString::number(it.num.code));
         else
             it.text = QStringLiteral("ss_tonum(%1)").arg(x);
         it.type = Ty::Number;
@@ -248,7 +248,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     opts.allowCollate = outer.allowCollate;
     auto argc = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi)
-            fail(QStringLiteral("%1 con %2 argumentos").arg(name).arg(args.size()));
+            fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
     };
     if (up == u"CONVERT") {
         argc(2, 3);

@@ -138,9 +138,7 @@ QByteArray installationKey(bool create)
         keyError(QStringLiteral("El archivo de clave %1 tiene %2 bytes y debe tener %3. "
                                 "Restáurelo desde una copia de seguridad; si no la hay, bórrelo y "
                                 "vuelva a registrar las conexiones con sus contraseñas.")
-                     .arg(path)
-                     .arg(file.data.size())
-                     .arg(kKeySize));
+                     .arg(path, QString::number(file.data.size()), QString::number(kKeySize)));
     if (file.stamp.mode & 077)
         keyError(QStringLiteral("El archivo de clave %1 puede ser leído o modificado por otros "
                                 "usuarios. Déjelo sólo para su dueño (chmod 600 %1) y vuelva a "
