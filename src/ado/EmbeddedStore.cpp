@@ -2,6 +2,7 @@
 #include "ado/Log.h"
 
 #include "ado/Ado.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 
 #include <QAtomicInt>
@@ -135,22 +136,6 @@ bool syncToDisk(const QString &path, bool folder)
     return ::close(fd) == 0 && synced;
 }
 
-// Gives the built file its name, unless that name is taken: 0, or why it could not.
-int moveIntoPlace(const QString &from, const QString &to)
-{
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without that rename: a new link never replaces a name either.
-    if (::link(f.constData(), t.constData()) != 0)
-        return errno;
-    ::unlink(f.constData());
-    return 0;
-}
-
 // Puts a database built under a name of our own in place under `name`. The log was folded
 // into the file when its last connection closed; the file is on the disk before it gets
 // its name, and the name is on the disk before this returns.
@@ -164,7 +149,7 @@ void putInPlace(const QString &built, const QString &name)
                                         "be written to the disk.")
                                     .arg(name));
     }
-    const int why = moveIntoPlace(file, EmbeddedStore::fileOf(name));
+    const int why = platform::renameNoReplace(file, EmbeddedStore::fileOf(name));
     if (why != 0) {
         removeBuiltFiles(file);
         if (why == EEXIST)

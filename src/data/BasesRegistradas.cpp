@@ -6,7 +6,6 @@
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace data {
@@ -83,7 +82,6 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
         throw platform::VbError(75,
                                 QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
     const QByteArray &previo = actual.data;
-    QFile archivo(ruta);
     // A last line without its line end gets one first, so the new record is a line of its
     // own; a last line of blanks only may take the record (blanks before a field are read
     // past).
@@ -95,11 +93,10 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
     if (abreLinea)
         linea += '\r';
     linea += aTexto(campos.join(QLatin1Char(','))) + "\r\n";
-    if (!archivo.open(QIODevice::Append) || archivo.write(linea) != linea.size()
-        || !archivo.flush())
-        throw platform::VbError(75,
-                                QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
-    archivo.close();
+    // A record that fails half-way (a full disk) is taken back whole.
+    const platform::FileWrite agregado = platform::appendToFile(ruta, linea);
+    if (!agregado.ok)
+        throw platform::VbError(75, agregado.error, QStringLiteral("AgregaBaseRegistrada"));
 }
 
 std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto)

@@ -1,8 +1,13 @@
 #include "Files.h"
+#include "Log.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +96,160 @@ std::optional<FileStamp> regularFileStamp(const QString &path)
         || !S_ISREG(st.st_mode))
         return std::nullopt;
     return stampOf(st);
+}
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, const QByteArray &content)
+{
+    const char *p = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+int renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without that rename: a new link never replaces a name either.
+    if (::link(f.constData(), t.constData()) != 0)
+        return errno;
+    ::unlink(f.constData());
+    return 0;
+}
+
+namespace {
+
+QString failedWrite(const QString &path, const QString &why)
+{
+    return QStringLiteral("No se pudo grabar el archivo ") + QFileInfo(path).fileName()
+        + QStringLiteral(" (") + path + QStringLiteral("): ") + why
+        + QStringLiteral(". El archivo quedó como estaba.");
+}
+
+} // namespace
+
+FileWrite appendToFile(const QString &path, const QByteArray &content, bool followLinks, uint mode)
+{
+    FileWrite out;
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (!followLinks)
+        flags |= O_NOFOLLOW;
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags, mode_t(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        out.error = failedWrite(path, systemError(errno));
+        return out;
+    }
+    struct stat st {};
+    int error = 0;
+    bool regular = true;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        regular = false;
+    else if (!writeAll(fd, content) || ::fsync(fd) != 0) {
+        error = errno;
+        // What got written of the record goes again.
+        if (::ftruncate(fd, st.st_size) != 0)
+            qCWarning(lcPlatform) << path << "could not be cut back after a failed write";
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (!regular) {
+        out.error = failedWrite(path, QStringLiteral("no es un archivo común"));
+        return out;
+    }
+    if (error != 0) {
+        out.error = failedWrite(path, systemError(error));
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+FileWrite writeWholeFile(const QString &path, const QByteArray &content, bool replace, uint mode)
+{
+    FileWrite out;
+    // A link is followed, so that it keeps naming the settings it named.
+    const QFileInfo info(path);
+    const QString target =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    const auto fail = [&](const QString &why) {
+        out.error = failedWrite(path, why);
+        return out;
+    };
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(target);
+    const bool exists = ::stat(name.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(QStringLiteral("en su lugar hay algo que no es un archivo común"));
+    if (exists && !replace) {
+        out.existed = true;
+        return fail(QStringLiteral("ya existe"));
+    }
+    // A new name beside the file; the new file gets `mode` through the umask, as any file.
+    const QByteArray folderName = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = folderName + "/.planor-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    mode_t(mode));
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(systemError(errno));
+    int error = 0;
+    if ((exists && ::fchmod(fd, st.st_mode & 07777) != 0) || !writeAll(fd, content)
+        || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && replace && ::rename(temporary.constData(), name.constData()) != 0)
+        error = errno;
+    else if (error == 0 && !replace)
+        error = renameNoReplace(QFile::decodeName(temporary), target);
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        out.existed = error == EEXIST;
+        return fail(systemError(error));
+    }
+    // The new name on the disk too; a folder that cannot be synced costs only that.
+    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    out.ok = true;
+    return out;
 }
 
 } // namespace platform

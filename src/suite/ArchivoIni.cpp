@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <memory>
@@ -268,7 +267,10 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
     // Something that is not a regular file in the file's place is left as it is.
     if (actual.status != platform::FileStatus::Ok
         && actual.status != platform::FileStatus::Missing)
-        throw platform::VbError(75, QStringLiteral("Path/File access error"),
+        throw platform::VbError(75,
+                                QStringLiteral("No se pudo grabar el archivo ") + path
+                                    + QStringLiteral(": no es un archivo común o no se puede "
+                                                     "leer. El archivo quedó como estaba."),
                                 QStringLiteral("ArchivoIni"));
     IniFile f = parse(actual.data);
     const QByteArray eol = f.lineEnd();
@@ -302,10 +304,11 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
     QByteArray content;
     for (const Line &l : f.lines)
         content += l.text + l.end;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-        throw platform::VbError(75, QStringLiteral("Path/File access error"),
-                                QStringLiteral("ArchivoIni"));
+    // Written whole beside the file and renamed over it: a failed write (a full disk)
+    // leaves the settings as they were.
+    const platform::FileWrite written = platform::writeWholeFile(path, content);
+    if (!written.ok)
+        throw platform::VbError(75, written.error, QStringLiteral("ArchivoIni"));
 }
 
 ArchivoIni &archivoIni()

@@ -1,51 +1,10 @@
 #include "ErrorReport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Vb.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace suite {
-
-namespace {
-
-// Opens for appending only, never following a link at the last component, so a log path
-// planted as a link cannot make the program write into another file.
-int openLogForAppend(const QString &path)
-{
-    if (path.isEmpty())
-        return -1;
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-} // namespace
 
 QString MensajeError(const platform::VbError &error)
 {
@@ -83,22 +42,16 @@ QString LineaLogError(const QDateTime &momento, const QString &rutina, const QSt
 
 bool AgregaLineaLog(const QString &path, const QString &line)
 {
-    const int fd = openLogForAppend(path);
-    if (fd < 0)
-        return false;
-    const bool ok = writeAll(fd, (line + QStringLiteral("\r\n")).toUtf8());
-    ::close(fd);
-    return ok;
+    // Never through a link planted in the log's place; a line that fails goes whole.
+    return !path.isEmpty()
+        && platform::appendToFile(path, (line + QStringLiteral("\r\n")).toUtf8(), false, 0600).ok;
 }
 
 int ReportaError(const platform::VbError &error, std::optional<int> botones, const QString &rutina,
                  const ErrorReportOptions &opciones)
 {
-    if (opciones.abrirLogAntes) {
-        const int fd = openLogForAppend(opciones.archivoLog);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    if (opciones.abrirLogAntes && !opciones.archivoLog.isEmpty())
+        platform::appendToFile(opciones.archivoLog, QByteArray(), false, 0600);
     if (error.Number == 0)
         return 0;
     const QString mensaje = MensajeError(error);

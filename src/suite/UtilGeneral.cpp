@@ -8,18 +8,12 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QWidget>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace suite {
 
@@ -104,19 +98,13 @@ QByteArray installationKey(bool create)
         QByteArray fresh(kKeySize, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
             keyError(QStringLiteral("No se pudo generar la clave de cifrado de la instalación"));
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const bool ok = ::write(fd, fresh.constData(), kKeySize) == kKeySize;
-            ::close(fd);
-            if (!ok) {
-                ::unlink(QFile::encodeName(path).constData());
-                keyError(QStringLiteral("No se pudo escribir el archivo de clave %1").arg(path));
-            }
+        // Complete and on the disk before it takes its name: a key file cut short would
+        // lose every password stored under it.
+        const platform::FileWrite written = platform::writeWholeFile(path, fresh, false, 0600);
+        if (written.ok)
             return QCryptographicHash::hash(fresh, QCryptographicHash::Sha256);
-        }
-        if (errno != EEXIST)
-            keyError(QStringLiteral("No se pudo crear el archivo de clave %1").arg(path));
+        if (!written.existed)
+            keyError(written.error);
         // Another instance made it first: use theirs.
         file = platform::readRegularFile(path, false);
     }

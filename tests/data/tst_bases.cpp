@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
@@ -41,6 +42,27 @@ void agrega(const QString &db, const QString &servidor, const QString &usuario =
 class TstBases : public QObject {
     Q_OBJECT
 private slots:
+    // A record that cannot be written whole (a full disk) is taken back: the file ends as it
+    // did, without part of a line that would read as a broken connection.
+    void failedRecordLeavesTheFileAsItWas()
+    {
+        testsupport::TestEnv env;
+        const QByteArray previo("A / B,A,u,p,B\r\n");
+        escribeArchivo(RutaBases(), previo);
+        suite::utilGeneral().CodificaClave("x"); // the installation key exists first
+        platform::VbError error(0, QString());
+        try {
+            testsupport::FileSizeLimit discoLleno(previo.size() + 10);
+            agrega("EMPRESA", "SRV1");
+        } catch (const platform::VbError &e) {
+            error = e;
+        }
+        QCOMPARE(leeArchivo(RutaBases()), previo);
+        QCOMPARE(error.Number, 75L);
+        QVERIFY2(error.Description.contains("No se pudo grabar"), qPrintable(error.Description));
+        QCOMPARE(NombresBasesRegistradas(), QStringList{"A / B"});
+    }
+
     // What the writer puts in front of its line depends on how the file ends.
     void writerClosesTheLastLine_data()
     {

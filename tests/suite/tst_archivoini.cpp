@@ -1,9 +1,11 @@
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
 #include "platform/VbError.h"
 #include "suite/ArchivoIni.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -196,6 +198,29 @@ private slots:
         ini.GrabaValorIni("viejo.ini", "año", "Otro", "señal");
         QCOMPARE(readFile(env.path("viejo.ini")),
                  QString::fromUtf8("[Año]\r\nCañón=sí\r\nOtro=señal\r\n").toLatin1());
+    }
+
+    // A write that fails half-way (a full disk) never replaces the file: it stays as it was,
+    // no temporary file is left, and the error says in Spanish which file and why.
+    void failedWriteLeavesTheFileAsItWas()
+    {
+        testsupport::TestEnv env;
+        writeFile(env.path("KX000p.INI"), kFixture);
+        const QStringList antes = QDir(env.folder()).entryList(QDir::Files | QDir::Hidden);
+        try {
+            testsupport::FileSizeLimit discoLleno(64);
+            ini.GrabaValorIni("KX000p.INI", "empresa|sucursal 1", "Mostrar Treeview", "False");
+            QFAIL("the write was reported as done");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains("No se pudo grabar")
+                         && e.Description.contains("KX000p.INI"),
+                     qPrintable(e.Description));
+        }
+        QCOMPARE(readFile(env.path("KX000p.INI")), kFixture);
+        QCOMPARE(QDir(env.folder()).entryList(QDir::Files | QDir::Hidden), antes);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "Empresa|Sucursal 1", "Mostrar Treeview"),
+                 QString("True"));
     }
 
     void writeRefusesWhatWouldChangeOtherEntries_data()
