@@ -8,11 +8,11 @@
 #include "data/BasesRegistradas.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <memory>
@@ -343,9 +343,10 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString 
         return QString();
     }
     QStringList lineas;
-    QFile archivo(QueArchivo);
-    if (archivo.open(QIODevice::ReadOnly)) {
-        const QString texto = textoDeArchivo(archivo.readAll());
+    // A pipe put in the file's place after the check above is not waited on either.
+    const platform::FileContent archivo = platform::readRegularFile(QueArchivo);
+    if (archivo.ok()) {
+        const QString texto = textoDeArchivo(archivo.data);
         lineas = texto.split(u'\n');
         if (!lineas.isEmpty() && lineas.last().isEmpty())
             lineas.removeLast(); // the last line's own end
@@ -353,7 +354,7 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString &Titulo, const QString 
             if (l.endsWith(u'\r'))
                 l.chop(1);
     } else {
-        qCWarning(lcQuery) << "cannot read" << QueArchivo << archivo.errorString();
+        qCWarning(lcQuery) << "cannot read" << QueArchivo;
     }
     return opciones(Titulo, lineas, false, false);
 }

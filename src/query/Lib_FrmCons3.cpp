@@ -9,6 +9,7 @@
 #include "data/ValueText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -442,18 +442,18 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
 void Lib_FrmCons3::CargarAnchos()
 {
     const QString ruta = RutaAnchos();
-    QFile archivo(ruta);
-    if (!archivo.exists())
+    // Read as the other settings files are: a pipe in the file's place is not waited on.
+    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    if (archivo.status == platform::FileStatus::Missing)
         return;
     if (m_tablaConsulta.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0)
         m_tablaConsulta = QStringLiteral("VT_MA_ARTICULOS");
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        qCWarning(lcQuery) << "cannot read the width file" << ruta << archivo.errorString();
+    if (!archivo.ok()) {
+        qCWarning(lcQuery) << "cannot read the width file" << ruta;
         return;
     }
     // Read whole lines only: a last line cut short is left out.
-    const QByteArray contenido = archivo.readAll();
-    const QStringList lineas = DesdeAnsi(contenido).split(QStringLiteral("\r\n"));
+    const QStringList lineas = DesdeAnsi(archivo.data).split(QStringLiteral("\r\n"));
     const int columnas = m_columnasActivas;
     m_ubicando = true;
     for (const QString &linea : lineas) {
@@ -568,45 +568,32 @@ void Lib_FrmCons3::GrabarAnchos()
     if (!GrabarCfg || m_tablaConsulta.isEmpty())
         return;
     const QString ruta = RutaAnchos();
-    const QString aux = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
-        + QStringLiteral("CONSULTASLEN.AUX");
+    // A width file that cannot be read (a pipe, a folder) is not replaced: its lines for
+    // the other tables would be lost.
+    const platform::FileContent anterior = platform::readRegularFile(ruta);
+    if (!anterior.ok() && anterior.status != platform::FileStatus::Missing)
+        throw platform::VbError(75,
+                                QStringLiteral("No se pudo leer el archivo ") + ruta
+                                    + QStringLiteral(" para grabar los anchos de columna"));
     QStringList conservadas;
-    QFile anterior(ruta);
-    if (anterior.open(QIODevice::ReadOnly)) {
-        const QStringList lineas =
-            DesdeAnsi(anterior.readAll()).split(QStringLiteral("\r\n"));
-        for (const QString &linea : lineas) {
-            QString tabla, lista;
-            if (leeLineaAnchos(linea, tabla, lista)
-                && tabla.compare(m_tablaConsulta, Qt::CaseInsensitive) != 0)
-                conservadas << linea;
-        }
-        anterior.close();
+    for (const QString &linea : DesdeAnsi(anterior.data).split(QStringLiteral("\r\n"))) {
+        QString tabla, lista;
+        if (leeLineaAnchos(linea, tabla, lista)
+            && tabla.compare(m_tablaConsulta, Qt::CaseInsensitive) != 0)
+            conservadas << linea;
     }
     QString lista;
     for (int i = 0; i < m_columnasActivas; ++i)
         lista += QString::number(AnchoTwips(i)) + u'|';
     conservadas << QStringLiteral("\"%1\",\"%2\"").arg(m_tablaConsulta, lista);
-    QFile temporal(aux);
     QByteArray texto;
     for (const QString &l : conservadas)
         texto += HaciaAnsi(l) + "\r\n";
-    // The old file goes only once the new one is complete, so a failed write costs no more
+    // Written whole beside the old file and renamed over it: a failed write costs no more
     // than the widths of this window.
-    if (!temporal.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || temporal.write(texto) != texto.size() || !temporal.flush()) {
-        const QString motivo = temporal.errorString();
-        temporal.close();
-        QFile::remove(aux);
-        throw platform::VbError(75, QStringLiteral("No se pudo escribir %1: %2").arg(aux, motivo));
-    }
-    temporal.close();
-    if (QFile::exists(ruta) && !QFile::remove(ruta)) {
-        QFile::remove(aux);
-        throw platform::VbError(75, QStringLiteral("No se pudo reemplazar %1").arg(ruta));
-    }
-    if (!QFile::rename(aux, ruta))
-        throw platform::VbError(75, QStringLiteral("No se pudo renombrar %1").arg(aux));
+    const platform::FileWrite escrito = platform::writeWholeFile(ruta, texto);
+    if (!escrito.ok)
+        throw platform::VbError(75, escrito.error);
 }
 
 // ---------------------------------------------------------------- searching

@@ -2,9 +2,9 @@
 
 #include "Log.h"
 
+#include "platform/Files.h"
 #include "platform/Vb.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace query {
@@ -66,17 +66,22 @@ QByteArray HaciaAnsi(const QString &texto)
 
 std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const QString &tabla)
 {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
+    // Read as the other settings files are: a pipe in the file's place is not waited on.
+    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    if (!archivo.ok()) {
+        if (archivo.status != platform::FileStatus::Missing)
+            qCWarning(lcQuery) << "query-mask file" << ruta << "is not a readable regular file";
         return std::nullopt;
+    }
     const QString buscada = platform::Trim(tabla);
-    for (;;) {
-        const QByteArray registro = archivo.read(kLargoRegistroMascara);
-        if (registro.size() < kLargoRegistroMascara) {
-            if (!registro.isEmpty())
+    const QByteArrayView todo(archivo.data);
+    for (qsizetype desde = 0;; desde += kLargoRegistroMascara) {
+        if (todo.size() - desde < kLargoRegistroMascara) {
+            if (desde < todo.size())
                 qCWarning(lcQuery) << "query-mask file" << ruta << "ends inside a record";
             return std::nullopt;
         }
+        const QByteArray registro = todo.sliced(desde, kLargoRegistroMascara).toByteArray();
         const QString clave = limpia(campo(registro, kPosTabla, kLargoTabla));
         if (clave.compare(buscada, Qt::CaseInsensitive) != 0)
             continue;

@@ -18,8 +18,12 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using query::gConsulta;
 using query::Lib_FrmCons3;
@@ -325,6 +329,28 @@ private slots:
         QVERIFY(lineas[1].startsWith("\"PLANOR\",\""));
         QCOMPARE(lineas[1].count('|'), 2);
         QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
+    }
+
+    // Named pipes in place of the query-mask file and the width file do not hold the list:
+    // it opens with its own statement and widths, and the pipes are left as they are.
+    void pipesInPlaceOfTheQueryFiles()
+    {
+        EmpresaConsulta e;
+        for (const char *nombre : {"consultas.qvr", "CONSULTASLEN.QVR"})
+            QVERIFY(::mkfifo(QFile::encodeName(e.env.path(nombre)).constData(), 0600) == 0);
+        ::alarm(60); // a read that waits on a pipe would hold the test for good
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY(w.Modelo().filas() > 0);
+            w.ListView1->horizontalHeader()->resizeSection(0, 77);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        ::alarm(0);
+        QVERIFY(e.dialogos.allUsed());
+        for (const char *nombre : {"consultas.qvr", "CONSULTASLEN.QVR"}) {
+            const QFileInfo info(e.env.path(nombre));
+            QVERIFY(info.exists() && !info.isFile());
+        }
     }
 
     // A width file cut in the middle of a line, a line short of entries, and a file that
