@@ -268,9 +268,13 @@ void BM_NextFreeCode(benchmark::State &state)
                     SQLITE_OPEN_READONLY, nullptr);
     ado::registerSqlServerFunctions(h);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT MAX(CODIGO) FROM PLANOR WHERE CODIGO >= ?1 AND CODIGO <= ?2",
+    // The same work as the window's search: how many codes of the level under the title
+    // are in use and the highest of them.
+    sqlite3_prepare_v2(h,
+                       "SELECT COUNT(*), MAX(CODIGO) FROM PLANOR WHERE CODIGO >= ?1 AND "
+                       "CODIGO <= ?2 AND length(CODIGO) = 12",
                        -1, &st, nullptr);
-    const QByteArray desde = kTitulo.toUtf8() + "0000", hasta = kTitulo.toUtf8() + "9999";
+    const QByteArray desde = kTitulo.toUtf8() + "0001", hasta = kTitulo.toUtf8() + "9999";
     const startup::EstructuraNiveles niveles = startup::EstructuraActual();
     std::vector<double> capa, crudo;
     QString propuesto, maximo;
@@ -280,7 +284,7 @@ void BM_NextFreeCode(benchmark::State &state)
         sqlite3_bind_text(st, 1, desde.constData(), int(desde.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, hasta.constData(), int(hasta.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
-            maximo = texto(st, 0);
+            maximo = texto(st, 1);
         sqlite3_reset(st);
         crudo.push_back(segundos(t0));
         state.ResumeTiming();

@@ -12,17 +12,18 @@ namespace accounts {
 
 namespace {
 
-// The first value of a one-column query, empty when there is no row.
-QString primerValor(const QString &sql)
+// The first row of a query, its columns as texts; empty when there is no row.
+QStringList primeraFila(const QString &sql)
 {
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
     db.AbrirRecordset(sql, rs);
-    QString valor;
+    QStringList valores;
     if (rs.State() == ado::adStateOpen && !rs.EOF_())
-        valor = NuloComoVacio(rs.Fields(0).Value()).trimmed();
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            valores << NuloComoVacio(rs.Fields(i).Value()).trimmed();
     db.CierraRecordset(rs);
-    return valor;
+    return valores;
 }
 
 // A number of `ancho` digits, zero-filled; false when it needs more.
@@ -52,41 +53,42 @@ PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
     if (ancho <= 0 || ancho > 15 - t.size())
         return p;
     p.ancho = ancho;
-    const QString desde = t + QString(ancho, QLatin1Char('0'));
-    const QString hasta = t + QString(ancho, QLatin1Char('9'));
-    // Codes of the title's children and their descendants lie between T00.. and T99..;
-    // the highest one's first digits after T name the last child in use.
-    const QString alto = primerValor(QStringLiteral("SELECT MAX(CODIGO) FROM PLANOR WHERE CODIGO >= ")
-                                     + data::quotedLiteral(desde) + QStringLiteral(" AND CODIGO <= ")
-                                     + data::quotedLiteral(hasta));
-    bool numerico = true;
-    qint64 ultimo = 0;
-    if (!alto.isEmpty())
-        ultimo = alto.mid(t.size(), ancho).toLongLong(&numerico);
+    // The codes of the level under T lie between T0..01 and T9..9, among the deeper codes of
+    // the same prefixes; the length keeps the level's own.
+    const QString rango = QStringLiteral(" FROM PLANOR WHERE CODIGO >= ")
+        + data::quotedLiteral(t + QString(ancho - 1, QLatin1Char('0')) + QLatin1Char('1'))
+        + QStringLiteral(" AND CODIGO <= ")
+        + data::quotedLiteral(t + QString(ancho, QLatin1Char('9')))
+        + QStringLiteral(" AND LEN(CODIGO) = ") + QString::number(t.size() + ancho);
     QString sufijo;
-    // Codes are stored trimmed, so one past the highest code of the range is in no row.
-    if (numerico && conAncho(ultimo + 1, ancho, sufijo)) {
-        p.estado = PropuestaCodigo::Propuesto;
-        p.codigo = t + sufijo;
+    // Codes 1 to the highest all in use (as many as the highest number): the next one is
+    // the first free, with no need to read the codes themselves.
+    const QStringList resumen =
+        primeraFila(QStringLiteral("SELECT COUNT(*), MAX(CODIGO)") + rango);
+    const qint64 cuantos = resumen.value(0).toLongLong();
+    bool numerico = false;
+    const qint64 alto = resumen.value(1).mid(t.size()).toLongLong(&numerico);
+    if (cuantos == 0 || (numerico && cuantos == alto)) {
+        if (conAncho(alto + 1, ancho, sufijo)) {
+            p.estado = PropuestaCodigo::Propuesto;
+            p.codigo = t + sufijo;
+        } else {
+            p.estado = PropuestaCodigo::NivelLleno;
+        }
         return p;
     }
-    // The last code of the level is in use: the lowest one left free, if any.
+    // A gap among them: the lowest one.
     QSet<qint64> usados;
     {
         data::DB_Dll &db = data::gDB();
         ado::Recordset rs;
-        db.AbrirRecordset(QStringLiteral("SELECT CODIGO FROM PLANOR WHERE CODIGO >= ")
-                              + data::quotedLiteral(desde) + QStringLiteral(" AND CODIGO <= ")
-                              + data::quotedLiteral(hasta),
-                          rs);
+        db.AbrirRecordset(QStringLiteral("SELECT CODIGO") + rango, rs);
         for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            const QString c = NuloComoVacio(rs.Fields(0).Value()).trimmed();
-            if (c.size() == t.size() + ancho) {
-                bool ok = false;
-                const qint64 n = c.mid(t.size()).toLongLong(&ok);
-                if (ok)
-                    usados.insert(n);
-            }
+            bool ok = false;
+            const qint64 n =
+                NuloComoVacio(rs.Fields(0).Value()).trimmed().mid(t.size()).toLongLong(&ok);
+            if (ok)
+                usados.insert(n);
         }
         db.CierraRecordset(rs);
     }
@@ -99,6 +101,18 @@ PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
     }
     p.estado = PropuestaCodigo::NivelLleno;
     return p;
+}
+
+QString SiguienteTitulo(const QString &titulo)
+{
+    const QString t = titulo.trimmed();
+    if (t.isEmpty())
+        return QString();
+    return primeraFila(QStringLiteral("SELECT MIN(CODIGO) FROM PLANOR WHERE CODIGO > ")
+                       + data::quotedLiteral(t)
+                       + QStringLiteral(" AND TITULO = 1 AND DADA_DE_BAJA = 0 AND LEN(CODIGO) = ")
+                       + QString::number(t.size()))
+        .value(0);
 }
 
 } // namespace accounts

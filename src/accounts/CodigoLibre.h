@@ -21,10 +21,14 @@ struct PropuestaCodigo {
     int ancho = 0;
 };
 
-// The code after the highest one under `titulo` at the next level (read through the key's
-// index); when the highest is the level's last code, the lowest free one; retired accounts
-// count as taken. Reads PLANOR through the main connection.
+// The first free code one level under `titulo`: the lowest number from 1 on that no
+// account of the level uses (retired accounts count as taken). Reads PLANOR through the
+// main connection, by ranges of the key's index.
 PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
                                      const startup::EstructuraNiveles &niveles);
+
+// The next title to search when `titulo` is full: the first active title after it in code
+// order whose code is as long as its own; empty when there is none.
+QString SiguienteTitulo(const QString &titulo);
 
 } // namespace accounts

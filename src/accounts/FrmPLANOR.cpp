@@ -3,12 +3,14 @@
 
 #include "FrmPLANOR.h"
 
+#include "ListaTitulos.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
 
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -118,6 +120,7 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
     conectaCodigo();
     conectaBusquedas();
     conectaGrilla();
+    conectaCambios();
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
 }
@@ -268,12 +271,8 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     g->addWidget(txtfields[2], r++, 3, 1, 2);
 
     LblTitulo[13] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Madre"), "LblTitulo13");
-    Combo1 = new QComboBox(Frame1);
+    Combo1 = new ListaTitulos(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    // Its entries carry the code after 300 blanks: the list is sized by the panel, not
-    // by its longest entry.
-    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    Combo1->setMinimumContentsLength(30);
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(Combo1->model(), senal, this, [this] { m_entradasTitulo.reset(); });
     connect(Combo1->model(), &QAbstractItemModel::modelReset, this,
@@ -521,14 +520,8 @@ void FrmPLANOR::Form_Load()
 
     ++m_fijandoPorCodigo;
     startup::CargaMonedas(CmbMoneda);
-    if (startup::gMultiMoneda) {
-        const int posicion =
-            int(platform::Val(platform::Trim(startup::Cfg(QStringLiteral("MonedaVentas"))))) - 1;
-        // A setting beyond the list selects nothing rather than failing the set-up.
-        if (posicion >= 0 && posicion < CmbMoneda->count())
-            CmbMoneda->setCurrentIndex(posicion);
-    }
     --m_fijandoPorCodigo;
+    monedaInicial();
 
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
@@ -561,7 +554,13 @@ void FrmPLANOR::LimpiaPantalla()
     const auto &uf = suite::utilForm();
     platform::RunSteps(
         {
-            [&] { lNuevo = lBorra = lModifica = false; },
+            [&] {
+                lNuevo = lBorra = lModifica = false;
+                // No account is in the panel any more: no code, nothing unsaved.
+                CodigoCuenta.clear();
+                m_cuentaEnCarga.clear();
+                m_cuentaEnCargaNueva = m_panelModificado = false;
+            },
             [&] { releeNiveles(); },
             [&] { uf.BorraCampos(this); },
             [&] { TxtCodigo->clear(); },
@@ -610,6 +609,7 @@ void FrmPLANOR::LimpiaPantalla()
                     --m_fijandoPorCodigo;
                 }
             },
+            [&] { monedaInicial(); },
             [&] { TxtCodigo->setFocus(); },
         },
         saltaPaso);
@@ -617,10 +617,11 @@ void FrmPLANOR::LimpiaPantalla()
 
 void FrmPLANOR::HabilitaCampos(bool Habilita)
 {
-    for (QWidget *w : txtfields)
-        w->setEnabled(Habilita);
-    // The name box is never disabled.
-    txtfields[0]->setEnabled(true);
+    m_modoEdicion = Habilita;
+    // The name box is never disabled, not even for a moment: a disabled box with the focus
+    // would pass it on, and the box it lands on would be checked as left by the user.
+    for (int i = 0; i < txtfields.size(); ++i)
+        txtfields[i]->setEnabled(Habilita || i == 0);
 
     UtilVex1->NuevoEnabled(!Habilita);
     UtilVex1->BorrarEnabled(Habilita);
@@ -649,7 +650,11 @@ void FrmPLANOR::HabilitaCampos(bool Habilita)
 void FrmPLANOR::InicializaCombos()
 {
     ++m_fijandoPorCodigo;
+    // A code proposed under the title picked in the parent list keeps that pick shown.
+    const int titulo = Combo1->currentIndex();
     suite::utilForm().BorraCampos(this, 2);
+    if (m_proponiendoCodigo)
+        Combo1->setCurrentIndex(titulo);
     --m_fijandoPorCodigo;
     LblDV->setText(QStringLiteral("0"));
     CHKAjustable->setChecked(false);
@@ -668,6 +673,65 @@ void FrmPLANOR::InicializaCombos()
     ChkCyB->setChecked(false);
     chkCCostos->setChecked(false);
     m_conservados = {};
+}
+
+void FrmPLANOR::monedaInicial()
+{
+    ++m_fijandoPorCodigo;
+    CmbMoneda->setVisible(startup::gMultiMoneda);
+    if (startup::gMultiMoneda) {
+        const int posicion =
+            int(platform::Val(platform::Trim(startup::Cfg(QStringLiteral("MonedaVentas"))))) - 1;
+        // A setting beyond the list, or none, leaves the list on its first currency.
+        if (posicion >= 0 && posicion < CmbMoneda->count())
+            CmbMoneda->setCurrentIndex(posicion);
+        else
+            CmbMoneda->setCurrentIndex(CmbMoneda->count() > 0 ? 0 : -1);
+    }
+    CmbMoneda->setEnabled(ChkCyB->isChecked());
+    --m_fijandoPorCodigo;
+}
+
+// ---- Unsaved work --------------------------------------------------------------------
+
+void FrmPLANOR::conectaCambios()
+{
+    const auto cambia = [this] { m_panelModificado = true; };
+    // The code box is not among them: another code is another account.
+    for (int i : {0, 2, 3, 4})
+        connect(txt(i), &QLineEdit::textEdited, this, cambia);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             OptTipoCuenta[0], OptTipoCuenta[1], CHKAjustable, ChkBdu, ChkCyB, chkTarjeta,
+             chkCCostos, ChkVto, ChkBloqueo})
+        connect(b, &QAbstractButton::clicked, this, cambia);
+    for (QComboBox *l : {CmbIndices, CmbMP, CmbMoneda})
+        connect(l, &QComboBox::activated, this, cambia);
+}
+
+bool FrmPLANOR::PanelConCambios() const
+{
+    // Not lEnCarga: a save that failed lowered it with the account still in the panel.
+    return !m_cuentaEnCarga.isEmpty() && (m_cuentaEnCargaNueva || m_panelModificado);
+}
+
+bool FrmPLANOR::confirmaAbandono()
+{
+    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
+                            platform::vbYesNo | platform::vbDefaultButton2
+                                | platform::vbExclamation,
+                            QStringLiteral("Atención!!!"))
+        == platform::vbYes;
+}
+
+bool FrmPLANOR::DejaCuentaEnCarga()
+{
+    if (!PanelConCambios())
+        return true;
+    if (!confirmaAbandono())
+        return false;
+    // Given up: what follows in the same action does not ask again.
+    m_cuentaEnCargaNueva = m_panelModificado = false;
+    return true;
 }
 
 // ---- Closing -----------------------------------------------------------------------------

@@ -79,6 +79,12 @@ public:
     void HabilitaCampos(bool Habilita);
     // Resets the attribute controls and refills the index and payment-type lists.
     void InicializaCombos();
+    // True while the panel holds work that is not saved: a new account, or an account the
+    // user changed since it was loaded.
+    bool PanelConCambios() const;
+    // True when the panel may take another account: nothing unsaved in it, or the user
+    // gives it up after the same question as CANCELAR.
+    bool DejaCuentaEnCarga();
 
     // ---- Public members of the window ----
     // Reads the titles and fills the parent-title list anew.
@@ -169,6 +175,8 @@ public:
     // ---- Account tree (FrmPLANOR_Arbol.cpp) ----
     // A click on a node loads its account.
     void TreeV_NodeClick(QTreeWidgetItem *Node);
+    // Takes the node of a deleted account out of the tree.
+    void QuitaNodoArbol(const QString &Codigo);
 
     // ---- Saving and deleting (FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp) ----
     // Writes the panel's account: the save of a new or changed account, or, with lBorra
@@ -267,6 +275,13 @@ private:
     void construyeBarraEstado();
     int twips(double t) const;
     void releeNiveles();
+    // The currency list as the window opens with it: shown with several currencies, on the
+    // company's sales currency, usable with "Caja y Bancos" ticked.
+    void monedaInicial();
+    // Follows the user's own changes to the panel (not those made by code).
+    void conectaCambios();
+    // The question of CANCELAR; true when the user answers Yes.
+    bool confirmaAbandono();
     // FrmPLANOR_Atributos.cpp
     void conectaAtributos();
     bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
@@ -296,6 +311,8 @@ private:
     int indiceCampo(QLatin1String campo);
     int indiceCodigo() { return indiceCampo(QLatin1String("Codigo")); }
     void colaComun(int Index);
+    // Puts the code of the account in the panel back into both code boxes.
+    void devuelveCodigoEnCarga();
     // FrmPLANOR_Comandos.cpp
     void Form_KeyDown(int KeyCode, int Shift);
     void cursorTrasNombre();
@@ -329,6 +346,21 @@ private:
     bool m_titulosCargados = false;
     // Raised while the window loads: the tree's read fills the list, not the panel reset.
     bool m_cargandoVentana = false;
+    // The code accepted into the panel (without "-"), empty while idle; whether it was a new
+    // account then; whether the user changed the panel since.
+    QString m_cuentaEnCarga;
+    bool m_cuentaEnCargaNueva = false;
+    bool m_panelModificado = false;
+    // The mode HabilitaCampos last set: true while editing.
+    bool m_modoEdicion = false;
+    // Raised while the parent-title list proposes a code for the new account in the panel:
+    // the user asked for it, so nothing is to be confirmed.
+    bool m_proponiendoCodigo = false;
+    // Raised while a key pressed in the top code box goes through the command bar: F5 there
+    // opens the box's own browse, CONSULTAR does not open another.
+    bool m_teclaEnCodigo = false;
+    // The control the last key was pressed in (see eventFilter).
+    const QObject *m_cajaTecla = nullptr;
     QStringList m_camposCajas; // see camposCajas()
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;

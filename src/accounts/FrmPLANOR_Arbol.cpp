@@ -1,6 +1,6 @@
 // The account tree on the left of the window and the parent-title list of the panel, both
-// read from the active accounts of PLANOR in code order. The list is filled once, from the
-// window's first read of the accounts, and then follows each saved or deleted title.
+// read from the active accounts of PLANOR in code order. Each build of the tree fills the
+// list from the same read; between reads both follow the window's own saves and deletions.
 
 #include "FrmPLANOR.h"
 
@@ -113,11 +113,8 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
                                        QStringLiteral("Plan General de Cuentas"));
             },
             [&] { filas = leeCuentasActivas(); },
-            [&] {
-                // The window's first read of the accounts also fills the parent-title list.
-                if (!m_titulosCargados)
-                    llenaComboTitulo(filas);
-            },
+            // The same read fills the parent-title list, so it is as fresh as the tree.
+            [&] { llenaComboTitulo(filas); },
             [&] {
                 // Placement by key length alone: each row goes under the nearest node
                 // before it whose key is shorter.
@@ -215,9 +212,20 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<FilaCuenta> &filas)
     // No title at all leaves the list as it is.
     if (entradas.size() == 1)
         return;
+    // The title chosen stays chosen when it is still listed.
+    const QString elegido =
+        Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
     ++m_fijandoPorCodigo;
     Combo1->clear();
     Combo1->addItems(entradas);
+    if (!elegido.isEmpty()) {
+        for (int i = 1; i < entradas.size(); ++i) {
+            if (codigoEntrada(entradas[i]).compare(elegido, Qt::CaseInsensitive) == 0) {
+                Combo1->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
     --m_fijandoPorCodigo;
 }
 
@@ -278,6 +286,19 @@ void FrmPLANOR::TreeV_NodeClick(QTreeWidgetItem *Node)
     if (!Node)
         return;
     const QString codigo = rules::NodosArbol::Clave(Node).mid(1);
+    // The node of the account in the panel: nothing to load.
+    if (m_modoEdicion && !m_cuentaEnCarga.isEmpty()
+        && codigo.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0)
+        return;
+    if (!DejaCuentaEnCarga()) {
+        // Kept: the tree points at the panel's account again.
+        if (QTreeWidgetItem *propio =
+                rules::NodosArbol::de(*TreeV).Item(QStringLiteral("A") + m_cuentaEnCarga)) {
+            const QSignalBlocker sinSenales(TreeV);
+            TreeV->setCurrentItem(propio);
+        }
+        return;
+    }
     const auto &uf = suite::utilForm();
     const int iCodigo = uf.IndiceCampo(QStringLiteral("Codigo"), txtfields);
     txt(iCodigo)->clear();
@@ -289,6 +310,11 @@ void FrmPLANOR::TreeV_NodeClick(QTreeWidgetItem *Node)
     txt(iCodigo)->setText(NuloComoVacio(rsCuenta.value(QStringLiteral("Codigo"))));
     Campo_Valida(iCodigo);
     update();
+}
+
+void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)
+{
+    rules::NodosArbol::de(*TreeV).Remove(QStringLiteral("A") + Codigo.trimmed());
 }
 
 } // namespace accounts

@@ -102,6 +102,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
             [&] {
                 if (borrado)
+                    QuitaNodoArbol(Codigo);
+            },
+            [&] {
+                if (borrado)
                     LimpiaPantalla();
             },
             [&] {

@@ -24,6 +24,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -44,8 +45,14 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         // An open cell edit takes its own keys (Esc closes the edit, not the account).
         if (watched == TxtEdit && teclaGrilla(watched, k))
             return true;
+        // The box the key goes to; its release counts only there (a command key moves the
+        // focus before it is released, and typing it the box it lands in is no typing).
+        m_cajaTecla = watched;
         // The window sees the key first, then the control's own handling runs.
-        Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
+        {
+            const QScopedValueRollback<bool> enCodigo(m_teclaEnCodigo, watched == TxtCodigo);
+            Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
+        }
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
         if (watched == TreeV)
@@ -62,7 +69,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         // the one before.
         m_teclas.soltada();
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!k->isAutoRepeat())
+        if (!k->isAutoRepeat() && watched == m_cajaTecla)
             teclaCampo(watched, k, true);
         break;
     }
@@ -115,6 +122,8 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
+            // Titles added at another workstation are offered from the next account on.
+            [&] { CargaComboTitulo(); },
             [&] {
                 lNuevo = true;
                 lBorra = false;
@@ -165,9 +174,10 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         pasos = {[&] {
             // F5 in the top code box reaches the box as well, whose own F5 browses the
             // accounts: the word does not open a second browse over the first.
-            if (TxtCodigo->hasFocus())
+            if (m_teclaEnCodigo)
                 return;
-            if (IndiceCampoActual == 0)
+            // A click on the item while the top code box has the focus browses for that box.
+            if (IndiceCampoActual == 0 || TxtCodigo->hasFocus())
                 TxtCodigo_KeyDown(116, 0);
             else
                 ConsultaCampo();
@@ -181,12 +191,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("CANCELAR")) {
         pasos = {[&] {
-            if (lEnCarga
-                && platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                                    platform::vbYesNo | platform::vbDefaultButton2
-                                        | platform::vbExclamation,
-                                    QStringLiteral("Atención!!!"))
-                    != platform::vbYes)
+            if (lEnCarga && !confirmaAbandono())
                 return;
             lEnCarga = false;
             LimpiaPantalla();
@@ -283,7 +288,7 @@ void FrmPLANOR::cashFlowCuenta()
 void FrmPLANOR::LlamarReporte(const QString &Reporte)
 {
     // The report viewer when it is installed, else the integrity message.
-    startup::LlamarReporteExterno(Reporte);
+    startup::LlamarVisorReporte(Reporte);
 }
 
 void FrmPLANOR::ConsultaCampo()

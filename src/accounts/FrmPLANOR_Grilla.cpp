@@ -79,8 +79,11 @@ void FrmPLANOR::confirmaEdicion()
     // Hidden means no edit; the tab need not be showing.
     if (TxtEdit->isHidden())
         return;
-    if (QTableWidgetItem *celda = MSFlexGrid1->item(m_filaEditada, 1))
+    if (QTableWidgetItem *celda = MSFlexGrid1->item(m_filaEditada, 1)) {
+        if (celda->text() != TxtEdit->text())
+            m_panelModificado = true;
         celda->setText(TxtEdit->text());
+    }
     TxtEdit->hide();
     m_filaEditada = -1;
 }

@@ -265,7 +265,10 @@ void FrmPLANOR::txtfields_KeyDown(int Index, int KeyCode, int Shift)
         if (!lHayError)
             uf.AvanzaCampo(KeyCode, caja);
     }
-    UtilVex1->ConsultaEnabled(tieneTag(caja));
+    // CONSULTAR follows the box with the focus: a box the key left (Enter, a command) has
+    // already handed it to the box it went to.
+    if (caja->hasFocus())
+        UtilVex1->ConsultaEnabled(tieneTag(caja));
 }
 
 void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)

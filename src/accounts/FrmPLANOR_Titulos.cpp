@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace accounts {
 
@@ -35,28 +36,61 @@ void FrmPLANOR::Combo1_LostFocus()
 void FrmPLANOR::IdentificaCuenta()
 {
     // The code stands after the description and 300 blanks: the entry's last 50 characters.
-    const QString titulo = Combo1->currentText().right(50).trimmed();
+    QString titulo = Combo1->currentText().right(50).trimmed();
     if (titulo.isEmpty())
         return;
-    const PropuestaCodigo p = SiguienteCodigoLibre(titulo, startup::EstructuraActual());
-    if (p.estado != PropuestaCodigo::Propuesto) {
-        const QString mensaje = p.estado == PropuestaCodigo::NivelLleno
-            ? QStringLiteral("No hay espacio en la cuenta titulo actual.\r\n"
-                             "Las %1 cuentas del nivel siguiente están en uso.")
-                  .arg(QString(p.ancho, QLatin1Char('9')))
-            : QStringLiteral("La cuenta titulo %1 no tiene un nivel inferior.").arg(titulo);
-        platform::MsgBox(mensaje, platform::vbInformation | platform::vbOKOnly,
-                         QStringLiteral("Aviso al Operador"));
+    PropuestaCodigo p;
+    try {
+        for (;;) {
+            p = SiguienteCodigoLibre(titulo, startup::EstructuraActual());
+            if (p.estado != PropuestaCodigo::NivelLleno)
+                break;
+            const QString siguiente = SiguienteTitulo(titulo);
+            if (siguiente.isEmpty()) {
+                platform::MsgBox(QStringLiteral("No hay espacio en la cuenta titulo actual."),
+                                 platform::vbInformation, QStringLiteral("Aviso al Operador"));
+                return;
+            }
+            if (platform::MsgBox(QStringLiteral("No hay espacio en la cuenta titulo actual. "
+                                                "¿Buscar en la siguiente?\r\n"
+                                                "Siguiente cuenta a buscar : ")
+                                     + siguiente,
+                                 platform::vbYesNo | platform::vbInformation,
+                                 QStringLiteral("Aviso al Operador"))
+                != platform::vbYes)
+                return;
+            titulo = siguiente;
+            // The list shows the title the code now goes under.
+            for (int i = 1; i < Combo1->count(); ++i) {
+                if (Combo1->itemText(i).right(50).trimmed() == siguiente) {
+                    ++m_fijandoPorCodigo;
+                    Combo1->setCurrentIndex(i);
+                    --m_fijandoPorCodigo;
+                    break;
+                }
+            }
+        }
+    } catch (const platform::VbError &e) {
+        // The look-ups report their own database errors; the proposal is only a help.
+        qCWarning(lcAccounts) << "next free code:" << e.Number << e.Description;
         return;
     }
+    if (p.estado != PropuestaCodigo::Propuesto)
+        return;
     const auto &uf = suite::utilForm();
     const int iCodigo = uf.IndiceCampo(QStringLiteral("Codigo"), txtfields);
     QLineEdit *codigo = txt(iCodigo);
     if (!codigo)
         return;
-    codigo->setText(p.codigo);
-    TxtCodigo->setText(p.codigo);
-    Campo_Valida(iCodigo);
+    // Shown as a typed code is, with "-" between the levels.
+    const QString mostrado = startup::FormateaCuenta(p.codigo);
+    codigo->setText(mostrado);
+    TxtCodigo->setText(mostrado);
+    {
+        // The user asked for a code under this title: the new account in the panel takes it.
+        const QScopedValueRollback<bool> proponiendo(m_proponiendoCodigo, true);
+        Campo_Valida(iCodigo);
+    }
     if (lHayError)
         return;
     if (QLineEdit *opcional = txt(uf.IndiceCampo(QStringLiteral("CodigoOpcional"), txtfields)))

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
+#include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
@@ -65,7 +66,21 @@ void FrmPLANOR::Campo_Valida(int Index)
                                            "Alfanuméricas en esta configuración"));
                     return;
                 }
+                if (!lGrabando && m_modoEdicion && !m_cuentaEnCarga.isEmpty()) {
+                    if (Valor.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0) {
+                        // The account of the panel again (Enter on its code): nothing is
+                        // read again, so what the user changed in the panel stays.
+                        startup::gCuentaActual = Valor;
+                        colaComun(Index);
+                        return;
+                    }
+                    if (!m_proponiendoCodigo && !DejaCuentaEnCarga()) {
+                        devuelveCodigoEnCarga();
+                        return;
+                    }
+                }
                 if (!oReglas().CuentaValida(Valor)) {
+                    m_cuentaEnCarga.clear();
                     InicializaCombos();
                     HabilitaCampos(false);
                     rechaza(Index,
@@ -120,6 +135,11 @@ void FrmPLANOR::Campo_Valida(int Index)
                 HabilitaCampos(true);
                 ChkBloqueo->setEnabled(lModifica);
                 lEnCarga = true;
+                if (!lGrabando) {
+                    m_cuentaEnCarga = Valor;
+                    m_cuentaEnCargaNueva = lNuevo;
+                    m_panelModificado = false;
+                }
             } else if (Campo.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0) {
                 QLineEdit *codigo = txt(indiceCodigo());
                 if (Valor.isEmpty() && codigo && !codigo->text().trimmed().isEmpty()) {
@@ -143,8 +163,21 @@ void FrmPLANOR::Campo_Valida(int Index)
     }
 }
 
+void FrmPLANOR::devuelveCodigoEnCarga()
+{
+    const QString mostrado = startup::FormateaCuenta(m_cuentaEnCarga);
+    TxtCodigo->setText(mostrado);
+    if (QLineEdit *codigo = txt(indiceCodigo()))
+        codigo->setText(mostrado);
+    CodigoCuenta = m_cuentaEnCarga;
+}
+
 void FrmPLANOR::colaComun(int Index)
 {
+    // The tail belongs to an account in the panel: leaving the name box of the idle panel
+    // wakes none of the attribute controls.
+    if (!m_modoEdicion)
+        return;
     const auto &ug = suite::utilGeneral();
     QLineEdit *codigo = txt(indiceCodigo());
     const QString textoCodigo = codigo ? codigo->text() : QString();

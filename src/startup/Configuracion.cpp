@@ -2,10 +2,12 @@
 // the statistics database.
 
 #include "KXStuffContable.h"
+#include "startup/Log.h"
 
 #include "data/DB_Dll.h"
 #include "data/ErrorHandlers.h"
 #include "data/SqlText.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
@@ -43,6 +45,47 @@ CacheCfg &cache()
     return c;
 }
 
+// Whether the company database lacks its configuration table, found out once per opening of
+// the connection: a statement that reads nothing, and when it fails the schema says whether
+// the table is there (any other failure is left to the reading itself). The user is told
+// once; every setting then reads as a missing key instead of failing again and again.
+bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
+{
+    static struct {
+        const ado::Connection *conexion = nullptr;
+        quint64 apertura = 0;
+        QString tabla;
+        bool falta = false;
+    } visto;
+    if (!db.gOpenFlag)
+        return false;
+    ado::Connection &conexion = db.gCnn();
+    if (visto.conexion == &conexion && visto.apertura == conexion.openSerial()
+        && visto.tabla == tabla)
+        return visto.falta;
+    visto.conexion = &conexion;
+    visto.apertura = conexion.openSerial();
+    visto.tabla = tabla;
+    visto.falta = false;
+    try {
+        conexion.Execute(QStringLiteral("SELECT COUNT(*) FROM ") + tabla
+                         + QStringLiteral(" WHERE 1 = 0"));
+        return false;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcStartup(), "configuration table check");
+    }
+    visto.falta = !db.ExisteTablaDB(tabla);
+    if (visto.falta) {
+        qCWarning(lcStartup) << "the company database has no table" << tabla;
+        platform::MsgBox(QStringLiteral("La base de datos ") + db.gDBName
+                             + QStringLiteral(" no tiene la tabla de configuración ") + tabla
+                             + QStringLiteral(".\rEl sistema sigue sin su configuración: "
+                                              "comuníquese con su proveedor de software."),
+                         platform::vbCritical, QStringLiteral("Aviso al operador"));
+    }
+    return visto.falta;
+}
+
 // The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
 // the value came from the database (a missing key included) rather than from a failure.
 QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, const QString &hint,
@@ -59,6 +102,14 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     if (clave.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0
         || clave.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
         sql = sql.toUpper();
+
+    if (!moduleHandler && faltaTablaConfiguracion(db, tabla)) {
+        if (ValorAux)
+            ValorAux->clear();
+        if (leido)
+            *leido = true;
+        return QStringLiteral(" ");
+    }
 
     QString resultado;
     ado::Recordset rs;

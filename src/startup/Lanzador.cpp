@@ -11,25 +11,41 @@
 #include "suite/UtilGeneral.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <exception>
 
 namespace startup {
+
+namespace {
+
+QString rutaVisor()
+{
+    return suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+        + suite::ImpresorReporte::NombreVisor;
+}
+
+// The viewer's file is missing: the user is told, nothing runs.
+bool visorInstalado(const QString &visor)
+{
+    if (ExisteArchivo(visor))
+        return true;
+    platform::MsgBox(QStringLiteral("Error de integridad en los Archivos del sistema "
+                                    "(KX000R), copie este mensaje y comuniquese con su "
+                                    "proveedor de software"),
+                     platform::vbCritical, QStringLiteral("Aviso al operador"));
+    return false;
+}
+
+} // namespace
 
 void LlamarReporteExterno(const QString &Reporte)
 {
     if (platform::Trim(Reporte).isEmpty())
         return;
     try {
-        const QString visor = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
-            + suite::ImpresorReporte::NombreVisor;
-        if (!ExisteArchivo(visor)) {
-            platform::MsgBox(QStringLiteral("Error de integridad en los Archivos del sistema "
-                                            "(KX000R), copie este mensaje y comuniquese con su "
-                                            "proveedor de software"),
-                             platform::vbCritical, QStringLiteral("Aviso al operador"));
+        if (!visorInstalado(rutaVisor()))
             return;
-        }
         suite::ImpresorReporte &impresor = suite::impresorReporte();
         QString mensaje;
         impresor.PreparaReporte(QStringLiteral("rp_kx040"), QStringList{QString()}, QString(),
@@ -40,6 +56,44 @@ void LlamarReporteExterno(const QString &Reporte)
     } catch (const std::exception &) {
         // The report is a help to the user: when it cannot run the window goes on.
         platform::logCaught(lcStartup(), "report");
+    }
+}
+
+LlamadaPrograma ArmaLlamadaReporte(const QString &Reporte)
+{
+    const data::DB_Dll &db = data::gDB();
+    LlamadaPrograma llamada;
+    llamada.programa = rutaVisor();
+    llamada.argumentos << QStringLiteral("@Menu=") + Reporte + QStringLiteral(";@Server=")
+            + db.gServidor + QStringLiteral(";@DbName=") + db.gDBName
+            + QStringLiteral(";@Usuario=") + db.gUsuario + QLatin1Char(';') + MarcaLlamador();
+    llamada.entorno << QPair<QString, QString>(QString::fromLatin1(kClaveVisorReporte),
+                                               db.gUserPassWord);
+    return llamada;
+}
+
+void LlamarVisorReporte(const QString &Reporte)
+{
+    if (platform::Trim(Reporte).isEmpty())
+        return;
+    try {
+        const LlamadaPrograma llamada = ArmaLlamadaReporte(Reporte);
+        if (!visorInstalado(llamada.programa))
+            return;
+        QProcess proceso;
+        proceso.setProgram(llamada.programa);
+        proceso.setArguments(llamada.argumentos);
+        proceso.setWorkingDirectory(platform::ProgramFolder());
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        for (const auto &[nombre, valor] : llamada.entorno)
+            entorno.insert(nombre, valor);
+        proceso.setProcessEnvironment(entorno);
+        // Not waited for: the viewer lives on its own.
+        if (!proceso.startDetached())
+            qCWarning(lcStartup) << "report viewer not started:" << proceso.errorString();
+    } catch (const std::exception &) {
+        // The report is a help to the user: when it cannot run the window goes on.
+        platform::logCaught(lcStartup(), "report viewer");
     }
 }
 

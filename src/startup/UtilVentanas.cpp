@@ -294,7 +294,10 @@ void PersonalizaForm(QWidget *ventana)
         return;
     for (const char *nombre : {"UtilVex1", "TBarRep1", "Util0011"}) {
         sinErrores([&] {
-            if (QObject *control = ventana->findChild<QObject *>(QLatin1String(nombre)))
+            // A bar without the flat-look property (the suite's command bar has none) is no
+            // failure: it keeps its own look.
+            QObject *control = ventana->findChild<QObject *>(QLatin1String(nombre));
+            if (control && control->metaObject()->indexOfProperty("StyleBar") >= 0)
                 EscribePropiedad(control, "StyleBar", gFlatToolbars);
         });
     }

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include <map>
@@ -287,6 +288,9 @@ void UtilForm::AvanzaCampo(int tecla, QWidget *desde) const
         if (w->focusProxy() || !w->isVisible() || !w->isEnabled())
             continue;
         if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        // A tab header takes no typing: what is typed after Enter would be lost there.
+        if (qobject_cast<QTabBar *>(w))
             continue;
         w->setFocus(Qt::TabFocusReason);
         return;

@@ -58,7 +58,7 @@ public:
     bool EsTeclaAvance(int keyCode) const;
 
     // Moves the focus as the key asks: an advance key to the next control in tab order of
-    // the focused box's window. Other keys do nothing.
+    // the focused box's window, never to a tab header. Other keys do nothing.
     void AvanzaCampo(int tecla) const;
     void AvanzaCampo(int tecla, QWidget *desde) const;
 

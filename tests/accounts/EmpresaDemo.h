@@ -2,7 +2,7 @@
 
 // The demo company opened as the program opens it, with the main window shown and active,
 // for tests that drive the window as a user meets it. Further rows can be added to the
-// company before it opens.
+// company before it opens, and the boxes of the start-up scripted.
 
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
@@ -19,11 +19,16 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 class EmpresaDemo {
 public:
-    explicit EmpresaDemo(const QStringList &datos = {})
+    explicit EmpresaDemo(const QStringList &datos = {},
+                         const std::function<void(testsupport::ScriptedDialogs &)> &arranque = {})
     {
         restablece();
+        if (arranque)
+            arranque(dialogos);
         db.createFromSchema(QStringLiteral("DEMO"), QStringLiteral("company"),
                             db::demoScripts(QStringLiteral("company")) + datos);
         db.createFromSchema(QStringLiteral("QV_ESTADISTICAS"), QStringLiteral("statistics"),

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
@@ -78,6 +79,80 @@ inline QString difiere(accounts::FrmPLANOR &w, const QString &esperado)
             fallas << QStringLiteral("%1: '%2' (expected '%3')").arg(clave, real, valor);
     }
     return fallas.join(QStringLiteral("; "));
+}
+
+// Every named control of the window as the user sees it: enabled, shown, and, when shown,
+// its text, tick or list position; the command bar's items, the tool-bar buttons, the tabs
+// and the focus too. Two snapshots compare with diferencias().
+inline QMap<QString, QString> estado(accounts::FrmPLANOR &w)
+{
+    QMap<QString, QString> e;
+    const auto si = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        const QString nombre = c->objectName();
+        if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_")))
+            continue;
+        const bool visible = c->isVisibleTo(&w);
+        QString v = QStringLiteral("enabled=%1 visible=%2").arg(si(c->isEnabled()), si(visible));
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            v += QStringLiteral(" checked=") + si(b->isChecked())
+                + (visible ? QStringLiteral(" text=") + b->text() : QString());
+        else if (auto *l = qobject_cast<QComboBox *>(c))
+            v += QStringLiteral(" index=%1 count=%2").arg(l->currentIndex()).arg(l->count());
+        else if (auto *t = qobject_cast<QLineEdit *>(c))
+            v += visible ? QStringLiteral(" text=") + t->text() : QString();
+        else if (auto *t = qobject_cast<QLabel *>(c))
+            v += visible ? QStringLiteral(" text=") + t->text() : QString();
+        e.insert(nombre, v);
+    }
+    for (int i = 1; i < int(w.Boton.size()); ++i) {
+        const QAction *a = w.Boton[size_t(i)];
+        e.insert(QStringLiteral("Boton%1").arg(i),
+                 QStringLiteral("enabled=%1 visible=%2 checked=%3")
+                     .arg(si(a->isEnabled()), si(a->isVisible()), si(a->isChecked())));
+    }
+    for (int i = 0; i < w.UtilVex1->ItemCount(); ++i) {
+        const QString tag = w.UtilVex1->ItemBoxTag(i);
+        e.insert(QStringLiteral("bar.") + tag,
+                 QStringLiteral("enabled=%1 visible=%2")
+                     .arg(si(w.UtilVex1->ItemEnabled(tag)), si(w.UtilVex1->ItemVisible(tag))));
+    }
+    e.insert(QStringLiteral("SSTab1.tabs"), QStringLiteral("current=%1 tab1=%2")
+                                                .arg(w.SSTab1->currentIndex())
+                                                .arg(si(w.SSTab1->isTabEnabled(1))));
+    const QWidget *foco = QApplication::focusWidget();
+    e.insert(QStringLiteral("focus"), foco ? foco->objectName() : QString());
+    return e;
+}
+
+// The controls whose state differs between two snapshots, one line each.
+inline QString diferencias(const QMap<QString, QString> &antes,
+                           const QMap<QString, QString> &despues)
+{
+    QStringList d;
+    for (auto it = antes.begin(); it != antes.end(); ++it)
+        if (despues.value(it.key()) != it.value())
+            d << QStringLiteral("%1: '%2' -> '%3'")
+                     .arg(it.key(), it.value(), despues.value(it.key()));
+    for (auto it = despues.begin(); it != despues.end(); ++it)
+        if (!antes.contains(it.key()))
+            d << QStringLiteral("%1: new '%2'").arg(it.key(), it.value());
+    return d.join(QLatin1Char('\n'));
+}
+
+// A click on the command bar's item of a tag, as a user clicks it.
+inline void clickEnBarra(accounts::FrmPLANOR &w, const QString &tag)
+{
+    for (int i = 0; i < w.UtilVex1->ItemCount(); ++i) {
+        if (w.UtilVex1->ItemBoxTag(i).compare(tag, Qt::CaseInsensitive) != 0)
+            continue;
+        const QRect r = w.UtilVex1->ItemRectPixels(i);
+        QVERIFY2(!r.isEmpty(), qPrintable(tag));
+        QTest::mouseMove(w.UtilVex1, r.center());
+        QTest::mouseClick(w.UtilVex1, Qt::LeftButton, {}, r.center());
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + tag));
 }
 
 // Types a code into the top code box as a user does: the first key opens the code's

@@ -271,13 +271,13 @@ private slots:
         };
         const auto graba = [&](const QString &codigo, const QString &nombre, bool titulo) {
             ventana::escribeCodigo(w, codigo);
+            // Enter after the code left the focus in the name box.
+            w.txt(0)->selectAll();
+            QTest::keyClicks(w.txt(0), nombre);
             QRadioButton *tipo = w.OptTipoCuenta[titulo ? 1 : 0];
             QTest::mouseClick(tipo, Qt::LeftButton, {}, QPoint(6, tipo->height() / 2));
             QVERIFY(tipo->isChecked());
-            w.txt(0)->setFocus();
-            w.txt(0)->selectAll();
-            QTest::keyClicks(w.txt(0), nombre);
-            QTest::keyClick(w.txt(0), Qt::Key_F2);
+            QTest::keyClick(tipo, Qt::Key_F2);
             QVERIFY2(!w.lHayError, qPrintable("save refused: " + codigo));
         };
         QCOMPARE(codigos(), QString("1 11 111 12 2"));
@@ -349,7 +349,7 @@ private slots:
                                        << "NONE";
         QTest::newRow("no level length") << "1-1-2" << "1:T 110:T" << "110" << "NONE";
         QTest::newRow("descendant without its title")
-            << "1-1-2" << "1:T 1401:I" << "1" << "15";
+            << "1-1-2" << "1:T 1401:I" << "1" << "11";
     }
     void nextFreeCode()
     {
@@ -369,13 +369,15 @@ private slots:
             QCOMPARE(p.codigo, esperado);
     }
 
-    // Leaving the list on a title: the code box gets the next code, the code is validated as
-    // a new account and the focus goes to the optional code; a full level is told instead.
+    // Leaving the list on a title: the code box gets the first free code under it, shown
+    // as a typed code is, the code is validated as a new account and the focus goes to the
+    // optional code. A full title offers the next one; the last one full is told.
     void leavingTheParentListProposesTheCode()
     {
         EmpresaDemo empresa(anchos("1-1-2")
                             + cuentas("1:T 11:I 12:I 13:I 14:I 15:I 16:I 17:I 18:I 19:I 2:T "
-                                      "21:T 2101:I"));
+                                      "21:T 2101:I 3:T 31:I 32:I 33:I 34:I 35:I 36:I 37:I "
+                                      "38:I 39:I"));
         FrmPLANOR &w = empresa.abre();
         const auto elige = [&](const QString &codigo) {
             int i = w.Combo1->count() - 1;
@@ -388,23 +390,44 @@ private slots:
         };
         elige("21");
         QTest::keyClick(w.Combo1, Qt::Key_Return);
-        QString err = ventana::difiere(w, "txtfields1=2102 txtfields2.focus=1 "
+        QString err = ventana::difiere(w, "txtfields1=2-1-02 TxtCodigo=2-1-02 txtfields2.focus=1 "
                                           "txtfields1.enabled=1 bar.GRABAR=1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY(w.lNuevo && !w.lModifica && !w.lHayError);
         QCOMPARE(startup::gCuentaActual, QString("2102"));
 
-        // A full level is told; nothing is proposed.
-        empresa.dialogos.expectMsgBox("No hay espacio en la cuenta titulo actual.",
-                                      platform::vbOK);
-        QVERIFY(w.lNuevo && !w.lModifica);
+        // A full title: No proposes nothing.
+        const QString pregunta = "No hay espacio en la cuenta titulo actual. ¿Buscar en la "
+                                 "siguiente?\r\nSiguiente cuenta a buscar : ";
+        empresa.dialogos.expectMsgBox(pregunta + "2", platform::vbNo);
         elige("1");
         w.txt(2)->setFocus();
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al Operador"));
-        QCOMPARE(w.txt(1)->text(), QString("2102"));
+        QCOMPARE(empresa.dialogos.last().buttons, int(platform::vbYesNo | platform::vbInformation));
+        QCOMPARE(w.txt(1)->text(), QString("2-1-02"));
 
-        // An existing account in the panel: leaving the list changes nothing.
+        // Yes goes on under the next title, which the list then shows.
+        empresa.dialogos.expectMsgBox(pregunta + "2", platform::vbYes);
+        elige("1");
+        w.txt(2)->setFocus();
+        QVERIFY(empresa.dialogos.allUsed());
+        err = ventana::difiere(w, "txtfields1=2-2 txtfields2.focus=1");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(w.Combo1->currentText().right(50).trimmed(), QString("2"));
+        QVERIFY(w.lNuevo);
+
+        // The last title full: told, nothing proposed.
+        empresa.dialogos.expectMsgBox("No hay espacio en la cuenta titulo actual.",
+                                      platform::vbOK);
+        elige("3");
+        w.txt(2)->setFocus();
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(w.txt(1)->text(), QString("2-2"));
+
+        // An existing account in the panel (the new one given up): leaving the list changes
+        // nothing.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
         ventana::escribeCodigo(w, "2101");
         QVERIFY(w.lModifica);
         elige("2");
@@ -430,7 +453,7 @@ private slots:
             QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(w.Combo1, Qt::Key_Return);
         QVERIFY(w.lNuevo);
-        QCOMPARE(w.txt(1)->text(), QString("11010104"));
+        QCOMPARE(w.txt(1)->text(), QString("1-1-01-01-04"));
         QVERIFY(w.txt(2)->hasFocus());
         w.txt(0)->setFocus();
         QTest::keyClicks(w.txt(0), "Caja Chica");
@@ -550,7 +573,8 @@ private slots:
         QCOMPARE(campos[0].first, QString("P_CodigoAFIP"));
         QCOMPARE(campos[1], qMakePair(QString("P_Observaciones"), QString("con blancos")));
 
-        // Another account: its own values only, the open edit gone.
+        // Another account, the edited one given up: its own values only, the open edit gone.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
         ventana::escribeCodigo(w, "11010101");
         QVERIFY(w.TxtEdit->isHidden());
         QCOMPARE(filas(), QString("P_CodigoAFIP=|P_Observaciones=|p_Rubro="));

@@ -197,6 +197,13 @@ private slots:
             QCOMPARE(startup::gCuentaActual, QString(c.codigo));
             const QString err = ventana::difiere(w, QString::fromUtf8(c.esperado));
             QVERIFY2(err.isEmpty(), qPrintable(QLatin1String(c.codigo) + ": " + err));
+            // The account without a name keeps the focus in its empty name box; it is left
+            // with Esc.
+            if (w.txt(0)->text().isEmpty()) {
+                QVERIFY(w.txt(0)->hasFocus());
+                empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
+                QTest::keyClick(w.txt(0), Qt::Key_Escape);
+            }
         }
         // The account's node is selected in the tree.
         QVERIFY(w.TreeV->currentItem());
@@ -208,7 +215,8 @@ private slots:
         w.AsignarDatos();
         QVERIFY(w.lModifica);
         QCOMPARE(w.txt(0)->text(), QString("Mercaderías de Reventa"));
-        QVERIFY(empresa.dialogos.shown().empty());
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.dialogos.shown().size(), size_t(1));
     }
 
     // A payment code, currency or index that fits no entry of its list shows nothing
@@ -231,7 +239,8 @@ private slots:
         QVERIFY(!w.Conservados().medioDePago);
         QVERIFY(w.Conservados().moneda);
 
-        // Another account forgets what the one before kept.
+        // Another account forgets what the one before kept, once the change is given up.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
         ventana::escribeCodigo(w, "11010101");
         QVERIFY(!w.Conservados().moneda && !w.Conservados().indice);
     }
@@ -273,17 +282,22 @@ private slots:
         verifica("cancel confirmed", inactivo + " txtfields0= TxtCodigo= txtfields1=");
         QVERIFY(!w.lEnCarga && !w.lModifica && !w.lNuevo);
 
-        // A new code under a title: editing, "Imputable" with its check digit.
+        // A new code under a title: editing, "Imputable" with its check digit; Enter after the
+        // code went on to the name.
         ventana::escribeCodigo(w, "11010399");
         verifica("new account", editando + " OptTipoCuenta0=1 LblDV=15 ChkBloqueo.enabled=1");
         QVERIFY(w.lNuevo && !w.lModifica);
+        QVERIFY(w.txt(0)->hasFocus());
+        QTest::keyClicks(w.txt(0), "Nueva");
 
         // F3 is NUEVO only while idle; in editing its item is disabled.
         QTest::keyClick(conFoco(w), Qt::Key_F3);
         QVERIFY(w.lNuevo && w.lEnCarga);
         verifica("F3 while editing", editando);
 
-        // A length that is no level: refused, the panel back to idle.
+        // A length that is no level: the new account is given up, the code refused, the panel
+        // back to idle.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
         empresa.dialogos.expectMsgBox("La cuenta Ingresada no es correcta", vbOK);
         ventana::escribeCodigo(w, "110");
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al operador..."));
@@ -307,6 +321,7 @@ private slots:
         EmpresaDemo empresa;
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, "11010399");
+        QTest::keyClicks(w.txt(0), "Nueva");
         const struct {
             const char *accion;
             const char *esperado;

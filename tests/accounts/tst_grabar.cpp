@@ -50,20 +50,7 @@ void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
         QTest::keyClicks(caja, texto);
 }
 
-// A click on the command bar's item of a tag, as a user clicks it.
-void clickEnBarra(FrmPLANOR &w, const QString &tag)
-{
-    for (int i = 0; i < w.UtilVex1->ItemCount(); ++i) {
-        if (w.UtilVex1->ItemBoxTag(i).compare(tag, Qt::CaseInsensitive) != 0)
-            continue;
-        const QRect r = w.UtilVex1->ItemRectPixels(i);
-        QVERIFY2(!r.isEmpty(), qPrintable(tag));
-        QTest::mouseMove(w.UtilVex1, r.center());
-        QTest::mouseClick(w.UtilVex1, Qt::LeftButton, {}, r.center());
-        return;
-    }
-    QFAIL(qPrintable("no item " + tag));
-}
+using ventana::clickEnBarra;
 
 void clickEnCaja(QAbstractButton *b)
 {
@@ -137,16 +124,16 @@ bool hayNodo(FrmPLANOR &w, const QString &codigo)
     return false;
 }
 
-// NUEVO, the code, what `marca` sets, the name, F2: a new account as a user saves it.
+// NUEVO, the code, the name, what `marca` sets, F2: a new account as a user saves it.
 void grabaNueva(FrmPLANOR &w, const QString &codigo, const QString &nombre,
                 const std::function<void()> &marca = {})
 {
     clickEnBarra(w, "NUEVO");
     ventana::escribeCodigo(w, codigo);
     QVERIFY2(w.lNuevo, qPrintable(codigo));
+    escribeEnCaja(w, 0, nombre);
     if (marca)
         marca();
-    escribeEnCaja(w, 0, nombre);
     QTest::keyClick(conFoco(w), Qt::Key_F2);
 }
 
@@ -680,6 +667,7 @@ private slots:
         // Button 2 on a new account not saved yet; button 4 opens the cost centres all the same.
         clickEnBarra(w, "NUEVO");
         ventana::escribeCodigo(w, "11010197");
+        QTest::keyClicks(w.txt(0), "Sin grabar");
         e.dialogos.expectMsgBox("Para asignar datos adicionales a esta cuenta debe primero "
                                 "grabarla",
                                 vbOK);

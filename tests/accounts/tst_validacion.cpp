@@ -323,7 +323,9 @@ private slots:
         QCOMPARE(w.txt(1)->text(), QString("1-1-20-1"));
         w.txt(1)->setText("11010101");
 
-        // The personnel system's accounts are refused before a save.
+        // The personnel system's accounts are refused before a save. The edited account is
+        // given up first.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", vbYes);
         ventana::escribeCodigo(w, "21030101");
         empresa.dialogos.expectMsgBox("está configurada para el legajo 77 del código de empresa 2",
                                       vbOK);
@@ -345,7 +347,9 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
         w.lGrabando = false;
 
-        // A title of the deepest level cannot be saved as a title.
+        // A title of the deepest level cannot be saved as a title. The new account before it
+        // is given up.
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", vbYes);
         ventana::escribeCodigo(w, "11010101009");
         escribeEnCaja(w, 0, "Subcuenta");
         QTest::mouseClick(w.OptTipoCuenta[1], Qt::LeftButton, {}, QPoint(8, 8));
