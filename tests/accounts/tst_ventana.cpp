@@ -537,7 +537,8 @@ private slots:
     {
         QFETCH(QString, estilo);
         QFETCH(QString, skin);
-        QTest::failOnWarning(QRegularExpression("planor\\."));
+        // A set-up step that fails logs this line (the category's name is not in the text).
+        QTest::failOnWarning(QRegularExpression("window set-up step|skin not applied"));
         EmpresaDemo e;
         if (!estilo.isEmpty())
             suite::archivoIni().GrabaValorIni(
