@@ -170,6 +170,10 @@ void FrmPLANOR::devuelveCodigoEnCarga()
     if (QLineEdit *codigo = txt(indiceCodigo()))
         codigo->setText(mostrado);
     CodigoCuenta = m_cuentaEnCarga;
+    // F5 lowered both flags before the browse; the kept account is what it was.
+    lNuevo = m_cuentaEnCargaNueva;
+    lModifica = !m_cuentaEnCargaNueva;
+    startup::gCuentaActual = m_cuentaEnCarga;
 }
 
 void FrmPLANOR::colaComun(int Index)

@@ -10,6 +10,7 @@
 #include "accounts/FrmPLANOR.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
+#include "query/Lib_FrmCons3.h"
 #include "startup/UtilVentanas.h"
 #include "suite/ArchivoIni.h"
 #include "suite/UtilSistema.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -226,7 +228,8 @@ private slots:
     // replaced without a question.
     void editedPanelAsksBeforeItIsReplaced()
     {
-        EmpresaDemo e;
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         const int auditoria = e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt();
         ventana::escribeCodigo(w, "11010101");
@@ -275,6 +278,48 @@ private slots:
                  QString("Caja Pesos"));
         QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010199'").toInt(), 0);
         QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt(), auditoria);
+
+        // An account picked in the F5 browse over the new one, kept: the new account is
+        // still new, and F2 adds it.
+        w.txt(0)->setFocus();
+        w.txt(0)->selectAll();
+        teclea(w, "Caja");
+        e.dialogos.expectModal("Lib_FrmCons3", [&](QDialog &d) {
+            auto &b = static_cast<query::Lib_FrmCons3 &>(d);
+            b.show();
+            b.activateWindow();
+            if (!QTest::qWaitForWindowActive(&b))
+                qWarning("the browse did not become active");
+            QAbstractItemModel *m = b.ListView1->model();
+            QModelIndex celda;
+            for (int c = 0; c < m->columnCount() && !celda.isValid(); ++c) {
+                const auto h =
+                    m->match(m->index(0, c), Qt::DisplayRole, "Caja Pesos", 1, Qt::MatchExactly);
+                if (!h.isEmpty())
+                    celda = h.first();
+            }
+            if (!celda.isValid()) {
+                QTest::qFail("no row of Caja Pesos", __FILE__, __LINE__);
+                return 0;
+            }
+            b.ListView1->scrollTo(celda);
+            QTest::mouseClick(b.ListView1->viewport(), Qt::LeftButton, {},
+                              b.ListView1->visualRect(celda).center());
+            QTest::keyClick(b.ListView1, Qt::Key_Return);
+            return b.result();
+        });
+        e.dialogos.expectMsgBox(kAbandono, vbNo);
+        w.TxtCodigo->setFocus();
+        tecla(w, Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lNuevo && !w.lModifica);
+        QCOMPARE(w.txt(0)->text(), QString("Caja"));
+        tecla(w, Qt::Key_F2);
+        QVERIFY(!w.lHayError);
+        QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010199'").toString(),
+                 QString("Caja"));
+        QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                 QString("Caja Pesos"));
     }
 
     // A deleted account's node leaves the tree at once, as a saved one enters it.
