@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include <optional>
 #include <vector>
@@ -100,14 +101,22 @@ QString textoDe(const QVariant &v)
     }
 }
 
+// A date and time as a literal, to the millisecond the column keeps.
+QString literalFecha(const QDateTime &f)
+{
+    if (!f.isValid() || f.time().msec() == 0)
+        return suite::utilGeneral().FechaSQL(f);
+    return u'\'' + f.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'\'';
+}
+
 // A column value as it enters a statement, by the column's type. Text keeps every
-// character (quotes doubled) and its letter case; a text reading "Null" stands for Null,
-// as everywhere in the suite; only a well-formed number goes in bare.
+// character (quotes doubled) and its letter case, so a text reading "Null" stays that
+// text; only a real Null is NULL. A floating-point value is written with the shortest
+// digits that read back as the same number; only a well-formed number goes in bare.
 QString literal(const QVariant &v, int tipo)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
-    const auto &util = suite::utilGeneral();
     if (tipo == ado::adBoolean) {
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -116,12 +125,13 @@ QString literal(const QVariant &v, int tipo)
                                                         : QStringLiteral("0");
     }
     if (v.typeId() == QMetaType::QDateTime)
-        return util.FechaSQL(v.toDateTime());
+        return literalFecha(v.toDateTime());
     if (v.typeId() == QMetaType::QDate)
-        return util.FechaSQL(v.toDate());
+        return suite::utilGeneral().FechaSQL(v.toDate());
+    if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        && std::isfinite(v.toDouble()))
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     const QString texto = textoDe(v);
-    if (texto.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("NULL");
     if (esTipoNumerico(tipo)) {
         static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         const QString n = platform::Trim(texto).replace(QLatin1Char(','), QLatin1Char('.'));
@@ -130,7 +140,7 @@ QString literal(const QVariant &v, int tipo)
     }
     if (esTipoFecha(tipo)) {
         if (const auto f = platform::DateTimeFromText(texto))
-            return util.FechaSQL(*f);
+            return literalFecha(*f);
     }
     return data::quotedLiteral(texto);
 }
@@ -142,7 +152,7 @@ QString textoClave(const QVariant &v)
     if (v.isNull())
         return QStringLiteral("\x01NULL");
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return suite::utilGeneral().FechaSQL(v.toDateTime());
+        return literalFecha(v.toDateTime());
     return platform::RTrim(textoDe(v)).toUpper();
 }
 

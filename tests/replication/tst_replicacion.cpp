@@ -275,8 +275,9 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
-    // Values: "Null" text arrives as NULL, the excluded columns are never inserted and
-    // OBSERVACIONES never updated, dates and amounts arrive as they are.
+    // Values: a text reading "null" arrives as that text (only a real Null is NULL), the
+    // excluded columns are never inserted and OBSERVACIONES never updated, dates and amounts
+    // arrive as they are.
     void valoresYColumnasExcluidas()
     {
         GruposPrueba g({"INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES ('x', 'y')"});
@@ -289,11 +290,17 @@ private slots:
                                            "PLANORADIC WHERE CODIGO = '11010101'");
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         for (const QString &d : kDestinos)
-            QCOMPARE(g.filas(sql, d), QStringList{"11010101|<null>|San Martín 1|<null>|"
+            QCOMPARE(g.filas(sql, d), QStringList{"11010101|null|San Martín 1|<null>|"
                                                   "1234.5678|2024-03-05T10:20:30.000"});
 
-        g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'Ana', OBSERVACIONES = 'otra' "
-                  "WHERE CODIGO = '11010101'");
+        g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'NULL', CALLE = NULL, OBSERVACIONES = "
+                  "'otra' WHERE CODIGO = '11010101'");
+        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        for (const QString &d : kDestinos)
+            QCOMPARE(g.filas("SELECT CONTACTO, CALLE FROM PLANORADIC WHERE CODIGO = '11010101'",
+                             d),
+                     QStringList{"NULL|<null>"});
+        g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'Ana' WHERE CODIGO = '11010101'");
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         for (const QString &d : kDestinos)
             QCOMPARE(g.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '11010101'", d)
@@ -302,6 +309,36 @@ private slots:
         QVERIFY(g.valor("SELECT OBSERVACIONES FROM PLANORADIC WHERE CODIGO = '11010101'",
                         "DEMO_GRUPO")
                     .isNull());
+        QVERIFY(script.shown().empty());
+    }
+
+    // Floating-point values arrive with every digit that tells them apart, date and time
+    // values with their milliseconds, by insert and by update.
+    void precisionDeLosValores()
+    {
+        const QString crea = QStringLiteral(
+            "CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, "
+            "Factor float NULL, Momento datetime NULL)");
+        GruposPrueba g({crea, "INSERT INTO V_TA_COLORES VALUES ('R', 0.1E0 + 0.2E0, "
+                              "'2024-03-05T10:20:30.123')",
+                        "INSERT INTO V_TA_COLORES VALUES ('G', 123456789.12345678E0, "
+                        "'2024-03-05T23:59:59.997')"});
+        for (const QString &d : kDestinos)
+            g.ejecuta(crea, d);
+        testsupport::ScriptedDialogs script;
+        const QString sql = QStringLiteral("SELECT Color, Factor, Momento FROM V_TA_COLORES "
+                                           "ORDER BY Color");
+        for (const char *c : {"R", "G"})
+            ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q(c));
+        const QStringList origen = g.filas(sql);
+        QCOMPARE(origen, (QStringList{"G|123456789.12345678|2024-03-05T23:59:59.997",
+                                      "R|0.30000000000000004|2024-03-05T10:20:30.123"}));
+        g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
+        g.ejecuta("UPDATE V_TA_COLORES SET Factor = 1.0E0 / 3, Momento = "
+                  "'2024-03-05T10:20:30.127' WHERE Color = 'R'");
+        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
+        QCOMPARE(g.filas(sql).last(), QString("R|0.3333333333333333|2024-03-05T10:20:30.127"));
         QVERIFY(script.shown().empty());
     }
 
