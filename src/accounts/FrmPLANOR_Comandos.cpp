@@ -119,6 +119,10 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         return palabra.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
     };
     std::vector<platform::Step> pasos;
+    // The focus the save and delete commands move afterwards is no act of the user: the
+    // validation it runs must not turn a failed save into a success for the caller.
+    bool fallo = false;
+    const platform::Step fallaSigueFallada = [&] { lHayError = lHayError || fallo; };
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
@@ -139,11 +143,15 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 lBorra = true;
                 lModifica = false;
             },
-            [&] { ActualizarDatos(); },
+            [&] {
+                ActualizarDatos();
+                fallo = lHayError;
+            },
             [&] { txt(0)->setFocus(); },
             [&] { cursorTrasNombre(); },
             [&] { txt(0)->setFocus(); },
             [&] { TxtCodigo->setFocus(); },
+            fallaSigueFallada,
         };
     } else if (es("GRABAR")) {
         pasos = {
@@ -153,6 +161,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                     lEnCarga = false;
                     ActualizarDatos();
                 }
+                fallo = lHayError;
             },
             [&] { lGrabando = false; },
             [&] {
@@ -162,6 +171,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 }
             },
             [&] { TxtCodigo->setFocus(); },
+            fallaSigueFallada,
         };
     } else if (es("PLANILLA")) {
         pasos = {[&] {

@@ -345,6 +345,56 @@ private slots:
         QCOMPARE(auditoria(g, codigo), QStringList{"A|0"});
     }
 
+    // A failed save or delete stays failed for the caller, wherever the focus was when it
+    // was asked for and wherever the command moves it afterwards, until the user acts.
+    void failedSaveStaysFailed_data()
+    {
+        QTest::addColumn<int>("caja");
+        QTest::addColumn<QString>("orden"); // F2, GRABAR (a click), F10
+        QTest::newRow("name, F2") << 0 << "F2";
+        QTest::newRow("optional code, F2") << 2 << "F2";
+        QTest::newRow("related account, click") << 3 << "GRABAR";
+        QTest::newRow("name, click") << 0 << "GRABAR";
+        QTest::newRow("delete") << 0 << "F10";
+    }
+    void failedSaveStaysFailed()
+    {
+        QFETCH(int, caja);
+        QFETCH(QString, orden);
+        EmpresaGrupos g({"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                         "('11010178','Para borrar',0,0)"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const bool borra = orden == "F10";
+        g.ejecutaSqlite(QString("CREATE TRIGGER rechaza BEFORE %1 ON PLANOR BEGIN "
+                                "SELECT RAISE(ABORT, 'rechazado'); END")
+                            .arg(borra ? "DELETE" : "INSERT"));
+        if (borra) {
+            ventana::escribeCodigo(w, "11010178");
+            e.dialogos.expectMsgBox("Confirma la baja", vbYes);
+        } else {
+            clickEnBarra(w, "NUEVO");
+            ventana::escribeCodigo(w, "11010177");
+            escribeEnCaja(w, 0, "No se graba");
+        }
+        w.txt(caja)->setFocus();
+        e.dialogos.expectMsgBox("rechazado", vbOK);
+        if (orden == "GRABAR")
+            clickEnBarra(w, "GRABAR");
+        else
+            QTest::keyClick(conFoco(w), borra ? Qt::Key_F10 : Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lHayError);
+        QVERIFY(borra ? w.lBorra : w.lNuevo);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO IN ('11010177','11010178')")
+                     .toInt(),
+                 1);
+        // The user acts: a box typed into and left with Enter is checked anew.
+        escribeEnCaja(w, 0, "Otra");
+        QTest::keyClick(w.txt(0), Qt::Key_Return);
+        QVERIFY(!w.lHayError);
+    }
+
     // The columns a new account gets from the attributes chosen, one account after the
     // other in one window.
     void newAccountColumnsByAttribute()
