@@ -234,11 +234,16 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             }
             const QString ajuste = valorCaja(CHKAjustable);
             AgregaCampo(QStringLiteral("AJUSTE"), ajuste, kComilla, false);
-            AgregaCampo(QStringLiteral("INDICE"),
-                        ajuste != QLatin1String("0")
-                            ? QString::number(std::abs(CmbIndices->currentIndex()) + 1)
-                            : QStringLiteral("0"),
-                        kComilla, false);
+            // A stored index that no list entry shows is kept as it is, like the payment
+            // type and the currency, until the user picks one.
+            const bool conservaIndice = ajuste != QLatin1String("0")
+                && CmbIndices->currentIndex() < 0 && m_conservados.indice.has_value();
+            if (!conservaIndice)
+                AgregaCampo(QStringLiteral("INDICE"),
+                            ajuste != QLatin1String("0")
+                                ? QString::number(std::abs(CmbIndices->currentIndex()) + 1)
+                                : QStringLiteral("0"),
+                            kComilla, false);
         }
 
         // The view type decides the VAT-book flags, so it is known before they are added.

@@ -557,6 +557,41 @@ private slots:
                  0);
     }
 
+    // An adjustable account whose stored index no list entry shows keeps it through a save
+    // that does not touch the list; an index the user picks is stored.
+    void storedAdjustmentIndexKept_data()
+    {
+        QTest::addColumn<QString>("indice");
+        QTest::addColumn<int>("elegido"); // -1: the list left alone
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("zero") << "0" << -1 << "0";
+        QTest::newRow("out of range") << "7" << -1 << "7";
+        QTest::newRow("null") << "NULL" << -1 << "<null>";
+        QTest::newRow("picked") << "7" << 2 << "3";
+    }
+    void storedAdjustmentIndexKept()
+    {
+        QFETCH(QString, indice);
+        QFETCH(int, elegido);
+        QFETCH(QString, guardado);
+        EmpresaGrupos g({"UPDATE PLANOR SET AJUSTE = 1, INDICE = " + indice
+                         + " WHERE CODIGO = '11010101'"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.CHKAjustable->isChecked());
+        QCOMPARE(w.CmbIndices->currentIndex(), -1);
+        if (elegido >= 0)
+            eligeConFlechas(w.CmbIndices, elegido);
+        escribeEnCaja(w, 0, "Caja con ajuste");
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.filas("SELECT DESCRIPCION, AJUSTE, INDICE FROM PLANOR WHERE CODIGO = "
+                         "'11010101'"),
+                 QStringList{"Caja con ajuste|true|" + guardado});
+    }
+
     // The access rows of a new account: from its prefixes, every group for a first-level
     // code without any, none for a deeper code without any.
     void accessRowsOfANewAccount()
