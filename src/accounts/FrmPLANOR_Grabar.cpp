@@ -27,7 +27,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <cstdlib>
@@ -53,13 +52,6 @@ QString valorCaja(const QCheckBox *caja)
     default:
         return QStringLiteral("0");
     }
-}
-
-// A custom field's name goes into the statement as a column: only a plain "P_" name.
-bool esCampoPersonalizado(const QString &nombre)
-{
-    static const QRegularExpression kNombre(QStringLiteral("^[Pp]_[A-Za-z0-9_]*$"));
-    return kNombre.match(nombre).hasMatch();
 }
 
 bool esSi(const QString &valor)
@@ -307,14 +299,16 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                         ug.AlineaDerecha(QString::number(CmbMoneda->currentIndex() + 1), 4),
                         kComilla, false);
 
-        // Custom fields: a blank value keeps the stored one.
+        // Custom fields: a blank value keeps the stored one. A name goes into the statement
+        // only as a "P_" column the table has, quoted when it holds accents or blanks.
         for (const auto &[nombre, valor] : CamposPersonalizados()) {
-            if (!esCampoPersonalizado(nombre)) {
-                qCWarning(lcAccounts) << "custom field with an unexpected name left out:"
-                                      << nombre;
+            if (!nombre.startsWith(QLatin1String("P_"), Qt::CaseInsensitive)
+                || !rsCuenta.hasField(nombre)) {
+                qCWarning(lcAccounts) << "custom field that is no column left out:" << nombre;
                 continue;
             }
-            AgregaCampo(nombre, valor, kComilla, false);
+            AgregaCampo(startup::NombreSql(rsCuenta.Fields(nombre).Name()), valor, kComilla,
+                        false);
         }
 
         const QString clave = data::quotedLiteral(Codigo);

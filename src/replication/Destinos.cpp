@@ -88,24 +88,6 @@ bool esIgual(const QString &a, const char *b)
 
 } // namespace
 
-bool EsIdentificadorSimple(const QString &nombre)
-{
-    if (nombre.isEmpty() || nombre.at(0).isDigit())
-        return false;
-    return std::all_of(nombre.begin(), nombre.end(), [](QChar c) {
-        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
-    });
-}
-
-QString NombreSql(const QString &nombre)
-{
-    if (EsIdentificadorSimple(nombre)
-        || (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))))
-        return nombre;
-    return QLatin1Char('[') + QString(nombre).replace(QStringLiteral("]"), QStringLiteral("]]"))
-        + QLatin1Char(']');
-}
-
 QString ClaveLegible(const QString &guardada)
 {
     if (!guardada.trimmed().startsWith(QLatin1String(suite::UtilGeneral::kPrefijoClave)))

@@ -3,6 +3,8 @@
 // Inside the replication: the group settings read at once, the open target connections
 // and what is known of each target's tables.
 
+#include "startup/Sentencias.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -39,11 +41,8 @@ QString ClaveLegible(const QString &guardada);
 bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
                     const QString &clave);
 
-// A name made of ASCII letters, digits and "_", not starting with a digit.
-bool EsIdentificadorSimple(const QString &nombre);
-// A column or table name as it enters a statement: as it is when plain or in brackets,
-// else in brackets (a "]" inside doubled).
-QString NombreSql(const QString &nombre);
+using startup::EsIdentificadorSimple;
+using startup::NombreSql;
 
 // A target column: its name, data-type number and whether a replicated insert writes it
 // (ID, IMAGEN, TRANSMISION, RECEPCION and OBSERVACIONES are left to the target).

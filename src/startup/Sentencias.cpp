@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 
 namespace startup {
@@ -109,6 +110,24 @@ bool ejecutaFalla(QString &texto, std::optional<platform::VbError> &lanzado)
 }
 
 } // namespace
+
+bool EsIdentificadorSimple(const QString &nombre)
+{
+    if (nombre.isEmpty() || nombre.at(0).isDigit())
+        return false;
+    return std::all_of(nombre.begin(), nombre.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    });
+}
+
+QString NombreSql(const QString &nombre)
+{
+    if (EsIdentificadorSimple(nombre)
+        || (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))))
+        return nombre;
+    return QLatin1Char('[') + QString(nombre).replace(QStringLiteral("]"), QStringLiteral("]]"))
+        + QLatin1Char(']');
+}
 
 void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Delimitador,
                  bool NuevaLista)

@@ -31,6 +31,12 @@ struct CampoValor {
 // RegistraAccionComprobante leaves it empty, so each statement starts with NuevaLista set.
 extern std::vector<CampoValor> gCamposValores;
 
+// A name made of ASCII letters, digits and "_", not starting with a digit.
+bool EsIdentificadorSimple(const QString &nombre);
+// A column or table name as it enters a statement: as it is when plain or already in
+// brackets, else in brackets with a "]" inside doubled ("P_Año" gives "[P_Año]").
+QString NombreSql(const QString &nombre);
+
 // Appends one pair (with NuevaLista the list first holds only this one). A value reading
 // "NULL" in any case gives Null; Delimitador "'" makes a quoted literal, "@" a bare number
 // with a point (empty or Null gives 0); any other delimiter gives a bare number when the

@@ -296,6 +296,30 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
     }
 
+    // Custom fields whose names hold accents or blanks are shown, saved and repeated in
+    // every copy like the others.
+    void camposConAcentosYBlancos()
+    {
+        const QStringList columnas{"ALTER TABLE PLANORADIC ADD [P_Año] varchar(10) NULL",
+                                   "ALTER TABLE PLANORADIC ADD [P_Nota Interna] varchar(20) "
+                                   "NULL"};
+        EmpresaAdicional e(columnas);
+        for (const QString &b : EmpresaAdicional::kDestinos)
+            for (const QString &c : columnas)
+                e.ejecuta(c, b);
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101002"));
+        QCOMPARE(grilla(w).mid(2), (QStringList{"P_Año=", "P_Nota Interna="}));
+        escribeCelda(w, 2, QStringLiteral("2024"));
+        escribeCelda(w, 3, QStringLiteral("Revisar"));
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        const QString sql = QStringLiteral("SELECT [P_Año], [P_Nota Interna] FROM PLANORADIC "
+                                           "WHERE CODIGO = '11030101002'");
+        for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            QCOMPARE_WITH_BASE(e.filas(sql, base), QStringList{"2024|Revisar"});
+    }
+
     // GRABAR refuses a missing required field or a short document number and writes
     // nothing.
     void validacionDetieneGrabar_data()

@@ -592,6 +592,53 @@ private slots:
                  QStringList{"Caja con ajuste|true|" + guardado});
     }
 
+    // Custom fields whose names hold accents or blanks are saved like the others, in the
+    // company and in every copy.
+    void customFieldsWithAccentsAndBlanksSaved()
+    {
+        QStringList columnas{"ALTER TABLE PLANOR ADD [P_Año] varchar(10) NULL",
+                             "ALTER TABLE PLANOR ADD [P_Nota Interna] varchar(20) NULL"};
+        EmpresaGrupos g(columnas);
+        for (const QString &b : EmpresaGrupos::kDestinos)
+            for (const QString &c : columnas)
+                g.ejecuta(c, b);
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QTableWidget *grilla = w.MSFlexGrid1;
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        const auto escribe = [&](const QString &campo, const QString &texto) {
+            for (int r = 0; r < grilla->rowCount(); ++r) {
+                if (grilla->item(r, 0)->text() != campo)
+                    continue;
+                grilla->setFocus();
+                grilla->setCurrentCell(r, 1);
+                QTest::keyClicks(grilla, texto.left(1));
+                QTest::keyClicks(w.TxtEdit, texto.mid(1));
+                QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+                return;
+            }
+            QFAIL(qPrintable("no row " + campo));
+        };
+        escribe("P_Año", "2024");
+        escribe("P_Nota Interna", "Revisar");
+        QTest::keyClick(grilla, Qt::Key_F2);
+        QVERIFY(!w.lHayError);
+        QVERIFY(e.dialogos.allUsed());
+        const QString sql = "SELECT [P_Año], [P_Nota Interna] FROM PLANOR WHERE CODIGO = "
+                            "'11010101'";
+        QCOMPARE(g.filas(sql), QStringList{"2024|Revisar"});
+        for (const QString &b : EmpresaGrupos::kDestinos)
+            QCOMPARE(g.filas(sql, b), QStringList{"2024|Revisar"});
+        // Loaded again, the grid shows them.
+        ventana::escribeCodigo(w, "11010101");
+        QStringList vistos;
+        for (int r = 0; r < grilla->rowCount(); ++r)
+            vistos << grilla->item(r, 0)->text() + "=" + grilla->item(r, 1)->text();
+        QVERIFY(vistos.contains("P_Año=2024") && vistos.contains("P_Nota Interna=Revisar"));
+    }
+
     // The access rows of a new account: from its prefixes, every group for a first-level
     // code without any, none for a deeper code without any.
     void accessRowsOfANewAccount()
