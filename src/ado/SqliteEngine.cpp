@@ -63,6 +63,7 @@ struct RuntimeError {
     long number;
     long native;
     const char *state;
+    const char *contains = nullptr; // a second part of the wording, when the start is shared
 };
 
 const RuntimeError kRuntimeErrors[] = {
@@ -70,11 +71,27 @@ const RuntimeError kRuntimeErrors[] = {
     {"The conversion of a varchar data type to a datetime", adErrConversion, 242, "22008"},
     {"Conversion failed when converting the ", adErrConversion, 245, "22018"},
     {"Error converting data type ", adErrConversion, 8114, "22018"},
+    {"Arithmetic overflow error for data type", adErrDataOverflow, 220, "22003"},
     {"Arithmetic overflow error", adErrDataOverflow, 8115, "22003"},
+    {"The conversion of the varchar value", adErrDataOverflow, 244, "22003", "an INT"},
+    {"The conversion of the varchar value", adErrDataOverflow, 248, "22003"},
     {"Divide by zero error encountered", adErrSyntax, 8134, "22012"},
     {"The datediff function resulted in an overflow", adErrDataOverflow, 535, "22003"},
-    {"Invalid length parameter passed to the ", adErrSyntax, 537, "42000"},
+    {"Invalid length parameter passed to the ", adErrSyntax, 536, "42000"},
+    {"Adding a value to a '", adErrDataOverflow, 517, "22008"},
+    {"Subquery returned more than 1 value", adErrSyntax, 512, "21000"},
 };
+
+// A failure of the registered functions' wording with the server's number; the generic
+// syntax error (102) for any other message.
+Failure runtimeFailure(const QString &msg)
+{
+    for (const RuntimeError &e : kRuntimeErrors)
+        if (msg.startsWith(QLatin1String(e.start))
+            && (!e.contains || msg.contains(QLatin1String(e.contains))))
+            return Failure::of(e.number, e.native, QLatin1String(e.state), msg);
+    return Failure::of(adErrSyntax, 102, "42000", msg);
+}
 
 Failure mapError(sqlite3 *h, int rc)
 {
@@ -134,10 +151,7 @@ Failure mapError(sqlite3 *h, int rc)
             return Failure::of(adErrSyntax, 2714, "42S01", msg);
         if (msg.startsWith("no such function"))
             return Failure::of(adErrSyntax, 195, "42000", msg);
-        for (const RuntimeError &e : kRuntimeErrors)
-            if (msg.startsWith(QLatin1String(e.start)))
-                return Failure::of(e.number, e.native, QLatin1String(e.state), msg);
-        return Failure::of(adErrSyntax, 102, "42000", msg);
+        return runtimeFailure(msg);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_INTERRUPT:
@@ -421,6 +435,35 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
             sqlite3_bind_double(s, idx, tsql::decimalToDouble(d));
             return;
         }
+    }
+    if (c.kind == ValueKind::Int && v.typeId() != QMetaType::Bool) {
+        // An integer column keeps an integer of its type's range, as the server converts.
+        const int bytes = int(c.definedSize);
+        const bool text = v.typeId() == QMetaType::QString;
+        const bool integral =
+            !text && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+        const QString t = text ? v.toString().trimmed() : QString();
+        bool ok = true;
+        const double x = text ? (t.isEmpty() ? 0.0 : t.toDouble(&ok)) : std::trunc(v.toDouble());
+        qlonglong n = integral ? v.toLongLong() : qlonglong(x);
+        if (text && !t.isEmpty())
+            n = t.toLongLong(&ok);
+        if (!ok)
+            throw runtimeFailure(QString("Conversion failed when converting the varchar value "
+                                         "'%1' to data type %2.")
+                                     .arg(t.left(100), QLatin1String(integerTypeName(bytes))));
+        const QString error = integerConversionError(integral ? double(n) : x, bytes, integral,
+                                                     text ? t : QString());
+        if (!error.isEmpty())
+            throw runtimeFailure(error);
+        sqlite3_bind_int64(s, idx, n);
+        return;
+    }
+    if ((c.type == adChar || c.type == adWChar) && c.definedSize > 0 && c.definedSize <= 8000) {
+        // char(n) keeps its n characters, padded with blanks.
+        const QByteArray b = v.toString().leftJustified(qsizetype(c.definedSize), u' ').toUtf8();
+        sqlite3_bind_text(s, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
     }
     switch (v.typeId()) {
     case QMetaType::Bool:

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
@@ -29,6 +30,8 @@ namespace {
 
 using tsql::DateKind;
 using tsql::DateText;
+
+QString overflowMessage(const char *type);
 
 // The session options the connection's statements run under (see TsqlSession.h).
 const tsql::SessionOptions &sessionOf(sqlite3_context *ctx)
@@ -364,6 +367,23 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, s.rightJustified(qsizetype(len), u' '));
 }
 
+// ss_charpad(value, n): what a char(n) or nchar(n) column keeps, the text padded with
+// blanks to n characters (a longer one is left to the column's width check).
+void fnCharPad(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+    // A text of n bytes or more may already hold n characters: it is then kept as it is.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) >= n) {
+        const QString t = textOf(argv[0]);
+        if (t.size() >= n)
+            return sqlite3_result_value(ctx, argv[0]);
+        return resultText(ctx, t.leftJustified(qsizetype(n), u' '));
+    }
+    resultText(ctx, textOf(argv[0]).leftJustified(qsizetype(n), u' '));
+}
+
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
@@ -633,18 +653,28 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // ---- CONVERT and CAST -----------------------------------------------------------------
 
-void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+// ss_toint(value[, bytes]): CONVERT to an integer type of that width (1 tinyint, 2
+// smallint, 4 int, 8 bigint; int when absent), and what such a column keeps of a value
+// written to it; out of the type's range, the server's error (integerConversionError).
+void fnToInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
+    const int bytes = argc > 1 ? sqlite3_value_int(argv[1]) : 4;
     double x = 0;
+    QString error;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER:
-        x = double(sqlite3_value_int64(v));
-        break;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 whole = sqlite3_value_int64(v);
+        error = integerConversionError(double(whole), bytes, true, QString());
+        if (!error.isEmpty())
+            return resultError(ctx, error);
+        return sqlite3_result_int64(ctx, whole);
+    }
     case SQLITE_FLOAT:
         x = std::trunc(sqlite3_value_double(v));
+        error = integerConversionError(x, bytes, false, QString());
         break;
     default: {
         const QString t = textOf(v).trimmed();
@@ -652,15 +682,17 @@ void fnToInt(sqlite3_context *ctx, int, sqlite3_value **argv)
             return sqlite3_result_int(ctx, 0);
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
-        if (!ok)
-            return resultError(ctx, conversionFailed(t, "int"));
-        x = double(n);
+        // Digits alone that no 64-bit integer holds overflow; anything else is no integer.
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!ok && !digits.match(t).hasMatch())
+            return resultError(ctx, conversionFailed(t, integerTypeName(bytes)));
+        error = integerConversionError(ok ? double(n) : 1e30, bytes, false, t);
+        if (error.isEmpty())
+            return sqlite3_result_int64(ctx, n);
     }
     }
-    if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min())
-        return resultError(ctx,
-                           QStringLiteral("Arithmetic overflow error converting "
-                                          "expression to data type int."));
+    if (!error.isEmpty())
+        return resultError(ctx, error);
     sqlite3_result_int64(ctx, sqlite3_int64(x));
 }
 
@@ -1418,6 +1450,7 @@ const FunctionDef kFunctions[] = {
     {"ss_str", 2, fnStr, true},
     {"ss_str", 3, fnStr, true},
     {"ss_upper", 1, fnUpper, true},
+    {"ss_charpad", 2, fnCharPad, true},
     {"ss_lower", 1, fnLower, true},
     {"ss_replace", 3, fnReplace, true},
     {"ss_isnumeric", 1, fnIsNumeric, true},
@@ -1431,6 +1464,7 @@ const FunctionDef kFunctions[] = {
     {"ss_dateadd", 3, fnDateAdd, true},
     {"ss_datediff", 3, fnDateDiff, true},
     {"ss_toint", 1, fnToInt, true},
+    {"ss_toint", 2, fnToInt, true},
     {"ss_tonum", 1, fnToNum, true},
     {"ss_tobit", 1, fnToBit, true},
     {"ss_totext", 1, fnToText, true},
@@ -1454,6 +1488,36 @@ const FunctionDef kFunctions[] = {
 };
 
 } // namespace
+
+const char *integerTypeName(int bytes)
+{
+    return bytes == 1 ? "tinyint" : bytes == 2 ? "smallint" : bytes == 8 ? "bigint" : "int";
+}
+
+QString integerConversionError(double value, int bytes, bool integral, const QString &text)
+{
+    const double high = bytes == 1 ? 255.0 : std::ldexp(1.0, 8 * bytes - 1) - 1;
+    const double low = bytes == 1 ? 0.0 : -std::ldexp(1.0, 8 * bytes - 1);
+    if (value >= low && value <= high)
+        return QString();
+    const char *type = integerTypeName(bytes);
+    if (!text.isNull()) {
+        if (bytes <= 2)
+            return QStringLiteral("The conversion of the varchar value '%1' overflowed an INT%2 "
+                                  "column. Use a larger integer column.")
+                .arg(text.left(100))
+                .arg(bytes);
+        return QStringLiteral("The conversion of the varchar value '%1' overflowed an %2 "
+                              "column.")
+            .arg(text.left(100), QLatin1String(type));
+    }
+    if (integral && bytes <= 2)
+        return QStringLiteral("Arithmetic overflow error for data type %1, value = %2.")
+            .arg(QLatin1String(type))
+            .arg(qint64(value));
+    return QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+        .arg(QLatin1String(type));
+}
 
 int compareSsci(const QString &a, const QString &b)
 {

@@ -20,6 +20,15 @@ struct SessionOptions;
 // registration.
 bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session = nullptr);
 
+// SQL Server's name of the integer type of `bytes` bytes (1 tinyint, 2 smallint, 4 int,
+// 8 bigint).
+const char *integerTypeName(int bytes);
+// SQL Server's error for `value` converted to (or written to a column of) that integer
+// type; empty when it fits. `integral`: the value was an integer (220 for tinyint and
+// smallint, 8115 otherwise); `text`, when not null, is the text it was written as (244,
+// 248).
+QString integerConversionError(double value, int bytes, bool integral, const QString &text);
+
 // The SSCI comparison on two texts, for code that sorts or compares outside SQLite.
 int compareSsci(const QString &a, const QString &b);
 

@@ -187,6 +187,8 @@ bool isOp(const Item &it, const char *ops);
 size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out);
 std::vector<Item> foldArithmetic(std::vector<Item> items);
 QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value);
+QString convertedWrite(const Stmt &s, const QString &qual, const QString &column,
+                       const Item &value);
 void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns);
 std::vector<Item> coerceComparisons(std::vector<Item> items);
 std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items);
@@ -195,6 +197,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
 ChainInfo readChain(const Stmt &s, int i, int e);
 void collectTables(Stmt &s);
 int findWordAtDepth0(const Stmt &s, int b, int e, const char *w);
+QStringList valuesForEveryColumn(const Stmt &s, int i, int e, const QStringList &tableColumns);
 QString insertStatement(Stmt &s);
 QString updateStatement(Stmt &s);
 QString deleteStatement(Stmt &s);

@@ -365,7 +365,99 @@ QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, 
         .arg(value.text, QString::number(target.prec), QString::number(target.code));
 }
 
-// INSERT … VALUES: each value standing alone in its place goes through roundedWrite.
+namespace {
+
+// A number literal as written, with its sign; nullopt for anything else.
+std::optional<qint64> integerLiteral(const Item &value)
+{
+    if (value.type != Ty::Number || value.ident || value.literal)
+        return std::nullopt;
+    QString t = value.text;
+    t.remove(u' ');
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    if (!integer.match(t).hasMatch())
+        return std::nullopt;
+    return t.toLongLong();
+}
+
+} // namespace
+
+// What a column keeps of a value written to it (INSERT … VALUES, INSERT … SELECT, UPDATE
+// SET), converted as SQL Server converts it to the column's type: a text read as a date
+// (or the server's error), integers checked against their type's range (220, 8115, 244,
+// 248), bit as 0 or 1, char(n) and nchar(n) padded with blanks, money and numeric rounded
+// to their scale (roundedWrite). A value that already is what the column keeps stays as
+// written.
+QString convertedWrite(const Stmt &s, const QString &qual, const QString &column,
+                       const Item &value)
+{
+    if (value.text == u"NULL")
+        return value.text;
+    const ColumnType type = columnType(s, qual, column);
+    switch (type.code) {
+    case 6:   // money
+    case 14:  // decimal
+    case 131: // numeric
+        return roundedWrite(s, qual, column, value);
+    case 7:
+    case 133:
+    case 134:
+    case 135: {
+        const tsql::DateKind kind = dateKindOf(type);
+        if (value.literal && value.type == Ty::Date)
+            return value.text; // read as this column's date already
+        if (value.literal) {
+            if (value.value.trimmed().isEmpty())
+                return quoteText(tsql::blankDateStored());
+            const tsql::DateText d = readDate(s, value.value, kind);
+            if (d.valid)
+                return quoteText(tsql::storedForm(d.value));
+        } else if (value.type == Ty::Date && kind == tsql::DateKind::DateTime) {
+            return value.text;
+        }
+        return QStringLiteral("ss_todate(%1, NULL, %2)")
+            .arg(value.literal ? quoteText(value.value) : value.text)
+            .arg(int(kind));
+    }
+    case 2:  // smallint
+    case 3:  // int
+    case 16: // tinyint
+    case 17:
+    case 20: { // bigint
+        const int bytes = type.code == 2 ? 2 : type.code == 20 ? 8 : type.code == 3 ? 4 : 1;
+        if (const auto n = integerLiteral(value)) {
+            const qint64 low = bytes == 1 ? 0
+                : bytes == 8              ? std::numeric_limits<qint64>::min()
+                                          : -(qint64(1) << (8 * bytes - 1));
+            const qint64 high = bytes == 1 ? 255
+                : bytes == 8               ? std::numeric_limits<qint64>::max()
+                                           : (qint64(1) << (8 * bytes - 1)) - 1;
+            if (*n >= low && *n <= high)
+                return value.text;
+        } else if ((value.num.code == tsql::kNumInt && bytes >= 4)
+                   || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
+            return value.text;
+        }
+        return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
+    }
+    case 11: { // bit
+        const auto n = integerLiteral(value);
+        if ((n && (*n == 0 || *n == 1))
+            || (value.ident && columnTypeCode(s, value.qual, value.column) == 11))
+            return value.text;
+        return QStringLiteral("ss_tobit(%1)").arg(value.text);
+    }
+    case 129: // char(n)
+    case 130: // nchar(n)
+        if (type.length <= 0 || type.length > 8000)
+            return value.text;
+        return QStringLiteral("ss_charpad(%1, %2)").arg(value.text).arg(type.length);
+    default:
+        return value.text;
+    }
+}
+
+// INSERT … VALUES: each value standing alone in its place goes through convertedWrite.
 void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns)
 {
     qsizetype position = 0;
@@ -377,7 +469,7 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
         const bool alone = (k == 0 || items[k - 1].kind == IK::Comma)
             && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
         if (alone && items[k].kind == IK::Operand && position < columns.size())
-            items[k].text = roundedWrite(s, QString(), columns.at(position), items[k]);
+            items[k].text = convertedWrite(s, QString(), columns.at(position), items[k]);
     }
 }
 
@@ -699,10 +791,10 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     if (single && places.size() == 1) // a scalar subquery has its column's type
         if (const Item *v = selectValue(items, places.front()))
             *single = v->num;
-    if (insertColumns) {
-        for (size_t c = 0; c < places.size() && qsizetype(c) < insertColumns->size(); ++c)
+    if (insertColumns && qsizetype(places.size()) == insertColumns->size()) {
+        for (size_t c = 0; c < places.size(); ++c)
             if (Item *v = selectValue(items, places[c]))
-                v->text = roundedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
+                v->text = convertedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
     }
     const QString body = render(items);
     if (limit.isEmpty())

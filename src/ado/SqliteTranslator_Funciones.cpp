@@ -136,10 +136,16 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
     it.num = numOfTypeName(type.base, type.length, type.scale);
     switch (fam) {
-    case TypeFamily::Integer:
-        it.text = QStringLiteral("ss_toint(%1)").arg(x);
+    case TypeFamily::Integer: {
+        const int bytes = type.base == u"tinyint" ? 1
+            : type.base == u"smallint"            ? 2
+            : type.base == u"bigint"              ? 8
+                                                  : 4;
+        it.text = bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
+                             : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(bytes);
         it.type = Ty::Number;
         break;
+    }
     case TypeFamily::Number:
         if (it.num.code == tsql::kNumMoney)
             it.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(x);

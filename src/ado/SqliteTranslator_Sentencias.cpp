@@ -71,6 +71,22 @@ int findWordAtDepth0(const Stmt &s, int b, int e, const char *w)
     return -1;
 }
 
+// The table's columns when the INSERT at i gives one value for each (the first row of
+// VALUES, or the SELECT's list); empty otherwise.
+QStringList valuesForEveryColumn(const Stmt &s, int i, int e, const QStringList &tableColumns)
+{
+    if (tableColumns.isEmpty() || i >= e)
+        return {};
+    qsizetype values = 0;
+    if (isWord(s.t[size_t(i)], "VALUES") && i + 1 < e
+        && s.t[size_t(i) + 1].kind == TokKind::LParen) {
+        values = qsizetype(splitArgs(s, i + 2, s.match[size_t(i) + 1]).size());
+    } else if (isWord(s.t[size_t(i)], "SELECT")) {
+        return tableColumns; // selectText keeps to a list of as many values
+    }
+    return values == tableColumns.size() ? tableColumns : QStringList();
+}
+
 QString insertStatement(Stmt &s)
 {
     const int e = int(s.t.size());
@@ -95,6 +111,10 @@ QString insertStatement(Stmt &s)
     QString out = QStringLiteral("INSERT INTO ") + target.text;
     if (!columns.isEmpty())
         out += QStringLiteral(" (") + columnTexts.join(QStringLiteral(", ")) + u')';
+    else if (s.scope->tableColumns && *s.scope->tableColumns)
+        // Without a list the values go to the table's columns in order: converted to their
+        // types all the same, when there is one value for each.
+        columns = valuesForEveryColumn(s, i, e, (*s.scope->tableColumns)(target.name));
     if (i < e && isWord(s.t[size_t(i)], "VALUES")) {
         ++i;
         QStringList rows;
@@ -146,7 +166,7 @@ QString updateStatement(Stmt &s)
         const bool alone = v + 1 == items.size() || items[v + 1].kind == IK::Comma
             || isKw(items, long(v) + 1, "WHERE");
         if (alone && items[v].kind == IK::Operand)
-            items[v].text = roundedWrite(s, col.qual, col.column, items[v]);
+            items[v].text = convertedWrite(s, col.qual, col.column, items[v]);
     }
     return QStringLiteral("UPDATE ") + target.text + u' ' + render(items);
 }

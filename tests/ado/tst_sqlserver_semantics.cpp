@@ -249,6 +249,108 @@ private slots:
     }
 
     void dates() { check(); }
+
+    // A value is converted to its column's type on every write, with or without a column
+    // list, by INSERT … VALUES, INSERT … SELECT and UPDATE … SET.
+    void writesConvertToTheColumnsType_data()
+    {
+        columns();
+        const QString none;
+        addCase("INSERT without a column list reads the date",
+                "INSERT INTO FECHAS VALUES (9, '05/04/2024', NULL, NULL, NULL)",
+                "SELECT DATEPART(month, F), COUNT(*) FROM FECHAS WHERE Id = 9 AND F > "
+                "'01/04/2024' GROUP BY F",
+                "4|1");
+        addCase("the same with a column list",
+                "INSERT INTO FECHAS (Id, F) VALUES (9, '05/04/2024')",
+                "SELECT DATEPART(month, F) FROM FECHAS WHERE Id = 9", "4");
+        addCase("INSERT … SELECT reads the date",
+                "INSERT INTO FECHAS (Id, F) SELECT 9, '05/04/2024'",
+                "SELECT DATEPART(month, F), CONVERT(varchar(10), F, 103) FROM FECHAS "
+                "WHERE Id = 9",
+                "4|05/04/2024");
+        addCase("INSERT … SELECT without a list",
+                "INSERT INTO FECHAS SELECT 9, '05/04/2024', "
+                "'05/04/2024 10:00:40', NULL, NULL",
+                "SELECT CONVERT(varchar(16), C, 120) FROM FECHAS WHERE Id = 9",
+                "2024-04-05 10:01");
+        addCase("UPDATE SET from a text column",
+                "UPDATE FECHAS SET T = '06/04/2024' WHERE Id = 1;"
+                "UPDATE FECHAS SET F = T WHERE Id = 1",
+                "SELECT CONVERT(varchar(10), F, 120) FROM FECHAS WHERE Id = 1", "2024-04-06");
+        addCase("a text that is no date", none,
+                "INSERT INTO FECHAS VALUES (9, 'mañana', NULL, NULL, NULL)", "#241");
+        addCase("a text that is no date, from a column",
+                "UPDATE FECHAS SET T = 'mañana' WHERE Id = 1",
+                "UPDATE FECHAS SET F = T WHERE Id = 1", "#241");
+        // Integers keep to their type's range.
+        addCase("tinyint", none, "INSERT INTO ENTEROS (Id, T) VALUES (1, 256)", "#220");
+        addCase("tinyint below zero", none, "INSERT INTO ENTEROS (Id, T) VALUES (1, -1)", "#220");
+        addCase("smallint", none, "INSERT INTO ENTEROS (Id, S) VALUES (1, 32768)", "#220");
+        addCase("smallint fits", "INSERT INTO ENTEROS (Id, S, T) VALUES (1, -32768, 255)",
+                "SELECT S, T FROM ENTEROS", "-32768|255");
+        addCase("int", none, "INSERT INTO ENTEROS (Id, I) VALUES (1, 2147483648)", "#8115");
+        addCase("int without a column list", none,
+                "INSERT INTO ENTEROS VALUES (1, 1, 1, 2147483648, 1, 1)", "#8115");
+        addCase("UPDATE SET past tinyint", "INSERT INTO ENTEROS (Id, T, I) VALUES (1, 1, 300)",
+                "UPDATE ENTEROS SET T = I", "#220");
+        addCase("INSERT … SELECT past smallint", none,
+                "INSERT INTO ENTEROS (Id, S) SELECT 1, 40000", "#220");
+        addCase("a decimal into smallint", none, "INSERT INTO ENTEROS (Id, S) VALUES (1, 40000.5)",
+                "#8115");
+        addCase("a text into int", "INSERT INTO ENTEROS (Id, I) VALUES (1, ' 12 ')",
+                "SELECT I + 1 FROM ENTEROS", "13");
+        addCase("a text that is no number into int", none,
+                "INSERT INTO ENTEROS (Id, I) VALUES (1, 'doce')", "#245");
+        addCase("a text past tinyint", none, "INSERT INTO ENTEROS (Id, T) VALUES (1, '300')",
+                "#244");
+        addCase("a text past int", none, "INSERT INTO ENTEROS (Id, I) VALUES (1, '3000000000')",
+                "#248");
+        addCase("a decimal into int is cut", "INSERT INTO ENTEROS (Id, I) VALUES (1, 12.9)",
+                "SELECT I FROM ENTEROS", "12");
+        addCase("bit keeps 0 or 1", "INSERT INTO ENTEROS (Id, Bit1) VALUES (1, 5)",
+                "SELECT CAST(Bit1 AS int) FROM ENTEROS", "1");
+        // Conversions to the integer types.
+        addCase("CAST past tinyint", none, "SELECT CAST(300 AS tinyint)", "#220");
+        addCase("CAST past smallint", none, "SELECT CAST(40000 AS smallint)", "#220");
+        addCase("CAST past int", none, "SELECT CAST(3000000000 AS int)", "#8115");
+        addCase("CAST of a float past int", none, "SELECT CAST(2.5E10 AS int)", "#8115");
+        addCase("CONVERT of a text past smallint", none, "SELECT CONVERT(smallint, '40000')",
+                "#244");
+        addCase("CAST to bigint", none, "SELECT CAST(3000000000 AS bigint)", "3000000000");
+        // char(n) is kept padded to its length.
+        addCase("char padded", "INSERT INTO TEXTOS (Id, C4, NC3) VALUES (9, 'AB', N'ñ')",
+                "SELECT C4 + '|', DATALENGTH(C4), NC3 + '|' FROM TEXTOS WHERE Id = 9",
+                "AB  ||4|ñ  |");
+        addCase("char padded by UPDATE and INSERT … SELECT",
+                "UPDATE TEXTOS SET C4 = V WHERE Id = 1;"
+                "INSERT INTO TEXTOS (Id, C4) SELECT 9, 'x'",
+                "SELECT C4 + '|' FROM TEXTOS WHERE Id IN (1, 9) ORDER BY Id", "uno |,x   |");
+    }
+
+    void writesConvertToTheColumnsType() { check(); }
+
+    void recordsetWritesConvertToo()
+    {
+        Recordset rs;
+        rs.Open("SELECT Id, C4, I FROM TEXTOS", *cn, adOpenKeyset, adLockOptimistic);
+        rs.AddNew();
+        rs.Fields("Id").setValue(9);
+        rs.Fields("C4").setValue(QStringLiteral("AB"));
+        rs.Fields("I").setValue(QStringLiteral("12"));
+        rs.Update();
+        QCOMPARE(sqlServerResult(*cn, "SELECT C4 + '|', I + 1 FROM TEXTOS WHERE Id = 9"),
+                 QStringLiteral("AB  ||13"));
+        Recordset enteros;
+        enteros.Open("SELECT Id, T FROM ENTEROS", *cn, adOpenKeyset, adLockOptimistic);
+        enteros.AddNew();
+        enteros.Fields("Id").setValue(1);
+        enteros.Fields("T").setValue(300);
+        const platform::VbError e = testsupport::raised([&] { enteros.Update(); });
+        QVERIFY(e.Number != 0);
+        QCOMPARE(cn->errors().Item(0).NativeError, 220L);
+        QCOMPARE(sqlServerResult(*cn, "SELECT COUNT(*) FROM ENTEROS"), QStringLiteral("0"));
+    }
 };
 
 PLANOR_TEST_CLASS(TstSqlServerSemantics)

@@ -292,16 +292,18 @@ private slots:
         QVERIFY(qAbs(cuando.secsTo(QDateTime::currentDateTime())) < 120);
         QCOMPARE(cuando.time().second(), 0);
 
-        // The complement identifier is a value, never statement text.
+        // The complement identifier is a value, never statement text: a text that is no
+        // number cannot go into its int column (245, as on the server), and is shown.
+        empresa.dialogos.expectMsgBox(QStringLiteral("245"), platform::vbOK);
         QVERIFY(
-            RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false, ""));
+            !RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false, ""));
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
-        QCOMPARE(
-            empresa.valor("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE ID = 2").toString(),
-            QStringLiteral("A"));
+        QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
         QVERIFY(RegistraAccionComprobante("CT", "1", "", false, false, ""));
-        QVERIFY(
-            empresa.valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES WHERE ID = 3").isNull());
+        QVERIFY(empresa
+                    .valor("SELECT IDCOMPLEMENTO FROM V_MV_CPTEACCIONES WHERE IDCOMPROBANTE = "
+                           "'1'")
+                    .isNull());
         QVERIFY(gCamposValores.empty());
     }
 
