@@ -100,7 +100,7 @@ bool looksNumeric(QStringView t)
 // What the translation may look at in a literal's value: for a date, which date types
 // read it and which of them read it alike, so that a stored form found for the first text
 // of a shape is made the same way for every other.
-QString literalClass(const QString &v, const tsql::SessionOptions &session)
+void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOptions &session)
 {
     enum : ushort {
         Blank = 1 << 0,
@@ -142,15 +142,15 @@ QString literalClass(const QString &v, const tsql::SessionOptions &session)
         const tsql::DateReadings d = tsql::readAllKinds(v, session);
         if (d.looksLikeDate)
             bits |= DateShape;
-        if (d.kinds[0].valid)
+        if (d.valid[0])
             bits |= ValidDate;
         int bit = 0;
         for (int a = 0; a < 4; ++a) {
-            if (d.kinds[a].valid)
+            if (d.valid[a])
                 dateBits |= 1 << bit;
             ++bit;
             for (int b = a + 1; b < 4; ++b, ++bit)
-                if (d.kinds[a].valid && d.kinds[b].valid && d.kinds[a].value == d.kinds[b].value)
+                if (d.valid[a] && d.valid[b] && d.value[a] == d.value[b])
                     dateBits |= 1 << bit;
         }
         if (tsql::isStoredForm(v))
@@ -166,7 +166,8 @@ QString literalClass(const QString &v, const tsql::SessionOptions &session)
     }
     if (v.size() > 50)
         bits |= Long;
-    return QString(QChar(bits)) + QChar(dateBits);
+    shape += QChar(bits);
+    shape += QChar(dateBits);
 }
 
 QString storedDateOf(const QString &v, const tsql::SessionOptions &session, tsql::DateKind kind)
@@ -187,7 +188,7 @@ LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session
     out.ok = eachLiteral(tsql, [&](qsizetype b, qsizetype e, const QString &value) {
         out.shape += QStringView(tsql).mid(copied, b - copied);
         out.shape += QChar(0x0001);
-        out.shape += literalClass(value, session);
+        appendLiteralClass(out.shape, value, session);
         out.values.push_back(value);
         copied = e;
     });

@@ -551,6 +551,30 @@ void describeComputed(Column &col, const ColumnType &type)
         col.kind = ValueKind::Real;
         col.definedSize = type.code == adNumeric ? 19 : 8;
         break;
+    case adSmallInt:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        col.kind = ValueKind::Int;
+        col.definedSize = type.code == adSmallInt ? 2 : 1;
+        break;
+    case adBoolean:
+        col.kind = ValueKind::Bool;
+        col.definedSize = 2;
+        break;
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar:
+        if (type.length <= 0)
+            return;
+        col.kind = ValueKind::Text;
+        col.definedSize = long(type.length);
+        break;
+    case adDBTimeStamp:
+    case adDBDate:
+        col.kind = ValueKind::Date;
+        col.definedSize = type.code == adDBDate ? 6 : 16;
+        break;
     default:
         return;
     }

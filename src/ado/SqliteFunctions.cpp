@@ -167,47 +167,11 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out,
     return true;
 }
 
-enum class Part {
-    Year,
-    Quarter,
-    Month,
-    DayOfYear,
-    Day,
-    Week,
-    Weekday,
-    Hour,
-    Minute,
-    Second,
-    Millisecond,
-    Unknown
-};
+using Part = tsql::DatePart;
 
 Part partOf(const QString &name)
 {
-    const QString p = name.trimmed().toLower();
-    if (p == u"year" || p == u"yy" || p == u"yyyy")
-        return Part::Year;
-    if (p == u"quarter" || p == u"qq" || p == u"q")
-        return Part::Quarter;
-    if (p == u"month" || p == u"mm" || p == u"m")
-        return Part::Month;
-    if (p == u"dayofyear" || p == u"dy" || p == u"y")
-        return Part::DayOfYear;
-    if (p == u"day" || p == u"dd" || p == u"d")
-        return Part::Day;
-    if (p == u"week" || p == u"wk" || p == u"ww")
-        return Part::Week;
-    if (p == u"weekday" || p == u"dw" || p == u"w")
-        return Part::Weekday;
-    if (p == u"hour" || p == u"hh")
-        return Part::Hour;
-    if (p == u"minute" || p == u"mi" || p == u"n")
-        return Part::Minute;
-    if (p == u"second" || p == u"ss" || p == u"s")
-        return Part::Second;
-    if (p == u"millisecond" || p == u"ms")
-        return Part::Millisecond;
-    return Part::Unknown;
+    return tsql::datePartOf(name);
 }
 
 bool partArg(sqlite3_context *ctx, sqlite3_value *v, Part &out)
@@ -237,7 +201,9 @@ void fnLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, rightTrimmedBlanks(textOf(argv[0])).size());
 }
 
-void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+// ss_datalength(value[, bytes per character]): nvarchar and nchar count 2 bytes a
+// character, varchar and char 1 (the server's one-byte code page).
+void fnDataLength(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL:
@@ -249,7 +215,9 @@ void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **argv)
     case SQLITE_BLOB:
         return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
     default:
-        sqlite3_result_int64(ctx, textOf(argv[0]).size());
+        sqlite3_result_int64(ctx,
+                             textOf(argv[0]).size()
+                                 * (argc > 1 ? std::max(1, sqlite3_value_int(argv[1])) : 1));
     }
 }
 
@@ -258,6 +226,12 @@ void fnSubstring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const QString s = textOf(argv[0]);
+    // The start and the length are int: a number past its range overflows.
+    for (int k = 1; k <= 2; ++k) {
+        const double x = sqlite3_value_double(argv[k]);
+        if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min())
+            return resultError(ctx, overflowMessage("int"));
+    }
     const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
     const sqlite3_int64 len = sqlite3_value_int64(argv[2]);
     if (len < 0)
@@ -428,6 +402,67 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
 }
 
+// A float's text: [sign] digits [. digits] or . digits, then [e|E|d|D [sign] digits]
+// (ISNUMERIC takes a d for the exponent too).
+bool floatText(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && t[i].isDigit())
+        ++i, ++digits;
+    if (i < n && t[i] == u'.') {
+        ++i;
+        while (i < n && t[i].isDigit())
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && QStringLiteral("eEdD").contains(t[i])) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && t[i].isDigit())
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
+// A money text: a currency symbol and a sign in either order, each at most once, then
+// digits with thousands commas and a decimal point, any of them absent ('$', '-', '.' and
+// ',' alone are money).
+bool moneyText(QStringView t)
+{
+    static const QString currency = QStringLiteral("$£¥€¢¤₡₤₦₩₪₫₭₮₱₲₳₴₵");
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool symbol = false, sign = false;
+    while (i < n) {
+        if (!symbol && currency.contains(t[i]))
+            symbol = true;
+        else if (!sign && (t[i] == u'+' || t[i] == u'-'))
+            sign = true;
+        else if (!t[i].isSpace() || i == 0)
+            break;
+        ++i;
+    }
+    while (i < n && (t[i].isDigit() || t[i] == u','))
+        ++i;
+    if (i < n && t[i] == u'.') {
+        ++i;
+        while (i < n && t[i].isDigit())
+            ++i;
+    }
+    return i == n;
+}
+
+// ISNUMERIC: 1 when the value converts to one numeric type at least (int, numeric, money,
+// float), as the server says; blanks around it are allowed, an empty text is none.
 void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -435,10 +470,9 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_int(ctx, 1);
     if (type != SQLITE_TEXT)
         return sqlite3_result_int(ctx, 0);
-    const QString t = textOf(argv[0]).trimmed();
-    bool ok = false;
-    t.toDouble(&ok);
-    sqlite3_result_int(ctx, ok && !t.isEmpty() ? 1 : 0);
+    const QString text = textOf(argv[0]);
+    const QStringView t = QStringView(text).trimmed();
+    sqlite3_result_int(ctx, !t.isEmpty() && (floatText(t) || moneyText(t)) ? 1 : 0);
 }
 
 void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool up)
@@ -1298,6 +1332,37 @@ void finishAvg(sqlite3_context *ctx)
     finish(ctx, true);
 }
 
+// ss_one(v): the one value of a subquery that stands for a value; more than one row fails
+// as on the server (512), none gives NULL.
+struct OneValue {
+    sqlite3_value *value;
+    int rows;
+};
+
+void oneStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *one = static_cast<OneValue *>(sqlite3_aggregate_context(ctx, sizeof(OneValue)));
+    if (!one)
+        return sqlite3_result_error_nomem(ctx);
+    if (one->rows++ == 0)
+        one->value = sqlite3_value_dup(argv[0]);
+}
+
+void oneFinal(sqlite3_context *ctx)
+{
+    auto *one = static_cast<OneValue *>(sqlite3_aggregate_context(ctx, 0));
+    if (!one || one->rows == 0)
+        return sqlite3_result_null(ctx);
+    if (one->rows > 1)
+        resultError(ctx,
+                    QStringLiteral("Subquery returned more than 1 value. This is not "
+                                   "permitted when the subquery follows =, !=, <, <= , >, "
+                                   ">= or when the subquery is used as an expression."));
+    else if (one->value)
+        sqlite3_result_value(ctx, one->value);
+    sqlite3_value_free(one->value);
+}
+
 // ---- "+" --------------------------------------------------------------------------------
 
 // SQL Server's "+": text + text joins, a date + a number adds days, a text + a number
@@ -1426,7 +1491,14 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         esc = e.at(0);
         hasEsc = true;
     }
-    sqlite3_result_int(ctx, likeMatch(textOf(argv[0]), textOf(argv[1]), esc, hasEsc) ? 1 : 0);
+    // The value's trailing blanks do not count (a char(n) column's padding): it matches
+    // when it does with some of them or none.
+    const QString pattern = textOf(argv[0]);
+    const QString text = textOf(argv[1]);
+    bool match = likeMatch(pattern, text, esc, hasEsc);
+    for (qsizetype n = text.size(); !match && n > 0 && text.at(n - 1) == u' '; --n)
+        match = likeMatch(pattern, text.left(n - 1), esc, hasEsc);
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 struct FunctionDef {
@@ -1439,6 +1511,7 @@ struct FunctionDef {
 const FunctionDef kFunctions[] = {
     {"ss_len", 1, fnLen, true},
     {"ss_datalength", 1, fnDataLength, true},
+    {"ss_datalength", 2, fnDataLength, true},
     {"ss_substring", 3, fnSubstring, true},
     {"ss_left", 2, fnLeft, true},
     {"ss_right", 2, fnRight, true},
@@ -1540,6 +1613,10 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
                 == SQLITE_OK
             && ok;
     }
+    ok = sqlite3_create_function_v2(db, "ss_one", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                    nullptr, oneStep, oneFinal, nullptr)
+            == SQLITE_OK
+        && ok;
     static const auto codes = [] {
         std::vector<std::pair<QByteArray, int>> c = {{"", tsql::kNumUnknown},
                                                      {"_int", tsql::kNumInt},

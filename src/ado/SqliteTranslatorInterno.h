@@ -65,11 +65,15 @@ struct Item {
     bool ident = false; // a column reference: `qual`.`column`
     QString qual, column;
     NumT num; // SQL Server's type when a number
+    // Its declared type where more is known than `num` says: a column's, a CAST's, or that
+    // of ISNULL's, MIN's or MAX's first argument (char(n), smallint, bit …).
+    ColumnType declared;
 };
 
 struct LevelOpts {
     bool forceDate = false; // a lone literal is a date (DATEADD's, DATEDIFF's arguments)
     tsql::DateKind dateKind = tsql::DateKind::DateTime;
+    bool tableList = false; // the level starts inside a FROM clause (DELETE … FROM)
     const QStringList *insertColumns = nullptr;
     bool allowCollate = true;
 };
@@ -158,7 +162,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr,
                    NumT *single = nullptr);
 QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
-                 NumT *num = nullptr);
+                 NumT *num = nullptr, ColumnType *declared = nullptr);
 std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e);
 SqlType parseType(const Stmt &s, int b, int e);
 TypeFamily familyOf(const QString &base);
@@ -189,10 +193,14 @@ std::vector<Item> foldArithmetic(std::vector<Item> items);
 QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value);
 QString convertedWrite(const Stmt &s, const QString &qual, const QString &column,
                        const Item &value);
+QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value);
 void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns);
 std::vector<Item> coerceComparisons(std::vector<Item> items);
 std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items);
 Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at);
+void checkGrouping(const Stmt &s, int b, int e);
+bool atMostOneRow(const Stmt &s, int b, int e);
+bool scalarPlace(const std::vector<Item> &items, const LevelOpts &opts);
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single);
 ChainInfo readChain(const Stmt &s, int i, int e);
 void collectTables(Stmt &s);

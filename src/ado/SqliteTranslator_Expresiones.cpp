@@ -21,13 +21,16 @@ QString render(const std::vector<Item> &items, size_t from, size_t to)
     return out;
 }
 
-QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type, NumT *num)
+QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type, NumT *num,
+                 ColumnType *declared)
 {
     std::vector<Item> items = level(s, b, e, opts);
     if (type)
         *type = items.size() == 1 ? items.front().type : Ty::Unknown;
     if (num)
         *num = items.size() == 1 ? items.front().num : NumT{};
+    if (declared)
+        *declared = items.size() == 1 ? items.front().declared : ColumnType();
     return render(items);
 }
 
@@ -394,11 +397,23 @@ QString convertedWrite(const Stmt &s, const QString &qual, const QString &column
     if (value.text == u"NULL")
         return value.text;
     const ColumnType type = columnType(s, qual, column);
-    switch (type.code) {
-    case 6:   // money
-    case 14:  // decimal
-    case 131: // numeric
+    if (type.code == 6 || type.code == 14 || type.code == 131) // money, decimal, numeric
         return roundedWrite(s, qual, column, value);
+    return convertedTo(s, type, value);
+}
+
+// A value converted to a column type (convertedWrite, ISNULL's second argument).
+QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
+{
+    switch (type.code) {
+    case 6:
+        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+    case 14:
+    case 131:
+        return QStringLiteral("ss_todec(%1, %2, %3)")
+            .arg(value.text)
+            .arg(type.precision > 0 ? type.precision : 18)
+            .arg(type.scale);
     case 7:
     case 133:
     case 134:
@@ -474,9 +489,9 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
 }
 
 // SQL Server compares a text with a number as numbers (the text converted, or a
-// conversion error). SQLite does so only when one side is a column, through its
-// affinity; a text function or literal against a number literal or numeric function
-// would compare as unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold.
+// conversion error). SQLite would compare a text function or literal and a number as
+// unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold, and a text column with a
+// number as texts, so CODIGO = 1 would pass over '01' and never fail on 'abc'.
 std::vector<Item> coerceComparisons(std::vector<Item> items)
 {
     const long n = long(items.size());
@@ -490,12 +505,15 @@ std::vector<Item> coerceComparisons(std::vector<Item> items)
             continue;
         Item &a = items[size_t(k) - 1];
         Item &b = items[size_t(k) + 1];
-        if (a.ident || b.ident)
-            continue;
         Item *text = a.type == Ty::Text && b.type == Ty::Number
             ? &a
             : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
         if (!text)
+            continue;
+        // A text column beside a number column is left to SQLite's affinity, which reads a
+        // column of numbers alike; beside a number literal or expression every row's text
+        // is read as a number, as the server does (a text that is none fails with 245).
+        if (text->ident && (text == &a ? b : a).ident)
             continue;
         const Item &number = text == &a ? b : a;
         // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
@@ -507,6 +525,161 @@ std::vector<Item> coerceComparisons(std::vector<Item> items)
         text->literal = false;
     }
     return items;
+}
+
+namespace {
+
+const QSet<QString> &aggregateNames()
+{
+    static const QSet<QString> names = {"COUNT", "COUNT_BIG", "SUM", "AVG",    "MIN",
+                                        "MAX",   "STDEV",     "VAR", "STDEVP", "VARP"};
+    return names;
+}
+
+// An aggregate call at i (its name before a parenthesis) that no OVER makes a window.
+bool isAggregateCall(const Stmt &s, int i, int e)
+{
+    if (i + 1 >= e || s.t[size_t(i)].kind != TokKind::Word
+        || s.t[size_t(i) + 1].kind != TokKind::LParen
+        || !aggregateNames().contains(upper(s.t[size_t(i)])))
+        return false;
+    const int close = s.match[size_t(i) + 1];
+    return !(close + 1 < e && isWord(s.t[size_t(close) + 1], "OVER"));
+}
+
+} // namespace
+
+// A grouped SELECT (GROUP BY, or an aggregate in its list) names in its list no column that
+// is neither grouped nor inside an aggregate (8120), which SQLite would answer from some row
+// of the group. Only columns of the statement's tables count, by name.
+void checkGrouping(const Stmt &s, int b, int e)
+{
+    if (findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "EXCEPT") >= 0
+        || findWordAtDepth0(s, b, e, "INTERSECT") >= 0)
+        return;
+    const int from = findWordAtDepth0(s, b, e, "FROM");
+    const int listEnd = from < 0 ? e : from;
+    const int group = findWordAtDepth0(s, b, e, "GROUP");
+    bool grouped = group >= 0;
+    for (int k = b; k < listEnd && !grouped; ++k) {
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        grouped = isAggregateCall(s, k, listEnd);
+    }
+    if (!grouped)
+        return;
+    QSet<QString> groupedNames;
+    if (group >= 0) {
+        int end = e;
+        for (const char *w : {"HAVING", "ORDER", "OPTION"}) {
+            const int at = findWordAtDepth0(s, group, e, w);
+            if (at >= 0)
+                end = std::min(end, at);
+        }
+        for (int k = group + 1; k < end; ++k)
+            if (isNameTok(s.t[size_t(k)]))
+                groupedNames.insert(nameValue(s.t[size_t(k)]).toUpper());
+    }
+    for (int k = b; k < listEnd; ++k) {
+        const Token &t = s.t[size_t(k)];
+        if (t.kind == TokKind::LParen) {
+            // An aggregate's argument, a subquery or a window: nothing to check inside.
+            const bool skip = (k + 1 < listEnd && isWord(s.t[size_t(k) + 1], "SELECT"))
+                || (k > b && isAggregateCall(s, k - 1, listEnd))
+                || (k > b && isWord(s.t[size_t(k) - 1], "OVER"));
+            if (skip)
+                k = s.match[size_t(k)];
+            continue;
+        }
+        if (!isNameTok(t)
+            || (k + 1 < listEnd
+                && (s.t[size_t(k) + 1].kind == TokKind::LParen
+                    || s.t[size_t(k) + 1].kind == TokKind::Dot)))
+            continue;
+        const Token *prev = k > b ? &s.t[size_t(k) - 1] : nullptr;
+        if (prev && isWord(*prev, "AS"))
+            continue; // an alias
+        const bool afterOperand = prev
+            && (prev->kind == TokKind::RParen || prev->kind == TokKind::Number
+                || prev->kind == TokKind::String || isNameTok(*prev));
+        if (afterOperand)
+            continue; // an alias without AS
+        const QString qual = prev && prev->kind == TokKind::Dot && k >= b + 2
+            ? nameValue(s.t[size_t(k) - 2])
+            : QString();
+        const QString column = nameValue(t);
+        if (groupedNames.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0)
+            continue;
+        QString owner = qual;
+        for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
+            if ((*s.schema)(s.tables.at(n), column).code)
+                owner = s.tables.at(n);
+        refuse(8120,
+               QStringLiteral("Column '%1.%2' is invalid in the select list because it "
+                              "is not contained in either an aggregate function or the "
+                              "GROUP BY clause.")
+                   .arg(owner, column));
+    }
+}
+
+// True when the SELECT of tokens b..e gives one row at most: TOP 1, no FROM, or one
+// aggregate without GROUP BY.
+bool atMostOneRow(const Stmt &s, int b, int e)
+{
+    int i = b + 1;
+    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL")))
+        ++i;
+    if (i + 1 < e && isWord(s.t[size_t(i)], "TOP")) {
+        const Token &n = s.t[size_t(i) + 1];
+        if (n.kind == TokKind::Number && n.text == u"1")
+            return true;
+        if (n.kind == TokKind::LParen && i + 3 < e && s.t[size_t(i) + 2].text == u"1"
+            && s.t[size_t(i) + 3].kind == TokKind::RParen)
+            return true;
+    }
+    if (findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "GROUP") >= 0)
+        return false;
+    const int from = findWordAtDepth0(s, b, e, "FROM");
+    if (from < 0)
+        return true;
+    static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
+    if (i + 1 < e && aggregates.contains(upper(s.t[size_t(i)]))
+        && s.t[size_t(i) + 1].kind == TokKind::LParen) {
+        const int close = s.match[size_t(i) + 1];
+        int after = close + 1;
+        if (after < from && isWord(s.t[size_t(after)], "AS"))
+            ++after;
+        if (after < from && isNameTok(s.t[size_t(after)]))
+            ++after;
+        return after == from;
+    }
+    return false;
+}
+
+// Where a parenthesised SELECT stands for one value (compared, computed with, a column of a
+// list), not for a set (IN, EXISTS, ANY, ALL, a table of FROM or JOIN).
+bool scalarPlace(const std::vector<Item> &items, const LevelOpts &opts)
+{
+    if (items.empty())
+        return !opts.tableList;
+    const Item &last = items.back();
+    if (last.kind == IK::Cmp || last.kind == IK::Op)
+        return true;
+    if (last.kind == IK::Keyword) {
+        static const QSet<QString> sets = {"IN",   "EXISTS", "ANY",       "SOME", "ALL",
+                                           "FROM", "JOIN",   "UNION",     "AS",   "APPLY",
+                                           "INTO", "EXCEPT", "INTERSECT", "WITH"};
+        return !sets.contains(last.word);
+    }
+    if (last.kind == IK::Comma) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->kind == IK::Keyword)
+                return it->word != u"FROM" && it->word != u"JOIN" && it->word != u"ON";
+        return !opts.tableList;
+    }
+    return false;
 }
 
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
@@ -564,11 +737,18 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 fail(QStringLiteral("paréntesis"));
             if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
                 it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
+                // A subquery standing for one value that gives more rows fails (512), where
+                // SQLite would take the first.
+                if (scalarPlace(items, opts) && !atMostOneRow(s, i + 1, m))
+                    it.text = QStringLiteral("(WITH ssq(v) AS %1 SELECT ss_one(v) FROM (SELECT v "
+                                             "FROM ssq LIMIT 2))")
+                                  .arg(it.text);
                 if (it.num.code != kNoNum)
                     it.type = Ty::Number;
             } else {
                 LevelOpts inner = opts;
                 inner.insertColumns = nullptr;
+                inner.tableList = false;
                 std::vector<Item> sub = level(s, i + 1, m, inner);
                 if (sub.size() == 1) {
                     it.type = sub.front().type;
@@ -604,6 +784,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                     fail(QStringLiteral("CASE sin END"));
                 LevelOpts inner = opts;
                 inner.insertColumns = nullptr;
+                inner.tableList = false;
                 std::vector<Item> sub = level(s, i + 1, end, inner);
                 it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
                 it.num = caseNum(sub);
@@ -631,6 +812,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                     fail(QStringLiteral("paréntesis"));
                 LevelOpts inner = opts;
                 inner.insertColumns = nullptr;
+                inner.tableList = false;
                 const std::vector<Item> sub = level(s, i + 2, m, inner);
                 items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
                 items.back().ident = false;
@@ -689,6 +871,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 const ColumnType ct = columnType(s, it.qual, it.column);
                 it.type = typeOfCode(ct.code);
                 it.num = numOfColumn(ct);
+                it.declared = ct;
             }
             i = k;
             break;
@@ -778,6 +961,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     }
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
+    checkGrouping(s, i, e);
     std::vector<Item> items = level(s, i, e, LevelOpts{});
     const auto places = selectColumns(items);
     if (s.depth == 1 && !insertColumns) {
@@ -785,7 +969,9 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         s.resultTypes.clear();
         for (const auto &at : places) {
             const Item *v = selectValue(items, at);
-            s.resultTypes << (v ? columnTypeOf(v->num) : ColumnType());
+            s.resultTypes << (!v                     ? ColumnType()
+                                  : v->declared.code ? v->declared
+                                                     : columnTypeOf(v->num));
         }
     }
     if (single && places.size() == 1) // a scalar subquery has its column's type

@@ -144,6 +144,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         it.text = bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
                              : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(bytes);
         it.type = Ty::Number;
+        it.declared = ColumnType(bytes == 1 ? 17 : bytes == 2 ? 2 : bytes == 8 ? 20 : 3);
         break;
     }
     case TypeFamily::Number:
@@ -159,6 +160,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     case TypeFamily::Bit:
         it.text = QStringLiteral("ss_tobit(%1)").arg(x);
         it.type = Ty::Number;
+        it.declared = ColumnType(11);
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
@@ -170,6 +172,13 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
             it.text = QStringLiteral("ss_totext(%1, %2, %3)").arg(x, QString::number(n), styleArg);
         it.num = {};
         it.type = Ty::Text;
+        if (n > 0 && n <= 8000) {
+            const bool wide = type.base.startsWith(u'n');
+            const bool fixed = type.base == u"char" || type.base == u"nchar";
+            if (fixed) // char(n) is n characters, padded
+                it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
+            it.declared = ColumnType(fixed ? (wide ? 130 : 129) : (wide ? 202 : 200), 0, 0, n);
+        }
         if (outer.allowCollate)
             it.text += QStringLiteral(" COLLATE SSCI");
         break;
@@ -327,9 +336,19 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         const auto [lo, hi] = arity.value(up);
         argc(size_t(lo), size_t(hi));
     }
+    if (up == u"SUBSTRING") {
+        // A NULL with no type of its own is no valid argument of SUBSTRING.
+        for (size_t k = 0; k < args.size(); ++k)
+            if (args[k].second - args[k].first == 1 && isWord(s.t[size_t(args[k].first)], "NULL"))
+                refuse(8116,
+                       QStringLiteral("Argument data type NULL is invalid for argument %1 "
+                                      "of substring function.")
+                           .arg(k + 1));
+    }
     QStringList rendered;
     Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
-    NumT firstNum;
+    NumT firstNum, secondNum;
+    ColumnType firstDeclared;
     for (size_t k = 0; k < args.size(); ++k) {
         const auto [ab, ae] = args[k];
         if (k == 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")) {
@@ -338,6 +357,10 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
                     && s.t[size_t(ab)].kind != TokKind::String))
                 fail(QStringLiteral("parte de fecha de %1").arg(name));
             const Token &p = s.t[size_t(ab)];
+            if (p.kind == TokKind::Word && tsql::datePartOf(p.text) == tsql::DatePart::Unknown)
+                refuse(155,
+                       QStringLiteral("'%1' is not a recognized datepart option.")
+                           .arg(p.text.left(40)));
             rendered << quoteText(p.kind == TokKind::String ? p.value : p.text.toLower());
             continue;
         }
@@ -347,13 +370,44 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
         Ty ty = Ty::Unknown;
         NumT num;
-        rendered << exprText(s, ab, ae, argOpts, &ty, &num);
+        ColumnType declared;
+        rendered << exprText(s, ab, ae, argOpts, &ty, &num, &declared);
         if (k == 0) {
             firstType = ty;
             firstNum = num;
+            firstDeclared = declared;
         }
-        if (k == 1)
+        if (k == 1) {
             secondType = ty;
+            secondNum = num;
+        }
+    }
+    // ISNULL's result has its first argument's type and length: the second is converted to
+    // it (a text cut to the length, char padded, a number to the column's type).
+    if (up == u"ISNULL" && args.size() == 2 && firstDeclared.code
+        && !(args[1].second - args[1].first == 1 && isWord(s.t[size_t(args[1].first)], "NULL"))) {
+        const ColumnType &t = firstDeclared;
+        const bool text = t.code == 129 || t.code == 130 || t.code == 200 || t.code == 202;
+        if (text && t.length > 0 && t.length <= 8000) {
+            rendered[1] = QStringLiteral("ss_totext(%1, %2, NULL)").arg(rendered[1]).arg(t.length);
+            if (t.code == 129 || t.code == 130)
+                rendered[1] = QStringLiteral("ss_charpad(%1, %2)").arg(rendered[1]).arg(t.length);
+        } else if (!text) {
+            Item second;
+            second.text = rendered[1];
+            second.type = secondType;
+            second.num = secondNum;
+            rendered[1] = convertedTo(s, t, second);
+        }
+    }
+    // DATALENGTH counts nvarchar and nchar in bytes: two a character.
+    if (up == u"DATALENGTH" && args.size() == 1) {
+        const Token &lone = s.t[size_t(args[0].first)];
+        const bool wideLiteral = args[0].second - args[0].first == 1
+            && lone.kind == TokKind::String && lone.text.startsWith(u'N', Qt::CaseInsensitive);
+        if (wideLiteral || firstDeclared.code == 130 || firstDeclared.code == 202
+            || firstDeclared.code == 203)
+            rendered << QStringLiteral("2");
     }
     Item it;
     // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName).
@@ -368,9 +422,12 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     if (it.num.code != kNoNum)
         it.type = Ty::Number;
     if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"
-        || outUp == u"MIN")
+        || outUp == u"MIN") {
         it.type =
             firstType != Ty::Unknown ? firstType : (outUp == u"IFNULL" ? secondType : Ty::Unknown);
+        if (outUp != u"COALESCE")
+            it.declared = firstDeclared;
+    }
     if (it.type == Ty::Text && opts.allowCollate)
         it.text += QStringLiteral(" COLLATE SSCI");
     return it;

@@ -236,7 +236,9 @@ QString deleteStatement(Stmt &s)
             atTable = false;
             k = hasAlias ? a : c.end - 1;
         }
-        QString sources = render(level(s, i + 1, sourcesEnd, LevelOpts{}));
+        LevelOpts sourceOpts;
+        sourceOpts.tableList = true;
+        QString sources = render(level(s, i + 1, sourcesEnd, sourceOpts));
         if (realTable.isEmpty()) {
             realTable = target.text;
             ref = target.text;

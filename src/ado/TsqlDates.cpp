@@ -176,7 +176,10 @@ struct Part {
 // (yyyymmdd, yymmdd, yyyy) or alphabetic (a month's name and one or two numbers).
 bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fields &f)
 {
-    std::vector<Part> parts;
+    // Three parts at most, kept without allocating: this runs for every literal with digits.
+    Part partsBuf[4];
+    size_t count = 0;
+    const auto parts = [&](size_t k) -> Part & { return partsBuf[k]; };
     QChar numericSep;
     bool sameSep = true, otherSeps = false;
     qsizetype pos = 0;
@@ -190,7 +193,9 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
                 ++pos;
             p.digits = int(pos - start);
             p.text = s.mid(start, pos - start);
-            parts.push_back(p);
+            if (count == 3)
+                return false;
+            partsBuf[count++] = p;
         } else if (c.isLetter()) {
             Part p;
             p.word = true;
@@ -198,7 +203,9 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
             while (pos < s.size() && s[pos].isLetter())
                 ++pos;
             p.text = s.mid(start, pos - start);
-            parts.push_back(p);
+            if (count == 3)
+                return false;
+            partsBuf[count++] = p;
         } else if (c == u'/' || c == u'-' || c == u'.') {
             if (numericSep.isNull())
                 numericSep = c;
@@ -211,20 +218,24 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
         } else {
             return false;
         }
-        if (parts.size() > 3)
-            return false;
     }
     int words = 0;
-    for (const Part &p : parts)
-        words += p.word ? 1 : 0;
+    for (size_t k = 0; k < count; ++k)
+        words += parts(k).word ? 1 : 0;
     f.shape = true;
-    if (words == 0 && parts.size() == 1 && numericSep.isNull()) {
-        const Part &p = parts[0];
+    if (words == 0 && count == 1 && numericSep.isNull()) {
+        const Part &p = parts(0);
         if (p.digits == 8 || p.digits == 6) {
             const int yd = p.digits - 4;
-            f.y = fullYear(p.text.left(yd).toInt(), yd);
-            f.mo = p.text.mid(yd, 2).toInt();
-            f.d = p.text.mid(yd + 2, 2).toInt();
+            const auto number = [&](int from, int n) {
+                int v = 0;
+                for (int k = from; k < from + n; ++k)
+                    v = v * 10 + (p.text[k].unicode() - '0');
+                return v;
+            };
+            f.y = fullYear(number(0, yd), yd);
+            f.mo = number(yd, 2);
+            f.d = number(yd + 2, 2);
             return true;
         }
         if (p.digits == 4) {
@@ -234,27 +245,27 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
         return false;
     }
     if (words == 0) {
-        if (parts.size() != 3 || !sameSep || otherSeps || numericSep.isNull())
+        if (count != 3 || !sameSep || otherSeps || numericSep.isNull())
             return false;
-        for (const Part &p : parts)
-            if (p.digits > 4 || p.digits == 3)
+        for (size_t k = 0; k < count; ++k)
+            if (parts(k).digits > 4 || parts(k).digits == 3)
                 return false;
         const auto dayFirst = [](DateOrder o) {
             return o == DateOrder::DMY || o == DateOrder::DYM || o == DateOrder::YDM;
         };
         DateOrder o = order;
-        if (parts[0].digits == 4) {
+        if (parts(0).digits == 4) {
             f.yearFirstDayMonth = dayFirst(o);
             o = f.yearFirstDayMonth ? DateOrder::YDM : DateOrder::YMD;
-        } else if (parts[2].digits == 4) {
+        } else if (parts(2).digits == 4) {
             o = dayFirst(o) ? DateOrder::DMY : DateOrder::MDY;
-        } else if (parts[1].digits == 4) {
+        } else if (parts(1).digits == 4) {
             o = dayFirst(o) ? DateOrder::DYM : DateOrder::MYD;
         }
         static const char *const letters[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
         const char *l = letters[int(o)];
         for (int k = 0; k < 3; ++k) {
-            const Part &p = parts[size_t(k)];
+            const Part &p = parts(size_t(k));
             if (l[k] == 'y')
                 f.y = fullYear(p.value, p.digits);
             else if (p.digits > 2)
@@ -268,10 +279,12 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
     }
     // Alphabetic: the month by name, the year (four digits, or the later of two short
     // numbers) and an optional day.
-    if (words != 1 || parts.size() < 2)
+    if (words != 1 || count < 2)
         return false;
-    std::vector<Part> numbers;
-    for (const Part &p : parts) {
+    Part numbers[2];
+    size_t found = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const Part &p = parts(k);
         if (p.word) {
             f.mo = monthOf(p.text, session.language);
             if (f.mo == 0)
@@ -279,10 +292,10 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
         } else {
             if (p.digits > 4 || p.digits == 3)
                 return false;
-            numbers.push_back(p);
+            numbers[found++] = p;
         }
     }
-    if (numbers.size() == 1) {
+    if (found == 1) {
         f.y = fullYear(numbers[0].value, numbers[0].digits);
         f.d = 1;
         return true;
@@ -331,93 +344,171 @@ Fields readFields(const QString &text, const SessionOptions &session,
     return f;
 }
 
-DateText finish(Fields f, DateKind kind)
+// A day and the milliseconds into it: the values are worked on in this form, a QDateTime
+// made only for the caller.
+struct Moment {
+    QDate date;
+    int ms = 0; // 0 … 86 399 999
+};
+
+constexpr int kDayMs = 86400000;
+
+// A moment as `kind` keeps it; nullopt past the kind's range.
+std::optional<Moment> kept(Moment m, DateKind kind)
 {
-    DateText r;
-    if (!f.shape)
-        return r;
-    r.looksLikeDate = true;
-    if (!f.valid)
-        return r;
+    if (!m.date.isValid())
+        return std::nullopt;
+    const auto carry = [&m] {
+        if (m.ms >= kDayMs) {
+            m.ms -= kDayMs;
+            m.date = m.date.addDays(1);
+        }
+    };
+    switch (kind) {
+    case DateKind::DateTime:
+    case DateKind::SmallDateTime: {
+        // 1/300 s ticks, halves up: .001 → .000, .002 → .003, .005 → .007, .999 → next second.
+        const int ms = m.ms % 1000;
+        const int ticks = (ms * 3 + 5) / 10;
+        m.ms += (ticks * 20 + 3) / 6 - ms;
+        carry();
+        if (kind == DateKind::SmallDateTime) {
+            // The minute nearest to the datetime value: 29.998 s down, 29.999 s up.
+            const int intoMinute = m.ms % 60000;
+            m.ms += intoMinute >= 30000 ? 60000 - intoMinute : -intoMinute;
+            carry();
+        }
+        break;
+    }
+    case DateKind::Date:
+        m.ms = 0;
+        break;
+    case DateKind::DateTime2:
+        break;
+    }
+    const int y = m.date.year();
+    switch (kind) {
+    case DateKind::DateTime:
+        if (y < 1753 || y > 9999)
+            return std::nullopt;
+        break;
+    case DateKind::SmallDateTime:
+        if (m.date < QDate(1900, 1, 1) || m.date > QDate(2079, 6, 6))
+            return std::nullopt;
+        break;
+    case DateKind::Date:
+    case DateKind::DateTime2:
+        if (y < 1 || y > 9999)
+            return std::nullopt;
+        break;
+    }
+    return m;
+}
+
+// The moment a text's parts name for `kind`, before its rounding; nullopt for parts that
+// name none.
+std::optional<Moment> momentOf(Fields f, DateKind kind)
+{
+    if (!f.shape || !f.valid)
+        return std::nullopt;
     if (f.yearFirstDayMonth && (kind == DateKind::Date || kind == DateKind::DateTime2))
         std::swap(f.mo, f.d);
     if (f.fractionDigits > 3 && kind != DateKind::DateTime2)
-        return r;
+        return std::nullopt;
     const QDate date(f.y, f.mo, f.d);
-    const QTime time(f.h, f.mi, f.se, f.ms);
-    if (!date.isValid() || !time.isValid())
-        return r;
-    return keptAs(QDateTime(date, time, Qt::UTC), kind);
+    if (!date.isValid() || f.h > 23 || f.mi > 59 || f.se > 59 || f.ms > 999)
+        return std::nullopt;
+    return Moment{date, ((f.h * 60 + f.mi) * 60 + f.se) * 1000 + f.ms};
+}
+
+DateText toDateText(const std::optional<Moment> &m)
+{
+    DateText r;
+    r.looksLikeDate = true;
+    if (m) {
+        r.valid = true;
+        r.value = QDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms), Qt::UTC);
+    }
+    return r;
+}
+
+// A stored-form text read into a moment; nullopt when it is none.
+std::optional<Moment> storedMoment(const QString &s)
+{
+    const qsizetype n = s.size();
+    if ((n != 19 && n != 23) || s.at(10) != u'T')
+        return std::nullopt;
+    static const char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    int v[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (shape[i] == 'd') {
+            if (!isDigit(c))
+                return std::nullopt;
+            v[field] = v[field] * 10 + (c.unicode() - '0');
+        } else if (c != QLatin1Char(shape[i])) {
+            return std::nullopt;
+        } else {
+            ++field;
+        }
+    }
+    const QDate date(v[0], v[1], v[2]);
+    if (!date.isValid() || v[3] > 23 || v[4] > 59 || v[5] > 59)
+        return std::nullopt;
+    return Moment{date, ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6]};
 }
 
 } // namespace
 
 DateText keptAs(const QDateTime &value, DateKind kind)
 {
-    DateText r;
-    r.looksLikeDate = true;
     if (!value.isValid())
-        return r;
-    QDateTime v = value;
-    const int ms = v.time().msec();
-    switch (kind) {
-    case DateKind::DateTime: {
-        // 1/300 s ticks, halves up: .001 → .000, .002 → .003, .005 → .007, .999 → next second.
-        const int ticks = (ms * 3 + 5) / 10;
-        v = v.addMSecs(qint64(ticks * 20 + 3) / 6 - ms);
-        break;
-    }
-    case DateKind::SmallDateTime: {
-        // The minute nearest to the datetime value: 29.998 s down, 29.999 s up.
-        const DateText exact = keptAs(value, DateKind::DateTime);
-        if (!exact.valid)
-            return r;
-        const QTime t = exact.value.time();
-        v = exact.value.addMSecs(-qint64(t.second()) * 1000 - t.msec());
-        if (t.second() >= 30)
-            v = v.addSecs(60);
-        break;
-    }
-    case DateKind::Date:
-        v = QDateTime(v.date(), QTime(0, 0), Qt::UTC);
-        break;
-    case DateKind::DateTime2:
-        break;
-    }
-    const QDate d = v.date();
-    switch (kind) {
-    case DateKind::DateTime:
-        r.valid = d.year() >= 1753 && d.year() <= 9999;
-        break;
-    case DateKind::SmallDateTime:
-        r.valid = d >= QDate(1900, 1, 1) && d <= QDate(2079, 6, 6);
-        break;
-    case DateKind::Date:
-    case DateKind::DateTime2:
-        r.valid = d.year() >= 1 && d.year() <= 9999;
-        break;
-    }
-    if (r.valid)
-        r.value = v;
-    return r;
+        return toDateText(std::nullopt);
+    return toDateText(kept(Moment{value.date(), value.time().msecsSinceStartOfDay()}, kind));
 }
 
 DateText parseDateText(const QString &text, const SessionOptions &session, DateKind kind,
                        std::optional<DateOrder> order)
 {
-    if (const auto stored = readStoredForm(text))
-        return keptAs(*stored, kind);
-    return finish(readFields(text, session, order), kind);
+    if (const auto stored = storedMoment(text))
+        return toDateText(kept(*stored, kind));
+    const Fields f = readFields(text, session, order);
+    if (!f.shape)
+        return DateText();
+    return toDateText(kept(momentOf(f, kind).value_or(Moment()), kind));
 }
 
 DateReadings readAllKinds(const QString &text, const SessionOptions &session)
 {
     DateReadings r;
-    const std::optional<QDateTime> stored = readStoredForm(text);
+    const std::optional<Moment> stored = storedMoment(text);
     const Fields f = stored ? Fields() : readFields(text, session, std::nullopt);
     r.looksLikeDate = stored || f.shape;
-    for (int k = 0; k < 4; ++k)
-        r.kinds[k] = stored ? keptAs(*stored, DateKind(k)) : finish(f, DateKind(k));
+    if (!r.looksLikeDate)
+        return r;
+    if (!stored && f.valid && !f.yearFirstDayMonth && f.h == 0 && f.mi == 0 && f.se == 0
+        && f.ms == 0 && f.fractionDigits == 0) {
+        // A day alone (the usual case: codes read as yymmdd, day-first dates) is the same
+        // value for every kind; only the kinds' ranges differ.
+        const QDate d(f.y, f.mo, f.d);
+        if (!d.isValid())
+            return r;
+        const qint64 value = d.toJulianDay() * kDayMs;
+        r.valid[int(DateKind::DateTime)] = f.y >= 1753;
+        r.valid[int(DateKind::SmallDateTime)] = d >= QDate(1900, 1, 1) && d <= QDate(2079, 6, 6);
+        r.valid[int(DateKind::Date)] = r.valid[int(DateKind::DateTime2)] = true;
+        for (qint64 &v : r.value)
+            v = value;
+        return r;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const auto m =
+            kept(stored ? *stored : momentOf(f, DateKind(k)).value_or(Moment()), DateKind(k));
+        r.valid[k] = m.has_value();
+        if (m)
+            r.value[k] = m->date.toJulianDay() * kDayMs + m->ms;
+    }
     return r;
 }
 
@@ -471,34 +562,15 @@ QString blankDateStored()
 
 bool isStoredForm(const QString &s)
 {
-    return readStoredForm(s).has_value();
+    return storedMoment(s).has_value();
 }
 
 std::optional<QDateTime> readStoredForm(const QString &s)
 {
-    const qsizetype n = s.size();
-    if ((n != 19 && n != 23) || s.at(10) != u'T')
+    const std::optional<Moment> m = storedMoment(s);
+    if (!m)
         return std::nullopt;
-    static const char shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
-    int v[7] = {};
-    int field = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s.at(i);
-        if (shape[i] == 'd') {
-            if (!isDigit(c))
-                return std::nullopt;
-            v[field] = v[field] * 10 + (c.unicode() - '0');
-        } else if (c != QLatin1Char(shape[i])) {
-            return std::nullopt;
-        } else {
-            ++field;
-        }
-    }
-    const QDate date(v[0], v[1], v[2]);
-    const QTime time(v[3], v[4], v[5], v[6]);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms), Qt::UTC);
 }
 
 std::optional<DateOrder> styleOrder(int style)
@@ -531,6 +603,34 @@ std::optional<DateOrder> styleOrder(int style)
     default:
         return std::nullopt;
     }
+}
+
+DatePart datePartOf(const QString &name)
+{
+    const QString p = name.trimmed().toLower();
+    if (p == u"year" || p == u"yy" || p == u"yyyy")
+        return DatePart::Year;
+    if (p == u"quarter" || p == u"qq" || p == u"q")
+        return DatePart::Quarter;
+    if (p == u"month" || p == u"mm" || p == u"m")
+        return DatePart::Month;
+    if (p == u"dayofyear" || p == u"dy" || p == u"y")
+        return DatePart::DayOfYear;
+    if (p == u"day" || p == u"dd" || p == u"d")
+        return DatePart::Day;
+    if (p == u"week" || p == u"wk" || p == u"ww")
+        return DatePart::Week;
+    if (p == u"weekday" || p == u"dw" || p == u"w")
+        return DatePart::Weekday;
+    if (p == u"hour" || p == u"hh")
+        return DatePart::Hour;
+    if (p == u"minute" || p == u"mi" || p == u"n")
+        return DatePart::Minute;
+    if (p == u"second" || p == u"ss" || p == u"s")
+        return DatePart::Second;
+    if (p == u"millisecond" || p == u"ms")
+        return DatePart::Millisecond;
+    return DatePart::Unknown;
 }
 
 DateKind dateKindOf(const QString &typeName)

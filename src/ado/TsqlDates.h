@@ -38,10 +38,12 @@ DateText parseDateText(const QString &text, const SessionOptions &session,
 // A value as `kind` keeps it: rounded (1/300 s, the minute, the day) and checked against
 // the type's range.
 DateText keptAs(const QDateTime &value, DateKind kind);
-// Each kind's reading of one text at once, for callers that compare them.
+// Each kind's reading of one text at once, for callers that compare them: whether the kind
+// reads it, and the value it reads as a number (equal numbers, equal values).
 struct DateReadings {
     bool looksLikeDate = false;
-    DateText kinds[4]; // by DateKind
+    bool valid[4] = {}; // by DateKind
+    qint64 value[4] = {};
 };
 DateReadings readAllKinds(const QString &text, const SessionOptions &session);
 
@@ -59,6 +61,24 @@ std::optional<QDateTime> readStoredForm(const QString &text);
 // The order of a numeric date text that a CONVERT style sets; nullopt when the style leaves
 // it to the session (0, 100, …).
 std::optional<DateOrder> styleOrder(int style);
+// DATEADD's, DATEDIFF's and DATEPART's first argument: the part of a date, by any of its
+// names (year, yy, yyyy, …); Unknown for a word the server does not know (155).
+enum class DatePart {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Unknown
+};
+DatePart datePartOf(const QString &name);
+
 // The kind of a date type's name ("smalldatetime", "date", …); DateTime for any other.
 DateKind dateKindOf(const QString &typeName);
 

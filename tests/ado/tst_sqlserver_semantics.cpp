@@ -330,6 +330,125 @@ private slots:
 
     void writesConvertToTheColumnsType() { check(); }
 
+    // Where the server refuses a statement or fails it while it runs, with its own number.
+    void errorsCarryTheServersNumbers_data()
+    {
+        columns();
+        const QString none;
+        addCase("SUBSTRING of an untyped NULL", none, "SELECT SUBSTRING(NULL, 1, 2)", "#8116");
+        addCase("SUBSTRING from an untyped NULL", none, "SELECT SUBSTRING('abc', NULL, 2)",
+                "#8116");
+        addCase("SUBSTRING of a NULL column is NULL", none,
+                "SELECT SUBSTRING(V4, 1, 2) FROM TEXTOS WHERE Id = 1", "NULL");
+        addCase("SUBSTRING with a negative length", none, "SELECT SUBSTRING('abc', 1, -1)",
+                "#536");
+        addCase("SUBSTRING with a length past int", none, "SELECT SUBSTRING('abc', 1, 3000000000)",
+                "#8115");
+        addCase("LEFT with a negative length", none, "SELECT LEFT('abc', -1)", "#536");
+        addCase("a date text that is none", none, "SELECT CONVERT(datetime, 'hola')", "#241");
+        addCase("a day that does not exist", none, "SELECT CONVERT(datetime, '31/02/2024')",
+                "#242");
+        addCase("compared with a date column", none,
+                "SELECT COUNT(*) FROM FECHAS WHERE F > 'hola'", "#241");
+        addCase("DATEADD past 9999", none, "SELECT DATEADD(year, 8000, F) FROM FECHAS", "#517");
+        addCase("an unknown datepart", none, "SELECT DATEPART(semana, F) FROM FECHAS", "#155");
+        addCase("an unknown datepart on no rows", none,
+                "SELECT DATEADD(fortnight, 1, F) FROM FECHAS WHERE 1 = 0", "#155");
+        addCase("a subquery of two rows as a value", none,
+                "SELECT Id FROM TEXTOS WHERE Id = (SELECT Id FROM TEXTOS)", "#512");
+        addCase("a subquery of two rows in the list", none,
+                "SELECT (SELECT V FROM TEXTOS) FROM FECHAS WHERE Id = 1", "#512");
+        addCase("a subquery of one row", none,
+                "SELECT V FROM TEXTOS WHERE Id = (SELECT Id FROM TEXTOS WHERE V = 'uno')", "uno");
+        addCase("a correlated subquery of one row each", none,
+                "SELECT t.Id, (SELECT COUNT(*) FROM FECHAS f WHERE f.Id = t.Id) + "
+                "(SELECT f.Id FROM FECHAS f WHERE f.Id = t.Id) FROM TEXTOS t ORDER BY t.Id",
+                "1|2,2|3");
+        addCase("a subquery of no row is NULL", none,
+                "SELECT (SELECT Id FROM TEXTOS WHERE Id = 7)", "NULL");
+        addCase("IN takes a set", none,
+                "SELECT COUNT(*) FROM FECHAS WHERE Id IN (SELECT Id FROM TEXTOS)", "2");
+        addCase("a column neither grouped nor aggregated", none, "SELECT Id, COUNT(*) FROM TEXTOS",
+                "#8120");
+        addCase("a column outside the GROUP BY", none,
+                "SELECT V, COUNT(*) FROM TEXTOS GROUP BY Id", "#8120");
+        addCase("grouped columns and expressions", none,
+                "SELECT UPPER(V), COUNT(*) AS n FROM TEXTOS GROUP BY V ORDER BY n, UPPER(V)",
+                "2|1,UNO|1");
+        addCase("an aggregate over a window is no grouping", none,
+                "SELECT Id, COUNT(*) OVER () FROM TEXTOS ORDER BY Id", "1|2,2|2");
+        addCase("a text column of non-numbers compared with a number", none,
+                "SELECT Id FROM TEXTOS WHERE V = 2", "#245");
+        addCase("a text column of numbers compared with a number",
+                "UPDATE TEXTOS SET V = ' 02' WHERE Id = 1",
+                "SELECT Id FROM TEXTOS WHERE V = 2 ORDER BY Id", "1,2");
+    }
+
+    void errorsCarryTheServersNumbers() { check(); }
+
+    // Text and types as the server keeps them.
+    void textAndTypes_data()
+    {
+        columns();
+        const QString none;
+        addCase("ISNULL takes its first argument's length", "INSERT INTO TEXTOS (Id) VALUES (9)",
+                "SELECT ISNULL(V4, 'abcdefgh') + '|', ISNULL(C4, 'x') + '|' FROM TEXTOS "
+                "WHERE Id = 9",
+                "abcd||x   |");
+        addCase("ISNULL takes its first argument's type", "INSERT INTO TEXTOS (Id) VALUES (9)",
+                "SELECT ISNULL(I, 2.7) FROM TEXTOS WHERE Id = 9", "2");
+        addCase("ISNULL of a value keeps it", none,
+                "SELECT ISNULL(V, 'abcdefgh') FROM TEXTOS WHERE Id = 1", "uno");
+        addCase("DATALENGTH of nvarchar",
+                "INSERT INTO TEXTOS (Id, N10, V) VALUES (9, N'ñandú', 'ñandú')",
+                "SELECT DATALENGTH(N10), DATALENGTH(V), DATALENGTH(N'abc'), DATALENGTH('abc') "
+                "FROM TEXTOS WHERE Id = 9",
+                "10|5|6|3");
+        addCase("LIKE ignores the value's trailing blanks",
+                "INSERT INTO TEXTOS (Id, C4, V) VALUES (9, 'AB', 'ab   ')",
+                "SELECT CASE WHEN C4 LIKE 'AB' THEN 1 ELSE 0 END, CASE WHEN V LIKE 'ab' THEN 1 "
+                "ELSE 0 END, CASE WHEN V LIKE 'ab_' THEN 1 ELSE 0 END FROM TEXTOS WHERE Id = 9",
+                "1|1|1");
+        addCase("LIKE keeps the pattern's blanks", none,
+                "SELECT CASE WHEN 'ab' LIKE 'ab ' THEN 1 ELSE 0 END", "0");
+        addCase("ISNUMERIC accepts", none,
+                "SELECT ISNUMERIC('+'), ISNUMERIC('-'), ISNUMERIC('$'), ISNUMERIC('.'), "
+                "ISNUMERIC('1e5'), ISNUMERIC(' 1 '), ISNUMERIC('1,000'), ISNUMERIC('$1,000.50'), "
+                "ISNUMERIC('-12.5'), ISNUMERIC(12)",
+                "1|1|1|1|1|1|1|1|1|1");
+        addCase("ISNUMERIC refuses", none,
+                "SELECT ISNUMERIC('abc'), ISNUMERIC(''), ISNUMERIC(' '), ISNUMERIC('1e'), "
+                "ISNUMERIC('1 1'), ISNUMERIC('--1'), ISNUMERIC('1.2.3'), ISNUMERIC(NULL)",
+                "0|0|0|0|0|0|0|0");
+    }
+
+    void textAndTypes() { check(); }
+
+    // The record set reports the columns' types as ADO does for SQL Server's.
+    void recordsetReportsTheServersTypes()
+    {
+        cn->Execute("INSERT INTO ENTEROS (Id, T, S, Bit1) VALUES (1, 1, 2, 1)");
+        cn->Execute("INSERT INTO TEXTOS (Id, C4, NC3, V) VALUES (9, 'AB', N'x', 'ab')");
+        Recordset rs = cn->Execute(
+            "SELECT e.S, e.T, e.Bit1, t.C4, t.NC3, CAST(e.I AS smallint) AS s2, CAST(t.V AS "
+            "char(5)) AS c5, ISNULL(t.C4, '') AS c4b, MAX(e.S) AS smax FROM ENTEROS e, TEXTOS t "
+            "WHERE t.Id = 9 GROUP BY e.S, e.T, e.Bit1, t.C4, t.NC3, e.I, t.V");
+        const struct {
+            const char *field;
+            int type;
+            long size;
+        } expected[] = {
+            {"S", adSmallInt, 2}, {"T", adUnsignedTinyInt, 1}, {"Bit1", adBoolean, 2},
+            {"C4", adChar, 4},    {"NC3", adWChar, 3},         {"s2", adSmallInt, 2},
+            {"c5", adChar, 5},    {"c4b", adChar, 4},          {"smax", adSmallInt, 2}};
+        for (const auto &x : expected) {
+            QCOMPARE(rs.Fields(x.field).Type(), x.type);
+            QCOMPARE(rs.Fields(x.field).DefinedSize(), x.size);
+        }
+        QCOMPARE(rs.value("C4").toString(), QStringLiteral("AB  "));
+        QCOMPARE(rs.value("c5").toString(), QStringLiteral("ab   "));
+    }
+
     void recordsetWritesConvertToo()
     {
         Recordset rs;
