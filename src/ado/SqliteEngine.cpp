@@ -5,6 +5,7 @@
 #include "ado/Log.h"
 #include "ado/EmbeddedStore.h"
 #include "ado/LiteralLifting.h"
+#include "ado/SqliteBatch.h"
 #include "ado/SqliteFunctions.h"
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
@@ -13,6 +14,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -147,8 +149,30 @@ Failure mapError(sqlite3 *h, int rc)
             return Failure::of(adErrTableMissing, 208, "42S02", msg);
         if (msg.startsWith("no such column"))
             return Failure::of(adErrSyntax, 207, "42S22", msg);
-        if (msg.contains("already exists"))
-            return Failure::of(adErrSyntax, 2714, "42S01", msg);
+        if (msg.contains("already exists")) {
+            static const QRegularExpression named(QStringLiteral("^\\w+ (.*) already exists"));
+            const QRegularExpressionMatch m = named.match(msg);
+            QString object = m.hasMatch() ? m.captured(1) : QString();
+            if (object.startsWith('[') && object.endsWith(']'))
+                object = object.mid(1, object.size() - 2);
+            return Failure::of(
+                adErrSyntax, 2714, "42S01",
+                QString("There is already an object named '%1' in the database.").arg(object));
+        }
+        if (msg.contains(QLatin1String(" values for "))
+            || msg.contains(QLatin1String(" columns but ")))
+            return Failure::of(adErrSyntax, 213, "21S01",
+                               "Column name or number of supplied values does not match table "
+                               "definition. ("
+                                   + msg + ")");
+        if (msg.endsWith(QLatin1String(": syntax error"))
+            && msg.startsWith(QLatin1String("near \""))) {
+            // SQL Server's form: the token, and whether it is a reserved word.
+            long number = 102;
+            const QString token = msg.mid(6, msg.size() - 6 - 15);
+            const QString text = syntaxError(token, &number) + " (" + msg + ")";
+            return Failure::of(adErrSyntax, number, "42000", text);
+        }
         if (msg.startsWith("no such function"))
             return Failure::of(adErrSyntax, 195, "42000", msg);
         return runtimeFailure(msg);
@@ -583,7 +607,7 @@ void describeComputed(Column &col, const ColumnType &type)
     col.scale = type.scale;
 }
 
-class SqliteEngine final : public Engine {
+class SqliteEngine final : public Engine, private BatchHost {
 public:
     ~SqliteEngine() override { close(); }
 
@@ -611,6 +635,16 @@ public:
         for (SqliteRowStream *st : std::vector<SqliteRowStream *>(m_streams))
             st->detach();
         forgetTranslations();
+        if (!sqlite3_get_autocommit(m_h) && !m_issued.empty()) {
+            // A transaction left open ends with the connection, as on the server; the
+            // identities it handed out stay used.
+            sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, nullptr);
+            keepIssuedIdentities();
+        }
+        m_issued.clear();
+        m_rowcount = 0;
+        m_identity.reset();
+        m_scopeIdentity.reset();
         {
             // A transaction left open ends with the connection, as on the server.
             m_db.close();
@@ -662,6 +696,7 @@ public:
         // opened: another statement first lets it go, so the statement sees every commit
         // of other connections (and cannot change rows the stream has still to give).
         drainStreams();
+        m_scopeIdentity.reset(); // each text is a batch of its own
         long total = -1;
         const LiftedText lifted = liftLiterals(text, m_session);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
@@ -678,10 +713,24 @@ public:
                              last ? stream : nullptr, &st.resultTypes);
             }
         } else {
-            const Translation t = translated(text);
+            Translation t = translated(text);
             if (!t.ok())
                 throw Failure::of(adErrSyntax, t.errorNumber, "42000", t.error);
+            if (t.batch) {
+                runBatch(*this, text, t.batch, affected, rows);
+                return;
+            }
+            quint64 generation = m_generation;
             for (int i = 0; i < t.statements.size(); ++i) {
+                if (m_generation != generation) {
+                    // A table made or changed by an earlier statement: the rest is translated
+                    // again with it (an INSERT without columns, a rounded amount, …).
+                    Translation again = translated(text);
+                    if (again.ok() && !again.batch
+                        && again.statements.size() == t.statements.size())
+                        t = std::move(again);
+                    generation = m_generation;
+                }
                 const bool last = i == t.statements.size() - 1;
                 runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
                              last ? stream : nullptr,
@@ -789,7 +838,15 @@ public:
                     bindValue(s.get(), idx++, v, QString(), m_session);
             }
         }
-        step(s);
+        m_stmtInserted = false;
+        try {
+            step(s);
+        } catch (...) {
+            platform::logCaught(lcAdo(), "write");
+            keepIssuedIdentities();
+            throw;
+        }
+        afterSuccess();
         if (w.kind != RowWrite::Insert && sqlite3_changes(m_h) == 0)
             throw Failure::of(adErrRowNotFound, 0, "HY000",
                               "Row cannot be located for updating. Some values may have been "
@@ -950,6 +1007,7 @@ private:
         sqlite3_busy_timeout(m_h, busyMillis());
         if (!name.isEmpty())
             checkReadsAsDatabase(name);
+        sqlite3_update_hook(m_h, &SqliteEngine::rowChanged, this);
         if (!registerSqlServerFunctions(m_h, &m_session)) {
             close();
             throw Failure::of(adErrProviderFailed, 0, "HY000",
@@ -1112,8 +1170,9 @@ private:
     // Schema changes may change the column types translations were made with.
     void forgetTranslations()
     {
+        ++m_generation;
+        m_tables.clear();
         m_columnTypes.clear();
-        m_tableColumns.clear();
         m_translations.clear();
         m_resultColumns.clear();
         m_statementColumns.clear();
@@ -1161,7 +1220,22 @@ private:
                                   "BEGIN TRANSACTION.");
             m_tranCount = 0;
         }
+        try {
+            stepStatement(sql, values, total, rows, keyed, utf8, stream, types, word);
+        } catch (...) {
+            // The failure goes on up; the identities the statement handed out stay used.
+            keepIssuedIdentities();
+            throw;
+        }
+        if (word == "ROLLBACK")
+            keepIssuedIdentities();
+    }
 
+    void stepStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
+                       ResultSet *rows, bool keyed, const QByteArray *utf8,
+                       std::unique_ptr<RowStream> *stream, const QList<ColumnType> *types,
+                       const QString &word)
+    {
         bool withRowid = false;
         QByteArray bytes;
         if (keyed && rows) {
@@ -1187,7 +1261,7 @@ private:
                 const char *from = tail;
                 const int rc = sqlite3_prepare_v2(m_h, tail, int(end - tail), s.out(), &tail);
                 if (rc != SQLITE_OK) {
-                    Failure f = mapError(m_h, rc);
+                    Failure f = incompleteInput(sql).value_or(mapError(m_h, rc));
                     if (word == "BEGIN")
                         m_tranCount = 0;
                     throw f;
@@ -1202,6 +1276,9 @@ private:
                     sqlite3_bind_text(s.get(), int(k + 1), (*values)[k].constData(),
                                       int((*values)[k].size()), SQLITE_TRANSIENT);
             }
+            if (sqlite3_bind_parameter_count(s.get()) > (values ? int(values->size()) : 0))
+                bindSessionValues(s.get());
+            m_stmtInserted = false;
             const int n = sqlite3_column_count(s.get());
             if (n > 0 && rows && stream && !withRowid) {
                 std::vector<Column> columns = describeResult(s.get(), 0, s.isKept(), types);
@@ -1213,12 +1290,14 @@ private:
                     rows->columns = columns;
                     *stream = std::make_unique<SqliteRowStream>(m_h, std::move(s),
                                                                 std::move(columns), &m_streams);
+                    m_rowcount = 0; // not known before the rows are read
                     continue;
                 }
             }
             if (n > 0 && rows) {
                 ResultSet rs;
                 readRows(s, rs, withRowid, types);
+                m_rowcount = rs.rowCount();
                 *rows = std::move(rs);
                 if (stream)
                     stream->reset();
@@ -1238,7 +1317,11 @@ private:
                 && word != "ROLLBACK" && word != "END" && word != "CREATE" && word != "DROP"
                 && word != "ALTER" && word != "PRAGMA") {
                 total = (total < 0 ? 0 : total) + sqlite3_changes(m_h);
+                m_rowcount = sqlite3_changes(m_h);
+            } else {
+                m_rowcount = 0;
             }
+            afterSuccess(word == "ROLLBACK");
         }
         if (sqlite3_get_autocommit(m_h))
             m_tranCount = 0;
@@ -1371,30 +1454,6 @@ private:
         return type;
     }
 
-    // A table's columns in their order, for an INSERT without a column list. Cached per
-    // connection; DDL clears it.
-    QStringList tableColumns(const QString &table)
-    {
-        if (!m_h || table.isEmpty())
-            return {};
-        const QString key = table.toUpper();
-        const auto it = m_tableColumns.constFind(key);
-        if (it != m_tableColumns.constEnd())
-            return *it;
-        QStringList names;
-        Stmt s;
-        const QByteArray t = table.toUtf8();
-        if (sqlite3_prepare_v2(m_h, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1,
-                               s.out(), nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(s.get()) == SQLITE_ROW)
-                names << text(s.get(), 0);
-        }
-        m_tableColumns.insert(key, names);
-        return names;
-    }
-
     // The same texts run again and again (look-ups, rules): keep their translations, the
     // way a server keeps plans. DDL clears them, as it may change the column types they
     // were made with.
@@ -1407,9 +1466,13 @@ private:
         context.columnType = [this](const QString &table, const QString &column) {
             return declaredType(table, column);
         };
-        context.tableColumns = [this](const QString &table) { return tableColumns(table); };
+        context.tableColumns = [this](const QString &table) { return tableInfo(table).columns; };
+        context.identityColumn = [this](const QString &table) {
+            return tableInfo(table).identity;
+        };
         context.session = m_session;
         Translation t = translateForSqlite(text, context);
+        refuseSyntaxErrors(t);
         if (m_translations.size() >= kTranslationCacheSize)
             m_translations.clear();
         m_translations.insert(text, t);
@@ -1478,6 +1541,316 @@ private:
         return true;
     }
 
+    // A text of several statements is refused whole when SQLite cannot read one of them,
+    // so that none of it runs (a table the text makes itself may be missing yet).
+    void refuseSyntaxErrors(Translation &t)
+    {
+        if (!t.ok())
+            return;
+        QStringList all;
+        if (t.batch) {
+            for (const BatchStep &step : t.batch->steps)
+                all << step.statements;
+        } else if (t.statements.size() > 1) {
+            all = t.statements.mid(1);
+        }
+        for (const QString &sql : std::as_const(all)) {
+            if (firstWord(sql) == "SET")
+                continue; // a session option, which the engine applies itself
+            Stmt probe;
+            const QByteArray b = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), probe.out(), nullptr)
+                == SQLITE_OK)
+                continue;
+            const Failure f = incompleteInput(sql).value_or(mapError(m_h, sqlite3_errcode(m_h)));
+            const long number = f.first().NativeError;
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_h));
+            if (number != 102 && number != 156
+                && !message.contains(QLatin1String("incomplete input"))
+                && !message.contains(QLatin1String("unrecognized token")))
+                continue;
+            t = Translation();
+            t.errorNumber = number == 156 ? 156 : 102;
+            t.error = f.first().Description;
+            return;
+        }
+    }
+
+    // SQLite's "incomplete input" as SQL Server words it: near the statement's last token.
+    std::optional<Failure> incompleteInput(const QString &sql) const
+    {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
+        if (msg != QLatin1String("incomplete input"))
+            return std::nullopt;
+        static const QRegularExpression last(QStringLiteral("(\\w+|\\S)[\\s;]*$"));
+        const QString token = last.match(sql).captured(1);
+        return Failure::of(adErrSyntax, 102, "42000",
+                           QString("Incorrect syntax near '%1'. (%2)").arg(token, msg));
+    }
+
+    // ---- the session's values: @@ROWCOUNT, @@IDENTITY, SCOPE_IDENTITY(), variables ----
+
+    struct TableInfo {
+        QStringList columns;  // in their order
+        QString identity;     // the identity column, if any
+        bool counted = false; // the identity is the row id, counted in sqlite_sequence
+    };
+
+    // A table's columns and its identity, as the translation (an INSERT without a column
+    // list, TRUNCATE) and the identity follow-up need them; kept until the schema changes.
+    const TableInfo &tableInfo(const QString &table)
+    {
+        const QString key = table.toUpper();
+        const auto known = m_tables.constFind(key);
+        if (known != m_tables.constEnd())
+            return *known;
+        TableInfo info;
+        if (m_h && !table.isEmpty()) {
+            const QByteArray name = table.toUtf8();
+            QString sql;
+            QStringList triggers;
+            Stmt m;
+            prepare(m,
+                    "SELECT type, sql, name FROM sqlite_temp_master WHERE tbl_name = ?1 "
+                    "COLLATE NOCASE UNION ALL SELECT type, sql, name FROM sqlite_master "
+                    "WHERE tbl_name = ?1 COLLATE NOCASE");
+            sqlite3_bind_text(m.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (step(m)) {
+                if (this->text(m.get(), 0) == QLatin1String("table") && sql.isEmpty())
+                    sql = this->text(m.get(), 1);
+                else if (this->text(m.get(), 0) == QLatin1String("trigger"))
+                    triggers << this->text(m.get(), 2).toLower();
+            }
+            const bool autoincrement =
+                sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+            Stmt c;
+            prepare(c, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+            sqlite3_bind_text(c.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            const auto sanitized = [](const QString &x) {
+                QString out;
+                for (QChar ch : x)
+                    out += (ch.isLetterOrNumber() || ch == u'_') ? ch : u'_';
+                return out.toLower();
+            };
+            while (step(c)) {
+                const QString column = this->text(c.get(), 0);
+                const bool rowid = autoincrement && sqlite3_column_int(c.get(), 2) > 0
+                    && this->text(c.get(), 1)
+                            .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive)
+                        == 0;
+                if (rowid
+                    || triggers.contains(QStringLiteral("ssidentity_") + sanitized(table) + u'_'
+                                         + sanitized(column)))
+                    info.identity = column;
+                info.counted = info.counted || rowid;
+                info.columns << column;
+            }
+        }
+        if (m_tables.size() >= kCacheSize)
+            m_tables.clear();
+        return *m_tables.insert(key, info);
+    }
+
+    static void rowChanged(void *self, int op, const char *db, const char *table,
+                           sqlite3_int64 rowid)
+    {
+        if (op == SQLITE_INSERT)
+            static_cast<SqliteEngine *>(self)->noteInsert(db, table, rowid);
+    }
+
+    // Every row inserted: the statement's last one, and per table the highest row id
+    // handed out since the last commit.
+    void noteInsert(const char *db, const char *table, qint64 rowid)
+    {
+        m_stmtInserted = true;
+        m_stmtRowid = rowid;
+        if (m_stmtTable != table)
+            m_stmtTable = table;
+        for (Issued &i : m_issued) {
+            if (i.table == table && i.db == db) {
+                i.highest = std::max(i.highest, rowid);
+                return;
+            }
+        }
+        m_issued.push_back(Issued{db, table, rowid});
+    }
+
+    // After a statement that ran: @@IDENTITY and SCOPE_IDENTITY() follow an insert, and
+    // what is committed needs no more care.
+    void afterSuccess(bool rolledBack = false)
+    {
+        if (m_stmtInserted) {
+            m_stmtInserted = false;
+            std::optional<qint64> identity;
+            if (!tableInfo(QString::fromUtf8(m_stmtTable)).identity.isEmpty())
+                identity = m_stmtRowid;
+            m_identity = identity;
+            m_scopeIdentity = identity;
+        }
+        if (!rolledBack && sqlite3_get_autocommit(m_h))
+            m_issued.clear();
+    }
+
+    // An identity SQL Server handed out is never handed out again, even when its insert
+    // failed or was rolled back: the count in sqlite_sequence is brought up to the highest
+    // row id given since the last commit. While a transaction is still open the counts are
+    // kept again should it be rolled back.
+    void keepIssuedIdentities()
+    {
+        m_stmtInserted = false;
+        if (m_issued.empty() || !m_h)
+            return;
+        try {
+            for (const Issued &i : m_issued) {
+                if (!tableInfo(QString::fromUtf8(i.table)).counted)
+                    continue;
+                const QString schema = QString::fromUtf8(i.db).replace('"', "\"\"");
+                for (const QString &sql :
+                     {QString("UPDATE \"%1\".sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq "
+                              "< ?2"),
+                      QString(
+                          "INSERT INTO \"%1\".sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE "
+                          "NOT EXISTS (SELECT 1 FROM \"%1\".sqlite_sequence WHERE name = ?1)")}) {
+                    Stmt u;
+                    prepare(u, sql.arg(schema));
+                    sqlite3_bind_text(u.get(), 1, i.table.constData(), int(i.table.size()),
+                                      SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(u.get(), 2, i.highest);
+                    step(u);
+                }
+            }
+        } catch (const Failure &) {
+            platform::logCaught(lcAdo(), "identity");
+        }
+        if (sqlite3_get_autocommit(m_h))
+            m_issued.clear();
+    }
+
+    // The batch's variables and the session's values a statement reads (@__…).
+    void bindSessionValues(sqlite3_stmt *st)
+    {
+        const int count = sqlite3_bind_parameter_count(st);
+        for (int k = 1; k <= count; ++k) {
+            const char *name = sqlite3_bind_parameter_name(st, k);
+            if (!name || std::strncmp(name, "@__", 3) != 0)
+                continue;
+            const char *what = name + 3;
+            const auto bindOptional = [&](const std::optional<qint64> &v) {
+                if (v)
+                    sqlite3_bind_int64(st, k, *v);
+                else
+                    sqlite3_bind_null(st, k);
+            };
+            if (what[0] == 'v') {
+                sqlite3_value *v =
+                    m_batchValues ? m_batchValues->value(size_t(std::atoi(what + 1))) : nullptr;
+                if (v)
+                    sqlite3_bind_value(st, k, v);
+                else
+                    sqlite3_bind_null(st, k);
+            } else if (std::strcmp(what, "rowcount") == 0) {
+                sqlite3_bind_int64(st, k, m_rowcount);
+            } else if (std::strcmp(what, "identity") == 0) {
+                bindOptional(m_identity);
+            } else if (std::strcmp(what, "scope_identity") == 0) {
+                bindOptional(m_scopeIdentity);
+            } else if (std::strcmp(what, "trancount") == 0) {
+                sqlite3_bind_int(st, k, m_tranCount);
+            }
+        }
+    }
+
+    // ---- BatchHost ----
+
+    void runBatchStatement(const QString &sql, const QList<ColumnType> *types, long &affected,
+                           ResultSet *rows) override
+    {
+        runStatement(sql, nullptr, affected, rows, false, nullptr, nullptr, types);
+    }
+
+    void eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,
+                 bool counted) override
+    {
+        const QByteArray bytes = sql.toUtf8();
+        Stmt s;
+        if (sqlite3_stmt *kept = m_statements.take(bytes))
+            s.reset(kept);
+        else
+            prepare(s, sql);
+        s.keepAs(&m_statements, bytes);
+        bindSessionValues(s.get());
+        long count = 0;
+        while (step(s)) {
+            row(s.get());
+            ++count;
+        }
+        if (counted)
+            m_rowcount = count;
+    }
+
+    void selectInto(const BatchStep &step, long &affected) override
+    {
+        const QString query = step.statements.value(0);
+        QStringList columns;
+        {
+            Stmt probe;
+            prepare(probe, query);
+            const QList<ColumnType> computed = step.resultTypes.value(0);
+            for (int c = 0; c < sqlite3_column_count(probe.get()); ++c) {
+                QString name = QString::fromUtf8(sqlite3_column_name(probe.get(), c));
+                name.replace(u']', QStringLiteral("]]"));
+                const char *d = sqlite3_column_decltype(probe.get(), c);
+                QString type = d ? QString::fromUtf8(d) : QString();
+                if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    type = QStringLiteral("int");
+                if (type.isEmpty()) {
+                    const ColumnType t = computed.value(c);
+                    switch (t.code) {
+                    case adInteger:
+                        type = QStringLiteral("int");
+                        break;
+                    case adBigInt:
+                        type = QStringLiteral("bigint");
+                        break;
+                    case adDouble:
+                        type = QStringLiteral("float");
+                        break;
+                    case adCurrency:
+                        type = QStringLiteral("money");
+                        break;
+                    case adNumeric:
+                        type = QStringLiteral("numeric(%1, %2)").arg(t.precision).arg(t.scale);
+                        break;
+                    default:
+                        type = QStringLiteral("sql_variant"); // holds the values as they come
+                    }
+                }
+                columns << QStringLiteral("[%1] %2 NULL").arg(name, type);
+            }
+        }
+        const Translation create =
+            translated(QStringLiteral("CREATE TABLE %1 (%2)")
+                           .arg(step.table, columns.join(QStringLiteral(", "))));
+        if (!create.ok())
+            throw Failure::of(adErrSyntax, create.errorNumber, "42000", create.error);
+        long ignored = -1;
+        for (const QString &sql : create.statements)
+            runStatement(sql, nullptr, ignored, nullptr, false);
+        runStatement(QStringLiteral("INSERT INTO %1 %2").arg(step.table, query), nullptr, affected,
+                     nullptr, false);
+    }
+
+    void newScope() override { m_scopeIdentity.reset(); }
+    void useValues(const BatchValues *values) override { m_batchValues = values; }
+    quint64 schemaGeneration() const override { return m_generation; }
+    Translation translateAgain(const QString &text) override { return translated(text); }
+    long commandTimeout() const override { return m_commandTimeout; }
+
+    struct Issued {
+        QByteArray db, table;
+        qint64 highest = 0;
+    };
+
     static constexpr int kCacheSize = 1024;
     static constexpr int kTranslationCacheSize = 512;
     StatementCache m_statements;
@@ -1486,10 +1859,20 @@ private:
     QHash<QString, QString> m_keyedForms;
     QHash<QString, Translation> m_translations;
     QHash<QString, ColumnType> m_columnTypes;
-    QHash<QString, QStringList> m_tableColumns;
     tsql::SessionOptions m_session;
     QHash<QByteArray, Column> m_resultColumns;
     QHash<QByteArray, std::vector<Column>> m_statementColumns;
+    QHash<QString, TableInfo> m_tables;
+    quint64 m_generation = 0;
+    // The session's values.
+    long m_rowcount = 0;
+    std::optional<qint64> m_identity, m_scopeIdentity;
+    const BatchValues *m_batchValues = nullptr;
+    // The running statement's inserts (see noteInsert).
+    bool m_stmtInserted = false;
+    qint64 m_stmtRowid = 0;
+    QByteArray m_stmtTable;
+    std::vector<Issued> m_issued;
     QString m_connName;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;

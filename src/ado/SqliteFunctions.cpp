@@ -67,8 +67,14 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+// Set while a conversion runs as TRY_CAST or TRY_CONVERT: where it would raise its error
+// it gives NULL. (Its arguments are worked out before it runs, so their errors stand.)
+thread_local bool tryingConversion = false;
+
 void resultError(sqlite3_context *ctx, const QString &message)
 {
+    if (tryingConversion)
+        return sqlite3_result_null(ctx);
     const QByteArray b = message.toUtf8();
     sqlite3_result_error(ctx, b.constData(), int(b.size()));
 }
@@ -311,17 +317,26 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
     replicate(ctx, QStringLiteral(" "), sqlite3_value_int64(argv[0]));
 }
 
+// A value read as float: a text must be a number.
+bool readFloat(sqlite3_context *ctx, sqlite3_value *v, double &out)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        out = sqlite3_value_double(v);
+        return true;
+    }
+    if (parseNumber(textOf(v), out))
+        return true;
+    resultError(ctx, conversionFailed(textOf(v), "float"));
+    return false;
+}
+
 void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     double x = 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        if (!parseNumber(textOf(argv[0]), x))
-            return resultError(ctx, conversionFailed(textOf(argv[0]), "float"));
-    } else {
-        x = sqlite3_value_double(argv[0]);
-    }
+    if (!readFloat(ctx, argv[0], x))
+        return;
     const sqlite3_int64 len = argc > 1 ? sqlite3_value_int64(argv[1]) : 10;
     sqlite3_int64 dec = argc > 2 ? sqlite3_value_int64(argv[2]) : 0;
     if (len <= 0 || len > 8000 || dec < 0)
@@ -1501,6 +1516,143 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
+// ---- STUFF, PATINDEX, POWER, EOMONTH, ASCII, ISDATE ------------------------------------
+
+// STUFF(s, start, length, insert): NULL for a start outside s or a negative length; a
+// length past the end deletes to the end.
+void fnStuff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(3, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(argv[0]);
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 length = sqlite3_value_int64(argv[2]);
+    if (start < 1 || start > s.size() || length < 0)
+        return sqlite3_result_null(ctx);
+    const QString insert = isNull(argv[3]) ? QString() : textOf(argv[3]);
+    const qsizetype cut = qsizetype(std::min<sqlite3_int64>(length, s.size()));
+    resultText(ctx, s.left(qsizetype(start) - 1) + insert + s.mid(qsizetype(start) - 1 + cut));
+}
+
+// PATINDEX('%pattern%', s): where the pattern first matches (LIKE's wildcards), 0 if
+// nowhere; a pattern that does not start with % matches at the start only.
+void fnPatIndex(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    const QString pat = textOf(argv[0]);
+    const QString txt = textOf(argv[1]);
+    if (!pat.startsWith(u'%'))
+        return sqlite3_result_int(ctx, likeMatch(pat, txt, QChar(), false) ? 1 : 0);
+    const QString rest = pat.mid(1);
+    for (qsizetype i = 0; i < txt.size(); ++i)
+        if (likeMatch(rest, txt.mid(i), QChar(), false))
+            return sqlite3_result_int64(ctx, i + 1);
+    sqlite3_result_int(ctx, 0);
+}
+
+// ss_power(x, y, code): POWER with the type of x (`code` as NumCode); whole powers of
+// integers and decimals are exact.
+void fnPower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (anyNull(2, argv))
+        return sqlite3_result_null(ctx);
+    int code = int(sqlite3_value_int64(argv[2]));
+    const double y = sqlite3_value_double(argv[1]);
+    const bool wholeExponent = y >= 0 && y <= 64 && y == std::floor(y);
+    if (code == tsql::kNumUnknown)
+        code = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? tsql::kNumBigInt : tsql::kNumFloat;
+    double x = 0;
+    if (!readFloat(ctx, argv[0], x))
+        return;
+    if (code == tsql::kNumFloat) {
+        const double r = std::pow(x, y);
+        if (!std::isfinite(r))
+            return resultError(ctx,
+                               QStringLiteral("An invalid floating point operation occurred."));
+        return sqlite3_result_double(ctx, r);
+    }
+    if (code == tsql::kNumInt || code == tsql::kNumBigInt) {
+        if (!wholeExponent) // SQL Server computes in float and cuts the fraction
+            return resultInteger(ctx, __int128(std::trunc(std::pow(x, y))), code);
+        sqlite3_int64 base = 0;
+        if (!readInteger(ctx, argv[0], base))
+            return;
+        __int128 r = 1;
+        for (int k = 0; k < int(y); ++k) {
+            r *= base;
+            if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
+                return resultError(ctx, overflowMessage(typeNameOf(code)));
+        }
+        return resultInteger(ctx, r, code);
+    }
+    Decimal d, r{1, 0};
+    if (!readDecimal(ctx, argv[0], d, typeNameOf(code)))
+        return;
+    bool exact = wholeExponent;
+    for (int k = 0; exact && k < int(y); ++k)
+        exact = tsql::decimalMul(r, d, r);
+    if (!exact && !tsql::decimalFromDouble(std::pow(x, y), r))
+        return resultError(ctx, overflowMessage(typeNameOf(code)));
+    resultDecimal(ctx, tsql::decimalRounded(r, code >= 0 ? code : 4), code);
+}
+
+// EOMONTH(date[, months]): the month's last day, as a date.
+void fnEoMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, argv[0], d))
+        return;
+    QDate day = d.date();
+    if (argc > 1)
+        day = day.addMonths(int(sqlite3_value_int64(argv[1])));
+    if (!day.isValid() || day.year() > 9999 || day.year() < 1753)
+        return resultError(ctx, overflowMessage("datetime"));
+    day = QDate(day.year(), day.month(), day.daysInMonth());
+    resultText(ctx, tsql::storedForm(QDateTime(day, QTime(0, 0), Qt::UTC)));
+}
+
+// ASCII(s): the first character's code in the server's code page (1252); NULL for an
+// empty text, 63 ('?') for a character the code page lacks.
+void fnAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const QString s = textOf(argv[0]);
+    if (s.isEmpty())
+        return sqlite3_result_null(ctx);
+    const char16_t c = s.at(0).unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return sqlite3_result_int(ctx, c);
+    static const char16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (int k = 0; k < 32; ++k)
+        if (high[k] == c)
+            return sqlite3_result_int(ctx, 0x80 + k);
+    sqlite3_result_int(ctx, '?');
+}
+
+// ISDATE(x): 1 when x is a text SQL Server reads as a date, else 0.
+void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, tsql::parseDateText(textOf(argv[0]), sessionOf(ctx)).valid ? 1 : 0);
+}
+
+// The TRY_CAST / TRY_CONVERT form of a conversion.
+template <void (*Convert)(sqlite3_context *, int, sqlite3_value **)>
+void tryForm(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    tryingConversion = true;
+    Convert(ctx, argc, argv);
+    tryingConversion = false;
+}
+
 struct FunctionDef {
     const char *name;
     int args;
@@ -1558,6 +1710,24 @@ const FunctionDef kFunctions[] = {
     {"ss_numtext", 4, fnNumText, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},
+    {"ss_stuff", 4, fnStuff, true},
+    {"ss_patindex", 2, fnPatIndex, true},
+    {"ss_power", 3, fnPower, true},
+    {"ss_eomonth", 1, fnEoMonth, true},
+    {"ss_eomonth", 2, fnEoMonth, true},
+    {"ss_ascii", 1, fnAscii, true},
+    {"ss_isdate", 1, fnIsDate, true},
+    {"ss_try_toint", 1, tryForm<fnToInt>, true},
+    {"ss_try_tonum", 1, tryForm<fnToNum>, true},
+    {"ss_try_tobit", 1, tryForm<fnToBit>, true},
+    {"ss_try_totext", 1, tryForm<fnToText>, true},
+    {"ss_try_totext", 2, tryForm<fnToText>, true},
+    {"ss_try_totext", 3, tryForm<fnToText>, true},
+    {"ss_try_todate", 1, tryForm<fnToDate>, true},
+    {"ss_try_todate", 2, tryForm<fnToDate>, true},
+    {"ss_try_todate", 3, tryForm<fnToDate>, true},
+    {"ss_try_todec", 3, tryForm<fnToDec>, true},
+    {"ss_try_numtext", 4, tryForm<fnNumText>, true},
 };
 
 } // namespace

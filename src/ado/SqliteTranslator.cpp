@@ -10,22 +10,33 @@ namespace ado::sqlt {
 
 [[noreturn]] void fail(const QString &what)
 {
-    throw Untranslatable{what};
+    throw Untranslatable{what, 0, QString()};
+}
+
+[[noreturn]] void failNear(const Token &near, const QString &what)
+{
+    throw Untranslatable{what, 0, near.text};
 }
 
 [[noreturn]] void refuse(long number, const QString &message)
 {
-    throw Untranslatable{message, number};
+    throw Untranslatable{message, number, QString()};
 }
 
-QString upper(const Token &t)
+const QString &upper(const Token &t)
 {
-    return t.kind == TokKind::Word ? t.text.toUpper() : QString();
+    static const QString none;
+    return t.kind == TokKind::Word ? t.up : none;
 }
 
 bool isWord(const Token &t, const char *w)
 {
-    return t.kind == TokKind::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    // Most tokens differ in their first letter: that is seen before any count.
+    if (t.kind != TokKind::Word || t.text.isEmpty()
+        || (t.text.at(0).unicode() | 0x20) != (uchar(w[0]) | 0x20))
+        return false;
+    const QLatin1String word(w);
+    return t.text.size() == word.size() && t.text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 const QSet<QString> &keywords()
@@ -41,7 +52,8 @@ const QSet<QString> &keywords()
         "OVER",    "PARTITION", "ANY",     "SOME",       "NULL",       "CREATE",    "ALTER",
         "DROP",    "TABLE",     "EXEC",    "EXECUTE",    "BEGIN",      "COMMIT",    "ROLLBACK",
         "PRIMARY", "KEY",       "FOREIGN", "REFERENCES", "CONSTRAINT", "UNIQUE",    "CHECK",
-        "OPTION",  "FOR",       "IF",      "WHILE"};
+        "OPTION",  "FOR",       "IF",      "WHILE",      "BREAK",      "CONTINUE",  "RETURN",
+        "DECLARE", "PRINT"};
     return k;
 }
 
@@ -53,11 +65,14 @@ bool isKeyword(const Token &t)
 // Words that may start a statement; the text is split before them (see splitStatements).
 bool isStatementStart(const QString &w)
 {
+    // clang-format off
     static const QSet<QString> k = {"SELECT", "INSERT",   "UPDATE",    "DELETE",  "CREATE",
                                     "ALTER",  "DROP",     "EXEC",      "EXECUTE", "BEGIN",
                                     "COMMIT", "ROLLBACK", "SAVE",      "IF",      "WHILE",
                                     "SET",    "TRUNCATE", "DECLARE",   "PRINT",   "GRANT",
-                                    "REVOKE", "USE",      "RAISERROR", "RETURN",  "GO"};
+                                    "REVOKE", "USE",      "RAISERROR", "RETURN",  "GO",
+                                    "BREAK",  "CONTINUE"};
+    // clang-format on
     return k.contains(w);
 }
 
@@ -134,6 +149,12 @@ void computeMatches(Stmt &s)
 
 ColumnType columnType(const Stmt &s, const QString &qual, const QString &column)
 {
+    if (qual.isEmpty() && column.startsWith(u'@')) {
+        // A variable has its declared type.
+        const VariableScope *vars = s.scope ? s.scope->vars : nullptr;
+        const int v = vars ? vars->index.value(column.toUpper(), -1) : -1;
+        return v < 0 ? ColumnType() : vars->declared[size_t(v)].type;
+    }
     if (!s.schema || !*s.schema || column.isEmpty())
         return {};
     if (!qual.isEmpty()) {
@@ -412,83 +433,13 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
             continue;
         }
         out.push_back(t);
-    }
-    return out;
-}
-
-// Splits at ";", at GO lines and at a statement word that cannot continue the statement
-// before it: INSERT … SELECT, CREATE VIEW … AS SELECT, UNION SELECT and the SET of an
-// UPDATE stay together, and subqueries are inside parentheses.
-std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t)
-{
-    std::vector<std::vector<Token>> out;
-    std::vector<Token> cur;
-    int depth = 0;
-    QString kind, second;
-    bool sawSet = false, sawValues = false, swallow = false;
-    auto close = [&] {
-        if (!cur.empty())
-            out.push_back(std::move(cur));
-        cur.clear();
-        kind.clear();
-        second.clear();
-        sawSet = sawValues = swallow = false;
-    };
-    for (size_t i = 0; i < t.size(); ++i) {
-        const Token &tok = t[i];
-        if (tok.kind == TokKind::LParen)
-            ++depth;
-        else if (tok.kind == TokKind::RParen)
-            depth = std::max(0, depth - 1);
-        if (depth == 0 && tok.kind == TokKind::Semi && !swallow) {
-            close();
-            continue;
+        if (t.kind == TokKind::Word && t.text.startsWith(u'#')) {
+            // A temporary table's name (#t): SQLite takes it bracketed.
+            out.back().kind = TokKind::Name;
+            out.back().value = t.text;
+            out.back().text = u'[' + t.text + u']';
         }
-        if (depth == 0 && tok.kind == TokKind::Word && !swallow) {
-            const QString w = upper(tok);
-            if (w == u"GO" && (cur.empty() || tok.newline)
-                && (i + 1 == t.size() || t[i + 1].newline)) {
-                close();
-                continue;
-            }
-            if (!cur.empty() && isStatementStart(w)) {
-                bool split = true;
-                const QString prev = upper(cur.back());
-                if (w == u"SELECT"
-                    && ((kind == u"INSERT" && !sawValues) || prev == u"UNION" || prev == u"ALL"
-                        || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS"))
-                    split = false;
-                if (w == u"SET" && kind == u"UPDATE" && !sawSet) {
-                    split = false;
-                    sawSet = true;
-                }
-                // WITH names … AS (…) is followed by the statement that uses them.
-                if (kind == u"WITH"
-                    && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
-                    split = false;
-                    kind = w;
-                }
-                if (split)
-                    close();
-            }
-            if (cur.empty()) {
-                kind = w;
-                if (w == u"IF" || w == u"WHILE" || w == u"DECLARE")
-                    swallow = true; // refused whole; see translateStatement
-            } else if (cur.size() == 1) {
-                second = w;
-                if ((kind == u"CREATE" || kind == u"ALTER")
-                    && (w == u"PROCEDURE" || w == u"PROC" || w == u"FUNCTION" || w == u"TRIGGER"))
-                    swallow = true;
-                if (kind == u"BEGIN" && w != u"TRAN" && w != u"TRANSACTION" && w != u"DISTRIBUTED")
-                    swallow = true;
-            }
-            if (w == u"VALUES")
-                sawValues = true;
-        }
-        cur.push_back(tok);
     }
-    close();
     return out;
 }
 
@@ -497,10 +448,17 @@ void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &re
     Stmt s;
     s.schema = scope.schema;
     s.scope = &scope;
-    s.t = dropHintsAndSchema(tokens);
+    s.t = std::move(tokens);
     if (s.t.empty())
         return;
-    translateStatementInto(s, result.statements);
+    try {
+        translateStatementInto(s, result.statements);
+    } catch (Untranslatable &u) {
+        // SQL Server names the token where it stopped reading.
+        if (u.near.isEmpty() && u.number == 0)
+            u.near = s.t[size_t(std::clamp(s.at, 0, int(s.t.size()) - 1))].text;
+        throw;
+    }
     while (result.resultTypes.size() < result.statements.size())
         result.resultTypes << QList<ColumnType>();
     if (!s.resultTypes.isEmpty() && !result.statements.isEmpty())
@@ -548,7 +506,7 @@ void translateStatementInto(Stmt &s, QStringList &out)
     computeMatches(s);
     collectTables(s);
     const Token &first = s.t.front();
-    const QString k = upper(first);
+    const QString &k = upper(first);
     const int n = int(s.t.size());
     if (k == u"WITH") {
         // Common table expressions: each one's query translated, then the statement that
@@ -594,7 +552,8 @@ void translateStatementInto(Stmt &s, QStringList &out)
         out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' '
                 + resto.statements.front();
     } else if (k == u"SELECT") {
-        out << selectText(s, 0, n);
+        rewriteRollup(s);
+        out << selectText(s, 0, int(s.t.size()));
     } else if (k == u"INSERT") {
         out << insertStatement(s);
     } else if (k == u"UPDATE") {
@@ -605,6 +564,13 @@ void translateStatementInto(Stmt &s, QStringList &out)
         if (n != 3 || !isWord(s.t[1], "TABLE") || !isNameTok(s.t[2]))
             fail(QStringLiteral("TRUNCATE"));
         out << QStringLiteral("DELETE FROM ") + s.t[2].text;
+        // The identity's count starts again.
+        const QString name = nameValue(s.t[2]);
+        if (!identityOf(s, name).isEmpty())
+            out << QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
+                       .arg(name.startsWith(u'#') ? QStringLiteral("temp")
+                                                  : QStringLiteral("main"),
+                            quoteText(name));
     } else if (k == u"EXEC" || k == u"EXECUTE") {
         out << execStatement(s);
     } else if (k == u"BEGIN" || k == u"COMMIT" || k == u"ROLLBACK") {
@@ -625,7 +591,7 @@ void translateStatementInto(Stmt &s, QStringList &out)
         out << k;
     } else if (k == u"SET") {
         // Most session options (NOCOUNT, ANSI_*, XACT_ABORT, …) mean nothing here; ROWCOUNT
-        // would change results and a variable needs a batch we do not run.
+        // would change results; an option set from a variable is not taken.
         for (const Token &t : s.t)
             if (t.kind == TokKind::Word && t.text.startsWith(u'@'))
                 fail(QStringLiteral("SET %1").arg(t.text.left(40)));
@@ -661,48 +627,3 @@ void translateStatementInto(Stmt &s, QStringList &out)
 }
 
 } // namespace ado::sqlt
-
-namespace ado {
-
-using namespace sqlt;
-
-Translation translateForSqlite(const QString &tsql)
-{
-    return translateForSqlite(tsql, ColumnTypeLookup());
-}
-
-Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType)
-{
-    TranslationContext context;
-    context.columnType = columnType;
-    context.session = *tsql::languageOptions(tsql::defaultLanguageName());
-    return translateForSqlite(tsql, context);
-}
-
-Translation translateForSqlite(const QString &tsql, const TranslationContext &context)
-{
-    Translation result;
-    std::vector<Token> tokens;
-    QString lexError;
-    if (!tsql::lex(tsql, tokens, lexError)) {
-        result.error = QStringLiteral("No se puede traducir a SQLite: ") + lexError;
-        return result;
-    }
-    Scope scope;
-    scope.schema = &context.columnType;
-    scope.tableColumns = &context.tableColumns;
-    scope.session = context.session;
-    try {
-        for (auto &statement : splitStatements(tokens))
-            translateStatement(std::move(statement), scope, result);
-    } catch (const Untranslatable &u) {
-        result.statements.clear();
-        result.resultTypes.clear();
-        result.error =
-            u.number ? u.what : QStringLiteral("No se puede traducir a SQLite: ") + u.what;
-        result.errorNumber = u.number ? u.number : 102;
-    }
-    return result;
-}
-
-} // namespace ado

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The stored form on the embedded engine:
 // - dates (datetime, smalldatetime, date) are text 'YYYY-MM-DDTHH:MM:SS', midnight as
@@ -73,14 +75,19 @@ struct ColumnType {
     }
 };
 
+struct Batch;
+
 struct Translation {
     QStringList statements; // one entry per statement of the text, in order
     // Per statement, the SQL Server types of its result columns where the translation
     // knows them (computed columns: sums, products, conversions); empty otherwise.
     QList<QList<ColumnType>> resultTypes;
+    // A text with variables, IF, WHILE or SELECT … INTO: the steps the engine runs one by
+    // one (`statements` is then empty). Null for plain statements.
+    std::shared_ptr<const Batch> batch;
     QString error; // empty when the whole text was translated
-    // SQL Server's number for the error: 102 for a text the translation cannot take,
-    // the server's own where it would refuse the statement as written (155, 8116, 8120).
+    // SQL Server's number for the error: 102 or 156 for a text the translation cannot take,
+    // the server's own where it would refuse the statement as written (137, 155, 8116, …).
     long errorNumber = 102;
     bool ok() const { return error.isEmpty(); }
 };
@@ -89,13 +96,56 @@ struct Translation {
 using ColumnTypeLookup = std::function<ColumnType(const QString &table, const QString &column)>;
 // A table's columns in their order (an INSERT without a column list); empty when unknown.
 using TableColumnsLookup = std::function<QStringList(const QString &table)>;
+// A table's identity column; empty when it has none or is not known.
+using IdentityLookup = std::function<QString(const QString &table)>;
 
 // What a translation reads besides the text: the schema and the session's options.
 struct TranslationContext {
     ColumnTypeLookup columnType;
     TableColumnsLookup tableColumns;
+    IdentityLookup identityColumn;
     tsql::SessionOptions session;
 };
+
+// The steps of a batch (see Translation::batch). Variables are read in the statements as
+// the SQLite parameters @__v<index>; the session's values as @__rowcount, @__identity,
+// @__scope_identity and @__trancount. The engine binds them by name.
+struct BatchVariable {
+    QString name;     // as declared, with its @
+    QString typeText; // SQL Server's type, its length written out: varchar(1), money
+    ColumnType type;
+};
+
+struct BatchStep {
+    enum Kind {
+        Sql,        // `statements` run in order; the last one's rows are the batch's rows
+        Assign,     // each row of `statements[0]` sets `variables` from its columns
+        AssignEach, // each row of `statements[0]` sets `rowVariables`, then the one row of
+                    // `statements[1]` sets `variables` (SELECT @s = @s + x FROM …)
+        JumpUnless, // `statements[0]` gives one value: go to `target` unless it is 1
+        Jump,       // go to `target`
+        SelectInto, // a new table `table` from the query `statements[0]`
+        Return,     // the batch ends here
+        NewBatch,   // a GO: SCOPE_IDENTITY() starts again
+    };
+    Kind kind = Sql;
+    QStringList statements;
+    QList<QList<ColumnType>> resultTypes; // per statement, as in Translation
+    std::vector<int> variables;
+    std::vector<int> rowVariables;
+    int target = -1;
+    QString table; // SelectInto: the name as written ([#t] for a temporary table)
+    bool temporary = false;
+};
+
+struct Batch {
+    std::vector<BatchVariable> variables;
+    std::vector<BatchStep> steps;
+};
+
+// SQL Server's message for a syntax error near `token`: "Incorrect syntax near 'x'." (102),
+// or near a reserved word "Incorrect syntax near the keyword 'x'." (156).
+QString syntaxError(const QString &token, long *number);
 
 Translation translateForSqlite(const QString &tsql);
 Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType);

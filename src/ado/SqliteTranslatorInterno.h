@@ -25,21 +25,30 @@ using tsql::TokKind;
 
 constexpr int kMaxNesting = 150;
 
+// A refusal. `number` 0: a text the translation cannot take, `what` saying what, refused
+// with SQL Server's syntax error near `near` (the token where the statement was left when
+// empty); else the server's own error, `what` its message.
 struct Untranslatable {
     QString what;
-    long number = 0; // 0: a text the translation cannot take; else the server's error
+    long number = 0;
+    QString near;
 };
 
 [[noreturn]] void fail(const QString &what);
+[[noreturn]] void failNear(const Token &near, const QString &what);
 // The server's own refusal of a statement as written: its number and message.
 [[noreturn]] void refuse(long number, const QString &message);
 
-// What the statements of one text share: the schema and the session's options as the
-// statements so far leave them.
+struct VariableScope;
+
+// What the statements of one text share: the schema, the session's options as the
+// statements so far leave them, and the batch's variables declared so far.
 struct Scope {
     const ColumnTypeLookup *schema = nullptr;
     const TableColumnsLookup *tableColumns = nullptr;
+    const IdentityLookup *identityColumn = nullptr;
     tsql::SessionOptions session;
+    const VariableScope *vars = nullptr;
 };
 
 enum class Ty { Unknown, Text, Number, Date };
@@ -83,6 +92,7 @@ struct Stmt {
     std::vector<int> match; // index of the matching parenthesis
     const ColumnTypeLookup *schema = nullptr;
     Scope *scope = nullptr;
+    int at = -1;                     // the token being translated, for the refusal's message
     QStringList tables;              // tables the statement names
     QHash<QString, QString> aliases; // upper-case alias -> table
     int depth = 0;
@@ -104,6 +114,13 @@ struct SqlType {
     qint64 length = -1; // -1 none given, -2 max
     qint64 scale = 0;   // the second number, numeric(p, s)
     QString text;       // as declared, brackets removed
+};
+
+// The variables a batch has declared so far: upper-case name -> index into `declared`.
+struct VariableScope {
+    QHash<QString, int> index;
+    std::vector<BatchVariable> declared;
+    std::vector<SqlType> types; // per variable, as parsed
 };
 
 enum class TypeFamily { Integer, Text, Date, DateOnly, Number, Bit, Other };
@@ -129,7 +146,7 @@ struct ColumnDef {
     bool primaryKey = false;
 };
 
-QString upper(const Token &t);
+const QString &upper(const Token &t);
 bool isWord(const Token &t, const char *w);
 const QSet<QString> &keywords();
 bool isKeyword(const Token &t);
@@ -156,7 +173,6 @@ bool onlyHints(const std::vector<Token> &t, int from, int to);
 bool isNameTok(const Token &t);
 QString nameValue(const Token &t);
 std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in);
-std::vector<std::vector<Token>> splitStatements(const std::vector<Token> &t);
 QString render(const std::vector<Item> &items, size_t from = 0, size_t to = size_t(-1));
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr,
@@ -224,5 +240,13 @@ QString viewStatement(Stmt &s, int i);
 QString sessionOption(Stmt &s);
 void translateStatementInto(Stmt &s, QStringList &out);
 void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result);
+// GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Lote.cpp).
+void rewriteRollup(Stmt &s);
+// A variable (@name) or session value (@@ROWCOUNT, …) read in an expression.
+Item variableItem(Stmt &s, const Token &t);
+// The table's columns and its identity column as the database knows them; empty when it
+// does not.
+QStringList tableColumnsOf(const Stmt &s, const QString &table);
+QString identityOf(const Stmt &s, const QString &table);
 
 } // namespace ado::sqlt

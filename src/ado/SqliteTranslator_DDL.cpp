@@ -121,7 +121,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
     QString collate;
     while (i < e) {
         const Token &t = s.t[size_t(i)];
-        const QString up = upper(t);
+        const QString &up = upper(t);
         if (up == u"IDENTITY") {
             c.identity = true;
             ++i;
@@ -248,7 +248,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
         }
         notNull = false; // the trigger fills it after the insert
     }
-    c.text = colText + u' ' + type.text;
+    // sql_variant holds a value of any type: the column stores each value as given.
+    c.text = type.base == u"sql_variant" ? colText : colText + u' ' + type.text;
     if (notNull)
         c.text += QStringLiteral(" NOT NULL");
     if (!constraints.isEmpty())
@@ -386,8 +387,13 @@ QStringList createTable(Stmt &s)
             after << identityTrigger(table.name, table.text, c);
     }
     QStringList out;
-    out << QStringLiteral("CREATE TABLE ") + table.text + QStringLiteral(" (")
-            + defs.join(QStringLiteral(", ")) + u')';
+    // A #table lives with the connection that made it.
+    const bool temporary = table.name.startsWith(u'#');
+    out << (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE "))
+            + table.text + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')';
+    for (QString &a : after)
+        if (temporary && a.startsWith(QStringLiteral("CREATE TRIGGER ")))
+            a.insert(7, QStringLiteral("TEMP "));
     out << after;
     return out;
 }

@@ -688,6 +688,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
     std::vector<Item> items;
     for (int i = b; i < e; ++i) {
         const Token &t = s.t[size_t(i)];
+        s.at = i;
         Item it;
         switch (t.kind) {
         case TokKind::Semi:
@@ -761,9 +762,11 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         }
         case TokKind::Word:
         case TokKind::Name: {
-            const QString up = upper(t);
-            if (t.kind == TokKind::Word && (t.text.startsWith(u'@') || t.text.startsWith(u'#')))
-                fail(QStringLiteral("variable o tabla temporal %1").arg(t.text.left(40)));
+            const QString &up = upper(t);
+            if (t.kind == TokKind::Word && t.text.startsWith(u'@')) {
+                it = variableItem(s, t);
+                break;
+            }
             const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
             if (t.kind == TokKind::Word && up == u"CASE") {
                 int depth = 0, end = -1;
@@ -917,6 +920,79 @@ Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at)
     return plain && items[first].kind == IK::Operand ? &items[first] : nullptr;
 }
 
+// Where a SELECT's items have their FROM and their ORDER BY (-1 when they have none).
+void clausesOf(const std::vector<Item> &items, long &from, long &order)
+{
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (from < 0 && isKw(items, long(k), "FROM"))
+            from = long(k);
+        if (isKw(items, long(k), "ORDER") && isKw(items, long(k) + 1, "BY"))
+            order = long(k);
+    }
+}
+
+// TOP n WITH TIES: as many rows as rank n or better by the ORDER BY, counted by the same
+// query ranked; ORDER BY names a select column by its alias or place, the rank by its value.
+QString tiesLimit(const std::vector<Item> &items,
+                  const std::vector<std::pair<size_t, size_t>> &places, const QString &limit,
+                  bool refused)
+{
+    if (refused)
+        fail(QStringLiteral("TOP … WITH TIES con DISTINCT o PERCENT"));
+    long from = -1, order = -1;
+    clausesOf(items, from, order);
+    if (order < 0)
+        refuse(1062,
+               QStringLiteral("The TOP N WITH TIES clause is not allowed without a "
+                              "corresponding ORDER BY clause."));
+    // A select column's value without its alias, and its alias.
+    const auto column = [&](size_t c, QString &alias) {
+        const auto [first, count] = places[c];
+        alias.clear();
+        if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident) {
+            alias = items[first + 2].column;
+            return items[first].text;
+        }
+        if (count == 2 && items[first + 1].ident) {
+            alias = items[first + 1].column;
+            return items[first].text;
+        }
+        return render(items, first, first + count);
+    };
+    QStringList terms;
+    QString term;
+    for (size_t k = size_t(order) + 2; k <= items.size(); ++k) {
+        if (k < items.size() && items[k].kind != IK::Comma) {
+            const Item &it = items[k];
+            const bool alone = (k == size_t(order) + 2 || items[k - 1].kind == IK::Comma)
+                && (k + 1 == items.size() || items[k + 1].kind == IK::Comma
+                    || items[k + 1].kind == IK::Keyword);
+            QString text = it.text;
+            if (alone && it.kind == IK::Operand && !it.ident && it.num.code == tsql::kNumInt
+                && it.text.toInt() >= 1 && size_t(it.text.toInt()) <= places.size()) {
+                QString alias;
+                text = column(size_t(it.text.toInt()) - 1, alias);
+            } else if (alone && it.ident && it.qual.isEmpty()) {
+                for (size_t c = 0; c < places.size(); ++c) {
+                    QString alias;
+                    const QString value = column(c, alias);
+                    if (alias.compare(it.column, Qt::CaseInsensitive) == 0)
+                        text = value;
+                }
+            }
+            term += (term.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+            continue;
+        }
+        terms << term;
+        term.clear();
+    }
+    const QString source =
+        from < 0 ? QString() : u' ' + render(items, size_t(from), size_t(order));
+    return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS "
+                          "__planor_rank%2) WHERE __planor_rank <= %3)")
+        .arg(terms.join(QStringLiteral(", ")), source, limit);
+}
+
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single)
 {
     DepthGuard guard(s);
@@ -930,7 +1006,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     }
     QString limit;
     double topNumber = -1;
-    bool percent = false;
+    bool percent = false, ties = false;
     if (i < e && isWord(s.t[size_t(i)], "TOP")) {
         ++i;
         if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
@@ -956,8 +1032,10 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
             percent = true;
             ++i;
         }
-        if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES"))
-            fail(QStringLiteral("TOP … WITH TIES"));
+        if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES")) {
+            ties = true;
+            i += 2;
+        }
     }
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
@@ -989,17 +1067,14 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         if (it.kind == IK::Keyword
             && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
             fail(QStringLiteral("TOP con %1").arg(it.word));
+    if (ties)
+        return head + u' ' + body + tiesLimit(items, places, limit, distinct || percent);
     if (!percent)
         return head + u' ' + body + QStringLiteral(" LIMIT ") + limit;
     if (topNumber >= 100)
         return head + u' ' + body; // every row
     long from = -1, order = -1;
-    for (size_t k = 0; k < items.size(); ++k) {
-        if (from < 0 && isKw(items, long(k), "FROM"))
-            from = long(k);
-        if (isKw(items, long(k), "ORDER") && isKw(items, long(k) + 1, "BY"))
-            order = long(k);
-    }
+    clausesOf(items, from, order);
     if (from < 0)
         fail(QStringLiteral("TOP … PERCENT sin FROM"));
     const QString columns = render(items, 0, size_t(from));

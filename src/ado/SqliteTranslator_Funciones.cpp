@@ -191,14 +191,19 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
 
 Ty functionType(const QString &name)
 {
+    // clang-format off
     static const QSet<QString> texts = {
         "SS_LEFT",  "SS_RIGHT",     "SS_SUBSTRING", "LTRIM",  "RTRIM",      "TRIM", "SS_UPPER",
-        "SS_LOWER", "SS_REPLICATE", "SS_SPACE",     "SS_STR", "SS_REPLACE", "CHAR", "NCHAR"};
+        "SS_LOWER", "SS_REPLICATE", "SS_SPACE",     "SS_STR", "SS_REPLACE", "CHAR", "NCHAR",
+        "SS_STUFF"};
     static const QSet<QString> nums = {
         "SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT",        "SUM",     "AVG",
         "ABS",    "ROUND",         "SS_CEILING",   "SS_FLOOR",     "SS_YEAR", "SS_MONTH",
-        "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE"};
-    static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD"};
+        "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE",
+        "SS_PATINDEX", "SS_ASCII", "SS_ISDATE"};
+    static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD",
+                                        "SS_EOMONTH"};
+    // clang-format on
     if (texts.contains(name))
         return Ty::Text;
     if (nums.contains(name))
@@ -234,11 +239,17 @@ QString aggregateName(const QString &fn, const NumT &arg)
 // SQL Server's type of a function's result, from its first argument's where it follows it.
 NumT functionNum(const QString &up, const NumT &first)
 {
+    // clang-format off
     static const QSet<QString> ints = {"LEN",      "DATALENGTH", "CHARINDEX", "COUNT",
                                        "YEAR",     "MONTH",      "DAY",       "DATEPART",
-                                       "DATEDIFF", "ISNUMERIC",  "ASCII",     "UNICODE"};
+                                       "DATEDIFF", "ISNUMERIC",  "ASCII",     "UNICODE",
+                                       "PATINDEX", "ISDATE"};
+    // clang-format on
     if (ints.contains(up))
         return {tsql::kNumInt, 10};
+    static const QSet<QString> ranks = {"ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE"};
+    if (ranks.contains(up))
+        return {tsql::kNumBigInt, 19};
     if (up == u"SUM" && first.code >= 0)
         return {first.code, 38};
     if (up == u"AVG" && first.code >= 0)
@@ -265,6 +276,102 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         if (args.size() < lo || args.size() > hi)
             fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
     };
+    if (up == u"TRY_CONVERT" || up == u"TRY_CAST") {
+        // The conversion's own function in its form that gives NULL where it fails.
+        Item it = functionCall(s, up.mid(4), lp, rp, outer);
+        for (const QString &head : {QStringLiteral("ss_to"), QStringLiteral("ss_numtext("),
+                                    QStringLiteral("(substr(ss_todate(")}) {
+            if (it.text.startsWith(head)) {
+                it.text.insert(head.indexOf(QStringLiteral("ss_")) + 3, QStringLiteral("try_"));
+                break;
+            }
+        }
+        return it;
+    }
+    if (up == u"SCOPE_IDENTITY") {
+        argc(0, 0);
+        Item it;
+        it.text = QStringLiteral("@__scope_identity");
+        it.type = Ty::Number;
+        it.num = {0, 38};
+        return it;
+    }
+    if (up == u"TRIM") {
+        // TRIM(chars FROM s) takes the characters off both ends.
+        const int from = findWordAtDepth0(s, lp + 1, rp, "FROM");
+        if (from >= 0) {
+            if (from == lp + 1 || from + 1 >= rp)
+                fail(QStringLiteral("TRIM … FROM"));
+            Item it;
+            it.text = QStringLiteral("trim(%1, %2)")
+                          .arg(exprText(s, from + 1, rp, opts), exprText(s, lp + 1, from, opts));
+            it.type = Ty::Text;
+            if (opts.allowCollate)
+                it.text += QStringLiteral(" COLLATE SSCI");
+            return it;
+        }
+    }
+    if (up == u"CONCAT") {
+        // Each value as text, NULL as empty.
+        argc(2, 254);
+        static const SqlType asText{QStringLiteral("nvarchar"), -2, 0,
+                                    QStringLiteral("nvarchar(1073741823)")};
+        LevelOpts inner = opts;
+        inner.allowCollate = false;
+        QStringList parts;
+        for (const auto &[ab, ae] : args)
+            parts << QStringLiteral("ifnull(%1, '')")
+                         .arg(conversion(s, asText, ab, ae, QString(), inner).text);
+        Item it;
+        it.text = u'(' + parts.join(QStringLiteral(" || ")) + u')';
+        it.type = Ty::Text;
+        if (opts.allowCollate)
+            it.text += QStringLiteral(" COLLATE SSCI");
+        return it;
+    }
+    if (up == u"POWER") {
+        // The result has the type of the first value.
+        argc(2, 2);
+        NumT x;
+        const QString base = exprText(s, args[0].first, args[0].second, opts, nullptr, &x);
+        const QString exponent = exprText(s, args[1].first, args[1].second, opts);
+        Item it;
+        it.type = Ty::Number;
+        if (x.code >= 0)
+            it.num = {x.code, 38};
+        else if (x.code == tsql::kNumInt || x.code == tsql::kNumBigInt
+                 || x.code == tsql::kNumMoney)
+            it.num = x;
+        else
+            it.num = {x.code == kNoNum ? int(tsql::kNumUnknown) : x.code, 53};
+        it.text = QStringLiteral("ss_power(%1, %2, %3)").arg(base, exponent, codeText(it.num));
+        if (it.num.code == tsql::kNumUnknown)
+            it.num = {};
+        return it;
+    }
+    if (up == u"OBJECT_ID") {
+        // OBJECT_ID('name'): a number while the table or view exists; tempdb..#t looks
+        // among the connection's temporary tables.
+        argc(1, 2);
+        const auto [ab, ae] = args[0];
+        if (ae - ab != 1 || s.t[size_t(ab)].kind != TokKind::String)
+            fail(QStringLiteral("OBJECT_ID de una expresión"));
+        QString object = s.t[size_t(ab)].value.trimmed();
+        const bool temporary = object.startsWith(QStringLiteral("tempdb."), Qt::CaseInsensitive)
+            || object.startsWith(u'#');
+        object = object.section(u'.', -1);
+        if (object.startsWith(u'[') && object.endsWith(u']'))
+            object = object.mid(1, object.size() - 2);
+        Item it;
+        it.text = QStringLiteral("(SELECT rowid FROM %1 WHERE type IN ('table', 'view') AND "
+                                 "name = %2 COLLATE NOCASE)")
+                      .arg(temporary ? QStringLiteral("temp.sqlite_master")
+                                     : QStringLiteral("main.sqlite_master"),
+                           quoteText(object));
+        it.type = Ty::Number;
+        it.num = {tsql::kNumInt, 10};
+        return it;
+    }
     if (up == u"CONVERT") {
         argc(2, 3);
         const SqlType type = parseType(s, args[0].first, args[0].second);
@@ -313,20 +420,33 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
                                                     {"GETDATE", "ss_getdate"},
                                                     {"DATEADD", "ss_dateadd"},
                                                     {"DATEDIFF", "ss_datediff"},
-                                                    {"DATEPART", "ss_datepart"}};
+                                                    {"DATEPART", "ss_datepart"},
+                                                    {"STUFF", "ss_stuff"},
+                                                    {"PATINDEX", "ss_patindex"},
+                                                    {"EOMONTH", "ss_eomonth"},
+                                                    {"ASCII", "ss_ascii"},
+                                                    {"ISDATE", "ss_isdate"}};
+    // clang-format off
     static const QHash<QString, std::pair<int, int>> arity = {
         {"ISNULL", {2, 2}},  {"LEN", {1, 1}},       {"DATALENGTH", {1, 1}}, {"SUBSTRING", {3, 3}},
         {"LEFT", {2, 2}},    {"RIGHT", {2, 2}},     {"CHARINDEX", {2, 3}},  {"REPLICATE", {2, 2}},
         {"SPACE", {1, 1}},   {"STR", {1, 3}},       {"UPPER", {1, 1}},      {"LOWER", {1, 1}},
         {"REPLACE", {3, 3}}, {"ISNUMERIC", {1, 1}}, {"CEILING", {1, 1}},    {"FLOOR", {1, 1}},
         {"YEAR", {1, 1}},    {"MONTH", {1, 1}},     {"DAY", {1, 1}},        {"GETDATE", {0, 0}},
-        {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}},  {"DATEPART", {2, 2}}};
+        {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}},  {"DATEPART", {2, 2}},
+        {"STUFF", {4, 4}},
+        {"PATINDEX", {2, 2}},
+        {"EOMONTH", {1, 2}},
+        {"ASCII", {1, 1}},
+        {"ISDATE", {1, 1}},
+        {"ROW_NUMBER", {0, 0}},
+        {"RANK", {0, 0}},
+        {"DENSE_RANK", {0, 0}}};
+    // clang-format on
     static const QSet<QString> unsupported = {
-        "PATINDEX",       "STUFF",         "DATENAME",    "NEWID",      "OBJECT_ID", "COL_LENGTH",
-        "SCOPE_IDENTITY", "IDENT_CURRENT", "SUSER_SNAME", "USER_NAME",  "DB_NAME",   "HOST_NAME",
-        "ROW_NUMBER",     "RANK",          "FORMAT",      "CONCAT",     "IIF",       "TRY_CONVERT",
-        "CHOOSE",         "EOMONTH",       "SYSDATETIME", "GETUTCDATE", "LOG",       "SQUARE",
-        "POWER"};
+        "DATENAME",  "NEWID",       "COL_LENGTH", "IDENT_CURRENT", "SUSER_SNAME",
+        "USER_NAME", "DB_NAME",     "HOST_NAME",  "FORMAT",        "IIF",
+        "CHOOSE",    "SYSDATETIME", "GETUTCDATE", "LOG",           "SQUARE"};
     if (unsupported.contains(up))
         fail(QStringLiteral("función %1").arg(name));
     if (name.contains(u'.'))
@@ -368,6 +488,8 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         if (k > 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")
             && !(up == u"DATEADD" && k == 1))
             argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
+        if (k == 0 && up == u"EOMONTH")
+            argOpts.forceDate = true;
         Ty ty = Ty::Unknown;
         NumT num;
         ColumnType declared;

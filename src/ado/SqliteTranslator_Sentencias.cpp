@@ -31,7 +31,7 @@ void collectTables(Stmt &s)
     bool inFrom = false;
     for (int i = 0; i < n; ++i) {
         const Token &t = s.t[size_t(i)];
-        const QString up = upper(t);
+        const QString &up = upper(t);
         bool tableNext = false;
         if (up == u"FROM" || up == u"JOIN" || up == u"UPDATE" || up == u"INTO" || up == u"TABLE"
             || up == u"DELETE") {
@@ -107,6 +107,29 @@ QString insertStatement(Stmt &s)
             columnTexts << s.t[size_t(cb)].text;
         }
         i = m + 1;
+    } else if (i < e && !isWord(s.t[size_t(i)], "DEFAULT")) {
+        // Without a list the values go to the table's columns in order, the identity
+        // left out, as SQL Server fills them.
+        const QString identity = identityOf(s, target.name);
+        for (const QString &c : tableColumnsOf(s, target.name)) {
+            if (c.compare(identity, Qt::CaseInsensitive) == 0)
+                continue;
+            columns << c;
+            columnTexts << bracketed(c);
+        }
+        if (i < e && isWord(s.t[size_t(i)], "VALUES") && !columns.isEmpty()) {
+            // Each row must give one value per column.
+            for (int k = i + 1; k < e; ++k) {
+                if (s.t[size_t(k)].kind != TokKind::LParen)
+                    continue;
+                const int m = s.match[size_t(k)];
+                if (qsizetype(splitArgs(s, k + 1, m).size()) != columns.size())
+                    refuse(213,
+                           QStringLiteral("Column name or number of supplied values does "
+                                          "not match table definition."));
+                k = m;
+            }
+        }
     }
     QString out = QStringLiteral("INSERT INTO ") + target.text;
     if (!columns.isEmpty())
@@ -146,6 +169,53 @@ QString insertStatement(Stmt &s)
     fail(QStringLiteral("forma de INSERT"));
 }
 
+// Where the sources of a FROM (b..e) name `target`, by table name or alias.
+struct SourceTable {
+    int begin = -1, end = -1; // the table's name
+    QString text;             // as written
+    bool aliased = false;
+};
+
+// How the statement refers to a source table that has an alias.
+QString aliasOf(const Stmt &s, const SourceTable &t)
+{
+    int a = t.end;
+    if (isWord(s.t[size_t(a)], "AS"))
+        ++a;
+    return s.t[size_t(a)].text;
+}
+
+SourceTable targetInSources(const Stmt &s, int b, int e, const QString &target)
+{
+    bool atTable = true;
+    for (int k = b; k < e; ++k) {
+        const Token &x = s.t[size_t(k)];
+        if (x.kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            atTable = false;
+            continue;
+        }
+        if (x.kind == TokKind::Comma || isWord(x, "JOIN")) {
+            atTable = true;
+            continue;
+        }
+        if (!atTable || !isNameTok(x))
+            continue;
+        const ChainInfo c = readChain(s, k, e);
+        int a = c.end;
+        if (a < e && isWord(s.t[size_t(a)], "AS"))
+            ++a;
+        const bool hasAlias = a < e && isNameTok(s.t[size_t(a)]) && !isWord(s.t[size_t(a)], "ON");
+        const QString alias = hasAlias ? nameValue(s.t[size_t(a)]) : QString();
+        if (c.name.compare(target, Qt::CaseInsensitive) == 0
+            || alias.compare(target, Qt::CaseInsensitive) == 0)
+            return {k, c.end, c.text, hasAlias};
+        atTable = false;
+        k = hasAlias ? a : c.end - 1;
+    }
+    return {};
+}
+
 QString updateStatement(Stmt &s)
 {
     const int e = int(s.t.size());
@@ -154,21 +224,57 @@ QString updateStatement(Stmt &s)
     const ChainInfo target = readChain(s, 1, e);
     if (target.end < 0 || target.end >= e || !isWord(s.t[size_t(target.end)], "SET"))
         fail(QStringLiteral("forma de UPDATE"));
-    if (findWordAtDepth0(s, target.end, e, "FROM") >= 0)
-        fail(QStringLiteral("UPDATE … FROM"));
-    std::vector<Item> items = level(s, target.end, e, LevelOpts{});
-    // SET c = value, …: values written to money and numeric columns keep their scale.
-    for (size_t k = 0; k + 2 < items.size() && !isKw(items, long(k), "WHERE"); ++k) {
-        const Item &col = items[k];
-        if (!col.ident || items[k + 1].kind != IK::Cmp || items[k + 1].text != u"=")
+    const int from = findWordAtDepth0(s, target.end, e, "FROM");
+    const int where = findWordAtDepth0(s, from < 0 ? target.end : from, e, "WHERE");
+    std::vector<Item> items =
+        level(s, target.end, from >= 0 ? from : (where >= 0 ? where : e), LevelOpts{});
+    // SET c = value, …: values written to money and numeric columns keep their scale; a
+    // column named with its table (SET t.c = …) is named alone, as SQLite takes it.
+    for (size_t k = 0; k + 2 < items.size(); ++k) {
+        Item &col = items[k];
+        if (!col.ident || items[k + 1].kind != IK::Cmp || items[k + 1].text != u"="
+            || (k > 0 && items[k - 1].kind != IK::Comma && !isKw(items, long(k) - 1, "SET")))
             continue;
         const size_t v = k + 2;
-        const bool alone = v + 1 == items.size() || items[v + 1].kind == IK::Comma
-            || isKw(items, long(v) + 1, "WHERE");
+        const bool alone = v + 1 == items.size() || items[v + 1].kind == IK::Comma;
         if (alone && items[v].kind == IK::Operand)
             items[v].text = convertedWrite(s, col.qual, col.column, items[v]);
+        if (!col.qual.isEmpty())
+            col.text = bracketed(col.column);
     }
-    return QStringLiteral("UPDATE ") + target.text + u' ' + render(items);
+    QString out = QStringLiteral("UPDATE ") + target.text + u' ' + render(items);
+    if (from < 0)
+        return where < 0 ? out : out + u' ' + render(level(s, where, e, LevelOpts{}));
+    // UPDATE t SET … FROM <sources>: where the sources name the target, the updated row is
+    // that source's row, joined by its row id (which SQLite shows of a joined table only
+    // through a subquery); else SQLite's UPDATE … FROM joins as SQL Server does.
+    const int sourcesEnd = where < 0 ? e : where;
+    if (sourcesEnd <= from + 1)
+        fail(QStringLiteral("UPDATE … FROM sin tablas"));
+    const SourceTable table = targetInSources(s, from + 1, sourcesEnd, target.name);
+    LevelOpts sourceOpts;
+    sourceOpts.tableList = true;
+    const QString condition = where < 0 ? QString() : render(level(s, where + 1, e, LevelOpts{}));
+    if (where >= 0 && condition.isEmpty())
+        fail(QStringLiteral("WHERE vacío"));
+    if (table.begin < 0)
+        return out + QStringLiteral(" FROM ") + render(level(s, from + 1, sourcesEnd, sourceOpts))
+            + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+    QStringList sources;
+    if (table.begin > from + 1)
+        sources << render(level(s, from + 1, table.begin, sourceOpts));
+    // The table's alias, when it has one, follows in the rest of the sources.
+    sources << QStringLiteral("(SELECT rowid AS __planor_rowid, * FROM %1)").arg(table.text);
+    if (!table.aliased)
+        sources.last() += QStringLiteral(" AS ") + table.text;
+    if (table.end < sourcesEnd)
+        sources << render(level(s, table.end, sourcesEnd, LevelOpts{}));
+    out = QStringLiteral("UPDATE ") + table.text + QStringLiteral(" AS __planor_upd ")
+        + render(items);
+    return out + QStringLiteral(" FROM ") + sources.join(u' ') + QStringLiteral(" WHERE ")
+        + (condition.isEmpty() ? QString() : u'(' + condition + QStringLiteral(") AND "))
+        + QStringLiteral("__planor_upd.rowid = %1.__planor_rowid")
+              .arg(table.aliased ? aliasOf(s, table) : table.text);
 }
 
 QString deleteStatement(Stmt &s)
@@ -205,37 +311,10 @@ QString deleteStatement(Stmt &s)
         const int sourcesEnd = where < 0 ? e : where;
         if (sourcesEnd <= i + 1)
             fail(QStringLiteral("DELETE … FROM sin tablas"));
-        QString realTable, ref;
         // Is the target among the sources, by name or by alias?
-        bool atTable = true;
-        for (int k = i + 1; k < sourcesEnd; ++k) {
-            const Token &x = s.t[size_t(k)];
-            if (x.kind == TokKind::LParen) {
-                k = s.match[size_t(k)];
-                atTable = false;
-                continue;
-            }
-            if (x.kind == TokKind::Comma || isWord(x, "JOIN")) {
-                atTable = true;
-                continue;
-            }
-            if (!atTable || !isNameTok(x))
-                continue;
-            const ChainInfo c = readChain(s, k, sourcesEnd);
-            int a = c.end;
-            if (a < sourcesEnd && isWord(s.t[size_t(a)], "AS"))
-                ++a;
-            const bool hasAlias = a < sourcesEnd && isNameTok(s.t[size_t(a)]);
-            const QString alias = hasAlias ? nameValue(s.t[size_t(a)]) : QString();
-            if (c.name.compare(target.name, Qt::CaseInsensitive) == 0
-                || alias.compare(target.name, Qt::CaseInsensitive) == 0) {
-                realTable = c.text;
-                ref = hasAlias ? s.t[size_t(a)].text : c.text;
-                break;
-            }
-            atTable = false;
-            k = hasAlias ? a : c.end - 1;
-        }
+        const SourceTable source = targetInSources(s, i + 1, sourcesEnd, target.name);
+        QString realTable = source.text;
+        QString ref = source.aliased ? aliasOf(s, source) : source.text;
         LevelOpts sourceOpts;
         sourceOpts.tableList = true;
         QString sources = render(level(s, i + 1, sourcesEnd, sourceOpts));

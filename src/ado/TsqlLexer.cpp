@@ -37,7 +37,7 @@ bool readDelimited(const QString &s, qsizetype &i, QChar close, QString &value)
 
 } // namespace
 
-bool lex(const QString &s, std::vector<Token> &out, QString &error)
+bool lex(const QString &s, std::vector<Token> &out, QString &error, qsizetype *errorAt)
 {
     out.clear();
     const qsizetype n = s.size();
@@ -86,6 +86,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
                 }
             }
             if (depth != 0) {
+                if (errorAt)
+                    *errorAt = s.size();
                 error = QStringLiteral("comentario /* sin cerrar");
                 return false;
             }
@@ -98,6 +100,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             i += nPrefix ? 2 : 1;
             QString value;
             if (!readDelimited(s, i, u'\'', value)) {
+                if (errorAt)
+                    *errorAt = start;
                 error = QStringLiteral("literal de texto sin cerrar");
                 return false;
             }
@@ -109,6 +113,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             const qsizetype start = i++;
             QString value;
             if (!readDelimited(s, i, close, value)) {
+                if (errorAt)
+                    *errorAt = start;
                 error = c == u'[' ? QStringLiteral("nombre entre corchetes sin cerrar")
                                   : QStringLiteral("nombre entre comillas sin cerrar");
                 return false;
@@ -142,6 +148,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
                 }
             }
             if (i < n && isWordChar(s.at(i))) {
+                if (errorAt)
+                    *errorAt = start;
                 error = QStringLiteral("número mal formado '%1'")
                             .arg(s.mid(start, std::min<qsizetype>(i - start + 1, 40)));
                 return false;
@@ -154,6 +162,7 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             while (i < n && isWordChar(s.at(i)))
                 ++i;
             push(TokKind::Word, start, i);
+            out.back().up = out.back().text.toUpper();
             continue;
         }
         switch (c.unicode()) {
@@ -200,6 +209,8 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error)
             ++i;
             continue;
         }
+        if (errorAt)
+            *errorAt = i;
         error = QStringLiteral("carácter '%1'").arg(c);
         return false;
     }

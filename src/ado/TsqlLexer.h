@@ -14,13 +14,15 @@ struct Token {
     TokKind kind = TokKind::Word;
     QString text;         // as written; for a Name the text with its brackets
     QString value;        // String: content with quotes undone; Name: name without brackets
+    QString up;           // Word: the text in upper case, read again and again
     bool space = false;   // blanks or a comment stood before it
     bool newline = false; // a line break stood before it
 };
 
 // Splits the text into tokens, dropping blanks and comments. Returns false with a message
 // for a literal, a bracketed name or a comment left open, or a character that has no
-// meaning in SQL Server's syntax.
-bool lex(const QString &text, std::vector<Token> &out, QString &error);
+// meaning in SQL Server's syntax; `errorAt`, when given, receives where the fault starts.
+bool lex(const QString &text, std::vector<Token> &out, QString &error,
+         qsizetype *errorAt = nullptr);
 
 } // namespace ado::tsql

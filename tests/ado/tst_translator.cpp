@@ -197,8 +197,8 @@ private slots:
     {
         QTest::addColumn<QString>("tsql");
         QTest::addColumn<QString>("named");
-        QTest::newRow("IF") << "IF EXISTS (SELECT * FROM T) DELETE T"
-                            << "IF";
+        QTest::newRow("TRY … CATCH") << "BEGIN TRY DELETE T END TRY BEGIN CATCH END CATCH"
+                                     << "TRY";
         QTest::newRow("variable") << "SELECT * FROM T WHERE a = @x"
                                   << "@x";
         QTest::newRow("marker left in") << "INSERT INTO @Admin_PLANOR (CODIGO) VALUES ('1')"
@@ -211,10 +211,10 @@ private slots:
                                          << "sp_who";
         QTest::newRow("TOP in a UNION") << "SELECT a FROM t UNION SELECT TOP 1 b FROM u"
                                         << "TOP";
-        QTest::newRow("UPDATE FROM") << "UPDATE T SET a = 1 FROM T JOIN U ON T.x = U.x"
-                                     << "UPDATE … FROM";
-        QTest::newRow("WITH TIES") << "SELECT TOP 1 WITH TIES a FROM t ORDER BY a"
-                                   << "TIES";
+        QTest::newRow("table variable") << "DECLARE @t TABLE (a int)"
+                                        << "TABLE";
+        QTest::newRow("CUBE") << "SELECT a, COUNT(*) FROM t GROUP BY CUBE(a)"
+                              << "CUBE";
         QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'
                 + QString(400, u')') << "anidamiento";
     }

@@ -1,0 +1,1103 @@
+// The translator's batches. SQL Server reads a text as statements one after another, with or
+// without ";", batches apart at GO lines, and runs the control of flow between them (BEGIN …
+// END, IF … ELSE, WHILE with BREAK and CONTINUE, RETURN) with the variables it declares
+// (DECLARE, SET @v, SELECT @v = …). A text of plain statements becomes
+// Translation::statements, as it always did; anything else becomes a Batch whose steps the
+// engine runs one by one, reading the variables as bound parameters.
+//
+// The whole text is translated before anything of it runs: a text with a statement that
+// cannot be translated is refused whole, with SQL Server's syntax error, as SQL Server
+// refuses a batch it cannot compile. (A savepoint rolled back on a failure would also undo
+// statements that SQL Server keeps when a later one fails at run time, and would nest in
+// the callers' own transactions.)
+
+#include "SqliteTranslatorInterno.h"
+
+#include "ado/AdoInternal.h"
+
+namespace ado::sqlt {
+
+namespace {
+
+// SQL Server's reserved words: near one of them a syntax error is 156, else 102.
+bool isReservedWord(const QString &w)
+{
+    static const QSet<QString> k = [] {
+        const QStringList all =
+            QStringLiteral(
+                "ADD ALL ALTER AND ANY AS ASC AUTHORIZATION BACKUP BEGIN BETWEEN BREAK BROWSE "
+                "BULK BY CASCADE CASE CHECK CHECKPOINT CLOSE CLUSTERED COALESCE COLLATE COLUMN "
+                "COMMIT COMPUTE CONSTRAINT CONTAINS CONTAINSTABLE CONTINUE CONVERT CREATE CROSS "
+                "CURRENT CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER CURSOR "
+                "DATABASE DBCC DEALLOCATE DECLARE DEFAULT DELETE DENY DESC DISK DISTINCT "
+                "DISTRIBUTED DOUBLE DROP DUMP ELSE END ERRLVL ESCAPE EXCEPT EXEC EXECUTE EXISTS "
+                "EXIT EXTERNAL FETCH FILE FILLFACTOR FOR FOREIGN FREETEXT FREETEXTTABLE FROM "
+                "FULL FUNCTION GOTO GRANT GROUP HAVING HOLDLOCK IDENTITY IDENTITY_INSERT "
+                "IDENTITYCOL IF IN INDEX INNER INSERT INTERSECT INTO IS JOIN KEY KILL LEFT LIKE "
+                "LINENO LOAD MERGE NATIONAL NOCHECK NONCLUSTERED NOT NULL NULLIF OF OFF OFFSETS "
+                "ON OPEN OPENDATASOURCE OPENQUERY OPENROWSET OPENXML OPTION OR ORDER OUTER OVER "
+                "PERCENT PIVOT PLAN PRECISION PRIMARY PRINT PROC PROCEDURE PUBLIC RAISERROR "
+                "READ READTEXT RECONFIGURE REFERENCES REPLICATION RESTORE RESTRICT RETURN "
+                "REVERT REVOKE RIGHT ROLLBACK ROWCOUNT ROWGUIDCOL RULE SAVE SCHEMA "
+                "SECURITYAUDIT SELECT SESSION_USER SET SETUSER SHUTDOWN SOME STATISTICS "
+                "SYSTEM_USER TABLE TABLESAMPLE TEXTSIZE THEN TO TOP TRAN TRANSACTION TRIGGER "
+                "TRUNCATE TRY_CONVERT TSEQUAL UNION UNIQUE UNPIVOT UPDATE UPDATETEXT USE USER "
+                "VALUES VARYING VIEW WAITFOR WHEN WHERE WHILE WITH WRITETEXT ")
+                .split(u' ', Qt::SkipEmptyParts);
+        return QSet<QString>(all.begin(), all.end());
+    }();
+    return k.contains(w);
+}
+
+bool isGoLine(const std::vector<Token> &t, int i)
+{
+    return isWord(t[size_t(i)], "GO") && (i == 0 || t[size_t(i)].newline)
+        && (i + 1 == int(t.size()) || t[size_t(i) + 1].newline);
+}
+
+// =, or a compound assignment (+=, -=, …) of SET @v.
+bool isAssignOp(const Token &t)
+{
+    if (t.kind != TokKind::Op)
+        return false;
+    return t.text == u"="
+        || (t.text.size() == 2 && t.text.at(1) == u'='
+            && QStringLiteral("+-*/%&|^").contains(t.text.at(0)));
+}
+
+bool isVariableTok(const Token &t)
+{
+    return t.kind == TokKind::Word && t.text.startsWith(u'@') && !t.text.startsWith(u"@@");
+}
+
+Token makeToken(TokKind kind, const QString &text)
+{
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    if (kind == TokKind::Word)
+        t.up = text.toUpper();
+    t.space = true;
+    return t;
+}
+
+std::vector<Token> lexed(const QString &text)
+{
+    std::vector<Token> out;
+    QString error;
+    tsql::lex(text, out, error);
+    return out;
+}
+
+// Where the statement that starts at `from` ends: at ";", at a GO line, at ELSE or END
+// outside a CASE (they close an IF or a block), or before a statement word that cannot
+// continue it: INSERT … SELECT, CREATE VIEW … AS SELECT, UNION SELECT, the SET of an
+// UPDATE, WITH names … followed by their statement and DROP … IF EXISTS stay together;
+// subqueries are inside parentheses.
+int statementEnd(const std::vector<Token> &t, int from)
+{
+    const int n = int(t.size());
+    int depth = 0, cases = 0;
+    const QString kind = upper(t[size_t(from)]);
+    QString current = kind;
+    bool sawSet = false, sawValues = false;
+    for (int i = from; i < n; ++i) {
+        const Token &tok = t[size_t(i)];
+        if (tok.kind == TokKind::LParen) {
+            ++depth;
+            continue;
+        }
+        if (tok.kind == TokKind::RParen) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (tok.kind == TokKind::Semi)
+            return i;
+        if (tok.kind != TokKind::Word)
+            continue;
+        if (i > from && isGoLine(t, i))
+            return i;
+        if (isWord(tok, "CASE")) {
+            ++cases;
+            continue;
+        }
+        if (cases > 0 && isWord(tok, "END")) {
+            --cases;
+            continue;
+        }
+        if (i > from && cases == 0) {
+            if (isWord(tok, "ELSE") || isWord(tok, "END"))
+                return i;
+            const QString &w = tok.up;
+            if (isStatementStart(w)) {
+                bool split = true;
+                const QString prev = upper(t[size_t(i) - 1]);
+                if (w == u"SELECT"
+                    && ((current == u"INSERT" && !sawValues) || prev == u"UNION" || prev == u"ALL"
+                        || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS"))
+                    split = false;
+                if (w == u"SET" && current == u"UPDATE" && !sawSet) {
+                    split = false;
+                    sawSet = true;
+                }
+                if (current == u"WITH"
+                    && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
+                    split = false;
+                    current = w;
+                }
+                if (w == u"IF" && kind == u"DROP" && i + 1 < n
+                    && isWord(t[size_t(i) + 1], "EXISTS"))
+                    split = false;
+                if (split)
+                    return i;
+            }
+        }
+        if (isWord(tok, "VALUES"))
+            sawValues = true;
+    }
+    return n;
+}
+
+// Where the condition of an IF or a WHILE that starts at `from` ends: at the first word
+// that starts a statement outside parentheses and CASE.
+int conditionEnd(const std::vector<Token> &t, int from)
+{
+    const int n = int(t.size());
+    int depth = 0, cases = 0;
+    for (int i = from; i < n; ++i) {
+        const Token &tok = t[size_t(i)];
+        if (tok.kind == TokKind::LParen)
+            ++depth;
+        else if (tok.kind == TokKind::RParen)
+            depth = std::max(0, depth - 1);
+        if (depth > 0 || tok.kind != TokKind::Word)
+            continue;
+        const QString &w = upper(tok);
+        if (w == u"CASE")
+            ++cases;
+        else if (w == u"END" && cases > 0)
+            --cases;
+        else if (cases == 0 && isStatementStart(w))
+            return i;
+    }
+    return n;
+}
+
+// A SQL Server type's text as a declared variable has it: char types without a length
+// hold one character.
+QString declaredTypeText(SqlType &type)
+{
+    if (type.length == -1 && familyOf(type.base) == TypeFamily::Text && type.base != u"text"
+        && type.base != u"ntext" && type.base != u"sysname") {
+        type.length = 1;
+        type.text += QStringLiteral("(1)");
+    }
+    return type.text;
+}
+
+class BatchParser {
+public:
+    BatchParser(std::vector<Token> tokens, const TranslationContext &context)
+        : t(std::move(tokens)), n(int(t.size()))
+    {
+        common.schema = &context.columnType;
+        common.tableColumns = &context.tableColumns;
+        common.identityColumn = &context.identityColumn;
+        common.session = context.session;
+        common.vars = &scope;
+    }
+
+    void parse()
+    {
+        int i = 0;
+        while (i < n)
+            i = statement(i);
+        batch.variables = scope.declared;
+    }
+
+    Batch batch;
+    bool special = false; // a step other than plain statements
+
+private:
+    struct Loop {
+        int top = 0;
+        std::vector<int> breaks;
+    };
+
+    // Past the statement ending at `e`, with its ";".
+    int past(int e) const { return e < n && t[size_t(e)].kind == TokKind::Semi ? e + 1 : e; }
+
+    std::vector<Token> slice(int b, int e) const
+    {
+        return std::vector<Token>(t.begin() + b, t.begin() + e);
+    }
+
+    Stmt statementOf(std::vector<Token> tokens)
+    {
+        Stmt s;
+        s.schema = common.schema;
+        s.scope = &common;
+        s.t = std::move(tokens);
+        computeMatches(s);
+        collectTables(s);
+        return s;
+    }
+
+    int addStep(BatchStep step)
+    {
+        batch.steps.push_back(std::move(step));
+        return int(batch.steps.size()) - 1;
+    }
+
+    int addJump(BatchStep::Kind kind, int target = -1)
+    {
+        BatchStep j;
+        j.kind = kind;
+        j.target = target;
+        special = true;
+        return addStep(std::move(j));
+    }
+
+    void translateInto(BatchStep &step, std::vector<Token> tokens)
+    {
+        Translation tr;
+        translateStatement(std::move(tokens), common, tr);
+        step.statements = tr.statements;
+        step.resultTypes = tr.resultTypes;
+    }
+
+    // An expression translated on its own: the refusal names the token where it stopped.
+    template <typename F>
+    QString expression(Stmt &s, F &&f)
+    {
+        try {
+            return f();
+        } catch (Untranslatable &u) {
+            if (u.near.isEmpty() && u.number == 0 && !s.t.empty())
+                u.near = s.t[size_t(std::clamp(s.at, 0, int(s.t.size()) - 1))].text;
+            throw;
+        }
+    }
+
+    int variableIndex(const Token &v) const
+    {
+        const int k = scope.index.value(v.text.toUpper(), -1);
+        if (k < 0)
+            refuse(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v.text));
+        return k;
+    }
+
+    // The tokens CONVERT(<variable's type>, <expression>), the expression as `op` of the
+    // variable's value when the assignment is compound (+=, …).
+    std::vector<Token> converted(int v, const Token &op, std::vector<Token> expr)
+    {
+        std::vector<Token> out =
+            lexed(QStringLiteral("CONVERT(%1,").arg(scope.declared[size_t(v)].typeText));
+        if (op.text != u"=") {
+            Token var = makeToken(TokKind::Word, scope.declared[size_t(v)].name);
+            out.push_back(var);
+            out.push_back(makeToken(TokKind::Op, op.text.left(1)));
+            out.push_back(makeToken(TokKind::LParen, QStringLiteral("(")));
+            out.insert(out.end(), expr.begin(), expr.end());
+            out.push_back(makeToken(TokKind::RParen, QStringLiteral(")")));
+        } else {
+            out.insert(out.end(), expr.begin(), expr.end());
+        }
+        out.push_back(makeToken(TokKind::RParen, QStringLiteral(")")));
+        return out;
+    }
+
+    // SET @v = expression: the value converted to the variable's type, as SQL Server
+    // converts a value assigned to a variable.
+    void assign(int v, const Token &op, std::vector<Token> expr)
+    {
+        if (expr.empty())
+            failNear(op, QStringLiteral("asignación sin valor"));
+        std::vector<Token> tokens = lexed(QStringLiteral("SELECT"));
+        const std::vector<Token> value = converted(v, op, std::move(expr));
+        tokens.insert(tokens.end(), value.begin(), value.end());
+        BatchStep step;
+        step.kind = BatchStep::Assign;
+        step.variables = {v};
+        translateInto(step, std::move(tokens));
+        special = true;
+        addStep(std::move(step));
+    }
+
+    void condition(int b, int e, const Token &word)
+    {
+        if (e <= b)
+            failNear(word, QStringLiteral("%1 sin condición").arg(upper(word)));
+        Stmt s = statementOf(slice(b, e));
+        const QString cond =
+            expression(s, [&] { return exprText(s, 0, int(s.t.size()), LevelOpts{}); });
+        BatchStep step;
+        step.kind = BatchStep::JumpUnless;
+        step.statements << QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(cond);
+        special = true;
+        addStep(std::move(step));
+    }
+
+    int statement(int i)
+    {
+        const Token &tok = t[size_t(i)];
+        if (tok.kind == TokKind::Semi)
+            return i + 1;
+        if (isGoLine(t, i)) {
+            // A new batch: its variables are its own.
+            scope.index.clear();
+            BatchStep step;
+            step.kind = BatchStep::NewBatch;
+            addStep(std::move(step));
+            return i + 1;
+        }
+        if (isWord(tok, "SELECT"))
+            return select(i);
+        // Only a few words start anything but a plain statement.
+        static const QSet<QString> special = {"BEGIN",    "IF",     "WHILE",   "BREAK",
+                                              "CONTINUE", "RETURN", "DECLARE", "SET",
+                                              "PRINT",    "ELSE",   "END"};
+        const QString &w = tok.up;
+        if (tok.kind != TokKind::Word || !special.contains(w))
+            return plain(i);
+        if (w == u"BEGIN") {
+            if (i + 1 < n
+                && (isWord(t[size_t(i) + 1], "TRAN") || isWord(t[size_t(i) + 1], "TRANSACTION")
+                    || isWord(t[size_t(i) + 1], "DISTRIBUTED")))
+                return plain(i);
+            if (i + 1 < n
+                && (isWord(t[size_t(i) + 1], "TRY") || isWord(t[size_t(i) + 1], "CATCH")))
+                failNear(t[size_t(i) + 1], QStringLiteral("BEGIN TRY … END TRY"));
+            int k = i + 1;
+            if (k < n && isWord(t[size_t(k)], "END"))
+                failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
+            while (k < n && !isWord(t[size_t(k)], "END"))
+                k = statement(k);
+            if (k >= n)
+                failNear(t.back(), QStringLiteral("BEGIN sin END"));
+            return past(k + 1);
+        }
+        if (w == u"IF")
+            return ifStatement(i);
+        if (w == u"WHILE")
+            return whileStatement(i);
+        if (w == u"BREAK" || w == u"CONTINUE") {
+            if (loops.empty())
+                refuse(w == u"BREAK" ? 135 : 136,
+                       QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
+                                      "statement.")
+                           .arg(w));
+            if (w == u"BREAK")
+                loops.back().breaks.push_back(addJump(BatchStep::Jump));
+            else
+                addJump(BatchStep::Jump, loops.back().top);
+            return past(i + 1);
+        }
+        if (w == u"RETURN") {
+            const int e = statementEnd(t, i);
+            if (e > i + 1)
+                refuse(178,
+                       QStringLiteral("A RETURN statement with a return value cannot be "
+                                      "used in this context."));
+            addJump(BatchStep::Return);
+            return past(e);
+        }
+        if (w == u"DECLARE")
+            return declare(i);
+        if (w == u"SET" && i + 1 < n) {
+            const Token &x = t[size_t(i) + 1];
+            if (x.kind == TokKind::Word && x.text.startsWith(u'@'))
+                return setVariable(i);
+        }
+        if (w == u"PRINT")
+            return past(statementEnd(t, i)); // messages have nowhere to go
+        if (w == u"ELSE" || w == u"END")
+            failNear(tok, w);
+        return plain(i);
+    }
+
+    int plain(int i) { return plain(i, statementEnd(t, i)); }
+
+    int plain(int i, int e)
+    {
+        BatchStep step;
+        // The statement's tokens are not read again: they move to its translation.
+        translateInto(step,
+                      std::vector<Token>(std::make_move_iterator(t.begin() + i),
+                                         std::make_move_iterator(t.begin() + e)));
+        if (!step.statements.isEmpty())
+            addStep(std::move(step));
+        return past(e);
+    }
+
+    int ifStatement(int i)
+    {
+        const int c = conditionEnd(t, i + 1);
+        if (c >= n)
+            failNear(t.back(), QStringLiteral("IF sin instrucción"));
+        condition(i + 1, c, t[size_t(i)]);
+        const int test = int(batch.steps.size()) - 1;
+        int k = statement(c);
+        if (k < n && isWord(t[size_t(k)], "ELSE")) {
+            if (k + 1 >= n)
+                failNear(t[size_t(k)], QStringLiteral("ELSE sin instrucción"));
+            const int over = addJump(BatchStep::Jump);
+            batch.steps[size_t(test)].target = int(batch.steps.size());
+            k = statement(k + 1);
+            batch.steps[size_t(over)].target = int(batch.steps.size());
+        } else {
+            batch.steps[size_t(test)].target = int(batch.steps.size());
+        }
+        return k;
+    }
+
+    int whileStatement(int i)
+    {
+        const int c = conditionEnd(t, i + 1);
+        if (c >= n)
+            failNear(t.back(), QStringLiteral("WHILE sin instrucción"));
+        const int top = int(batch.steps.size());
+        condition(i + 1, c, t[size_t(i)]);
+        loops.push_back(Loop{top, {}});
+        const int k = statement(c);
+        addJump(BatchStep::Jump, top);
+        const int end = int(batch.steps.size());
+        batch.steps[size_t(top)].target = end;
+        for (int b : loops.back().breaks)
+            batch.steps[size_t(b)].target = end;
+        loops.pop_back();
+        return k;
+    }
+
+    // DECLARE @a type [= value], …: a variable holds NULL until assigned; only the value,
+    // where given, is a step (a DECLARE in a loop does not clear the variable).
+    int declare(int i)
+    {
+        const int e = statementEnd(t, i);
+        Stmt s = statementOf(slice(i, e));
+        const int m = int(s.t.size());
+        if (m < 3)
+            failNear(s.t.back(), QStringLiteral("DECLARE"));
+        for (const auto &[x, y] : splitArgs(s, 1, m)) {
+            const Token &v = s.t[size_t(x)];
+            if (!isVariableTok(v))
+                failNear(v, QStringLiteral("DECLARE"));
+            int k = x + 1;
+            if (k < y && isWord(s.t[size_t(k)], "AS"))
+                ++k;
+            if (k >= y)
+                failNear(v, QStringLiteral("DECLARE sin tipo"));
+            if (isWord(s.t[size_t(k)], "TABLE") || isWord(s.t[size_t(k)], "CURSOR"))
+                failNear(s.t[size_t(k)],
+                         QStringLiteral("DECLARE … %1").arg(upper(s.t[size_t(k)])));
+            int eq = k;
+            while (eq < y
+                   && !(s.t[size_t(eq)].kind == TokKind::Op && s.t[size_t(eq)].text == u"="))
+                ++eq;
+            SqlType type = parseType(s, k, eq);
+            const QString key = v.text.toUpper();
+            if (scope.index.contains(key))
+                refuse(134,
+                       QStringLiteral("The variable name '%1' has already been declared. "
+                                      "Variable names must be unique within a query batch "
+                                      "or stored procedure.")
+                           .arg(v.text));
+            BatchVariable var;
+            var.name = v.text;
+            var.typeText = declaredTypeText(type);
+            detail::Column c;
+            c.declType = var.typeText;
+            detail::describeDeclared(c);
+            var.type = ColumnType(c.type, c.precision, c.scale);
+            scope.index.insert(key, int(scope.declared.size()));
+            scope.declared.push_back(var);
+            scope.types.push_back(type);
+            special = true;
+            if (eq < y)
+                assign(int(scope.declared.size()) - 1, s.t[size_t(eq)],
+                       std::vector<Token>(s.t.begin() + eq + 1, s.t.begin() + y));
+        }
+        return past(e);
+    }
+
+    int setVariable(int i)
+    {
+        const int e = statementEnd(t, i);
+        const Token &v = t[size_t(i) + 1];
+        if (!isVariableTok(v))
+            failNear(v, QStringLiteral("SET %1").arg(v.text));
+        const int k = variableIndex(v);
+        if (i + 2 >= e || !isAssignOp(t[size_t(i) + 2]))
+            failNear(i + 2 < n ? t[size_t(i) + 2] : v, QStringLiteral("SET %1").arg(v.text));
+        assign(k, t[size_t(i) + 2], slice(i + 3, e));
+        return past(e);
+    }
+
+    // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
+    // INTO t FROM …), or a plain one.
+    int select(int i)
+    {
+        const int e = statementEnd(t, i);
+        // Most SELECTs neither assign nor make a table: a look at the tokens tells.
+        bool assigns = false, makes = false;
+        for (int k = i + 1, depth = 0; k < e && !makes; ++k) {
+            const Token &x = t[size_t(k)];
+            if (x.kind == TokKind::LParen || x.kind == TokKind::RParen) {
+                depth += x.kind == TokKind::LParen ? 1 : -1;
+                continue;
+            }
+            if (depth == 0 && isVariableTok(x) && k + 1 < e && isAssignOp(t[size_t(k) + 1]))
+                assigns = true;
+            makes = depth == 0 && isWord(x, "INTO");
+        }
+        if (!assigns && !makes)
+            return plain(i, e);
+        Stmt s = statementOf(slice(i, e));
+        const int m = int(s.t.size());
+        int head = 1;
+        if (head < m
+            && (isWord(s.t[size_t(head)], "DISTINCT") || isWord(s.t[size_t(head)], "ALL")))
+            ++head;
+        if (head < m && isWord(s.t[size_t(head)], "TOP")) {
+            ++head;
+            if (head < m && s.t[size_t(head)].kind == TokKind::LParen)
+                head = s.match[size_t(head)];
+            ++head;
+            if (head < m && isWord(s.t[size_t(head)], "PERCENT"))
+                ++head;
+            if (head + 1 < m && isWord(s.t[size_t(head)], "WITH")
+                && isWord(s.t[size_t(head) + 1], "TIES"))
+                head += 2;
+        }
+        // The select list ends at the first clause word outside parentheses.
+        int listEnd = head, into = -1;
+        for (; listEnd < m; ++listEnd) {
+            const Token &x = s.t[size_t(listEnd)];
+            if (x.kind == TokKind::LParen) {
+                listEnd = s.match[size_t(listEnd)];
+                continue;
+            }
+            static const char *const clauses[] = {"FROM",   "WHERE", "GROUP",  "HAVING",
+                                                  "ORDER",  "UNION", "EXCEPT", "INTERSECT",
+                                                  "OPTION", "FOR",   "INTO"};
+            bool clause = false;
+            for (const char *c : clauses)
+                clause = clause || isWord(x, c);
+            if (clause) {
+                if (isWord(x, "INTO"))
+                    into = listEnd;
+                break;
+            }
+        }
+        if (head < m && isVariableTok(s.t[size_t(head)]) && head + 1 < m
+            && isAssignOp(s.t[size_t(head) + 1]))
+            return past(selectAssign(s, head, listEnd, e));
+        if (into >= 0)
+            return past(selectInto(s, head, into, e));
+        return plain(i, e);
+    }
+
+    // SELECT @a = x, @b = y FROM …: the query with each value converted to its variable's
+    // type; every row assigns, so the last row's values stay (none: the variables keep
+    // theirs).
+    int selectAssign(Stmt &s, int head, int listEnd, int e)
+    {
+        std::vector<Token> tokens(s.t.begin(), s.t.begin() + head);
+        std::vector<int> targets;
+        for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
+            if (!isVariableTok(s.t[size_t(x)]) || x + 1 >= y || !isAssignOp(s.t[size_t(x) + 1]))
+                refuse(141,
+                       QStringLiteral("A SELECT statement that assigns a value to a "
+                                      "variable must not be combined with data-retrieval "
+                                      "operations."));
+            const int v = variableIndex(s.t[size_t(x)]);
+            targets.push_back(v);
+            if (!tokens.empty() && tokens.size() > size_t(head))
+                tokens.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+            const std::vector<Token> value = converted(
+                v, s.t[size_t(x) + 1], std::vector<Token>(s.t.begin() + x + 2, s.t.begin() + y));
+            tokens.insert(tokens.end(), value.begin(), value.end());
+        }
+        // A value that reads a variable the same statement assigns (SELECT @s = @s + x)
+        // sees the value the row before gave it: the rows are taken one at a time.
+        for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
+            if (s.t[size_t(x) + 1].text != u"=") // SELECT @t += x
+                return selectAssignEach(s, head, listEnd, e, targets);
+            for (int k = x + 2; k < y; ++k)
+                if (isVariableTok(s.t[size_t(k)]))
+                    for (int v : targets)
+                        if (s.t[size_t(k)].text.compare(scope.declared[size_t(v)].name,
+                                                        Qt::CaseInsensitive)
+                            == 0)
+                            return selectAssignEach(s, head, listEnd, e, targets);
+        }
+        tokens.insert(tokens.end(), s.t.begin() + listEnd, s.t.end());
+        BatchStep step;
+        step.kind = BatchStep::Assign;
+        step.variables = targets;
+        translateInto(step, std::move(tokens));
+        special = true;
+        addStep(std::move(step));
+        return e;
+    }
+
+    // SELECT @s = @s + x FROM … row by row: the query reads the columns the values name,
+    // each row is put in hidden variables, and the values are worked out from them.
+    int selectAssignEach(Stmt &s, int head, int listEnd, int e, const std::vector<int> &targets)
+    {
+        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
+                                                 "MIN",   "MAX",       "STDEV", "VAR"};
+        std::vector<Token> columns(s.t.begin(), s.t.begin() + head);
+        std::vector<Token> each = lexed(QStringLiteral("SELECT"));
+        std::vector<int> rowVariables;
+        QHash<QString, int> seen; // a column's text -> its hidden variable
+        bool firstValue = true;
+        for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
+            std::vector<Token> value;
+            for (int k = x + 2; k < y; ++k) {
+                const Token &tok = s.t[size_t(k)];
+                const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
+                if (tok.kind == TokKind::LParen && k + 1 < y
+                    && isWord(s.t[size_t(k) + 1], "SELECT"))
+                    failNear(s.t[size_t(k) + 1],
+                             QStringLiteral("subconsulta en SELECT @v = @v …"));
+                if (call && aggregates.contains(upper(tok)))
+                    failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
+                // Not a column: a type after AS or CONVERT(, a date part of DATEADD(, ….
+                const Token *before = k > x + 2 ? &s.t[size_t(k) - 1] : nullptr;
+                const Token *call2 = k > x + 3 ? &s.t[size_t(k) - 2] : nullptr;
+                const bool word = (before && isWord(*before, "AS"))
+                    || (before && before->kind == TokKind::LParen && call2
+                        && (isWord(*call2, "CONVERT") || isWord(*call2, "TRY_CONVERT")
+                            || isWord(*call2, "DATEADD") || isWord(*call2, "DATEDIFF")
+                            || isWord(*call2, "DATEPART") || isWord(*call2, "DATENAME")));
+                if (call || word || !isNameTok(tok) || tok.text.startsWith(u'@')
+                    || (before && before->kind == TokKind::Dot)) {
+                    value.push_back(tok);
+                    continue;
+                }
+                // A column, with its table's name or alias if written.
+                const ChainInfo c = readChain(s, k, y);
+                QString qual;
+                if (c.end - k >= 3)
+                    qual = nameValue(s.t[size_t(c.end) - 3]);
+                const QString key = c.text.toUpper();
+                int v = seen.value(key, -1);
+                if (v < 0) {
+                    BatchVariable hidden;
+                    hidden.name = QStringLiteral("@__col%1").arg(scope.declared.size());
+                    hidden.type = columnType(s, qual, c.name);
+                    v = int(scope.declared.size());
+                    scope.declared.push_back(hidden);
+                    scope.types.push_back(SqlType());
+                    seen.insert(key, v);
+                    rowVariables.push_back(v);
+                    if (columns.size() > size_t(head))
+                        columns.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+                    columns.insert(columns.end(), s.t.begin() + k, s.t.begin() + c.end);
+                }
+                value.push_back(makeToken(TokKind::Word, scope.declared[size_t(v)].name));
+                k = c.end - 1;
+            }
+            if (!firstValue)
+                each.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+            firstValue = false;
+            const std::vector<Token> converted_ =
+                converted(variableIndex(s.t[size_t(x)]), s.t[size_t(x) + 1], std::move(value));
+            each.insert(each.end(), converted_.begin(), converted_.end());
+        }
+        if (columns.size() == size_t(head))
+            columns.push_back(makeToken(TokKind::Number, QStringLiteral("1")));
+        columns.insert(columns.end(), s.t.begin() + listEnd, s.t.end());
+        // The hidden variables are read by the values' statement only.
+        for (const auto &[key, v] : seen.asKeyValueRange())
+            scope.index.insert(scope.declared[size_t(v)].name.toUpper(), v);
+        BatchStep step;
+        step.kind = BatchStep::AssignEach;
+        step.variables = targets;
+        step.rowVariables = rowVariables;
+        Translation rows, values;
+        translateStatement(std::move(columns), common, rows);
+        translateStatement(std::move(each), common, values);
+        for (int v : rowVariables)
+            scope.index.remove(scope.declared[size_t(v)].name.toUpper());
+        step.statements << rows.statements.value(0) << values.statements.value(0);
+        special = true;
+        addStep(std::move(step));
+        return e;
+    }
+
+    // SELECT … INTO t FROM …: the engine makes the table from the query's columns, then
+    // fills it. Every column needs a name, as SQL Server asks.
+    int selectInto(Stmt &s, int head, int into, int e)
+    {
+        const int m = int(s.t.size());
+        const ChainInfo target = readChain(s, into + 1, m);
+        if (target.end < 0)
+            failNear(s.t[size_t(std::min(into + 1, m - 1))], QStringLiteral("SELECT … INTO"));
+        for (const auto &[x, y] : splitArgs(s, head, into)) {
+            const Token &last = s.t[size_t(y) - 1];
+            const bool star = last.kind == TokKind::Op && last.text == u"*";
+            const bool nameLast = isNameTok(last);
+            const Token *before = y - x >= 2 ? &s.t[size_t(y) - 2] : nullptr;
+            const bool named = star || (nameLast && (!before || before->kind != TokKind::Op))
+                || (y - x >= 3 && isNameTok(s.t[size_t(x)])
+                    && s.t[size_t(x) + 1].kind == TokKind::Op && s.t[size_t(x) + 1].text == u"=");
+            if (!named)
+                refuse(1038,
+                       QStringLiteral("An object or column name is missing or empty. For "
+                                      "SELECT INTO statements, verify each column has a "
+                                      "name. For other statements, look for empty alias "
+                                      "names. Aliases defined as \"\" or [] are not "
+                                      "allowed. Change the alias to a valid name."));
+        }
+        std::vector<Token> tokens(s.t.begin(), s.t.begin() + into);
+        tokens.insert(tokens.end(), s.t.begin() + target.end, s.t.end());
+        BatchStep step;
+        step.kind = BatchStep::SelectInto;
+        step.table = target.text;
+        step.temporary = target.name.startsWith(u'#');
+        translateInto(step, std::move(tokens));
+        special = true;
+        addStep(std::move(step));
+        return e;
+    }
+
+    std::vector<Token> t;
+    const int n;
+    Scope common;
+    VariableScope scope;
+    std::vector<Loop> loops;
+};
+
+// Where the tokens at p read the grouped expression g: its length, else 0. A column
+// matches the same column with or without its table's name.
+int sameExpression(const std::vector<Token> &t, int p, int end, const std::vector<Token> &g)
+{
+    const auto same = [](const Token &a, const Token &b) {
+        return a.kind == b.kind
+            && (a.kind == TokKind::Name || a.kind == TokKind::Word
+                    ? nameValue(a).compare(nameValue(b), Qt::CaseInsensitive) == 0
+                    : a.text == b.text);
+    };
+    if (p > 0 && t[size_t(p) - 1].kind == TokKind::Dot)
+        return 0;
+    // A column: name or qualifier.name on either side.
+    const auto chain = [](const std::vector<Token> &x, int at, int stop) {
+        int k = at;
+        if (k >= stop || !isNameTok(x[size_t(k)]))
+            return 0;
+        while (k + 2 < stop && x[size_t(k) + 1].kind == TokKind::Dot
+               && isNameTok(x[size_t(k) + 2]))
+            k += 2;
+        return k + 1 - at;
+    };
+    const int gChain = chain(g, 0, int(g.size()));
+    if (gChain == int(g.size())) {
+        const int here = chain(t, p, end);
+        if (here == 0 || (p + here < end && t[size_t(p + here)].kind == TokKind::LParen))
+            return 0;
+        if (!same(t[size_t(p + here) - 1], g.back()))
+            return 0;
+        if (here > 1 && gChain > 1 && !same(t[size_t(p + here) - 3], g[g.size() - 3]))
+            return 0;
+        return here;
+    }
+    if (p + int(g.size()) > end)
+        return 0;
+    for (size_t k = 0; k < g.size(); ++k)
+        if (!same(t[size_t(p) + k], g[k]))
+            return 0;
+    return int(g.size());
+}
+
+} // namespace
+
+// GROUP BY … ROLLUP (a, b) (or GROUP BY a, b WITH ROLLUP), which SQLite lacks: the rows are
+// grouped once per level of the roll-up, joined to the levels 0 … n, each level keeping the
+// first columns of the roll-up and NULL for the rest; GROUPING(x) tells which. Without an
+// ORDER BY the rows come as SQL Server gives them: each group's total after its rows, the
+// grand total last.
+void rewriteRollup(Stmt &s)
+{
+    const int n = int(s.t.size());
+    const int group = findWordAtDepth0(s, 0, n, "GROUP");
+    if (group < 0 || group + 2 > n || !isWord(s.t[size_t(group) + 1], "BY"))
+        return;
+    int end = n;
+    for (const char *w : {"HAVING", "ORDER", "OPTION", "UNION", "EXCEPT", "INTERSECT"}) {
+        const int k = findWordAtDepth0(s, group + 2, n, w);
+        if (k >= 0)
+            end = std::min(end, k);
+    }
+    const bool withRollup = end - 2 > group + 2 && isWord(s.t[size_t(end) - 2], "WITH")
+        && isWord(s.t[size_t(end) - 1], "ROLLUP");
+    const int listEnd = withRollup ? end - 2 : end;
+    std::vector<std::vector<Token>> plain, rolled;
+    for (const auto &[x, y] : splitArgs(s, group + 2, listEnd)) {
+        const Token &first = s.t[size_t(x)];
+        if (isWord(first, "CUBE") || isWord(first, "GROUPING"))
+            failNear(first, QStringLiteral("GROUP BY %1").arg(upper(first)));
+        if (isWord(first, "ROLLUP") && x + 1 < y && s.t[size_t(x) + 1].kind == TokKind::LParen
+            && s.match[size_t(x) + 1] == y - 1) {
+            for (const auto &[a, b] : splitArgs(s, x + 2, y - 1))
+                rolled.emplace_back(s.t.begin() + a, s.t.begin() + b);
+            continue;
+        }
+        (withRollup ? rolled : plain).emplace_back(s.t.begin() + x, s.t.begin() + y);
+    }
+    if (rolled.empty())
+        return;
+    if (end < n && !isWord(s.t[size_t(end)], "HAVING") && !isWord(s.t[size_t(end)], "ORDER"))
+        failNear(s.t[size_t(end)], QStringLiteral("ROLLUP con %1").arg(upper(s.t[size_t(end)])));
+    const int from = findWordAtDepth0(s, 0, group, "FROM");
+    if (from < 0)
+        failNear(s.t[size_t(group)], QStringLiteral("ROLLUP sin FROM"));
+    const int where = findWordAtDepth0(s, from, group, "WHERE");
+    const QString level = QStringLiteral("__planor_rollup.__planor_nivel");
+    const auto kept = [&](size_t r) {
+        std::vector<Token> out =
+            lexed(QStringLiteral("(CASE WHEN %1 >= %2 THEN (").arg(level).arg(r + 1));
+        out.insert(out.end(), rolled[r].begin(), rolled[r].end());
+        const std::vector<Token> close = lexed(QStringLiteral(") END)"));
+        out.insert(out.end(), close.begin(), close.end());
+        return out;
+    };
+    static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
+                                             "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
+    // A part of the statement with the rolled-up expressions outside aggregates kept per
+    // level, and GROUPING(x) as the level's 0 or 1.
+    const auto rewritten = [&](int b, int e, std::vector<Token> &out) {
+        for (int k = b; k < e; ++k) {
+            const Token &x = s.t[size_t(k)];
+            const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
+            if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
+                const int m = s.match[size_t(k) + 1];
+                out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
+                k = m;
+                continue;
+            }
+            if (call && isWord(x, "GROUPING")) {
+                const int m = s.match[size_t(k) + 1];
+                QString value;
+                for (size_t r = 0; r < rolled.size() && value.isEmpty(); ++r)
+                    if (sameExpression(s.t, k + 2, m, rolled[r]) == m - k - 2)
+                        value = QStringLiteral("(CASE WHEN %1 >= %2 THEN 0 ELSE 1 END)")
+                                    .arg(level)
+                                    .arg(r + 1);
+                for (size_t r = 0; r < plain.size() && value.isEmpty(); ++r)
+                    if (sameExpression(s.t, k + 2, m, plain[r]) == m - k - 2)
+                        value = QStringLiteral("0");
+                if (value.isEmpty())
+                    refuse(8161,
+                           QStringLiteral("Argument 1 of the GROUPING function does not "
+                                          "match any of the expressions in the GROUP BY "
+                                          "clause."));
+                const std::vector<Token> v = lexed(value);
+                out.insert(out.end(), v.begin(), v.end());
+                k = m;
+                continue;
+            }
+            int matched = 0;
+            const bool alias = k > 0 && isWord(s.t[size_t(k) - 1], "AS");
+            for (size_t r = 0; r < rolled.size() && !alias && !matched; ++r) {
+                matched = sameExpression(s.t, k, e, rolled[r]);
+                if (matched) {
+                    const std::vector<Token> v = kept(r);
+                    out.insert(out.end(), v.begin(), v.end());
+                }
+            }
+            if (matched) {
+                k += matched - 1;
+                continue;
+            }
+            out.push_back(x);
+        }
+    };
+    std::vector<Token> out;
+    rewritten(0, from, out);
+    out.insert(out.end(), s.t.begin() + from, s.t.begin() + (where < 0 ? group : where));
+    QStringList levels;
+    for (size_t r = 0; r <= rolled.size(); ++r)
+        levels << QStringLiteral("SELECT %1 AS __planor_nivel").arg(r);
+    const std::vector<Token> join = lexed(QStringLiteral(" CROSS JOIN (%1) AS __planor_rollup")
+                                              .arg(levels.join(QStringLiteral(" UNION ALL "))));
+    out.insert(out.end(), join.begin(), join.end());
+    if (where >= 0)
+        out.insert(out.end(), s.t.begin() + where, s.t.begin() + group);
+    const auto comma = [&] { out.push_back(makeToken(TokKind::Comma, QStringLiteral(","))); };
+    std::vector<Token> by = lexed(QStringLiteral("GROUP BY ") + level);
+    out.insert(out.end(), by.begin(), by.end());
+    for (const auto &p : plain) {
+        comma();
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    for (size_t r = 0; r < rolled.size(); ++r) {
+        comma();
+        const std::vector<Token> v = kept(r);
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    const int order = findWordAtDepth0(s, end, n, "ORDER");
+    if (end < n)
+        rewritten(end, n, out);
+    if (order < 0) {
+        std::vector<Token> o = lexed(QStringLiteral("ORDER BY"));
+        bool first = true;
+        for (const auto &p : plain) {
+            if (!first)
+                o.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+            o.insert(o.end(), p.begin(), p.end());
+            first = false;
+        }
+        for (size_t r = 0; r < rolled.size(); ++r) {
+            const std::vector<Token> v =
+                lexed(QStringLiteral("%1 (CASE WHEN %2 >= %3 THEN 0 ELSE 1 END),")
+                          .arg(first ? QString() : QStringLiteral(","), level)
+                          .arg(r + 1));
+            o.insert(o.end(), v.begin(), v.end());
+            const std::vector<Token> k = kept(r);
+            o.insert(o.end(), k.begin(), k.end());
+            first = false;
+        }
+        out.insert(out.end(), o.begin(), o.end());
+    }
+    s.t = std::move(out);
+    s.tables.clear();
+    s.aliases.clear();
+    computeMatches(s);
+    collectTables(s);
+}
+
+QStringList tableColumnsOf(const Stmt &s, const QString &table)
+{
+    if (!s.scope || !s.scope->tableColumns || !*s.scope->tableColumns)
+        return {};
+    return (*s.scope->tableColumns)(table);
+}
+
+QString identityOf(const Stmt &s, const QString &table)
+{
+    if (!s.scope || !s.scope->identityColumn || !*s.scope->identityColumn)
+        return {};
+    return (*s.scope->identityColumn)(table);
+}
+
+Item variableItem(Stmt &s, const Token &t)
+{
+    const QString up = t.text.toUpper();
+    Item it;
+    it.type = Ty::Number;
+    // The session's values, bound by the engine when the statement runs.
+    if (up == u"@@ROWCOUNT" || up == u"@@TRANCOUNT") {
+        it.text =
+            up == u"@@ROWCOUNT" ? QStringLiteral("@__rowcount") : QStringLiteral("@__trancount");
+        it.num = {tsql::kNumInt, 10};
+        return it;
+    }
+    if (up == u"@@IDENTITY") {
+        it.text = QStringLiteral("@__identity");
+        it.num = {0, 38};
+        return it;
+    }
+    if (up == u"@@ERROR") {
+        // A statement that fails ends the batch here, so one that runs sees no error.
+        it.text = QStringLiteral("0");
+        it.num = {tsql::kNumInt, 10};
+        return it;
+    }
+    if (up.startsWith(u"@@"))
+        failNear(t, QStringLiteral("valor de sesión %1").arg(t.text.left(40)));
+    const VariableScope *vars = s.scope ? s.scope->vars : nullptr;
+    const int v = vars ? vars->index.value(up, -1) : -1;
+    if (v < 0)
+        refuse(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t.text));
+    const BatchVariable &var = vars->declared[size_t(v)];
+    it.text = QStringLiteral("@__v%1").arg(v);
+    it.ident = true;
+    it.column = t.text;
+    it.type = typeOfCode(var.type.code);
+    it.num = numOfColumn(var.type);
+    return it;
+}
+
+} // namespace ado::sqlt
+
+namespace ado {
+
+using namespace sqlt;
+
+QString syntaxError(const QString &token, long *number)
+{
+    const bool keyword = isReservedWord(token.toUpper());
+    if (number)
+        *number = keyword ? 156 : 102;
+    return keyword ? QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(token)
+                   : QStringLiteral("Incorrect syntax near '%1'.").arg(token);
+}
+
+Translation translateForSqlite(const QString &tsql)
+{
+    return translateForSqlite(tsql, ColumnTypeLookup());
+}
+
+Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType)
+{
+    TranslationContext context;
+    context.columnType = columnType;
+    context.session = *tsql::languageOptions(tsql::defaultLanguageName());
+    return translateForSqlite(tsql, context);
+}
+
+Translation translateForSqlite(const QString &tsql, const TranslationContext &context)
+{
+    Translation result;
+    std::vector<Token> tokens;
+    QString lexError;
+    qsizetype errorAt = -1;
+    if (!tsql::lex(tsql, tokens, lexError, &errorAt)) {
+        const QString rest = tsql.mid(std::max<qsizetype>(errorAt, 0));
+        if (rest.startsWith(u'\'') || rest.startsWith(QStringLiteral("N'"), Qt::CaseInsensitive)) {
+            result.errorNumber = 105;
+            result.error = QStringLiteral("Unclosed quotation mark after the character string "
+                                          "'%1'.")
+                               .arg(rest.mid(rest.indexOf(u'\'') + 1));
+        } else {
+            result.error = syntaxError(rest.left(1), &result.errorNumber);
+        }
+        result.error += QStringLiteral(" (No se puede traducir a SQLite: ") + lexError + u')';
+        return result;
+    }
+    try {
+        BatchParser parser(dropHintsAndSchema(tokens), context);
+        parser.parse();
+        if (parser.special) {
+            result.batch = std::make_shared<const Batch>(std::move(parser.batch));
+        } else {
+            for (BatchStep &step : parser.batch.steps) {
+                if (step.kind != BatchStep::Sql)
+                    continue;
+                for (qsizetype k = 0; k < step.statements.size(); ++k) {
+                    result.statements << step.statements.at(k);
+                    result.resultTypes << step.resultTypes.value(k);
+                }
+            }
+        }
+    } catch (const Untranslatable &u) {
+        result.statements.clear();
+        result.resultTypes.clear();
+        result.batch.reset();
+        if (u.number != 0) {
+            result.errorNumber = u.number;
+            result.error = u.what;
+        } else {
+            result.error =
+                syntaxError(u.near.isEmpty() ? QStringLiteral(";") : u.near, &result.errorNumber)
+                + QStringLiteral(" (No se puede traducir a SQLite: ") + u.what + u')';
+        }
+    }
+    return result;
+}
+
+} // namespace ado

@@ -1,0 +1,453 @@
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+
+#include <QTest>
+
+// Everyday T-SQL on the embedded engine: batches with variables and control of flow,
+// temporary tables, UPDATE … FROM, identities, window ranking, TOP … WITH TIES, ROLLUP and
+// the functions stored queries use. Each expected value is SQL Server's documented answer
+// on the same data; a batch the engine cannot run is refused whole with SQL Server's error.
+
+using namespace ado;
+
+namespace {
+
+const char *const kSchema = R"(CREATE TABLE CUENTAS (CODIGO varchar(15) NOT NULL PRIMARY KEY,
+    DESCRIPCION varchar(50) NULL, SALDO money NULL, NIVEL int NULL)
+GO
+CREATE TABLE MOVS (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, CUENTA varchar(15) NOT NULL,
+    FECHA datetime NOT NULL, IMPORTE money NOT NULL)
+GO
+CREATE TABLE LOG (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, TEXTO varchar(20) NULL)
+GO
+INSERT INTO CUENTAS (CODIGO, DESCRIPCION, SALDO, NIVEL) VALUES ('1', 'Activo', 0, 1),
+    ('11', 'Caja', 0, 2), ('12', 'Bancos', 0, 2), ('2', 'Pasivo', 0, 1),
+    ('21', 'Proveedores', 0, 2), ('3', 'Resultados', 0, 1)
+GO
+INSERT INTO MOVS (CUENTA, FECHA, IMPORTE) VALUES ('11', '20240105', 100),
+    ('11', '20240210', 50.5), ('12', '20240115', 200), ('21', '20240301', -75.25),
+    ('12', '20240220', 10)
+)";
+
+QString textOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+// The rows of a recordset: values joined by "|", rows by a line break.
+QString rowsOf(Recordset &rs)
+{
+    QStringList rows;
+    if (rs.State() != adStateOpen)
+        return QStringLiteral("<no rows>");
+    while (!rs.EOF_()) {
+        QStringList values;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            values << textOf(rs.Fields(c).Value());
+        rows << values.join(u'|');
+        rs.MoveNext();
+    }
+    return rows.join(u'\n');
+}
+
+} // namespace
+
+class TstTsqlBatches : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+    // The batch's rows, or its error as "error <native>: <text>".
+    QString run(const QString &batch)
+    {
+        try {
+            Recordset rs = cn->Execute(batch);
+            return rowsOf(rs);
+        } catch (const platform::VbError &e) {
+            return QStringLiteral("error %1: %2")
+                .arg(cn->errors().Count() ? cn->errors().Item(0).NativeError : e.Number)
+                .arg(e.Description);
+        }
+    }
+
+    QString logCount() { return run(QStringLiteral("SELECT COUNT(*) FROM LOG")); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db->create("LOTES", {QString::fromUtf8(kSchema)});
+        cn = db->open("LOTES");
+    }
+
+    void cleanup()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    // Each batch runs on the fixture's data; the expected text is its last result's rows.
+    void batches_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("expected");
+
+        // UPDATE … FROM … JOIN: the target by its alias or its name among the sources, or
+        // joined by the WHERE when the sources do not name it.
+        QTest::newRow("UPDATE alias FROM JOIN")
+            << "UPDATE c SET SALDO = m.TOTAL FROM CUENTAS c JOIN (SELECT CUENTA, SUM(IMPORTE) "
+               "AS TOTAL FROM MOVS GROUP BY CUENTA) m ON m.CUENTA = c.CODIGO\n"
+               "SELECT CODIGO, CONVERT(varchar(20), SALDO) FROM CUENTAS WHERE SALDO <> 0 "
+               "ORDER BY CODIGO"
+            << "11|150.50\n12|210.00\n21|-75.25";
+        QTest::newRow("UPDATE name FROM JOIN WHERE")
+            << "UPDATE CUENTAS SET NIVEL = 9, CUENTAS.DESCRIPCION = MOVS.CUENTA + '*' FROM "
+               "CUENTAS INNER JOIN MOVS ON MOVS.CUENTA = CUENTAS.CODIGO WHERE MOVS.IMPORTE < 0;"
+               "SELECT CODIGO, NIVEL, DESCRIPCION FROM CUENTAS WHERE NIVEL = 9"
+            << "21|9|21*";
+        QTest::newRow("UPDATE FROM sources without the target")
+            << "UPDATE CUENTAS SET NIVEL = 0 FROM MOVS WHERE MOVS.CUENTA = CUENTAS.CODIGO AND "
+               "MOVS.FECHA >= '20240201'; SELECT CODIGO FROM CUENTAS WHERE NIVEL = 0 ORDER BY 1"
+            << "11\n12\n21";
+
+        // Temporary tables and SELECT … INTO.
+        QTest::newRow("temporary table")
+            << "CREATE TABLE #t (a int, b varchar(10)); INSERT INTO #t VALUES (1, 'x'), (2, 'y');"
+               "UPDATE #t SET b = 'z' WHERE #t.a = 2; SELECT a, b FROM #t ORDER BY a"
+            << "1|x\n2|z";
+        QTest::newRow("SELECT INTO a temporary table")
+            << "SELECT CODIGO, DESCRIPCION AS NOMBRE INTO #c FROM CUENTAS WHERE NIVEL = 1;"
+               "SELECT NOMBRE FROM #c ORDER BY CODIGO"
+            << "Activo\nPasivo\nResultados";
+        QTest::newRow("SELECT INTO keeps the column types")
+            << "SELECT CODIGO, SALDO, NIVEL * 2 AS DOBLE INTO #c FROM CUENTAS WHERE 1 = 0;"
+               "INSERT INTO #c VALUES ('X', 1.23456, 3); "
+               "SELECT CONVERT(varchar(20), SALDO, 2), DOBLE / 2 FROM #c"
+            << "1.2346|1";
+        QTest::newRow("SELECT INTO a table with GROUP BY")
+            << "SELECT CUENTA, COUNT(*) AS N INTO RESUMEN FROM MOVS GROUP BY CUENTA;"
+               "SELECT CUENTA, N FROM RESUMEN ORDER BY CUENTA"
+            << "11|2\n12|2\n21|1";
+        QTest::newRow("DROP TABLE IF EXISTS")
+            << "DROP TABLE IF EXISTS NOEXISTE; CREATE TABLE X1 (a int); "
+               "DROP TABLE IF EXISTS X1; SELECT OBJECT_ID('X1')"
+            << "NULL";
+        QTest::newRow("OBJECT_ID of a temporary table")
+            << "CREATE TABLE #t (a int); IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t;"
+               "SELECT CASE WHEN OBJECT_ID('tempdb..#t') IS NULL THEN 'no' ELSE 'si' END"
+            << "no";
+
+        // Variables, IF … ELSE, WHILE with BREAK and CONTINUE, BEGIN … END.
+        QTest::newRow("WHILE with CONTINUE and BREAK")
+            << "DECLARE @n int = 0, @s varchar(20) = '';\n"
+               "WHILE @n < 10\nBEGIN\n  SET @n = @n + 1\n  IF @n = 3 CONTINUE\n"
+               "  SET @s = @s + CAST(@n AS varchar(2))\n  IF @n = 5 BREAK\nEND\nSELECT @n, @s"
+            << "5|1245";
+        QTest::newRow("IF EXISTS … ELSE")
+            << "IF EXISTS (SELECT * FROM CUENTAS WHERE CODIGO = '1') SELECT 'si' ELSE SELECT 'no'"
+            << "si";
+        QTest::newRow("IF NOT … ELSE with blocks")
+            << "DECLARE @c varchar(15) = '99'\nIF NOT EXISTS (SELECT * FROM CUENTAS WHERE "
+               "CODIGO = @c)\nBEGIN\n INSERT INTO CUENTAS (CODIGO, DESCRIPCION) VALUES (@c, "
+               "'Nueva')\n SELECT 'alta'\nEND\nELSE\nBEGIN\n SELECT 'existe'\nEND"
+            << "alta";
+        QTest::newRow("ELSE IF chain")
+            << "DECLARE @x int = 2; IF @x = 1 SELECT 'uno'; ELSE IF @x = 2 SELECT 'dos'; "
+               "ELSE SELECT 'otro'"
+            << "dos";
+        QTest::newRow("WHILE writes rows")
+            << "DECLARE @i int = 1; WHILE @i <= 3 BEGIN INSERT INTO LOG (TEXTO) VALUES "
+               "('fila ' + CAST(@i AS varchar(5))); SET @i = @i + 1 END; "
+               "SELECT ID, TEXTO FROM LOG ORDER BY ID"
+            << "1|fila 1\n2|fila 2\n3|fila 3";
+        QTest::newRow("SELECT @v = … takes the last row")
+            << "DECLARE @d varchar(50), @n int; SELECT @d = DESCRIPCION, @n = NIVEL FROM "
+               "CUENTAS WHERE CODIGO LIKE '1%' ORDER BY CODIGO; SELECT @d, @n"
+            << "Bancos|2";
+        QTest::newRow("SELECT @v = … without rows keeps the value")
+            << "DECLARE @d varchar(10) = 'antes'; SELECT @d = DESCRIPCION FROM CUENTAS WHERE "
+               "1 = 0; SELECT @d"
+            << "antes";
+        QTest::newRow("SELECT @s = @s + … row by row, in ORDER BY's order")
+            << "DECLARE @s varchar(100) = '', @n int = 0; SELECT @s = @s + c.CODIGO + ',', "
+               "@n = @n + 1 FROM CUENTAS c WHERE c.NIVEL = 2 ORDER BY c.CODIGO DESC; "
+               "SELECT @s, @n"
+            << "21,12,11,|3";
+        QTest::newRow("SELECT @v += … with CAST and a date part")
+            << "DECLARE @t money = 0; SELECT @t += IMPORTE * DATEPART(month, FECHA) + "
+               "CAST(ID AS money) FROM MOVS; SELECT CONVERT(varchar(20), @t)"
+            << "210.25";
+        QTest::newRow("SET @v = subquery without rows is NULL")
+            << "DECLARE @d varchar(10) = 'antes'; SET @d = (SELECT DESCRIPCION FROM CUENTAS "
+               "WHERE 1 = 0); SELECT @d"
+            << "NULL";
+        QTest::newRow("aggregate into a variable")
+            << "DECLARE @total money; SELECT @total = SUM(IMPORTE) FROM MOVS; "
+               "SELECT CONVERT(varchar(20), @total)"
+            << "285.25";
+        QTest::newRow("varchar without a length holds one character")
+            << "DECLARE @c varchar; SET @c = 'abc'; SELECT @c"
+            << "a";
+        QTest::newRow("assignment converts to the variable's type")
+            << "DECLARE @i int, @m money, @s varchar(3); SET @i = 3.7; SET @m = 1.23456; "
+               "SET @s = 'abcdef'; SELECT @i, CONVERT(varchar(20), @m, 2), @s"
+            << "3|1.2346|abc";
+        QTest::newRow("compound assignment")
+            << "DECLARE @i int = 5; SET @i += 2; SET @i *= 3; SELECT @i"
+            << "21";
+        QTest::newRow("variable compared with a date column")
+            << "DECLARE @desde datetime = '20240201'; SELECT COUNT(*) FROM MOVS WHERE FECHA >= "
+               "@desde"
+            << "3";
+        QTest::newRow("SET DATEFORMAT holds for the rest of the batch")
+            << "DECLARE @d datetime = '02/03/2024'; SET DATEFORMAT mdy; "
+               "DECLARE @e datetime = '02/03/2024'; SELECT MONTH(@d), MONTH(@e)"
+            << "3|2";
+        QTest::newRow("variable as TOP")
+            << "DECLARE @n int = 2; SELECT TOP (@n) CODIGO FROM CUENTAS ORDER BY CODIGO"
+            << "1\n11";
+        QTest::newRow("RETURN ends the batch")
+            << "SELECT 'antes'; IF 1 = 1 RETURN; SELECT 'despues'"
+            << "antes";
+
+        // @@ROWCOUNT, SCOPE_IDENTITY(), @@IDENTITY.
+        QTest::newRow("@@ROWCOUNT after an UPDATE")
+            << "UPDATE CUENTAS SET SALDO = 1 WHERE NIVEL = 2; SELECT @@ROWCOUNT"
+            << "3";
+        QTest::newRow("@@ROWCOUNT decides an insert")
+            << "UPDATE CUENTAS SET DESCRIPCION = 'x' WHERE CODIGO = '77';\n"
+               "IF @@ROWCOUNT = 0 INSERT INTO CUENTAS (CODIGO, DESCRIPCION) VALUES ('77', "
+               "'nueva')\nSELECT DESCRIPCION FROM CUENTAS WHERE CODIGO = '77'"
+            << "nueva";
+        QTest::newRow("@@ROWCOUNT after a SELECT")
+            << "SELECT * FROM MOVS WHERE CUENTA = '11'; SELECT @@ROWCOUNT"
+            << "2";
+        QTest::newRow("SCOPE_IDENTITY and @@IDENTITY")
+            << "INSERT INTO LOG (TEXTO) VALUES ('a'), ('b'); SELECT SCOPE_IDENTITY(), "
+               "@@IDENTITY"
+            << "2|2";
+        QTest::newRow("SCOPE_IDENTITY into a variable")
+            << "DECLARE @id int; INSERT INTO MOVS (CUENTA, FECHA, IMPORTE) VALUES ('3', "
+               "'20240401', 5); SET @id = SCOPE_IDENTITY(); SELECT @id"
+            << "6";
+        QTest::newRow("@@IDENTITY after an insert without identity")
+            << "INSERT INTO LOG (TEXTO) VALUES ('a'); INSERT INTO CUENTAS (CODIGO) VALUES "
+               "('Z'); SELECT @@IDENTITY"
+            << "NULL";
+
+        // Identity: INSERT without a column list; TRUNCATE starts the count again.
+        QTest::newRow("INSERT without columns into an identity table")
+            << "INSERT INTO LOG VALUES ('hola'); INSERT INTO MOVS VALUES ('3', '20240401', 5);"
+               "SELECT l.ID, l.TEXTO, m.ID FROM LOG l, MOVS m WHERE m.CUENTA = '3'"
+            << "1|hola|6";
+        QTest::newRow("TRUNCATE TABLE starts the identity again")
+            << "INSERT INTO LOG (TEXTO) VALUES ('a'), ('b'); TRUNCATE TABLE LOG; "
+               "INSERT INTO LOG (TEXTO) VALUES ('c'); SELECT ID, TEXTO FROM LOG"
+            << "1|c";
+        QTest::newRow("rolled-back identity is not handed out again")
+            << "BEGIN TRANSACTION; INSERT INTO LOG (TEXTO) VALUES ('a'), ('b'); "
+               "ROLLBACK TRANSACTION; INSERT INTO LOG (TEXTO) VALUES ('c'); SELECT ID, TEXTO "
+               "FROM LOG"
+            << "3|c";
+
+        // Functions.
+        QTest::newRow("STUFF") << "SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 5, 1, "
+                                  "'x'), STUFF('abc', 2, 10, 'x'), STUFF('abc', 0, 1, 'x')"
+                               << "aijklmnef|NULL|ax|NULL";
+        QTest::newRow("PATINDEX")
+            << "SELECT PATINDEX('%ensure%', 'Please ensure the door is locked'), "
+               "PATINDEX('%en_ure%', 'Please ensure the door is locked'), "
+               "PATINDEX('abc%', 'ABCD'), PATINDEX('%[0-9]%', 'abc'), PATINDEX('%[0-9]%', 'ab4')"
+            << "8|8|1|0|3";
+        QTest::newRow("CONCAT")
+            << "SELECT CONCAT('a', NULL, 1, 'b'), CONCAT(DESCRIPCION, ' (', CODIGO, ')') "
+               "FROM CUENTAS WHERE CODIGO = '11'"
+            << "a1b|Caja (11)";
+        QTest::newRow("POWER") << "SELECT POWER(2, 10), POWER(2, -1), CONVERT(varchar(10), "
+                                  "POWER(2.0, 3)), CONVERT(varchar(10), POWER(2.0, -100.0))"
+                               << "1024|0|8.0|0.0";
+        QTest::newRow("EOMONTH") << "SELECT DAY(EOMONTH('20240215')), MONTH(EOMONTH('20241215', "
+                                    "1)), DAY(EOMONTH('20241215', 1)), YEAR(EOMONTH(FECHA, 11)) "
+                                    "FROM MOVS WHERE ID = 1"
+                                 << "29|1|31|2024";
+        QTest::newRow("ASCII") << "SELECT ASCII('A'), ASCII('abc'), ASCII(N'ñ'), ASCII(N'€'), "
+                                  "ASCII('')"
+                               << "65|97|241|128|NULL";
+        QTest::newRow("ISDATE") << "SELECT ISDATE('20240229'), ISDATE('20230229'), ISDATE('abc'), "
+                                   "ISDATE(NULL)"
+                                << "1|0|0|0";
+        QTest::newRow("TRIM FROM") << "SELECT TRIM('.,! ' FROM '#     test    .'), "
+                                      "'[' + TRIM('  x  ') + ']'"
+                                   << "#     test|[x]";
+        QTest::newRow("TRY_CAST and TRY_CONVERT")
+            << "SELECT TRY_CAST('12' AS int), TRY_CAST('abc' AS int), TRY_CONVERT(int, '1x'), "
+               "TRY_CONVERT(datetime, '20240230'), TRY_CAST('1.5' AS money) * 2"
+            << "12|NULL|NULL|NULL|3";
+
+        // Window ranking, TOP … WITH TIES, ROLLUP.
+        QTest::newRow("ROW_NUMBER OVER PARTITION BY")
+            << "SELECT CODIGO, ROW_NUMBER() OVER (PARTITION BY NIVEL ORDER BY CODIGO DESC) "
+               "FROM CUENTAS ORDER BY CODIGO"
+            << "1|3\n11|3\n12|2\n2|2\n21|1\n3|1";
+        QTest::newRow("RANK and DENSE_RANK")
+            << "SELECT CUENTA, RANK() OVER (ORDER BY CUENTA), DENSE_RANK() OVER (ORDER BY "
+               "CUENTA) FROM MOVS ORDER BY CUENTA, ID"
+            << "11|1|1\n11|1|1\n12|3|2\n12|3|2\n21|5|3";
+        QTest::newRow("TOP WITH TIES") << "SELECT TOP 3 WITH TIES CUENTA FROM MOVS ORDER BY CUENTA"
+                                       << "11\n11\n12\n12";
+        QTest::newRow("TOP WITH TIES by alias, in a subquery")
+            << "SELECT COUNT(*) FROM (SELECT TOP 1 WITH TIES NIVEL AS N FROM CUENTAS ORDER BY "
+               "N DESC) x"
+            << "3";
+        QTest::newRow("ROLLUP with GROUPING")
+            << "SELECT NIVEL, COUNT(*), GROUPING(NIVEL) FROM CUENTAS GROUP BY ROLLUP(NIVEL) "
+               "ORDER BY GROUPING(NIVEL), NIVEL"
+            << "1|3|0\n2|3|0\nNULL|6|1";
+        QTest::newRow("ROLLUP of two columns, totals after their groups")
+            << "SELECT CUENTA, MONTH(FECHA), CONVERT(varchar(20), SUM(IMPORTE)) FROM MOVS "
+               "GROUP BY ROLLUP(CUENTA, MONTH(FECHA))"
+            << "11|1|100.00\n11|2|50.50\n11|NULL|150.50\n12|1|200.00\n12|2|10.00\n"
+               "12|NULL|210.00\n21|3|-75.25\n21|NULL|-75.25\nNULL|NULL|285.25";
+        QTest::newRow("WITH ROLLUP")
+            << "SELECT NIVEL, COUNT(*) FROM CUENTAS GROUP BY NIVEL WITH ROLLUP"
+            << "1|3\n2|3\nNULL|6";
+    }
+
+    void batches()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, expected);
+        QCOMPARE(run(batch), expected);
+    }
+
+    // A batch that cannot run is refused with SQL Server's error before any of it runs:
+    // each begins with an insert that must not happen.
+    void refusedWhole_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<long>("native");
+        const QString insert = QStringLiteral("INSERT INTO LOG (TEXTO) VALUES ('no')\n");
+        QTest::newRow("keyword out of place") << insert + "SELECT * FROM WHERE" << 156L;
+        QTest::newRow("statement cut short")
+            << insert + "UPDATE LOG SET TEXTO = 'x' WHERE" << 102L;
+        QTest::newRow("ELSE without IF") << insert + "ELSE SELECT 1" << 156L;
+        QTest::newRow("IF without a statement") << insert + "IF 1 = 1" << 102L;
+        QTest::newRow("BEGIN without END") << insert + "BEGIN SELECT 1" << 102L;
+        QTest::newRow("undeclared variable") << insert + "DECLARE @x int; SELECT @y" << 137L;
+        QTest::newRow("variable of another batch")
+            << insert + "DECLARE @x int\nGO\nSELECT @x" << 137L;
+        QTest::newRow("variable declared twice")
+            << insert + "DECLARE @x int; DECLARE @x int" << 134L;
+        QTest::newRow("BREAK outside a loop") << insert + "BREAK" << 135L;
+        QTest::newRow("SELECT INTO without a column name")
+            << insert + "SELECT CODIGO + 'x' INTO #t FROM CUENTAS" << 1038L;
+        QTest::newRow("TOP WITH TIES without ORDER BY")
+            << insert + "SELECT TOP 1 WITH TIES CODIGO FROM CUENTAS" << 1062L;
+        QTest::newRow("values not matching the columns")
+            << "INSERT INTO LOG VALUES (1, 'x')" << 213L;
+        QTest::newRow("construct the engine lacks")
+            << insert + "BEGIN TRY SELECT 1 END TRY BEGIN CATCH SELECT 2 END CATCH" << 102L;
+        QTest::newRow("unclosed literal") << insert + "SELECT 'abc" << 105L;
+    }
+
+    void refusedWhole()
+    {
+        QFETCH(QString, batch);
+        QFETCH(long, native);
+        const platform::VbError e = testsupport::raised([&] { cn->Execute(batch); });
+        QCOMPARE(e.Number, adErrSyntax);
+        QCOMPARE(cn->errors().Item(0).NativeError, native);
+        if (native == 102 || native == 156)
+            QVERIFY2(e.Description.startsWith(native == 156 ? "Incorrect syntax near the keyword '"
+                                                            : "Incorrect syntax near '"),
+                     qPrintable(e.Description));
+        QCOMPARE(logCount(), QStringLiteral("0"));
+    }
+
+    // A #table belongs to the connection that made it and goes with it.
+    void temporaryTablesBelongToTheirConnection()
+    {
+        run("CREATE TABLE #t (a int); INSERT INTO #t VALUES (7)");
+        QCOMPARE(run("SELECT a FROM #t"), QStringLiteral("7"));
+        std::unique_ptr<Connection> other = db->open("LOTES");
+        other->Execute("CREATE TABLE #t (b varchar(5))"); // its own, of the same name
+        QCOMPARE(testsupport::raised([&] { other->Execute("SELECT a FROM #t"); }).Number,
+                 adErrSyntax);
+        cn->Close();
+        cn = db->open("LOTES");
+        QCOMPARE(testsupport::raised([&] { cn->Execute("SELECT a FROM #t"); }).Number,
+                 adErrTableMissing);
+        QCOMPARE(cn->errors().Item(0).NativeError, 208L);
+    }
+
+    // Each Execute is a batch of its own: SCOPE_IDENTITY() starts empty, @@IDENTITY and
+    // @@ROWCOUNT hold for the session.
+    void sessionValuesAcrossBatches()
+    {
+        run("INSERT INTO LOG (TEXTO) VALUES ('a')");
+        QCOMPARE(run("SELECT SCOPE_IDENTITY(), @@IDENTITY"), QStringLiteral("NULL|1"));
+        run("UPDATE CUENTAS SET SALDO = 2 WHERE NIVEL = 1");
+        QCOMPARE(run("SELECT @@ROWCOUNT"), QStringLiteral("3"));
+    }
+
+    // An identity handed out is not handed out again: not after a rollback in another call,
+    // nor after the connection closed with its transaction open.
+    void identitiesAreNotHandedOutAgain()
+    {
+        cn->BeginTrans();
+        run("INSERT INTO LOG (TEXTO) VALUES ('a')");
+        cn->RollbackTrans();
+        run("INSERT INTO LOG (TEXTO) VALUES ('b')");
+        cn->BeginTrans();
+        run("INSERT INTO LOG (TEXTO) VALUES ('c')");
+        cn->Close();
+        cn = db->open("LOTES");
+        run("INSERT INTO LOG (TEXTO) VALUES ('d')");
+        QCOMPARE(run("SELECT ID, TEXTO FROM LOG ORDER BY ID"), QStringLiteral("2|b\n4|d"));
+        // A statement that fails after inserting a row gives back none of its identities.
+        testsupport::raised([&] {
+            cn->Execute("INSERT INTO LOG (TEXTO) VALUES ('e'), ('" + QString(30, u'x') + "')");
+        });
+        run("INSERT INTO LOG (TEXTO) VALUES ('f')");
+        QCOMPARE(run("SELECT MAX(ID) FROM LOG"), QStringLiteral("6"));
+    }
+
+    // A batch whose later statements use a table it makes is translated with that table.
+    void statementsAfterATableChangeSeeIt()
+    {
+        QCOMPARE(run("CREATE TABLE T2 (ID int IDENTITY(1,1) PRIMARY KEY, M money)\n"
+                     "INSERT INTO T2 VALUES (1.23456)\n"
+                     "SELECT ID, CONVERT(varchar(20), M, 2) FROM T2"),
+                 QStringLiteral("1|1.2346"));
+        QCOMPARE(run("DECLARE @i int = 0\nCREATE TABLE #w (ID int IDENTITY(1,1) PRIMARY KEY, "
+                     "M money)\nWHILE @i < 2 BEGIN INSERT INTO #w VALUES (2.00005); SET @i += 1 "
+                     "END\nSELECT COUNT(*), CONVERT(varchar(20), SUM(M), 2) FROM #w"),
+                 QStringLiteral("2|4.0002"));
+    }
+
+    // A loop that never ends stops at the command's time-out, as the server's client does.
+    void endlessLoopTimesOut()
+    {
+        cn->setCommandTimeout(1);
+        const platform::VbError e = testsupport::raised(
+            [&] { cn->Execute("DECLARE @i int = 0; WHILE 1 = 1 SET @i = @i + 1"); });
+        QCOMPARE(e.Number, adErrTimeout);
+    }
+};
+
+PLANOR_TEST_CLASS(TstTsqlBatches)
+#include "tst_tsql_batches.moc"
