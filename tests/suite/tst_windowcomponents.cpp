@@ -258,7 +258,7 @@ private slots:
             {"CREATE TABLE PLANORADIC (CODIGO varchar(15) NOT NULL, "
              "DESCRIPCION varchar(40) NULL, FECHAALTA datetime NULL, "
              "IMPORTE float NULL, ACTIVO bit NULL)\n"
-             "INSERT INTO PLANORADIC VALUES ('1101', NULL, '2024-03-01', 12.5, 1)"});
+             "INSERT INTO PLANORADIC VALUES ('1101', NULL, '20240301', 12.5, 1)"});
         const QString cs = ado::EmbeddedStore::connectionString("FORMS");
 
         Panel p;
