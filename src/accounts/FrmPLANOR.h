@@ -26,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class QAction;
@@ -321,6 +322,21 @@ private:
     // FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp
     void GrabaCuenta(const QString &Codigo);
     void BorraCuenta(const QString &Codigo);
+    // The account row as it was loaded into the panel (rsCuenta after AsignarDatos), or no
+    // row for a new account: a save of a change must find the row so in the database.
+    void guardaFilaCargada(bool conFila);
+    // The condition that the loaded row still stands as it was loaded, for the columns of
+    // the pending pair list; empty when there is nothing to compare.
+    QString condicionFilaCargada(const QString &Codigo) const;
+    // Tells the user that someone else changed (or deleted) the account since it was loaded,
+    // and shows it as it is now.
+    void recargaCambiada(const QString &Codigo);
+    struct FilaCargada {
+        QString codigo;
+        // Upper-case column name -> (name, value, ADO type).
+        QHash<QString, std::tuple<QString, QVariant, int>> columnas;
+    };
+    FilaCargada m_filaCargada;
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
     bool teclaArbol(QKeyEvent *tecla);

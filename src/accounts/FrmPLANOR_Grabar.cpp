@@ -26,6 +26,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -52,6 +55,56 @@ QString valorCaja(const QCheckBox *caja)
     default:
         return QStringLiteral("0");
     }
+}
+
+// A value read from a column as it stands in a comparison, by the column's type; nothing
+// for the columns that cannot be compared with "=" (long texts, binaries).
+std::optional<QString> literalComparable(const QVariant &v, int tipo)
+{
+    if (v.isNull())
+        return QString();
+    switch (tipo) {
+    case ado::adLongVarChar:
+    case ado::adLongVarWChar:
+    case ado::adLongVarBinary:
+    case ado::adVarBinary:
+    case ado::adBinary:
+        return std::nullopt;
+    default:
+        break;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime:
+        if (v.toDateTime().time().msec() == 0)
+            return suite::utilGeneral().FechaSQL(v.toDateTime());
+        return u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+            + u'\'';
+    case QMetaType::QDate:
+        return suite::utilGeneral().FechaSQL(v.toDate());
+    default:
+        break;
+    }
+    const data::DB_Dll &db = data::gDB();
+    if (db.ADONumeric(tipo) || db.ADOCurrency(tipo)) {
+        static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        const QString t = v.toString().trimmed();
+        return numero.match(t).hasMatch() ? std::optional<QString>(t) : std::nullopt;
+    }
+    return data::quotedLiteral(v.toString());
 }
 
 bool esSi(const QString &valor)
@@ -153,6 +206,72 @@ void FrmPLANOR::ActualizarDatos()
         GrabaCuenta(codigo);
 }
 
+void FrmPLANOR::guardaFilaCargada(bool conFila)
+{
+    m_filaCargada = {};
+    if (!conFila || rsCuenta.State() != ado::adStateOpen || rsCuenta.EOF_())
+        return;
+    m_filaCargada.codigo = NuloComoVacio(rsCuenta.value(QStringLiteral("CODIGO"))).trimmed();
+    for (int i = 0; i < rsCuenta.fieldCount(); ++i) {
+        ado::Field &f = rsCuenta.Fields(i);
+        m_filaCargada.columnas.insert(f.Name().toUpper(), {f.Name(), f.Value(), f.Type()});
+    }
+}
+
+QString FrmPLANOR::condicionFilaCargada(const QString &Codigo) const
+{
+    if (m_filaCargada.codigo.compare(Codigo, Qt::CaseInsensitive) != 0) {
+        qCWarning(lcAccounts) << "the change of" << Codigo << "has no loaded row to compare";
+        return QString();
+    }
+    QString condicion = QStringLiteral("CODIGO = ") + data::quotedLiteral(Codigo);
+    for (const startup::CampoValor &c : startup::gCamposValores) {
+        QString nombre = c.Campo;
+        if (nombre.startsWith(u'[') && nombre.endsWith(u']'))
+            nombre = nombre.mid(1, nombre.size() - 2).replace(QStringLiteral("]]"),
+                                                              QStringLiteral("]"));
+        const auto it = m_filaCargada.columnas.constFind(nombre.toUpper());
+        if (nombre.isEmpty() || it == m_filaCargada.columnas.constEnd())
+            continue;
+        const auto &[columna, valor, tipo] = *it;
+        const std::optional<QString> literal = literalComparable(valor, tipo);
+        if (!literal)
+            continue;
+        condicion += QStringLiteral(" AND ") + startup::NombreSql(columna)
+            + (literal->isEmpty() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ") + *literal);
+    }
+    return condicion;
+}
+
+void FrmPLANOR::recargaCambiada(const QString &Codigo)
+{
+    ado::Recordset rs;
+    if (leeCuenta(Codigo, rs)) {
+        platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
+                             + QStringLiteral(" fue modificada por otro usuario mientras la "
+                                              "editaba y no se grabó.\r\nSe muestran sus datos "
+                                              "actuales: revise los cambios y vuelva a grabar."),
+                         platform::vbExclamation, QStringLiteral("Atención"));
+        // Loaded as the user loads it, not checked as a save checks it; the panel's edits
+        // were made on the old row and give way (the user has been told).
+        const QScopedValueRollback<bool> sinGrabar(lGrabando, false);
+        m_cuentaEnCarga.clear();
+        m_panelModificado = false;
+        Campo_Valida(indiceCodigo());
+    } else {
+        platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
+                             + QStringLiteral(" fue eliminada por otro usuario mientras la "
+                                              "editaba y no se grabó.\r\nSi la graba nuevamente "
+                                              "se dará de alta."),
+                         platform::vbExclamation, QStringLiteral("Atención"));
+        lNuevo = true;
+        lModifica = false;
+        m_filaCargada = {};
+    }
+    data::gDB().CierraRecordset(rs);
+    lHayError = true;
+}
+
 void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 {
     using startup::AgregaCampo;
@@ -181,6 +300,13 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 
     const auto recoge = [&] {
         recogido = false;
+        // The account was loaded from its row and the save's check no longer finds it:
+        // someone else deleted it meanwhile, which a save must not undo unasked.
+        if (esNuevo && !m_filaCargada.codigo.isEmpty()
+            && m_filaCargada.codigo.compare(Codigo, Qt::CaseInsensitive) == 0) {
+            recargaCambiada(Codigo);
+            return;
+        }
         previas.clear();
         posteriores.clear();
         grupos.clear();
@@ -317,6 +443,12 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             startup::ArmaSentencia(startup::gCamposValores, sentencias,
                                    QStringLiteral("@Admin_PLANOR"), false, sinCondicion);
         } else if (esCambio) {
+            // The row must still be as it was loaded: another workstation's change is not
+            // written over.
+            const QString cargada = condicionFilaCargada(Codigo);
+            if (!cargada.isEmpty())
+                previas.prepend(startup::SentenciaFilaSinCambios(QStringLiteral("@Admin_PLANOR"),
+                                                                 cargada));
             QString condicion = QStringLiteral(" CODIGO = ") + clave;
             startup::ArmaSentencia(startup::gCamposValores, sentencias,
                                    QStringLiteral("@Admin_PLANOR"), true, condicion);
@@ -376,9 +508,12 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         bool fallo = false;
         bool auditada = false;
         long nro = 0;
-        startup::EjecutaLoteAuditado(lote, accion, fallo, nro, auditada);
+        startup::EjecutaLoteAuditado(lote, accion, fallo, nro, auditada, false,
+                                     esCambio ? startup::kFilaCambiada : 0);
         lHayError = fallo;
         grabado = !fallo;
+        if (fallo && esCambio && nro == startup::kFilaCambiada)
+            recargaCambiada(Codigo);
     };
 
     const auto manejador = [&](const platform::VbError &e) -> int {

@@ -107,6 +107,7 @@ void FrmPLANOR::Campo_Valida(int Index)
                             return;
                         }
                         AsignarDatos();
+                        guardaFilaCargada(true);
                         // The list shows the first entry unless the parent title is found;
                         // it is set once. The parent search finds active codes only: the row
                         // just read tells whether this one is.
@@ -127,6 +128,7 @@ void FrmPLANOR::Campo_Valida(int Index)
                         // A new account gets the custom fields empty, never the values of
                         // the account shown before.
                         AsignarPersonalizados(MSFlexGrid1, rsCuenta);
+                        guardaFilaCargada(false);
                     }
                     lNuevo = true;
                     lModifica = false;

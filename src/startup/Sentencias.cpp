@@ -248,7 +248,8 @@ QString TextoLote(const QStringList &Sentencias)
     return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
 }
 
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado)
+long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
+                 long NativoSinAviso)
 {
     Fallo = false;
     NroError = 0;
@@ -262,7 +263,8 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     if (fallido) {
         progreso.CierraProgreso();
         fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
-        if (IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
+        if ((IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
+            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso))
             fallo.mensaje.clear();
     } else {
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
@@ -389,7 +391,8 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
 }
 
 long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado)
+                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado,
+                         long NativoSinAviso)
 {
     // The action row goes in the save's own transaction: a save is never kept without its
     // row, and a row never stands for a save that was rolled back. It goes first, so a
@@ -397,9 +400,19 @@ long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accio
     std::vector<CampoValor> campos;
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
-    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado);
+    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso);
     AuditoriaGrabada = !Fallo;
     return NroError;
+}
+
+QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)
+{
+    // An INSERT that selects a row only to divide by zero in it: it writes nothing, and it
+    // fails exactly when the row is gone or changed. Unlike a SELECT it returns no rows
+    // in the middle of the batch.
+    return QStringLiteral("INSERT INTO AUX_ERR (Error) SELECT 1 / 0 WHERE NOT EXISTS "
+                          "(SELECT 1 FROM ")
+        + Tabla + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ") + Condicion + u')';
 }
 
 void setBatchCommitHook(std::function<void(bool committed)> hook)

@@ -70,8 +70,19 @@ QString TextoLote(const QStringList &Sentencias);
 // then True and NroError the native number of the first error (its error number when the
 // provider gave no native one, so it is never 0). Returns NroError (0 when committed).
 // A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
+// With NativoSinAviso, a failure whose first error has that native number is not shown
+// either: the caller tells the user itself.
 long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
-                 bool IgnoraDuplicado = false);
+                 bool IgnoraDuplicado = false, long NativoSinAviso = 0);
+
+// A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
+// row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
+// caller read, so a row changed or deleted by someone else since is found out before the
+// batch writes over it. On SQL Server its lock hints keep the row as it is until the batch
+// ends, so nothing can change it between this test and the batch's own writes.
+QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion);
+// The native error of a division by zero, which the statement above raises.
+inline constexpr long kFilaCambiada = 8134;
 
 // Adds one AUX_ERR row for a failed batch (the process name written is the program's).
 // Errors reach the caller.
@@ -98,7 +109,8 @@ struct AccionComprobante {
 // A save: the statements and the action row run by EjecutaLote as one transaction, so both
 // are kept or neither. AuditoriaGrabada is True exactly when the batch committed.
 long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false);
+                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
+                         long NativoSinAviso = 0);
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.

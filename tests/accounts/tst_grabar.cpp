@@ -639,6 +639,116 @@ private slots:
         QVERIFY(vistos.contains("P_Año=2024") && vistos.contains("P_Nota Interna=Revisar"));
     }
 
+    // Two windows edit the same account: the later save finds the row changed since it was
+    // loaded, tells the user and shows the row as it is now, instead of writing over it;
+    // saved again it goes through. A row deleted meanwhile by another workstation is told
+    // too, and a change to a column the save does not write stops nothing.
+    void concurrentEditIsNotLost()
+    {
+        EmpresaGrupos g({"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                         "('11010176','Ajena',0,0)"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &a = e.abre();
+        const auto activa = [](FrmPLANOR &w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        };
+        const auto descripcion = [&](const QString &base = "DEMO") {
+            return g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'", base)
+                .toString();
+        };
+        ventana::escribeCodigo(a, "11010101");
+        escribeEnCaja(a, 0, "Desde A");
+
+        std::unique_ptr<FrmPLANOR> b(new FrmPLANOR);
+        b->Form_Load();
+        b->show();
+        activa(*b);
+        ventana::escribeCodigo(*b, "11010101");
+        escribeEnCaja(*b, 0, "Desde B");
+        QTest::keyClick(conFoco(*b), Qt::Key_F2);
+        QVERIFY(!b->lHayError);
+        QCOMPARE(descripcion(), QString("Desde B"));
+
+        activa(a);
+        e.dialogos.expectMsgBox("La cuenta 11010101 fue modificada por otro usuario", vbOK);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Atención"));
+        QVERIFY(a.lHayError);
+        QVERIFY(a.lModifica);
+        QCOMPARE(descripcion(), QString("Desde B"));
+        QCOMPARE(a.txt(0)->text(), QString("Desde B"));
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                         "'11010101 %'")
+                     .toInt(),
+                 1);
+        // Seen and saved again, it is written, and so are the copies.
+        escribeEnCaja(a, 0, "Desde A");
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError);
+        for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(descripcion(base), QString("Desde A"));
+
+        // A column the save does not write, changed elsewhere, stops nothing.
+        ventana::escribeCodigo(a, "11010101");
+        escribeEnCaja(a, 0, "Otra vez A");
+        g.ejecuta("UPDATE PLANOR SET Manual = 'Debe: caja' WHERE CODIGO = '11010101'");
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError);
+        QCOMPARE(g.filas("SELECT DESCRIPCION, Manual FROM PLANOR WHERE CODIGO = '11010101'"),
+                 QStringList{"Otra vez A|Debe: caja"});
+
+        // Deleted by another workstation while loaded here.
+        ventana::escribeCodigo(a, "11010176");
+        escribeEnCaja(a, 0, "Propia");
+        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11010176'");
+        e.dialogos.expectMsgBox("La cuenta 11010176 fue eliminada por otro usuario", vbOK);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(a.lHayError && a.lNuevo);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010176'").toInt(), 0);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError);
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010176'").toString(),
+                 QString("Propia"));
+        b->hide();
+    }
+
+    // A row holding values of every kind, loaded and saved with nobody else about, is
+    // found as it was loaded: no false alarm of a change by someone else.
+    void unchangedRowOfEveryKindIsFoundAsLoaded()
+    {
+        EmpresaGrupos g({"ALTER TABLE PLANOR ADD P_Fecha datetime NULL",
+                         "ALTER TABLE PLANOR ADD P_Importe money NULL",
+                         "ALTER TABLE PLANOR ADD P_Factor float NULL",
+                         "ALTER TABLE PLANOR ADD P_Texto text NULL",
+                         "UPDATE PLANOR SET DESCRIPCION = 'O''Brien  ', P_Fecha = "
+                         "'2024-03-05T10:20:30.123', P_Importe = 1234.5678, P_Factor = "
+                         "0.1E0 + 0.2E0, P_Texto = 'largo', P_CodigoAFIP = ' 7 ', Moneda = '   2', "
+                         "MedioDePago = 'EF', CuentaPrincipal = NULL WHERE CODIGO = '11010101'",
+                         "UPDATE PLANOR SET P_Fecha = '2024-03-05T00:00:00' WHERE CODIGO = "
+                         "'11010102'"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        for (const char *codigo : {"11010101", "11010102"}) {
+            ventana::escribeCodigo(w, codigo);
+            QVERIFY(w.lModifica);
+            escribeEnCaja(w, 0, "Guardada");
+            QTest::keyClick(conFoco(w), Qt::Key_F2);
+            QVERIFY2(!w.lHayError, codigo);
+            QVERIFY(e.dialogos.allUsed());
+            QCOMPARE(g.valor(QString("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '%1'")
+                                 .arg(codigo))
+                         .toString(),
+                     QString("Guardada"));
+        }
+        // The values the grid showed went back as they were.
+        QCOMPARE(g.filas("SELECT P_Fecha, P_Importe, P_Factor, P_Texto, Moneda FROM PLANOR "
+                         "WHERE CODIGO = '11010101'"),
+                 QStringList{"2024-03-05T10:20:30.123|1234.5678|0.30000000000000004|largo|2"});
+    }
+
     // The access rows of a new account: from its prefixes, every group for a first-level
     // code without any, none for a deeper code without any.
     void accessRowsOfANewAccount()
