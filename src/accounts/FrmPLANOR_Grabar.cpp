@@ -42,6 +42,8 @@ namespace {
 constexpr long kErrConversion = 3421;
 
 const QString kComilla = QStringLiteral("'");
+// What the user typed is stored as typed: a name or code reading "Null" is that text.
+constexpr bool kTextoTecleado = false;
 const QString kNumero = QStringLiteral("@");
 
 // A check box's value as the stored flags take it: 0 off, 1 on, 2 undecided.
@@ -319,14 +321,14 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             if (campo.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0
                 || campo.compare(QLatin1String("CODIGOOPCIONAL"), Qt::CaseInsensitive) == 0) {
                 AgregaCampo(campo, ug.QuitaCaracteres(texto, QStringLiteral("-")).trimmed(),
-                            kComilla, i == 0);
+                            kComilla, i == 0, kTextoTecleado);
             } else if (campo.compare(QLatin1String("CodTarjeta_ConcAuto"), Qt::CaseInsensitive)
                            == 0
                        || campo.compare(QLatin1String("CuentaPrincipal"), Qt::CaseInsensitive)
                            == 0) {
-                AgregaCampo(campo, texto.trimmed(), kComilla, i == 0);
+                AgregaCampo(campo, texto.trimmed(), kComilla, i == 0, kTextoTecleado);
             } else {
-                startup::AgregaCampoRs(rsCuenta, campo, texto, i == 0);
+                startup::AgregaCampoRs(rsCuenta, campo, texto, i == 0, kTextoTecleado);
             }
         }
         cajaEnCurso = -1;
@@ -434,7 +436,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                 continue;
             }
             AgregaCampo(startup::NombreSql(rsCuenta.Fields(nombre).Name()), valor, kComilla,
-                        false);
+                        false, kTextoTecleado);
         }
 
         const QString clave = data::quotedLiteral(Codigo);

@@ -130,7 +130,7 @@ QString NombreSql(const QString &nombre)
 }
 
 void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Delimitador,
-                 bool NuevaLista)
+                 bool NuevaLista, bool TextoNuloEsNull)
 {
     if (NuevaLista)
         gCamposValores.assign(1, CampoValor());
@@ -141,7 +141,8 @@ void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Del
     CampoValor &nuevo = gCamposValores.back();
     nuevo.Campo = Campo;
     const QString texto = Valor.isNull() ? QString() : Valor.toString();
-    if (!Valor.isNull() && texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+    if (TextoNuloEsNull && !Valor.isNull()
+        && texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
         nuevo.Valor = QStringLiteral("Null");
         return;
     }
@@ -159,7 +160,8 @@ void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Del
     }
 }
 
-void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista)
+void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista,
+                   bool TextoNuloEsNull)
 {
     Campo.remove(u'[');
     Campo.remove(u']');
@@ -174,9 +176,10 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
         } else if (campo.DefinedSize() < 30) {
             // Codes are stored right-aligned and blank-padded to the column width.
             AgregaCampo(Campo, suite::utilGeneral().AlineaDerecha(texto, int(campo.DefinedSize())),
-                        QStringLiteral("'"), NuevaLista);
+                        QStringLiteral("'"), NuevaLista, TextoNuloEsNull);
         } else {
-            AgregaCampo(Campo, platform::Trim(texto), QStringLiteral("'"), NuevaLista);
+            AgregaCampo(Campo, platform::Trim(texto), QStringLiteral("'"), NuevaLista,
+                        TextoNuloEsNull);
         }
     } else if (db.ADONumeric(tipo)) {
         AgregaCampo(Campo, Valor, QStringLiteral("@"), NuevaLista);
@@ -194,7 +197,7 @@ void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bo
         else
             AgregaCampo(Campo, QStringLiteral("NULL"), QStringLiteral("'"), NuevaLista);
     } else {
-        AgregaCampo(Campo, Valor, QStringLiteral("'"), NuevaLista);
+        AgregaCampo(Campo, Valor, QStringLiteral("'"), NuevaLista, TextoNuloEsNull);
     }
 }
 

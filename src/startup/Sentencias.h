@@ -38,18 +38,20 @@ bool EsIdentificadorSimple(const QString &nombre);
 QString NombreSql(const QString &nombre);
 
 // Appends one pair (with NuevaLista the list first holds only this one). A value reading
-// "NULL" in any case gives Null; Delimitador "'" makes a quoted literal, "@" a bare number
-// with a point (empty or Null gives 0); any other delimiter gives a bare number when the
-// value is one and a quoted literal otherwise. Appending to an empty list without
-// NuevaLista raises VbError 9.
+// "NULL" in any case gives Null, unless TextoNuloEsNull is False (a text the user typed is
+// that text); Delimitador "'" makes a quoted literal, "@" a bare number with a point (empty
+// or Null gives 0); any other delimiter gives a bare number when the value is one and a
+// quoted literal otherwise. Appending to an empty list without NuevaLista raises VbError 9.
 void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Delimitador,
-                 bool NuevaLista);
+                 bool NuevaLista, bool TextoNuloEsNull = true);
 
 // Appends one pair choosing the value's form by the column's type and size in `rs`: text
 // (blank gives Null; under 30 characters right-aligned to the column width; else trimmed),
 // number, Boolean ("1"/"0"), currency, date (not a date gives Null), other (quoted).
 // Removes "[" and "]" from the caller's `Campo`. A column the recordset lacks raises 3265.
-void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista);
+// TextoNuloEsNull as for AgregaCampo.
+void AgregaCampoRs(ado::Recordset &rs, QString &Campo, const QVariant &Valor, bool NuevaLista,
+                   bool TextoNuloEsNull = true);
 
 // Writes one statement into the last element of `Sentencias` (appending a new empty one)
 // and resets the pair list. UPDATE when EsUpdate; a condition without "WHERE" gets

@@ -749,6 +749,29 @@ private slots:
                  QStringList{"2024-03-05T10:20:30.123|1234.5678|0.30000000000000004|largo|2"});
     }
 
+    // What the user types is stored as typed: a name, an optional code or a custom value
+    // reading "Null" is that text, here and in every copy.
+    void textsReadingNullAreKept()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        grabaNueva(w, "11010175", "Null", [&] { escribeEnCaja(w, 2, "null"); });
+        QVERIFY(!w.lHayError);
+        ventana::escribeCodigo(w, "11010175");
+        QTableWidget *grilla = w.MSFlexGrid1;
+        for (int r = 0; r < grilla->rowCount(); ++r)
+            if (grilla->item(r, 0)->text() == "P_Observaciones")
+                grilla->item(r, 1)->setText("NULL");
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError);
+        QVERIFY(e.dialogos.allUsed());
+        const QString sql = "SELECT DESCRIPCION, CODIGOOPCIONAL, P_Observaciones FROM PLANOR "
+                            "WHERE CODIGO = '11010175'";
+        for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(g.filas(sql, b), QStringList{"Null|null|NULL"});
+    }
+
     // The access rows of a new account: from its prefixes, every group for a first-level
     // code without any, none for a deeper code without any.
     void accessRowsOfANewAccount()
