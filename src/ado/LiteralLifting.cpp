@@ -1,5 +1,6 @@
 #include "ado/LiteralLifting.h"
 
+#include "ado/SqliteFunctions.h"
 #include "ado/TsqlDates.h"
 
 #include <QSet>
@@ -66,37 +67,6 @@ bool eachLiteral(const QString &s, F &&literal)
     return true;
 }
 
-// A decimal number: sign, digits, one point, an exponent.
-bool looksNumeric(QStringView t)
-{
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    bool digits = false, point = false;
-    for (; i < n; ++i) {
-        if (t[i].isDigit())
-            digits = true;
-        else if (t[i] == u'.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits)
-        return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && t[i].isDigit())
-            ++i;
-        if (i == start)
-            return false;
-    }
-    return i == n;
-}
-
 // What the translation may look at in a literal's value: for a date, which date types
 // read it and which of them read it alike, so that a stored form found for the first text
 // of a shape is made the same way for every other.
@@ -155,7 +125,7 @@ void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOpt
         }
         if (tsql::isStoredForm(v))
             bits |= StoredDate;
-        if (numberChars && looksNumeric(QStringView(v).trimmed()))
+        if (numberChars && floatText(QStringView(v).trimmed()))
             bits |= Numeric;
     }
     const QString t = v.trimmed();

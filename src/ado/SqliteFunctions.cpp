@@ -417,9 +417,9 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
 }
 
-// A float's text: [sign] digits [. digits] or . digits, then [e|E|d|D [sign] digits]
-// (ISNUMERIC takes a d for the exponent too).
-bool floatText(QStringView t)
+} // namespace
+
+bool floatText(QStringView t, bool exponentD)
 {
     qsizetype i = 0;
     const qsizetype n = t.size();
@@ -435,7 +435,7 @@ bool floatText(QStringView t)
     }
     if (digits == 0)
         return false;
-    if (i < n && QStringLiteral("eEdD").contains(t[i])) {
+    if (i < n && (t[i] == u'e' || t[i] == u'E' || (exponentD && (t[i] == u'd' || t[i] == u'D')))) {
         ++i;
         if (i < n && (t[i] == u'+' || t[i] == u'-'))
             ++i;
@@ -447,6 +447,8 @@ bool floatText(QStringView t)
     }
     return i == n;
 }
+
+namespace {
 
 // A money text: a currency symbol and a sign in either order, each at most once, then
 // digits with thousands commas and a decimal point, any of them absent ('$', '-', '.' and
@@ -487,7 +489,7 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_int(ctx, 0);
     const QString text = textOf(argv[0]);
     const QStringView t = QStringView(text).trimmed();
-    sqlite3_result_int(ctx, !t.isEmpty() && (floatText(t) || moneyText(t)) ? 1 : 0);
+    sqlite3_result_int(ctx, !t.isEmpty() && (floatText(t, true) || moneyText(t)) ? 1 : 0);
 }
 
 void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool up)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 struct sqlite3;
 
@@ -28,6 +29,10 @@ const char *integerTypeName(int bytes);
 // smallint, 8115 otherwise); `text`, when not null, is the text it was written as (244,
 // 248).
 QString integerConversionError(double value, int bytes, bool integral, const QString &text);
+
+// A float's text: [sign] digits [. digits] or . digits, then [e|E [sign] digits]; a d or D
+// for the exponent too when `exponentD` (ISNUMERIC takes it).
+bool floatText(QStringView text, bool exponentD = false);
 
 // The SSCI comparison on two texts, for code that sorts or compares outside SQLite.
 int compareSsci(const QString &a, const QString &b);
