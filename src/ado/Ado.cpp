@@ -4,6 +4,7 @@
 
 #include "ado/AdoInternal.h"
 #include "ado/ConnectionString.h"
+#include "ado/EmbeddedStore.h"
 
 #include <QFile>
 #include <QHash>
@@ -115,6 +116,8 @@ struct Core {
 
     [[noreturn]] void raise(const Failure &f)
     {
+        if (!f.damagedFile.isEmpty())
+            EmbeddedStore::tellDamaged(f.damagedDatabase, f.damagedFile);
         if (f.provider) {
             errors.Clear();
             for (const Error &e : f.errors)

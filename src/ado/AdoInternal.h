@@ -20,6 +20,10 @@ namespace ado::detail {
 struct Failure {
     std::vector<Error> errors;
     bool provider = true;
+    // An embedded database file found damaged: the user is told of it (once a session) as
+    // the failure reaches the caller.
+    QString damagedDatabase;
+    QString damagedFile;
 
     static Failure of(long number, long native, const QString &sqlState,
                       const QString &description, bool provider = true);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -268,6 +269,47 @@ void EmbeddedStore::dropDatabase(const QString &name)
         return;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + suffix);
+}
+
+namespace {
+
+EmbeddedStore::BusyPrompt &busyPromptHolder()
+{
+    static EmbeddedStore::BusyPrompt prompt;
+    return prompt;
+}
+
+EmbeddedStore::DamagedNotice &damagedNoticeHolder()
+{
+    static EmbeddedStore::DamagedNotice notice;
+    return notice;
+}
+
+} // namespace
+
+void EmbeddedStore::setBusyPrompt(BusyPrompt prompt)
+{
+    busyPromptHolder() = std::move(prompt);
+}
+
+const EmbeddedStore::BusyPrompt &EmbeddedStore::busyPrompt()
+{
+    return busyPromptHolder();
+}
+
+void EmbeddedStore::setDamagedNotice(DamagedNotice notice)
+{
+    damagedNoticeHolder() = std::move(notice);
+}
+
+void EmbeddedStore::tellDamaged(const QString &database, const QString &file)
+{
+    static QSet<QString> told;
+    qCCritical(lcAdo) << "database file damaged:" << file;
+    if (told.contains(file) || !damagedNoticeHolder())
+        return;
+    told.insert(file);
+    damagedNoticeHolder()(database, file);
 }
 
 QString EmbeddedStore::connectionString(const QString &database)

@@ -55,6 +55,24 @@ public:
 
     // The statements of a script text, cut at "GO" lines.
     static QStringList splitBatches(const QString &script);
+
+    // ---- What the user is asked or told about the files; the program installs these, a
+    // program without a user (the demo creation, the benchmarks) leaves them out. ----
+
+    // Asked when a statement has waited busyPromptMillis for a database another program
+    // holds locked: true waits again, false gives the statement up (it fails as a time-out
+    // and writes nothing). Without one a statement waits up to its command timeout.
+    using BusyPrompt = std::function<bool(const QString &database)>;
+    static void setBusyPrompt(BusyPrompt prompt);
+    static const BusyPrompt &busyPrompt();
+    static constexpr int busyPromptMillis = 1500;
+
+    // Told, once a session for each file, that a database file is damaged. From the moment
+    // it is found, every write to the file fails and writes nothing; reading goes on.
+    using DamagedNotice = std::function<void(const QString &database, const QString &file)>;
+    static void setDamagedNotice(DamagedNotice notice);
+    // Gives the notice about the file unless it was given already this session.
+    static void tellDamaged(const QString &database, const QString &file);
 };
 
 } // namespace ado

@@ -13,7 +13,9 @@
 #include "ado/TsqlDecimal.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -22,6 +24,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 namespace ado::detail {
@@ -93,6 +96,61 @@ Failure runtimeFailure(const QString &msg)
             && (!e.contains || msg.contains(QLatin1String(e.contains))))
             return Failure::of(e.number, e.native, QLatin1String(e.state), msg);
     return Failure::of(adErrSyntax, 102, "42000", msg);
+}
+
+// What the process knows of a database file, shared by every connection on it: once the
+// file is found damaged nothing more is written to it this session.
+struct FileState {
+    std::atomic<bool> damaged{false};
+    std::atomic<bool> checked{false}; // the check at the first open ran
+};
+
+std::shared_ptr<FileState> stateOfFile(const QString &file)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<FileState>> files;
+    const QMutexLocker lock(&mutex);
+    std::shared_ptr<FileState> &state = files[file];
+    if (!state)
+        state = std::make_shared<FileState>();
+    return state;
+}
+
+// The database and file behind each open connection, for the failures read off a handle.
+struct OpenFile {
+    QString database;
+    QString file;
+    std::shared_ptr<FileState> state;
+};
+
+QMutex g_openFilesMutex;
+QHash<sqlite3 *, OpenFile> g_openFiles;
+
+Failure damagedFailure(const QString &database, const QString &file, const QString &detail)
+{
+    Failure f = Failure::of(
+        adErrProviderFailed, 824, "HY000",
+        QString("El archivo de la base de datos %1 (%2) está dañado: no se graba nada más en él "
+                "en esta sesión. Restaure la última copia de seguridad de ese archivo.%3")
+            .arg(database, file, detail.isEmpty() ? QString() : " (" + detail + ")"));
+    f.damagedDatabase = database;
+    f.damagedFile = file;
+    return f;
+}
+
+// SQLite found the file damaged (or not a database at all): it is marked so for the
+// session, and the failure tells the user.
+Failure damagedFailure(sqlite3 *h, const QString &msg)
+{
+    OpenFile open;
+    {
+        const QMutexLocker lock(&g_openFilesMutex);
+        open = g_openFiles.value(h);
+    }
+    if (!open.state)
+        return Failure::of(adErrProviderFailed, 824, "HY000", msg);
+    open.state->damaged = true;
+    return damagedFailure(open.database, open.file, msg);
 }
 
 Failure mapError(sqlite3 *h, int rc)
@@ -184,6 +242,9 @@ Failure mapError(sqlite3 *h, int rc)
     case SQLITE_RANGE:
     case SQLITE_TOOBIG:
         return Failure::of(adErrConversion, 8114, "22018", msg);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return damagedFailure(h, msg);
     default:
         return Failure::of(adErrProviderFailed, 0, "HY000", msg);
     }
@@ -296,12 +357,20 @@ class SqliteRowStream final : public RowStream {
 public:
     using Registry = std::vector<SqliteRowStream *>;
 
-    SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry)
+    // The engine made the statement's first step (it waits on locks and asks the user);
+    // `hasRow` is what it gave.
+    SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry,
+                    bool hasRow)
         : m_h(h), m_stmt(std::move(stmt)), m_registry(registry)
     {
         m_tail.columns = std::move(columns);
         m_row.resize(m_tail.columns.size());
-        readRow(); // a failure here leaves no stream behind to drain
+        if (hasRow) {
+            readValues();
+        } else {
+            m_end = true;
+            m_stmt.reset();
+        }
         m_registry->push_back(this);
     }
     ~SqliteRowStream() override { detach(); }
@@ -652,7 +721,13 @@ public:
         }
         QSqlDatabase::removeDatabase(m_connName);
         m_connName.clear();
+        {
+            const QMutexLocker lock(&g_openFilesMutex);
+            g_openFiles.remove(m_h);
+        }
         m_h = nullptr;
+        m_state.reset();
+        m_file.clear();
         m_tranCount = 0;
     }
 
@@ -671,12 +746,8 @@ public:
         openFile(name.trimmed());
     }
 
-    void setCommandTimeout(long seconds) override
-    {
-        m_commandTimeout = seconds;
-        if (m_h)
-            sqlite3_busy_timeout(m_h, busyMillis());
-    }
+    // The busy handler reads it at each wait.
+    void setCommandTimeout(long seconds) override { m_commandTimeout = seconds; }
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
@@ -881,10 +952,139 @@ public:
     }
 
 private:
-    int busyMillis() const
+    // ---- Waiting on a database another program holds locked ----
+    //
+    // SQLite waits through onBusy; with a user to ask it gives up after busyPromptMillis,
+    // the statement is reset and the user chooses to wait again or to cancel. A statement
+    // is only run again where that is sound: after a first step that did nothing, in
+    // autocommit, as a COMMIT, or as the first access of a transaction. The first write of
+    // a transaction that has only read meets the lock at once (SQLite does not wait there,
+    // as the reads hold an old view): the transaction starts again holding the write lock,
+    // waiting as a statement does — as on the server, where its reads kept no locks.
+    // Cancelling rolls back the transaction the statement was in.
+
+    // How long one wait lasts, in milliseconds; -1 for good.
+    qint64 busyWaitMillis() const
     {
-        return m_commandTimeout <= 0 ? 24 * 3600 * 1000 : int(m_commandTimeout * 1000);
+        const qint64 timeout = m_commandTimeout <= 0 ? -1 : qint64(m_commandTimeout) * 1000;
+        if (!EmbeddedStore::busyPrompt())
+            return timeout;
+        return timeout < 0 ? EmbeddedStore::busyPromptMillis
+                           : std::min<qint64>(timeout, EmbeddedStore::busyPromptMillis);
     }
+
+    static int onBusy(void *engine, int count)
+    {
+        auto *self = static_cast<SqliteEngine *>(engine);
+        if (count == 0)
+            self->m_busySince.start();
+        const qint64 limit = self->busyWaitMillis();
+        const qint64 waited = self->m_busySince.elapsed();
+        if (limit >= 0 && waited >= limit)
+            return 0;
+        const qint64 pause = count < 4 ? 5 : count < 20 ? 20 : 50;
+        sqlite3_sleep(int(limit < 0 ? pause : std::min(pause, limit - waited)));
+        return 1;
+    }
+
+    // After a wait that gave up: true when the user wants to wait again. A cancel is kept
+    // in m_busyCancelled for failureOf.
+    bool waitsAgain()
+    {
+        const EmbeddedStore::BusyPrompt &prompt = EmbeddedStore::busyPrompt();
+        if (!prompt)
+            return false;
+        if (prompt(m_database))
+            return true;
+        m_busyCancelled = true;
+        return false;
+    }
+
+    // The failure of the last call that failed with `rc`.
+    Failure failureOf(int rc)
+    {
+        if (m_busyCancelled) {
+            m_busyCancelled = false;
+            return Failure::of(adErrTimeout, 1222, "HYT00",
+                               QString("La base de datos %1 está ocupada por otro programa: la "
+                                       "operación se canceló y no se grabó nada.")
+                                   .arg(m_database));
+        }
+        return mapError(m_h, rc);
+    }
+
+    // See busyWaitMillis. False when the transaction is gone (the user cancelled).
+    bool restartsHoldingTheWriteLock()
+    {
+        sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (;;) {
+            const int rc = sqlite3_exec(m_h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                return true;
+            if ((rc & 0xff) != SQLITE_BUSY || !waitsAgain()) {
+                m_tranCount = 0;
+                return false;
+            }
+        }
+    }
+
+    int prepareWaiting(const char *sql, int bytes, Stmt &s, const char **tail)
+    {
+        for (;;) {
+            const int rc = sqlite3_prepare_v2(m_h, sql, bytes, s.out(), tail);
+            if ((rc & 0xff) != SQLITE_BUSY || !waitsAgain())
+                return rc;
+        }
+    }
+
+    static bool endsTransaction(sqlite3_stmt *st)
+    {
+        const QString word = firstWord(QString::fromUtf8(sqlite3_sql(st)));
+        return word == "COMMIT" || word == "END";
+    }
+
+    // ---- A damaged file ----
+
+    // A write (or the COMMIT of one) to a file found damaged is refused, and a transaction
+    // open on it is rolled back: nothing more reaches the file. The connection's own
+    // settings at its open are no write.
+    void refuseWriteIfDamaged(sqlite3_stmt *st)
+    {
+        if (!m_state || !m_state->damaged || (sqlite3_stmt_readonly(st) && !endsTransaction(st))
+            || firstWord(QString::fromUtf8(sqlite3_sql(st))) == "PRAGMA")
+            return;
+        if (!sqlite3_get_autocommit(m_h))
+            sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_tranCount = 0;
+        throw damagedFailure(m_database, m_file, QString());
+    }
+
+    // The first open of a small file checks all of it (a few milliseconds); a larger one
+    // is checked where it is read, as every failure of a read marks a damaged file.
+    void checkSmallFileOnce()
+    {
+        if (!m_state || m_state->checked.exchange(true))
+            return;
+        try {
+            Stmt pages;
+            prepare(pages, "PRAGMA page_count");
+            if (!step(pages) || sqlite3_column_int64(pages.get(), 0) > kCheckedPages)
+                return;
+            Stmt check;
+            prepare(check, "PRAGMA quick_check(1)");
+            if (step(check) && text(check.get(), 0) != QLatin1String("ok")) {
+                m_state->damaged = true;
+                qCCritical(lcAdo) << "quick check of" << m_file << ":" << text(check.get(), 0);
+            }
+        } catch (const Failure &f) {
+            if (f.damagedFile.isEmpty())
+                throw;
+        }
+        if (m_state->damaged)
+            EmbeddedStore::tellDamaged(m_database, m_file);
+    }
+
+    static constexpr qint64 kCheckedPages = 4096;
 
     static void checkExists(const QString &name)
     {
@@ -895,13 +1095,17 @@ private:
                                   .arg(name));
     }
 
+    // The user is told as of a damaged file: it has to be restored from a copy.
     static Failure notADatabase(const QString &name, const QString &reason)
     {
-        return Failure::of(adErrProviderFailed, 4060, "42000",
-                           QString("Cannot open database \"%1\" requested by the login: the "
-                                   "file %2 is not a database (%3). The file was left as it "
-                                   "is; restore it from a backup.")
-                               .arg(name, EmbeddedStore::fileOf(name), reason));
+        Failure f = Failure::of(adErrProviderFailed, 4060, "42000",
+                                QString("Cannot open database \"%1\" requested by the login: "
+                                        "the file %2 is not a database (%3). The file was left "
+                                        "as it is; restore it from a backup.")
+                                    .arg(name, EmbeddedStore::fileOf(name), reason));
+        f.damagedDatabase = name;
+        f.damagedFile = EmbeddedStore::fileOf(name);
+        return f;
     }
 
     // Opening never creates or rewrites a database file: an empty file, or one that is not a
@@ -925,21 +1129,23 @@ private:
     void checkReadsAsDatabase(const QString &name)
     {
         Stmt s;
-        const char *sql = "SELECT count(*) FROM sqlite_master";
-        int rc = sqlite3_prepare_v2(m_h, sql, -1, s.out(), nullptr);
+        int rc = prepareWaiting("SELECT count(*) FROM sqlite_master", -1, s, nullptr);
         if (rc == SQLITE_OK) {
             try {
                 step(s);
                 return;
             } catch (const Failure &) {
                 rc = sqlite3_extended_errcode(m_h);
-                if ((rc & 0xff) != SQLITE_NOTADB)
+                if ((rc & 0xff) != SQLITE_NOTADB) {
+                    s.reset();
+                    close();
                     throw;
+                }
             }
         }
-        const Failure f = (rc & 0xff) == SQLITE_NOTADB
+        Failure f = (rc & 0xff) == SQLITE_NOTADB
             ? notADatabase(name, QStringLiteral("unknown contents"))
-            : mapError(m_h, rc);
+            : failureOf(rc);
         s.reset();
         close();
         throw f;
@@ -975,8 +1181,7 @@ private:
                                   false);
             }
             db.setDatabaseName(file);
-            db.setConnectOptions(
-                QString("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(busyMillis()));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             if (!db.open()) {
                 const QString why = db.lastError().text();
                 db = QSqlDatabase();
@@ -1004,7 +1209,13 @@ private:
         m_database = name;
         m_tranCount = 0;
         sqlite3_extended_result_codes(m_h, 1);
-        sqlite3_busy_timeout(m_h, busyMillis());
+        sqlite3_busy_handler(m_h, &SqliteEngine::onBusy, this);
+        if (!name.isEmpty()) {
+            m_file = EmbeddedStore::fileOf(name);
+            m_state = stateOfFile(m_file);
+            const QMutexLocker lock(&g_openFilesMutex);
+            g_openFiles.insert(m_h, OpenFile{name, m_file, m_state});
+        }
         if (!name.isEmpty())
             checkReadsAsDatabase(name);
         sqlite3_update_hook(m_h, &SqliteEngine::rowChanged, this);
@@ -1013,22 +1224,24 @@ private:
             throw Failure::of(adErrProviderFailed, 0, "HY000",
                               "The SQL Server functions could not be registered.");
         }
-        char *err = nullptr;
-        sqlite3_exec(m_h, "PRAGMA foreign_keys = ON", nullptr, nullptr, &err);
-        sqlite3_free(err);
-        // Write-ahead log with full syncing: each commit waits until its log frames are on
-        // the disk, so a saved account survives a power cut, as a server's commit does.
-        err = nullptr;
-        if (sqlite3_exec(m_h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr,
-                         nullptr, &err)
-            != SQLITE_OK) {
-            const QString why = QString::fromUtf8(err ? err : "?");
-            sqlite3_free(err);
+        try {
+            runPragma("PRAGMA foreign_keys = ON");
+            // Write-ahead log with full syncing: each commit waits until its log frames are
+            // on the disk, so a saved account survives a power cut, as a server's commit does.
+            try {
+                runPragma("PRAGMA journal_mode = WAL");
+                runPragma("PRAGMA synchronous = FULL");
+            } catch (const Failure &f) {
+                if (f.first().Number == adErrTimeout || !f.damagedFile.isEmpty())
+                    throw;
+                throw Failure::of(adErrProviderFailed, 0, "HY000",
+                                  "The database cannot commit durably: " + f.first().Description);
+            }
+            checkSmallFileOnce();
+        } catch (const Failure &) {
             close();
-            throw Failure::of(adErrProviderFailed, 0, "HY000",
-                              "The database cannot commit durably: " + why);
+            throw;
         }
-        sqlite3_free(err);
         if (!name.isEmpty())
             upgradeStoredForms();
     }
@@ -1040,7 +1253,7 @@ private:
     // letter), since an index kept in another order would answer range look-ups wrongly.
     void upgradeStoredForms()
     {
-        if (sqlite3_db_readonly(m_h, "main") == 1)
+        if (sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged))
             return;
         auto version = [this] {
             Stmt v;
@@ -1098,25 +1311,56 @@ private:
     void prepare(Stmt &s, const QString &sql)
     {
         const QByteArray b = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(m_h, b.constData(), int(b.size()), s.out(), nullptr);
+        const int rc = prepareWaiting(b.constData(), int(b.size()), s, nullptr);
         if (rc != SQLITE_OK)
-            throw mapError(m_h, rc);
+            throw failureOf(rc);
+    }
+
+    void runPragma(const char *sql)
+    {
+        Stmt s;
+        prepare(s, QString::fromLatin1(sql));
+        while (step(s)) {
+        }
     }
 
     // One step; true while a row stands. A failure resets the statement first, so that a
-    // transaction that SQLite ended on its own is seen as ended.
+    // transaction that SQLite ended on its own is seen as ended. The first step of a write
+    // to a damaged file is refused; one that waited in vain on another program's lock is
+    // run again while the user wants (see busyWaitMillis).
     bool step(Stmt &s)
     {
-        const int rc = sqlite3_step(s.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        Failure f = mapError(m_h, rc);
-        sqlite3_reset(s.get());
-        if (sqlite3_get_autocommit(m_h))
-            m_tranCount = 0;
-        throw f;
+        sqlite3_stmt *st = s.get();
+        const bool first = !sqlite3_stmt_busy(st);
+        if (first)
+            refuseWriteIfDamaged(st);
+        for (;;) {
+            const bool autocommit = sqlite3_get_autocommit(m_h);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc == SQLITE_DONE)
+                return false;
+            if (first && (rc & 0xff) == SQLITE_BUSY) {
+                sqlite3_reset(st);
+                const int state = sqlite3_txn_state(m_h, "main");
+                bool again = false;
+                if (autocommit || endsTransaction(st)
+                    || (state == SQLITE_TXN_NONE && !sqlite3_stmt_readonly(st)))
+                    again = waitsAgain();
+                else if (state == SQLITE_TXN_READ && !sqlite3_stmt_readonly(st))
+                    again = restartsHoldingTheWriteLock();
+                if (again)
+                    continue;
+                if (m_busyCancelled && !sqlite3_get_autocommit(m_h))
+                    sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            Failure f = failureOf(rc);
+            sqlite3_reset(st);
+            if (sqlite3_get_autocommit(m_h))
+                m_tranCount = 0;
+            throw f;
+        }
     }
 
     static QString text(sqlite3_stmt *s, int col)
@@ -1259,9 +1503,9 @@ private:
                 tail = end;
             } else {
                 const char *from = tail;
-                const int rc = sqlite3_prepare_v2(m_h, tail, int(end - tail), s.out(), &tail);
+                const int rc = prepareWaiting(tail, int(end - tail), s, &tail);
                 if (rc != SQLITE_OK) {
-                    Failure f = incompleteInput(sql).value_or(mapError(m_h, rc));
+                    Failure f = incompleteInput(sql).value_or(failureOf(rc));
                     if (word == "BEGIN")
                         m_tranCount = 0;
                     throw f;
@@ -1288,8 +1532,9 @@ private:
                 // Expression columns take their type from all their values: those are read.
                 if (declared) {
                     rows->columns = columns;
-                    *stream = std::make_unique<SqliteRowStream>(m_h, std::move(s),
-                                                                std::move(columns), &m_streams);
+                    const bool hasRow = step(s);
+                    *stream = std::make_unique<SqliteRowStream>(
+                        m_h, std::move(s), std::move(columns), &m_streams, hasRow);
                     m_rowcount = 0; // not known before the rows are read
                     continue;
                 }
@@ -1307,10 +1552,10 @@ private:
                 while (step(s)) {
                 }
             } catch (...) {
-                // The failure goes on up; the transaction count follows the engine.
+                // The failure goes on up; the transaction count follows the engine (a COMMIT
+                // that failed leaves its transaction open).
                 platform::logCaught(lcAdo(), "execute");
-                if (word == "BEGIN")
-                    m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : m_tranCount;
+                m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : std::max(m_tranCount, 1);
                 throw;
             }
             if (n == 0 && !sqlite3_stmt_readonly(s.get()) && word != "BEGIN" && word != "COMMIT"
@@ -1877,6 +2122,10 @@ private:
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
     QString m_database;
+    QString m_file;
+    std::shared_ptr<FileState> m_state;
+    QElapsedTimer m_busySince;
+    bool m_busyCancelled = false;
     int m_tranCount = 0;
     long m_commandTimeout = 30;
 };

@@ -4,6 +4,7 @@
 #include "KXStuffContable.h"
 #include "startup/Log.h"
 
+#include "data/AvisosBase.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
@@ -62,41 +63,17 @@ QString mayusculasSinBlancos(const QString &texto)
     return platform::Trim(texto).toUpper();
 }
 
-// How long the access-log row waits for a database another program holds locked before the
-// user is told; the command timeout (360 s) would leave the start without a window.
-constexpr long kEsperaBaseOcupada = 2;
-
-// Saves the access-log row. While another program holds the database locked the user sees
-// it named as busy within seconds and chooses to try again or to start without the row.
+// Saves the access-log row. While another program holds the database locked the user is
+// asked, as at every write, to try again or to give up; giving up starts without the row.
 void grabaFilaAcceso(ado::Recordset &rs)
 {
-    data::DB_Dll &db = data::gDB();
-    const long tiempo = db.gCnn().CommandTimeout();
-    struct Restaura {
-        data::DB_Dll &db;
-        long tiempo;
-        ~Restaura() { db.gCnn().setCommandTimeout(tiempo); }
-    } restaura{db, tiempo};
-    db.gCnn().setCommandTimeout(kEsperaBaseOcupada);
-    for (;;) {
-        try {
-            rs.Update();
-            return;
-        } catch (const platform::VbError &e) {
-            if (e.Number != ado::adErrTimeout)
-                throw;
-            const int respuesta = platform::MsgBox(
-                QStringLiteral("La base de datos ") + db.gDBName
-                    + QStringLiteral(" está ocupada por otro programa y no se pudo registrar el "
-                                     "ingreso.\r\n\r\nReintentar vuelve a intentarlo; Cancelar "
-                                     "continúa sin registrarlo."),
-                platform::vbExclamation | platform::vbRetryCancel,
-                QStringLiteral("Base de datos ocupada"));
-            if (respuesta == platform::vbRetry)
-                continue;
-            rs.CancelUpdate();
-            return;
-        }
+    try {
+        rs.Update();
+    } catch (const platform::VbError &e) {
+        if (e.Number != ado::adErrTimeout)
+            throw;
+        platform::logCaught(lcStartup(), "RegistraAcceso: busy database");
+        rs.CancelUpdate();
     }
 }
 
@@ -121,6 +98,8 @@ void IniciaSistema()
     platform::RunSteps(
         {
             [&] {
+                // From the first connection on, a busy or damaged database is told.
+                data::InstalaAvisosBase();
                 carpeta = util.AgregaBarra(platform::ProgramFolder());
                 linea = LineaComando();
             },

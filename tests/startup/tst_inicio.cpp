@@ -1,8 +1,10 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
+#include "ado/EmbeddedStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "startup/Sentencias.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,6 +159,56 @@ private slots:
             QVERIFY(data::gDBEstadisticas().gOpenFlag);
             QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
         }
+    }
+
+    // A company whose file has 4 KB flipped: the start tells the user which file is damaged
+    // and to restore its copy, once; a save afterwards fails with that text and nothing
+    // reaches the file.
+    void damagedCompanyAtStart()
+    {
+        EmpresaPrueba empresa({kDatos});
+        const QString archivo = ado::EmbeddedStore::fileOf("EMPRESA");
+        QByteArray danado;
+        {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            QByteArray region = f.read(4096);
+            for (char &c : region)
+                c = char(~c);
+            QVERIFY(f.seek(f.size() / 2));
+            QCOMPARE(f.write(region), 4096);
+            QVERIFY(f.seek(0));
+            danado = f.readAll();
+        }
+        QStringList titulos, textos;
+        RespondeCon cajas([&](const QString &texto, const QString &titulo) {
+            titulos << titulo;
+            textos << texto;
+            return int(platform::vbOK);
+        });
+        try {
+            empresa.abre();
+        } catch (const platform::ProgramEnded &) {
+        }
+        QCOMPARE(titulos.value(0), QString("Base de datos dañada"));
+        QVERIFY2(textos.value(0).contains(archivo)
+                     && textos.value(0).contains("restaure ese archivo desde la última copia"),
+                 qPrintable(textos.value(0)));
+        QStringList sentencias{"INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (7, 'x')"};
+        bool fallo = false;
+        long numero = 0;
+        try {
+            EjecutaLote(sentencias, fallo, numero, false);
+        } catch (const platform::VbError &) {
+        }
+        QVERIFY(fallo);
+        QVERIFY2(textos.last().contains("está dañado"), qPrintable(textos.last()));
+        QCOMPARE(titulos.count("Base de datos dañada"), 1);
+        data::resetInstances();
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == danado);
     }
 
     // Named pipes in place of the two settings files do not hold the start.

@@ -18,6 +18,9 @@ TestDb::TestDb()
 TestDb::~TestDb()
 {
     ado::EmbeddedStore::setFolder(QString());
+    // What a test's start-up installed asks no later test.
+    ado::EmbeddedStore::setBusyPrompt({});
+    ado::EmbeddedStore::setDamagedNotice({});
 }
 
 QString TestDb::folder() const

@@ -1,0 +1,37 @@
+#include "AvisosBase.h"
+
+#include "ado/EmbeddedStore.h"
+#include "platform/Dialogs.h"
+
+namespace data {
+
+bool PreguntaBaseOcupada(const QString &base)
+{
+    return platform::MsgBox(QStringLiteral("La base de datos ") + base
+                                + QStringLiteral(" está ocupada por otro programa.\r\n\r\n"
+                                                 "Reintentar vuelve a intentarlo; Cancelar deja "
+                                                 "la operación sin hacer y no graba nada."),
+                            platform::vbExclamation | platform::vbRetryCancel,
+                            QStringLiteral("Base de datos ocupada"))
+        == platform::vbRetry;
+}
+
+void AvisaBaseDanada(const QString &base, const QString &archivo)
+{
+    platform::MsgBox(QStringLiteral("El archivo de la base de datos ") + base
+                         + QStringLiteral(" está dañado:\r\n\r\n") + archivo
+                         + QStringLiteral("\r\n\r\nPara no dañarlo más, en esta sesión no se "
+                                          "graba nada en esa base de datos. Cierre el programa, "
+                                          "restaure ese archivo desde la última copia de "
+                                          "seguridad y vuelva a ingresar; si no tiene una copia, "
+                                          "consulte a su soporte técnico antes de seguir."),
+                     platform::vbCritical, QStringLiteral("Base de datos dañada"));
+}
+
+void InstalaAvisosBase()
+{
+    ado::EmbeddedStore::setBusyPrompt(PreguntaBaseOcupada);
+    ado::EmbeddedStore::setDamagedNotice(AvisaBaseDanada);
+}
+
+} // namespace data
