@@ -1,5 +1,7 @@
 #include "Catalogo.h"
 
+#include "CatalogoTablas.h"
+
 #include "data/SqlText.h"
 #include "platform/Vb.h"
 
@@ -26,20 +28,6 @@ bool unoDe(const QString &t, std::initializer_list<const char *> nombres)
     return false;
 }
 
-bool empiezaCon(const QString &t, const char *prefijo)
-{
-    return t.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
-}
-
-// "ID" and the name after `desde` characters, a final S of either case dropped.
-QString raiz(const QString &tb, int desde, bool quitaS = true)
-{
-    QString r = QStringLiteral("ID") + tb.mid(desde);
-    if (quitaS && r.endsWith(u's', Qt::CaseInsensitive))
-        r.chop(1);
-    return r;
-}
-
 void columnas(EstadoCatalogo &st, const QString &descripcion, const QString &codigo)
 {
     st.campoDescripcion = descripcion;
@@ -50,126 +38,25 @@ void columnas(EstadoCatalogo &st, const QString &descripcion, const QString &cod
 
 void PrimeraEtapa(QString &tb, EstadoCatalogo &st)
 {
-    const QString &t = tb;
-    if (unoDe(t, {"vt_clientes", "vt_proveedores"})) {
-        columnas(st, QStringLiteral("Razon_Social"), QStringLiteral("Codigo"));
-    } else if (unoDe(t, {"V_TA_Cpte", "TA_COMPROBANTES"})) {
-        columnas(st, QStringLiteral("Descripcion"), QStringLiteral("Codigo"));
-        tb = QStringLiteral("VT_TA_Cpte");
-    } else if (igual(t, QStringLiteral("V_TA_PERCEPCION"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDPERCEPCION"));
-    } else if (igual(t, QStringLiteral("V_TA_RETENCIONES"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDRETENCION"));
-    } else if (igual(t, QStringLiteral("V_TA_UNIDADNEGOCIO"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("V_ta_PoliticaPrecios"))) {
-        columnas(st, QStringLiteral("Descripcion"), QStringLiteral("codigo"));
-    } else if (igual(t, QStringLiteral("V_TA_CATEGORIAARTICULO"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("idcategoria"));
-    } else if (unoDe(t,
-                     {"V_TA_ORIGEN", "V_TA_DESTINO", "V_TA_CATEGORIA", "V_TA_CPRA_VTA",
-                      "V_TA_MotivoStock", "V_TA_Rubros", "V_TA_TipoArticulo", "V_TA_Unidad",
-                      "V_TA_Tareas", "V_TA_Tecnicos", "V_TA_Deposito", "V_TA_MotivoCpra",
-                      "V_TA_MotivoVta", "V_TA_Bancos", "V_TA_Cajas"})) {
-        QString codigo = raiz(t, 5);
-        if (igual(t, QStringLiteral("V_TA_CPRA_VTA")))
-            codigo = QStringLiteral("IDCOND_CPRA_VTA");
-        else if (igual(t, QStringLiteral("V_TA_TipoArticulo")))
-            codigo = QStringLiteral("IDTIPO");
-        else if (igual(t, QStringLiteral("V_TA_Cajas")))
-            codigo = QStringLiteral("IDCajas");
-        columnas(st,
-                 igual(t, QStringLiteral("V_TA_Tecnicos")) ? QStringLiteral("NOMBRE")
-                                                           : QStringLiteral("DESCRIPCION"),
-                 codigo);
-    } else if (unoDe(t,
-                     {"P_TA_EstadoCivil", "P_TA_Parentesco", "P_TA_ESTADOPOSTULANTE",
-                      "P_TA_TITULOs", "P_TA_IDIOMAS", "P_TA_Areas", "P_TA_EstadoBusqueda",
-                      "P_TA_Grupos", "P_TA_MotivoEgreso", "P_TA_ObraSocial", "P_TA_ZONARESIDENCIA",
-                      "P_MA_Empresas", "P_TA_FormasDePago", "P_TA_CentroMedico",
-                      "P_TA_Categorizacion", "P_TA_CONOCIMIENTOS", "P_TA_NIVELESTUDIO"})) {
-        columnas(st,
-                 igual(t, QStringLiteral("P_MA_Empresas")) ? QStringLiteral("NombreEmpresa")
-                                                           : QStringLiteral("Descripcion"),
-                 raiz(t, 5, !igual(t, QStringLiteral("P_TA_Areas"))));
-    } else if (igual(t, QStringLiteral("P_SINDICATOS"))) {
-        columnas(st, QStringLiteral("Descripcion"), QStringLiteral("IdSindicato"));
-    } else if (igual(t, QStringLiteral("P_TA_Funciones"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), raiz(t, 5, false));
-    } else if (unoDe(t,
-                     {"TA_Rubros", "TA_TipoArticulo", "TA_MotivoStock", "TA_Deposito",
-                      "TA_Categoria"})) {
-        columnas(st, QStringLiteral("DESCRIPCION"),
-                 igual(t, QStringLiteral("TA_TipoArticulo")) ? QStringLiteral("IDTIPO")
-                                                             : raiz(t, 3));
-    } else if (igual(t, QStringLiteral("P_MA_Clientes"))) {
-        columnas(st, QStringLiteral("RAZON_SOCIAL"), QStringLiteral("IDCLIENTE"));
-    } else if (igual(t, QStringLiteral("TA_Cpte"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("V_MA_MANTENIMIENTOS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("V_TA_VENDEDORES"))) {
-        columnas(st, QStringLiteral("NOMBRE"), QStringLiteral("idvendedor"));
-    } else if (igual(t, QStringLiteral("V_MA_ARTICULOS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), raiz(t, 5));
-        st.esArticulos = true;
-    } else if (igual(t, QStringLiteral("V_MV_COTIZAR"))) {
-        columnas(st, QStringLiteral("COT_OBSERVACIONES"), QStringLiteral("IDARTICULO"));
-    } else if (igual(t, QStringLiteral("MA_ARTICULOS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), raiz(t, 3));
-    } else if (igual(t, QStringLiteral("MA_MODELOS"))) {
-        columnas(st, QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"));
-    } else if (igual(t, QStringLiteral("MA_CHOFERES"))) {
-        columnas(st, QStringLiteral("APELLIDO"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("MA_DESTINATARIOS"))) {
-        columnas(st, QStringLiteral("NOMBRE"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("MA_VEHICULOS"))) {
-        columnas(st, QStringLiteral("PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO"),
-                 QStringLiteral("PATENTE"));
-    } else if (igual(t, QStringLiteral("MV_EJERCICIOS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("PERIODO"));
-    } else if (igual(t, QStringLiteral("TA_USUARIOS"))) {
-        columnas(st, QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"));
-    } else if (igual(t.mid(0, 3), QStringLiteral("TA_"))
-               || igual(t.mid(4, 3), QStringLiteral("TA_"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-        if (empiezaCon(t, "FIS_")) {
-            tb = tb.mid(4);
-            st.tabla = tb;
-        }
-        if (igual(tb, QStringLiteral("TA_COMPROBANTES_1"))) {
-            tb = QStringLiteral("TA_COMPROBANTES");
-            st.tabla = tb;
-        }
-    } else if (empiezaCon(t, "PLANOR")) {
-        columnas(st, QStringLiteral("Descripcion"), QStringLiteral("Codigo"));
-    } else if (igual(t.mid(0, 3), QStringLiteral("MA_"))) {
-        const QString seis = t.left(6);
-        columnas(st,
-                 unoDe(seis, {"MA_PRO", "MA_VEN", "MA_TRA", "MA_CON", "MA_AGE", "MA_CLI"})
-                     ? QStringLiteral("Razon_Social")
-                     : QStringLiteral("Descripcion"),
-                 QStringLiteral("Codigo"));
-    } else if (igual(t.mid(0, 3), QStringLiteral("[MA"))) {
-        if (igual(t.left(6), QStringLiteral("[MA_CA")))
-            columnas(st, QStringLiteral("nombre"), QStringLiteral("Codigo"));
-    } else if (igual(t.mid(0, 3), QStringLiteral("MV_"))) {
-        if (igual(t.left(6), QStringLiteral("MV_PRO")))
-            columnas(st, QStringLiteral("ASUNTO"), QStringLiteral("ID"));
-    } else if (unoDe(t, {"SERIE", "MPAGO"})) {
-        columnas(st, QStringLiteral("Descripcion"), QStringLiteral("CodigoOpcional"));
-        st.tabla = QStringLiteral("VT_MP_PAGOS");
-    } else if (igual(t, QStringLiteral("TC"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-        tb = QStringLiteral("TA_COMPROBANTES");
-        st.tabla = tb;
-    } else if (igual(t, QStringLiteral("V_TA_MOTIVOS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"));
-    } else if (igual(t, QStringLiteral("FECHA"))) {
-        st.calendario = true;
-    } else {
+    const CatalogueRow *row = findCatalogueRow(tb, CatalogueReader::LookupControl);
+    if (!row) {
         st.respuesta = false;
+        return;
     }
+    if (row->description)
+        columnas(st, QString::fromLatin1(row->description), keyColumn(*row, tb));
+    if (row->cut > 0) {
+        tb = tb.mid(row->cut);
+        st.tabla = tb;
+    }
+    if (row->renameTo)
+        tb = QString::fromLatin1(row->renameTo);
+    if (row->searchTable)
+        st.tabla = QString::fromLatin1(row->searchTable);
+    if (row->effect == CatalogueEffect::DatePicker)
+        st.calendario = true;
+    if (row->effect == CatalogueEffect::Articles)
+        st.esArticulos = true;
 }
 
 void SegundaEtapa(const QString &tb, EstadoCatalogo &st)

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "lookup/Catalogo.h"
+#include "lookup/CatalogoTablas.h"
 #include "lookup/Fechas.h"
 
 #include <QTest>
@@ -167,6 +168,35 @@ private slots:
         QCOMPARE(st.filtroBusqueda, filtro);
         QCOMPARE(st.respuesta, respuesta);
         QCOMPARE(t, tbDespues);
+    }
+
+    // Every row of the shared catalogue is reached by a name it covers, for each reader it
+    // serves (an earlier row covering the same names would hide it), and names only plain
+    // columns and tables, which the search statements take as they stand.
+    void catalogueRows()
+    {
+        const CatalogueReader lectores[] = {CatalogueReader::LookupControl,
+                                            CatalogueReader::QueryResolver};
+        for (const CatalogueRow &row : lookup::catalogueRows()) {
+            const QString nombre = QString::fromLatin1(row.name);
+            const QString muestra = row.at < 0 ? nombre : QString(row.at, u'x') + nombre;
+            for (CatalogueReader lector : lectores) {
+                if ((unsigned(row.readers) & unsigned(lector)) == 0)
+                    continue;
+                const CatalogueRow *hallada = findCatalogueRow(muestra, lector);
+                QVERIFY2(hallada == &row,
+                         qPrintable(muestra + " reaches " + QString::fromLatin1(hallada->name)));
+            }
+            if (row.description) {
+                QVERIFY2(EsListaColumnas(QString::fromLatin1(row.description)), row.name);
+                QVERIFY2(EsNombreColumna(keyColumn(row, nombre)), row.name);
+            }
+            if (*row.extra)
+                QVERIFY2(EsNombreColumna(QString::fromLatin1(row.extra)), row.name);
+            for (const char *tabla : {row.renameTo, row.searchTable})
+                if (tabla)
+                    QVERIFY2(EsNombreTabla(QString::fromLatin1(tabla)), row.name);
+        }
     }
 
     void fechaYArticulos()
