@@ -56,12 +56,23 @@ const QString kHintUsuario = QStringLiteral("Ingrese el usuario");
 const QString kHintBase = QStringLiteral("ingrese el nombre de la base de datos");
 const QString kHintServidor = QStringLiteral("ingrese el nombre del servidor e instancia");
 
-// Errors of "Registrar" that only skip the failing step: object closed, 440, a service
-// that is not started (1056 and its system form) and 20480.
+// SQL Server's own port, taken when the port box holds no number.
+constexpr long kPuertoSqlServer = 1433;
+
+// Errors of "Registrar" that only skip the failing step: an automation object's call that
+// failed, the server's service running already (as an error number and as a system
+// result) and the one error of the server-management library the step passes over.
+constexpr long kErrAutomatizacion = 440;
+constexpr long kErrServicioIniciado = 1056;
+constexpr quint32 kHResultServicioIniciado = 0x80070420;
+constexpr long kErrDmoOmitible = 20480;
+
 bool saltaPaso(long numero)
 {
-    return numero == ado::adErrObjectClosed || numero == 440 || numero == 1056
-        || numero == long(qint32(0x80070420)) || numero == long(0x80070420LL) || numero == 20480;
+    // The system result may arrive as a signed or an unsigned 32-bit number.
+    return numero == ado::adErrObjectClosed || numero == kErrAutomatizacion
+        || numero == kErrServicioIniciado || numero == long(qint32(kHResultServicioIniciado))
+        || numero == long(kHResultServicioIniciado) || numero == kErrDmoOmitible;
 }
 
 // The desktop-entry escape of a string value: backslash and control characters.
@@ -169,6 +180,37 @@ bool ExisteBaseDeDatos(const QString &Servidor, const QString &DBName, const QSt
 
 // ---- The window ----
 
+// What every part of the window is sized and lettered from.
+struct frmAcceso::Estilo {
+    QFont base;
+    QFont negrita;
+    QFontMetrics fm;
+    int em; // the font's line height: the unit of every gap and minimum size
+    // A faint edge under each band makes the two halves read as groups.
+    QString grupo = QStringLiteral("border: 1px solid rgb(190, 200, 215); border-top: none;");
+};
+
+namespace {
+
+QLabel *etiqueta(QWidget *padre, const QString &texto, const char *nombre)
+{
+    auto *l = new QLabel(texto, padre);
+    l->setObjectName(QLatin1String(nombre));
+    return l;
+}
+
+// A caption band: bold white letters on a coloured strip.
+QLabel *banda(QLabel *l, const QFont &negrita, int em, const char *fondo)
+{
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(negrita);
+    l->setMinimumHeight(em + em / 2);
+    l->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
+    return l;
+}
+
+} // namespace
+
 frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAcceso"));
@@ -184,8 +226,18 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     QFont negrita = base;
     negrita.setBold(true);
     const QFontMetrics fm(base);
-    const int em = fm.height();
+    const Estilo estilo{base, negrita, fm, fm.height()};
 
+    armaCabecera(estilo);
+    armaAutenticacion(estilo);
+    QFrame *linea = armaConexionesYBotones(estilo);
+    distribuye(estilo, linea);
+    conecta();
+    Form_Load();
+}
+
+void frmAcceso::armaCabecera(const Estilo &estilo)
+{
     const suite::ArchivoIni &ini = suite::archivoIni();
     const QString producto =
         ini.LeeValorIni(QStringLiteral("kx000pr.ini"), QStringLiteral("Producto"),
@@ -195,22 +247,8 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
                             QStringLiteral("Web"), QString())
                 .trimmed();
 
-    auto etiqueta = [&](QWidget *padre, const QString &texto, const char *nombre) {
-        auto *l = new QLabel(texto, padre);
-        l->setObjectName(QLatin1String(nombre));
-        return l;
-    };
-    auto banda = [&](QLabel *l, const char *fondo) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setFont(negrita);
-        l->setMinimumHeight(em + em / 2);
-        l->setStyleSheet(
-            QStringLiteral("color: white; background: %1;").arg(QLatin1String(fondo)));
-        return l;
-    };
-
-    Titulo =
-        banda(etiqueta(this, QStringLiteral("Control de Acceso"), "Label1_2"), "rgb(50, 50, 50)");
+    Titulo = banda(etiqueta(this, QStringLiteral("Control de Acceso"), "Label1_2"), estilo.negrita,
+                   estilo.em, "rgb(50, 50, 50)");
 
     Label7 = etiqueta(this, producto, "Label7");
     Label7->setAlignment(Qt::AlignCenter);
@@ -222,21 +260,23 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
 
     Label8 = etiqueta(this, m_web, "Label8");
     Label8->setAlignment(Qt::AlignCenter);
-    QFont subrayada = base;
+    QFont subrayada = estilo.base;
     subrayada.setUnderline(true);
     Label8->setFont(subrayada);
     Label8->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     Label8->setCursor(Qt::PointingHandCursor);
     Label8->installEventFilter(this);
     Label8->setVisible(!m_web.isEmpty());
+}
 
+void frmAcceso::armaAutenticacion(const Estilo &estilo)
+{
+    const int em = estilo.em;
+    const QFontMetrics &fm = estilo.fm;
     framAcceso = new QFrame(this);
     framAcceso->setObjectName(QStringLiteral("framAcceso"));
     framAcceso->setFrameShape(QFrame::NoFrame);
-    // A faint edge under each band makes the two halves read as groups.
-    const QString estiloGrupo =
-        QStringLiteral("border: 1px solid rgb(190, 200, 215); border-top: none;");
-    framAcceso->setStyleSheet(QStringLiteral("QFrame#framAcceso { %1 }").arg(estiloGrupo));
+    framAcceso->setStyleSheet(QStringLiteral("QFrame#framAcceso { %1 }").arg(estilo.grupo));
 
     const QString estiloCaja = QStringLiteral(
         "QLineEdit { border: none; background: white; color: black; padding-left: 3px; }");
@@ -281,7 +321,7 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     TxtPuerto = caja("TxtPuerto", QStringLiteral("Ingrese el Puerto "));
     TxtPuerto->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("000000")) + em);
     TxtPuerto->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("000000")) + em);
-    TxtPuerto->setText(QStringLiteral("1433"));
+    TxtPuerto->setText(QString::number(kPuertoSqlServer));
     auto *plataforma = new QHBoxLayout;
     plataforma->setSpacing(em / 2);
     plataforma->addWidget(CboPlataformaDB, 1);
@@ -290,21 +330,25 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     grilla->addWidget(rotuloPlataforma, 4, 0);
     grilla->addLayout(plataforma, 4, 1);
     grilla->setRowStretch(5, 1);
+}
 
+QFrame *frmAcceso::armaConexionesYBotones(const Estilo &estilo)
+{
+    const int em = estilo.em;
     lstBases = new QListWidget(this);
     lstBases->setObjectName(QStringLiteral("lstBases"));
     QFont lista(QStringLiteral("Segoe UI"));
     lista.setPointSize(9);
     lstBases->setFont(lista);
     lstBases->setStyleSheet(
-        QStringLiteral("QListWidget { background: white; %1 }").arg(estiloGrupo));
+        QStringLiteral("QListWidget { background: white; %1 }").arg(estilo.grupo));
 
     auto boton = [&](const QString &texto, const char *nombre) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QLatin1String(nombre));
         b->setAutoDefault(false);
         b->setMinimumHeight(em + em / 2 + 2);
-        b->setMinimumWidth(fm.horizontalAdvance(texto) + 2 * em);
+        b->setMinimumWidth(estilo.fm.horizontalAdvance(texto) + 2 * em);
         return b;
     };
     CmdRegistrar = boton(QStringLiteral("Registrar"), "CmdRegistrar");
@@ -316,14 +360,19 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     linea->setFrameShadow(QFrame::Sunken);
 
     bcAceptar = boton(QStringLiteral("Conectar"), "bcAceptar");
-    bcAceptar->setFont(negrita);
+    bcAceptar->setFont(estilo.negrita);
     bcCancelar = boton(QStringLiteral("Cancelar"), "bcCancelar");
-    bcCancelar->setFont(negrita);
+    bcCancelar->setFont(estilo.negrita);
     const int anchoBoton = std::max(bcAceptar->sizeHint().width(), 7 * em);
     bcAceptar->setMinimumWidth(anchoBoton);
     bcCancelar->setMinimumWidth(anchoBoton);
+    return linea;
+}
 
-    // The window: the title band, the product, the two groups side by side, the buttons.
+// The window: the title band, the product, the two groups side by side, the buttons.
+void frmAcceso::distribuye(const Estilo &estilo, QFrame *linea)
+{
+    const int em = estilo.em;
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(1, 1, 1, em / 2);
     raiz->setSpacing(em / 3);
@@ -336,13 +385,13 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     cuerpo->setSpacing(em);
     auto *izquierda = new QVBoxLayout;
     izquierda->setSpacing(0);
-    izquierda->addWidget(
-        banda(etiqueta(this, QStringLiteral("AUTENTICACION"), "Label1_0"), "rgb(35, 95, 185)"));
+    izquierda->addWidget(banda(etiqueta(this, QStringLiteral("AUTENTICACION"), "Label1_0"),
+                               estilo.negrita, em, "rgb(35, 95, 185)"));
     izquierda->addWidget(framAcceso, 1);
     auto *derecha = new QVBoxLayout;
     derecha->setSpacing(0);
     derecha->addWidget(banda(etiqueta(this, QStringLiteral("Conexiones registradas"), "Label1_1"),
-                             "rgb(35, 95, 185)"));
+                             estilo.negrita, em, "rgb(35, 95, 185)"));
     derecha->addWidget(lstBases, 1);
     auto *registro = new QHBoxLayout;
     registro->setContentsMargins(0, em / 2, 0, 0);
@@ -366,7 +415,10 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     botones->addWidget(bcCancelar);
     botones->addStretch(1);
     raiz->addLayout(botones);
+}
 
+void frmAcceso::conecta()
+{
     connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
     connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::bcCancelar_Click);
     connect(CmdRegistrar, &QPushButton::clicked, this, &frmAcceso::CmdRegistrar_Click);
@@ -388,8 +440,6 @@ frmAcceso::frmAcceso(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::Frameless
     connect(TxtDbName, &QLineEdit::returnPressed, TxtServidor,
             [this] { TxtServidor->setFocus(); });
     connect(TxtServidor, &QLineEdit::returnPressed, bcAceptar, [this] { bcAceptar->setFocus(); });
-
-    Form_Load();
 }
 
 void frmAcceso::Form_Load()
@@ -577,7 +627,7 @@ void frmAcceso::CmdRegistrar_Click()
         [&] {
             long numero = long(suite::utilGeneral().ConvierteImporte(TxtPuerto->text()));
             if (numero == 0)
-                numero = 1433;
+                numero = kPuertoSqlServer;
             m_puerto = QString::number(numero);
         },
         [&] {

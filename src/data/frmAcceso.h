@@ -112,6 +112,12 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    struct Estilo;
+    void armaCabecera(const Estilo &estilo);
+    void armaAutenticacion(const Estilo &estilo);
+    QFrame *armaConexionesYBotones(const Estilo &estilo);
+    void distribuye(const Estilo &estilo, QFrame *linea);
+    void conecta();
     void Form_Load();
     QString nombreTecleado() const;
     void registra(const QString &nombre);
