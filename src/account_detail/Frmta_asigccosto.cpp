@@ -659,112 +659,140 @@ void Frmta_asigccosto::cierraEditor(bool valida)
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type tipo = event->type();
+    auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
     // The window sees the keys first: a function key is the bar's command.
-    if (tipo == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k >= Qt::Key_F2 && k <= Qt::Key_F10) {
-            UtilVex1->KeyAnalisis(lookup::CodigoTecla(*static_cast<QKeyEvent *>(event)));
-            return true;
-        }
+    if (tecla && tecla->key() >= Qt::Key_F2 && tecla->key() <= Qt::Key_F10) {
+        UtilVex1->KeyAnalisis(lookup::CodigoTecla(*tecla));
+        return true;
     }
-    if (watched == txtCuenta0) {
-        if (tipo == QEvent::FocusIn) {
-            IndiceCelda = -2;
-            IndiceCuenta = 0;
-            UtilVex1->ConsultaEnabled(true);
-            colorFondo(txtCuenta0, QColor(0, 255, 255));
-        } else if (tipo == QEvent::FocusOut) {
-            colorFondo(txtCuenta0, Qt::white);
-        } else if (tipo == QEvent::KeyPress) {
-            auto *tecla = static_cast<QKeyEvent *>(event);
-            if (suite::utilForm().EsTeclaAvance(tecla->key())) {
-                ValidarCampo(txtCuenta0, true);
-                return true;
-            }
-        } else if (tipo == QEvent::ContextMenu) {
-            ConsultarCampo();
-            return true;
-        }
-    } else if (watched == BrwTxt0) {
-        if (tipo == QEvent::FocusIn) {
-            IndiceCuenta = -2;
-            IndiceCelda = 0;
-        } else if (tipo == QEvent::KeyPress) {
-            auto *tecla = static_cast<QKeyEvent *>(event);
-            const int k = tecla->key();
-            if (k == Qt::Key_Escape) {
-                MSFlex_EditKeyCode(27);
-                return true;
-            }
-            if (k == Qt::Key_Up) {
-                MSFlex_EditKeyCode(38);
-                return true;
-            }
-            if (suite::utilForm().EsTeclaAvance(k)) {
-                ValidarCampo(BrwTxt0, true);
-                if (HayError)
-                    return true;
-                // The text is the line's now; the grid takes the focus back without a second
-                // check.
-                cierraEditor(false);
-                MSFlex_EditKeyCode(k == Qt::Key_Down ? 40 : 13);
-                return true;
-            }
-            const QString texto = tecla->text();
-            if (texto.size() == 1 && texto.at(0).isPrint()) {
-                int ascii = texto.at(0).unicode();
-                suite::utilForm().FiltraTecla(BrwTxt0, ascii);
-                ascii = startup::MayusculaSiCorresponde(ascii);
-                if (ascii == 0)
-                    return true;
-                if (ascii != texto.at(0).unicode()) {
-                    BrwTxt0->insert(QString(QChar(ascii)));
-                    return true;
-                }
-            }
-        } else if (tipo == QEvent::ContextMenu) {
-            ConsultarCampo();
-            return true;
-        }
-    } else if (watched == FGCCosto) {
-        if (tipo == QEvent::FocusIn) {
-            IndiceCuenta = -2;
-            IndiceCelda = 0;
-            cierraEditor(false);
-        } else if (tipo == QEvent::KeyPress) {
-            auto *tecla = static_cast<QKeyEvent *>(event);
-            const int k = tecla->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                EditarCelda(13);
-                return true;
-            }
-            if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
-                MSFlex_EditKeyCode(40);
-                return true;
-            }
-            const QString texto = tecla->text();
-            if (texto.size() == 1 && texto.at(0).isPrint()) {
-                EditarCelda(texto.at(0).unicode());
-                return true;
-            }
-        }
-    } else if (watched == CmbUnegocio && tipo == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            FGCCosto->setCurrentCell(1, 1);
-            FGCCosto->setFocus();
-            return true;
-        }
-    } else if (watched == MSHFlexGrid1 && tipo == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && MSHFlexGrid1->currentRow() >= 0) {
-            txtCuenta0->setText(celda(MSHFlexGrid1, MSHFlexGrid1->currentRow(), 0));
+    bool atendido = false;
+    if (watched == txtCuenta0)
+        atendido = eventoCuenta(event->type(), tecla);
+    else if (watched == BrwTxt0)
+        atendido = eventoEditor(event->type(), tecla);
+    else if (watched == FGCCosto)
+        atendido = eventoGrilla(event->type(), tecla);
+    else if (tecla && watched == CmbUnegocio)
+        atendido = teclaUnidadNegocio(*tecla);
+    else if (tecla && watched == MSHFlexGrid1)
+        atendido = teclaListaCuentas(*tecla);
+    return atendido || QWidget::eventFilter(watched, event);
+}
+
+bool Frmta_asigccosto::eventoCuenta(QEvent::Type tipo, QKeyEvent *tecla)
+{
+    if (tipo == QEvent::FocusIn) {
+        IndiceCelda = -2;
+        IndiceCuenta = 0;
+        UtilVex1->ConsultaEnabled(true);
+        colorFondo(txtCuenta0, QColor(0, 255, 255));
+    } else if (tipo == QEvent::FocusOut) {
+        colorFondo(txtCuenta0, Qt::white);
+    } else if (tecla) {
+        if (suite::utilForm().EsTeclaAvance(tecla->key())) {
             ValidarCampo(txtCuenta0, true);
             return true;
         }
+    } else if (tipo == QEvent::ContextMenu) {
+        ConsultarCampo();
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
+}
+
+bool Frmta_asigccosto::eventoEditor(QEvent::Type tipo, QKeyEvent *tecla)
+{
+    if (tipo == QEvent::FocusIn) {
+        IndiceCuenta = -2;
+        IndiceCelda = 0;
+    } else if (tecla) {
+        return teclaEditor(*tecla);
+    } else if (tipo == QEvent::ContextMenu) {
+        ConsultarCampo();
+        return true;
+    }
+    return false;
+}
+
+bool Frmta_asigccosto::teclaEditor(QKeyEvent &tecla)
+{
+    const int k = tecla.key();
+    if (k == Qt::Key_Escape) {
+        MSFlex_EditKeyCode(27);
+        return true;
+    }
+    if (k == Qt::Key_Up) {
+        MSFlex_EditKeyCode(38);
+        return true;
+    }
+    if (suite::utilForm().EsTeclaAvance(k)) {
+        ValidarCampo(BrwTxt0, true);
+        if (HayError)
+            return true;
+        // The text is the line's now; the grid takes the focus back without a second check.
+        cierraEditor(false);
+        MSFlex_EditKeyCode(k == Qt::Key_Down ? 40 : 13);
+        return true;
+    }
+    const QString texto = tecla.text();
+    if (texto.size() != 1 || !texto.at(0).isPrint())
+        return false;
+    int ascii = texto.at(0).unicode();
+    suite::utilForm().FiltraTecla(BrwTxt0, ascii);
+    ascii = startup::MayusculaSiCorresponde(ascii);
+    if (ascii == 0)
+        return true;
+    if (ascii != texto.at(0).unicode()) {
+        BrwTxt0->insert(QString(QChar(ascii)));
+        return true;
+    }
+    return false;
+}
+
+bool Frmta_asigccosto::eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla)
+{
+    if (tipo == QEvent::FocusIn) {
+        IndiceCuenta = -2;
+        IndiceCelda = 0;
+        cierraEditor(false);
+        return false;
+    }
+    if (!tecla)
+        return false;
+    const int k = tecla->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        EditarCelda(13);
+        return true;
+    }
+    if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
+        MSFlex_EditKeyCode(40);
+        return true;
+    }
+    const QString texto = tecla->text();
+    if (texto.size() == 1 && texto.at(0).isPrint()) {
+        EditarCelda(texto.at(0).unicode());
+        return true;
+    }
+    return false;
+}
+
+bool Frmta_asigccosto::teclaUnidadNegocio(const QKeyEvent &tecla)
+{
+    if (tecla.key() != Qt::Key_Return && tecla.key() != Qt::Key_Enter)
+        return false;
+    FGCCosto->setCurrentCell(1, 1);
+    FGCCosto->setFocus();
+    return true;
+}
+
+bool Frmta_asigccosto::teclaListaCuentas(const QKeyEvent &tecla)
+{
+    const int k = tecla.key();
+    if ((k != Qt::Key_Return && k != Qt::Key_Enter) || MSHFlexGrid1->currentRow() < 0)
+        return false;
+    txtCuenta0->setText(celda(MSHFlexGrid1, MSHFlexGrid1->currentRow(), 0));
+    ValidarCampo(txtCuenta0, true);
+    return true;
 }
 
 void Frmta_asigccosto::ConsultarCampo()

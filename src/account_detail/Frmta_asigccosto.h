@@ -4,6 +4,7 @@
 // split over cost centres, in general (PLANORCCOSTO) or per business unit
 // (PLANORCCOSTO_UNEG). Shown modeless from the main window or started alone.
 
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -100,6 +102,13 @@ private:
     void filaSiguiente();
     QString unidadElegida() const;
     void rehusa(const QString &texto, bool mostrar);
+    // The keys and focus changes of each control; true when the event is handled.
+    bool eventoCuenta(QEvent::Type tipo, QKeyEvent *tecla);
+    bool eventoEditor(QEvent::Type tipo, QKeyEvent *tecla);
+    bool teclaEditor(QKeyEvent &tecla);
+    bool eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla);
+    bool teclaUnidadNegocio(const QKeyEvent &tecla);
+    bool teclaListaCuentas(const QKeyEvent &tecla);
 
     QString TablaActual = QStringLiteral("PLANORCCOSTO");
     bool EsNuevo = false;
