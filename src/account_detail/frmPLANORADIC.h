@@ -10,7 +10,10 @@
 //   frmPLANORADIC_Datos.cpp      the record: loading, descriptions, validation, view, save
 //   frmPLANORADIC_Teclas.cpp     commands, key preview, box and look-up events, F5
 //   frmPLANORADIC_Grilla.cpp     the custom-field grid and its in-place editor
-// What the window decides without its controls sits in DatosAdicionales.h.
+// What the window decides without its controls sits in DatosAdicionales.h, and its save
+// and deletion in GrabacionAdicional.h.
+
+#include "GrabacionAdicional.h"
 
 #include "ado/Ado.h"
 #include "platform/VistaPreviaTeclas.h"
@@ -84,6 +87,8 @@ public:
     // ---- The custom-field grid (frmPLANORADIC_Grilla.cpp) ----
     void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
     void GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
+    // The custom-field rows of a grid: column name and value typed.
+    static std::vector<CeldaPersonalizada> LeePersonalizados(const QTableWidget *Grilla);
     void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
     void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
 
@@ -151,8 +156,8 @@ private:
     void Campo_valida(int Index, QWidget *Campo);
     void BuscarDetalle(const QString &Campo, QString &Mensaje);
     void ConsultarCampo();
-    void escribeCajas();
-    void borraFila();
+    // The boxes and the grid as the save reads them.
+    PedidoGrabacion leePedido() const;
     // frmPLANORADIC_Teclas.cpp
     void Form_KeyDown(int KeyCode, int Shift);
     int indiceCaja(const QObject *control) const;

@@ -5,6 +5,7 @@
 #include "frmPLANORADIC.h"
 
 #include "DatosAdicionales.h"
+#include "GrabacionAdicional.h"
 #include "Log.h"
 
 #include "commandbar/UtilVex.h"
@@ -15,7 +16,6 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "query/Def_QConsulta.h"
-#include "replication/Pendientes.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
@@ -28,8 +28,6 @@
 namespace account_detail {
 
 namespace {
-
-constexpr long kErrConversion = 3421;
 
 platform::ErrorHandler manejador(const char *rutina)
 {
@@ -418,189 +416,38 @@ void frmPLANORADIC::ConsultarCampo()
 
 // ---- Save and delete -------------------------------------------------------------------------
 
-void frmPLANORADIC::escribeCajas()
+PedidoGrabacion frmPLANORADIC::leePedido() const
 {
+    PedidoGrabacion p;
+    p.nuevo = Nuevo;
+    p.modificando = Modificando;
+    if (!Nuevo && !Modificando)
+        return p;
+    p.codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
     for (int i = 0; i < txtFields.size(); ++i) {
-        QLineEdit *caja = txt(i);
-        const QString campo = campoDe(caja);
-        if (campo.isEmpty() || !rsDatos.hasField(campo))
-            continue;
-        ado::Field &f = rsDatos.Fields(campo);
-        ColumnaDestino columna{campo, f.Type(), f.DefinedSize(), caja->isHidden()};
-        try {
-            f.setValue(ValorDeCaja(columna, caja->text()));
-        } catch (const platform::VbError &e) {
-            if (e.Number != kErrConversion && e.Number != ado::adErrConversion)
-                throw;
-            suite::utilGeneral().MuestraEspera(false);
-            HayError = true;
-            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
-                                            "1) Ha ingresado letras donde debe ingresar "
-                                            "numeros\n\n"
-                                            "2) Debe ingresar una fecha y el formato es "
-                                            "incorrecto\n\n"
-                                            "En el campo: ")
-                                 + tagDe(caja) + u'/' + campo,
-                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
-            throw;
-        }
+        const QLineEdit *caja = txt(i);
+        p.cajas.push_back({campoDe(caja), tagDe(caja), caja->text(), caja->isHidden()});
     }
+    p.personalizados = LeePersonalizados(MSFlexGrid1);
+    return p;
 }
 
 void frmPLANORADIC::ActualizarDatos()
 {
-    enum Paso { Otro, Escritura };
-    Paso paso = Otro;
-    bool escrito = false;
-    bool conversion = false;
-    const bool nuevo = Nuevo;
-    const bool borrando = !Nuevo && !Modificando && Borrando;
-    QString codigo;
-    replication::CambiosReplica cambios;
-    const auto ahora = [] {
-        // The shared time-stamp format, as the database interface converts it.
-        return QVariant(*platform::DateTimeFromText(
-            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
-    };
-    std::vector<platform::Step> pasos;
-    if (borrando) {
-        pasos = {[&] { borraFila(); }};
-    } else {
-        pasos = {
-            [&] {
-                if (nuevo) {
-                    rsDatos.AddNew();
-                    rsDatos.Fields(QStringLiteral("fechahora_grabacion")).setValue(ahora());
-                } else if (Modificando) {
-                    rsDatos.Fields(QStringLiteral("fechahora_modificacion")).setValue(ahora());
-                }
-            },
-            [&] {
-                if (!nuevo && !Modificando)
-                    return;
-                try {
-                    escribeCajas();
-                } catch (const platform::VbError &e) {
-                    if (e.Number == kErrConversion || e.Number == ado::adErrConversion) {
-                        conversion = true;
-                        return;
-                    }
-                    throw;
-                }
-            },
-            [&] {
-                if (conversion || (!nuevo && !Modificando))
-                    return;
-                codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
-                const QString tipo = platform::Trim(
-                    data::gDB()
-                        .DatosTabla(QStringLiteral("PLANOR"), codigo, QStringLiteral("TIPOVISTA"),
-                                    QStringLiteral("CODIGO"))
-                        .toString());
-                QString clase;
-                if (es(tipo, "CL"))
-                    clase = startup::Cfg(QStringLiteral("ClaseDePrecioDefault"));
-                else if (es(tipo, "PR"))
-                    clase = startup::Cfg(QStringLiteral("ClaseDePrecioDefaultCompras"));
-                else
-                    return;
-                const QString t = platform::Trim(clase);
-                rsDatos.Fields(QStringLiteral("CLASE"))
-                    .setValue(t.isEmpty() ? QVariant() : QVariant(t));
-            },
-            [&] {
-                if (!conversion && (nuevo || Modificando))
-                    GrabarPersonalizados(MSFlexGrid1, rsDatos);
-            },
-            [&] {
-                if (conversion)
-                    return;
-                if (!nuevo && !Modificando) {
-                    LimpiarFormulario();
-                    return;
-                }
-                paso = Escritura;
-                // The row and the record of what the other databases must get, together.
-                cambios = {};
-                cambios.Agrega(NombreTabla, replication::ReplicaGraba,
-                               data::quotedLiteral(codigo));
-                cambios.EscribeCon([&] { rsDatos.Update(); });
-                escrito = true;
-                paso = Otro;
-            },
-            [&] {
-                // Only a committed row reaches the other databases.
-                if (escrito)
-                    cambios.Replica();
-            },
-            [&] {
-                if (escrito)
-                    LimpiarFormulario();
-            },
-        };
-    }
-    platform::RunSteps(pasos, [&](const platform::VbError &e) {
-        suite::utilGeneral().MuestraEspera(false);
-        HayError = true;
-        int respuesta = suite::utilGeneral().TrataError(e, std::nullopt,
-                                                        QStringLiteral("ActualizarDatos"));
-        if (paso == Escritura && respuesta != platform::ActionRetry) {
-            // A row that was not written is not skipped over: the save ends, the window
-            // keeps the typed data and nothing is repeated elsewhere.
-            respuesta = 0;
-            paso = Otro;
-        }
-        return respuesta;
-    });
-    if (conversion || (!escrito && !borrando && (nuevo || Modificando))) {
-        HayError = true;
-        try {
-            if (rsDatos.State() == ado::adStateOpen && rsDatos.EditMode() != ado::adEditNone)
-                rsDatos.CancelUpdate();
-        } catch (const platform::VbError &e) {
-            qCWarning(lcAccountDetail) << "ActualizarDatos: cancel:" << e.Number
-                                       << e.Description;
-        }
-    }
-}
-
-void frmPLANORADIC::borraFila()
-{
-    // Only a row loaded before the command is deleted; an empty window or an account
-    // without a row deletes nothing.
-    const bool habiaFila = m_borraFilaCargada;
-    QString codigo;
-    bool borrada = false;
-    replication::CambiosReplica cambios;
-    platform::RunSteps(
-        {
-            [&] {
-                if (!habiaFila || rsDatos.State() != ado::adStateOpen || rsDatos.EOF_()
-                    || rsDatos.BOF())
-                    return;
-                codigo = platform::Trim(
-                    suite::utilGeneral().ValorNoNulo(rsDatos.value(QStringLiteral("CODIGO")))
-                        .toString());
-                cambios = {};
-                cambios.Agrega(NombreTabla, replication::ReplicaBorra,
-                               data::quotedLiteral(codigo));
-                cambios.EscribeCon([&] { rsDatos.Delete(); });
-                borrada = true;
-            },
-            [&] {
-                if (borrada)
-                    cambios.Replica();
-            },
-        },
-        [&](const platform::VbError &e) {
-            suite::utilGeneral().MuestraEspera(false);
+    GrabacionAdicional grabacion(rsDatos, NombreTabla);
+    if (!Nuevo && !Modificando && Borrando) {
+        // Only a row loaded before the command is deleted; an empty window or an account
+        // without a row deletes nothing.
+        if (grabacion.Borra(m_borraFilaCargada))
             HayError = true;
-            const int r = suite::utilGeneral().TrataError(e, std::nullopt,
-                                                          QStringLiteral("ActualizarDatos"));
-            // A deletion that failed is never repeated in the other databases.
-            return borrada || r == platform::ActionRetry ? r : 0;
-        });
-    LimpiarFormulario();
+        LimpiarFormulario();
+        return;
+    }
+    const ResultadoGrabacion r = grabacion.Graba(leePedido());
+    if (r.hayError)
+        HayError = true;
+    if (r.limpiar)
+        LimpiarFormulario();
 }
 
 } // namespace account_detail

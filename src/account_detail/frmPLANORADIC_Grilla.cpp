@@ -5,6 +5,7 @@
 #include "frmPLANORADIC.h"
 
 #include "DatosAdicionales.h"
+#include "GrabacionAdicional.h"
 #include "Log.h"
 
 #include "data/DB_Dll.h"
@@ -82,20 +83,17 @@ void frmPLANORADIC::AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &
     platform::RunSteps(pasos, manejaGrilla);
 }
 
+std::vector<CeldaPersonalizada> frmPLANORADIC::LeePersonalizados(const QTableWidget *Grilla)
+{
+    std::vector<CeldaPersonalizada> celdas;
+    for (int fila = 0; Grilla && fila < Grilla->rowCount(); ++fila)
+        celdas.push_back({textoCelda(Grilla, fila, 0), textoCelda(Grilla, fila, kColumnaValor)});
+    return celdas;
+}
+
 void frmPLANORADIC::GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS)
 {
-    if (!Grilla || Grilla->rowCount() == 0)
-        return;
-    // A value its column cannot take shows the dialog: 5 skips that value, any other answer
-    // the remaining rows; the save goes on with what was written.
-    std::vector<platform::Step> pasos;
-    for (int fila = 0; fila < Grilla->rowCount(); ++fila) {
-        pasos.push_back([&, fila] {
-            ado::Field &f = LRCS.Fields(textoCelda(Grilla, fila, 0));
-            f.setValue(ValorDeCelda(f.Type(), textoCelda(Grilla, fila, kColumnaValor)));
-        });
-    }
-    platform::RunSteps(pasos, manejaGrilla);
+    GrabacionAdicional::EscribePersonalizados(LeePersonalizados(Grilla), LRCS);
 }
 
 void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii)

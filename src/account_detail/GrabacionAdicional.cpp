@@ -1,0 +1,224 @@
+#include "GrabacionAdicional.h"
+
+#include "DatosAdicionales.h"
+#include "Log.h"
+
+#include "data/DB_Dll.h"
+#include "data/SqlText.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Vb.h"
+#include "replication/Pendientes.h"
+#include "startup/KXStuffContable.h"
+#include "suite/UtilGeneral.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace account_detail {
+
+namespace {
+
+constexpr long kErrConversion = 3421;
+
+bool esConversion(const platform::VbError &e)
+{
+    return e.Number == kErrConversion || e.Number == ado::adErrConversion;
+}
+
+// The shared time-stamp format, as the database interface converts it.
+QVariant ahora()
+{
+    return QVariant(*platform::DateTimeFromText(
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+}
+
+// The price class a customer or supplier account starts with; nothing for other views.
+std::optional<QString> claseDeVista(const QString &tipoVista)
+{
+    if (tipoVista.compare(QLatin1String("CL"), Qt::CaseInsensitive) == 0)
+        return startup::Cfg(QStringLiteral("ClaseDePrecioDefault"));
+    if (tipoVista.compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0)
+        return startup::Cfg(QStringLiteral("ClaseDePrecioDefaultCompras"));
+    return std::nullopt;
+}
+
+} // namespace
+
+GrabacionAdicional::GrabacionAdicional(ado::Recordset &rs, const QString &tabla)
+    : m_rs(rs), m_tabla(tabla)
+{
+}
+
+void GrabacionAdicional::marcaHora(bool nuevo)
+{
+    if (nuevo) {
+        m_rs.AddNew();
+        m_rs.Fields(QStringLiteral("fechahora_grabacion")).setValue(ahora());
+    } else {
+        m_rs.Fields(QStringLiteral("fechahora_modificacion")).setValue(ahora());
+    }
+}
+
+bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas)
+{
+    for (const CajaAdicional &caja : cajas) {
+        if (caja.campo.isEmpty() || !m_rs.hasField(caja.campo))
+            continue;
+        ado::Field &f = m_rs.Fields(caja.campo);
+        const ColumnaDestino columna{caja.campo, f.Type(), f.DefinedSize(), caja.oculta};
+        try {
+            f.setValue(ValorDeCaja(columna, caja.texto));
+        } catch (const platform::VbError &e) {
+            if (!esConversion(e))
+                throw;
+            suite::utilGeneral().MuestraEspera(false);
+            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
+                                            "1) Ha ingresado letras donde debe ingresar "
+                                            "numeros\n\n"
+                                            "2) Debe ingresar una fecha y el formato es "
+                                            "incorrecto\n\n"
+                                            "En el campo: ")
+                                 + caja.tag + u'/' + caja.campo,
+                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void GrabacionAdicional::escribeClase(const QString &codigo)
+{
+    const QString tipo =
+        platform::Trim(data::gDB()
+                           .DatosTabla(QStringLiteral("PLANOR"), codigo,
+                                       QStringLiteral("TIPOVISTA"), QStringLiteral("CODIGO"))
+                           .toString());
+    const std::optional<QString> clase = claseDeVista(tipo);
+    if (!clase)
+        return;
+    const QString t = platform::Trim(*clase);
+    m_rs.Fields(QStringLiteral("CLASE")).setValue(t.isEmpty() ? QVariant() : QVariant(t));
+}
+
+void GrabacionAdicional::EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,
+                                               ado::Recordset &rs)
+{
+    // A value its column cannot take shows the dialog: 5 skips that value, any other answer
+    // the remaining rows; the save goes on with what was written.
+    std::vector<platform::Step> pasos;
+    for (const CeldaPersonalizada &celda : celdas) {
+        pasos.push_back([&rs, &celda] {
+            ado::Field &f = rs.Fields(celda.columna);
+            f.setValue(ValorDeCelda(f.Type(), celda.valor));
+        });
+    }
+    platform::RunSteps(pasos, [](const platform::VbError &e) {
+        return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("UltimoNumero$"));
+    });
+}
+
+ResultadoGrabacion GrabacionAdicional::Graba(const PedidoGrabacion &pedido)
+{
+    ResultadoGrabacion r;
+    if (!pedido.nuevo && !pedido.modificando) {
+        r.limpiar = true;
+        return r;
+    }
+    bool escribiendo = false;
+    bool conversion = false;
+    replication::CambiosReplica cambios;
+    platform::RunSteps({
+                           [&] { marcaHora(pedido.nuevo); },
+                           [&] { conversion = !escribeCajas(pedido.cajas); },
+                           [&] {
+                               if (!conversion)
+                                   escribeClase(pedido.codigo);
+                           },
+                           [&] {
+                               if (!conversion)
+                                   EscribePersonalizados(pedido.personalizados, m_rs);
+                           },
+                           [&] {
+                               if (conversion)
+                                   return;
+                               escribiendo = true;
+                               // The row and the record of what the other databases must get,
+                               // together.
+                               cambios = {};
+                               cambios.Agrega(m_tabla, replication::ReplicaGraba,
+                                              data::quotedLiteral(pedido.codigo));
+                               cambios.EscribeCon([&] { m_rs.Update(); });
+                               r.escrito = true;
+                               escribiendo = false;
+                           },
+                           [&] {
+                               // Only a committed row reaches the other databases.
+                               if (r.escrito)
+                                   cambios.Replica();
+                           },
+                       },
+                       [&](const platform::VbError &e) {
+                           suite::utilGeneral().MuestraEspera(false);
+                           r.hayError = true;
+                           int respuesta = suite::utilGeneral().TrataError(
+                               e, std::nullopt, QStringLiteral("ActualizarDatos"));
+                           if (escribiendo && respuesta != platform::ActionRetry) {
+                               // A row that was not written is not skipped over: the save ends,
+                               // the window keeps the typed data and nothing is repeated
+                               // elsewhere.
+                               respuesta = 0;
+                               escribiendo = false;
+                           }
+                           return respuesta;
+                       });
+    r.limpiar = r.escrito;
+    if (conversion || !r.escrito) {
+        r.hayError = true;
+        try {
+            if (m_rs.State() == ado::adStateOpen && m_rs.EditMode() != ado::adEditNone)
+                m_rs.CancelUpdate();
+        } catch (const platform::VbError &e) {
+            qCWarning(lcAccountDetail) << "ActualizarDatos: cancel:" << e.Number << e.Description;
+        }
+    }
+    return r;
+}
+
+bool GrabacionAdicional::Borra(bool habiaFila)
+{
+    bool hayError = false;
+    bool borrada = false;
+    replication::CambiosReplica cambios;
+    platform::RunSteps(
+        {
+            [&] {
+                if (!habiaFila || m_rs.State() != ado::adStateOpen || m_rs.EOF_() || m_rs.BOF())
+                    return;
+                const QString codigo =
+                    platform::Trim(suite::utilGeneral()
+                                       .ValorNoNulo(m_rs.value(QStringLiteral("CODIGO")))
+                                       .toString());
+                cambios = {};
+                cambios.Agrega(m_tabla, replication::ReplicaBorra, data::quotedLiteral(codigo));
+                cambios.EscribeCon([&] { m_rs.Delete(); });
+                borrada = true;
+            },
+            [&] {
+                if (borrada)
+                    cambios.Replica();
+            },
+        },
+        [&](const platform::VbError &e) {
+            suite::utilGeneral().MuestraEspera(false);
+            hayError = true;
+            const int r = suite::utilGeneral().TrataError(e, std::nullopt,
+                                                          QStringLiteral("ActualizarDatos"));
+            // A deletion that failed is never repeated in the other databases.
+            return borrada || r == platform::ActionRetry ? r : 0;
+        });
+    return hayError;
+}
+
+} // namespace account_detail

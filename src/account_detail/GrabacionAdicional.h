@@ -1,0 +1,68 @@
+#pragma once
+
+// The save and the deletion of an account's additional data (a PLANORADIC row), apart from
+// the window: the window reads its boxes and grid into a request, the save writes it into
+// the record, commits it with its record for the other databases and says what the window
+// must do next.
+
+#include "ado/Ado.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace account_detail {
+
+// A box of the window as the save reads it.
+struct CajaAdicional {
+    QString campo; // the bound column; a box without one is not written
+    QString tag;   // names the box in the conversion message
+    QString texto;
+    bool oculta = false; // hidden by the account's view
+};
+
+// A custom-field row of the grid: its "P_" column and the value typed.
+struct CeldaPersonalizada {
+    QString columna;
+    QString valor;
+};
+
+struct PedidoGrabacion {
+    bool nuevo = false;       // a row is added
+    bool modificando = false; // the loaded row is changed
+    QString codigo;           // the account's code as typed, trimmed
+    std::vector<CajaAdicional> cajas;
+    std::vector<CeldaPersonalizada> personalizados;
+};
+
+struct ResultadoGrabacion {
+    bool escrito = false;  // the row is committed and repeated in the other databases
+    bool hayError = false; // a failure was reported; the window keeps what was typed
+    bool limpiar = false;  // the window clears its boxes
+};
+
+class GrabacionAdicional {
+public:
+    GrabacionAdicional(ado::Recordset &rs, const QString &tabla);
+
+    // Writes the request into the record's row (a new one for `nuevo`) and commits it. A
+    // request that neither adds nor changes writes nothing and clears the window.
+    ResultadoGrabacion Graba(const PedidoGrabacion &pedido);
+    // Deletes the row the record stands on when one was loaded before the command, with the
+    // record for the other databases. True when a failure was reported.
+    bool Borra(bool habiaFila);
+    // Writes the custom fields; a value its column cannot take is reported and skipped.
+    static void EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,
+                                      ado::Recordset &rs);
+
+private:
+    void marcaHora(bool nuevo);
+    // False when a box holds a value its column cannot take (reported to the user).
+    bool escribeCajas(const std::vector<CajaAdicional> &cajas);
+    void escribeClase(const QString &codigo);
+
+    ado::Recordset &m_rs;
+    QString m_tabla;
+};
+
+} // namespace account_detail
