@@ -300,6 +300,9 @@ private:
     void UbicaPartesItem(int i);
     bool TieneIconoItem(int i) const;
     int CuentaItemsVisibles() const;
+    // The family the captions are drawn in: the setting's, else the first alternative the
+    // machine has. The font database is slow to ask, so it is asked once per setting.
+    static QString ResuelveFamilia(const QString &nombre);
     QFont FuenteCaption(const AspectoItem &a) const;
     float AltoTextoAg() const;
     void DibujaItem(QPainter &p, int i) const;
@@ -358,6 +361,10 @@ private:
     bool mCompartirCheckable = false;
     bool mCompartirChecked = false;
     QString mCaptionFontName = QStringLiteral("Segoe UI");
+    QString mFamiliaCaption;
+    // The caption height at the base size, measured once per size and family.
+    mutable float mAltoTexto = 0;
+    mutable float mAltoTextoDe = -1;
 
     DisposicionBarra mDisposicion;
 };

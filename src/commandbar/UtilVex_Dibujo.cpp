@@ -44,23 +44,24 @@ bool UtilVex::TieneIconoItem(int i) const
         && (mItems[i].mHasIconFile || IndiceIconoBase(mItems[i].mTag) >= 0);
 }
 
-QFont UtilVex::FuenteCaption(const AspectoItem &a) const
+QString UtilVex::ResuelveFamilia(const QString &nombre)
 {
     // Where the suite's Windows face is missing, a narrow face keeps the captions about
     // as wide as they were designed.
     static const QStringList alternativas = {QStringLiteral("Segoe UI"),
                                              QStringLiteral("DejaVu Sans Condensed"),
                                              QStringLiteral("Liberation Sans Narrow")};
-    QString familia = mCaptionFontName;
-    if (!QFontDatabase::hasFamily(familia)) {
-        for (const QString &alt : alternativas) {
-            if (QFontDatabase::hasFamily(alt)) {
-                familia = alt;
-                break;
-            }
-        }
-    }
-    QFont f(familia);
+    if (QFontDatabase::hasFamily(nombre))
+        return nombre;
+    for (const QString &alt : alternativas)
+        if (QFontDatabase::hasFamily(alt))
+            return alt;
+    return nombre;
+}
+
+QFont UtilVex::FuenteCaption(const AspectoItem &a) const
+{
+    QFont f(mFamiliaCaption);
     f.setPixelSize(PuntosAPixeles(a.captionFontSize));
     f.setBold(false);
     f.setItalic(false);
@@ -69,9 +70,14 @@ QFont UtilVex::FuenteCaption(const AspectoItem &a) const
 
 float UtilVex::AltoTextoAg() const
 {
-    AspectoItem a;
-    a.captionFontSize = mBaseFontSize > 0 ? mBaseFontSize : kTamanoFuenteDiseno;
-    return static_cast<float>(QFontMetricsF(FuenteCaption(a)).height() * kTwipsPorPixel);
+    const float tamano = mBaseFontSize > 0 ? mBaseFontSize : kTamanoFuenteDiseno;
+    if (tamano != mAltoTextoDe) {
+        AspectoItem a;
+        a.captionFontSize = tamano;
+        mAltoTexto = static_cast<float>(QFontMetricsF(FuenteCaption(a)).height() * kTwipsPorPixel);
+        mAltoTextoDe = tamano;
+    }
+    return mAltoTexto;
 }
 
 void UtilVex::Redibujar()

@@ -347,6 +347,8 @@ void UtilVex::AplicaFuenteIni()
     } catch (const platform::VbError &) {
         platform::logCaught(lcCommandbar(), "AplicaFuenteIni");
     }
+    mFamiliaCaption = ResuelveFamilia(mCaptionFontName);
+    mAltoTextoDe = -1;
 }
 
 qint32 UtilVex::ColorFondoExterior() const

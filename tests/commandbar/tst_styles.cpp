@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
+#include <QFontDatabase>
 #include <QTest>
 
 using cbtest::EnvVar;
@@ -234,6 +235,33 @@ private slots:
         cbtest::WriteFile(env.path("kx000pr.ini"), "[OPERADOR_EMPRESA1Font]\nFont=\n");
         UtilVex bar;
         QCOMPARE(bar.CaptionFontName(), QString("Segoe UI"));
+    }
+
+    // The face the settings name is the one drawn, also after the bar is repainted; a face
+    // the machine lacks is drawn in the narrow one.
+    void captionFaceDrawn()
+    {
+        if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif"))
+            || !QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
+            || QFontDatabase::hasFamily(QStringLiteral("Segoe UI")))
+            QSKIP("needs DejaVu Serif and DejaVu Sans Condensed, and no Segoe UI");
+        testsupport::TestEnv env;
+        EnvVar user("USERNAME", "operador");
+        CommandLine cl(QStringLiteral("@dbname=Empresa1;"));
+        const auto dibujo = [&](const char *cara) {
+            cbtest::WriteFile(env.path("kx000pr.ini"),
+                              QByteArray("[OPERADOR_EMPRESA1Font]\nFont=") + cara + "\n");
+            UtilVex bar;
+            bar.ReadProperties(UtilVex::DatosDisenoHost());
+            bar.resize(700, 72);
+            bar.grab();
+            bar.SetItemEnabled(QStringLiteral("GRABAR"), false);
+            bar.SetItemEnabled(QStringLiteral("GRABAR"), true);
+            return bar.grab().toImage();
+        };
+        const QImage angosta = dibujo("DejaVu Sans Condensed");
+        QCOMPARE(dibujo("Tahoma"), angosta);
+        QVERIFY(dibujo("DejaVu Serif") != angosta);
     }
 
     void iconFolderFromPathSistema_data()
