@@ -107,9 +107,17 @@ QString leadingNumberText(const QString &value)
 
 QString quotedLiteral(const QString &value)
 {
-    QString doubled = value;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    // Made in one allocation: look-ups quote a value for every statement they run.
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'\'';
+    for (const QChar c : value) {
+        out += c;
+        if (c == u'\'')
+            out += c;
+    }
+    out += u'\'';
+    return out;
 }
 
 } // namespace data

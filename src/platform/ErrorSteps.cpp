@@ -2,19 +2,22 @@
 
 namespace platform {
 
-bool RunSteps(const std::vector<Step> &steps, const ErrorHandler &handler)
+namespace {
+
+template <class Iterator>
+bool runRange(Iterator first, Iterator last, const ErrorHandler &handler)
 {
-    size_t i = 0;
-    while (i < steps.size()) {
+    Iterator step = first;
+    while (step != last) {
         try {
-            steps[i]();
-            ++i;
+            (*step)();
+            ++step;
         } catch (const VbError &err) {
             const int action = handler(err);
             if (action == ActionRetry)
                 continue;
             if (action == ActionNext) {
-                ++i;
+                ++step;
                 continue;
             }
             return false;
@@ -23,9 +26,18 @@ bool RunSteps(const std::vector<Step> &steps, const ErrorHandler &handler)
     return true;
 }
 
+} // namespace
+
+bool RunSteps(const std::vector<Step> &steps, const ErrorHandler &handler)
+{
+    return runRange(steps.begin(), steps.end(), handler);
+}
+
+// The steps are run where they stand: copying them would allocate each again, and this
+// runs on every statement of the data layer.
 bool RunSteps(std::initializer_list<Step> steps, const ErrorHandler &handler)
 {
-    return RunSteps(std::vector<Step>(steps), handler);
+    return runRange(steps.begin(), steps.end(), handler);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "report_tables/ReportTables.h"
 
 #include "data/DB_Dll.h"
+#include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -61,9 +62,7 @@ ado::Recordset consulta(const QString &sql)
 
 QString literal(const QString &valor)
 {
-    return data::gDB()
-        .SQLValue(QVariant(valor.isNull() ? QStringLiteral("") : valor), QStringLiteral("'"))
-        .toString();
+    return data::quotedLiteral(valor);
 }
 
 QString fechaSql(const QString &fecha)

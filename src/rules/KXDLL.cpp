@@ -25,23 +25,26 @@ QString textoDe(const QVariant &valor)
     return valor.toString();
 }
 
-// The level structure from the six settings of the given keys. The rules read it before
-// every check, so it comes from the settings cache that every writer clears.
-startup::EstructuraNiveles leeEstructura(const std::array<QString, 6> &claves)
+// The level structure from the six settings of the given keys, made again only when the
+// settings cache may answer otherwise: the rules read it before every check.
+struct EstructuraGuardada {
+    quint64 version = 0;
+    startup::EstructuraNiveles niveles;
+};
+
+startup::EstructuraNiveles leeEstructura(const std::array<QString, 6> &claves,
+                                         EstructuraGuardada &guardada)
 {
+    const quint64 version = startup::VersionCacheCfg();
+    if (guardada.version == version)
+        return guardada.niveles;
     std::array<QString, 6> textos;
     for (size_t i = 0; i < 6; ++i)
         textos[i] = startup::CfgCacheado(claves[i]);
-    // The same six texts give the same structure: skip the conversion when nothing changed.
-    static std::array<QString, 6> ultimosTextos;
-    static startup::EstructuraNiveles ultima;
-    static bool hayUltima = false;
-    if (hayUltima && textos == ultimosTextos)
-        return ultima;
-    ultima = startup::EstructuraDesdeTextos(textos);
-    ultimosTextos = textos;
-    hayUltima = true;
-    return ultima;
+    guardada.niveles = startup::EstructuraDesdeTextos(textos);
+    // A failed read changes the version: the structure is then made again next time.
+    guardada.version = startup::VersionCacheCfg() == version ? version : 0;
+    return guardada.niveles;
 }
 
 // As texts once, since the rules ask for them on every check.
@@ -204,7 +207,8 @@ void KXDLL::setArchivoError(const QVariant &vNewValue)
 
 void KXDLL::LeeDigitosNiveles()
 {
-    const startup::EstructuraNiveles n = leeEstructura(kClavesDigitosClase);
+    static EstructuraGuardada guardada;
+    const startup::EstructuraNiveles n = leeEstructura(kClavesDigitosClase, guardada);
     D_Capitulo = n.digitos[0];
     D_SubCapitulo = n.digitos[1];
     D_Rubro = n.digitos[2];
@@ -217,7 +221,8 @@ void KXDLL::LeeDigitosNiveles()
 
 void KXDLL::LeeLargosNiveles()
 {
-    const startup::EstructuraNiveles n = leeEstructura(kClavesLargosClase);
+    static EstructuraGuardada guardada;
+    const startup::EstructuraNiveles n = leeEstructura(kClavesLargosClase, guardada);
     TD_Capitulo = n.largos[0];
     TD_SubCapitulo = n.largos[1];
     TD_Rubro = n.largos[2];

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace rules {
 
 using namespace reglas;
@@ -27,20 +29,30 @@ bool isOne(const QVariant &v)
 bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorHandler &manejador,
                    QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
-    // Only the columns the answer needs: the look-up is on the main road of every save.
-    QString columnas = QStringLiteral("DADA_DE_BAJA");
-    if (conBloqueo)
-        columnas += QStringLiteral(",BLOQUEO");
-    if (Tipo)
-        columnas += QStringLiteral(",TITULO");
-    if (NombreLeido)
-        columnas += QStringLiteral(",DESCRIPCION");
-    if (BiendeUso)
-        columnas += QStringLiteral(",BIENES");
-    if (Ajustable)
-        columnas += QStringLiteral(",AJUSTE");
-    const QString sql = QStringLiteral("SELECT ") + columnas
-        + QStringLiteral(" FROM PLANOR WHERE CODIGO = ") + literal(platform::Trim(valor));
+    // Only the columns the answer needs: the look-up is on the main road of every save. The
+    // statement's start is made once for each set of columns.
+    const int pedidas = (conBloqueo ? 1 : 0) | (Tipo ? 2 : 0) | (NombreLeido ? 4 : 0)
+        | (BiendeUso ? 8 : 0) | (Ajustable ? 16 : 0);
+    static const std::array<QString, 32> comienzos = [] {
+        std::array<QString, 32> c;
+        for (int i = 0; i < 32; ++i) {
+            QString columnas = QStringLiteral("DADA_DE_BAJA");
+            if (i & 1)
+                columnas += QStringLiteral(",BLOQUEO");
+            if (i & 2)
+                columnas += QStringLiteral(",TITULO");
+            if (i & 4)
+                columnas += QStringLiteral(",DESCRIPCION");
+            if (i & 8)
+                columnas += QStringLiteral(",BIENES");
+            if (i & 16)
+                columnas += QStringLiteral(",AJUSTE");
+            c[size_t(i)] = QStringLiteral("SELECT ") + columnas
+                + QStringLiteral(" FROM PLANOR WHERE CODIGO = ");
+        }
+        return c;
+    }();
+    const QString sql = comienzos[size_t(pedidas)] + literal(platform::Trim(valor));
     ado::Recordset rs;
     bool resultado = false;
     bool fin = false;

@@ -7,6 +7,7 @@
 #include "ado/Ado.h"
 #include "rules/Log.h"
 #include "data/DB_Dll.h"
+#include "data/SqlText.h"
 #include "data/ValueText.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
@@ -38,9 +39,7 @@ inline QString marcadorResumen()
 // A text value as a statement literal: single quotes, quotes inside doubled.
 inline QString literal(const QString &valor)
 {
-    return data::gDB()
-        .SQLValue(QVariant(valor.isNull() ? QStringLiteral("") : valor), QStringLiteral("'"))
-        .toString();
+    return data::quotedLiteral(valor);
 }
 
 // A value the statement takes without quotes: only a whole number gets there, written in

@@ -37,6 +37,8 @@ struct CacheCfg {
     // The same values by the key exactly as asked: most callers ask with the same literal,
     // which then needs no trimming nor upper-casing.
     QHash<QString, QString> porTextoPedido;
+    // Changes whenever the cache may answer otherwise.
+    quint64 version = 1;
 };
 
 CacheCfg &cache()
@@ -84,6 +86,23 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
                          platform::vbCritical, QStringLiteral("Aviso al operador"));
     }
     return visto.falta;
+}
+
+// The cache, emptied first when the connection, its opening or the table name changed.
+CacheCfg &cacheVigente()
+{
+    CacheCfg &c = cache();
+    const ado::Connection &conexion = data::gDB().gCnn();
+    if (c.conexion != &conexion || c.apertura != conexion.openSerial()
+        || c.tabla != gTablaConfiguracion) {
+        c.valores.clear();
+        c.porTextoPedido.clear();
+        c.conexion = &conexion;
+        c.apertura = conexion.openSerial();
+        c.tabla = gTablaConfiguracion;
+        ++c.version;
+    }
+    return c;
 }
 
 // The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
@@ -268,16 +287,7 @@ void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &Valo
 
 QString CfgCacheado(const QString &Campo)
 {
-    CacheCfg &c = cache();
-    const ado::Connection &conexion = data::gDB().gCnn();
-    if (c.conexion != &conexion || c.apertura != conexion.openSerial()
-        || c.tabla != gTablaConfiguracion) {
-        c.valores.clear();
-        c.porTextoPedido.clear();
-        c.conexion = &conexion;
-        c.apertura = conexion.openSerial();
-        c.tabla = gTablaConfiguracion;
-    }
+    CacheCfg &c = cacheVigente();
     const auto pedido = c.porTextoPedido.constFind(Campo);
     if (pedido != c.porTextoPedido.constEnd())
         return *pedido;
@@ -295,14 +305,22 @@ QString CfgCacheado(const QString &Campo)
     if (leido) {
         c.valores.insert(clave, valor);
         c.porTextoPedido.insert(Campo, valor);
+    } else {
+        ++c.version; // what was made from this answer is not kept either
     }
     return valor;
+}
+
+quint64 VersionCacheCfg()
+{
+    return cacheVigente().version;
 }
 
 void InvalidaCacheCfg()
 {
     cache().valores.clear();
     cache().porTextoPedido.clear();
+    ++cache().version;
 }
 
 } // namespace startup

@@ -94,6 +94,9 @@ void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &Valo
 // the writers clear and that is dropped when the main connection changes.
 QString CfgCacheado(const QString &Campo);
 void InvalidaCacheCfg();
+// Changes whenever CfgCacheado may answer otherwise (cleared, another connection or table, a
+// failed read), so what a caller made from its answers is kept while this stays the same.
+quint64 VersionCacheCfg();
 
 // Point-of-sale connection on gDBRemota; records in V_TA_TPV whether it was reached.
 bool ConectaBaseRemota(const QString &Servidor, const QString &DBName, const QString &Usuario,

@@ -100,6 +100,14 @@ private slots:
         QTest::newRow("date-like text") << "Nombre = '%1'"
                                         << "01/01/2020"
                                         << "16/03/2024" << 0L;
+        // A shape whose first text read no literal as a date serves later texts without
+        // reading theirs; a date column's blank literal reads none either.
+        QTest::newRow("date-like code after a plain one") << "Codigo = '%1' OR Nombre = '%1'"
+                                                          << "zz"
+                                                          << "20240316" << 0L;
+        QTest::newRow("date after a blank one") << "Alta = '%1'"
+                                                << ""
+                                                << "15/03/2024" << 1L;
         QTest::newRow("text NULL is no Null") << "Nota = '%1'"
                                               << "x"
                                               << "NULL" << 1L;
