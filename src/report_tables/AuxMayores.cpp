@@ -313,14 +313,14 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     }
 
     Plan plan;
-    QStringList codigos;
+    std::vector<Tramo> cortes;
     if (!corrida.pasos({
             [&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
             [&] {
-                codigos.clear();
-                ado::Recordset rs = consulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"));
-                for (; !rs.EOF_(); rs.MoveNext())
-                    codigos << rs.Fields(0).Value().toString();
+                // The stretches from the chart's codes as they stream by: no list of them.
+                ado::Recordset n = consulta(QStringLiteral("SELECT COUNT(*) FROM PLANOR"));
+                cortes = tramosDeConsulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"),
+                                          kTramos, {}, long(n.Fields(0).Value().toLongLong()));
             },
         }))
         return;
@@ -336,7 +336,7 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
 
     long escritas = 0;
     std::vector<std::function<void()>> pasos;
-    for (const Tramo &t : tramos(codigos, kTramos))
+    for (const Tramo &t : cortes)
         pasos.emplace_back([&, t] {
             if (corrida.avanza(texto, t.primero, kPreguntaAbortar, textoTrasNo)) {
                 // The rows of the accounts before this one stay.

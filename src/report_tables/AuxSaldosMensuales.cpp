@@ -18,11 +18,12 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace report_tables {
 
 namespace {
-
 
 struct Periodo {
     int mes = 0;
@@ -102,60 +103,338 @@ QString numero(double v)
     return QString::number(v, 'g', 17);
 }
 
+// The months a run covers and the range's first and last days as statement literals.
+struct Rango {
+    Periodo desde;
+    Periodo hasta;
+    std::vector<Periodo> meses;
+    QString d1, d2;
+};
+
+Rango leeRango(const QString &PeriodoDesde, const QString &PeriodoHasta)
+{
+    Rango r;
+    r.desde = leePeriodo(PeriodoDesde);
+    r.hasta = leePeriodo(PeriodoHasta);
+    for (Periodo m = r.desde; m.primero() <= r.hasta.primero();) {
+        r.meses.push_back(m);
+        m = m.mes == 12 ? Periodo{1, m.anio + 1} : Periodo{m.mes + 1, m.anio};
+    }
+    suite::UtilGeneral &u = suite::utilGeneral();
+    r.d1 = u.FechaSQL(r.desde.primero());
+    r.d2 = u.FechaSQL(r.hasta.ultimo());
+    return r;
+}
+
+// The accounts some account names as its accumulated depreciation, upper case and trimmed:
+// few, and the only codes a run keeps.
+QSet<QString> leeDepreciaciones()
+{
+    QSet<QString> r;
+    ado::Recordset dep = consulta(QStringLiteral("SELECT DISTINCT CODIGO_DEPREC_ACUMULADA FROM "
+                                                 "PLANOR WHERE CODIGO_DEPREC_ACUMULADA IS NOT NULL"));
+    for (; !dep.EOF_(); dep.MoveNext())
+        r.insert(platform::Trim(dep.Fields(0).Value().toString()).toUpper());
+    return r;
+}
+
+// The accounts adjustable by index that are no fixed asset, in code order.
+const QString kCuentasAjustables = QStringLiteral(
+    "SELECT CODIGO, INDICE FROM PLANOR WHERE (AJUSTE = 1) AND (BIENES = 0) ORDER BY CODIGO");
+
+// Each account a run covers with the marks of an opening line in the active period and of
+// a line in the range (those decide which accounts get rows), in code order as the rows
+// stream by; `cada` answers whether to go on.
+void recorreCuentas(const QString &activo, const Rango &rango,
+                    const std::function<bool(const QString &)> &incluida,
+                    const std::function<bool(const Cuenta &)> &cada)
+{
+    ado::Recordset rs = consulta(
+        QStringLiteral("SELECT p.CODIGO, p.INDICE, m.AP, m.MOVS FROM PLANOR p LEFT OUTER "
+                       "JOIN (SELECT l.CUENTA, MAX(CASE WHEN RTRIM(LTRIM(l.PERIODO)) = %1 "
+                       "AND (l.ES_SALDO_APERTURA = 1) THEN 1 ELSE 0 END) AS AP, "
+                       "MAX(CASE WHEN l.FECHA >= %2 AND l.FECHA <= %3 THEN 1 ELSE 0 END) "
+                       "AS MOVS FROM MV_ASIENTOS l WHERE (l.FECHA >= %2 AND l.FECHA <= %3) "
+                       "OR (l.ES_SALDO_APERTURA = 1) GROUP BY l.CUENTA) m ON m.CUENTA = "
+                       "p.CODIGO WHERE (p.AJUSTE = 1) AND (p.BIENES = 0) ORDER BY p.CODIGO")
+            .arg(literal(activo), rango.d1, rango.d2));
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        Cuenta c;
+        c.codigo = rs.Fields(0).Value().toString();
+        if (!incluida(c.codigo))
+            continue;
+        const QVariant serie = rs.Fields(1).Value();
+        c.serie = serie.isNull() ? 0 : serie.toInt();
+        c.apertura = rs.Fields(2).Value().toInt() == 1;
+        c.movimientos = rs.Fields(3).Value().toInt() == 1;
+        if (!cada(c))
+            return;
+    }
+}
+
+// Adjusted mode: the ratio of each series to the closing month of the active year, for
+// the opening rows and for each month.
+struct Ajuste {
+    Indices indices;
+    QDate cierre;
+    QDate cierrePrevio; // the previous year's close, when an account has an opening line
+    std::array<double, 4> razonApertura{};
+    std::vector<std::array<double, 4>> razonMes;
+
+    double indice(int serie, const QDate &d) const
+    {
+        return d.isValid() ? indices.de(serie, d.year(), d.month()) : 0.0;
+    }
+    void calculaRazones(const std::vector<Periodo> &meses);
+    // The message of the first index the account's rows would miss, if any.
+    std::optional<QString> faltante(const Cuenta &c, const std::vector<Periodo> &meses) const;
+};
+
+void Ajuste::calculaRazones(const std::vector<Periodo> &meses)
+{
+    razonMes.assign(meses.size(), {});
+    for (int s = 1; s <= 4; ++s) {
+        const double c = indices.de(s, cierre.year(), cierre.month());
+        razonApertura[size_t(s - 1)] = c == 0 ? 0 : indice(s, cierrePrevio) / c;
+        for (size_t i = 0; i < meses.size(); ++i)
+            razonMes[i][size_t(s - 1)] =
+                c == 0 ? 0 : indices.de(s, meses[i].anio, meses[i].mes) / c;
+    }
+}
+
+std::optional<QString> Ajuste::faltante(const Cuenta &c, const std::vector<Periodo> &meses) const
+{
+    const QString mesCierre = QString::number(cierre.month());
+    const QString anioCierre = QString::number(cierre.year());
+    const QString cierreMesAnio = cierre.toString(QStringLiteral("MM/yyyy"));
+    const QString cierreFecha = cierre.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString pie = QStringLiteral("  - mes de Cierre del Ejercicio: ");
+    if (c.apertura) {
+        if (indice(c.serie, cierrePrevio) == 0) {
+            const QString mesPrevio =
+                cierrePrevio.isValid() ? QString::number(cierrePrevio.month()) : QString();
+            const QString anioPrevio =
+                cierrePrevio.isValid() ? QString::number(cierrePrevio.year()) : QString();
+            return QStringLiteral("No Existe el Indice para el Período ") + mesPrevio + u'/'
+                + anioPrevio + pie + cierreMesAnio;
+        }
+        if (indice(c.serie, cierre) == 0)
+            return QStringLiteral("No Existe el Indice para el Período ") + mesCierre + u'/'
+                + anioCierre + pie + cierreFecha;
+    }
+    if (!(c.apertura || c.movimientos) || meses.empty())
+        return std::nullopt;
+    if (indice(c.serie, cierre) == 0)
+        return QStringLiteral("No Existe el Indice el Periodo ") + mesCierre + u'/' + anioCierre
+            + pie + cierreMesAnio;
+    for (const Periodo &m : meses)
+        if (indices.de(c.serie, m.anio, m.mes) == 0)
+            return QStringLiteral("No Existe el Indice para el Periodo: ")
+                + QString::number(m.mes) + u'/' + QString::number(m.anio) + pie + cierreFecha;
+    return std::nullopt;
+}
+
+// Reads the indexes and the closes, and checks every account in code order: the first
+// that would meet a missing index stops the run with its message before anything is
+// written.
+std::optional<QString> preparaAjuste(Ajuste &a, const QString &activo, const Rango &rango,
+                                     const std::function<bool(const QString &)> &incluida)
+{
+    a.indices.lee();
+    a.cierre = cierreDe(activo);
+    bool hayApertura = false;
+    recorreCuentas(activo, rango, incluida, [&](const Cuenta &c) {
+        hayApertura = c.apertura;
+        return !hayApertura;
+    });
+    if (hayApertura && platform::Val(activo) >= 1)
+        a.cierrePrevio = cierreDe(platform::NumberText(platform::Val(activo) - 1));
+    a.calculaRazones(rango.meses);
+    std::optional<QString> mensaje;
+    recorreCuentas(activo, rango, incluida, [&](const Cuenta &c) {
+        mensaje = a.faltante(c, rango.meses);
+        return !mensaje;
+    });
+    return mensaje;
+}
+
+// The value of the account's series among four (an account outside 1 to 4 has none).
+QString porSerie(const QString &serie, const QStringList &r)
+{
+    return QStringLiteral("(CASE %1 WHEN 1 THEN %2 WHEN 2 THEN %3 WHEN 3 THEN %4 WHEN 4 "
+                          "THEN %5 ELSE 0 END)")
+        .arg(serie, r.at(0), r.at(1), r.at(2), r.at(3));
+}
+
+QStringList textos(const std::array<double, 4> &r)
+{
+    return QStringList{numero(r[0]), numero(r[1]), numero(r[2]), numero(r[3])};
+}
+
+// The opening row's amounts from its first opening line (o.DH, o.IM, o.INDICE).
+QString montosApertura(const Ajuste *a)
+{
+    if (!a)
+        return QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END AS S, "
+                              "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END AS SA, "
+                              "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END AS D");
+    const QString r = QStringLiteral("ROUND(ISNULL(o.IM, 0) * %1, 4)")
+                          .arg(porSerie(QStringLiteral("o.INDICE"), textos(a->razonApertura)));
+    return QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE "
+                          "-ISNULL(o.IM, 0) END AS S, CASE WHEN o.DH = 'D' THEN %1 "
+                          "ELSE -%1 END AS SA, CASE WHEN o.DH = 'D' THEN %1 - "
+                          "ISNULL(o.IM, 0) ELSE -(%1 - ISNULL(o.IM, 0)) END AS D")
+        .arg(r);
+}
+
+// A month row's three amounts from the month's lines (s) and its ratios (mm).
+QString montosMes(const Ajuste *a)
+{
+    const QString mov = QStringLiteral("ROUND(ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0), 4)");
+    if (!a)
+        return QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
+    return QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
+        .arg(mov, porSerie(QStringLiteral("v.INDICE"),
+                           {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"),
+                            QStringLiteral("mm.R3"), QStringLiteral("mm.R4")}));
+}
+
+// The months of the range as a derived table, each with its four ratios (0 unadjusted).
+QString tablaMeses(const std::vector<Periodo> &meses, const Ajuste *a)
+{
+    QStringList filas;
+    for (size_t i = 0; i < meses.size(); ++i) {
+        const std::array<double, 4> r = a ? a->razonMes[i] : std::array<double, 4>{};
+        filas << QStringLiteral("SELECT %1 AS ANIO, %2 AS MES, %3 AS R1, %4 AS R2, %5 AS R3, "
+                                "%6 AS R4")
+                     .arg(meses[i].anio)
+                     .arg(meses[i].mes)
+                     .arg(numero(r[0]), numero(r[1]), numero(r[2]), numero(r[3]));
+    }
+    return filas.join(QStringLiteral(" UNION ALL "));
+}
+
+// One statement per stretch of accounts: A the stretch's accounts, S their lines by month
+// (with the marks of an opening line and of a line in the range), V the accounts that get
+// rows; then the opening rows and the monthly rows, by account.
+class SentenciaSaldos {
+public:
+    SentenciaSaldos(const QString &usuario, const QString &activo, const Rango &rango,
+                    const QSet<QString> &depreciaciones, const Ajuste *ajuste)
+        : m_usuario(literal(usuario)), m_activo(literal(activo)), m_rango(rango),
+          m_depreciaciones(depreciaciones), m_apertura(montosApertura(ajuste)),
+          m_montosMes(montosMes(ajuste)), m_meses(tablaMeses(rango.meses, ajuste))
+    {
+    }
+    QString para(const Tramo &t) const;
+
+private:
+    QString excluidasEn(const Tramo &t) const;
+    QString primeraApertura(const char *campo) const;
+
+    QString m_usuario, m_activo;
+    const Rango &m_rango;
+    const QSet<QString> &m_depreciaciones;
+    QString m_apertura, m_montosMes, m_meses;
+};
+
+// The stretch's accumulated depreciations as a list of literals.
+QString SentenciaSaldos::excluidasEn(const Tramo &t) const
+{
+    QString excluidas;
+    for (const QString &d : m_depreciaciones)
+        if ((t.desde.isEmpty() || d.compare(t.desde, Qt::CaseInsensitive) >= 0)
+            && (t.hasta.isEmpty() || d.compare(t.hasta, Qt::CaseInsensitive) < 0))
+            excluidas += (excluidas.isEmpty() ? QString() : QStringLiteral(", ")) + literal(d);
+    return excluidas;
+}
+
+// A column of the account's first opening line of the active period.
+QString SentenciaSaldos::primeraApertura(const char *campo) const
+{
+    return QStringLiteral("(SELECT TOP 1 m.%1 FROM MV_ASIENTOS m WHERE m.CUENTA = v.CODIGO "
+                          "AND RTRIM(LTRIM(m.PERIODO)) = %2 AND (m.ES_SALDO_APERTURA = 1) "
+                          "ORDER BY m.PERIODO, m.MES_OPERATIVO, m.[NUMERO ASIENTO], "
+                          "m.TIPO_REG, m.SECUENCIA)")
+        .arg(QLatin1String(campo), m_activo);
+}
+
+QString SentenciaSaldos::para(const Tramo &t) const
+{
+    const QString enRango =
+        QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(m_rango.d1, m_rango.d2);
+    const QString esApertura =
+        QStringLiteral("RTRIM(LTRIM(l.PERIODO)) = %1 AND (l.ES_SALDO_APERTURA = 1)").arg(m_activo);
+    const QString excluidas = excluidasEn(t);
+    QString sql =
+        QStringLiteral("WITH A AS (SELECT p.CODIGO, RTRIM(LTRIM(p.CODIGO)) AS COD, p.INDICE "
+                       "FROM PLANOR p WHERE (p.AJUSTE = 1) AND (p.BIENES = 0)")
+        + condicionTramo(t, QStringLiteral("p.CODIGO"))
+        + (excluidas.isEmpty() ? QString()
+                               : QStringLiteral(" AND p.CODIGO NOT IN (%1)").arg(excluidas))
+        + QStringLiteral("), S AS (SELECT l.CUENTA, YEAR(l.FECHA) AS Y, MONTH(l.FECHA) AS M, "
+                         "SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND (l.ESAJUSTE = 0) AND "
+                         "(l.ES_SALDO_APERTURA = 0) AND l.[DEBE-HABER] = 'D' THEN l.IMPORTE "
+                         "ELSE 0 END) AS DEBE, SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND "
+                         "(l.ESAJUSTE = 0) AND (l.ES_SALDO_APERTURA = 0) AND "
+                         "l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END) AS HABER, "
+                         "MAX(CASE WHEN %1 THEN 1 ELSE 0 END) AS MOVS, MAX(CASE WHEN %2 THEN "
+                         "1 ELSE 0 END) AS AP FROM MV_ASIENTOS l WHERE ((%1) OR "
+                         "(l.ES_SALDO_APERTURA = 1))")
+              .arg(enRango, esApertura)
+        + condicionTramo(t, QStringLiteral("l.CUENTA"))
+        + QStringLiteral(" GROUP BY l.CUENTA, YEAR(l.FECHA), MONTH(l.FECHA)), V AS (SELECT "
+                         "a.CODIGO, a.COD, a.INDICE, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS "
+                         "FROM A a INNER JOIN S s ON s.CUENTA = a.CODIGO GROUP BY a.CODIGO, "
+                         "a.COD, a.INDICE) INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, "
+                         "Anio, Mes, Saldo, SaldoAjustado, Diferencia) SELECT ")
+        + m_usuario
+        + QStringLiteral(", r.C, r.A, r.M, r.S, r.SA, r.D FROM (SELECT o.COD AS C, 0 AS K, "
+                         "YEAR(o.FE) AS A, NULL AS M, ")
+        + m_apertura + QStringLiteral(" FROM (SELECT v.COD, v.INDICE, ")
+        + primeraApertura("FECHA") + QStringLiteral(" AS FE, ")
+        + primeraApertura("[DEBE-HABER]") + QStringLiteral(" AS DH, ")
+        + primeraApertura("IMPORTE")
+        + QStringLiteral(" AS IM FROM V v WHERE v.AP = 1) o UNION ALL SELECT v.COD, 0, %1, "
+                         "NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1")
+              .arg(m_rango.desde.anio);
+    if (!m_rango.meses.empty())
+        sql += QStringLiteral(" UNION ALL SELECT v.COD, 1, mm.ANIO, mm.MES, ") + m_montosMes
+            + QStringLiteral(" FROM V v CROSS JOIN (") + m_meses
+            + QStringLiteral(") mm LEFT OUTER JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO "
+                             "AND s.M = mm.MES");
+    return sql + QStringLiteral(") r ORDER BY r.C, r.K, r.A, r.M");
+}
+
 } // namespace
 
 void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QString &PeriodoDesde,
                                   const QString &PeriodoHasta, bool Ajustado)
 {
-    suite::UtilGeneral &u = suite::utilGeneral();
     Corrida corrida(ctx);
-    Periodo desde, hasta;
     const QString activo = platform::Trim(startup::gPeriodoActivo);
-    std::vector<Cuenta> cuentas;
-    std::vector<Periodo> meses;
-    QSet<QString> depreciaciones; // upper case, trimmed
-    QString d1, d2;
+    Rango rango;
+    QSet<QString> depreciaciones;
+    long cuantas = 0;
+    // No account some account names as its accumulated depreciation gets rows.
+    const auto incluida = [&](const QString &codigo) {
+        return !depreciaciones.contains(platform::Trim(codigo).toUpper());
+    };
     if (!corrida.pasos({
-            [&] {
-                desde = leePeriodo(PeriodoDesde);
-                hasta = leePeriodo(PeriodoHasta);
-                for (Periodo m = desde; m.primero() <= hasta.primero();) {
-                    meses.push_back(m);
-                    m = m.mes == 12 ? Periodo{1, m.anio + 1} : Periodo{m.mes + 1, m.anio};
-                }
-                d1 = u.FechaSQL(desde.primero());
-                d2 = u.FechaSQL(hasta.ultimo());
-            },
+            [&] { rango = leeRango(PeriodoDesde, PeriodoHasta); },
             [&] {
                 corrida.iniciaTransaccion();
                 borraFilasUsuario(QStringLiteral("AUX_SALDOSMENSUALES"), ctx.usuario);
             },
             [&] {
-                // The accounts adjustable by index that are no fixed asset and that no
-                // account names as its accumulated depreciation, in code order.
-                depreciaciones.clear();
-                ado::Recordset dep = consulta(QStringLiteral(
-                    "SELECT DISTINCT CODIGO_DEPREC_ACUMULADA FROM PLANOR WHERE "
-                    "CODIGO_DEPREC_ACUMULADA IS NOT NULL"));
-                for (; !dep.EOF_(); dep.MoveNext())
-                    depreciaciones.insert(platform::Trim(dep.Fields(0).Value().toString()).toUpper());
-                cuentas.clear();
-                ado::Recordset rs = consulta(QStringLiteral(
-                    "SELECT CODIGO, INDICE FROM PLANOR WHERE (AJUSTE = 1) AND (BIENES = 0) "
-                    "ORDER BY CODIGO"));
-                for (; !rs.EOF_(); rs.MoveNext()) {
-                    Cuenta c;
-                    c.codigo = rs.Fields(0).Value().toString();
-                    if (depreciaciones.contains(platform::Trim(c.codigo).toUpper()))
-                        continue;
-                    const QVariant serie = rs.Fields(1).Value();
-                    c.serie = serie.isNull() ? 0 : serie.toInt();
-                    cuentas.push_back(c);
-                }
+                depreciaciones = leeDepreciaciones();
+                ado::Recordset rs = consulta(kCuentasAjustables);
+                for (; !rs.EOF_(); rs.MoveNext())
+                    cuantas += incluida(rs.Fields(0).Value().toString()) ? 1 : 0;
             },
         }))
         return;
-    if (cuentas.empty()) {
+    if (cuantas == 0) {
         corrida.termina();
         return;
     }
@@ -163,90 +442,12 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
                                     : QStringLiteral("Generando Reporte de Saldos Mensuales"),
                            true);
 
-    // Adjusted mode: the ratio of each series to the closing month, for the opening rows
-    // and for each month. The first account (in code order) that would meet a missing
-    // index stops the run with its message before anything is written.
-    std::array<double, 4> razonApertura{};
-    std::vector<std::array<double, 4>> razonMes(meses.size());
+    std::optional<Ajuste> ajuste;
     if (Ajustado) {
         std::optional<QString> mensaje;
         if (!corrida.pasos({[&] {
-                // Which accounts get rows: an opening line in the active period, or any
-                // line in the range.
-                QHash<QString, std::pair<bool, bool>> marcas;
-                ado::Recordset rs = consulta(
-                    QStringLiteral("SELECT l.CUENTA, MAX(CASE WHEN RTRIM(LTRIM(l.PERIODO)) = %1 "
-                                   "AND (l.ES_SALDO_APERTURA = 1) THEN 1 ELSE 0 END) AS AP, "
-                                   "MAX(CASE WHEN l.FECHA >= %2 AND l.FECHA <= %3 THEN 1 ELSE 0 "
-                                   "END) AS MOVS FROM MV_ASIENTOS l WHERE (l.FECHA >= %2 AND "
-                                   "l.FECHA <= %3) OR (l.ES_SALDO_APERTURA = 1) GROUP BY l.CUENTA")
-                        .arg(literal(activo), d1, d2));
-                for (; !rs.EOF_(); rs.MoveNext())
-                    marcas.insert(platform::Trim(rs.Fields(0).Value().toString()).toUpper(),
-                                  {rs.Fields(1).Value().toInt() == 1,
-                                   rs.Fields(2).Value().toInt() == 1});
-                for (Cuenta &c : cuentas) {
-                    const auto m = marcas.value(platform::Trim(c.codigo).toUpper());
-                    c.apertura = m.first;
-                    c.movimientos = m.second;
-                }
-                Indices indices;
-                indices.lee();
-                const QDate cierre = cierreDe(activo);
-                const bool hayApertura = std::any_of(cuentas.begin(), cuentas.end(),
-                                                     [](const Cuenta &c) { return c.apertura; });
-                QDate cierrePrevio;
-                QString mesPrevio, anioPrevio;
-                if (hayApertura && platform::Val(activo) >= 1) {
-                    cierrePrevio = cierreDe(platform::NumberText(platform::Val(activo) - 1));
-                    mesPrevio = QString::number(cierrePrevio.month());
-                    anioPrevio = QString::number(cierrePrevio.year());
-                }
-                const QString mesCierre = QString::number(cierre.month());
-                const QString anioCierre = QString::number(cierre.year());
-                const QString cierreMesAnio = cierre.toString(QStringLiteral("MM/yyyy"));
-                const QString cierreFecha = cierre.toString(QStringLiteral("dd/MM/yyyy"));
-                const auto indice = [&](int serie, const QDate &d) {
-                    return d.isValid() ? indices.de(serie, d.year(), d.month()) : 0.0;
-                };
-                for (int s = 1; s <= 4; ++s) {
-                    const double c = indices.de(s, cierre.year(), cierre.month());
-                    razonApertura[size_t(s - 1)] = c == 0 ? 0 : indice(s, cierrePrevio) / c;
-                    for (size_t i = 0; i < meses.size(); ++i)
-                        razonMes[i][size_t(s - 1)] =
-                            c == 0 ? 0 : indices.de(s, meses[i].anio, meses[i].mes) / c;
-                }
-                for (const Cuenta &c : cuentas) {
-                    if (c.apertura) {
-                        if (indice(c.serie, cierrePrevio) == 0) {
-                            mensaje = QStringLiteral("No Existe el Indice para el Período ")
-                                + mesPrevio + u'/' + anioPrevio
-                                + QStringLiteral("  - mes de Cierre del Ejercicio: ") + cierreMesAnio;
-                            return;
-                        }
-                        if (indice(c.serie, cierre) == 0) {
-                            mensaje = QStringLiteral("No Existe el Indice para el Período ")
-                                + mesCierre + u'/' + anioCierre
-                                + QStringLiteral("  - mes de Cierre del Ejercicio: ") + cierreFecha;
-                            return;
-                        }
-                    }
-                    if (!(c.apertura || c.movimientos) || meses.empty())
-                        continue;
-                    if (indice(c.serie, cierre) == 0) {
-                        mensaje = QStringLiteral("No Existe el Indice el Periodo ") + mesCierre
-                            + u'/' + anioCierre
-                            + QStringLiteral("  - mes de Cierre del Ejercicio: ") + cierreMesAnio;
-                        return;
-                    }
-                    for (const Periodo &m : meses)
-                        if (indices.de(c.serie, m.anio, m.mes) == 0) {
-                            mensaje = QStringLiteral("No Existe el Indice para el Periodo: ")
-                                + QString::number(m.mes) + u'/' + QString::number(m.anio)
-                                + QStringLiteral("  - mes de Cierre del Ejercicio: ") + cierreFecha;
-                            return;
-                        }
-                }
+                ajuste.emplace();
+                mensaje = preparaAjuste(*ajuste, activo, rango, incluida);
             }}))
             return;
         if (mensaje) {
@@ -256,109 +457,14 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
         }
     }
 
-    // The value of the account's series among four (an account outside 1 to 4 has none).
-    const auto porSerie = [](const QString &serie, const QStringList &r) {
-        return QStringLiteral("(CASE %1 WHEN 1 THEN %2 WHEN 2 THEN %3 WHEN 3 THEN %4 WHEN 4 "
-                              "THEN %5 ELSE 0 END)")
-            .arg(serie, r.at(0), r.at(1), r.at(2), r.at(3));
-    };
-    const auto textos = [](const std::array<double, 4> &r) {
-        return QStringList{numero(r[0]), numero(r[1]), numero(r[2]), numero(r[3])};
-    };
-    QStringList filasMeses;
-    for (size_t i = 0; i < meses.size(); ++i)
-        filasMeses << QStringLiteral("SELECT %1 AS ANIO, %2 AS MES, %3 AS R1, %4 AS R2, %5 AS R3, "
-                                     "%6 AS R4")
-                          .arg(meses[i].anio)
-                          .arg(meses[i].mes)
-                          .arg(numero(razonMes[i][0]), numero(razonMes[i][1]),
-                               numero(razonMes[i][2]), numero(razonMes[i][3]));
-    QString apertura;
-    if (!Ajustado) {
-        apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE 0 END AS S, "
-                                  "CASE WHEN o.DH = 'D' THEN 0 ELSE ISNULL(o.IM, 0) END AS SA, "
-                                  "CASE WHEN o.DH = 'D' THEN o.IM ELSE -o.IM END AS D");
-    } else {
-        const QString r = QStringLiteral("ROUND(ISNULL(o.IM, 0) * %1, 4)")
-                              .arg(porSerie(QStringLiteral("o.INDICE"), textos(razonApertura)));
-        apertura = QStringLiteral("CASE WHEN o.DH = 'D' THEN ISNULL(o.IM, 0) ELSE "
-                                  "-ISNULL(o.IM, 0) END AS S, CASE WHEN o.DH = 'D' THEN %1 "
-                                  "ELSE -%1 END AS SA, CASE WHEN o.DH = 'D' THEN %1 - "
-                                  "ISNULL(o.IM, 0) ELSE -(%1 - ISNULL(o.IM, 0)) END AS D")
-                       .arg(r);
-    }
-    const QString mov = QStringLiteral("ROUND(ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0), 4)");
-    const QString montosMes = Ajustado
-        ? QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
-              .arg(mov, porSerie(QStringLiteral("v.INDICE"),
-                                 {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"),
-                                  QStringLiteral("mm.R3"), QStringLiteral("mm.R4")}))
-        : QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
-    const QString usuario = literal(ctx.usuario);
-    const QString enRango = QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(d1, d2);
-    const QString esApertura =
-        QStringLiteral("RTRIM(LTRIM(l.PERIODO)) = %1 AND (l.ES_SALDO_APERTURA = 1)").arg(literal(activo));
-
-    // One statement per stretch of accounts: A the stretch's accounts, S their lines by
-    // month (with the marks of an opening line and of a line in the range), V the accounts
-    // that get rows; then the opening rows and the monthly rows, by account.
-    const auto sentencia = [&](const Tramo &t) {
-        QString excluidas;
-        for (const QString &d : std::as_const(depreciaciones))
-            if ((t.desde.isEmpty() || d.compare(t.desde, Qt::CaseInsensitive) >= 0)
-                && (t.hasta.isEmpty() || d.compare(t.hasta, Qt::CaseInsensitive) < 0))
-                excluidas += (excluidas.isEmpty() ? QString() : QStringLiteral(", ")) + literal(d);
-        const auto primera = [&](const char *campo) {
-            return QStringLiteral("(SELECT TOP 1 m.%1 FROM MV_ASIENTOS m WHERE m.CUENTA = v.CODIGO "
-                                  "AND RTRIM(LTRIM(m.PERIODO)) = %2 AND (m.ES_SALDO_APERTURA = 1) "
-                                  "ORDER BY m.PERIODO, m.MES_OPERATIVO, m.[NUMERO ASIENTO], "
-                                  "m.TIPO_REG, m.SECUENCIA)")
-                .arg(QLatin1String(campo), literal(activo));
-        };
-        QString sql =
-            QStringLiteral("WITH A AS (SELECT p.CODIGO, RTRIM(LTRIM(p.CODIGO)) AS COD, p.INDICE "
-                           "FROM PLANOR p WHERE (p.AJUSTE = 1) AND (p.BIENES = 0)")
-            + condicionTramo(t, QStringLiteral("p.CODIGO"))
-            + (excluidas.isEmpty() ? QString()
-                                   : QStringLiteral(" AND p.CODIGO NOT IN (%1)").arg(excluidas))
-            + QStringLiteral("), S AS (SELECT l.CUENTA, YEAR(l.FECHA) AS Y, MONTH(l.FECHA) AS M, "
-                             "SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND (l.ESAJUSTE = 0) AND "
-                             "(l.ES_SALDO_APERTURA = 0) AND l.[DEBE-HABER] = 'D' THEN l.IMPORTE "
-                             "ELSE 0 END) AS DEBE, SUM(CASE WHEN %1 AND (l.ESRESUMEN = 0) AND "
-                             "(l.ESAJUSTE = 0) AND (l.ES_SALDO_APERTURA = 0) AND "
-                             "l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END) AS HABER, "
-                             "MAX(CASE WHEN %1 THEN 1 ELSE 0 END) AS MOVS, MAX(CASE WHEN %2 THEN "
-                             "1 ELSE 0 END) AS AP FROM MV_ASIENTOS l WHERE ((%1) OR "
-                             "(l.ES_SALDO_APERTURA = 1))")
-                  .arg(enRango, esApertura)
-            + condicionTramo(t, QStringLiteral("l.CUENTA"))
-            + QStringLiteral(" GROUP BY l.CUENTA, YEAR(l.FECHA), MONTH(l.FECHA)), V AS (SELECT "
-                             "a.CODIGO, a.COD, a.INDICE, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS "
-                             "FROM A a INNER JOIN S s ON s.CUENTA = a.CODIGO GROUP BY a.CODIGO, "
-                             "a.COD, a.INDICE) INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, "
-                             "Anio, Mes, Saldo, SaldoAjustado, Diferencia) SELECT ")
-            + usuario
-            + QStringLiteral(", r.C, r.A, r.M, r.S, r.SA, r.D FROM (SELECT o.COD AS C, 0 AS K, "
-                             "YEAR(o.FE) AS A, NULL AS M, ")
-            + apertura + QStringLiteral(" FROM (SELECT v.COD, v.INDICE, ") + primera("FECHA")
-            + QStringLiteral(" AS FE, ") + primera("[DEBE-HABER]") + QStringLiteral(" AS DH, ")
-            + primera("IMPORTE")
-            + QStringLiteral(" AS IM FROM V v WHERE v.AP = 1) o UNION ALL SELECT v.COD, 0, %1, "
-                             "NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1")
-                  .arg(desde.anio);
-        if (!meses.empty())
-            sql += QStringLiteral(" UNION ALL SELECT v.COD, 1, mm.ANIO, mm.MES, ") + montosMes
-                + QStringLiteral(" FROM V v CROSS JOIN (") + filasMeses.join(QStringLiteral(" UNION ALL "))
-                + QStringLiteral(") mm LEFT OUTER JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO "
-                                 "AND s.M = mm.MES");
-        return sql + QStringLiteral(") r ORDER BY r.C, r.K, r.A, r.M");
-    };
-
-    QStringList codigos;
-    for (const Cuenta &c : cuentas)
-        codigos << c.codigo;
+    const SentenciaSaldos sentencia(ctx.usuario, activo, rango, depreciaciones,
+                                    ajuste ? &*ajuste : nullptr);
+    std::vector<Tramo> cortes;
+    if (!corrida.pasos(
+            {[&] { cortes = tramosDeConsulta(kCuentasAjustables, kTramos, incluida, cuantas); }}))
+        return;
     std::vector<std::function<void()>> pasos;
-    for (const Tramo &t : tramos(codigos, kTramos))
+    for (const Tramo &t : cortes)
         pasos.emplace_back([&, t] {
             const QString codigo = platform::Trim(t.primero);
             if (corrida.avanza(QStringLiteral("Procesando ") + codigo, codigo,
@@ -367,7 +473,7 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
                 corrida.detiene();
                 return;
             }
-            ejecuta(sentencia(t));
+            ejecuta(sentencia.para(t));
         });
     corrida.pasos(pasos);
     if (corrida.sigue())

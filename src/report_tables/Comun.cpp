@@ -52,7 +52,10 @@ long ejecuta(const QString &sql)
 
 ado::Recordset consulta(const QString &sql)
 {
-    ado::Recordset rs = data::gDB().gCnn().Execute(paraServidor(sql));
+    // Forward-only and read-only, so the rows stream from the engine as they are read: a
+    // report over the whole chart holds no list of every account.
+    ado::Recordset rs;
+    rs.Open(paraServidor(sql), data::gDB().gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly);
     if (rs.State() != ado::adStateOpen)
         throw platform::VbError(
             ado::adErrObjectClosed,
@@ -210,23 +213,68 @@ void Corrida::muestraEspera(bool activa)
     m_espera = activa;
 }
 
-std::vector<Tramo> tramos(const QStringList &codigos, int maximo)
+namespace {
+
+// Codes a stretch holds: the stretches start at every `porTramo`-th code.
+long porTramoDe(long cuantas, int maximo)
+{
+    return std::max<long>(1, (cuantas + maximo - 1) / std::max(1, maximo));
+}
+
+// The stretches that start at the given codes, in order.
+std::vector<Tramo> tramosDesde(const QStringList &primeros)
 {
     std::vector<Tramo> r;
-    const int n = int(codigos.size());
-    if (n == 0) {
+    if (primeros.isEmpty()) {
         r.push_back(Tramo{});
         return r;
     }
-    const int porTramo = std::max(1, (n + maximo - 1) / std::max(1, maximo));
-    for (int i = 0; i < n; i += porTramo) {
+    for (qsizetype k = 0; k < primeros.size(); ++k) {
         Tramo t;
-        t.desde = i == 0 ? QString() : codigos.at(i);
-        t.hasta = i + porTramo < n ? codigos.at(i + porTramo) : QString();
-        t.primero = codigos.at(i);
+        t.desde = k == 0 ? QString() : primeros.at(k);
+        t.hasta = k + 1 < primeros.size() ? primeros.at(k + 1) : QString();
+        t.primero = primeros.at(k);
         r.push_back(t);
     }
     return r;
+}
+
+} // namespace
+
+std::vector<Tramo> tramos(const QStringList &codigos, int maximo)
+{
+    const long porTramo = porTramoDe(long(codigos.size()), maximo);
+    QStringList primeros;
+    for (qsizetype i = 0; i < codigos.size(); i += porTramo)
+        primeros << codigos.at(i);
+    return tramosDesde(primeros);
+}
+
+std::vector<Tramo> tramosDeConsulta(const QString &sql, int maximo,
+                                    const std::function<bool(const QString &)> &incluye,
+                                    std::optional<long> cuantas)
+{
+    const auto recorre = [&](const std::function<void(const QString &)> &cada) {
+        ado::Recordset rs = consulta(sql);
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            const QString codigo = rs.Fields(0).Value().toString();
+            if (!incluye || incluye(codigo))
+                cada(codigo);
+        }
+    };
+    if (!cuantas) {
+        long n = 0;
+        recorre([&](const QString &) { ++n; });
+        cuantas = n;
+    }
+    const long porTramo = porTramoDe(*cuantas, maximo);
+    QStringList primeros;
+    long i = 0;
+    recorre([&](const QString &codigo) {
+        if (i++ % porTramo == 0)
+            primeros << codigo;
+    });
+    return tramosDesde(primeros);
 }
 
 QString condicionTramo(const Tramo &t, const QString &columna)

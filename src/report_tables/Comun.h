@@ -110,6 +110,13 @@ struct Tramo {
     QString primero;
 };
 std::vector<Tramo> tramos(const QStringList &codigos, int maximo);
+// The same stretches of the codes a query gives in ascending order (its first column, those
+// `incluye` takes), read as the rows stream by: the codes are counted first (`cuantas`, when
+// given, is their count), then read again for the stretches' first codes, so that no list of
+// every account is held.
+std::vector<Tramo> tramosDeConsulta(const QString &sql, int maximo,
+                                    const std::function<bool(const QString &)> &incluye = {},
+                                    std::optional<long> cuantas = std::nullopt);
 // The stretch as a condition on a column: " AND col >= 'a' AND col < 'b'".
 QString condicionTramo(const Tramo &t, const QString &columna);
 

@@ -97,6 +97,44 @@ private slots:
         startup::gPeriodoActivo.clear();
     }
 
+    // More accounts than the run has stretches, with accumulated depreciations among them
+    // (the first code of the chart one of them): each other account gets its rows once,
+    // whichever stretch holds it.
+    void saldosMensualesDeMuchasCuentas()
+    {
+        QStringList datos{
+            EmpresaReglas::config("PERIODO", "2"),
+            QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, [Fecha Desde], [fecha hasta]) "
+                           "VALUES (2, '01/01/2024', '31/12/2024')"),
+        };
+        const QStringList depreciaciones{"410100", "410103", "410123"};
+        QStringList esperadas;
+        for (int i = 0; i < 24; ++i) {
+            const QString codigo = QStringLiteral("4101%1").arg(i, 2, 10, QLatin1Char('0'));
+            // Each account names the next as its depreciation where that one is in the list.
+            const QString siguiente = QStringLiteral("4101%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            datos << cuentaAjustable(codigo, depreciaciones.contains(siguiente) ? siguiente
+                                                                                : QString())
+                  << movimiento(codigo, "10/01/2024", "D", i + 1, i + 1).sql();
+            if (!depreciaciones.contains(codigo))
+                esperadas << codigo + u'|' + QString::number(i + 1) + QStringLiteral(".0000");
+        }
+        datos << cuentaAjustable("410199", "410100");
+        EmpresaReportes e(datos);
+        startup::gPeriodoActivo = QStringLiteral("2");
+        KXDLL k;
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", false);
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT Cuenta, Saldo FROM AUX_SALDOSMENSUALES WHERE Usuario = 'ana' AND "
+                     "Mes = 1 ORDER BY Cuenta"))),
+                 esperadas);
+        QCOMPARE(e.filas(QStringLiteral("SELECT Cuenta FROM AUX_SALDOSMENSUALES WHERE Usuario = "
+                                        "'ana' AND Mes IS NULL"))
+                     .size(),
+                 size_t(esperadas.size()));
+        startup::gPeriodoActivo.clear();
+    }
+
     void saldosAjustados()
     {
         EmpresaReportes e(datosSaldos("H", 100));
