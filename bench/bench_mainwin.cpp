@@ -182,4 +182,7 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LeaveCodeBoxOnAnAccount)->Arg(50000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LeaveCodeBoxOnAnAccount)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);

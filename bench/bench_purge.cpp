@@ -1,4 +1,4 @@
-// The purge of a closed year on the large company with 1,000,000 journal lines, beside a raw
+// The purge of a closed year on each large company, beside a raw
 // program removing the same rows with one DELETE per table in one transaction, on a fresh
 // copy of the company each time (copies untimed). "x_raw" compares the two.
 #include "LargeCompany.h"
@@ -107,5 +107,5 @@ void BM_Depuracion(benchmark::State &state)
 
 } // namespace
 
-// 50,000 accounts carry the 1,000,000 journal lines.
-BENCHMARK(BM_Depuracion)->Arg(50000)->Iterations(2)->Unit(benchmark::kSecond);
+// Twenty journal lines an account: 100,000, 1,000,000 and 4,000,000 lines.
+BENCHMARK(BM_Depuracion)->Apply(bench::atEverySize)->Iterations(2)->Unit(benchmark::kSecond);

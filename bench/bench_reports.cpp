@@ -1,11 +1,13 @@
 // The report work tables on the large companies, each beside a raw program that writes the
 // same rows with SQLite directly, in one transaction with the same syncing, in the same loop
-// (untimed by the framework), so "x_raw" compares the two under the same load (goal 1.5x):
+// (untimed by the framework), so "x_raw" compares the two under the same load (goal: time
+// 1.3x, peak memory 1.5x):
 // - the general ledger by date of every account over the year against one INSERT … SELECT
 //   with the balances in a common table and the running balance as a window sum;
 // - the trial balance against one INSERT … SELECT … GROUP BY;
-// - the monthly balances of the year against one INSERT … SELECT … GROUP BY account and
-//   month (the raw side writes no rows for months without lines, the generator does).
+// - the monthly balances of the year against one INSERT … SELECT with the same rows: for
+//   each account that moved, its opening row and a row for every month of the range, months
+//   without lines included.
 // Each side first deletes its previous rows, as a run does. Reported: rows written, rows per
 // second, peak memory.
 #include "LargeCompany.h"
@@ -136,16 +138,47 @@ const char *const kSaldosCrudo = R"(
 BEGIN;
 DELETE FROM AUX_SALDOSMENSUALES WHERE trim(Usuario) = 'raw';
 INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, Anio, Mes, Saldo, SaldoAjustado, Diferencia)
-SELECT 'raw', l.CUENTA, CAST(substr(l.FECHA, 1, 4) AS INTEGER), CAST(substr(l.FECHA, 6, 2) AS INTEGER),
-  round(SUM(CASE WHEN l."DEBE-HABER" = 'D' THEN l.IMPORTE ELSE 0 END), 4),
-  round(SUM(CASE WHEN l."DEBE-HABER" = 'H' THEN l.IMPORTE ELSE 0 END), 4),
-  round(SUM(CASE WHEN l."DEBE-HABER" = 'D' THEN l.IMPORTE WHEN l."DEBE-HABER" = 'H'
-    THEN -l.IMPORTE ELSE 0 END), 4)
-FROM MV_ASIENTOS l JOIN PLANOR p ON p.CODIGO = l.CUENTA
-WHERE p.AJUSTE = 1 AND p.BIENES = 0 AND l.FECHA >= '2024-01-01T00:00:00'
-  AND l.FECHA <= '2024-12-31T00:00:00' AND l.ESRESUMEN = 0 AND l.EsAjuste = 0
-  AND l.ES_SALDO_APERTURA = 0
-GROUP BY l.CUENTA, substr(l.FECHA, 1, 7) ORDER BY l.CUENTA, substr(l.FECHA, 1, 7);
+WITH mm(ANIO, MES) AS (VALUES (2024, 1), (2024, 2), (2024, 3), (2024, 4), (2024, 5), (2024, 6),
+  (2024, 7), (2024, 8), (2024, 9), (2024, 10), (2024, 11), (2024, 12)),
+S AS (
+  SELECT l.CUENTA, CAST(substr(l.FECHA, 1, 4) AS INTEGER) AS Y,
+    CAST(substr(l.FECHA, 6, 2) AS INTEGER) AS M,
+    SUM(CASE WHEN l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00'
+      AND l.ESRESUMEN = 0 AND l.EsAjuste = 0 AND l.ES_SALDO_APERTURA = 0
+      AND l."DEBE-HABER" = 'D' THEN l.IMPORTE ELSE 0 END) AS DEBE,
+    SUM(CASE WHEN l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00'
+      AND l.ESRESUMEN = 0 AND l.EsAjuste = 0 AND l.ES_SALDO_APERTURA = 0
+      AND l."DEBE-HABER" = 'H' THEN l.IMPORTE ELSE 0 END) AS HABER,
+    MAX(CASE WHEN l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00'
+      THEN 1 ELSE 0 END) AS MOVS,
+    MAX(CASE WHEN trim(l.PERIODO) = '2' AND l.ES_SALDO_APERTURA = 1 THEN 1 ELSE 0 END) AS AP
+  FROM MV_ASIENTOS l
+  WHERE (l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00')
+    OR l.ES_SALDO_APERTURA = 1
+  GROUP BY l.CUENTA, CAST(substr(l.FECHA, 1, 4) AS INTEGER),
+    CAST(substr(l.FECHA, 6, 2) AS INTEGER)),
+V AS (
+  SELECT p.CODIGO, trim(p.CODIGO) AS COD, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS
+  FROM PLANOR p JOIN S s ON s.CUENTA = p.CODIGO
+  WHERE p.AJUSTE = 1 AND p.BIENES = 0 AND p.CODIGO NOT IN (SELECT CODIGO_DEPREC_ACUMULADA
+    FROM PLANOR WHERE CODIGO_DEPREC_ACUMULADA IS NOT NULL)
+  GROUP BY p.CODIGO)
+SELECT 'raw', r.C, r.A, r.M, r.S, r.SA, r.D FROM (
+  SELECT v.COD AS C, 0 AS K, CAST(substr(o.FECHA, 1, 4) AS INTEGER) AS A, NULL AS M,
+    CASE WHEN o."DEBE-HABER" = 'D' THEN ifnull(o.IMPORTE, 0) ELSE 0 END AS S,
+    CASE WHEN o."DEBE-HABER" = 'D' THEN 0 ELSE ifnull(o.IMPORTE, 0) END AS SA,
+    CASE WHEN o."DEBE-HABER" = 'D' THEN o.IMPORTE ELSE -o.IMPORTE END AS D
+  FROM V v JOIN MV_ASIENTOS o ON o.rowid = (SELECT m.rowid FROM MV_ASIENTOS m
+    WHERE m.CUENTA = v.CODIGO AND trim(m.PERIODO) = '2' AND m.ES_SALDO_APERTURA = 1
+    ORDER BY m.PERIODO, m.MES_OPERATIVO, m."NUMERO ASIENTO", m.TIPO_REG, m.SECUENCIA LIMIT 1)
+  WHERE v.AP = 1
+  UNION ALL
+  SELECT v.COD, 0, 2024, NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1
+  UNION ALL
+  SELECT v.COD, 1, mm.ANIO, mm.MES, round(ifnull(s.DEBE, 0), 4), round(ifnull(s.HABER, 0), 4),
+    round(ifnull(s.DEBE, 0) - ifnull(s.HABER, 0), 4)
+  FROM V v CROSS JOIN mm LEFT JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO AND s.M = mm.MES
+) r ORDER BY r.C, r.K, r.A, r.M;
 COMMIT;
 )";
 
@@ -159,20 +192,26 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     sqlite3 *h = bench::openRaw(cuentas, true);
     // Wall time and the process's processor time of each side: on a loaded machine the
     // wall ratio carries other programs' load, the processor ratio does not.
-    double capa = 0, crudoSeg = 0, capaCpu = 0, crudoCpu = 0;
+    // Each side's peak memory is taken over its own timed runs (a run at 200,000 accounts
+    // takes minutes: none is repeated for the measure).
+    double capa = 0, crudoSeg = 0, capaCpu = 0, crudoCpu = 0, picoCapa = 0, picoCrudo = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto t0 = reloj::now();
-        std::clock_t c0 = std::clock();
-        ejecutaCrudo(h, crudo);
-        crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
-        crudoSeg += segundos(t0);
+        picoCrudo = std::max(picoCrudo, bench::peakMemoryOf([&] {
+            const auto t0 = reloj::now();
+            const std::clock_t c0 = std::clock();
+            ejecutaCrudo(h, crudo);
+            crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
+            crudoSeg += segundos(t0);
+        }));
         state.ResumeTiming();
-        t0 = reloj::now();
-        c0 = std::clock();
-        generador();
-        capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
-        capa += segundos(t0);
+        picoCapa = std::max(picoCapa, bench::peakMemoryOf([&] {
+            const auto t0 = reloj::now();
+            const std::clock_t c0 = std::clock();
+            generador();
+            capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
+            capa += segundos(t0);
+        }));
     }
     const QByteArray filasCapa =
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'bench'").arg(tabla).toUtf8();
@@ -180,8 +219,6 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'raw'").arg(tabla).toUtf8();
     const long filas = cuenta(h, filasCapa.constData());
     const long filasRaw = cuenta(h, filasCrudo.constData());
-    const double picoCrudo = bench::peakMemoryOf([&] { ejecutaCrudo(h, crudo); });
-    const double picoCapa = bench::peakMemoryOf(generador);
     // Both sides' rows go, so the company stays the same for the next benchmarks.
     const QByteArray limpia =
         QStringLiteral("DELETE FROM %1 WHERE Usuario IN ('bench', 'raw')").arg(tabla).toUtf8();
@@ -196,6 +233,7 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["mem_x_raw"] = picoCapa / picoCrudo;
 }
 
 // The ledger (or the trial balance) of every account over the year.
