@@ -24,8 +24,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace account_detail {
@@ -80,8 +79,12 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     LblCuenta->setFrameShape(QFrame::Box);
     LblCuenta->setStyleSheet(QStringLiteral("color: rgb(255, 255, 192); background: rgb(0, 0, "
                                             "128); font-weight: bold; padding: 2px;"));
-    TreeV = new QTreeWidget;
+    TreeV = new QTreeView;
     TreeV->setObjectName(QStringLiteral("TreeV"));
+    Modelo = new rules::AccountTreeModel(this);
+    TreeV->setModel(Modelo);
+    connect(Modelo, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
+    TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setHeaderHidden(true);
     TreeV->setUniformRowHeights(true);
     const char *titulos[2] = {"Se debita por: ", "Se Acredita por:"};
@@ -120,20 +123,25 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
 
     // The tree as it stands decides, as in the tree window: expand while a branch is closed.
     connect(ChkRama, &QToolButton::clicked, this, [this] {
-        const bool expande = !rules::RamasAbiertas(*TreeV);
+        const bool expande = !rules::RamasAbiertas(
+            *Modelo, [this](const QModelIndex &i) { return TreeV->isExpanded(i); });
         ChkRama->setChecked(expande);
-        for (QTreeWidgetItemIterator it(TreeV); *it; ++it)
-            (*it)->setExpanded(expande);
+        if (expande) {
+            Modelo->LoadAll();
+            TreeV->expandAll();
+        } else {
+            TreeV->collapseAll();
+        }
     });
     connect(CmdActualizar, &QToolButton::clicked, this, [this] {
-        TreeV->clear();
+        Modelo->Clear();
         if (!m_kx)
             m_kx = std::make_unique<rules::KXDLL>();
-        m_kx->ArmarTreeVAutomatico(*TreeV);
+        m_kx->ArmarTreeVAutomatico(*Modelo);
     });
     connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(TreeV, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *nodo) { TreeV_NodeClick(nodo); });
+    connect(TreeV, &QTreeView::clicked, this,
+            [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
 
     // Load.
     suite::utilGeneral().PreparaFormulario(this);
@@ -155,7 +163,7 @@ void frmMa_ManualCuentas::ArmarTreeVAutomatico(const std::optional<QVariant> &De
     rules::KXDLL kx;
     kx.TD_SubCapitulo = startup::gLargoSubCapitulo;
     kx.TD_Rubro = startup::gLargoRubro;
-    kx.ArmarTreeVAutomatico(*TreeV, Desde);
+    kx.ArmarTreeVAutomatico(*Modelo, Desde);
 }
 
 void frmMa_ManualCuentas::CargarManual(const QString &tabla)
@@ -195,13 +203,13 @@ void frmMa_ManualCuentas::CargarManual(const QString &tabla)
         });
 }
 
-void frmMa_ManualCuentas::TreeV_NodeClick(QTreeWidgetItem *nodo)
+void frmMa_ManualCuentas::TreeV_NodeClick(const QModelIndex &nodo)
 {
     // What was typed for the account shown is kept before another is shown, also when the
     // box's loss of focus has not come yet.
     if (txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified())
         guardaTextos();
-    const QString clave = nodo->data(0, Qt::UserRole + 1).toString();
+    const QString clave = rules::AccountTreeModel::Key(nodo);
     muestra(clave.mid(1));
 }
 

@@ -12,11 +12,12 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QModelIndex;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace rules {
+class AccountTreeModel;
 class KXDLL;
 }
 
@@ -36,7 +37,9 @@ public:
     QToolButton *CmdActualizar = nullptr;
     QToolButton *cmdClose = nullptr;
     QLabel *LblCuenta = nullptr;
-    QTreeWidget *TreeV = nullptr;
+    QTreeView *TreeV = nullptr;
+    // The chart behind TreeV.
+    rules::AccountTreeModel *Modelo = nullptr;
     QLabel *lblTitulo[2] = {};
     QPlainTextEdit *txtFields[2] = {};
 
@@ -54,7 +57,7 @@ protected:
 private:
     void CargarManual(const QString &tabla);
     void muestra(const QString &codigo);
-    void TreeV_NodeClick(QTreeWidgetItem *nodo);
+    void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();
 
     QString m_tabla;

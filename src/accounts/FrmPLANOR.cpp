@@ -14,6 +14,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -39,7 +40,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace accounts {
@@ -152,8 +153,10 @@ void FrmPLANOR::construyeControles()
     fila->setContentsMargins(twips(60), twips(60), twips(60), twips(30));
     fila->setSpacing(twips(90));
 
-    TreeV = new QTreeWidget(centro);
+    TreeV = new QTreeView(centro);
     TreeV->setObjectName(QStringLiteral("TreeV"));
+    ModeloArbol = new rules::AccountTreeModel(this);
+    TreeV->setModel(ModeloArbol);
     TreeV->setHeaderHidden(true);
     // A chart has tens of thousands of accounts: rows of one height, and a column wide
     // enough for a code and a long name that scrolls sideways, so no layout measures every
@@ -164,8 +167,9 @@ void FrmPLANOR::construyeControles()
     TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
-    connect(TreeV, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *nodo) { TreeV_NodeClick(nodo); });
+    connect(TreeV, &QTreeView::clicked, this,
+            [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
+    connect(ModeloArbol, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
     fila->addWidget(TreeV, 0);
 
     auto *derecha = new QVBoxLayout;
@@ -271,8 +275,12 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     g->addWidget(txtfields[2], r++, 3, 1, 2);
 
     LblTitulo[13] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Madre"), "LblTitulo13");
-    Combo1 = new ListaTitulos(Frame1);
+    auto *titulos = new ListaTitulos(Frame1);
+    titulos->beforeUse = [this] { TitulosAlDia(); };
+    Combo1 = titulos;
     Combo1->setObjectName(QStringLiteral("Combo1"));
+    // Until the list is first used it holds its empty entry alone.
+    Combo1->addItem(QString());
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(Combo1->model(), senal, this, [this] { m_entradasTitulo.reset(); });
     connect(Combo1->model(), &QAbstractItemModel::modelReset, this,
@@ -488,19 +496,15 @@ void FrmPLANOR::Form_Load()
     releeNiveles();
     BusquedaCodigo1->hide();
     BusquedaCodigo2->hide();
+    LimpiaPantalla();
+    AbrirTabla(NombreTabla);
     {
-        // The accounts are read once: the tree's read below fills the parent-title list too.
-        const QScopedValueRollback<bool> cargando(m_cargandoVentana, true);
-        LimpiaPantalla();
-        AbrirTabla(NombreTabla);
-        {
-            // Pressed from code: no button click.
-            const QSignalBlocker sinClick(Tbar);
-            Boton[6]->setChecked(true);
-        }
-        // The window always opens with the tree attached, whatever the INI file says.
-        Treev_Estado(true);
+        // Pressed from code: no button click.
+        const QSignalBlocker sinClick(Tbar);
+        Boton[6]->setChecked(true);
     }
+    // The window always opens with the tree attached, whatever the INI file says.
+    Treev_Estado(true);
 
     Boton[7]->setVisible(MuestraCashFlow);
     const bool bienes =
@@ -539,9 +543,6 @@ void FrmPLANOR::Form_Load()
     TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
     TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
-    // The tree's read did not fill the list (it failed): the titles are read alone.
-    if (!m_titulosCargados)
-        CargaComboTitulo();
 }
 
 // ---- Panel reset and modes ---------------------------------------------------------------
@@ -598,12 +599,10 @@ void FrmPLANOR::LimpiaPantalla()
             },
             [&] { SeleccionaTipoCuenta(0); },
             [&] {
-                // The list follows each saved or deleted title: it is read at a reset only
-                // while it was never filled. Emptying the panel left it on no entry; it goes
+                // The list follows each saved or deleted title and is read when next used;
+                // a reset reads nothing. Emptying the panel left it on no entry; it goes
                 // back to its blank first one.
-                if (!m_titulosCargados && !m_cargandoVentana) {
-                    CargaComboTitulo();
-                } else if (Combo1->count() > 0 && Combo1->currentIndex() != 0) {
+                if (Combo1->count() > 0 && Combo1->currentIndex() != 0) {
                     ++m_fijandoPorCodigo;
                     Combo1->setCurrentIndex(0);
                     --m_fijandoPorCodigo;

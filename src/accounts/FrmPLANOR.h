@@ -39,8 +39,8 @@ class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class QKeyEvent;
 
 namespace commandbar {
@@ -50,6 +50,7 @@ namespace lookup {
 class BusquedaCodigo;
 }
 namespace rules {
+class AccountTreeModel;
 class KXDLL;
 }
 
@@ -90,6 +91,9 @@ public:
     // ---- Public members of the window ----
     // Reads the titles and fills the parent-title list anew.
     void CargaComboTitulo(const QString &Codigo = QString());
+    // Fills the parent-title list when it does not hold the titles as they stand: it is
+    // read when first opened, and again after a tree build or NUEVO.
+    void TitulosAlDia();
     // Brings the list's entry of one code in line with its stored row: added in code order
     // when it is now a listed title, its text renewed when it is still one, removed when
     // it is gone or no longer a title. The rest of the list is not read again.
@@ -175,7 +179,7 @@ public:
 
     // ---- Account tree (FrmPLANOR_Arbol.cpp) ----
     // A click on a node loads its account.
-    void TreeV_NodeClick(QTreeWidgetItem *Node);
+    void TreeV_NodeClick(const QModelIndex &Node);
     // Takes the node of a deleted account out of the tree.
     void QuitaNodoArbol(const QString &Codigo);
 
@@ -195,7 +199,9 @@ public:
     void Tbar_ButtonClick(QAction *Button);
 
     // ---- Controls ----
-    QTreeWidget *TreeV = nullptr;
+    QTreeView *TreeV = nullptr;
+    // The chart behind TreeV, its branches read as they are opened.
+    rules::AccountTreeModel *ModeloArbol = nullptr;
     commandbar::UtilVex *UtilVex1 = nullptr;
     QLineEdit *TxtCodigo = nullptr;
     // The caption labels by their index (LblTitulo(0) .. LblTitulo(14)); unused indexes
@@ -358,10 +364,9 @@ private:
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
-    // Raised once the parent-title list was filled: a panel reset does not read it again.
+    // Raised while the parent-title list holds the titles as last read; lowered by a tree
+    // build and by NUEVO, so that the next use of the list reads them again.
     bool m_titulosCargados = false;
-    // Raised while the window loads: the tree's read fills the list, not the panel reset.
-    bool m_cargandoVentana = false;
     // The code accepted into the panel (without "-"), empty while idle; whether it was a new
     // account then; whether the user changed the panel since.
     QString m_cuentaEnCarga;

@@ -1,6 +1,7 @@
 // The account tree on the left of the window and the parent-title list of the panel, both
-// read from the active accounts of PLANOR in code order. Each build of the tree fills the
-// list from the same read; between reads both follow the window's own saves and deletions.
+// read from the active accounts of PLANOR in code order: the tree a branch at a time as its
+// nodes are opened, the list when it is first used after each build of the tree. Between
+// reads both follow the window's own saves and deletions.
 
 #include "FrmPLANOR.h"
 
@@ -20,7 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace accounts {
 
@@ -32,20 +33,24 @@ struct FilaCuenta {
 
 namespace {
 
-// "NO" (also blank or missing) leaves the customer and supplier accounts out. The
-// parent-title list reads the titles alone; `condicion` narrows the rows further.
-QString sentenciaCuentasActivas(bool soloTitulos = false, const QString &condicion = QString())
+// The accounts the tree and the list show: those in use; "NO" (also blank or missing) in
+// PlanCuentas_ClyPr leaves the customer and supplier accounts out.
+QString condicionCuentasActivas()
 {
     const QString filtro = startup::Cfg(QStringLiteral("PlanCuentas_ClyPr")).trimmed();
-    const QString titulos =
-        (soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString()) + condicion;
     if (filtro.isEmpty() || filtro.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral(
-                   "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                   "AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) ")
-            + titulos + QStringLiteral("ORDER BY CODIGO");
-    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 ")
-        + titulos + QStringLiteral("ORDER BY CODIGO");
+        return QStringLiteral("DADA_DE_BAJA = 0 AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' "
+                              "OR TIPOVISTA IS NULL)");
+    return QStringLiteral("DADA_DE_BAJA = 0");
+}
+
+// The parent-title list reads the titles alone; `condicion` narrows the rows further.
+QString sentenciaCuentasActivas(bool soloTitulos = false, const QString &condicion = QString())
+{
+    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE ")
+        + condicionCuentasActivas() + QLatin1Char(' ')
+        + (soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString()) + condicion
+        + QStringLiteral("ORDER BY CODIGO");
 }
 
 std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false,
@@ -102,54 +107,38 @@ void FrmPLANOR::Treev_Estado(bool Estado)
 void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
 {
     Q_UNUSED(Desde)
-    rules::NodosArbol &nodos = rules::NodosArbol::de(*TreeV);
-    std::vector<FilaCuenta> filas;
-    QTreeWidgetItem *raiz = nullptr;
+    std::shared_ptr<rules::BranchReader> fuente;
+    QModelIndex raiz;
+    std::vector<rules::TreeRow> primeros;
     platform::RunSteps(
         {
             [&] {
-                nodos.Clear();
-                raiz = nodos.NuevaRaiz(QStringLiteral("A"),
-                                       QStringLiteral("Plan General de Cuentas"));
+                fuente = std::make_shared<rules::BranchReader>(
+                    condicionCuentasActivas(), QStringLiteral("ArmarTreeVAutomatico"));
+                raiz = ModeloArbol->SetRoot(QStringLiteral("A"),
+                                            QStringLiteral("Plan General de Cuentas"), fuente);
             },
-            [&] { filas = leeCuentasActivas(); },
-            // The same read fills the parent-title list, so it is as fresh as the tree.
-            [&] { llenaComboTitulo(filas); },
+            // The chart's first level now; each branch under it when it is first opened.
+            [&] { primeros = fuente->Children(QString()); },
+            // The parent-title list is read again when it is next used, so it is as fresh
+            // as the tree.
+            [&] { m_titulosCargados = false; },
             [&] {
-                // Placement by key length alone: each row goes under the nearest node
-                // before it whose key is shorter.
-                QTreeWidgetItem *actual = raiz;
-                for (const FilaCuenta &f : filas) {
-                    if (rules::gCancelaArbol) {
-                        rules::gCancelaArbol = false;
-                        break;
-                    }
-                    const QString clave = QStringLiteral("A") + f.codigo;
-                    while (actual != raiz
-                           && clave.size() <= rules::NodosArbol::Clave(actual).size())
-                        actual = actual->parent();
-                    try {
-                        actual = nodos.NuevoHijo(actual, clave,
-                                                 f.codigo + QStringLiteral(" - ") + f.descripcion);
-                    } catch (const platform::VbError &e) {
-                        // A repeated key skips its row.
-                        if (e.Number != rules::kErrClaveRepetida)
-                            throw;
-                        qCDebug(lcAccounts) << "tree: repeated key" << clave;
-                    }
+                if (!primeros.empty() && rules::gCancelaArbol) {
+                    rules::gCancelaArbol = false;
+                    primeros.clear();
                 }
             },
         },
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
-    if (raiz) {
-        nodos.Publica(raiz);
-        raiz->setExpanded(true);
+    if (raiz.isValid()) {
+        ModeloArbol->SetChildren(raiz, std::move(primeros));
+        TreeV->expand(raiz);
     }
 }
 
 void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
 {
-    rules::NodosArbol &nodos = rules::NodosArbol::de(*TreeV);
     const QString codigo = Clave.trimmed();
     // The parent is the code cut at the deepest level that ends before it.
     qsizetype largoPadre = 0;
@@ -157,16 +146,16 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
         if (largo < codigo.size())
             largoPadre = qMax<qsizetype>(largoPadre, largo);
     const QString clavePadre = QStringLiteral("A") + codigo.left(largoPadre);
+    // The pause the tree control of the design needed between a save and its refresh.
     QThread::msleep(100);
     try {
-        QTreeWidgetItem *nodo = nodos.Add(clavePadre, rules::tvwChild,
-                                          QStringLiteral("A") + codigo,
-                                          codigo + QStringLiteral(" - ") + Texto);
-        nodo->setExpanded(true);
+        const QModelIndex nodo = ModeloArbol->Add(clavePadre, QStringLiteral("A") + codigo,
+                                                  codigo + QStringLiteral(" - ") + Texto);
+        TreeV->expand(nodo);
     } catch (const platform::VbError &e) {
         if (e.Number == rules::kErrClaveRepetida) {
-            // Already in the tree: its text stays as built.
-        } else if (e.Number == 35601) {
+            // Already in the tree: its text stays as it was read.
+        } else if (e.Number == rules::kErrElementoNoEncontrado) {
             // Its title is not in the tree (left out, or retired): nothing to hang it on.
             qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
         } else {
@@ -202,6 +191,12 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
 }
 
+void FrmPLANOR::TitulosAlDia()
+{
+    if (!m_titulosCargados)
+        CargaComboTitulo();
+}
+
 void FrmPLANOR::llenaComboTitulo(const std::vector<FilaCuenta> &filas)
 {
     m_titulosCargados = true;
@@ -232,7 +227,8 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<FilaCuenta> &filas)
 void FrmPLANOR::ActualizaComboTitulo(const QString &Codigo)
 {
     const QString codigo = Codigo.trimmed();
-    if (codigo.isEmpty())
+    // A list that is to be read again will read this title with the others.
+    if (codigo.isEmpty() || !m_titulosCargados)
         return;
     // The account as the list would read it: its own row through the key's index.
     std::vector<FilaCuenta> filas;
@@ -281,21 +277,21 @@ void FrmPLANOR::ActualizaComboTitulo(const QString &Codigo)
 
 namespace accounts {
 
-void FrmPLANOR::TreeV_NodeClick(QTreeWidgetItem *Node)
+void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
 {
-    if (!Node)
+    if (!Node.isValid())
         return;
-    const QString codigo = rules::NodosArbol::Clave(Node).mid(1);
+    const QString codigo = rules::AccountTreeModel::Key(Node).mid(1);
     // The node of the account in the panel: nothing to load.
     if (m_modoEdicion && !m_cuentaEnCarga.isEmpty()
         && codigo.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0)
         return;
     if (!DejaCuentaEnCarga()) {
         // Kept: the tree points at the panel's account again.
-        if (QTreeWidgetItem *propio =
-                rules::NodosArbol::de(*TreeV).Item(QStringLiteral("A") + m_cuentaEnCarga)) {
+        const QModelIndex propio = ModeloArbol->Find(m_cuentaEnCarga);
+        if (propio.isValid()) {
             const QSignalBlocker sinSenales(TreeV);
-            TreeV->setCurrentItem(propio);
+            TreeV->setCurrentIndex(propio);
         }
         return;
     }
@@ -314,7 +310,7 @@ void FrmPLANOR::TreeV_NodeClick(QTreeWidgetItem *Node)
 
 void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)
 {
-    rules::NodosArbol::de(*TreeV).Remove(QStringLiteral("A") + Codigo.trimmed());
+    ModeloArbol->Remove(QStringLiteral("A") + Codigo.trimmed());
 }
 
 } // namespace accounts

@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace accounts {
 
@@ -195,11 +195,11 @@ void FrmPLANOR::AsignarDatos()
                         .toString());
             },
             [&] {
-                // The node of the key, found through the tree's key index.
-                const QString clave = QStringLiteral("A") + NuloComoVacio(campo("Codigo"));
-                if (QTreeWidgetItem *nodo = rules::NodosArbol::de(*TreeV).Item(clave)) {
-                    TreeV->setCurrentItem(nodo);
-                    TreeV->scrollToItem(nodo);
+                // The account's node, its branches read on the way; showing it opens them.
+                const QModelIndex nodo = ModeloArbol->Find(NuloComoVacio(campo("Codigo")));
+                if (nodo.isValid()) {
+                    TreeV->setCurrentIndex(nodo);
+                    TreeV->scrollTo(nodo);
                 }
             },
             [&] {

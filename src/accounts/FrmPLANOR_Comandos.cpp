@@ -26,7 +26,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -126,8 +126,9 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
-            // Titles added at another workstation are offered from the next account on.
-            [&] { CargaComboTitulo(); },
+            // Titles added at another workstation are offered from the next account on: the
+            // list reads them when it is next used.
+            [&] { m_titulosCargados = false; },
             [&] {
                 lNuevo = true;
                 lBorra = false;

@@ -341,6 +341,8 @@ int FrmPLANOR::indiceCampo(QLatin1String campo)
 
 int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
 {
+    // The list shows the chosen entry: it is read now if it was not.
+    TitulosAlDia();
     // The entries' first 80 characters, kept by their text until the list changes, so a
     // load does not read every title of a large chart.
     if (!m_entradasTitulo) {

@@ -136,8 +136,24 @@ int ListaTitulos::anchoContenido() const
     return m_delegado->columnas(view()->font()).total;
 }
 
+void ListaTitulos::keyPressEvent(QKeyEvent *event)
+{
+    if (beforeUse)
+        beforeUse();
+    QComboBox::keyPressEvent(event);
+}
+
+void ListaTitulos::wheelEvent(QWheelEvent *event)
+{
+    if (beforeUse)
+        beforeUse();
+    QComboBox::wheelEvent(event);
+}
+
 void ListaTitulos::showPopup()
 {
+    if (beforeUse)
+        beforeUse();
     QComboBox::showPopup();
     QWidget *marco = view()->window();
     if (!marco || marco == window())

@@ -14,7 +14,18 @@ std::function<void()> g_endHook;
 std::function<void()> g_doEventsHook;
 QString g_programFolder;
 QString g_exeName;
+int g_eventsHeld = 0;
 } // namespace
+
+EventsHeld::EventsHeld()
+{
+    ++g_eventsHeld;
+}
+
+EventsHeld::~EventsHeld()
+{
+    --g_eventsHeld;
+}
 
 void EndProgram()
 {
@@ -32,6 +43,8 @@ void setEndProgramHook(std::function<void()> hook)
 
 void DoEvents()
 {
+    if (g_eventsHeld > 0)
+        return;
     if (g_doEventsHook) {
         g_doEventsHook();
         return;
@@ -42,6 +55,8 @@ void DoEvents()
 
 void DoEventsWhenDue()
 {
+    if (g_eventsHeld > 0)
+        return;
     if (g_doEventsHook) {
         g_doEventsHook();
         return;

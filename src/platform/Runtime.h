@@ -26,6 +26,16 @@ void setDoEventsHook(std::function<void()> hook);
 // milliseconds, which keeps the window as responsive at a fraction of the cost. The test
 // hook, when set, runs every time.
 void DoEventsWhenDue();
+// While one lives, DoEvents and DoEventsWhenDue let nothing run (nor the test hook): code
+// that a view calls in the middle of its own layout, such as the reading of a tree branch,
+// goes through the data layer without the view being painted or changed under it.
+class EventsHeld {
+public:
+    EventsHeld();
+    ~EventsHeld();
+    EventsHeld(const EventsHeld &) = delete;
+    EventsHeld &operator=(const EventsHeld &) = delete;
+};
 
 // The program folder: where BASES.TXT, the query-mask files, the INI files and the error
 // log live. Chosen by the environment variable PLANOR_HOME, else a per-user data folder.

@@ -1,316 +1,605 @@
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
+#include "rules/Log.h"
 
 #include "data/DB_Dll.h"
-#include "platform/Vb.h"
+#include "data/SqlText.h"
+#include "platform/ErrorSteps.h"
+#include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
-
-#include <vector>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace rules {
 
-// ---- NodosArbol ----
+// ---- The rule: which accounts hang under a node ----
 
 namespace {
-const char kNombreNodos[] = "planor_nodos_arbol";
+
+// Accounts read at once while a branch is read: few where a read may mostly pass over the
+// accounts under one node, more while every account read belongs to the branch.
+constexpr int kFilasPrimeras = 16;
+constexpr int kFilasMaximas = 512;
+
+// A bound at or after every code that begins with `codigo` in code order: codes are made
+// of digits and letters, and no digit or letter sorts after "Z".
+QString finDeRama(const QString &codigo)
+{
+    return codigo + QString(qMax<qsizetype>(1, 30 - codigo.size()), QLatin1Char('Z'));
 }
 
-NodosArbol::NodosArbol(QTreeWidget &arbol) : QObject(&arbol), m_arbol(arbol)
+QString textoNodo(const QString &codigo, const QVariant &descripcion)
 {
-    setObjectName(QLatin1String(kNombreNodos));
-    // Nodes removed by other code must leave the map with them.
-    QAbstractItemModel *modelo = arbol.model();
-    connect(modelo, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_porClave.clear(); });
-    connect(modelo, &QAbstractItemModel::rowsAboutToBeRemoved, this, &NodosArbol::filasPorQuitar);
+    return codigo + QStringLiteral(" - ") + (descripcion.isNull() ? QString() : descripcion.toString());
 }
 
-NodosArbol &NodosArbol::de(QTreeWidget &arbol)
+} // namespace
+
+BranchReader::BranchReader(QString condition, QString routine)
+    : m_condition(std::move(condition)), m_routine(std::move(routine))
 {
-    if (auto *n =
-            arbol.findChild<NodosArbol *>(QLatin1String(kNombreNodos), Qt::FindDirectChildrenOnly))
-        return *n;
-    return *new NodosArbol(arbol);
 }
 
-void NodosArbol::Clear()
+std::vector<TreeRow> BranchReader::readAfter(const QString &after, int rows)
 {
-    m_arbol.clear();
-    m_porClave.clear();
-}
-
-QTreeWidgetItem *NodosArbol::Add(const QString &relativo, int relacion, const QString &clave,
-                                 const QString &texto)
-{
-    if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
-    auto *item = new QTreeWidgetItem(QStringList{texto});
-    item->setData(0, RolClave, clave);
-    if (relativo.isEmpty()) {
-        m_arbol.addTopLevelItem(item);
-    } else {
-        QTreeWidgetItem *rel = Item(relativo);
-        if (!rel) {
-            delete item;
-            throw platform::VbError(35601, QStringLiteral("Element not found"));
-        }
-        QTreeWidgetItem *padre = rel->parent();
-        const auto inserta = [&](int pos) {
-            if (padre)
-                padre->insertChild(pos, item);
-            else
-                m_arbol.insertTopLevelItem(pos, item);
-        };
-        const auto posicion = [&] {
-            return padre ? padre->indexOfChild(rel) : m_arbol.indexOfTopLevelItem(rel);
-        };
-        const int hermanos = padre ? padre->childCount() : m_arbol.topLevelItemCount();
-        switch (relacion) {
-        case tvwFirst:
-            inserta(0);
-            break;
-        case tvwLast:
-            inserta(hermanos);
-            break;
-        case tvwNext:
-            inserta(posicion() + 1);
-            break;
-        case tvwPrevious:
-            inserta(posicion());
-            break;
-        default:
-            rel->addChild(item);
-            break;
-        }
-    }
-    registra(clave, item);
-    return item;
-}
-
-void NodosArbol::Remove(const QString &clave)
-{
-    // Deleting the item removes its row from the model, which forgets its keys.
-    delete Item(clave);
-}
-
-QTreeWidgetItem *NodosArbol::Item(const QString &clave) const
-{
-    return m_porClave.value(clave, nullptr);
-}
-
-QString NodosArbol::Clave(const QTreeWidgetItem *item)
-{
-    return item ? item->data(0, RolClave).toString() : QString();
-}
-
-QTreeWidgetItem *NodosArbol::NuevaRaiz(const QString &clave, const QString &texto)
-{
-    if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
-    auto *item = new QTreeWidgetItem(QStringList{texto});
-    item->setData(0, RolClave, clave);
-    registra(clave, item);
-    return item;
-}
-
-QTreeWidgetItem *NodosArbol::NuevoHijo(QTreeWidgetItem *padre, const QString &clave,
-                                       const QString &texto)
-{
-    if (m_porClave.contains(clave))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
-    auto *item = new QTreeWidgetItem(padre, QStringList{texto});
-    item->setData(0, RolClave, clave);
-    registra(clave, item);
-    return item;
-}
-
-void NodosArbol::Publica(QTreeWidgetItem *raiz)
-{
-    if (raiz && !raiz->treeWidget())
-        m_arbol.addTopLevelItem(raiz);
-}
-
-void NodosArbol::registra(const QString &clave, QTreeWidgetItem *item)
-{
-    m_porClave.insert(clave, item);
-}
-
-void NodosArbol::olvidaRama(QTreeWidgetItem *item)
-{
-    std::vector<QTreeWidgetItem *> pila{item};
-    while (!pila.empty()) {
-        QTreeWidgetItem *it = pila.back();
-        pila.pop_back();
-        const QString clave = Clave(it);
-        if (m_porClave.value(clave) == it)
-            m_porClave.remove(clave);
-        for (int i = 0; i < it->childCount(); ++i)
-            pila.push_back(it->child(i));
-    }
-}
-
-void NodosArbol::filasPorQuitar(const QModelIndex &padre, int primera, int ultima)
-{
-    // The item of `padre`, reached from the top by its row numbers.
-    std::vector<int> filas;
-    for (QModelIndex i = padre; i.isValid(); i = i.parent())
-        filas.push_back(i.row());
-    QTreeWidgetItem *item = nullptr;
-    for (auto it = filas.rbegin(); it != filas.rend(); ++it) {
-        item = item ? item->child(*it) : m_arbol.topLevelItem(*it);
-        if (!item)
-            return;
-    }
-    for (int fila = primera; fila <= ultima; ++fila) {
-        QTreeWidgetItem *quitado = item ? item->child(fila) : m_arbol.topLevelItem(fila);
-        if (quitado)
-            olvidaRama(quitado);
-    }
-}
-
-// ---- The account-tree builder ----
-
-void KXDLL::ArmarTreeVAutomatico(QTreeWidget &TreeV1, const std::optional<QVariant> &Desde)
-{
+    std::vector<TreeRow> out;
     data::DB_Dll &db = data::gDB();
-    NodosArbol &nodos = NodosArbol::de(TreeV1);
     ado::Recordset rs;
-    QString sql;
-    std::vector<std::pair<QString, QString>> filas; // code, node text
-    bool fin = false;
-    QTreeWidgetItem *raiz = nullptr;
-    QTreeWidgetItem *actual = nullptr;
-    size_t fila = 0;
-    bool publicada = false;
-    bool enFilas = false;
-    const auto publica = [&] {
-        if (raiz && !publicada) {
-            nodos.Publica(raiz);
-            raiz->setExpanded(true);
-            publicada = true;
-        }
-    };
-
-    const bool completo = platform::RunSteps(
+    const QString sql = QStringLiteral("SELECT TOP %1 CODIGO,DESCRIPCION FROM PLANOR WHERE (")
+                            .arg(rows)
+        + m_condition + QLatin1Char(')')
+        + (after.isNull() ? QString() : QStringLiteral(" AND CODIGO > ") + data::quotedLiteral(after))
+        + QStringLiteral(" ORDER BY CODIGO");
+    platform::RunSteps(
         {
             [&] {
-                if (!Desde) {
-                    sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE "
-                                         "DADA_DE_BAJA = 0 ORDER BY codigo");
-                } else {
-                    const bool subCapitulo = Cfg(QStringLiteral("Rubro_Imputable"))
-                                                 .compare(QLatin1String("SI"), Qt::CaseInsensitive)
-                        == 0;
-                    const int largo = subCapitulo ? TD_SubCapitulo : TD_Rubro;
-                    sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE "
-                                         "LEN(CODIGO) >= ")
-                        + QString::number(largo)
-                        + QStringLiteral(" AND DADA_DE_BAJA = 0 ORDER BY CODIGO");
-                }
-            },
-            [&] { db.AbrirRecordset(sql, rs, &db.gCnn(), 2, 1, -1, true); },
-            [&] {
-                // No account in use, or a query the data layer could not open (and has
-                // reported): the tree stays as it was.
-                if (rs.State() != ado::adStateOpen || (rs.BOF() && rs.EOF_()))
-                    fin = true;
-            },
-            [&] {
-                if (fin)
+                out.clear();
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
+                                  ado::adLockReadOnly, -1, true);
+                // A statement the data layer could not open was reported there.
+                if (rs.State() != ado::adStateOpen)
                     return;
-                // Every row at once, before the first node is added.
-                filas.reserve(size_t(std::max<long>(rs.RecordCount(), 0)));
+                out.reserve(size_t(rows));
                 ado::Field &codigo = rs.Fields(0);
                 ado::Field &descripcion = rs.Fields(1);
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QString c = codigo.Value().toString();
-                    const QVariant d = descripcion.Value();
-                    filas.emplace_back(
-                        c, c + QStringLiteral(" - ") + (d.isNull() ? QString() : d.toString()));
+                    out.push_back({c, textoNodo(c, descripcion.Value())});
                 }
                 rs.Close();
             },
+        },
+        [&](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, m_routine);
+        });
+    return out;
+}
+
+std::vector<TreeRow> BranchReader::Children(const QString &code)
+{
+    // In code order the accounts under a node follow it until the first account whose code
+    // is not longer than the node's. Among them, an account hangs under the node itself when
+    // no account between them has a shorter code. The accounts that begin with a child's
+    // code all hang under that child: one read after their bound passes over them.
+    std::vector<TreeRow> hijos;
+    const qsizetype largoNodo = code.size();
+    qsizetype minimo = std::numeric_limits<qsizetype>::max();
+    QString desde = code.isEmpty() ? QString() : code;
+    QString rama;          // the code of the last account placed
+    bool bajoHijo = false; // the last account read hangs under the last child
+    int filas = kFilasPrimeras;
+    for (;;) {
+        const std::vector<TreeRow> lote = readAfter(desde, filas);
+        for (const TreeRow &fila : lote) {
+            const qsizetype largo = fila.code.size();
+            // An empty code would be the root's own key: it has no place in the tree.
+            if (largo == 0)
+                continue;
+            if (!rama.isEmpty() && largo > rama.size()
+                && fila.code.startsWith(rama, Qt::CaseInsensitive)) {
+                hijos.back().hasChildren = true;
+                bajoHijo = true;
+                continue;
+            }
+            if (largo <= largoNodo)
+                return hijos;
+            if (largo <= minimo) {
+                hijos.push_back(fila);
+                minimo = largo;
+                bajoHijo = false;
+            } else {
+                // Longer than the last child and not one of its codes: it hangs under that
+                // child all the same (its title is missing).
+                hijos.back().hasChildren = true;
+                bajoHijo = true;
+            }
+            rama = fila.code;
+        }
+        if (int(lote.size()) < filas)
+            return hijos;
+        QString siguiente = bajoHijo ? finDeRama(rama) : lote.back().code;
+        // A code that sorts after the bound still begins with it: go on past what was read.
+        if (siguiente == desde)
+            siguiente = lote.back().code;
+        desde = siguiente;
+        filas = bajoHijo ? kFilasPrimeras : qMin(filas * 2, kFilasMaximas);
+    }
+}
+
+QString BranchReader::ParentOf(const QString &code)
+{
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    QString padre;
+    const QString sql = QStringLiteral("SELECT TOP 1 CODIGO FROM PLANOR WHERE (") + m_condition
+        + QStringLiteral(") AND CODIGO < ") + data::quotedLiteral(code)
+        + QStringLiteral(" AND LEN(CODIGO) < ") + QString::number(code.size())
+        + QStringLiteral(" ORDER BY CODIGO DESC");
+    platform::RunSteps(
+        {
             [&] {
-                if (fin)
-                    return;
-                nodos.Clear();
-                TreeV1.setRootIsDecorated(true);
-                nodos.Reserva(qsizetype(filas.size()) + 1);
-                raiz = nodos.NuevaRaiz(QStringLiteral("A"),
-                                       QStringLiteral("Plan General de Cuentas"));
-                actual = raiz;
-                fila = 0;
-            },
-            [&] {
-                if (fin)
-                    return;
-                // Placement by key length only: in code order an account follows its
-                // parent, so the nearest shorter key before it is its parent.
-                enFilas = true;
-                while (fila < filas.size()) {
-                    const QString clave = u'A' + filas[fila].first;
-                    const qsizetype largoActual = NodosArbol::Clave(actual).size();
-                    if (gCancelaArbol) {
-                        gCancelaArbol = false;
-                        enFilas = false;
-                        return;
-                    }
-                    if (clave.size() > largoActual) {
-                        actual = nodos.NuevoHijo(actual, clave, filas[fila].second);
-                        ++fila;
-                    } else if (clave.size() == largoActual && actual->parent()) {
-                        actual = nodos.NuevoHijo(actual->parent(), clave, filas[fila].second);
-                        ++fila;
-                    } else if (actual->parent()) {
-                        actual = actual->parent();
-                    } else {
-                        // Only a key as short as the root's could get here ("A" + an
-                        // empty code): it goes under the root like any first level.
-                        actual = nodos.NuevoHijo(raiz, clave, filas[fila].second);
-                        ++fila;
-                    }
-                }
-                enFilas = false;
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
+                                  ado::adLockReadOnly, -1, true);
+                if (rs.State() == ado::adStateOpen && !rs.EOF_())
+                    padre = rs.Fields(0).Value().toString();
+                db.CierraRecordset(rs);
             },
         },
         [&](const platform::VbError &e) {
-            const int accion = suite::utilGeneral().TrataError(
-                e, std::nullopt, QStringLiteral("ArmarTreeVAutomatico"));
-            // Going on past a row that cannot be placed means going on with the next row.
-            if (accion == platform::ActionNext && enFilas) {
-                ++fila;
-                return int(platform::ActionRetry);
-            }
-            return accion;
+            return suite::utilGeneral().TrataError(e, std::nullopt, m_routine);
         });
-    Q_UNUSED(completo)
-    // The nodes built so far are shown whichever way the build ended.
-    publica();
+    return padre;
 }
 
-bool RamasAbiertas(const QTreeView &arbol)
+void BranchReader::All(const std::function<void(const QString &parent, TreeRow &&row)> &each)
 {
-    const QAbstractItemModel *modelo = arbol.model();
-    if (!modelo)
-        return true;
+    data::DB_Dll &db = data::gDB();
+    ado::Recordset rs;
+    const QString sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE (")
+        + m_condition + QStringLiteral(") ORDER BY CODIGO");
+    // The open path: each account hangs under the last one on it with a shorter code.
+    std::vector<QString> camino;
+    platform::RunSteps(
+        {
+            [&] {
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
+                                  ado::adLockReadOnly, -1, true);
+                if (rs.State() != ado::adStateOpen)
+                    return;
+                ado::Field &codigo = rs.Fields(0);
+                ado::Field &descripcion = rs.Fields(1);
+                for (; !rs.EOF_(); rs.MoveNext()) {
+                    QString c = codigo.Value().toString();
+                    if (c.isEmpty())
+                        continue;
+                    while (!camino.empty() && camino.back().size() >= c.size())
+                        camino.pop_back();
+                    QString texto = textoNodo(c, descripcion.Value());
+                    each(camino.empty() ? QString() : camino.back(),
+                         TreeRow{c, std::move(texto), false});
+                    camino.push_back(std::move(c));
+                }
+                rs.Close();
+            },
+        },
+        [&](const platform::VbError &e) {
+            return suite::utilGeneral().TrataError(e, std::nullopt, m_routine);
+        });
+}
+
+// ---- The model ----
+
+struct AccountTreeModel::Node {
+    QString key;
+    QString text;
+    Node *parent = nullptr;
+    int row = 0;
+    // Before its branch is read: whether accounts hang under it.
+    bool hasChildren = false;
+    bool read = false;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+AccountTreeModel::AccountTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), m_top(std::make_unique<Node>())
+{
+    m_top->read = true;
+}
+
+AccountTreeModel::~AccountTreeModel() = default;
+
+AccountTreeModel::Node *AccountTreeModel::nodeOf(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_top.get();
+}
+
+QModelIndex AccountTreeModel::indexOf(const Node *node) const
+{
+    if (!node || node == m_top.get())
+        return {};
+    return createIndex(node->row, 0, const_cast<Node *>(node));
+}
+
+QModelIndex AccountTreeModel::Root() const
+{
+    return m_top->children.empty() ? QModelIndex() : indexOf(m_top->children.front().get());
+}
+
+void AccountTreeModel::Clear()
+{
+    beginResetModel();
+    m_top->children.clear();
+    m_porClave.clear();
+    m_source.reset();
+    endResetModel();
+}
+
+QModelIndex AccountTreeModel::SetRoot(const QString &key, const QString &text,
+                                      std::shared_ptr<TreeSource> source)
+{
+    beginResetModel();
+    m_top->children.clear();
+    m_porClave.clear();
+    m_source = std::move(source);
+    Node *raiz = newNode(m_top.get(), key, text, m_source != nullptr);
+    m_top->children.emplace_back(raiz);
+    endResetModel();
+    return indexOf(raiz);
+}
+
+AccountTreeModel::Node *AccountTreeModel::newNode(Node *parent, const QString &key,
+                                                  const QString &text, bool hasChildren)
+{
+    auto *n = new Node;
+    n->key = key;
+    n->text = text;
+    n->parent = parent;
+    n->row = int(parent->children.size());
+    n->hasChildren = hasChildren;
+    m_porClave.insert(key, n);
+    return n;
+}
+
+void AccountTreeModel::putChildren(Node *node, std::vector<TreeRow> rows)
+{
+    node->read = true;
+    // A key already in the tree keeps its first node: that row is passed over.
+    std::vector<TreeRow> nuevas;
+    nuevas.reserve(rows.size());
+    for (TreeRow &r : rows)
+        if (!m_porClave.contains(QLatin1Char('A') + r.code))
+            nuevas.push_back(std::move(r));
+    if (nuevas.empty()) {
+        if (node->hasChildren && node->children.empty()) {
+            node->hasChildren = false;
+            const QModelIndex i = indexOf(node);
+            emit dataChanged(i, i);
+        }
+        return;
+    }
+    const int primera = int(node->children.size());
+    beginInsertRows(indexOf(node), primera, primera + int(nuevas.size()) - 1);
+    node->children.reserve(node->children.size() + nuevas.size());
+    for (TreeRow &r : nuevas)
+        node->children.emplace_back(
+            newNode(node, QLatin1Char('A') + r.code, std::move(r.text), r.hasChildren));
+    endInsertRows();
+}
+
+void AccountTreeModel::SetChildren(const QModelIndex &node, std::vector<TreeRow> rows)
+{
+    Node *n = nodeOf(node);
+    if (n == m_top.get() || n->read)
+        return;
+    putChildren(n, std::move(rows));
+}
+
+void AccountTreeModel::readBranch(Node *node)
+{
+    if (node->read)
+        return;
+    std::vector<TreeRow> filas;
+    if (m_source && node->hasChildren) {
+        // Asked from inside a view's layout: nothing may run meanwhile.
+        const platform::EventsHeld retenidos;
+        try {
+            filas = m_source->Children(node->key.mid(1));
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcRules(), "AccountTreeModel::readBranch");
+        }
+    }
+    putChildren(node, std::move(filas));
+}
+
+QModelIndex AccountTreeModel::IndexOf(const QString &key) const
+{
+    return indexOf(m_porClave.value(key, nullptr));
+}
+
+QString AccountTreeModel::Key(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer())->key : QString();
+}
+
+QModelIndex AccountTreeModel::Find(const QString &code)
+{
+    const QString clave = QLatin1Char('A') + code;
+    if (Node *n = m_porClave.value(clave, nullptr))
+        return indexOf(n);
+    if (m_top->children.empty() || code.isEmpty())
+        return {};
+    // Down through the nodes whose codes begin the account's: it hangs under each of them.
+    Node *n = m_top->children.front().get();
+    for (;;) {
+        readBranch(n);
+        if (Node *x = m_porClave.value(clave, nullptr))
+            return indexOf(x);
+        Node *siguiente = nullptr;
+        for (qsizetype largo = code.size() - 1; largo > n->key.size() - 1; --largo) {
+            Node *c = m_porClave.value(QLatin1Char('A') + code.left(largo), nullptr);
+            if (c && c->parent == n) {
+                siguiente = c;
+                break;
+            }
+        }
+        if (!siguiente)
+            break;
+        n = siguiente;
+    }
+    // Under a node whose code does not begin it (its title is missing): the chart says which.
+    if (!m_source)
+        return {};
+    QString padre;
+    {
+        const platform::EventsHeld retenidos;
+        try {
+            padre = m_source->ParentOf(code);
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcRules(), "AccountTreeModel::Find");
+            return {};
+        }
+    }
+    Node *p = padre.isEmpty() ? m_top->children.front().get() : nodeOf(Find(padre));
+    if (!p || p == m_top.get() || (!padre.isEmpty() && p->key != QLatin1Char('A') + padre))
+        return {};
+    readBranch(p);
+    return IndexOf(clave);
+}
+
+QModelIndex AccountTreeModel::Add(const QString &parentKey, const QString &key,
+                                  const QString &text)
+{
+    if (m_porClave.contains(key))
+        throw platform::VbError(kErrClaveRepetida,
+                                QStringLiteral("Key is not unique in collection"));
+    Node *padre = m_porClave.value(parentKey, nullptr);
+    if (!padre)
+        throw platform::VbError(kErrElementoNoEncontrado, QStringLiteral("Element not found"));
+    readBranch(padre);
+    // The branch just read may hold it.
+    if (m_porClave.contains(key))
+        throw platform::VbError(kErrClaveRepetida,
+                                QStringLiteral("Key is not unique in collection"));
+    const int fila = int(padre->children.size());
+    beginInsertRows(indexOf(padre), fila, fila);
+    Node *n = newNode(padre, key, text, false);
+    n->read = true;
+    padre->children.emplace_back(n);
+    endInsertRows();
+    return indexOf(n);
+}
+
+void AccountTreeModel::forget(Node *node)
+{
+    std::vector<Node *> pila{node};
+    while (!pila.empty()) {
+        Node *n = pila.back();
+        pila.pop_back();
+        m_porClave.remove(n->key);
+        for (const auto &c : n->children)
+            pila.push_back(c.get());
+    }
+}
+
+void AccountTreeModel::Remove(const QString &key)
+{
+    Node *n = m_porClave.value(key, nullptr);
+    if (!n)
+        return;
+    Node *padre = n->parent;
+    const int fila = n->row;
+    beginRemoveRows(indexOf(padre), fila, fila);
+    forget(n);
+    padre->children.erase(padre->children.begin() + fila);
+    for (int i = fila; i < int(padre->children.size()); ++i)
+        padre->children[size_t(i)]->row = i;
+    endRemoveRows();
+}
+
+void AccountTreeModel::LoadAll()
+{
+    if (!m_source || m_top->children.empty())
+        return;
+    Node *raiz = m_top->children.front().get();
+    // The nodes a view may know whose branch was not read: their new accounts are handed to
+    // the views at once per node. Under a node made here the accounts go straight in.
+    std::vector<Node *> visibles;
+    std::unordered_map<Node *, std::vector<std::unique_ptr<Node>>> pendientes;
+    std::unordered_set<Node *> nuevos;
+    const auto nodoDe = [&](const QString &codigo) {
+        return codigo.isEmpty() ? raiz : m_porClave.value(QLatin1Char('A') + codigo, nullptr);
+    };
+    {
+        const platform::EventsHeld retenidos;
+        try {
+            m_source->All([&](const QString &padreCodigo, TreeRow &&fila) {
+                Node *padre = nodoDe(padreCodigo);
+                // A branch read before keeps its accounts as they were read.
+                if (!padre || (padre->read && !nuevos.count(padre)))
+                    return;
+                const QString clave = QLatin1Char('A') + fila.code;
+                if (m_porClave.contains(clave))
+                    return;
+                if (nuevos.count(padre)) {
+                    Node *n = newNode(padre, clave, std::move(fila.text), false);
+                    n->read = true;
+                    padre->children.emplace_back(n);
+                    nuevos.insert(n);
+                    return;
+                }
+                auto &lista = pendientes[padre];
+                if (lista.empty())
+                    visibles.push_back(padre);
+                Node *n = newNode(padre, clave, std::move(fila.text), false);
+                n->row = int(padre->children.size() + lista.size());
+                n->read = true;
+                lista.emplace_back(n);
+                nuevos.insert(n);
+            });
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcRules(), "AccountTreeModel::LoadAll");
+        }
+    }
+    for (Node *padre : visibles) {
+        auto &lista = pendientes[padre];
+        const int primera = int(padre->children.size());
+        beginInsertRows(indexOf(padre), primera, primera + int(lista.size()) - 1);
+        for (auto &n : lista)
+            padre->children.push_back(std::move(n));
+        padre->read = true;
+        endInsertRows();
+    }
+    // Every other branch is read now, and holds nothing more.
+    std::vector<Node *> pila{raiz};
+    while (!pila.empty()) {
+        Node *n = pila.back();
+        pila.pop_back();
+        if (!n->read) {
+            n->read = true;
+            if (n->hasChildren) {
+                n->hasChildren = false;
+                const QModelIndex i = indexOf(n);
+                emit dataChanged(i, i);
+            }
+        }
+        for (const auto &c : n->children)
+            pila.push_back(c.get());
+    }
+}
+
+// ---- QAbstractItemModel ----
+
+QModelIndex AccountTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const Node *p = nodeOf(parent);
+    if (column != 0 || row < 0 || row >= int(p->children.size()))
+        return {};
+    return createIndex(row, 0, p->children[size_t(row)].get());
+}
+
+QModelIndex AccountTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    return indexOf(static_cast<Node *>(child.internalPointer())->parent);
+}
+
+int AccountTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int AccountTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant AccountTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Node *n = static_cast<Node *>(index.internalPointer());
+    switch (role) {
+    case Qt::DisplayRole:
+        return n->text;
+    case RolClave:
+        return n->key;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags AccountTreeModel::flags(const QModelIndex &index) const
+{
+    // Looked at, never edited.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool AccountTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    const Node *n = nodeOf(parent);
+    return n->read ? !n->children.empty() : n->hasChildren;
+}
+
+bool AccountTreeModel::canFetchMore(const QModelIndex &parent) const
+{
+    const Node *n = nodeOf(parent);
+    return !n->read && n->hasChildren && m_source;
+}
+
+void AccountTreeModel::fetchMore(const QModelIndex &parent)
+{
+    readBranch(nodeOf(parent));
+}
+
+bool RamasAbiertas(const QAbstractItemModel &model,
+                   const std::function<bool(const QModelIndex &)> &open)
+{
     std::vector<QModelIndex> pila{QModelIndex()};
     while (!pila.empty()) {
         const QModelIndex padre = pila.back();
         pila.pop_back();
-        const int filas = modelo->rowCount(padre);
-        if (filas > 0 && padre.isValid() && !arbol.isExpanded(padre))
+        if (padre.isValid() && model.hasChildren(padre) && !open(padre))
             return false;
-        for (int fila = 0; fila < filas; ++fila)
-            pila.push_back(modelo->index(fila, 0, padre));
+        for (int fila = model.rowCount(padre) - 1; fila >= 0; --fila)
+            pila.push_back(model.index(fila, 0, padre));
     }
     return true;
+}
+
+// ---- The account-tree builder ----
+
+void KXDLL::ArmarTreeVAutomatico(AccountTreeModel &TreeV1, const std::optional<QVariant> &Desde)
+{
+    QString condicion = QStringLiteral("DADA_DE_BAJA = 0");
+    if (Desde) {
+        const bool subCapitulo =
+            Cfg(QStringLiteral("Rubro_Imputable")).compare(QLatin1String("SI"), Qt::CaseInsensitive)
+            == 0;
+        condicion = QStringLiteral("LEN(CODIGO) >= ")
+            + QString::number(subCapitulo ? TD_SubCapitulo : TD_Rubro)
+            + QStringLiteral(" AND DADA_DE_BAJA = 0");
+    }
+    auto fuente = std::make_shared<BranchReader>(condicion, QStringLiteral("ArmarTreeVAutomatico"));
+    // The first level is read before the tree changes: with no account in use (or a read
+    // the data layer reported) the tree stays as it was.
+    std::vector<TreeRow> primeros = fuente->Children(QString());
+    if (primeros.empty())
+        return;
+    const QModelIndex raiz =
+        TreeV1.SetRoot(QStringLiteral("A"), QStringLiteral("Plan General de Cuentas"), fuente);
+    // A stop request standing before the build leaves the root alone.
+    if (gCancelaArbol) {
+        gCancelaArbol = false;
+        primeros.clear();
+    }
+    TreeV1.SetChildren(raiz, std::move(primeros));
+    emit TreeV1.expandRequested(raiz);
 }
 
 } // namespace rules

@@ -16,10 +16,9 @@
 #include <memory>
 #include <optional>
 
-class QTreeWidget;
-
 namespace rules {
 
+class AccountTreeModel;
 class GeneradoresReportes;
 
 // Module values shared by every instance and by the windows.
@@ -80,9 +79,10 @@ public:
     void setSconect(const QString &vNewValue);
     QVariant ProductVersion() const;
     void setProductVersion(const QVariant &vNewValue);
-    // 8. Draws the chart in the tree: a root "A" and one node "A" + code per account in
-    // use. Given `Desde` (its value is not read), starts at the rubro or sub-chapter level.
-    void ArmarTreeVAutomatico(QTreeWidget &TreeV1,
+    // 8. Draws the chart in the tree: a root "A" over the accounts in use, each node read
+    // when it is first opened. Given `Desde` (its value is not read), starts at the rubro or
+    // sub-chapter level. With no account in use the tree is left as it was.
+    void ArmarTreeVAutomatico(AccountTreeModel &TreeV1,
                               const std::optional<QVariant> &Desde = std::nullopt);
     // 9-10. The class's own configuration reader (" " for a missing key) and writer.
     QString Cfg(const QString &Campo);

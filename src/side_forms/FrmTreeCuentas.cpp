@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace side_forms {
@@ -33,6 +32,9 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
     TreeV = new ArbolCuentasVista;
     TreeV->setObjectName(QStringLiteral("TreeV"));
+    Modelo = new rules::AccountTreeModel(this);
+    TreeV->setModel(Modelo);
+    connect(Modelo, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
     TreeV->setHeaderHidden(true);
     TreeV->setUniformRowHeights(true);
     // The chart is looked at here, never edited.
@@ -61,8 +63,11 @@ void FrmTreeCuentas::ChkRama_Click()
     // The tree as it stands decides: a tree with a closed branch is expanded, a fully open
     // one collapsed. The button then shows the tree's state (pressed: expanded), so the
     // first click on a freshly built tree expands it.
-    const bool expande = !rules::RamasAbiertas(*TreeV);
+    const bool expande = !rules::RamasAbiertas(
+        *Modelo, [this](const QModelIndex &i) { return TreeV->isExpanded(i); });
     ChkRama->setChecked(expande);
+    if (expande)
+        Modelo->LoadAll();
     // Persistent indexes: a tree rebuilt while the pass lets events run leaves them invalid
     // instead of dangling.
     std::vector<QPersistentModelIndex> nodos;

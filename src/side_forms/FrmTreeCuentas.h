@@ -6,17 +6,21 @@
 
 #include "Ventana.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 class QToolButton;
+
+namespace rules {
+class AccountTreeModel;
+}
 
 namespace side_forms {
 
 // The tree control of the window: expansions can be told to wait for one layout.
-class ArbolCuentasVista : public QTreeWidget {
+class ArbolCuentasVista : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
+    using QTreeView::QTreeView;
     // Expansions until the next paint only mark their nodes; the paint lays out once.
     void difiereDisposicion() { scheduleDelayedItemsLayout(); }
 };
@@ -30,9 +34,11 @@ public:
     QToolButton *CmdActualizar = nullptr;
     QToolButton *cmdClose = nullptr;
     ArbolCuentasVista *TreeV = nullptr;
+    // The chart behind TreeV, which the launcher builds.
+    rules::AccountTreeModel *Modelo = nullptr;
 
-    // The expand or collapse pass over every node, in the order they were added: expand
-    // while any branch is closed, else collapse.
+    // The expand or collapse pass over every node, the root first and the accounts in code
+    // order: expand while any branch is closed (every branch is read first), else collapse.
     void ChkRama_Click();
 
     // How often the expand pass repaints the tree and lets window events run, in

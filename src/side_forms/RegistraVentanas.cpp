@@ -10,6 +10,7 @@
 #include "Frm_SubdiariosTC.h"
 
 #include "platform/Dialogs.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "rules/VentanasLaterales.h"
 
@@ -42,7 +43,7 @@ void RegistraVentanas()
     v.TreeCuentas = [](rules::KXDLL &kx) {
         FrmTreeCuentas &w = FrmTreeCuentas::instancia();
         muestra(w);
-        kx.ArmarTreeVAutomatico(*w.TreeV);
+        kx.ArmarTreeVAutomatico(*w.Modelo);
         w.repaint();
     };
     v.LibrosIva = [](bool Escompras) {
