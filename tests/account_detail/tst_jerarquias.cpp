@@ -9,7 +9,7 @@
 #include <QAction>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 class TstJerarquias : public QObject {
     Q_OBJECT
@@ -30,8 +30,8 @@ private slots:
         guardaImagen(w, "principal_sin_arbol");
         QTest::mouseClick(boton, Qt::LeftButton);
         QVERIFY(w.Boton[6]->isChecked() && w.TreeV->isVisible());
-        QCOMPARE(w.TreeV->topLevelItemCount(), 1);
-        QVERIFY(w.TreeV->topLevelItem(0)->childCount() > 0);
+        QCOMPARE(w.TreeV->model()->rowCount(), 1);
+        QVERIFY(w.TreeV->model()->rowCount(w.TreeV->model()->index(0, 0)) > 0);
         QVERIFY(e.dialogos.shown().empty());
     }
 };

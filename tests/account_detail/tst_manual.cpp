@@ -3,6 +3,8 @@
 
 #include "account_detail/frmMa_ManualCuentas.h"
 #include "rules/ArbolCuentas.h"
+
+#include <functional>
 #include "startup/KXStuffContable.h"
 
 #include <QApplication>
@@ -10,19 +12,35 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using account_detail::frmMa_ManualCuentas;
 
 namespace {
 
+// A click on an account's node, the branches above it opened first as a user opens them.
 void clickNodo(frmMa_ManualCuentas &w, const QString &codigo)
 {
-    QTreeWidgetItem *nodo = rules::NodosArbol::de(*w.TreeV).Item(QStringLiteral("A") + codigo);
-    QVERIFY(nodo);
-    w.TreeV->scrollToItem(nodo);
+    const QModelIndex nodo = w.Modelo->Find(codigo);
+    QVERIFY(nodo.isValid());
+    w.TreeV->scrollTo(nodo);
     QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
-                      w.TreeV->visualItemRect(nodo).center());
+                      w.TreeV->visualRect(nodo).center());
+}
+
+// Every node made so far.
+std::vector<QModelIndex> nodos(const QAbstractItemModel &m)
+{
+    std::vector<QModelIndex> out;
+    std::function<void(const QModelIndex &)> rama = [&](const QModelIndex &padre) {
+        for (int f = 0; f < m.rowCount(padre); ++f) {
+            const QModelIndex hijo = m.index(f, 0, padre);
+            out.push_back(hijo);
+            rama(hijo);
+        }
+    };
+    rama(QModelIndex());
+    return out;
 }
 
 void escribe(QPlainTextEdit *caja, const QString &texto)
@@ -49,7 +67,7 @@ private slots:
         // Started alone: no current account, the whole chart, chapters included.
         QCOMPARE(w.LblCuenta->text(), QStringLiteral("..."));
         QVERIFY(!w.txtFields[0]->isEnabled());
-        QVERIFY(rules::NodosArbol::de(*w.TreeV).Item(QStringLiteral("A1")));
+        QVERIFY(w.Modelo->IndexOf(QStringLiteral("A1")).isValid());
 
         clickNodo(w, "11010101");
         QCOMPARE(w.LblCuenta->text(), QStringLiteral("Cuenta: 11010101 Caja Pesos"));
@@ -64,9 +82,9 @@ private slots:
         QCOMPARE(w.txtFields[1]->toPlainText(), QStringLiteral("Depositos en bancos"));
 
         // The root shows no account; typing there stores nothing.
-        QTreeWidgetItem *raiz = w.TreeV->topLevelItem(0);
+        w.TreeV->scrollToTop();
         QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
-                          w.TreeV->visualItemRect(raiz).center());
+                          w.TreeV->visualRect(w.Modelo->Root()).center());
         QVERIFY(w.LblCuenta->text().isEmpty());
         QVERIFY(w.txtFields[0]->isEnabled());
         escribe(w.txtFields[0], "nada");
@@ -105,24 +123,29 @@ private slots:
         auto abiertas = [&] {
             int n = 0;
             nodos = ramas = 0;
-            for (QTreeWidgetItemIterator it(w.TreeV); *it; ++it) {
+            for (const QModelIndex &i : ::nodos(*w.Modelo)) {
                 ++nodos;
-                ramas += (*it)->childCount() > 0;
-                n += (*it)->childCount() > 0 && (*it)->isExpanded();
+                const bool rama = w.Modelo->hasChildren(i);
+                ramas += rama;
+                n += rama && w.TreeV->isExpanded(i);
             }
             return n;
         };
         QCOMPARE(abiertas(), 1);
         QVERIFY(ramas > 5);
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
-        QCOMPARE(abiertas(), ramas);
+        // Every branch is read now: the count of branches is taken again.
+        int n = abiertas();
+        QCOMPARE(n, ramas);
+        QVERIFY(ramas > 20);
         QVERIFY(w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(abiertas(), 0);
         QVERIFY(!w.ChkRama->isChecked());
-        w.TreeV->topLevelItem(0)->setExpanded(true);
+        w.TreeV->expand(w.Modelo->Root());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
-        QCOMPARE(abiertas(), ramas);
+        n = abiertas();
+        QCOMPARE(n, ramas);
         w.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(script.shown().empty());

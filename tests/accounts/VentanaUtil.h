@@ -6,11 +6,12 @@
 
 #include "accounts/FrmPLANOR.h"
 #include "commandbar/UtilVex.h"
+#include "rules/ArbolCuentas.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +99,9 @@ inline QMap<QString, QString> estado(accounts::FrmPLANOR &w)
             v += QStringLiteral(" checked=") + si(b->isChecked())
                 + (visible ? QStringLiteral(" text=") + b->text() : QString());
         else if (auto *l = qobject_cast<QComboBox *>(c))
-            v += QStringLiteral(" index=%1 count=%2").arg(l->currentIndex()).arg(l->count());
+            // What a closed list shows; the parent-title list reads its entries when opened.
+            v += QStringLiteral(" index=%1").arg(l->currentIndex())
+                + (visible ? QStringLiteral(" text=") + l->currentText() : QString());
         else if (auto *t = qobject_cast<QLineEdit *>(c))
             v += visible ? QStringLiteral(" text=") + t->text() : QString();
         else if (auto *t = qobject_cast<QLabel *>(c))
@@ -169,6 +172,48 @@ inline void escribeCodigo(accounts::FrmPLANOR &w, const QString &codigo)
     QWidget *donde = QApplication::focusWidget();
     QTest::keyClicks(donde, codigo.mid(1));
     QTest::keyClick(donde, Qt::Key_Return);
+}
+
+// The node of an account as a user finds it, opening the branches down to it; invalid when
+// the account is not in the tree.
+inline QModelIndex nodoDe(accounts::FrmPLANOR &w, const QString &codigo)
+{
+    return w.ModeloArbol->Find(codigo);
+}
+
+// The shape "code(child child(...))" of the tree under a node, every branch opened.
+inline QString forma(QAbstractItemModel &m, const QModelIndex &nodo)
+{
+    if (m.canFetchMore(nodo))
+        m.fetchMore(nodo);
+    QStringList hijos;
+    for (int i = 0; i < m.rowCount(nodo); ++i)
+        hijos << forma(m, m.index(i, 0, nodo));
+    const QString codigo = rules::AccountTreeModel::Key(nodo).mid(1);
+    return hijos.isEmpty() ? codigo : codigo + QLatin1Char('(') + hijos.join(QLatin1Char(' '))
+            + QLatin1Char(')');
+}
+
+// A click on a node's text as a user clicks it, the branches above it opened first.
+inline void clickEnNodo(QTreeView *arbol, const QModelIndex &nodo)
+{
+    QVERIFY(nodo.isValid());
+    arbol->scrollTo(nodo);
+    const QRect r = arbol->visualRect(nodo);
+    // The column is wider than the tree shows: the click goes on the node's code.
+    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() + 12, r.center().y()));
+}
+
+// The parent-title list's entries as a user meets them when the list opens (read then
+// if they are not as they stand), without moving the focus.
+inline QStringList entradasLista(accounts::FrmPLANOR &w)
+{
+    w.TitulosAlDia();
+    QStringList e;
+    for (int i = 0; i < w.Combo1->count(); ++i)
+        e << w.Combo1->itemText(i);
+    return e;
 }
 
 } // namespace ventana

@@ -21,10 +21,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using accounts::FrmPLANOR;
 using accounts::PropuestaCodigo;
+using ventana::nodoDe;
 
 namespace {
 
@@ -56,26 +57,14 @@ QStringList cuentas(const QString &lista)
     return sql;
 }
 
-// The tree's shape as "code(child child(...))", from the root's children.
-QString forma(QTreeWidgetItem *nodo)
+// The tree's shape as "code(child child(...))", from the root's children, every branch
+// opened.
+QString forma(FrmPLANOR &w)
 {
-    QStringList hijos;
-    for (int i = 0; i < nodo->childCount(); ++i)
-        hijos << forma(nodo->child(i));
-    const QString codigo = nodo->data(0, Qt::UserRole + 1).toString().mid(1);
-    const QString propio = codigo.isEmpty() ? QString() : codigo;
-    if (hijos.isEmpty())
-        return propio;
-    return propio + "(" + hijos.join(' ') + ")";
+    return ventana::forma(*w.ModeloArbol, w.ModeloArbol->Root());
 }
 
-QTreeWidgetItem *nodoDe(QTreeWidget *arbol, const QString &codigo)
-{
-    const auto items = arbol->findItems(codigo + " - ", Qt::MatchStartsWith | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-bool editorAbierto(QTreeWidget *arbol)
+bool editorAbierto(QTreeView *arbol)
 {
     for (QWidget *e : arbol->viewport()->findChildren<QWidget *>())
         if (e->isVisible())
@@ -83,14 +72,14 @@ bool editorAbierto(QTreeWidget *arbol)
     return false;
 }
 
-void clickEn(QTreeWidget *arbol, QTreeWidgetItem *nodo)
+// The codes of the parent-title list, opened as a user opens it.
+QStringList codigosLista(FrmPLANOR &w)
 {
-    for (QTreeWidgetItem *p = nodo->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    arbol->scrollToItem(nodo);
-    const QRect r = arbol->visualItemRect(nodo);
-    // The column is wider than the tree: the click goes on the node's code.
-    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    QStringList c;
+    const QStringList entradas = ventana::entradasLista(w);
+    for (int i = 1; i < entradas.size(); ++i)
+        c << entradas[i].right(50).trimmed();
+    return c;
 }
 
 // The chart of varied widths used by several tests: levels 1-1-1-2.
@@ -129,19 +118,16 @@ private slots:
             datos << EmpresaDemo::config("PlanCuentas_ClyPr", filtro);
         EmpresaDemo empresa(datos);
         FrmPLANOR &w = empresa.abre();
-        QCOMPARE(w.TreeV->topLevelItemCount(), 1);
-        QTreeWidgetItem *raiz = w.TreeV->topLevelItem(0);
-        QCOMPARE(raiz->text(0), QString("Plan General de Cuentas"));
-        QVERIFY(raiz->isExpanded());
-        QCOMPARE(forma(raiz), "(" + esperado + ")");
-        QCOMPARE(nodoDe(w.TreeV, "111")->text(0), QString("111 - Cuenta 111"));
-        QVERIFY(!nodoDe(w.TreeV, "111")->isExpanded());
+        QCOMPARE(w.ModeloArbol->rowCount(), 1);
+        const QModelIndex raiz = w.ModeloArbol->index(0, 0);
+        QCOMPARE(raiz.data().toString(), QString("Plan General de Cuentas"));
+        QVERIFY(w.TreeV->isExpanded(raiz));
+        QCOMPARE(forma(w), "(" + esperado + ")");
+        QCOMPARE(nodoDe(w, "111").data().toString(), QString("111 - Cuenta 111"));
+        QVERIFY(!w.TreeV->isExpanded(nodoDe(w, "111")));
         // The parent-title list follows the same filter.
-        QStringList titulos;
-        for (int i = 1; i < w.Combo1->count(); ++i)
-            titulos << w.Combo1->itemText(i).right(50).trimmed();
-        QCOMPARE(titulos.join(' '), QString(esperado.contains("112(") ? "1 11 111 112 12 2"
-                                                                     : "1 11 111 12 2"));
+        QCOMPARE(codigosLista(w).join(' '),
+                 QString(esperado.contains("112(") ? "1 11 111 112 12 2" : "1 11 111 12 2"));
     }
 
     // Placement by key length: an account whose title is missing goes under the nearest
@@ -150,7 +136,7 @@ private slots:
     {
         EmpresaDemo empresa(anchos("1-1-2") + cuentas("1:T 11:T 1101:I 1201:I 2:T 21:T 3:T"));
         FrmPLANOR &w = empresa.abre();
-        QCOMPARE(forma(w.TreeV->topLevelItem(0)), QString("(1(11(1101 1201)) 2(21) 3)"));
+        QCOMPARE(forma(w), QString("(1(11(1101 1201)) 2(21) 3)"));
     }
 
     // Clicking a node loads its account; the root empties the boxes; typing in the tree goes
@@ -162,14 +148,13 @@ private slots:
                             + QStringList{"UPDATE TA_CONFIGURACION SET VALOR = 'NO' "
                                           "WHERE CLAVE = 'PlanCuentas_ClyPr'"});
         FrmPLANOR &w = empresa.abre();
-        const int titulos = w.Combo1->count();
+        const qsizetype titulos = ventana::entradasLista(w).size();
         QCOMPARE(titulos, 6);
-        for (QTreeWidgetItem *n : {nodoDe(w.TreeV, "11103"), nodoDe(w.TreeV, "12")})
-            for (QTreeWidgetItem *p = n->parent(); p; p = p->parent())
-                p->setExpanded(true);
+        for (const char *c : {"11103", "12"})
+            w.TreeV->scrollTo(nodoDe(w, c));
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_arbol.png"));
 
-        clickEn(w.TreeV, nodoDe(w.TreeV, "11103"));
+        ventana::clickEnNodo(w.TreeV, nodoDe(w, "11103"));
         QString err = ventana::difiere(w, "txtfields0=Cuenta_11103 txtfields1=1-1-1-03");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY(w.lModifica && w.lEnCarga);
@@ -182,42 +167,42 @@ private slots:
         QCOMPARE(w.txt(0)->text(), QString("Cuenta 11103"));
         QCOMPARE(w.txt(0)->cursorPosition(), 12);
         // A double click opens no editor on the node's text.
-        const QRect r111 = w.TreeV->visualItemRect(nodoDe(w.TreeV, "111"));
+        const QRect r111 = w.TreeV->visualRect(nodoDe(w, "111"));
         QTest::mouseDClick(w.TreeV->viewport(), Qt::LeftButton, {},
                            QPoint(r111.left() + 10, r111.center().y()));
         QVERIFY(!editorAbierto(w.TreeV));
 
         // The root: the name and code boxes emptied.
-        clickEn(w.TreeV, w.TreeV->topLevelItem(0));
+        ventana::clickEnNodo(w.TreeV, w.ModeloArbol->Root());
         QCOMPARE(w.txt(0)->text(), QString());
         QCOMPARE(w.txt(1)->text(), QString());
 
         // The save's call while attached: last child of its parent, expanded, even with
         // greater codes beside it.
         w.ActualizaTreeV("11100", "Nueva");
-        QTreeWidgetItem *nuevo = nodoDe(w.TreeV, "11100");
-        QVERIFY(nuevo);
-        QCOMPARE(nuevo->text(0), QString("11100 - Nueva"));
-        QCOMPARE(nuevo->parent(), nodoDe(w.TreeV, "111"));
-        QCOMPARE(nuevo->parent()->indexOfChild(nuevo), nuevo->parent()->childCount() - 1);
-        QVERIFY(nuevo->isExpanded());
+        const QModelIndex nuevo = nodoDe(w, "11100");
+        QVERIFY(nuevo.isValid());
+        QCOMPARE(nuevo.data().toString(), QString("11100 - Nueva"));
+        QCOMPARE(nuevo.parent(), nodoDe(w, "111"));
+        QCOMPARE(nuevo.row(), w.ModeloArbol->rowCount(nuevo.parent()) - 1);
+        QVERIFY(w.TreeV->isExpanded(nuevo));
         // An account already there keeps its text; one whose title is not shown is not added.
         w.ActualizaTreeV("11101", "Otro nombre");
-        QCOMPARE(nodoDe(w.TreeV, "11101")->text(0), QString("11101 - Cuenta 11101"));
+        QCOMPARE(nodoDe(w, "11101").data().toString(), QString("11101 - Cuenta 11101"));
         w.ActualizaTreeV("11202", "Bajo un titulo oculto");
-        QVERIFY(!nodoDe(w.TreeV, "11202"));
+        QVERIFY(!nodoDe(w, "11202").isValid());
         // A first-level account goes under the root.
         w.ActualizaTreeV("3", "Tercero");
-        QCOMPARE(nodoDe(w.TreeV, "3")->parent(), w.TreeV->topLevelItem(0));
+        QCOMPARE(nodoDe(w, "3").parent(), w.ModeloArbol->Root());
 
         // Detach: the tree is rebuilt (the added nodes go), the list keeps its entries.
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
         QVERIFY(!w.lMostrarTreeview);
-        QVERIFY(!nodoDe(w.TreeV, "11100"));
-        QCOMPARE(w.Combo1->count(), titulos);
+        QVERIFY(!nodoDe(w, "11100").isValid());
+        QCOMPARE(ventana::entradasLista(w).size(), titulos);
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
-        QCOMPARE(w.Combo1->count(), titulos);
-        QVERIFY(nodoDe(w.TreeV, "11103"));
+        QCOMPARE(ventana::entradasLista(w).size(), titulos);
+        QVERIFY(nodoDe(w, "11103").isValid());
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
@@ -228,21 +213,22 @@ private slots:
         EmpresaDemo empresa(cuentas("1:T 11:T 1101:T 110101:T 11010101:I 123456789:T "
                                     "1234567890:T 123456789012:T 5:T:CL"));
         FrmPLANOR &w = empresa.abre();
-        QCOMPARE(w.Combo1->itemText(0), QString());
+        const QStringList entradas = ventana::entradasLista(w);
+        QCOMPARE(entradas.value(0), QString());
         const struct {
             const char *codigo;
             int sangria;
         } casos[] = {{"1", 0},          {"11", 5},          {"1101", 15},
                      {"110101", 25},    {"123456789", 40},  {"1234567890", 45},
                      {"123456789012", 45}, {"5", 0}};
-        QCOMPARE(w.Combo1->count(), 1 + int(std::size(casos)));
+        QCOMPARE(entradas.size(), 1 + int(std::size(casos)));
         for (const auto &c : casos) {
             const QString codigo = QLatin1String(c.codigo);
             int i = 1;
-            while (i < w.Combo1->count() && w.Combo1->itemText(i).right(50).trimmed() != codigo)
+            while (i < entradas.size() && entradas[i].right(50).trimmed() != codigo)
                 ++i;
-            QVERIFY2(i < w.Combo1->count(), c.codigo);
-            QCOMPARE(w.Combo1->itemText(i),
+            QVERIFY2(i < entradas.size(), c.codigo);
+            QCOMPARE(entradas[i],
                      QString(c.sangria, ' ') + "Cuenta " + codigo + QString(300, ' ') + codigo);
         }
     }
@@ -257,12 +243,7 @@ private slots:
                                            "WHERE CLAVE = 'PlanCuentas_ClyPr'"});
         EmpresaDemo &empresa = grupos.empresa;
         FrmPLANOR &w = empresa.abre();
-        const auto codigos = [&] {
-            QStringList c;
-            for (int i = 1; i < w.Combo1->count(); ++i)
-                c << w.Combo1->itemText(i).right(50).trimmed();
-            return c.join(' ');
-        };
+        const auto codigos = [&] { return codigosLista(w).join(' '); };
         const auto entrada = [&](const QString &codigo) {
             for (int i = 1; i < w.Combo1->count(); ++i)
                 if (w.Combo1->itemText(i).right(50).trimmed() == codigo)
@@ -380,8 +361,9 @@ private slots:
                                       "38:I 39:I"));
         FrmPLANOR &w = empresa.abre();
         const auto elige = [&](const QString &codigo) {
-            int i = w.Combo1->count() - 1;
-            while (i > 0 && w.Combo1->itemText(i).right(50).trimmed() != codigo)
+            const QStringList entradas = ventana::entradasLista(w);
+            int i = int(entradas.size()) - 1;
+            while (i > 0 && entradas[i].right(50).trimmed() != codigo)
                 --i;
             w.Combo1->setFocus();
             for (int k = 0; k < 20 && w.Combo1->currentIndex() != i; ++k)
@@ -445,8 +427,9 @@ private slots:
         EmpresaDemo &empresa = grupos.empresa;
         FrmPLANOR &w = empresa.abre();
         QTableWidget *g = w.MSFlexGrid1;
-        int i = w.Combo1->count() - 1;
-        while (i > 0 && w.Combo1->itemText(i).right(50).trimmed() != "110101")
+        const QStringList entradas = ventana::entradasLista(w);
+        int i = int(entradas.size()) - 1;
+        while (i > 0 && entradas[i].right(50).trimmed() != "110101")
             --i;
         w.Combo1->setFocus();
         for (int k = 0; k < 40 && w.Combo1->currentIndex() != i; ++k)
@@ -473,10 +456,10 @@ private slots:
         QCOMPARE(empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010104'")
                      .toString(),
                  QString("00042"));
-        QTreeWidgetItem *nodo = nodoDe(w.TreeV, "11010104");
-        QVERIFY(nodo);
-        QCOMPARE(nodo->text(0), QString("11010104 - Caja Chica"));
-        QCOMPARE(nodo->parent(), nodoDe(w.TreeV, "110101"));
+        const QModelIndex nodo = nodoDe(w, "11010104");
+        QVERIFY(nodo.isValid());
+        QCOMPARE(nodo.data().toString(), QString("11010104 - Caja Chica"));
+        QCOMPARE(nodo.parent(), nodoDe(w, "110101"));
 
         // A change: one value edited, one emptied (the stored one stays).
         ventana::escribeCodigo(w, "11030101001");

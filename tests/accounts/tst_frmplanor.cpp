@@ -23,7 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using accounts::FrmPLANOR;
 using platform::vbNo;
@@ -97,12 +97,12 @@ private slots:
 
         // Tree attached and built, button 6 pressed, the cash-flow button hidden.
         QVERIFY(w.lMostrarTreeview);
-        QCOMPARE(w.TreeV->topLevelItemCount(), 1);
-        QTreeWidgetItem *raiz = w.TreeV->topLevelItem(0);
-        QCOMPARE(raiz->text(0), QString("Plan General de Cuentas"));
-        QVERIFY(raiz->isExpanded());
-        QCOMPARE(raiz->child(0)->text(0), QString("1 - ACTIVO"));
-        QCOMPARE(raiz->childCount(), 5);
+        QCOMPARE(w.ModeloArbol->rowCount(), 1);
+        const QModelIndex raiz = w.ModeloArbol->index(0, 0);
+        QCOMPARE(raiz.data().toString(), QString("Plan General de Cuentas"));
+        QVERIFY(w.TreeV->isExpanded(raiz));
+        QCOMPARE(w.ModeloArbol->index(0, 0, raiz).data().toString(), QString("1 - ACTIVO"));
+        QCOMPARE(w.ModeloArbol->rowCount(raiz), 5);
         const QString err = ventana::difiere(
             w,
             "Boton6.checked=1 Boton7.visible=0 Boton4.visible=1 Boton4.enabled=0 "
@@ -119,11 +119,13 @@ private slots:
         QCOMPARE(w.CmbMP->count(), 12);
         QCOMPARE(w.CmbMP->itemText(11), QString("Solicitud de crédito"));
         QCOMPARE(w.CmbIndices->count(), 4);
-        // The parent-title list: an empty entry, then the titles indented by code length.
-        QVERIFY(w.Combo1->count() > 50);
-        QCOMPARE(w.Combo1->itemText(0), QString());
-        QVERIFY(w.Combo1->itemText(2).startsWith("     ACTIVO CORRIENTE   "));
-        QCOMPARE(w.Combo1->itemText(2).right(50).trimmed(), QString("11"));
+        // The parent-title list, once opened: an empty entry, then the titles indented by
+        // code length.
+        const QStringList titulos = ventana::entradasLista(w);
+        QVERIFY(titulos.size() > 50);
+        QCOMPARE(titulos[0], QString());
+        QVERIFY(titulos[2].startsWith("     ACTIVO CORRIENTE   "));
+        QCOMPARE(titulos[2].right(50).trimmed(), QString("11"));
         QCOMPARE(w.Panel("BASEDEDATOS")->text(), QString("Db: DEMO"));
         QCOMPARE(w.txt(0)->maxLength(), 150);
         QCOMPARE(w.txt(1)->maxLength(), 20);
@@ -206,8 +208,8 @@ private slots:
             }
         }
         // The account's node is selected in the tree.
-        QVERIFY(w.TreeV->currentItem());
-        QVERIFY(w.TreeV->currentItem()->text(0).startsWith("11050101 - "));
+        QVERIFY(w.TreeV->currentIndex().isValid());
+        QVERIFY(w.TreeV->currentIndex().data().toString().startsWith("11050101 - "));
 
         // A recordset without a current row: the load stops quietly, in change mode.
         data::gDB().AbrirRecordset("SELECT * FROM PLANOR WHERE CODIGO = 'X'", w.rsCuenta);

@@ -118,10 +118,7 @@ struct VentanasGrabadas {
 
 bool hayNodo(FrmPLANOR &w, const QString &codigo)
 {
-    for (QTreeWidgetItemIterator it(w.TreeV); *it; ++it)
-        if ((*it)->text(0).startsWith(codigo + " - "))
-            return true;
-    return false;
+    return ventana::nodoDe(w, codigo).isValid();
 }
 
 // NUEVO, the code, the name, what `marca` sets, F2: a new account as a user saves it.

@@ -27,8 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 
 using accounts::FrmPLANOR;
 using platform::vbNo;
@@ -75,34 +74,26 @@ QString q(const QString &s)
     return "'" + QString(s).replace("'", "''") + "'";
 }
 
-QTreeWidgetItem *nodoDe(QTreeWidget *arbol, const QString &codigo)
+bool hayNodo(FrmPLANOR &w, const QString &codigo)
 {
-    for (QTreeWidgetItemIterator it(arbol); *it; ++it)
-        if ((*it)->text(0).startsWith(codigo + " - "))
-            return *it;
-    return nullptr;
+    return ventana::nodoDe(w, codigo).isValid();
 }
 
 // A click on an account's node, its branch opened first as a user opens it.
 void clickEnNodo(FrmPLANOR &w, const QString &codigo)
 {
-    QTreeWidgetItem *nodo = nodoDe(w.TreeV, codigo);
-    QVERIFY2(nodo, qPrintable(codigo));
-    for (QTreeWidgetItem *p = nodo->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    w.TreeV->scrollToItem(nodo);
-    // On the node's text: the column is wider than the tree shows.
-    const QRect r = w.TreeV->visualItemRect(nodo);
-    QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
-                      QPoint(r.left() + 12, r.center().y()));
+    const QModelIndex nodo = ventana::nodoDe(w, codigo);
+    QVERIFY2(nodo.isValid(), qPrintable(codigo));
+    ventana::clickEnNodo(w.TreeV, nodo);
 }
 
 // The codes of the parent-title list.
 QStringList codigosLista(FrmPLANOR &w)
 {
     QStringList c;
-    for (int i = 1; i < w.Combo1->count(); ++i)
-        c << w.Combo1->itemText(i).right(50).trimmed();
+    const QStringList entradas = ventana::entradasLista(w);
+    for (int i = 1; i < entradas.size(); ++i)
+        c << entradas[i].right(50).trimmed();
     return c;
 }
 
@@ -200,7 +191,7 @@ private slots:
         QCOMPARE(g.filas("SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
                          "'11010199 %'"),
                  QStringList{"A"});
-        QVERIFY(nodoDe(w.TreeV, "11010199"));
+        QVERIFY(hayNodo(w, "11010199"));
 
         // An existing account: Enter after its code goes to its name too.
         QVERIFY(w.TxtCodigo->hasFocus());
@@ -243,7 +234,7 @@ private slots:
                                        "txtfields0=Caja_cambiada TxtCodigo=1-1-01-01-01 "
                                        "txtfields1=1-1-01-01-01");
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QVERIFY(w.TreeV->currentItem()->text(0).startsWith("11010101 - "));
+        QVERIFY(w.TreeV->currentIndex().data().toString().startsWith("11010101 - "));
 
         // Enter on the panel's own code reads nothing again: the change stays.
         w.txt(1)->setFocus();
@@ -329,15 +320,15 @@ private slots:
                          "VALUES ('11010198','Para borrar',0,0)"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
-        QVERIFY(nodoDe(w.TreeV, "11010198"));
+        QVERIFY(hayNodo(w, "11010198"));
         clickEnNodo(w, "11010198");
         QVERIFY(w.lModifica);
         e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010198", vbYes);
         tecla(w, Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(!w.lHayError);
-        QVERIFY(!nodoDe(w.TreeV, "11010198"));
-        QVERIFY(nodoDe(w.TreeV, "11010101"));
+        QVERIFY(!hayNodo(w, "11010198"));
+        QVERIFY(hayNodo(w, "11010101"));
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(
                 g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010198'", base).toInt(), 0);
@@ -506,7 +497,7 @@ private slots:
         otraEstacion("15", "Otra más");
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
         QVERIFY(codigosLista(w).contains("15"));
-        QVERIFY(nodoDe(w.TreeV, "15"));
+        QVERIFY(hayNodo(w, "15"));
         const QStringList codigos = codigosLista(w);
         QVERIFY(codigos.indexOf("14") < codigos.indexOf("15"));
         QVERIFY(e.dialogos.shown().empty());
@@ -611,7 +602,7 @@ private slots:
         QCOMPARE(e.dialogos.shown().size(), size_t(1));
         QCOMPARE(e.dialogos.last().title, QString("Aviso al operador"));
         QVERIFY(w.isVisible());
-        QVERIFY(nodoDe(w.TreeV, "1"));
+        QVERIFY(hayNodo(w, "1"));
     }
 
     // The window as it looks idle, with a new account and with a loaded one, kept beside

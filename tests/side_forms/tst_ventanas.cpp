@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "side_forms/FrmAux.h"
 #include "side_forms/FrmKX_About.h"
@@ -23,7 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace side_forms;
 
@@ -105,6 +106,24 @@ public:
     }
 };
 
+// Every node made so far, the root first and the accounts in code order; with `abre`, every
+// branch read first, as opening each node would.
+std::vector<QModelIndex> nodos(QAbstractItemModel &m, bool abre = false)
+{
+    std::vector<QModelIndex> out;
+    std::function<void(const QModelIndex &)> rama = [&](const QModelIndex &padre) {
+        if (abre && m.canFetchMore(padre))
+            m.fetchMore(padre);
+        for (int f = 0; f < m.rowCount(padre); ++f) {
+            const QModelIndex hijo = m.index(f, 0, padre);
+            out.push_back(hijo);
+            rama(hijo);
+        }
+    };
+    rama(QModelIndex());
+    return out;
+}
+
 QString png(const QString &nombre)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + nombre + ".png";
@@ -130,18 +149,16 @@ private slots:
         kx.TreeCuentas();
         FrmTreeCuentas &w = FrmTreeCuentas::instancia();
         QVERIFY(w.isVisible());
-        QTreeWidget *t = w.TreeV;
-        QCOMPARE(t->topLevelItem(0)->text(0), QStringLiteral("Plan General de Cuentas"));
-        // Withdrawn accounts are left out: the root and eight accounts.
-        int nodos = 0;
-        for (QTreeWidgetItemIterator it(t); *it; ++it)
-            ++nodos;
-        QCOMPARE(nodos, 9);
+        QTreeView *t = w.TreeV;
+        rules::AccountTreeModel &m = *w.Modelo;
+        QCOMPARE(m.index(0, 0).data().toString(), QStringLiteral("Plan General de Cuentas"));
+        // The root and the first level are read; the rest when opened.
+        QCOMPARE(int(nodos(m).size()), 3);
 
         auto expandidos = [&] {
             int n = 0;
-            for (QTreeWidgetItemIterator it(t); *it; ++it)
-                n += (*it)->isExpanded();
+            for (const QModelIndex &i : nodos(m))
+                n += t->isExpanded(i);
             return n;
         };
         // The freshly built tree has its root open: the first click expands every node,
@@ -170,10 +187,13 @@ private slots:
         QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
         QVERIFY(rules::gCancelaArbol);
         kx.TreeCuentas();
-        QCOMPARE(t->topLevelItemCount(), 1);
-        QCOMPARE(t->topLevelItem(0)->childCount(), 0);
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.rowCount(m.index(0, 0)), 0);
+        QVERIFY(!m.hasChildren(m.index(0, 0)));
         QVERIFY(!rules::gCancelaArbol);
         kx.TreeCuentas();
+        // Withdrawn accounts are left out: the root and eight accounts.
+        QCOMPARE(int(nodos(m, true).size()), 9);
         QVERIFY(w.grab().save(png("FrmTreeCuentas")));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -187,23 +207,24 @@ private slots:
         testsupport::TestEnv env;
         FrmTreeCuentas w;
         w.IntervaloRespuestaMs = 0;
-        auto *raiz = new QTreeWidgetItem(w.TreeV, {QStringLiteral("Plan General de Cuentas")});
+        const QModelIndex raiz =
+            w.Modelo->SetRoot("A", QStringLiteral("Plan General de Cuentas"), nullptr);
         for (int i = 1; i < 60; ++i)
-            new QTreeWidgetItem(raiz, {QString::number(i)});
+            w.Modelo->Add("A", "A" + QString::number(i), QString::number(i));
         w.ChkRama->setChecked(true);
         int servidos = 0;
         platform::setDoEventsHook([&] { ++servidos; });
         w.ChkRama_Click();
         platform::setDoEventsHook([] {});
         QCOMPARE(servidos, 60);
-        QVERIFY(raiz->isExpanded());
+        QVERIFY(w.TreeV->isExpanded(raiz));
         // The collapse pass serves none.
         w.ChkRama->setChecked(false);
         platform::setDoEventsHook([&] { ++servidos; });
         w.ChkRama_Click();
         platform::setDoEventsHook([] {});
         QCOMPARE(servidos, 60);
-        QVERIFY(!raiz->isExpanded());
+        QVERIFY(!w.TreeV->isExpanded(raiz));
     }
 
     void calculator_data()
