@@ -1,13 +1,16 @@
 // The main window's account tree, parent-title list and next free code on the large
-// generated company, each against a raw program doing the same work with SQLite under the
+// generated companies, each against a raw program doing the same work with SQLite under the
 // same settings:
-//   tree build      <= 1.5x reading the same rows raw and putting them into the same tree
-//                      widget (nodes built apart, inserted once, updates suspended);
+//   tree build      the window's build (the root and the chart's first level; every other
+//                   branch is read when it is opened) against a raw lazy tree showing the
+//                   same: the root's accounts read with a statement prepared once, a few
+//                   rows at a time past each child's accounts, put into a tree widget;
 //   title list      <= 2x the raw read of the titles;
 //   next free code  <= 2x one raw MAX query through the key's index, under a title with
 //                      5,000 children.
 // The tree build also reports the longest time the event loop is blocked while it runs
 // (a 1 ms timer's longest gap).
+#include "ArbolCrudo.h"
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -52,41 +55,7 @@ double mediana(std::vector<double> v)
 
 QString texto(sqlite3_stmt *st, int i)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                             sqlite3_column_bytes(st, i));
-}
-
-// The tree's rows read raw and placed by key length into the widget, nodes built apart and
-// inserted with one call while the widget's updates are suspended.
-size_t arbolCrudo(sqlite3 *h, QTreeWidget &arbol)
-{
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                       "ORDER BY CODIGO",
-                       -1, &st, nullptr);
-    arbol.setUpdatesEnabled(false);
-    arbol.clear();
-    auto *raiz = new QTreeWidgetItem(QStringList{QStringLiteral("Plan General de Cuentas")});
-    raiz->setData(0, Qt::UserRole + 1, QStringLiteral("A"));
-    std::vector<std::pair<qsizetype, QTreeWidgetItem *>> pila{{1, raiz}};
-    size_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString codigo = texto(st, 0);
-        const QString clave = QStringLiteral("A") + codigo;
-        while (pila.size() > 1 && pila.back().first >= clave.size())
-            pila.pop_back();
-        auto *item = new QTreeWidgetItem(pila.back().second,
-                                         QStringList{codigo + QStringLiteral(" - ") + texto(st, 1)});
-        item->setData(0, Qt::UserRole + 1, clave);
-        pila.emplace_back(clave.size(), item);
-        ++n;
-    }
-    sqlite3_finalize(st);
-    arbol.addTopLevelItem(raiz);
-    raiz->setExpanded(true);
-    arbol.setUpdatesEnabled(true);
-    return n;
+    return bench::textoColumna(st, i);
 }
 
 // The titles read raw, each row's two texts converted.
@@ -112,15 +81,17 @@ void BM_TreeBuild(benchmark::State &state)
     bench::SinVentanas cajas;
     platform::setDialogService(&cajas);
     sqlite3 *h = bench::openRaw(cuentas);
+    sqlite3_stmt *rama = bench::preparaRamaCruda(h);
     {
         accounts::FrmPLANOR w;
         w.Form_Load();
+        QTreeWidget arbolCrudo;
         std::vector<double> capa, crudo;
         size_t nodos = 0;
         for (auto _ : state) {
             state.PauseTiming();
             auto t0 = reloj::now();
-            nodos = arbolCrudo(h, *w.TreeV);
+            nodos = bench::primerNivelCrudo(rama, arbolCrudo);
             crudo.push_back(segundos(t0));
             state.ResumeTiming();
             t0 = reloj::now();
@@ -146,16 +117,17 @@ void BM_TreeBuild(benchmark::State &state)
             QTimer::singleShot(20, &bucle, &QEventLoop::quit);
         });
         bucle.exec();
-        state.counters["nodes"] = double(nodos);
+        state.counters["first_level"] = double(nodos);
         state.counters["ms"] = mediana(capa) * 1e3;
         state.counters["raw_ms"] = mediana(crudo) * 1e3;
         state.counters["x_raw"] = mediana(capa) / mediana(crudo);
         state.counters["blocked_ms"] = double(hueco) / 1e6;
         state.counters["peak_MB"] = bench::megabytes(
             bench::peakMemoryOf([&] { w.ArmarTreeVAutomatico(QStringLiteral(" ")); }));
-        state.counters["raw_peak_MB"] =
-            bench::megabytes(bench::peakMemoryOf([&] { arbolCrudo(h, *w.TreeV); }));
+        state.counters["raw_peak_MB"] = bench::megabytes(
+            bench::peakMemoryOf([&] { bench::primerNivelCrudo(rama, arbolCrudo); }));
     }
+    sqlite3_finalize(rama);
     sqlite3_close(h);
     data::resetInstances();
     platform::setDialogService(nullptr);
@@ -307,6 +279,9 @@ void BM_NextFreeCode(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TreeBuild)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_TitleListFill)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_NextFreeCode)->Arg(50000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TreeBuild)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TitleListFill)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_NextFreeCode)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

@@ -4,15 +4,15 @@
 //   same rows read with SQLite into a plain table model shown in a table view (goal 2);
 // - a sort of those rows by the description, against std::stable_sort of the same texts
 //   with the same comparison (goal 2);
-// - the tree browse of every account in use, against the rules class's tree fill of the
-//   same accounts (goal 1.5).
+// - the tree browse of every account in use, against the same accounts read with SQLite and
+//   placed by key length into a tree widget at once (goal 1.5).
 // "peak_MB" is the resident memory the layer's side adds at its highest point.
+#include "ArbolCrudo.h"
 #include "ConexionPrincipal.h"
 #include "LargeCompany.h"
 
 #include "query/Lib_FrmCons3.h"
 #include "query/Lib_FrmCons3Tree.h"
-#include "rules/KXDLL.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -157,8 +157,8 @@ void BM_ArbolCuentas(benchmark::State &state)
 {
     const int cuentas = int(state.range(0));
     bench::abreConexionPrincipal(cuentas);
-    rules::KXDLL kx;
-    QTreeWidget arbolReglas;
+    sqlite3 *h = bench::openRaw(cuentas);
+    QTreeWidget arbolCrudo;
     double capa = 0, crudo = 0;
     int nodos = 0;
     auto arbolCapa = [&] {
@@ -171,9 +171,7 @@ void BM_ArbolCuentas(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto t0 = reloj::now();
-        arbolReglas.setUpdatesEnabled(false);
-        kx.ArmarTreeVAutomatico(arbolReglas);
-        arbolReglas.setUpdatesEnabled(true);
+        bench::arbolCrudoCompleto(h, arbolCrudo);
         crudo += segundos(t0);
         state.ResumeTiming();
         t0 = reloj::now();
@@ -181,16 +179,17 @@ void BM_ArbolCuentas(benchmark::State &state)
         capa += segundos(t0);
     }
     state.counters["nodes"] = nodos;
-    state.counters["x_rules"] = capa / crudo;
-    arbolReglas.clear();
+    state.counters["x_raw"] = capa / crudo;
+    arbolCrudo.clear();
     const double pico = bench::peakMemoryOf([&] { arbolCapa(); });
-    const double picoReglas = bench::peakMemoryOf([&] {
+    const double picoCrudo = bench::peakMemoryOf([&] {
         QTreeWidget t;
-        kx.ArmarTreeVAutomatico(t);
+        bench::arbolCrudoCompleto(h, t);
     });
+    sqlite3_close(h);
     state.counters["peak_MB"] = bench::megabytes(pico);
-    state.counters["rules_peak_MB"] = bench::megabytes(picoReglas);
-    state.counters["mem_x_rules"] = pico / picoReglas;
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["mem_x_raw"] = pico / picoCrudo;
 }
 
 } // namespace

@@ -4,11 +4,12 @@
 // - ValidaImputable / ValidaTitulo per call against one indexed look-up of the parent code
 //   with a statement prepared once, as a careful raw program keeps it; the codes cycle over
 //   every account of the level, so no cache holds them all (goal 1.5x);
-// - ArmarTreeVAutomatico against reading the same rows with SQLite and building the same
-//   items detached, then placing the finished branch in the widget (goal 1.3x, memory held
-//   1.3x);
+// - ArmarTreeVAutomatico (the root and the chart's first level; each other branch is read
+//   when it is opened) against a raw lazy tree showing the same, its root's accounts read
+//   with a statement prepared once (goal 1.3x, memory held 1.3x);
 // - one account saved through EjecutaLoteAuditado with its action row against the same
 //   transaction run raw with the same syncing (goal 1.3x).
+#include "ArbolCrudo.h"
 #include "LargeCompany.h"
 
 #include "ado/Ado.h"
@@ -138,74 +139,34 @@ void BM_ValidaTitulo(benchmark::State &state)
                  [](rules::KXDLL &k, QString &c, QString &r) { return k.ValidaTitulo(c, r); });
 }
 
-// The raw fill: the same rows read with SQLite, placed by key length into items built
-// detached from the widget, the finished branch added at the end and expanded, as
-// ArmarTreeVAutomatico does.
-int llenaCrudo(sqlite3_stmt *st, QTreeWidget &arbol)
-{
-    arbol.clear();
-    auto *raiz = new QTreeWidgetItem(QStringList{"Plan General de Cuentas"});
-    raiz->setData(0, Qt::UserRole + 1, QStringLiteral("A"));
-    std::vector<std::pair<int, QTreeWidgetItem *>> pila{{1, raiz}};
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString codigo =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
-                              sqlite3_column_bytes(st, 0));
-        const auto *d = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-        const QString clave = u'A' + codigo;
-        while (pila.size() > 1 && pila.back().first >= clave.size())
-            pila.pop_back();
-        auto *item = new QTreeWidgetItem(
-            pila.back().second,
-            QStringList{codigo + QStringLiteral(" - ")
-                        + QString::fromUtf8(d ? d : "", sqlite3_column_bytes(st, 1))});
-        item->setData(0, Qt::UserRole + 1, clave);
-        pila.emplace_back(int(clave.size()), item);
-        ++n;
-    }
-    sqlite3_reset(st);
-    arbol.addTopLevelItem(raiz);
-    raiz->setExpanded(true);
-    return n;
-}
-
 void BM_ArmarTreeVAutomatico(benchmark::State &state)
 {
     const int cuentas = int(state.range(0));
     abreEmpresa(cuentas);
     sqlite3 *h = bench::openRaw(cuentas);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                       "ORDER BY CODIGO",
-                       -1, &st, nullptr);
+    sqlite3_stmt *st = bench::preparaRamaCruda(h);
     rules::KXDLL kx;
-    QTreeWidget arbolCapa, arbolCrudo;
-    const auto armaCapa = [&] {
-        arbolCapa.setUpdatesEnabled(false);
-        kx.ArmarTreeVAutomatico(arbolCapa);
-        arbolCapa.setUpdatesEnabled(true);
-    };
+    rules::AccountTreeModel arbolCapa;
+    QTreeWidget arbolCrudo;
+    const auto armaCapa = [&] { kx.ArmarTreeVAutomatico(arbolCapa); };
     double capa = 0, crudo = 0;
     int nodos = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto t0 = reloj::now();
-        llenaCrudo(st, arbolCrudo);
+        bench::primerNivelCrudo(st, arbolCrudo);
         crudo += segundos(t0);
         state.ResumeTiming();
         t0 = reloj::now();
         armaCapa();
         capa += segundos(t0);
-        nodos = rules::NodosArbol::de(arbolCapa).Count();
+        nodos = arbolCapa.Count();
     }
     // Memory at the peak of a build, each tree emptied first; what the finished tree holds
     // stays counted, as it is kept.
-    arbolCapa.clear();
-    rules::NodosArbol::de(arbolCapa).Clear();
+    arbolCapa.Clear();
     arbolCrudo.clear();
-    const double picoCrudo = bench::peakMemoryOf([&] { llenaCrudo(st, arbolCrudo); });
+    const double picoCrudo = bench::peakMemoryOf([&] { bench::primerNivelCrudo(st, arbolCrudo); });
     arbolCrudo.clear();
     const double picoCapa = bench::peakMemoryOf(armaCapa);
     sqlite3_finalize(st);

@@ -1,9 +1,11 @@
 // The side windows on the large companies, each beside a raw program doing the same work in
 // the same loop, so "x_raw" compares the two under the same machine load:
-// - the tree window's expand pass over every account against setting every node of the same
-//   widget expanded in a plain loop;
+// - the tree window's expand pass over every account of a freshly built tree (every branch
+//   read, then each node opened) against the same accounts read with SQLite into a tree
+//   widget at once and QTreeView::expandAll();
 // - the VAT-book list loading every postable account against reading the same rows with
 //   SQLite into the same list model.
+#include "ArbolCrudo.h"
 #include "ConexionPrincipal.h"
 #include "LargeCompany.h"
 
@@ -12,6 +14,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "side_forms/FrmTreeCuentas.h"
 #include "side_forms/Frm_LibrosIva.h"
@@ -19,7 +22,6 @@
 
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -37,32 +39,35 @@ double segundos(reloj::time_point desde)
 
 void BM_TreeCuentasExpand(benchmark::State &state)
 {
-    bench::abreConexionPrincipal(int(state.range(0)));
+    const int cuentas = int(state.range(0));
+    bench::abreConexionPrincipal(cuentas);
+    sqlite3 *h = bench::openRaw(cuentas);
     side_forms::FrmTreeCuentas w;
     rules::KXDLL kx;
-    kx.ArmarTreeVAutomatico(*w.TreeV);
     w.show();
     QTreeWidget crudo;
-    kx.ArmarTreeVAutomatico(crudo);
+    crudo.setHeaderHidden(true);
+    crudo.setUniformRowHeights(true);
     crudo.show();
     double capa = 0, raw = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.TreeV->collapseAll();
-        crudo.collapseAll();
-        w.ChkRama->setChecked(true);
+        kx.ArmarTreeVAutomatico(*w.Modelo);
+        w.TreeV->viewport()->repaint();
         state.ResumeTiming();
         const auto t0 = reloj::now();
         w.ChkRama_Click();
         capa += segundos(t0);
         state.PauseTiming();
         const auto t1 = reloj::now();
-        for (QTreeWidgetItemIterator it(&crudo); *it; ++it)
-            (*it)->setExpanded(true);
+        bench::arbolCrudoCompleto(h, crudo);
+        crudo.expandAll();
         crudo.viewport()->repaint();
         raw += segundos(t1);
         state.ResumeTiming();
     }
+    sqlite3_close(h);
+    state.counters["nodes"] = w.Modelo->Count();
     state.counters["x_raw"] = capa / raw;
 }
 
@@ -107,5 +112,8 @@ void BM_LibrosIvaCarga(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TreeCuentasExpand)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeCuentasExpand)
+    ->Apply(bench::atEverySize)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibrosIvaCarga)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
