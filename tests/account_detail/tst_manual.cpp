@@ -1,4 +1,5 @@
 #include "../replication/GruposPrueba.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 
 #include "account_detail/frmMa_ManualCuentas.h"
@@ -26,21 +27,6 @@ void clickNodo(frmMa_ManualCuentas &w, const QString &codigo)
     w.TreeV->scrollTo(nodo);
     QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
                       w.TreeV->visualRect(nodo).center());
-}
-
-// Every node made so far.
-std::vector<QModelIndex> nodos(const QAbstractItemModel &m)
-{
-    std::vector<QModelIndex> out;
-    std::function<void(const QModelIndex &)> rama = [&](const QModelIndex &padre) {
-        for (int f = 0; f < m.rowCount(padre); ++f) {
-            const QModelIndex hijo = m.index(f, 0, padre);
-            out.push_back(hijo);
-            rama(hijo);
-        }
-    };
-    rama(QModelIndex());
-    return out;
 }
 
 void escribe(QPlainTextEdit *caja, const QString &texto)
@@ -123,7 +109,7 @@ private slots:
         auto abiertas = [&] {
             int n = 0;
             nodos = ramas = 0;
-            for (const QModelIndex &i : ::nodos(*w.Modelo)) {
+            for (const QModelIndex &i : testsupport::nodosDelArbol(*w.Modelo)) {
                 ++nodos;
                 const bool rama = w.Modelo->hasChildren(i);
                 ramas += rama;

@@ -216,4 +216,14 @@ inline QStringList entradasLista(accounts::FrmPLANOR &w)
     return e;
 }
 
+// The codes of the parent-title list, opened as a user opens it.
+inline QStringList codigosLista(accounts::FrmPLANOR &w)
+{
+    QStringList c;
+    const QStringList entradas = entradasLista(w);
+    for (int i = 1; i < entradas.size(); ++i)
+        c << entradas[i].right(50).trimmed();
+    return c;
+}
+
 } // namespace ventana

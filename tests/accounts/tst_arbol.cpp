@@ -72,16 +72,6 @@ bool editorAbierto(QTreeView *arbol)
     return false;
 }
 
-// The codes of the parent-title list, opened as a user opens it.
-QStringList codigosLista(FrmPLANOR &w)
-{
-    QStringList c;
-    const QStringList entradas = ventana::entradasLista(w);
-    for (int i = 1; i < entradas.size(); ++i)
-        c << entradas[i].right(50).trimmed();
-    return c;
-}
-
 // The chart of varied widths used by several tests: levels 1-1-1-2.
 const QString kChico = "1:T 11:T 111:T 11101:I 11102:I:CL 11103:I 11104:I:PR 11105:I::B "
                        "112:T:CL 11201:I 12:T 2:T";
@@ -126,7 +116,7 @@ private slots:
         QCOMPARE(nodoDe(w, "111").data().toString(), QString("111 - Cuenta 111"));
         QVERIFY(!w.TreeV->isExpanded(nodoDe(w, "111")));
         // The parent-title list follows the same filter.
-        QCOMPARE(codigosLista(w).join(' '),
+        QCOMPARE(ventana::codigosLista(w).join(' '),
                  QString(esperado.contains("112(") ? "1 11 111 112 12 2" : "1 11 111 12 2"));
     }
 
@@ -243,7 +233,7 @@ private slots:
                                            "WHERE CLAVE = 'PlanCuentas_ClyPr'"});
         EmpresaDemo &empresa = grupos.empresa;
         FrmPLANOR &w = empresa.abre();
-        const auto codigos = [&] { return codigosLista(w).join(' '); };
+        const auto codigos = [&] { return ventana::codigosLista(w).join(' '); };
         const auto entrada = [&](const QString &codigo) {
             for (int i = 1; i < w.Combo1->count(); ++i)
                 if (w.Combo1->itemText(i).right(50).trimmed() == codigo)

@@ -87,16 +87,6 @@ void clickEnNodo(FrmPLANOR &w, const QString &codigo)
     ventana::clickEnNodo(w.TreeV, nodo);
 }
 
-// The codes of the parent-title list.
-QStringList codigosLista(FrmPLANOR &w)
-{
-    QStringList c;
-    const QStringList entradas = ventana::entradasLista(w);
-    for (int i = 1; i < entradas.size(); ++i)
-        c << entradas[i].right(50).trimmed();
-    return c;
-}
-
 // The pixel columns of a band of an image that hold ink: darker than the band's own
 // background, read at its left edge.
 QVector<bool> tinta(const QImage &img, const QRect &banda)
@@ -488,17 +478,17 @@ private slots:
                                        "DADA_DE_BAJA) VALUES ("
                                        + q(codigo) + "," + q(nombre) + ",1,0)");
         };
-        QVERIFY(!codigosLista(w).contains("14"));
+        QVERIFY(!ventana::codigosLista(w).contains("14"));
         otraEstacion("14", "Otra estación");
         tecla(w, Qt::Key_F3);
-        QVERIFY(codigosLista(w).contains("14"));
+        QVERIFY(ventana::codigosLista(w).contains("14"));
         QVERIFY(w.txt(0)->hasFocus());
 
         otraEstacion("15", "Otra más");
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
-        QVERIFY(codigosLista(w).contains("15"));
+        QVERIFY(ventana::codigosLista(w).contains("15"));
         QVERIFY(hayNodo(w, "15"));
-        const QStringList codigos = codigosLista(w);
+        const QStringList codigos = ventana::codigosLista(w);
         QVERIFY(codigos.indexOf("14") < codigos.indexOf("15"));
         QVERIFY(e.dialogos.shown().empty());
     }

@@ -106,24 +106,6 @@ public:
     }
 };
 
-// Every node made so far, the root first and the accounts in code order; with `abre`, every
-// branch read first, as opening each node would.
-std::vector<QModelIndex> nodos(QAbstractItemModel &m, bool abre = false)
-{
-    std::vector<QModelIndex> out;
-    std::function<void(const QModelIndex &)> rama = [&](const QModelIndex &padre) {
-        if (abre && m.canFetchMore(padre))
-            m.fetchMore(padre);
-        for (int f = 0; f < m.rowCount(padre); ++f) {
-            const QModelIndex hijo = m.index(f, 0, padre);
-            out.push_back(hijo);
-            rama(hijo);
-        }
-    };
-    rama(QModelIndex());
-    return out;
-}
-
 QString png(const QString &nombre)
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + nombre + ".png";
@@ -153,11 +135,11 @@ private slots:
         rules::AccountTreeModel &m = *w.Modelo;
         QCOMPARE(m.index(0, 0).data().toString(), QStringLiteral("Plan General de Cuentas"));
         // The root and the first level are read; the rest when opened.
-        QCOMPARE(int(nodos(m).size()), 3);
+        QCOMPARE(int(testsupport::nodosDelArbol(m).size()), 3);
 
         auto expandidos = [&] {
             int n = 0;
-            for (const QModelIndex &i : nodos(m))
+            for (const QModelIndex &i : testsupport::nodosDelArbol(m))
                 n += t->isExpanded(i);
             return n;
         };
@@ -193,7 +175,7 @@ private slots:
         QVERIFY(!rules::gCancelaArbol);
         kx.TreeCuentas();
         // Withdrawn accounts are left out: the root and eight accounts.
-        QCOMPARE(int(nodos(m, true).size()), 9);
+        QCOMPARE(int(testsupport::nodosDelArbol(m, true).size()), 9);
         QVERIFY(w.grab().save(png("FrmTreeCuentas")));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

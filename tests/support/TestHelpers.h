@@ -2,9 +2,13 @@
 
 #include "platform/VbError.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QString>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,6 +33,24 @@ inline void programaEspia(const QString &ruta)
     f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// Every node of a tree model made so far, parents first; with `abre` each node's branch is
+// read first, as opening it would.
+inline std::vector<QModelIndex> nodosDelArbol(QAbstractItemModel &m, bool abre = false)
+{
+    std::vector<QModelIndex> out;
+    std::function<void(const QModelIndex &)> rama = [&](const QModelIndex &padre) {
+        if (abre && m.canFetchMore(padre))
+            m.fetchMore(padre);
+        for (int f = 0; f < m.rowCount(padre); ++f) {
+            const QModelIndex hijo = m.index(f, 0, padre);
+            out.push_back(hijo);
+            rama(hijo);
+        }
+    };
+    rama(QModelIndex());
+    return out;
 }
 
 } // namespace testsupport
