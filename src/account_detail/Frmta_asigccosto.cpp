@@ -7,9 +7,9 @@
 #include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
-#include "lookup/Rt_BusquedaCodigo.h"
 #include "query/Def_QConsulta.h"
 #include "query/Lib_ClsCons3.h"
 #include "replication/Pendientes.h"
@@ -217,7 +217,8 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
                 Brw_Propiedades(columna);
                 MostrarLinea(FilaActual);
             });
-    connect(FGCCosto, &QTableWidget::cellDoubleClicked, this, [this] { EditarCelda(32); });
+    connect(FGCCosto, &QTableWidget::cellDoubleClicked, this,
+            [this] { EditarCelda(platform::vbKeySpace); });
     connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this](int fila) {
         txtCuenta0->setText(celda(MSHFlexGrid1, fila, 0));
         ValidarCampo(txtCuenta0, true);
@@ -493,7 +494,7 @@ void Frmta_asigccosto::HabilitarEdicion(bool edita)
         return;
     FGCCosto->setCurrentCell(1, 1);
     MostrarLinea(1);
-    EditarCelda(32);
+    EditarCelda(platform::vbKeySpace);
 }
 
 bool Frmta_asigccosto::ValidarSumaPorcentajes(QString &mensaje) const
@@ -573,8 +574,8 @@ void Frmta_asigccosto::Brw_Propiedades(int columna)
 
 void Frmta_asigccosto::EditarCelda(int k)
 {
-    if (k == 13) {
-        MSFlex_EditKeyCode(13);
+    if (k == platform::vbKeyReturn) {
+        MSFlex_EditKeyCode(platform::vbKeyReturn);
         return;
     }
     const int fila = FGCCosto->currentRow();
@@ -610,11 +611,11 @@ void Frmta_asigccosto::filaSiguiente()
 void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
 {
     switch (keyCode) {
-    case 27:
+    case platform::vbKeyEscape:
         BrwTxt0->hide();
         FGCCosto->setFocus();
         break;
-    case 13: {
+    case platform::vbKeyReturn: {
         FGCCosto->setFocus();
         const int ultima = FGCCosto->columnCount() - 1;
         if (FGCCosto->currentColumn() == ultima) {
@@ -633,12 +634,12 @@ void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
         }
         break;
     }
-    case 38:
+    case platform::vbKeyUp:
         FGCCosto->setFocus();
         if (FGCCosto->currentRow() > 1)
             FGCCosto->setCurrentCell(FGCCosto->currentRow() - 1, FGCCosto->currentColumn());
         break;
-    case 40:
+    case platform::vbKeyDown:
         filaSiguiente();
         break;
     default:
@@ -662,7 +663,7 @@ bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
     // The window sees the keys first: a function key is the bar's command.
     if (tecla && tecla->key() >= Qt::Key_F2 && tecla->key() <= Qt::Key_F10) {
-        UtilVex1->KeyAnalisis(lookup::CodigoTecla(*tecla));
+        UtilVex1->KeyAnalisis(platform::KeyCodeOf(*tecla));
         return true;
     }
     bool atendido = false;
@@ -718,11 +719,11 @@ bool Frmta_asigccosto::teclaEditor(QKeyEvent &tecla)
 {
     const int k = tecla.key();
     if (k == Qt::Key_Escape) {
-        MSFlex_EditKeyCode(27);
+        MSFlex_EditKeyCode(platform::vbKeyEscape);
         return true;
     }
     if (k == Qt::Key_Up) {
-        MSFlex_EditKeyCode(38);
+        MSFlex_EditKeyCode(platform::vbKeyUp);
         return true;
     }
     if (suite::utilForm().EsTeclaAvance(k)) {
@@ -731,7 +732,7 @@ bool Frmta_asigccosto::teclaEditor(QKeyEvent &tecla)
             return true;
         // The text is the line's now; the grid takes the focus back without a second check.
         cierraEditor(false);
-        MSFlex_EditKeyCode(k == Qt::Key_Down ? 40 : 13);
+        MSFlex_EditKeyCode(k == Qt::Key_Down ? platform::vbKeyDown : platform::vbKeyReturn);
         return true;
     }
     const QString texto = tecla.text();
@@ -761,11 +762,11 @@ bool Frmta_asigccosto::eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla)
         return false;
     const int k = tecla->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        EditarCelda(13);
+        EditarCelda(platform::vbKeyReturn);
         return true;
     }
     if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
-        MSFlex_EditKeyCode(40);
+        MSFlex_EditKeyCode(platform::vbKeyDown);
         return true;
     }
     const QString texto = tecla->text();
@@ -814,7 +815,7 @@ void Frmta_asigccosto::ConsultarCampo()
         ValidarCampo(BrwTxt0, true);
         if (!HayError) {
             cierraEditor(false);
-            MSFlex_EditKeyCode(13);
+            MSFlex_EditKeyCode(platform::vbKeyReturn);
         }
         return;
     }

@@ -10,8 +10,8 @@
 
 #include "data/DB_Dll.h"
 #include "data/ValueText.h"
-#include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/ErrorSteps.h"
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
@@ -137,7 +137,7 @@ void frmPLANORADIC::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCod
     const int ultima = Grilla->rowCount() - 1;
     std::vector<platform::Step> pasos;
     switch (KeyCode) {
-    case 13:
+    case platform::vbKeyReturn:
         pasos = {confirmaYVuelve, [&] {
                      if (Grilla->currentColumn() == Grilla->columnCount() - 1) {
                          if (fila() < ultima)
@@ -147,16 +147,16 @@ void frmPLANORADIC::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCod
                      }
                  }};
         break;
-    case 27:
+    case platform::vbKeyEscape:
         pasos = {[&] { Edt->hide(); }, [&] { Grilla->setFocus(); }};
         break;
-    case 38:
+    case platform::vbKeyUp:
         pasos = {confirmaYVuelve, [&] {
                      if (fila() > 0)
                          Grilla->setCurrentCell(fila() - 1, kColumnaValor);
                  }};
         break;
-    case 40:
+    case platform::vbKeyDown:
         pasos = {confirmaYVuelve, [&] {
                      if (fila() < ultima)
                          Grilla->setCurrentCell(fila() + 1, kColumnaValor);
@@ -177,16 +177,16 @@ void frmPLANORADIC::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCod
 bool frmPLANORADIC::teclaGrilla(QEvent *evento)
 {
     auto *k = static_cast<QKeyEvent *>(evento);
-    const int codigo = lookup::CodigoTecla(*k);
-    if (codigo == 13 || codigo == 32) {
+    const int codigo = platform::KeyCodeOf(*k);
+    if (codigo == platform::vbKeyReturn || codigo == platform::vbKeySpace) {
         MsflexGridEdt(MSFlexGrid1, TxtEdit, codigo);
         return true;
     }
     const QString texto = k->text();
     // Typing on a cell starts editing it with the typed character; navigation, Tab and Esc
     // keep their usual meaning.
-    if (texto.size() != 1 || codigo == 27 || codigo == 9
-        || (texto.at(0).unicode() < 32 && codigo != 8))
+    if (texto.size() != 1 || codigo == platform::vbKeyEscape || codigo == platform::vbKeyTab
+        || (texto.at(0).unicode() < ' ' && codigo != platform::vbKeyBack))
         return false;
     MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode());
     return true;
@@ -195,8 +195,9 @@ bool frmPLANORADIC::teclaGrilla(QEvent *evento)
 bool frmPLANORADIC::teclaEditor(QEvent *evento)
 {
     auto *k = static_cast<QKeyEvent *>(evento);
-    const int codigo = lookup::CodigoTecla(*k);
-    if (codigo == 13 || codigo == 27 || codigo == 38 || codigo == 40) {
+    const int codigo = platform::KeyCodeOf(*k);
+    if (codigo == platform::vbKeyReturn || codigo == platform::vbKeyEscape
+        || codigo == platform::vbKeyUp || codigo == platform::vbKeyDown) {
         EditKeyCode(MSFlexGrid1, TxtEdit, codigo, int(k->modifiers()));
         return true;
     }

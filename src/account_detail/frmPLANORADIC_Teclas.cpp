@@ -12,6 +12,7 @@
 #include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/KeyCodes.h"
 #include "startup/Lanzador.h"
 #include "suite/UtilGeneral.h"
 
@@ -25,9 +26,6 @@
 namespace account_detail {
 
 namespace {
-
-constexpr int vbKeyEscape = 27;
-constexpr int vbKeyF5 = 116;
 
 // A box with the focus is painted cyan, white again when left.
 void pintaFoco(QWidget *caja, bool foco)
@@ -128,14 +126,14 @@ void frmPLANORADIC::Form_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
     if (BusquedaCodigo1->isVisible()) {
-        if (KeyCode != vbKeyF5)
+        if (KeyCode != platform::vbKeyF5)
             return;
         if (QLineEdit *caja = txt(CampoActual))
             caja->setText(BusquedaCodigo1->TextoIngresado);
     }
     // Esc while a custom field is being edited drops that edit only; it never cancels or
     // closes the window with the rest of the typed data.
-    if (KeyCode == vbKeyEscape && TxtEdit->isVisible())
+    if (KeyCode == platform::vbKeyEscape && TxtEdit->isVisible())
         return;
     UtilVex1->KeyAnalisis(KeyCode);
 }
@@ -160,12 +158,12 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         if (!m_teclas.esNueva(watched, event))
             break;
         QPointer<frmPLANORADIC> vivo(this);
-        Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
+        Form_KeyDown(platform::KeyCodeOf(*k), int(k->modifiers()));
         // A command may have closed the window or moved the focus away.
         if (!vivo || m_descargada)
             return true;
         if (indice >= 0) {
-            txtFields_KeyDown(indice, lookup::CodigoTecla(*k), int(k->modifiers()));
+            txtFields_KeyDown(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
             break;
         }
         if (watched == MSFlexGrid1)
@@ -180,7 +178,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         // same event object.
         m_teclas.soltada();
         if (indice >= 0 && !k->isAutoRepeat())
-            txtFields_KeyUp(indice, lookup::CodigoTecla(*k), int(k->modifiers()));
+            txtFields_KeyUp(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
         break;
     }
     case QEvent::FocusIn:
@@ -242,7 +240,7 @@ void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()
     const auto paso = pasoSinError;
     paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
     paso("focus", [&] { caja->setFocus(); });
-    paso("enter", [&] { txtFields_KeyDown(CampoActual, 13, 0); });
+    paso("enter", [&] { txtFields_KeyDown(CampoActual, platform::vbKeyReturn, 0); });
     paso("hide", [&] { BusquedaCodigo1->hide(); });
 }
 

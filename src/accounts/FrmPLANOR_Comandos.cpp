@@ -14,9 +14,9 @@
 #include "startup/Lanzador.h"
 #include "suite/ExportadorPlanilla.h"
 #include "lookup/BusquedaCodigo.h"
-#include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/KeyCodes.h"
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         // The window sees the key first, then the control's own handling runs.
         {
             const QScopedValueRollback<bool> enCodigo(m_teclaEnCodigo, watched == TxtCodigo);
-            Form_KeyDown(lookup::CodigoTecla(*k), int(k->modifiers()));
+            Form_KeyDown(platform::KeyCodeOf(*k), int(k->modifiers()));
         }
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
@@ -60,7 +60,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         if (watched == MSFlexGrid1)
             return teclaGrilla(watched, k);
         if (watched == Combo1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
-            Combo1_KeyPress(13);
+            Combo1_KeyPress(platform::vbKeyReturn);
         teclaCampo(watched, k, false);
         break;
     }
@@ -96,11 +96,11 @@ void FrmPLANOR::Form_KeyDown(int KeyCode, int Shift)
     // text typed in the list is put back into its box. Esc in the code box's list closes
     // the list, never the window.
     if (BusquedaCodigo1 && BusquedaCodigo1->isVisible()) {
-        if (KeyCode != 116)
+        if (KeyCode != platform::vbKeyF5)
             return;
         if (QLineEdit *caja = txt(IndiceCampoActual))
             caja->setText(BusquedaCodigo1->TextoIngresado);
-    } else if (BusquedaCodigo2 && BusquedaCodigo2->isVisible() && KeyCode == 27) {
+    } else if (BusquedaCodigo2 && BusquedaCodigo2->isVisible() && KeyCode == platform::vbKeyEscape) {
         return;
     }
     UtilVex1->KeyAnalisis(KeyCode);
@@ -189,7 +189,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 return;
             // A click on the item while the top code box has the focus browses for that box.
             if (IndiceCampoActual == 0 || TxtCodigo->hasFocus())
-                TxtCodigo_KeyDown(116, 0);
+                TxtCodigo_KeyDown(platform::vbKeyF5, 0);
             else
                 ConsultaCampo();
         }};

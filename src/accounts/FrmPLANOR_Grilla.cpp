@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "suite/UtilForm.h"
 
@@ -64,7 +65,7 @@ QList<QPair<QString, QString>> FrmPLANOR::CamposPersonalizados() const
 void FrmPLANOR::conectaGrilla()
 {
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { MsflexGridEdt(MSFlexGrid1, TxtEdit, 32); });
+            [this](int, int) { MsflexGridEdt(MSFlexGrid1, TxtEdit, platform::vbKeySpace); });
     connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this,
             [this](int fila, int columna, int, int) {
                 confirmaEdicion();
@@ -113,13 +114,13 @@ void FrmPLANOR::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, i
     Q_UNUSED(Shift)
     const int fila = Grilla->currentRow();
     switch (KeyCode) {
-    case 27:
+    case platform::vbKeyEscape:
         Edt->hide();
         m_filaEditada = -1;
         Grilla->setFocus();
         break;
-    case 13:
-    case 40:
+    case platform::vbKeyReturn:
+    case platform::vbKeyDown:
         // The grid's focus commits the edit before the current cell moves.
         Grilla->setFocus();
         confirmaEdicion();
@@ -127,7 +128,7 @@ void FrmPLANOR::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, i
         if (fila < Grilla->rowCount() - 1)
             Grilla->setCurrentCell(fila + 1, 1);
         break;
-    case 38:
+    case platform::vbKeyUp:
         Grilla->setFocus();
         confirmaEdicion();
         platform::DoEvents();
@@ -152,17 +153,17 @@ bool FrmPLANOR::teclaGrilla(QObject *control, QKeyEvent *tecla)
     // The edit box: the keys that end an edit or move, then the decimal separator.
     switch (tecla->key()) {
     case Qt::Key_Escape:
-        EditKeyCode(MSFlexGrid1, TxtEdit, 27, 0);
+        EditKeyCode(MSFlexGrid1, TxtEdit, platform::vbKeyEscape, 0);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        EditKeyCode(MSFlexGrid1, TxtEdit, 13, 0);
+        EditKeyCode(MSFlexGrid1, TxtEdit, platform::vbKeyReturn, 0);
         return true;
     case Qt::Key_Up:
-        EditKeyCode(MSFlexGrid1, TxtEdit, 38, 0);
+        EditKeyCode(MSFlexGrid1, TxtEdit, platform::vbKeyUp, 0);
         return true;
     case Qt::Key_Down:
-        EditKeyCode(MSFlexGrid1, TxtEdit, 40, 0);
+        EditKeyCode(MSFlexGrid1, TxtEdit, platform::vbKeyDown, 0);
         return true;
     default:
         break;

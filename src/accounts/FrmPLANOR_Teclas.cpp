@@ -15,6 +15,7 @@
 #include "data/SqlText.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
+#include "platform/KeyCodes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,7 +110,7 @@ int FrmPLANOR::indiceCaja(const QObject *control) const
 
 bool FrmPLANOR::teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta)
 {
-    const int codigo = lookup::CodigoTecla(*tecla);
+    const int codigo = platform::KeyCodeOf(*tecla);
     const int shift = int(tecla->modifiers());
     if (control == TxtCodigo) {
         if (suelta)
@@ -187,14 +188,14 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
     BusquedaCodigo2->CodigoAnt = TxtCodigo->text();
     if (uf.EsTeclaAvance(KeyCode)) {
         uf.AvanzaCampo(KeyCode, TxtCodigo);
-    } else if (KeyCode == 116) {
+    } else if (KeyCode == platform::vbKeyF5) {
         TxtCodigo->setText(ConsultaCuentas().trimmed());
         lNuevo = false;
         lModifica = false;
         // The browse may leave the window without the focus: the box is then not left by
         // a focus change, and the code is validated here as leaving it would.
         const bool enFoco = TxtCodigo->hasFocus();
-        uf.AvanzaCampo(13, TxtCodigo);
+        uf.AvanzaCampo(platform::vbKeyReturn, TxtCodigo);
         if (!enFoco)
             TxtCodigo_LostFocus();
     }
@@ -290,7 +291,7 @@ void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
     const auto paso = pasoSinError;
     paso("text", [&] { TxtCodigo->setText(BusquedaCodigo2->Codigo.trimmed()); });
     paso("focus", [&] { TxtCodigo->setFocus(); });
-    paso("enter", [&] { TxtCodigo_KeyDown(13, 0); });
+    paso("enter", [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); });
     paso("hide", [&] { BusquedaCodigo2->hide(); });
 }
 
@@ -302,7 +303,7 @@ void FrmPLANOR::BusquedaCodigo1_CodigoSeleccionado()
         return;
     paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
     paso("focus", [&] { caja->setFocus(); });
-    paso("enter", [&] { txtfields_KeyDown(IndiceCampoActual, 13, 0); });
+    paso("enter", [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); });
     paso("hide", [&] { BusquedaCodigo1->hide(); });
 }
 

@@ -7,6 +7,7 @@
 #include "Log.h"
 
 #include "platform/Dialogs.h"
+#include "platform/KeyCodes.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilForm.h"
 
@@ -18,7 +19,7 @@ namespace accounts {
 
 void FrmPLANOR::Combo1_KeyPress(int KeyAscii)
 {
-    if (KeyAscii != 13)
+    if (KeyAscii != platform::vbKeyReturn)
         return;
     const auto &uf = suite::utilForm();
     if (QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("Codigo"), txtfields))) {

@@ -6,6 +6,7 @@
 
 #include "ModUtilVexBar.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "platform/VbError.h"
@@ -319,25 +320,25 @@ void UtilVex::KeyAnalisis(qint16 &KeyCode)
 {
     QString word;
     switch (KeyCode) {
-    case 27:
+    case platform::vbKeyEscape:
         word = QStringLiteral("CANCELAR");
         break;
-    case 113:
+    case platform::vbKeyF2:
         word = QStringLiteral("GRABAR");
         break;
-    case 114:
+    case platform::vbKeyF3:
         word = QStringLiteral("NUEVO");
         break;
-    case 115:
+    case platform::vbKeyF4:
         word = QStringLiteral("REPORTE");
         break;
-    case 116:
+    case platform::vbKeyF5:
         word = QStringLiteral("CONSULTAR");
         break;
-    case 117:
+    case platform::vbKeyF6:
         word = QStringLiteral("PLANILLA");
         break;
-    case 121:
+    case platform::vbKeyF10:
         word = QStringLiteral("BORRAR");
         break;
     default:

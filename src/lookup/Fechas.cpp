@@ -1,5 +1,6 @@
 #include "Fechas.h"
 
+#include "platform/KeyCodes.h"
 #include "platform/Vb.h"
 
 #include <QDate>
@@ -65,7 +66,7 @@ TextoConCursor MascaraFecha(const QString &texto, int cursor, int largoMaximo, i
             s[p - 1] = QChar(tecla);
         // After the last position the caret goes back to the start of the box.
         p = p < largoMaximo ? p + 1 : 0;
-    } else if (tecla == 8) {
+    } else if (tecla == platform::vbKeyBack) {
         if (p == 3)
             p = 2;
         else if (p == 6)
@@ -73,7 +74,7 @@ TextoConCursor MascaraFecha(const QString &texto, int cursor, int largoMaximo, i
         if (p >= 1 && p <= 10)
             s[p - 1] = u' ';
         p = p <= 1 ? 0 : p - 1;
-    } else if (tecla == 13) {
+    } else if (tecla == platform::vbKeyReturn) {
         if (!platform::DateFromText(texto))
             s.clear();
     }

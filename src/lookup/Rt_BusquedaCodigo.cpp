@@ -5,10 +5,10 @@
 
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
+#include "platform/KeyCodes.h"
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
-#include <QKeyEvent>
 #include <QWidget>
 
 namespace lookup {
@@ -22,10 +22,14 @@ bool igual(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+// F5, the space, digits, letters, the keypad and the function keys up to F11, Delete and
+// Backspace open or refresh the look-up.
 bool teclaDeBusqueda(int k)
 {
-    return k == 116 || k == 32 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90)
-        || (k >= 96 && k <= 122) || k == 46 || k == 8;
+    using namespace platform;
+    return k == vbKeyF5 || k == vbKeySpace || (k >= vbKey0 && k <= vbKey9)
+        || (k >= vbKeyA && k <= vbKeyZ) || (k >= vbKeyNumpad0 && k <= vbKeyF11)
+        || k == vbKeyDelete || k == vbKeyBack;
 }
 
 void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const QString &modo)
@@ -86,7 +90,7 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
         bool disponible = false;
         PasoOmitible("Trigger catalogue", [&] { disponible = control.BusquedaDisponible(tabla); });
         if (disponible) {
-            if (keyCode == 116 || !control.isVisible()) {
+            if (keyCode == platform::vbKeyF5 || !control.isVisible()) {
                 muestra(control, caja, caja.property(kTag).toString(), modo);
             } else {
                 control.Buscar = caja.property("text").toString();
@@ -103,72 +107,6 @@ void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode)
     control.Usuario = data::gUsuarioActivo;
     control.Buscar = caja.property("text").toString();
     ActivaBusquedaCodigo(control, caja, keyCode, QStringLiteral("0"));
-}
-
-int CodigoTecla(const QKeyEvent &evento)
-{
-    const int k = evento.key();
-    const bool teclado = evento.modifiers() & Qt::KeypadModifier;
-    if (teclado && k >= Qt::Key_0 && k <= Qt::Key_9)
-        return 96 + (k - Qt::Key_0);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F16)
-        return 112 + (k - Qt::Key_F1);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return k; // the same codes, 65 to 90
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return k; // 48 to 57
-    switch (k) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Asterisk:
-        return teclado ? 106 : 0;
-    case Qt::Key_Plus:
-        return teclado ? 107 : 187;
-    case Qt::Key_Minus:
-        return teclado ? 109 : 189;
-    case Qt::Key_Period:
-        return teclado ? 110 : 190;
-    case Qt::Key_Slash:
-        return teclado ? 111 : 191;
-    case Qt::Key_Ntilde:
-        return 192; // the key of the Spanish keyboard
-    default:
-        break;
-    }
-    return 0;
 }
 
 } // namespace lookup

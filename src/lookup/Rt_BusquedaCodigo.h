@@ -8,16 +8,15 @@
 
 #include <QString>
 
-class QKeyEvent;
 class QWidget;
 
 namespace lookup {
 
 class BusquedaCodigo;
 
-// `keyCode` is the platform's key code of the key released (see CodigoTecla); `modo` is the
-// placement: "0" over the box wherever it sits in the window, "1" at the box's place in its
-// own container.
+// `keyCode` is the platform's key code of the key released (platform::KeyCodeOf); `modo` is
+// the placement: "0" over the box wherever it sits in the window, "1" at the box's place in
+// its own container.
 void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
                           const QString &modo = QStringLiteral("0"));
 
@@ -25,9 +24,5 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
 // connection string, the logged user (whose rights decide the direct add) and the box's
 // text to search for, then the trigger runs with placement "0".
 void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode);
-
-// The platform's key code of a Qt key event (F5 116, Delete 46, Backspace 8, letters by
-// their capital, keypad digits 96 to 105...); 0 for keys it has none for.
-int CodigoTecla(const QKeyEvent &evento);
 
 } // namespace lookup

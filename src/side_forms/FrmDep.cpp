@@ -6,6 +6,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
@@ -227,7 +228,7 @@ bool FrmDep::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Esc is left alone; every other typed character goes through the key filter.
-        if (!tecla->text().isEmpty() && tecla->text().at(0) != QChar(27)) {
+        if (!tecla->text().isEmpty() && tecla->text().at(0) != QChar(platform::vbKeyEscape)) {
             int ascii = tecla->text().at(0).unicode();
             suite::utilForm().FiltraTecla(txtFecha, ascii);
             if (ascii == 0)

@@ -2,6 +2,7 @@
 
 #include "ado/Ado.h"
 #include "platform/Vb.h"
+#include "platform/KeyCodes.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -23,10 +24,6 @@
 namespace suite {
 
 namespace {
-
-// Platform key codes the advance keys arrive with.
-constexpr int vbKeyReturn = 13;
-constexpr int vbKeyDown = 40;
 
 QString dataFieldOf(const QWidget *w)
 {
@@ -267,8 +264,8 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
 
 bool UtilForm::EsTeclaAvance(int keyCode) const
 {
-    return keyCode == vbKeyReturn || keyCode == vbKeyDown || keyCode == Qt::Key_Return
-        || keyCode == Qt::Key_Enter || keyCode == Qt::Key_Down;
+    return keyCode == platform::vbKeyReturn || keyCode == platform::vbKeyDown
+        || keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter || keyCode == Qt::Key_Down;
 }
 
 void UtilForm::AvanzaCampo(int tecla) const

@@ -53,8 +53,8 @@ public:
     // text boxes are left alone.
     void BorraCampos(QWidget *ventana, int modo = 0) const;
 
-    // True for the keys that move on to the next field: Enter (13) and Down (40), as the
-    // platform's key codes or as Qt's.
+    // True for the keys that move on to the next field: Enter and Down, as the platform's
+    // key codes or as Qt's.
     bool EsTeclaAvance(int keyCode) const;
 
     // Moves the focus as the key asks: an advance key to the next control in tab order of

@@ -13,6 +13,7 @@
 #include "lookup/Rt_BusquedaCodigo.h"
 
 #include "ado/EmbeddedStore.h"
+#include "platform/KeyCodes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,7 +100,7 @@ public:
                 auto *k = static_cast<QKeyEvent *>(e);
                 host->control->gConnString(EmpresaDemo::cadena());
                 host->control->Buscar = host->caja->text();
-                lookup::ActivaBusquedaCodigo(*host->control, *host->caja, lookup::CodigoTecla(*k),
+                lookup::ActivaBusquedaCodigo(*host->control, *host->caja, platform::KeyCodeOf(*k),
                                              QStringLiteral("0"));
             }
             return false;
