@@ -5,6 +5,7 @@
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
@@ -62,13 +63,6 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
         g->setItem(fila, columna, i);
     }
     i->setText(texto);
-}
-
-void colorFondo(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
 }
 
 // A replication to run once the save's transaction has committed.
@@ -686,9 +680,9 @@ bool Frmta_asigccosto::eventoCuenta(QEvent::Type tipo, QKeyEvent *tecla)
         IndiceCelda = -2;
         IndiceCuenta = 0;
         UtilVex1->ConsultaEnabled(true);
-        colorFondo(txtCuenta0, QColor(0, 255, 255));
+        platform::PaintFocus(txtCuenta0, true);
     } else if (tipo == QEvent::FocusOut) {
-        colorFondo(txtCuenta0, Qt::white);
+        platform::PaintFocus(txtCuenta0, false);
     } else if (tecla) {
         if (suite::utilForm().EsTeclaAvance(tecla->key())) {
             ValidarCampo(txtCuenta0, true);

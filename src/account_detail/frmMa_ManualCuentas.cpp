@@ -4,6 +4,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "platform/Controls.h"
 #include "platform/ErrorSteps.h"
 #include "platform/VbError.h"
 #include "rules/ArbolCuentas.h"
@@ -31,13 +32,6 @@ namespace account_detail {
 
 namespace {
 QPointer<frmMa_ManualCuentas> g_instancia;
-
-void colorFondo(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-}
 } // namespace
 
 frmMa_ManualCuentas &frmMa_ManualCuentas::instancia()
@@ -262,10 +256,10 @@ bool frmMa_ManualCuentas::eventFilter(QObject *watched, QEvent *event)
         if (watched != t)
             continue;
         if (event->type() == QEvent::FocusIn) {
-            colorFondo(t, QColor(0, 255, 255));
+            platform::PaintFocus(t, true);
         } else if (event->type() == QEvent::FocusOut) {
             guardaTextos();
-            colorFondo(t, Qt::white);
+            platform::PaintFocus(t, false);
         } else if (event->type() == QEvent::KeyPress) {
             auto *tecla = static_cast<QKeyEvent *>(event);
             const QString texto = tecla->text();

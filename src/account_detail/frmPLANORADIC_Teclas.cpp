@@ -10,6 +10,7 @@
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
@@ -21,29 +22,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include <functional>
-
 namespace account_detail {
 
 namespace {
-
-// A box with the focus is painted cyan, white again when left.
-void pintaFoco(QWidget *caja, bool foco)
-{
-    QPalette p = caja->palette();
-    p.setColor(QPalette::Base, foco ? QColor(0, 255, 255) : QColor(Qt::white));
-    caja->setPalette(p);
-}
-
-// One step of a pick's handling: a failing one is logged and the next still runs.
-void pasoSinError(const char *que, const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::VbError &e) {
-        qCWarning(lcAccountDetail) << "picked code:" << que << e.Number << e.Description;
-    }
-}
 
 } // namespace
 
@@ -189,14 +170,14 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
                                            .toString()
                                            .trimmed()
                                            .isEmpty());
-            pintaFoco(txtFields[indice], true);
+            platform::PaintFocus(txtFields[indice], true);
         } else if (watched == MSFlexGrid1) {
             confirmaEdicion();
         }
         break;
     case QEvent::FocusOut:
         if (indice >= 0)
-            pintaFoco(txtFields[indice], false);
+            platform::PaintFocus(txtFields[indice], false);
         break;
     case QEvent::MouseButtonPress:
         if (indice >= 0)
@@ -237,11 +218,14 @@ void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()
     QLineEdit *caja = txt(CampoActual);
     if (!caja)
         return;
-    const auto paso = pasoSinError;
-    paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
-    paso("focus", [&] { caja->setFocus(); });
-    paso("enter", [&] { txtFields_KeyDown(CampoActual, platform::vbKeyReturn, 0); });
-    paso("hide", [&] { BusquedaCodigo1->hide(); });
+    // A failing step of the pick is logged and the next still runs.
+    const auto step = [](const char *what, const auto &f) {
+        platform::SkipOnError(lcAccountDetail(), what, f);
+    };
+    step("picked code text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
+    step("picked code focus", [&] { caja->setFocus(); });
+    step("picked code enter", [&] { txtFields_KeyDown(CampoActual, platform::vbKeyReturn, 0); });
+    step("picked code hide", [&] { BusquedaCodigo1->hide(); });
 }
 
 } // namespace account_detail

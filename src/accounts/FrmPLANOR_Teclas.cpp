@@ -15,6 +15,8 @@
 #include "data/SqlText.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
+#include "platform/Controls.h"
+#include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
 
 #include <QApplication>
@@ -24,26 +26,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include <functional>
-
 namespace accounts {
 
 namespace {
-
-// A box with the focus is painted cyan (&HFFFF00), white again when left.
-void pintaFoco(QLineEdit *caja, bool foco)
-{
-    if (!caja)
-        return;
-    QPalette p = caja->palette();
-    p.setColor(QPalette::Base, foco ? QColor(0, 255, 255) : QColor(Qt::white));
-    // The same palette set again changes nothing, yet costs a resolve against the
-    // widget's natural palette on every leaving of the box.
-    if (caja->testAttribute(Qt::WA_SetPalette) && p == caja->palette()
-        && p.resolveMask() == caja->palette().resolveMask())
-        return;
-    caja->setPalette(p);
-}
 
 bool tieneTag(const QWidget *caja)
 {
@@ -66,16 +51,6 @@ bool reformatea(int keyCode)
         return false;
     // The code as a character of the Windows ANSI page, which agrees with Latin-1 here.
     return kCaracteres.contains(QChar(char16_t(keyCode)), Qt::CaseInsensitive);
-}
-
-// One step of a pick's handling: a failing one is logged and the next still runs.
-void pasoSinError(const char *que, const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::VbError &e) {
-        qCWarning(lcAccounts) << "picked code:" << que << e.Number << e.Description;
-    }
 }
 
 } // namespace
@@ -164,7 +139,7 @@ void FrmPLANOR::focoSale(QWidget *control)
 void FrmPLANOR::TxtCodigo_GotFocus()
 {
     UtilVex1->ConsultaEnabled(true);
-    pintaFoco(TxtCodigo, true);
+    platform::PaintFocus(TxtCodigo, true);
     if (UtilVex1->ConsultaEnabled().toBool())
         seleccionaTodo(TxtCodigo);
 }
@@ -172,7 +147,7 @@ void FrmPLANOR::TxtCodigo_GotFocus()
 void FrmPLANOR::TxtCodigo_LostFocus()
 {
     UtilVex1->ConsultaEnabled(false);
-    pintaFoco(TxtCodigo, false);
+    platform::PaintFocus(TxtCodigo, false);
     const int i = indiceCodigo();
     if (QLineEdit *caja = txt(i); caja && caja->text() != TxtCodigo->text().trimmed())
         caja->setText(TxtCodigo->text().trimmed());
@@ -231,7 +206,7 @@ void FrmPLANOR::txtfields_GotFocus(int Index)
     m_validaAlSalir[size_t(Index)] = true;
     IndiceCampoActual = qint16(Index);
     UtilVex1->ConsultaEnabled(tieneTag(txtfields[Index]));
-    pintaFoco(txt(Index), true);
+    platform::PaintFocus(txt(Index), true);
     if (UtilVex1->ConsultaEnabled().toBool())
         seleccionaTodo(txt(Index));
 }
@@ -240,7 +215,7 @@ void FrmPLANOR::txtfields_LostFocus(int Index)
 {
     if (Index == 1)
         TxtCodigo->setText(txt(Index)->text());
-    pintaFoco(txt(Index), false);
+    platform::PaintFocus(txt(Index), false);
 }
 
 void FrmPLANOR::txtfields_Validate(int Index)
@@ -288,23 +263,30 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 
 void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
 {
-    const auto paso = pasoSinError;
-    paso("text", [&] { TxtCodigo->setText(BusquedaCodigo2->Codigo.trimmed()); });
-    paso("focus", [&] { TxtCodigo->setFocus(); });
-    paso("enter", [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); });
-    paso("hide", [&] { BusquedaCodigo2->hide(); });
+    // A failing step of the pick is logged and the next still runs.
+    const auto step = [](const char *what, const auto &f) {
+        platform::SkipOnError(lcAccounts(), what, f);
+    };
+    step("picked code text", [&] { TxtCodigo->setText(BusquedaCodigo2->Codigo.trimmed()); });
+    step("picked code focus", [&] { TxtCodigo->setFocus(); });
+    step("picked code enter", [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); });
+    step("picked code hide", [&] { BusquedaCodigo2->hide(); });
 }
 
 void FrmPLANOR::BusquedaCodigo1_CodigoSeleccionado()
 {
-    const auto paso = pasoSinError;
     QLineEdit *caja = txt(IndiceCampoActual);
     if (!caja)
         return;
-    paso("text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
-    paso("focus", [&] { caja->setFocus(); });
-    paso("enter", [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); });
-    paso("hide", [&] { BusquedaCodigo1->hide(); });
+    // A failing step of the pick is logged and the next still runs.
+    const auto step = [](const char *what, const auto &f) {
+        platform::SkipOnError(lcAccounts(), what, f);
+    };
+    step("picked code text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
+    step("picked code focus", [&] { caja->setFocus(); });
+    step("picked code enter",
+         [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); });
+    step("picked code hide", [&] { BusquedaCodigo1->hide(); });
 }
 
 } // namespace accounts

@@ -470,15 +470,15 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
     bool respuesta = false;
     bool termina = false;
     EstadoCatalogo st;
-    PasoOmitible("Catalogue tag", [&] { m_txt->setProperty(kTag, TB); });
+    platform::SkipOnError(lcLookup(), "Catalogue tag", [&] { m_txt->setProperty(kTag, TB); });
     if (DeshabilitarBCTodos)
         return false;
-    PasoOmitible("Catalogue table", [&] {
+    platform::SkipOnError(lcLookup(), "Catalogue table", [&] {
         muestraCalendario(false);
         m_tabla = platform::Trim(TB);
         respuesta = true;
     });
-    PasoOmitible("Catalogue columns", [&] {
+    platform::SkipOnError(lcLookup(), "Catalogue columns", [&] {
         st.tabla = m_tabla;
         st.campoDescripcion = m_campoDescripcion;
         st.campoCodigo = m_campoCodigo;
@@ -497,7 +497,7 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
     });
     if (termina)
         return false;
-    PasoOmitible("Catalogue filter", [&] {
+    platform::SkipOnError(lcLookup(), "Catalogue filter", [&] {
         m_filtroBusqueda.clear();
         st.filtroBusqueda.clear();
         st.respuesta = respuesta;
@@ -510,14 +510,15 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
         if (st.restriccionVendedor)
             restriccionVendedor();
     });
-    PasoOmitible("Catalogue connection", [&] {
+    platform::SkipOnError(lcLookup(), "Catalogue connection", [&] {
         if (!m_conexionAbierta)
             AbrirConexion();
     });
     // A rights check that cannot run grants nothing.
     m_mas->setVisible(false);
-    PasoOmitible("Catalogue add right", [&] { m_mas->setVisible(AltaDisponible()); });
-    PasoOmitible("Catalogue length", [&] { m_txt->setMaxLength(50); });
+    platform::SkipOnError(lcLookup(), "Catalogue add right",
+                          [&] { m_mas->setVisible(AltaDisponible()); });
+    platform::SkipOnError(lcLookup(), "Catalogue length", [&] { m_txt->setMaxLength(50); });
     if (respuesta && !st.calendario && !nombresValidos()) {
         qCWarning(lcLookup) << "Look-up refused for a table or column that is no plain name:"
                             << m_tabla << m_campoDescripcion << m_campoCodigo;

@@ -4,6 +4,7 @@
 #include "Fechas.h"
 #include "Log.h"
 
+#include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "suite/UtilForm.h"
 
@@ -117,16 +118,16 @@ void BusquedaCodigo::CargarCalendario()
     if (m_enCalendario)
         return;
     m_enCalendario = true;
-    PasoOmitible("Calendar show", [&] { muestraCalendario(true); });
-    PasoOmitible("Calendar text", [&] {
+    platform::SkipOnError(lcLookup(), "Calendar show", [&] { muestraCalendario(true); });
+    platform::SkipOnError(lcLookup(), "Calendar text", [&] {
         m_txt->setMaxLength(10);
         m_txt->setText(Buscar);
     });
-    PasoOmitible("Calendar caret", [&] {
+    platform::SkipOnError(lcLookup(), "Calendar caret", [&] {
         const int largo = int(m_txt->text().size());
         m_txt->setCursorPosition(m_selStartInicial <= largo ? int(m_selStartInicial) : largo);
     });
-    PasoOmitible("Calendar first", [&] {
+    platform::SkipOnError(lcLookup(), "Calendar first", [&] {
         if (m_cmbMes->count() >= 2)
             return;
         const QDate hoy = QDate::currentDate();
@@ -136,7 +137,7 @@ void BusquedaCodigo::CargarCalendario()
         fijaTexto(m_cmbMes, NombreMes(hoy.month()));
         fijaTexto(m_cmbAño, QString::number(hoy.year()));
     });
-    PasoOmitible("Calendar date", [&] {
+    platform::SkipOnError(lcLookup(), "Calendar date", [&] {
         const auto fecha = platform::DateFromText(Buscar);
         if (!fecha || platform::Trim(Buscar).size() != 10)
             return;
@@ -146,7 +147,7 @@ void BusquedaCodigo::CargarCalendario()
         fijaTexto(m_cmbMes, NombreMes(fecha->month()));
         fijaTexto(m_cmbAño, QString::number(fecha->year()));
     });
-    PasoOmitible("Calendar focus", [&] { m_txt->setFocus(); });
+    platform::SkipOnError(lcLookup(), "Calendar focus", [&] { m_txt->setFocus(); });
     m_enCalendario = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
+#include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
@@ -46,7 +47,7 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
         lugar = caja.pos() - QPoint(0, separacion);
     }
     const QString texto = caja.property("text").toString();
-    PasoOmitible("Trigger caret",
+    platform::SkipOnError(lcLookup(), "Trigger caret",
                  [&] { control.SelStartInicial(caja.property("cursorPosition").toInt()); });
     control.move(lugar);
     int ancho = control.Twips(3900);
@@ -60,13 +61,13 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
     control.setVisible(true);
     control.raise();
     control.setFocus();
-    PasoOmitible("Trigger table", [&] {
+    platform::SkipOnError(lcLookup(), "Trigger table", [&] {
         if (control.Tabla().isEmpty())
             control.Tabla(tag.contains(QLatin1String("FIS_"), Qt::CaseInsensitive) ? tag.mid(4)
                                                                                    : tag);
     });
     control.Buscar = texto;
-    PasoOmitible("Trigger search", [&] { control.Busqueda(); });
+    platform::SkipOnError(lcLookup(), "Trigger search", [&] { control.Busqueda(); });
     if (tag.toUpper() != QLatin1String("FECHA"))
         caja.setProperty("text", control.CodigoAnt);
 }
@@ -88,13 +89,14 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
     caja.setProperty(kTag, tabla);
     if (teclaDeBusqueda(keyCode)) {
         bool disponible = false;
-        PasoOmitible("Trigger catalogue", [&] { disponible = control.BusquedaDisponible(tabla); });
+        platform::SkipOnError(lcLookup(), "Trigger catalogue",
+                              [&] { disponible = control.BusquedaDisponible(tabla); });
         if (disponible) {
             if (keyCode == platform::vbKeyF5 || !control.isVisible()) {
                 muestra(control, caja, caja.property(kTag).toString(), modo);
             } else {
                 control.Buscar = caja.property("text").toString();
-                PasoOmitible("Trigger search", [&] { control.Busqueda(); });
+                platform::SkipOnError(lcLookup(), "Trigger search", [&] { control.Busqueda(); });
             }
         }
     }

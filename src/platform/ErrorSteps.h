@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Log.h"
 #include "VbError.h"
 
 #include <functional>
@@ -19,5 +20,17 @@ using ErrorHandler = std::function<int(const VbError &)>;
 // step, anything else leaves the routine. Returns true when the last step was passed.
 bool RunSteps(const std::vector<Step> &steps, const ErrorHandler &handler);
 bool RunSteps(std::initializer_list<Step> steps, const ErrorHandler &handler);
+
+// One step whose failure is passed over without a message, as the controls' handlers do:
+// the failure is logged to `category` as caught at `where`, and the routine goes on.
+template <class F>
+void SkipOnError(const QLoggingCategory &category, const char *where, F &&step)
+{
+    try {
+        step();
+    } catch (const VbError &) {
+        logCaught(category, where);
+    }
+}
 
 } // namespace platform

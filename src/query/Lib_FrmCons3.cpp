@@ -7,6 +7,7 @@
 #include "data/ErrorHandlers.h"
 #include "data/SqlText.h"
 #include "data/ValueText.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Files.h"
@@ -949,15 +950,12 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
         for (int i = 0; i < CmbSearch.size(); ++i) {
             if (obj != CmbSearch[i] && obj != CmbSearch[i]->lineEdit())
                 continue;
-            QPalette p = CmbSearch[i]->lineEdit()->palette();
-            if (ev->type() == QEvent::FocusIn) {
+            const bool entra = ev->type() == QEvent::FocusIn;
+            if (entra) {
                 m_comboActual = i;
                 m_comboElegido = true;
-                p.setColor(QPalette::Base, QColor(0, 255, 255));
-            } else {
-                p.setColor(QPalette::Base, Qt::white);
             }
-            CmbSearch[i]->lineEdit()->setPalette(p);
+            platform::PaintFocus(CmbSearch[i]->lineEdit(), entra);
         }
     }
     return QDialog::eventFilter(obj, ev);

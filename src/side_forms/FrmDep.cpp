@@ -4,6 +4,7 @@
 #include "Log.h"
 
 #include "data/DB_Dll.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
@@ -35,13 +36,6 @@ const QString kAviso = QStringLiteral("Aviso al operador");
 const QString kSinEjercicioCerrado =
     QStringLiteral("No se ha detectado ningún ejercicio cerrado... Puede realizar la "
                    "depuración hasta una determinada fecha!!!");
-
-void colorFondo(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-}
 
 // The one reading of a typed date, shared by the field check, the start check and the run.
 std::optional<QDate> fechaTecleada(const QString &texto)
@@ -204,14 +198,14 @@ bool FrmDep::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        colorFondo(caja, QColor(0, 255, 255));
+        platform::PaintFocus(caja, true);
         if (caja == txtFecha)
             txtFecha->selectAll();
         else
             txtFields->lineEdit()->selectAll();
         break;
     case QEvent::FocusOut:
-        colorFondo(caja, Qt::white);
+        platform::PaintFocus(caja, false);
         break;
     case QEvent::KeyPress: {
         auto *tecla = static_cast<QKeyEvent *>(event);
