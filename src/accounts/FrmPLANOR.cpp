@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
@@ -61,11 +62,6 @@ const char *const kTextosBotones[8] = {
     "Adjuntar Jerarquías ",
     "Actualizar Cash Flow",
 };
-
-bool esSi(const QString &valor)
-{
-    return platform::Trim(valor).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-}
 
 // A step of the panel's reset that fails is passed over; the log keeps what failed.
 int saltaPaso(const platform::VbError &e)
@@ -508,7 +504,7 @@ void FrmPLANOR::Form_Load()
 
     Boton[7]->setVisible(MuestraCashFlow);
     const bool bienes =
-        MuestraBienesDeUso && esSi(startup::Cfg(QStringLiteral("USA BIENES DE USO")));
+        MuestraBienesDeUso && platform::IsYes(startup::Cfg(QStringLiteral("USA BIENES DE USO")));
     Label1->setVisible(bienes);
     ChkBdu->setVisible(bienes);
 
@@ -516,11 +512,11 @@ void FrmPLANOR::Form_Load()
     if (QLineEdit *codigo = txt(iCodigo))
         codigo->clear();
 
-    const bool digito = esSi(startup::Cfg(QStringLiteral("USADIGITOVERIFICADOR")));
+    const bool digito = platform::IsYes(startup::Cfg(QStringLiteral("USADIGITOVERIFICADOR")));
     LblDV->setVisible(digito);
     LblTitulo[5]->setVisible(digito);
 
-    Boton[4]->setVisible(esSi(startup::Cfg(QStringLiteral("USACCOSTO"))));
+    Boton[4]->setVisible(platform::IsYes(startup::Cfg(QStringLiteral("USACCOSTO"))));
 
     ++m_fijandoPorCodigo;
     startup::CargaMonedas(CmbMoneda);

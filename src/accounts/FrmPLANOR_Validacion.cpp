@@ -10,6 +10,7 @@
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "platform/Dialogs.h"
+#include "platform/Text.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -29,11 +30,6 @@ namespace accounts {
 namespace {
 
 const QString kTituloAviso = QStringLiteral("Aviso al operador...");
-
-bool esSi(const QString &valor)
-{
-    return valor.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -59,7 +55,7 @@ void FrmPLANOR::Campo_Valida(int Index)
             if (Campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0) {
                 Valor = ug.QuitaCaracteres(Valor, QStringLiteral("-"));
                 CodigoCuenta = Valor;
-                if (!esSi(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
+                if (!platform::IsYes(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
                     && !ug.EsNumerico(Valor)) {
                     rechaza(Index,
                             QStringLiteral(" No esta permitido ingresar cuentas \r"

@@ -9,6 +9,7 @@
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Text.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
@@ -21,11 +22,6 @@ namespace {
 int compara(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive);
-}
-
-bool empiezaCon(const QString &codigo, const QString &prefijo)
-{
-    return compara(codigo.left(prefijo.size()), prefijo) == 0;
 }
 
 } // namespace
@@ -99,7 +95,8 @@ void FrmPLANOR::ObtieneVistaRangoVto(const QString &Cuenta, QVariant *Rango, QVa
                 };
                 // A missing setting reads as a blank, which no code begins with.
                 for (const auto &r : reglas) {
-                    if (!r.prefijo.isEmpty() && empiezaCon(Cuenta, r.prefijo)) {
+                    if (!r.prefijo.isEmpty()
+                        && platform::StartsWithIgnoringCase(Cuenta, r.prefijo)) {
                         *TipoVista = QString::fromLatin1(r.tipo);
                         return;
                     }
@@ -133,7 +130,7 @@ bool FrmPLANOR::ValidaCuentaSubD(const QString &QueCuenta)
                 if (oReglas().CuentaImputable(propia))
                     pertenece = compara(cuenta, propia) == 0;
                 else if (desde.isEmpty())
-                    pertenece = empiezaCon(QueCuenta, propia);
+                    pertenece = platform::StartsWithIgnoringCase(QueCuenta, propia);
                 else
                     pertenece = compara(cuenta, desde) >= 0 && compara(cuenta, hasta) <= 0;
                 if (pertenece) {

@@ -4,6 +4,7 @@
 
 #include "ado/Ado.h"
 #include "data/SqlText.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
@@ -18,11 +19,6 @@ std::function<void()> &antesDeInsertar()
 {
     static std::function<void()> accion;
     return accion;
-}
-
-bool igual(const QString &a, const char *b)
-{
-    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 // Columns 3 to 27, the same in the purchase and the sales settings.
@@ -152,13 +148,13 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
             r.codigo = SiguienteCodigo(max, d.largoCodigo);
             const QString codigo = data::quotedLiteral(r.codigo);
             const QString descripcion = data::quotedLiteral(DescripcionNueva(d.texto));
-            if (igual(tabla, "V_TA_Cpra_Vta")) {
+            if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_TA_Cpra_Vta")) {
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3,CantidadDias,HabilitadoPara,"
                                              "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
                                              "'VC',100,%6)")
                                   .arg(tabla, clave, desc, codigo, descripcion,
                                        suite::utilGeneral().FechaSQL(QDate::currentDate()));
-            } else if (igual(tabla, "V_MA_MANTENIMIENTOS")) {
+            } else if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_MA_MANTENIMIENTOS")) {
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3, CUENTA) VALUES (%4,%5,%6)")
                                   .arg(tabla, clave, desc, codigo, descripcion,
                                        data::quotedLiteral(platform::Trim(d.cuenta)));
@@ -176,8 +172,9 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
                 r.estado = ResultadoAlta::SinFilas;
                 return r;
             }
-            if (igual(tabla, "V_TA_MotivoVta") || igual(tabla, "V_TA_MotivoCpra"))
-                copiaSettings(cn, igual(tabla, "V_TA_MotivoVta"), r.codigo);
+            if (platform::IsOneOf(tabla.trimmed(), {"V_TA_MotivoVta", "V_TA_MotivoCpra"}))
+                copiaSettings(cn, platform::EqualsIgnoringCase(tabla.trimmed(), "V_TA_MotivoVta"),
+                              r.codigo);
             cn.CommitTrans();
             r.estado = ResultadoAlta::Hecho;
             return r;

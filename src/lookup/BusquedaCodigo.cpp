@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "suite/ErrorReport.h"
 #include "suite/UtilForm.h"
@@ -33,11 +34,6 @@ namespace lookup {
 namespace {
 
 const char *const kTag = suite::UtilForm::PropTag;
-
-bool igual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // The three image buttons, drawn here so they need no picture files and stay sharp at any
 // scale.
@@ -312,15 +308,15 @@ void BusquedaCodigo::AbrirConexion()
              if (m_conexion->State() != ado::adStateOpen)
                  return;
              QString aux;
-             DeshabilitarBCArticulos =
-                 igual(platform::Trim(sp_Cfg(QStringLiteral("DeshabilitaBusquedaCodigoArt"), aux)),
-                       "SI");
+             DeshabilitarBCArticulos = platform::EqualsIgnoringCase(
+                 platform::Trim(sp_Cfg(QStringLiteral("DeshabilitaBusquedaCodigoArt"), aux)),
+                 "SI");
          },
          [&] {
              if (m_conexion->State() != ado::adStateOpen)
                  return;
              QString aux;
-             DeshabilitarBCTodos = igual(
+             DeshabilitarBCTodos = platform::EqualsIgnoringCase(
                  platform::Trim(sp_Cfg(QStringLiteral("DeshabilitaBusquedaCodigo"), aux)), "SI");
          }},
         [&](const platform::VbError &e) {
@@ -380,7 +376,8 @@ QString BusquedaCodigo::sp_Cfg(const QString &Campo, QString &ValorAux)
              const QString c = platform::Trim(Campo);
              for (const char *k : {"Mensaje_Respuesta", "Mensaje_Recibido", "Mensaje_Bienvenida",
                                    "Mensaje_FueraHorario", "Mensaje_ContactosIgnorados"})
-                 if (igual(c, k) && resultado.isEmpty() && !ValorAux.isEmpty())
+                 if (platform::EqualsIgnoringCase(c, k) && resultado.isEmpty()
+                     && !ValorAux.isEmpty())
                      resultado = ValorAux;
          }},
         [&](const platform::VbError &e) {
@@ -587,7 +584,7 @@ void BusquedaCodigo::busquedaUnaVez()
     }
     vaciaLista();
     TextoIngresado = m_txt->text();
-    if (igual(m_tabla, "FECHA"))
+    if (platform::EqualsIgnoringCase(m_tabla, "FECHA"))
         return;
     if (!Buscar.isEmpty() && !m_tabla.isEmpty()) {
         if (!nombresValidos()) {
@@ -786,7 +783,7 @@ bool BusquedaCodigo::teclaCaja(int tecla, const QString &texto)
 
 void BusquedaCodigo::aplicaTamaño()
 {
-    if (igual(m_txt->property(kTag).toString(), "Fecha") && m_modoFecha) {
+    if (platform::EqualsIgnoringCase(m_txt->property(kTag).toString(), "Fecha") && m_modoFecha) {
         const QSize deseado = layout()->sizeHint();
         if (size() != deseado) {
             resize(deseado);

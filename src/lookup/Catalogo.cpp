@@ -3,6 +3,7 @@
 #include "CatalogoTablas.h"
 
 #include "data/SqlText.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 
 #include <QRegularExpression>
@@ -14,19 +15,6 @@
 namespace lookup {
 
 namespace {
-
-bool igual(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool unoDe(const QString &t, std::initializer_list<const char *> nombres)
-{
-    for (const char *n : nombres)
-        if (igual(t, QLatin1String(n)))
-            return true;
-    return false;
-}
 
 void columnas(EstadoCatalogo &st, const QString &descripcion, const QString &codigo)
 {
@@ -62,34 +50,34 @@ void PrimeraEtapa(QString &tb, EstadoCatalogo &st)
 void SegundaEtapa(const QString &tb, EstadoCatalogo &st)
 {
     const QString t = st.tabla;
-    if (igual(t, QStringLiteral("PLANOR_CAJAYBANCO"))) {
+    if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR_CAJAYBANCO"))) {
         st.tabla = QStringLiteral("PLANOR");
         st.filtroBusqueda = QStringLiteral("and (MEDIODEPAGO='' or MEDIODEPAGO IS NULL) and "
                                            "titulo = 0 AND CAJAYBANCO = 1");
         st.respuesta = true;
-    } else if (igual(t, QStringLiteral("PLANOR"))) {
+    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR"))) {
         st.filtroBusqueda = QStringLiteral(" and Dada_De_Baja = 0 ");
         st.respuesta = true;
-    } else if (igual(t, QStringLiteral("PLANOR/SOLOIMPUTABLES"))) {
+    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR/SOLOIMPUTABLES"))) {
         st.tabla = QStringLiteral("PLANOR");
         st.filtroBusqueda = QStringLiteral(
             " and (TIPOVISTA IS NULL OR TIPOVISTA = '') AND (MEDIODEPAGO IS NULL OR "
             "MEDIODEPAGO = '' OR MEDIODEPAGO = 'RI' OR MEDIODEPAGO = 'RG' OR MEDIODEPAGO = "
             "'RB')  AND TITULO = 0 AND Dada_De_Baja = 0 ");
         st.respuesta = true;
-    } else if (unoDe(t, {"VT_PROVEEDORES", "VT_CLIENTES"})) {
+    } else if (platform::IsOneOf(t, {"VT_PROVEEDORES", "VT_CLIENTES"})) {
         st.filtroBusqueda = QStringLiteral("and Dada_De_Baja = 0");
         st.restriccionVendedor = true;
-    } else if (unoDe(t, {"V_MA_ARTICULOS", "VT_MA_ARTICULOS"})) {
+    } else if (platform::IsOneOf(t, {"V_MA_ARTICULOS", "VT_MA_ARTICULOS"})) {
         // The first stage does not know the articles' view; it has the table's columns.
-        if (igual(t, QStringLiteral("VT_MA_ARTICULOS")))
+        if (platform::EqualsIgnoringCase(t, QStringLiteral("VT_MA_ARTICULOS")))
             columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDARTICULO"));
         st.filtroBusqueda = QStringLiteral("and SUSPENDIDO = 0");
         st.respuesta = true;
-    } else if (igual(t, QStringLiteral("MA_CONTACTOS"))) {
+    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("MA_CONTACTOS"))) {
         columnas(st, QStringLiteral("Nombre_y_Apellido"), QStringLiteral("IdContacto"));
         st.respuesta = true;
-    } else if (igual(t, QStringLiteral("V_TA_FAMILIAS"))) {
+    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("V_TA_FAMILIAS"))) {
         columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDFAMILIA"));
         st.tabla = tb;
         st.respuesta = true;
@@ -99,18 +87,18 @@ void SegundaEtapa(const QString &tb, EstadoCatalogo &st)
 std::optional<DerechoAlta> DerechoAltaDe(const QString &tabla)
 {
     const QString t = tabla.trimmed();
-    if (unoDe(t,
-              {"TA_ESTADOS",        "TA_CCOSTO",        "TA_CLASIFICACIONES", "TA_TIPOVEHICULO",
-               "TA_MARCAVEHICULO",  "TA_PAISES",        "TA_TIPICOS",         "TA_TIPODOCUMENTO",
-               "V_TA_Bancos",       "V_Ta_Cajas",       "V_TA_Categoria",     "V_TA_Cpra_Vta",
-               "V_TA_DEPOSITO",     "V_TA_DESTINO",     "V_TA_MotivoCpra",    "V_TA_MotivoStock",
-               "V_TA_MotivoVta",    "V_TA_Origen",      "V_TA_Rubros",        "V_TA_STATUS",
-               "V_TA_Tecnicos",     "V_TA_TIPOACEITES", "V_TA_TipoArticulo",  "V_TA_Unidad",
-               "V_TA_UnidadNegocio"}))
+    if (platform::IsOneOf(
+            t, {"TA_ESTADOS",        "TA_CCOSTO",        "TA_CLASIFICACIONES", "TA_TIPOVEHICULO",
+                "TA_MARCAVEHICULO",  "TA_PAISES",        "TA_TIPICOS",         "TA_TIPODOCUMENTO",
+                "V_TA_Bancos",       "V_Ta_Cajas",       "V_TA_Categoria",     "V_TA_Cpra_Vta",
+                "V_TA_DEPOSITO",     "V_TA_DESTINO",     "V_TA_MotivoCpra",    "V_TA_MotivoStock",
+                "V_TA_MotivoVta",    "V_TA_Origen",      "V_TA_Rubros",        "V_TA_STATUS",
+                "V_TA_Tecnicos",     "V_TA_TIPOACEITES", "V_TA_TipoArticulo",  "V_TA_Unidad",
+                "V_TA_UnidadNegocio"}))
         return DerechoAlta{QStringLiteral("D010301"), 4};
-    if (igual(t, QStringLiteral("V_TA_VENDEDORES")))
+    if (platform::EqualsIgnoringCase(t, QStringLiteral("V_TA_VENDEDORES")))
         return DerechoAlta{QStringLiteral("D010160"), 4};
-    if (igual(t, QStringLiteral("V_MA_MANTENIMIENTOS")))
+    if (platform::EqualsIgnoringCase(t, QStringLiteral("V_MA_MANTENIMIENTOS")))
         return DerechoAlta{QStringLiteral("D010180"), 25};
     return std::nullopt;
 }
@@ -159,7 +147,7 @@ QString SentenciaBusqueda(const ParametrosBusqueda &p)
                               "%3 ORDER BY DESCRIPCION")
             .arg(data::quotedLiteral(FmtLeerCodigo(p.idLista, 4)), patron, filtro);
     }
-    if (igual(p.tabla.trimmed(), QStringLiteral("MA_MODELOS"))) {
+    if (platform::EqualsIgnoringCase(p.tabla.trimmed(), QStringLiteral("MA_MODELOS"))) {
         return QStringLiteral("SELECT TOP 100 NOMBRE FROM MA_MODELOS WHERE NOMBRE LIKE %1 "
                               "GROUP BY NOMBRE")
             .arg(patron);

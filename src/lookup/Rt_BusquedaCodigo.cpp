@@ -7,6 +7,7 @@
 #include "data/DB_Dll.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
+#include "platform/Text.h"
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
@@ -17,11 +18,6 @@ namespace lookup {
 namespace {
 
 const char *const kTag = suite::UtilForm::PropTag;
-
-bool igual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // F5, the space, digits, letters, the keypad and the function keys up to F11, Delete and
 // Backspace open or refresh the look-up.
@@ -53,7 +49,7 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
     int ancho = control.Twips(3900);
     if (caja.width() > ancho)
         ancho = caja.width();
-    else if (igual(tag, "FECHA"))
+    else if (platform::EqualsIgnoringCase(tag, "FECHA"))
         ancho = control.Twips(2295);
     control.CodigoAnt = texto;
     control.CodigoNoConfirmado = texto;
@@ -78,14 +74,15 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
 {
     const QString tag = caja.property(kTag).toString();
     const QString recortado = tag.trimmed();
-    if (igual(recortado, "TA_CODIGOSPOSTALES") || igual(recortado, "ZONA"))
+    if (platform::IsOneOf(recortado, {"TA_CODIGOSPOSTALES", "ZONA"}))
         return;
-    for (const char *n :
-         {"V_MA_PRECIOSCAB", "CLASEPR", "VT_MAPINFO_CALLES", "MAPINFO_LOCALIDADES",
-          "MAPINFO_LOCALIDADESCP", "AP_COMPROBANTES", "NROPRCOSTO", "REC", "OT_E", "PLANORSUC"})
-        if (igual(tag, n))
-            return;
-    QString tabla = igual(tag, "Vt_TA_Cpte") ? QStringLiteral("V_TA_Cpte") : tag;
+    if (platform::IsOneOf(tag,
+                          {"V_MA_PRECIOSCAB", "CLASEPR", "VT_MAPINFO_CALLES",
+                           "MAPINFO_LOCALIDADES", "MAPINFO_LOCALIDADESCP", "AP_COMPROBANTES",
+                           "NROPRCOSTO", "REC", "OT_E", "PLANORSUC"}))
+        return;
+    QString tabla =
+        platform::EqualsIgnoringCase(tag, "Vt_TA_Cpte") ? QStringLiteral("V_TA_Cpte") : tag;
     caja.setProperty(kTag, tabla);
     if (teclaDeBusqueda(keyCode)) {
         bool disponible = false;

@@ -5,24 +5,13 @@
 #include "data/BasesRegistradas.h"
 #include "lookup/CatalogoTablas.h"
 #include "platform/Runtime.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
 #include <initializer_list>
 
 namespace query {
-
-namespace {
-
-bool esAlguna(const QString &tabla, std::initializer_list<const char *> nombres)
-{
-    for (const char *n : nombres)
-        if (tabla.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
 
 void CatalogoQConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codigo,
                        QString &CampoExtra)
@@ -43,7 +32,7 @@ bool MascaraDisponible()
     const QString ruta = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
         + QStringLiteral("consultas.qvr");
     return data::ExisteArchivo(ruta)
-        && !esAlguna(platform::ExeName(), {"tovrin", "vrq", "QVTRANS"});
+        && !platform::IsOneOf(platform::ExeName(), {"tovrin", "vrq", "QVTRANS"});
 }
 
 void QConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codigo, QString &CampoExtra,
@@ -52,7 +41,7 @@ void QConsulta(QString &Tabla, QString &CampoDescripcion, QString &Codigo, QStri
     CatalogoQConsulta(Tabla, CampoDescripcion, Codigo, CampoExtra);
     Lib_ClsCons3 &consulta = gConsulta();
     if (MascaraDisponible()) {
-        if (esAlguna(Tabla, {"VT_CLIENTES", "VT_PROVEEDORES"}))
+        if (platform::IsOneOf(Tabla, {"VT_CLIENTES", "VT_PROVEEDORES"}))
             Codigo = QStringLiteral("CODIGO");
         const QString sentencia = QStringLiteral("select ") + CampoDescripcion + u',' + Codigo
             + QStringLiteral(" from ") + Tabla + u' ' + Where;

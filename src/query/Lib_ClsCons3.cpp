@@ -9,6 +9,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
@@ -23,11 +24,6 @@ namespace {
 
 using platform::InStr;
 using platform::Trim;
-
-bool igual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // A stock-level setting: a stored empty text is the colour 0; the blank of a missing key
 // stays, and leaves the rows plain.
@@ -63,7 +59,8 @@ Lib_ClsCons3::Lib_ClsCons3()
         for (int i = 0; i < 4; ++i)
             StkNivel[size_t(i)] =
                 nivelDeStock(startup::Cfg(QStringLiteral("Stk_Nivel%1").arg(i + 1)));
-        m_usaLike = igual(startup::Cfg(QStringLiteral("UsaConsultaLike")), "SI");
+        m_usaLike =
+            platform::EqualsIgnoringCase(startup::Cfg(QStringLiteral("UsaConsultaLike")), "SI");
     } catch (const platform::VbError &) {
         platform::logCaught(lcQuery(), "Lib_ClsCons3: settings");
     }
@@ -150,9 +147,9 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
     QString condicion = mascara.Condicion;
     if (condicion.isEmpty() && !Trim(Where).isEmpty())
         condicion = Where;
-    if ((igual(tabla, "VT_PROVEEDORES") || igual(tabla, "VT_CLIENTES")) && condicion.isEmpty())
+    if (platform::IsOneOf(tabla, {"VT_PROVEEDORES", "VT_CLIENTES"}) && condicion.isEmpty())
         condicion = QStringLiteral("Dada_De_Baja = 0");
-    if (igual(tabla, "V_MA_ARTICULOS")) {
+    if (platform::EqualsIgnoringCase(tabla, "V_MA_ARTICULOS")) {
         tabla = QStringLiteral("VT_MA_ARTICULOS");
         if (condicion.isEmpty())
             condicion = QStringLiteral("SUSPENDIDO = 0");
@@ -173,13 +170,13 @@ QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBu
                                           const QString &Where, int limite)
 {
     QString lista;
-    if (igual(tabla, "V_TA_Unidad")) {
+    if (platform::EqualsIgnoringCase(tabla, "V_TA_Unidad")) {
         lista = QStringLiteral("Descripcion,IdUnidad,");
         CampoBusqueda = QStringLiteral("IdUnidad");
-    } else if (igual(tabla, "V_TA_DEPOSITO")) {
+    } else if (platform::EqualsIgnoringCase(tabla, "V_TA_DEPOSITO")) {
         lista = QStringLiteral("Descripcion,Unidad,IdDeposito,");
         CampoBusqueda = QStringLiteral("IdDeposito");
-    } else if (igual(tabla, "V_TA_STATUS")) {
+    } else if (platform::EqualsIgnoringCase(tabla, "V_TA_STATUS")) {
         lista = QStringLiteral("Descripcion,Tipo,CodigoEstado,");
         CampoBusqueda = QStringLiteral("CodigoEstado");
     } else {
@@ -187,19 +184,18 @@ QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBu
         ado::Recordset rs;
         try {
             db.AbrirRecordset(QStringLiteral("select top 1 * from ") + tabla, rs);
-            const bool conId = igual(tabla, "v_mv_mutuales") || igual(tabla, "V_MV_TROPA_STOCK");
+            const bool conId = platform::IsOneOf(tabla, {"v_mv_mutuales", "V_MV_TROPA_STOCK"});
             const int n = rs.State() == ado::adStateOpen ? rs.fieldCount() : 0;
             for (int i = 0; i < n; ++i) {
                 const QString nombre = rs.Fields(i).Name();
                 const QString columna = NombreEnSentencia(nombre);
-                if (igual(nombre, "ID") || igual(nombre, "FECHAHORA_MODIFICACION")
-                    || igual(nombre, "FECHAHORA_GRABACION")) {
+                if (platform::IsOneOf(nombre,
+                                      {"ID", "FECHAHORA_MODIFICACION", "FECHAHORA_GRABACION"})) {
                     if (conId) {
                         lista = columna + u',' + lista;
                         CampoBusqueda = columna;
                     }
-                } else if (igual(nombre, "DESCRIPCION") || igual(nombre, "NOMBRE")
-                           || igual(nombre, "DETALLE")) {
+                } else if (platform::IsOneOf(nombre, {"DESCRIPCION", "NOMBRE", "DETALLE"})) {
                     lista = columna + u',' + lista;
                     CampoBusqueda = columna;
                 } else {

@@ -2,6 +2,7 @@
 
 #include "ModGruposEmp.h"
 
+#include "platform/Text.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -173,55 +174,45 @@ QString columnaDerivada(const QString &nombre, const NombreDerivado &d)
     return QStringLiteral("ID") + parte;
 }
 
-bool empiezaCon(const QString &nombre, const char *prefijo)
-{
-    return nombre.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
-}
-
-bool es(const QString &nombre, const char *otro)
-{
-    return nombre.compare(QLatin1String(otro), Qt::CaseInsensitive) == 0;
-}
-
 // Tables of the configuration family ("TA_...") whose key is not CODIGO.
 Claves clavesTA(const QString &n)
 {
-    if (es(n, "ta_configuracion"))
+    if (platform::EqualsIgnoringCase(n, "ta_configuracion"))
         return claves({"Clave"});
-    if (es(n, "ta_cotizacion"))
+    if (platform::EqualsIgnoringCase(n, "ta_cotizacion"))
         return claves({"FECHA_HORA"});
-    if (es(n, "ta_config_form"))
+    if (platform::EqualsIgnoringCase(n, "ta_config_form"))
         return claves({"Formulario", "Usuario", "TipoObjeto", "Nombre"});
-    if (es(n, "TA_CONFIG_IMP_CPTE"))
+    if (platform::EqualsIgnoringCase(n, "TA_CONFIG_IMP_CPTE"))
         return claves({"tc", "letra", "usuario"});
-    if (es(n, "TA_LOGOS"))
+    if (platform::EqualsIgnoringCase(n, "TA_LOGOS"))
         return claves({"IDLOGO"});
-    if (es(n, "ta_cuentasiva"))
+    if (platform::EqualsIgnoringCase(n, "ta_cuentasiva"))
         return claves({"CFI_IVARI"});
-    if (es(n, "ta_menu"))
+    if (platform::EqualsIgnoringCase(n, "ta_menu"))
         return claves({"Menu", "Clave"});
-    if (es(n, "TA_RANGOS_DATOS_ADIC"))
+    if (platform::EqualsIgnoringCase(n, "TA_RANGOS_DATOS_ADIC"))
         return claves({"DESCRIPCION"});
-    if (es(n, "TA_TAREAS"))
+    if (platform::EqualsIgnoringCase(n, "TA_TAREAS"))
         return claves({"USUARIO", "SISTEMA", "TAREA"});
-    if (es(n, "TA_VISTAS"))
+    if (platform::EqualsIgnoringCase(n, "TA_VISTAS"))
         return claves({"Nombre", "Campo", "TipoVista"});
-    if (es(n, "TA_MONEDAS_BILLETE"))
+    if (platform::EqualsIgnoringCase(n, "TA_MONEDAS_BILLETE"))
         return claves({"CUENTA", "DENOMINACION"});
     return claves({"CODIGO"});
 }
 
 Claves clavesPlanor(const QString &n)
 {
-    if (es(n, "PLANOR_USUARIOS"))
+    if (platform::EqualsIgnoringCase(n, "PLANOR_USUARIOS"))
         return claves({"GrupoUser", "Cuenta"});
-    if (es(n, "PLANOR"))
+    if (platform::EqualsIgnoringCase(n, "PLANOR"))
         return claves({"codigo"});
-    if (es(n, "PLANORSUC"))
+    if (platform::EqualsIgnoringCase(n, "PLANORSUC"))
         return claves({"CODIGO", "SUCURSAL"});
-    if (es(n, "PLANOR_AUTOCPTES"))
+    if (platform::EqualsIgnoringCase(n, "PLANOR_AUTOCPTES"))
         return claves({"CUENTA", "SUCURSALCUENTA"});
-    if (es(n, "PLANOR_SALDOS"))
+    if (platform::EqualsIgnoringCase(n, "PLANOR_SALDOS"))
         return claves({"CUENTA", "IDVENDEDOR"});
     return claves({"CODIGO"});
 }
@@ -229,24 +220,25 @@ Claves clavesPlanor(const QString &n)
 Claves clavesMA(const QString &n)
 {
     const QString seis = n.left(6);
-    if (es(seis, "MA_PRO") || es(seis, "MA_VEN") || es(seis, "MA_TRA") || es(seis, "MA_AGE"))
+    if (platform::IsOneOf(seis, {"MA_PRO", "MA_VEN", "MA_TRA", "MA_AGE"}))
         return claves({"Codigo", "Razon_Social"});
-    if (es(seis, "MA_CLI"))
+    if (platform::EqualsIgnoringCase(seis, "MA_CLI"))
         return claves({"Codigo", "Codigo_sucursal"});
-    if (es(seis, "Ma_con"))
+    if (platform::EqualsIgnoringCase(seis, "Ma_con"))
         return claves({"id"});
-    if (es(seis, "ma_est"))
+    if (platform::EqualsIgnoringCase(seis, "ma_est"))
         return claves({"ID"});
-    if (es(n, "MA_ClavePIN"))
+    if (platform::EqualsIgnoringCase(n, "MA_ClavePIN"))
         return claves({"CUENTA", "MOTIVO", "FECHASOLICITUD"});
-    if (es(n, "MA_SUBDIARIOSCOMPROBANTES"))
+    if (platform::EqualsIgnoringCase(n, "MA_SUBDIARIOSCOMPROBANTES"))
         return claves({"SUBDIARIO", "TC"});
-    if (es(n, "MA_CALENDARIO"))
+    if (platform::EqualsIgnoringCase(n, "MA_CALENDARIO"))
         return claves({"FECHA"});
-    if (es(n, "MA_CASH_CONTROL") || es(n, "MA_CASH-DETALLE") || es(n, "MA_CASH_PROYECTADO")
-        || es(n, "MA_CASH_CTAS_PRINCIPALES"))
+    if (platform::IsOneOf(n,
+                          {"MA_CASH_CONTROL", "MA_CASH-DETALLE", "MA_CASH_PROYECTADO",
+                           "MA_CASH_CTAS_PRINCIPALES"}))
         return claves({"ID"});
-    if (es(n, "MA_CASH-GRUPO"))
+    if (platform::EqualsIgnoringCase(n, "MA_CASH-GRUPO"))
         return claves({"CODIGO_CASH"});
     return claves({"Codigo"});
 }
@@ -267,18 +259,19 @@ std::array<QString, 8> ObtieneCamposClave(const QString &Tabla)
             c[1] = QString::fromLatin1(it->segunda);
         return c;
     }
-    if (empiezaCon(n, "TA_"))
+    if (platform::StartsWithIgnoringCase(n, "TA_"))
         return clavesTA(n);
-    if (empiezaCon(n, "PLANOR"))
+    if (platform::StartsWithIgnoringCase(n, "PLANOR"))
         return clavesPlanor(n);
-    if (empiezaCon(n, "MA_"))
+    if (platform::StartsWithIgnoringCase(n, "MA_"))
         return clavesMA(n);
-    if (empiezaCon(n, "[MA"))
-        return empiezaCon(n, "[MA_CA") ? claves({"Codigo", "nombre"}) : Claves{};
-    if (empiezaCon(n, "MV_")) {
-        if (empiezaCon(n, "MV_PRO"))
+    if (platform::StartsWithIgnoringCase(n, "[MA"))
+        return platform::StartsWithIgnoringCase(n, "[MA_CA") ? claves({"Codigo", "nombre"})
+                                                             : Claves{};
+    if (platform::StartsWithIgnoringCase(n, "MV_")) {
+        if (platform::StartsWithIgnoringCase(n, "MV_PRO"))
             return claves({"ID", "ASUNTO"});
-        if (empiezaCon(n, "MV_AGE"))
+        if (platform::StartsWithIgnoringCase(n, "MV_AGE"))
             return claves({"ID"});
     }
     return Claves{};

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "suite/ArchivoIni.h"
 #include "suite/ImpresorReporte.h"
@@ -45,11 +46,6 @@ std::function<void()> &afterStartHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-bool esSi(const QString &valor)
-{
-    return valor.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 
 // Steps whose every error is skipped.
@@ -167,9 +163,13 @@ void IniContable()
 {
     platform::RunSteps(
         {
-            [] { gSoloMayusculas = esSi(Cfg(QStringLiteral("ESCRIBE_SOLO_MAYUSCULAS"))); },
+            [] {
+                gSoloMayusculas = platform::IsYes(Cfg(QStringLiteral("ESCRIBE_SOLO_MAYUSCULAS")));
+            },
             [] { gPeriodoActivo = Cfg(QStringLiteral("PERIODO")); },
-            [] { gConfidencialidad = esSi(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"))); },
+            [] {
+                gConfidencialidad = platform::IsYes(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD")));
+            },
         },
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("IniContable"));
