@@ -64,7 +64,7 @@ const char *const kTextosBotones[8] = {
 };
 
 // A step of the panel's reset that fails is passed over; the log keeps what failed.
-int saltaPaso(const platform::VbError &e)
+int skipResetStep(const platform::VbError &e)
 {
     qCWarning(lcAccounts) << "LimpiaPantalla: step skipped:" << e.Number << e.Description;
     return platform::ActionNext;
@@ -607,7 +607,7 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { monedaInicial(); },
             [&] { TxtCodigo->setFocus(); },
         },
-        saltaPaso);
+        skipResetStep);
 }
 
 void FrmPLANOR::HabilitaCampos(bool Habilita)

@@ -94,9 +94,9 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
         linea += '\r';
     linea += aTexto(campos.join(QLatin1Char(','))) + "\r\n";
     // A record that fails half-way (a full disk) is taken back whole.
-    const platform::FileWrite agregado = platform::appendToFile(ruta, linea);
-    if (!agregado.ok)
-        throw platform::VbError(75, agregado.error, QStringLiteral("AgregaBaseRegistrada"));
+    const platform::FileWrite appended = platform::appendToFile(ruta, linea);
+    if (!appended.ok)
+        throw platform::VbError(75, appended.error, QStringLiteral("AgregaBaseRegistrada"));
 }
 
 std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto)

@@ -40,7 +40,7 @@ namespace data {
 
 namespace {
 
-std::function<void(QWidget &)> &aplicador()
+std::function<void(QWidget &)> &skinApplier()
 {
     static std::function<void(QWidget &)> f;
     return f;
@@ -67,7 +67,7 @@ constexpr long kErrServicioIniciado = 1056;
 constexpr quint32 kHResultServicioIniciado = 0x80070420;
 constexpr long kErrDmoOmitible = 20480;
 
-bool saltaPaso(long numero)
+bool isSkippableRegistrarError(long numero)
 {
     // The system result may arrive as a signed or an unsigned 32-bit number.
     return numero == ado::adErrObjectClosed || numero == kErrAutomatizacion
@@ -110,7 +110,7 @@ void AbrirDocumento(QString &Ruta, bool Mostrar)
 
 void setAplicadorSkin(std::function<void(QWidget &)> f)
 {
-    aplicador() = std::move(f);
+    skinApplier() = std::move(f);
 }
 
 void setCarpetaEscritorio(const QString &carpeta)
@@ -454,8 +454,8 @@ void frmAcceso::Form_Load()
     MensajeInicial(TxtServidor);
     // A skin that cannot be loaded leaves the window with its own look.
     try {
-        if (aplicador())
-            aplicador()(*this);
+        if (skinApplier())
+            skinApplier()(*this);
     } catch (const platform::VbError &) {
         platform::logCaught(lcData(), "frmAcceso: skin");
     }
@@ -686,7 +686,7 @@ void frmAcceso::CmdRegistrar_Click()
             pasos[i]();
             ++i;
         } catch (const platform::VbError &e) {
-            if (saltaPaso(e.Number)) {
+            if (isSkippableRegistrarError(e.Number)) {
                 ++i;
                 continue;
             }

@@ -23,7 +23,7 @@ namespace {
 const QString kPreguntaAbortar = QStringLiteral("¿Realmente desea Abortar el Proceso?");
 
 // An optional account bound that is given and not blank, trimmed; empty otherwise.
-QString cota(const std::optional<QVariant> &v)
+QString optionalBound(const std::optional<QVariant> &v)
 {
     if (!v || v->isNull() || !v->isValid())
         return QString();
@@ -37,10 +37,10 @@ QString condicionCuentas(const rules::OpcionesMayor &op, const QString &columna)
     if (!platform::Trim(op.lIn).isEmpty())
         return condicionLista(op.lIn, columna);
     QString c;
-    if (!cota(op.CuentaDesde).isEmpty())
-        c += QStringLiteral(" AND %1 >= ").arg(columna) + literal(cota(op.CuentaDesde));
-    if (!cota(op.CuentaHasta).isEmpty())
-        c += QStringLiteral(" AND %1 <= ").arg(columna) + literal(cota(op.CuentaHasta));
+    if (!optionalBound(op.CuentaDesde).isEmpty())
+        c += QStringLiteral(" AND %1 >= ").arg(columna) + literal(optionalBound(op.CuentaDesde));
+    if (!optionalBound(op.CuentaHasta).isEmpty())
+        c += QStringLiteral(" AND %1 <= ").arg(columna) + literal(optionalBound(op.CuentaHasta));
     return c;
 }
 
@@ -59,7 +59,7 @@ struct Plan {
 
 // The stretch's accounts that moved in the period, with their balances (and their
 // copy-book title for the ledger).
-QString agregado(const Plan &p, const QString &tramo, bool conTitulo)
+QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
 {
     const QString v = p.extranjera
         ? QStringLiteral("ROUND(ISNULL(l.IMPORTE, 0) / %1, 4)").arg(p.tasa)
@@ -94,7 +94,7 @@ QString sentenciaBalance(const Plan &p, const Tramo &t)
                           "[Importe-Debe], [Importe-Haber], Saldo_Actual) SELECT b.CUENTA, ")
         + p.usuario
         + QStringLiteral(", b.ANT, b.DEBE, b.HABER, ROUND(b.ANT + b.DEBE - b.HABER, 4) FROM ")
-        + agregado(p, condicionTramo(t, QStringLiteral("l.CUENTA")), false)
+        + movedAccountsSql(p, condicionTramo(t, QStringLiteral("l.CUENTA")), false)
         + QStringLiteral(" b ORDER BY b.CUENTA");
 }
 
@@ -104,7 +104,7 @@ QString sentenciaBalance(const Plan &p, const Tramo &t)
 QString sentenciaMayor(const Plan &p, const Tramo &t)
 {
     const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
-    const QString b = agregado(p, tramo, true);
+    const QString b = movedAccountsSql(p, tramo, true);
     QStringList orden;
     if (p.porVto)
         orden << QStringLiteral("l.vencimiento");
@@ -361,8 +361,8 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
 {
     suite::UtilGeneral &u = suite::utilGeneral();
     data::DB_Dll &db = data::gDB();
-    const QString desde = cota(op.CuentaDesde);
-    const QString hasta = cota(op.CuentaHasta);
+    const QString desde = optionalBound(op.CuentaDesde);
+    const QString hasta = optionalBound(op.CuentaHasta);
     QDateTime fechaDesde, fechaHasta;
     if (!corrida.pasos({[&] {
             if (!ctx.reglas)

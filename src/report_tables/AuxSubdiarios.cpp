@@ -43,7 +43,7 @@ QString fechaOnula(const QVariant &v)
     return suite::utilGeneral().FechaSQL(v.toDateTime());
 }
 
-QString entero(const QVariant &v)
+QString integerText(const QVariant &v)
 {
     return QString::number(std::llround(platform::Val(texto(v))));
 }
@@ -155,7 +155,7 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
                              : QStringLiteral("NULL, NULL, NULL");
                 };
                 filas << u'('
-                        + QStringList{usuario, entero(g.periodo), entero(g.mes),
+                        + QStringList{usuario, integerText(g.periodo), integerText(g.mes),
                                       numeroOnulo(g.numero), fechaOnula(g.fecha),
                                       literal(texto(g.tc)), literal(texto(g.sucursal)),
                                       literal(texto(g.nro)), literal(texto(g.letra)),

@@ -102,7 +102,7 @@ qint32 Lbc_Asiento::UltimoNumeroAsiento(const QVariant &Mes,
     platform::RunSteps(
         {
             [&] {
-                const QString mes = entero(Mes, QStringLiteral("El mes operativo"));
+                const QString mes = wholeNumberLiteral(Mes, QStringLiteral("El mes operativo"));
                 const QString periodo = platform::NumberText(
                     Periodo ? platform::Val(texto(*Periodo))
                             : double(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo)));
@@ -184,14 +184,14 @@ bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, con
                 QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOS WITH(NOLOCK) WHERE ")
                     + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L))
                     + QStringLiteral(" AND [NUMERO ASIENTO] = ")
-                    + entero(NroAsiento, QStringLiteral("El número de asiento"));
+                    + wholeNumberLiteral(NroAsiento, QStringLiteral("El número de asiento"));
                 // Without the supplier the period plays no part: any period's entry of the
                 // same month and number matches.
                 if (Proveedor)
                     sql += QStringLiteral(" AND Periodo = ")
-                        + entero(Periodo, QStringLiteral("El período"));
+                        + wholeNumberLiteral(Periodo, QStringLiteral("El período"));
                 sql += QStringLiteral(" AND MES_OPERATIVO = ")
-                    + entero(MesOP, QStringLiteral("El mes operativo"))
+                    + wholeNumberLiteral(MesOP, QStringLiteral("El mes operativo"))
                     + QStringLiteral(" AND (ESRESUMEN = 0)");
                 if (Proveedor)
                     sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));

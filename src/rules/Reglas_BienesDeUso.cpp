@@ -41,7 +41,7 @@ QString sqlUltimoBien()
 QString sqlUltimaNovedad(const QString &codigoBien)
 {
     return QStringLiteral("SELECT MAX(ID) AS [ELID] FROM MA_BIENES_novedades WHERE CODIGO = ")
-        + entero(platform::Trim(codigoBien), QStringLiteral("El código del bien"));
+        + wholeNumberLiteral(platform::Trim(codigoBien), QStringLiteral("El código del bien"));
 }
 
 } // namespace
@@ -127,9 +127,9 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
                     return;
                 openQuery(
                     QStringLiteral("SELECT INDICE%1 FROM MA_INDAJUSTE WHERE [AÑO] = ").arg(indice)
-                        + entero(platform::Trim(Anio), QStringLiteral("El año"))
+                        + wholeNumberLiteral(platform::Trim(Anio), QStringLiteral("El año"))
                         + QStringLiteral(" AND MES = ")
-                        + entero(platform::Trim(Mes), QStringLiteral("El mes")),
+                        + wholeNumberLiteral(platform::Trim(Mes), QStringLiteral("El mes")),
                     rsIndice);
             },
             [&] {

@@ -44,7 +44,7 @@ inline QString literal(const QString &valor)
 
 // A value the statement takes without quotes: only a whole number gets there, written in
 // plain decimal; anything else is refused before the statement is built.
-inline QString entero(const QString &valor, const QString &que)
+inline QString wholeNumberLiteral(const QString &valor, const QString &que)
 {
     static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const QString t = platform::Trim(valor);
@@ -55,9 +55,9 @@ inline QString entero(const QString &valor, const QString &que)
     return QString::number(t.toLongLong());
 }
 
-inline QString entero(const QVariant &valor, const QString &que)
+inline QString wholeNumberLiteral(const QVariant &valor, const QString &que)
 {
-    return entero(valor.isNull() ? QString() : data::standardText(valor), que);
+    return wholeNumberLiteral(valor.isNull() ? QString() : data::standardText(valor), que);
 }
 
 // A letter that may name numbering columns: exactly one character of the accepted list.

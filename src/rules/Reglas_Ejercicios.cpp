@@ -49,7 +49,7 @@ qint16 ultimoDiaMes(const QString &Mes, const QString &Anio)
 // The period a statement compares with PERIODO: a whole number or nothing runs.
 QString periodoSql(const QString &periodo)
 {
-    return entero(periodo, QStringLiteral("El período"));
+    return wholeNumberLiteral(periodo, QStringLiteral("El período"));
 }
 
 } // namespace
@@ -189,7 +189,7 @@ bool Lbc_Asiento::ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre,
                 // A period given here becomes the instance's for good.
                 if (!Periodo.isEmpty()) {
                     m_periodo = platform::CheckedInteger(
-                        entero(Periodo, QStringLiteral("El período")).toLongLong());
+                        wholeNumberLiteral(Periodo, QStringLiteral("El período")).toLongLong());
                     m_periodoValido = true;
                     m_errorPeriodo.clear();
                 }

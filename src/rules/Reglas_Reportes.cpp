@@ -212,9 +212,10 @@ double KXDLL::ObtieneCotizacion(const QVariant &Id, const QString &Moneda)
     double resultado = 0;
     platform::RunSteps({
                            [&] {
-                               openQuery(QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
-                                             + entero(id, QStringLiteral("La cotización")),
-                                         rs);
+                               openQuery(
+                                   QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
+                                       + wholeNumberLiteral(id, QStringLiteral("La cotización")),
+                                   rs);
                            },
                            [&] {
                                if (rs.EOF_()) {

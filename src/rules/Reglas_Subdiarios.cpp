@@ -58,8 +58,8 @@ std::pair<QString, QString> partesAsiento(const QString &conFormato)
                                 QStringLiteral("El número de asiento \"%1\" no tiene la forma "
                                                "mes-número")
                                     .arg(conFormato));
-    return {entero(conFormato.left(guion), QStringLiteral("El mes del asiento")),
-            entero(conFormato.mid(guion + 1), QStringLiteral("El número de asiento"))};
+    return {wholeNumberLiteral(conFormato.left(guion), QStringLiteral("El mes del asiento")),
+            wholeNumberLiteral(conFormato.mid(guion + 1), QStringLiteral("El número de asiento"))};
 }
 
 // Whether a control row of a summary entry covers the date and is still in force.
@@ -75,7 +75,7 @@ bool filaCubreFecha(ado::Recordset &rs, const QDateTime &fecha)
 
 QString periodoActivo()
 {
-    return entero(startup::gPeriodoActivo, QStringLiteral("El período activo"));
+    return wholeNumberLiteral(startup::gPeriodoActivo, QStringLiteral("El período activo"));
 }
 
 } // namespace
@@ -139,11 +139,12 @@ QString KXDLL::DatosMvAsientos(const QVariant &NroAsiento, const QString &Tipo_R
                     QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TIPO_REG = ")
                         + literal(platform::Trim(Tipo_Reg))
                         + QStringLiteral(" AND [NUMERO ASIENTO] = ")
-                        + entero(NroAsiento, QStringLiteral("El número de asiento"))
+                        + wholeNumberLiteral(NroAsiento, QStringLiteral("El número de asiento"))
                         + QStringLiteral(" AND CUENTA = ") + literal(platform::Trim(Cuenta))
                         + QStringLiteral(" AND Periodo = ") + literal(platform::Trim(Periodo))
                         + QStringLiteral(" AND Mes_Operativo = ")
-                        + entero(platform::Trim(MesOperativo), QStringLiteral("El mes operativo")),
+                        + wholeNumberLiteral(platform::Trim(MesOperativo),
+                                             QStringLiteral("El mes operativo")),
                     rs);
             },
             [&] {

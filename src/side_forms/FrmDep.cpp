@@ -245,12 +245,12 @@ void FrmDep::ValidaCampo(QWidget *control)
         control->property(suite::UtilForm::PropDataField).toString().trimmed().toLower();
     QString rechazo;
     if (campo == QLatin1String("ejercicio")) {
-        bool entero = false;
-        const int ejercicio = valor.toInt(&entero);
+        bool isWholeNumber = false;
+        const int ejercicio = valor.toInt(&isWholeNumber);
         ado::Recordset fila;
         if (valor.isEmpty()) {
             rechazo = QStringLiteral("Debe ingresar código de ejercicio");
-        } else if (!entero
+        } else if (!isWholeNumber
                    || !data::gDB().ExisteEnTabla(QStringLiteral("MV_EJERCICIOS"),
                                                  QString::number(ejercicio),
                                                  QStringLiteral("PERIODO"), &fila, 3)) {
