@@ -8,6 +8,7 @@
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
@@ -138,9 +139,7 @@ frmPLANORADIC::~frmPLANORADIC()
 
 int frmPLANORADIC::twips(double t) const
 {
-    // The design's twips at 96 dpi (15 a pixel), grown with the font.
-    const double escala = qMax(1.0, QFontMetricsF(font()).height() / 13.0);
-    return qRound(t / 15.0 * escala);
+    return platform::TwipsToPixels(t, *this);
 }
 
 QLineEdit *frmPLANORADIC::txt(int Index) const

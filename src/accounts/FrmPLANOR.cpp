@@ -10,6 +10,7 @@
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
@@ -130,10 +131,7 @@ FrmPLANOR::~FrmPLANOR()
 
 int FrmPLANOR::twips(double t) const
 {
-    // The design's twips at 96 dpi (15 a pixel), grown with the font so that the
-    // proportions between text and boxes stay those of the design.
-    const double escala = qMax(1.0, QFontMetricsF(font()).height() / 13.0);
-    return qRound(t / 15.0 * escala);
+    return platform::TwipsToPixels(t, *this);
 }
 
 QLineEdit *FrmPLANOR::txt(int Index) const

@@ -6,6 +6,7 @@
 
 #include "ado/Ado.h"
 #include "data/SqlText.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
@@ -257,9 +258,7 @@ QAbstractButton *BusquedaCodigo::ImgX() const
 
 int BusquedaCodigo::Twips(double twips) const
 {
-    // The design used 15 twips a pixel with a font 14 pixels high.
-    const double escala = std::max(1.0, fontMetrics().height() / 14.0);
-    return int(twips / 15.0 * escala + 0.5);
+    return platform::TwipsToPixels(twips, *this);
 }
 
 void BusquedaCodigo::instalaFiltros(QWidget *raiz)

@@ -1,9 +1,21 @@
 #include "Controls.h"
 
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kDesignDpi = 96.0;
+constexpr double kDesignFontHeight = 13.0;
+
+} // namespace
 
 void PaintFocus(QWidget *box, bool focused)
 {
@@ -17,6 +29,18 @@ void PaintFocus(QWidget *box, bool focused)
         && p.resolveMask() == box->palette().resolveMask())
         return;
     box->setPalette(p);
+}
+
+double TwipsPerPixel(const QWidget &w)
+{
+    const int dpi = w.logicalDpiX();
+    const double scale = std::max(1.0, QFontMetricsF(w.font()).height() / kDesignFontHeight);
+    return kTwipsPerInch / (dpi > 0 ? dpi : kDesignDpi) / scale;
+}
+
+int TwipsToPixels(double twips, const QWidget &w)
+{
+    return int(std::lround(twips / TwipsPerPixel(w)));
 }
 
 } // namespace platform

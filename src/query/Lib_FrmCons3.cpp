@@ -257,8 +257,7 @@ QComboBox *Lib_FrmCons3::combo(int i)
 
 double Lib_FrmCons3::twipsPorPixel() const
 {
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
+    return platform::TwipsPerPixel(*this);
 }
 
 int Lib_FrmCons3::AnchoTwips(int columna) const
