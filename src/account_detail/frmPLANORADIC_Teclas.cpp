@@ -215,17 +215,10 @@ void frmPLANORADIC::txtFields_KeyUp(int Index, int KeyCode, int Shift)
 
 void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()
 {
-    QLineEdit *caja = txt(CampoActual);
-    if (!caja)
-        return;
-    // A failing step of the pick is logged and the next still runs.
-    const auto step = [](const char *what, const auto &f) {
-        platform::SkipOnError(lcAccountDetail(), what, f);
-    };
-    step("picked code text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
-    step("picked code focus", [&] { caja->setFocus(); });
-    step("picked code enter", [&] { txtFields_KeyDown(CampoActual, platform::vbKeyReturn, 0); });
-    step("picked code hide", [&] { BusquedaCodigo1->hide(); });
+    if (QLineEdit *caja = txt(CampoActual))
+        lookup::TakePickedCode(
+            *BusquedaCodigo1, *caja,
+            [&] { txtFields_KeyDown(CampoActual, platform::vbKeyReturn, 0); }, lcAccountDetail());
 }
 
 } // namespace account_detail

@@ -16,7 +16,6 @@
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
 #include "platform/Controls.h"
-#include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
 
 #include <QApplication>
@@ -263,30 +262,17 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 
 void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
 {
-    // A failing step of the pick is logged and the next still runs.
-    const auto step = [](const char *what, const auto &f) {
-        platform::SkipOnError(lcAccounts(), what, f);
-    };
-    step("picked code text", [&] { TxtCodigo->setText(BusquedaCodigo2->Codigo.trimmed()); });
-    step("picked code focus", [&] { TxtCodigo->setFocus(); });
-    step("picked code enter", [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); });
-    step("picked code hide", [&] { BusquedaCodigo2->hide(); });
+    lookup::TakePickedCode(
+        *BusquedaCodigo2, *TxtCodigo, [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); },
+        lcAccounts());
 }
 
 void FrmPLANOR::BusquedaCodigo1_CodigoSeleccionado()
 {
-    QLineEdit *caja = txt(IndiceCampoActual);
-    if (!caja)
-        return;
-    // A failing step of the pick is logged and the next still runs.
-    const auto step = [](const char *what, const auto &f) {
-        platform::SkipOnError(lcAccounts(), what, f);
-    };
-    step("picked code text", [&] { caja->setText(BusquedaCodigo1->Codigo.trimmed()); });
-    step("picked code focus", [&] { caja->setFocus(); });
-    step("picked code enter",
-         [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); });
-    step("picked code hide", [&] { BusquedaCodigo1->hide(); });
+    if (QLineEdit *caja = txt(IndiceCampoActual))
+        lookup::TakePickedCode(
+            *BusquedaCodigo1, *caja,
+            [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); }, lcAccounts());
 }
 
 } // namespace accounts

@@ -11,6 +11,7 @@
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 namespace lookup {
@@ -106,6 +107,16 @@ void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode)
     control.Usuario = data::gUsuarioActivo;
     control.Buscar = caja.property("text").toString();
     ActivaBusquedaCodigo(control, caja, keyCode, QStringLiteral("0"));
+}
+
+void TakePickedCode(BusquedaCodigo &control, QLineEdit &caja, const std::function<void()> &enter,
+                    const QLoggingCategory &category)
+{
+    platform::SkipOnError(category, "picked code text",
+                          [&] { caja.setText(control.Codigo.trimmed()); });
+    platform::SkipOnError(category, "picked code focus", [&] { caja.setFocus(); });
+    platform::SkipOnError(category, "picked code enter", enter);
+    platform::SkipOnError(category, "picked code hide", [&] { control.hide(); });
 }
 
 } // namespace lookup

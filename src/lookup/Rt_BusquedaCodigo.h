@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QLineEdit;
+class QLoggingCategory;
 class QWidget;
 
 namespace lookup {
@@ -24,5 +28,11 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
 // connection string, the logged user (whose rights decide the direct add) and the box's
 // text to search for, then the trigger runs with placement "0".
 void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode);
+
+// A host's handling of a code picked in the control's list, as every host does it: the code
+// goes into the box, the box takes the focus, `enter` presses Enter in it and the list
+// hides. A failing step is logged to `category` and the next still runs.
+void TakePickedCode(BusquedaCodigo &control, QLineEdit &caja, const std::function<void()> &enter,
+                    const QLoggingCategory &category);
 
 } // namespace lookup
