@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -22,9 +25,53 @@ int registerTestClass(const char *name, TestFactory factory)
 
 } // namespace testsupport
 
+namespace {
+
+QtMessageHandler testLogHandler = nullptr;
+
+// The headless platform cannot raise, size-hint or grab a window and says so on every window
+// the program shows; that is the platform's limit, not the program's fault, so it is dropped
+// here and every other message reaches the test log.
+void dropHeadlessPlatformNotices(QtMsgType type, const QMessageLogContext &context,
+                                 const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    testLogHandler(type, context, message);
+}
+
+int runClass(QObject *test, const QStringList &args)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    // qExec in its three steps, so the filter sits in front of the test log it installs.
+    QTest::qInit(test, int(bytes.size()), argv.data());
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        testLogHandler = qInstallMessageHandler(dropHeadlessPlatformNotices);
+    const int failures = QTest::qRun();
+    if (testLogHandler)
+        qInstallMessageHandler(testLogHandler);
+    testLogHandler = nullptr;
+    QTest::qCleanup();
+    return failures;
+}
+
+} // namespace
+
 // Runs every registered class; the first argument may name one class to run alone.
+// --list-classes prints the registered classes, one a line, for CTest to add one test each.
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0) {
+        for (const auto &entry : testsupport::registry())
+            std::printf("%s\n", entry.first.c_str());
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -35,11 +82,17 @@ int main(int argc, char **argv)
         args.removeAt(1);
     }
     int failures = 0;
+    bool ran = false;
     for (auto &[name, make] : testsupport::registry()) {
         if (!only.isEmpty() && only != QString::fromStdString(name))
             continue;
         auto test = make();
-        failures += QTest::qExec(test.get(), args);
+        failures += runClass(test.get(), args);
+        ran = true;
+    }
+    if (!ran) {
+        std::fprintf(stderr, "no test class named %s\n", qPrintable(only));
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }
