@@ -1,9 +1,13 @@
 // Translating typical statements of the system from SQL Server to SQLite: time per
-// statement.
+// statement; and the Oracle translation over its fuzz corpus.
 #include "ado/SqliteTranslator.h"
+#include "data/DB_Dll.h"
+#include "platform/VbError.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <stdexcept>
@@ -38,3 +42,37 @@ void BM_TranslateStatement(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TranslateStatement)->DenseRange(0, kCount - 1)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The Oracle translation over every statement of its fuzz corpus, one pass a iteration:
+// the measure of its speed on odd input, which the corpus test only runs for its answers.
+void BM_OracleTranslateCorpus(benchmark::State &state)
+{
+    const QDir dir(QStringLiteral(PLANOR_ORACLE_CORPUS));
+    QStringList texts;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(f.readAll());
+    }
+    if (texts.isEmpty())
+        state.SkipWithError("corpus not found");
+    data::DB_Dll db;
+    db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;");
+    for (auto _ : state) {
+        for (const QString &text : texts) {
+            try {
+                QString out = db.ORACLE_Dicc(text);
+                benchmark::DoNotOptimize(out);
+            } catch (const platform::VbError &) {
+                // A refused text is an answer too; its time counts.
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * texts.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_OracleTranslateCorpus)->Unit(benchmark::kMillisecond);

@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->item(0, 1)->text(), QString());
         w.SSTab1->setCurrentIndex(1);
-        QTest::qWait(1);
+        QTRY_VERIFY(g->isVisible());
         g->setFocus();
         g->setCurrentCell(0, 1);
         // The first key opens the editor, the rest go to it.
@@ -454,7 +454,7 @@ private slots:
         // A change: one value edited, one emptied (the stored one stays).
         ventana::escribeCodigo(w, "11030101001");
         w.SSTab1->setCurrentIndex(1);
-        QTest::qWait(1);
+        QTRY_VERIFY(g->isVisible());
         g->setFocus();
         g->setCurrentCell(0, 1);
         QTest::keyClick(g, Qt::Key_Space);
@@ -502,7 +502,7 @@ private slots:
 
         // Typing on a value cell starts a new text; Enter commits and moves down.
         w.SSTab1->setCurrentIndex(1);
-        QTest::qWait(1);
+        QTRY_VERIFY(g->isVisible());
         g->setFocus();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 0)).center());
         QCOMPARE(g->currentColumn(), 1);
