@@ -4,6 +4,7 @@
 # Arguments go to Google Benchmark, e.g. --benchmark_filter=Recordset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANOR_BENCH=ON
 cmake --build build -j"$(nproc)" --target planor_bench
 uptime

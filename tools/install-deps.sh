@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
+# Installs the Debian packages the build, the program and the tests need; further sets by
+# name: "bench" (Google Benchmark), "fuzz" (clang and its sanitizer runtime), "format"
+# (clang-format). Version-free names, so one list serves Debian 12 and 13.
 set -euo pipefail
 PKGS=(
-  build-essential cmake clang libclang-rt-14-dev
+  build-essential cmake
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc qt6-qpa-plugins
   libsqlite3-dev sqlite3 libxlsxwriter-dev libssl-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  libbenchmark-dev rapidjson-dev
 )
+for set in "$@"; do
+  case "$set" in
+    bench) PKGS+=(libbenchmark-dev rapidjson-dev) ;;
+    fuzz) PKGS+=(clang libclang-rt-dev) ;;
+    format) PKGS+=(clang-format) ;;
+    *) echo "install-deps.sh: unknown set \"$set\" (bench, fuzz, format)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
