@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ namespace ado::detail {
 
 // Raised inside the layer and turned by the Connection into Errors entries and a VbError.
 // `provider` False marks ADO's own errors (closed object, missing provider), which ADO
-// raises without filling Errors.
-struct Failure {
+// raises without filling Errors. what() gives the first entry, so a log keeps the text.
+struct Failure : std::exception {
     std::vector<Error> errors;
     bool provider = true;
     // An embedded database file found damaged: the user is told of it (once a session) as
@@ -28,6 +29,10 @@ struct Failure {
     static Failure of(long number, long native, const QString &sqlState,
                       const QString &description, bool provider = true);
     const Error &first() const { return errors.front(); }
+    const char *what() const noexcept override;
+
+private:
+    mutable std::string m_what;
 };
 
 // SQL Server's second entry after a statement-terminating error.

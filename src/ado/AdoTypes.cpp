@@ -29,6 +29,23 @@ Failure Failure::of(long number, long native, const QString &sqlState, const QSt
     return f;
 }
 
+const char *Failure::what() const noexcept
+{
+    try {
+        if (errors.empty())
+            m_what = "database failure";
+        else
+            m_what = QStringLiteral("error %1 (native %2, %3): %4")
+                         .arg(first().Number)
+                         .arg(first().NativeError)
+                         .arg(first().SQLState, first().Description)
+                         .toStdString();
+    } catch (...) {
+        return "database failure";
+    }
+    return m_what.c_str();
+}
+
 Error statementTerminated()
 {
     Error e;

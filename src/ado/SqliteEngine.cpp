@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -1548,15 +1549,15 @@ private:
                     stream->reset();
                 continue;
             }
-            try {
+            {
+                // A failure goes on up to the caller, who reports it; the transaction count
+                // follows the engine (a COMMIT that failed leaves its transaction open).
+                auto followEngine = qScopeGuard([&] {
+                    m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : std::max(m_tranCount, 1);
+                });
                 while (step(s)) {
                 }
-            } catch (...) {
-                // The failure goes on up; the transaction count follows the engine (a COMMIT
-                // that failed leaves its transaction open).
-                platform::logCaught(lcAdo(), "execute");
-                m_tranCount = sqlite3_get_autocommit(m_h) ? 0 : std::max(m_tranCount, 1);
-                throw;
+                followEngine.dismiss();
             }
             if (n == 0 && !sqlite3_stmt_readonly(s.get()) && word != "BEGIN" && word != "COMMIT"
                 && word != "ROLLBACK" && word != "END" && word != "CREATE" && word != "DROP"

@@ -10,17 +10,17 @@ namespace ado::sqlt {
 
 [[noreturn]] void fail(const QString &what)
 {
-    throw Untranslatable{what, 0, QString()};
+    throw Untranslatable(what);
 }
 
 [[noreturn]] void failNear(const Token &near, const QString &what)
 {
-    throw Untranslatable{what, 0, near.text};
+    throw Untranslatable(what, 0, near.text);
 }
 
 [[noreturn]] void refuse(long number, const QString &message)
 {
-    throw Untranslatable{message, number, QString()};
+    throw Untranslatable(message, number);
 }
 
 const QString &upper(const Token &t)

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <exception>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace ado::sqlt {
@@ -25,13 +27,24 @@ using tsql::TokKind;
 
 constexpr int kMaxNesting = 150;
 
-// A refusal. `number` 0: a text the translation cannot take, `what` saying what, refused
+// A refusal. `number` 0: a text the translation cannot take, `text` saying what, refused
 // with SQL Server's syntax error near `near` (the token where the statement was left when
-// empty); else the server's own error, `what` its message.
-struct Untranslatable {
-    QString what;
+// empty); else the server's own error, `text` its message. what() gives `text`, so a log
+// of one keeps it.
+struct Untranslatable : std::exception {
+    explicit Untranslatable(QString text, long number = 0, QString near = QString())
+        : text(std::move(text)), number(number), near(std::move(near)),
+          m_what(this->text.toStdString())
+    {
+    }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    QString text;
     long number = 0;
     QString near;
+
+private:
+    std::string m_what;
 };
 
 [[noreturn]] void fail(const QString &what);

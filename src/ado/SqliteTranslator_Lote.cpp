@@ -1090,11 +1090,11 @@ Translation translateForSqlite(const QString &tsql, const TranslationContext &co
         result.batch.reset();
         if (u.number != 0) {
             result.errorNumber = u.number;
-            result.error = u.what;
+            result.error = u.text;
         } else {
             result.error =
                 syntaxError(u.near.isEmpty() ? QStringLiteral(";") : u.near, &result.errorNumber)
-                + QStringLiteral(" (No se puede traducir a SQLite: ") + u.what + u')';
+                + QStringLiteral(" (No se puede traducir a SQLite: ") + u.text + u')';
         }
     }
     return result;
