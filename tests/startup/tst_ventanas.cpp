@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QWidget>
@@ -249,6 +250,8 @@ private slots:
         auto *otra = new BarraConEstilo(&ventana);
         otra->setObjectName("TBarRep1");
         QVERIFY_THROWS_EXCEPTION(platform::VbError, EscribePropiedad(barra, "StyleBar", true));
+        // Skipped silently: no line in the log.
+        QTest::failOnWarning(QRegularExpression(".*"));
         PersonalizaForm(&ventana);
         QVERIFY(barra->dynamicPropertyNames().isEmpty());
         QVERIFY(!barra->property("StyleBar").isValid());
