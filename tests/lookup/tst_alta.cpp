@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QRegularExpression>
 #include <QTest>
 
 using lookup::BusquedaCodigo;
@@ -127,9 +128,14 @@ private slots:
         testsupport::ScriptedDialogs dialogos;
         VentanaHost w(QStringLiteral("V_TA_DESTINO"));
         w.abre(QStringLiteral("n"));
-        if (esperado.isEmpty())
+        if (esperado.isEmpty()) {
             dialogos.expectMsgBox(QStringLiteral("VALUES ('10000','Nuevo destino"),
                                   platform::vbOK);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Direct add on \"V_TA_DESTINO\" failed: "
+                                                    "\"String or binary data would be "
+                                                    "truncated"));
+        }
         agrega(w, QStringLiteral("Nuevo destino"));
         QVERIFY(dialogos.allUsed());
         if (esperado.isEmpty()) {
@@ -238,6 +244,9 @@ private slots:
             QStringLiteral("ERROR EN EL ALTA DIRECTA, UTILICE LA OPCION DEL MENÚ "
                            "CORRESPONDIENTE.\r\nV_TA_CATEGORIAINSERT INTO V_TA_CATEGORIA"),
             platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Direct add on \"V_TA_CATEGORIA\" failed: "
+                                                "\"Violation of PRIMARY KEY"));
         agrega(w, QStringLiteral("Categoría Nueva"));
         QVERIFY(dialogos.allUsed());
         QCOMPARE(w.eventos, 0);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTest>
 
 using lookup::BusquedaCodigo;
@@ -239,6 +240,8 @@ private slots:
         QCOMPARE(w.caja->property("Tag").toString(), QStringLiteral("PLANOR"));
 
         // A tag the catalogue does not know, or one on the skip list, shows nothing.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Search refused .* \"NO_EXISTE\"$"));
         for (const char *tag : {"NO_EXISTE", "ZONA ", "CLASEPR"}) {
             VentanaHost x(QString::fromLatin1(tag));
             x.abre(QStringLiteral("c"));
@@ -343,8 +346,11 @@ private slots:
         testsupport::ScriptedDialogs dialogos;
         BusquedaCodigo c;
         c.gConnString(testsupport::TestDb::connectionString(QStringLiteral("NO_EXISTE")));
+        // Each error the user is told is logged too.
+        const QRegularExpression error("^Look-up error .*NO_EXISTE");
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"),
                               platform::vbIgnore);
+        QTest::ignoreMessage(QtWarningMsg, error);
         c.AbrirConexion();
         QCOMPARE(dialogos.last().title,
                  QStringLiteral("Microsoft OLE DB Provider for SQL Server Aviso al operador!!! "));
@@ -354,12 +360,14 @@ private slots:
         QVERIFY(dialogos.allUsed());
         // The catalogue tries again and tells; the search right after it does not repeat it.
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
+        QTest::ignoreMessage(QtWarningMsg, error);
         QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
         QVERIFY(dialogos.allUsed());
         c.Buscar = QStringLiteral("caja");
         c.Busqueda();
         // A later search tries again and tells again.
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
+        QTest::ignoreMessage(QtWarningMsg, error);
         c.Buscar = QStringLiteral("caja");
         c.Busqueda();
         QVERIFY(dialogos.allUsed());
@@ -388,6 +396,8 @@ private slots:
         w.abre(QStringLiteral("caja"));
         QVERIFY(w.control->CantidadFilas() > 0);
         w.control->Conexion()->simulateLostLink();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Search on \"PLANOR\" failed: .*network error"));
         w.escribe(QStringLiteral(" "));
         // The search on the dropped link finds nothing and marks the connection closed...
         QCOMPARE(w.control->CantidadFilas(), 0);

@@ -6,6 +6,7 @@
 #include "query/Lib_ClsCons3.h"
 #include "query/MascaraConsulta.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using query::gConsulta;
@@ -229,8 +230,11 @@ private slots:
         QFETCH(bool, aceptada);
         EmpresaConsulta e;
         e.escribeMascaras(EmpresaConsulta::registro(tabla, campos));
-        if (!aceptada)
+        if (!aceptada) {
             e.dialogos.expectMsgBox("no es válida", platform::vbOK);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^query-mask record of .* refused: "));
+        }
         QCOMPARE(bool(arma(tabla).sentencia), aceptada);
         QVERIFY(e.dialogos.allUsed());
     }
@@ -242,14 +246,19 @@ private slots:
         const QByteArray dos = EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION")
             + EmpresaConsulta::registro("V_TA_BANCOS", "IDBanco|DESCRIPCION");
         const QString ruta = gConsulta().gRutaMascaraConsultas;
+        // Each read that meets the cut says so in the log.
+        const QRegularExpression cortado("^query-mask file .* ends inside a record$");
         e.escribeMascaras(dos.left(dos.size() - 1));
         QVERIFY(query::BuscaMascaraConsulta(ruta, "TA_CCOSTO"));
+        QTest::ignoreMessage(QtWarningMsg, cortado);
         QVERIFY(!query::BuscaMascaraConsulta(ruta, "V_TA_BANCOS"));
         // The cut record is not used: the table's own columns are.
+        QTest::ignoreMessage(QtWarningMsg, cortado);
         QCOMPARE(*arma("V_TA_BANCOS").sentencia,
                  QString("SELECT TOP 100 DESCRIPCION,IDBanco FROM V_TA_BANCOS  ORDER BY "
                          "DESCRIPCION"));
         e.escribeMascaras(dos.left(300));
+        QTest::ignoreMessage(QtWarningMsg, cortado);
         QVERIFY(!query::BuscaMascaraConsulta(ruta, "TA_CCOSTO"));
         e.escribeMascaras(QByteArray());
         QVERIFY(!query::BuscaMascaraConsulta(ruta, "TA_CCOSTO"));
