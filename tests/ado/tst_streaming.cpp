@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ado;
@@ -90,7 +91,15 @@ private slots:
             QVERIFY2(streamed.error == stored.error, qPrintable(name));
             QVERIFY2(streamed.names == stored.names, qPrintable(name));
             QVERIFY2(streamed.types == stored.types, qPrintable(name));
-            QVERIFY2(streamed.rows == stored.rows, qPrintable(name));
+            // The clock moves between the two runs: a statement reading it compares its
+            // row count only.
+            static const QRegularExpression clock(
+                QStringLiteral("getdate|current_timestamp|sysdatetime"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (sql.contains(clock))
+                QVERIFY2(streamed.rows.size() == stored.rows.size(), qPrintable(name));
+            else
+                QVERIFY2(streamed.rows == stored.rows, qPrintable(name));
             ++compared;
             if (!stored.rows.isEmpty())
                 ++withRows;
