@@ -2,7 +2,7 @@
 // same INSERT statements run raw with SQLite on the three databases (journal and sync
 // settings as the embedded engine's). Both sides find their connections open: the
 // replication keeps its targets open from one call to the next, and the first call is
-// made before the measurement. "x_raw" is the ratio of the two; the aim is at most 2.
+// made before the measurement. "x_raw" is the ratio of the two; the aim is at most 1.3.
 // "cold_ms" is the first call, which opens and tests every target; "peak_MB" and
 // "raw_peak_MB" what one call of each side adds to the resident memory at its peak.
 #include "LargeCompany.h"

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 namespace ado::detail {
@@ -41,16 +42,29 @@ QString quoteName(const QString &name)
     return '"' + n + '"';
 }
 
-QString firstWord(const QString &sql)
+// A statement's first word in capitals, held without an allocation: every statement run is
+// sorted by it, several times. A word of other letters, or longer than any word acted on,
+// is left empty.
+struct Word {
+    char text[12] = {};
+    bool operator==(const char *w) const { return std::strcmp(text, w) == 0; }
+    bool operator!=(const char *w) const { return !(*this == w); }
+};
+
+Word firstWord(const QString &sql)
 {
-    int i = 0;
-    const int n = int(sql.size());
-    while (i < n && (sql.at(i).isSpace() || sql.at(i) == ';'))
+    Word w;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && (sql.at(i).isSpace() || sql.at(i) == u';'))
         ++i;
-    int j = i;
-    while (j < n && sql.at(j).isLetter())
-        ++j;
-    return sql.mid(i, j - i).toUpper();
+    for (size_t k = 0; i < n && sql.at(i).isLetter(); ++i, ++k) {
+        const char16_t c = sql.at(i).unicode();
+        if (k + 1 >= sizeof w.text || c >= 0x80)
+            return Word();
+        w.text[k] = char(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+    }
+    return w;
 }
 
 // The table name in SQLite's "UNIQUE constraint failed: T.c" message.
@@ -1040,7 +1054,7 @@ private:
 
     static bool endsTransaction(sqlite3_stmt *st)
     {
-        const QString word = firstWord(QString::fromUtf8(sqlite3_sql(st)));
+        const Word word = firstWord(QString::fromUtf8(sqlite3_sql(st)));
         return word == "COMMIT" || word == "END";
     }
 
@@ -1432,7 +1446,7 @@ private:
                       std::unique_ptr<RowStream> *stream = nullptr,
                       const QList<ColumnType> *types = nullptr)
     {
-        const QString word = firstWord(sql);
+        const Word word = firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
             forgetTranslations();
         if (word == "SET") {
@@ -1479,7 +1493,7 @@ private:
     void stepStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
                        ResultSet *rows, bool keyed, const QByteArray *utf8,
                        std::unique_ptr<RowStream> *stream, const QList<ColumnType> *types,
-                       const QString &word)
+                       const Word &word)
     {
         bool withRowid = false;
         QByteArray bytes;
@@ -1756,7 +1770,7 @@ private:
     bool sameMeaning(const Translation &t, const std::vector<ParameterizedStatement> &shape)
     {
         for (size_t i = 0; i < shape.size(); ++i) {
-            const QString word = firstWord(shape[i].sql);
+            const Word word = firstWord(shape[i].sql);
             if (word == "CREATE" || word == "ALTER" || word == "DROP" || word == "PRAGMA")
                 return false;
             if (shape[i].parameters.empty())
