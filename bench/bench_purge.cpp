@@ -31,8 +31,11 @@ const QString kCopia = QStringLiteral("PURGA");
 void copia(int cuentas)
 {
     data::resetInstances();
+    // The company first: it sets the folder, without which the drop finds no file and the
+    // copy left by an earlier run stops this one.
+    const QString empresa = bench::largeCompany(cuentas);
     ado::EmbeddedStore::dropDatabase(kCopia);
-    ado::EmbeddedStore::copyDatabase(bench::largeCompany(cuentas), kCopia);
+    ado::EmbeddedStore::copyDatabase(empresa, kCopia);
 }
 
 double purgaCapa()
@@ -101,6 +104,7 @@ void BM_Depuracion(benchmark::State &state)
         crudo += purgaCruda();
         state.ResumeTiming();
     }
+    ado::EmbeddedStore::dropDatabase(kCopia);
     state.counters["raw_s"] = crudo / double(state.iterations());
     state.counters["x_raw"] = capa / crudo;
 }
