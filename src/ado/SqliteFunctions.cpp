@@ -1,5 +1,7 @@
 #include "SqliteFunctions.h"
 
+#include "LikeScan.h"
+#include "TrigramIndex.h"
 #include "TsqlCollation.h"
 #include "TsqlDates.h"
 #include "TsqlDecimal.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -1491,6 +1494,31 @@ bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
     return pi == pat.size();
 }
 
+// LIKE read on the stored bytes when LikeScan can, the pattern compiled once a statement.
+std::optional<bool> likeOnBytes(sqlite3_context *ctx, sqlite3_value *pattern,
+                                sqlite3_value *value)
+{
+    std::unique_ptr<LikePattern> made;
+    auto *compiled = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+    if (!compiled) {
+        made = LikePattern::compile(reinterpret_cast<const char *>(sqlite3_value_text(pattern)),
+                                    sqlite3_value_bytes(pattern));
+        compiled = made.get();
+    }
+    std::optional<bool> match;
+    if (compiled) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        int n = sqlite3_value_bytes(value);
+        match = compiled->matches(text, n);
+        while (match && !*match && n > 0 && text[n - 1] == ' ')
+            match = compiled->matches(text, --n);
+    }
+    if (made) // SQLite may drop it at once: it is not used after this
+        sqlite3_set_auxdata(ctx, 0, made.release(),
+                            [](void *p) { delete static_cast<LikePattern *>(p); });
+    return match;
+}
+
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     // SQLite calls like(pattern, text[, escape]).
@@ -1510,6 +1538,10 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     // The value's trailing blanks do not count (a char(n) column's padding): it matches
     // when it does with some of them or none.
+    if (!hasEsc) {
+        if (const std::optional<bool> m = likeOnBytes(ctx, argv[0], argv[1]))
+            return sqlite3_result_int(ctx, *m ? 1 : 0);
+    }
     const QString pattern = textOf(argv[0]);
     const QString text = textOf(argv[1]);
     bool match = likeMatch(pattern, text, esc, hasEsc);
@@ -1775,6 +1807,7 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
     if (!db)
         return false;
     bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare) == SQLITE_OK;
+    ok = registerTrigramFunctions(db) && ok;
     for (const FunctionDef &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)

@@ -1,0 +1,80 @@
+// LIKE read on the stored bytes answers as the full matcher does: the same text and
+// pattern, once plain and once with an escape character (which only the full matcher
+// takes), give the same answer.
+
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+
+#include <QTest>
+
+using namespace ado;
+
+class TstLikeScan : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestEnv> env;
+    std::unique_ptr<testsupport::TestDb> db;
+    std::unique_ptr<Connection> cn;
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<testsupport::TestEnv>();
+        db = std::make_unique<testsupport::TestDb>();
+        db->create("LIKES", {"CREATE TABLE T (v nvarchar(100) NULL)"});
+        cn = db->open("LIKES");
+    }
+
+    void cleanupTestCase()
+    {
+        cn.reset();
+        db.reset();
+        env.reset();
+    }
+
+    void sameAsFullMatcher_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("case") << "CAJA Pesos" << "%caja p%" << true;
+        QTest::newRow("accented case") << "ÁRBOL" << "%árbol%" << true;
+        QTest::newRow("accent counts") << "árbol" << "%arbol%" << false;
+        QTest::newRow("enie") << "Ñandú" << "ñandu" << false;
+        QTest::newRow("kelvin sign") << "\u212A" << "k" << true;
+        QTest::newRow("sharp s") << "STRASSE" << "straße" << false;
+        QTest::newRow("one character") << "ñu" << "_u" << true;
+        QTest::newRow("two characters") << "ñu" << "__u" << false;
+        QTest::newRow("backtracking") << "abxabyabc" << "%ab%abc" << true;
+        QTest::newRow("backtracking miss") << "abxabyab" << "%ab%abc" << false;
+        QTest::newRow("trailing blanks") << "Caja   " << "%a" << true;
+        QTest::newRow("blank in pattern") << "Caja" << "Caja " << false;
+        QTest::newRow("empty pattern") << "" << "" << true;
+        QTest::newRow("empty text") << "" << "%_%" << false;
+        QTest::newRow("only percent") << "x" << "%%" << true;
+        QTest::newRow("beyond the plane") << "a\U0001F600b" << "a__b" << true;
+        QTest::newRow("set") << "Banco" << "[a-c]%" << true;
+        QTest::newRow("number") << "1203" << "%20%" << true;
+    }
+    void sameAsFullMatcher()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        cn->Execute("DELETE FROM T");
+        auto quote = [](QString s) { return "N'" + s.replace('\'', "''") + '\''; };
+        cn->Execute("INSERT INTO T (v) VALUES (" + quote(text) + ")");
+        const QString p = quote(pattern);
+        Recordset rs = cn->Execute("SELECT CASE WHEN v LIKE " + p + " THEN 1 ELSE 0 END AS b, "
+                                   "CASE WHEN v LIKE " + p + " ESCAPE '~' THEN 1 ELSE 0 END "
+                                   "AS f FROM T");
+        QCOMPARE(rs.value("b").toInt(), rs.value("f").toInt());
+        QCOMPARE(rs.value("b").toInt(), matches ? 1 : 0);
+    }
+};
+
+PLANOR_TEST_CLASS(TstLikeScan)
+#include "tst_like_scan.moc"
