@@ -4,6 +4,10 @@
 // the pattern bound, the layer's LIKE and collation registered) and reading the same 100
 // rows into strings. Both run for each stroke of the same typing, one after the other, so
 // the percentiles compare them under the same machine load. Goal: p50 and p95 at most 1.5x.
+// A second raw side asks the account master's substring index directly (FTS5 MATCH of the
+// typed words' runs of up to three characters, then the same filter, order and limit),
+// the best a program reading that index by hand gets; its answer is the index's, not
+// LIKE's. Goal of the type-ahead: p95 under 16 ms (one frame) at every size.
 #include "LargeCompany.h"
 
 #include "ado/EmbeddedStore.h"
@@ -48,11 +52,32 @@ const char *const kRaw =
     "SELECT Descripcion, Codigo FROM PLANOR WHERE (Descripcion LIKE ?1 OR Codigo LIKE ?1) "
     "AND Dada_De_Baja = 0 ORDER BY Descripcion LIMIT 100";
 
-int rawSearch(sqlite3_stmt *st, const QString &texto)
+const char *const kRawIndex =
+    "SELECT Descripcion, Codigo FROM PLANOR WHERE rowid IN (SELECT rowid FROM "
+    "\"PLANOR$trigramas\" WHERE \"PLANOR$trigramas\" MATCH ?1) AND Dada_De_Baja = 0 "
+    "ORDER BY Descripcion LIMIT 100";
+
+// The LIKE pattern of the typed text, or the index's query for it.
+QByteArray rawArgument(const QString &texto, bool index)
 {
-    QString t = texto;
-    t.replace(u' ', u'%');
-    const QByteArray patron = (u'%' + t + u'%').toUtf8();
+    if (!index) {
+        QString t = texto;
+        t.replace(u' ', u'%');
+        return (u'%' + t + u'%').toUtf8();
+    }
+    QStringList terms;
+    for (const QString &w : texto.split(u' ', Qt::SkipEmptyParts)) {
+        for (qsizetype i = 0; i + 3 <= w.size(); ++i)
+            terms << u'"' + w.mid(i, 3) + u'"';
+        if (w.size() < 3)
+            terms << u'"' + w + u'"';
+    }
+    return terms.join(QStringLiteral(" AND ")).toUtf8();
+}
+
+int rawSearch(sqlite3_stmt *st, const QString &texto, bool index = false)
+{
+    const QByteArray patron = rawArgument(texto, index);
     sqlite3_bind_text(st, 1, patron.constData(), int(patron.size()), SQLITE_TRANSIENT);
     int filas = 0;
     QStringList lista;
@@ -85,6 +110,7 @@ void BM_LookupKeystroke(benchmark::State &state)
     sqlite3 *h = bench::openRaw(accounts);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h, kRaw, -1, &st, nullptr);
+    sqlite3_stmt *porIndice = nullptr;
 
     lookup::BusquedaCodigo control;
     control.gConnString(ado::EmbeddedStore::connectionString(company));
@@ -93,8 +119,13 @@ void BM_LookupKeystroke(benchmark::State &state)
     control.BusquedaDisponible(QStringLiteral("PLANOR"));
     QLineEdit *caja = control.TxtBusqueda();
     const QStringList teclas = pulsaciones();
+    // The control's connection has built the index on the file by now.
+    if (sqlite3_prepare_v2(h, kRawIndex, -1, &porIndice, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(h));
+        return;
+    }
 
-    std::vector<double> capa, crudo;
+    std::vector<double> capa, crudo, indice;
     int filasCapa = 0, filasCrudo = 0, distintas = 0;
     for (auto _ : state) {
         for (const QString &t : teclas) {
@@ -102,6 +133,9 @@ void BM_LookupKeystroke(benchmark::State &state)
             auto t0 = clock_type::now();
             filasCrudo = rawSearch(st, t);
             crudo.push_back(since(t0));
+            t0 = clock_type::now();
+            rawSearch(porIndice, t, true);
+            indice.push_back(since(t0));
             state.ResumeTiming();
             t0 = clock_type::now();
             caja->setText(t);
@@ -121,6 +155,7 @@ void BM_LookupKeystroke(benchmark::State &state)
             rawSearch(st, t);
     });
     sqlite3_finalize(st);
+    sqlite3_finalize(porIndice);
     sqlite3_close(h);
     state.counters["strokes"] = double(capa.size());
     // Strokes whose list held another number of rows than the raw query returned.
@@ -131,6 +166,9 @@ void BM_LookupKeystroke(benchmark::State &state)
     state.counters["raw_p95_ms"] = percentil(crudo, 0.95) * 1e3;
     state.counters["x_raw_p50"] = percentil(capa, 0.5) / percentil(crudo, 0.5);
     state.counters["x_raw_p95"] = percentil(capa, 0.95) / percentil(crudo, 0.95);
+    state.counters["fts_p50_ms"] = percentil(indice, 0.5) * 1e3;
+    state.counters["fts_p95_ms"] = percentil(indice, 0.95) * 1e3;
+    state.counters["x_fts_p95"] = percentil(capa, 0.95) / percentil(indice, 0.95);
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }

@@ -9,6 +9,7 @@
 #include "ado/SqliteFunctions.h"
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
+#include "ado/TrigramIndex.h"
 #include "ado/TsqlDates.h"
 #include "ado/TsqlDecimal.h"
 
@@ -833,7 +834,8 @@ public:
         Stmt s;
         prepare(s,
                 "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "AND instr(lower(name), '$trigramas') = 0 ORDER BY name");
         while (step(s)) {
             out.push_back(
                 {text(s.get(), 0),
@@ -850,6 +852,7 @@ public:
                 "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\" FROM sqlite_master m "
                 "JOIN pragma_table_info(m.name) p WHERE m.type IN ('table','view') "
                 "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "AND instr(lower(m.name), '$trigramas') = 0 "
                 "AND (?1 = '' OR m.name = ?1 COLLATE NOCASE) ORDER BY m.name, p.cid");
         const QByteArray t = table.trimmed().toUtf8();
         sqlite3_bind_text(s.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -1257,8 +1260,21 @@ private:
             close();
             throw;
         }
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             upgradeStoredForms();
+            buildSearchIndexes();
+        }
+    }
+
+    // The substring index of the type-ahead lists, built once on a file that lacks it. A
+    // file it cannot be built on is searched by scanning, as before.
+    void buildSearchIndexes()
+    {
+        if (sqlite3_db_readonly(m_h, "main") == 1)
+            return;
+        const QString error = ensureTrigramIndexes(m_h);
+        if (!error.isEmpty())
+            qCWarning(lcAdo) << "search index of" << m_database << "not built:" << error;
     }
 
     // Files written by older builds are brought to the present forms once, in one
@@ -1437,7 +1453,24 @@ private:
         m_statementColumns.clear();
         m_shapes.clear();
         m_keyedForms.clear();
+        m_searchedForms.clear();
         m_statements.clear();
+    }
+
+    // A SELECT that searches a list by substring, read through the list's index where it
+    // has one (TrigramIndex.h); kept per text, as the answer depends on the schema only.
+    QByteArray searchedForm(const QByteArray &sql)
+    {
+        const auto known = m_searchedForms.constFind(sql);
+        if (known != m_searchedForms.constEnd())
+            return known->isEmpty() ? sql : *known;
+        const QByteArray form = withTrigramIndex(
+            sql, [this](const QString &table) { return tableInfo(table).columns; },
+            [this](const QString &table) { return trigramIndexInStep(m_h, table); });
+        if (m_searchedForms.size() >= kCacheSize)
+            m_searchedForms.clear();
+        m_searchedForms.insert(sql, form);
+        return form.isEmpty() ? sql : form;
     }
 
     // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
@@ -1506,6 +1539,8 @@ private:
         }
         if (!withRowid)
             bytes = utf8 ? *utf8 : sql.toUtf8();
+        if (word == "SELECT" && rows)
+            bytes = searchedForm(bytes);
         const char *tail = bytes.constData();
         const char *end = tail + bytes.size();
         while (tail < end) {
@@ -2117,6 +2152,7 @@ private:
     SqliteRowStream::Registry m_streams;
     QHash<QString, ShapePtr> m_shapes;
     QHash<QString, QString> m_keyedForms;
+    QHash<QByteArray, QByteArray> m_searchedForms;
     QHash<QString, Translation> m_translations;
     QHash<QString, ColumnType> m_columnTypes;
     tsql::SessionOptions m_session;
