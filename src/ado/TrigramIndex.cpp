@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -157,6 +159,15 @@ std::optional<int> countCandidates(sqlite3 *db, const QString &fts, const QStrin
     return n;
 }
 
+// The last answers of ss_trigramas on a connection. A statement calls it once for the index
+// and once for the walk with the same arguments: the count is made once. Which way a
+// search goes never changes its rows, so an answer kept past a change costs speed at most;
+// the connection's own writes drop them.
+struct Answers {
+    sqlite3_int64 changes = -1;
+    QHash<QByteArray, QByteArray> byArguments; // a null value for NULL
+};
+
 // ss_trigramas(fts, column, pattern, escape, column, pattern, escape, …): the FTS5 query
 // naming the rows that may match any of the LIKEs, or NULL when one of them has no plain
 // character or the rows are too many to be worth fetching one by one.
@@ -167,6 +178,27 @@ void fnTrigramas(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const QString fts = textOf(argv[0]);
     if (!isTrigramObject(fts))
         return sqlite3_result_error(ctx, "ss_trigramas: not a trigram table", -1);
+    auto &answers = *static_cast<Answers *>(sqlite3_user_data(ctx));
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    if (answers.changes != sqlite3_total_changes64(db) || answers.byArguments.size() > 64) {
+        answers.byArguments.clear();
+        answers.changes = sqlite3_total_changes64(db);
+    }
+    QByteArray key;
+    for (int i = 0; i < argc; ++i) {
+        key += char(sqlite3_value_type(argv[i]));
+        key += QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                          sqlite3_value_bytes(argv[i]));
+        key += '\0';
+    }
+    const auto known = answers.byArguments.constFind(key);
+    if (known != answers.byArguments.constEnd()) {
+        if (known->isNull())
+            return sqlite3_result_null(ctx);
+        return sqlite3_result_text(ctx, known->constData(), int(known->size()),
+                                   SQLITE_TRANSIENT);
+    }
+    answers.byArguments.insert(key, QByteArray()); // NULL unless a query is found below
     QStringList alternatives;
     for (int i = 1; i + 2 < argc; i += 3) {
         if (sqlite3_value_type(argv[i + 1]) == SQLITE_NULL)
@@ -185,15 +217,16 @@ void fnTrigramas(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const QString query = alternatives.join(QStringLiteral(" OR "));
     QString error;
-    const std::optional<int> n =
-        countCandidates(sqlite3_context_db_handle(ctx), fts, query, kMostCandidates, error);
+    const std::optional<int> n = countCandidates(db, fts, query, kMostCandidates, error);
     if (!n) {
+        answers.byArguments.remove(key);
         const QByteArray e = error.toUtf8();
         return sqlite3_result_error(ctx, e.constData(), int(e.size()));
     }
     if (*n > kMostCandidates)
         return sqlite3_result_null(ctx);
     const QByteArray b = query.toUtf8();
+    answers.byArguments.insert(key, b);
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
@@ -499,7 +532,8 @@ bool registerTrigramFunctions(sqlite3 *db)
     return registerTokenizer(db)
         && sqlite3_create_function_v2(
                db, "ss_trigramas", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-               nullptr, fnTrigramas, nullptr, nullptr, nullptr)
+               new Answers, fnTrigramas, nullptr, nullptr,
+               [](void *p) { delete static_cast<Answers *>(p); })
             == SQLITE_OK;
 }
 
