@@ -1270,7 +1270,7 @@ private:
     // file it cannot be built on is searched by scanning, as before.
     void buildSearchIndexes()
     {
-        if (sqlite3_db_readonly(m_h, "main") == 1)
+        if (sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged))
             return;
         const QString error = ensureTrigramIndexes(m_h);
         if (!error.isEmpty())
