@@ -1498,6 +1498,9 @@ bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
 std::optional<bool> likeOnBytes(sqlite3_context *ctx, sqlite3_value *pattern,
                                 sqlite3_value *value)
 {
+    // Numbers and exact amounts are read as text by textOf's own rules.
+    if (sqlite3_value_type(pattern) != SQLITE_TEXT || sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
     std::unique_ptr<LikePattern> made;
     auto *compiled = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0));
     if (!compiled) {
