@@ -2,8 +2,13 @@
 // names by the SQL Server collation against the built-in NOCASE (aim: at most 2x), and
 // summing the journal amounts by account exactly against the same GROUP BY over plain
 // REAL columns (aim: at most 1.5x). Each figure carries its ratio ("x_raw").
+// The layer's own amounts, as a caller meets them: the sum of a million money lines and a
+// money column ordered at 200,000 rows, read through a recordset, against SQLite summing
+// and ordering a plain INTEGER copy of the same amounts in ten-thousandths.
 #include "LargeCompany.h"
 
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
 #include "ado/SqliteTranslator.h"
 
 #include <benchmark/benchmark.h>
@@ -96,8 +101,73 @@ void BM_SumAmountsPlainReal(benchmark::State &state)
     sqlite3_close(h);
 }
 
+// The company's amounts as whole ten-thousandths in a plain INTEGER column of a temporary
+// table ("U"), made through the layer's own conversion so that it holds the same amounts
+// whatever the stored form.
+void plainTenThousandths(sqlite3 *h)
+{
+    const QByteArray select =
+        translated("SELECT CONVERT(bigint, IMPORTE * 10000) AS U FROM MV_ASIENTOS");
+    sqlite3_exec(h, ("CREATE TEMP TABLE PLAIN AS " + select).constData(), nullptr, nullptr,
+                 nullptr);
+}
+
+// The sum of every journal line of the company (a million at 50,000 accounts) through a
+// recordset of the layer.
+void BM_SumMoneyLines(benchmark::State &state)
+{
+    const int accounts = int(state.range(0));
+    sqlite3 *h = bench::openRaw(accounts);
+    plainTenThousandths(h);
+    ado::Connection cn;
+    cn.Open(ado::EmbeddedStore::connectionString(bench::largeCompany(accounts)));
+    long rows = 0;
+    double layer = 0, raw = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        raw += seconds(h, "SELECT SUM(U) FROM PLAIN", rows);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        ado::Recordset rs = cn.Execute(QStringLiteral("SELECT SUM(IMPORTE) FROM MV_ASIENTOS"));
+        benchmark::DoNotOptimize(rs.Fields(0).Value());
+        layer += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["x_raw"] = layer / raw;
+    sqlite3_close(h);
+}
+
+// A money column ordered: every line of a company of 10,000 accounts (200,000 lines) read
+// through a forward-only recordset of the layer, each value taken as a caller takes it.
+void BM_OrderByMoney(benchmark::State &state)
+{
+    const int accounts = int(state.range(0));
+    sqlite3 *h = bench::openRaw(accounts);
+    plainTenThousandths(h);
+    ado::Connection cn;
+    cn.Open(ado::EmbeddedStore::connectionString(bench::largeCompany(accounts)));
+    long rows = 0, rawRows = 0;
+    double layer = 0, raw = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        raw += seconds(h, "SELECT U FROM PLAIN ORDER BY U", rawRows);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        ado::Recordset rs = cn.Execute(QStringLiteral("SELECT IMPORTE FROM MV_ASIENTOS "
+                                                      "ORDER BY IMPORTE"));
+        rows = 0;
+        for (; !rs.EOF_(); rs.MoveNext(), ++rows)
+            benchmark::DoNotOptimize(rs.Fields(0).Value());
+        layer += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["x_raw"] = layer / raw;
+    sqlite3_close(h);
+}
+
 } // namespace
 
+BENCHMARK(BM_SumMoneyLines)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OrderByMoney)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SumAmountsByAccount)
     ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMillisecond)
