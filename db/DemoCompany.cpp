@@ -3,6 +3,8 @@
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
 #include "ado/SqliteFunctions.h"
+#include "ado/TsqlDecimal.h"
+#include "platform/Amounts.h"
 #include "platform/VbError.h"
 
 #include <QDate>
@@ -96,7 +98,13 @@ public:
         sqlite3_bind_text(m_st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
     void integer(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
-    void real(int i, double v) { sqlite3_bind_double(m_st, i, v); }
+    // An amount of `units` ten-thousandths, in the exact stored form of money.
+    void money(int i, qint64 units)
+    {
+        unsigned char bytes[ado::tsql::kStoredDecimalMax];
+        sqlite3_bind_blob(m_st, i, bytes, ado::tsql::storedDecimal({units, 4}, bytes),
+                          SQLITE_TRANSIENT);
+    }
     void null(int i) { sqlite3_bind_null(m_st, i); }
     void run()
     {
@@ -183,8 +191,16 @@ std::vector<Account> buildChart(int wanted)
     return out;
 }
 
-void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
+// What the journal holds, as written: its debits and credits in ten-thousandths.
+struct JournalTotals {
+    __int128 debits = 0;
+    __int128 credits = 0;
+    long lines = 0;
+};
+
+JournalTotals fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
 {
+    JournalTotals totals;
     sqlite3 *h = f.handle();
     f.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     f.exec(QStringLiteral("BEGIN"));
@@ -241,7 +257,14 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
         const QByteArray marca = QStringLiteral("\u00ffRS").toUtf8();
         std::mt19937 rng(20240131u);
         std::uniform_int_distribution<size_t> pick(0, postable.size() - 1);
-        std::uniform_int_distribution<int> cents(1000, 5000000);
+        // Amounts in ten-thousandths: most from 10 to 50,000 pesos in cents, one line in
+        // 8192 of a large company's size (10^11 to 10^12 pesos with 4 decimals: 16 digits,
+        // more than a binary number holds), so that a journal of 4 million lines still sums
+        // within money's range.
+        std::uniform_int_distribution<qint64> cents(1000, 5000000);
+        std::uniform_int_distribution<qint64> large(1'000'000'000'000'000LL,
+                                                    10'000'000'000'000'000LL);
+        std::uniform_int_distribution<int> rare(0, 8191);
         std::uniform_int_distribution<int> sides(1, 3);
         const int perMonth = (journalLines + 11) / 12;
         int written = 0;
@@ -261,10 +284,10 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
             const QByteArray fecha =
                 QDate(2024, month, day).toString(Qt::ISODate).toLatin1() + "T00:00:00";
             const QByteArray numero = QByteArray::number(entryNumber).rightJustified(8, '0');
-            double total = 0;
-            std::vector<std::pair<const Account *, double>> parts;
+            qint64 total = 0;
+            std::vector<std::pair<const Account *, qint64>> parts;
             for (int i = 0; i < debits; ++i) {
-                const double amount = cents(rng) / 100.0;
+                const qint64 amount = rare(rng) == 0 ? large(rng) : cents(rng) * 100;
                 total += amount;
                 parts.emplace_back(postable[pick(rng)], amount);
             }
@@ -279,9 +302,11 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
                 ins.integer(5, seq);
                 ins.text(6, fecha);
                 ins.text(7, credit ? QByteArrayLiteral("H") : QByteArrayLiteral("D"));
-                ins.real(8, amount);
+                ins.money(8, amount);
                 ins.text(9, head->code);
-                ins.real(10, total);
+                ins.money(10, total);
+                (credit ? totals.credits : totals.debits) += amount;
+                ++totals.lines;
                 ins.text(11, QByteArrayLiteral("Movimiento generado"));
                 ins.text(12, numero);
                 ins.run();
@@ -295,6 +320,36 @@ void fillLargeCompany(SqliteFile &f, int accounts, int journalLines)
         f.exec(QString::fromUtf8(sql));
     f.exec(QStringLiteral("COMMIT"));
     f.exec(QStringLiteral("ANALYZE"));
+    return totals;
+}
+
+// The journal read back through the database layer gives every amount as written: its
+// debits and credits the totals written, each entry balanced to the ten-thousandth.
+void checkJournal(const QString &name, const JournalTotals &written)
+{
+    ado::Connection cn;
+    cn.Open(ado::EmbeddedStore::connectionString(name));
+    ado::Recordset rs = cn.Execute(QStringLiteral(
+        "SELECT COUNT(*) AS N, SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE 0 END) AS D, "
+        "SUM(CASE WHEN [DEBE-HABER] = 'H' THEN IMPORTE ELSE 0 END) AS H FROM MV_ASIENTOS"));
+    const auto units = [](const QVariant &v) {
+        return v.isNull() ? __int128(0) : __int128(v.value<platform::Currency>().units);
+    };
+    const bool same = rs.value(QStringLiteral("N")).toLongLong() == written.lines
+        && units(rs.value(QStringLiteral("D"))) == written.debits
+        && units(rs.value(QStringLiteral("H"))) == written.credits;
+    ado::Recordset open = cn.Execute(QStringLiteral(
+        "SELECT COUNT(*) AS N FROM (SELECT MES_OPERATIVO FROM MV_ASIENTOS GROUP BY "
+        "MES_OPERATIVO, [NUMERO ASIENTO] HAVING SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE "
+        "ELSE -IMPORTE END) <> 0) t"));
+    if (!same || open.value(QStringLiteral("N")).toLongLong() != 0)
+        throw platform::VbError(
+            ado::adErrProviderFailed,
+            QStringLiteral("El diario generado en %1 no se lee como se escribió: %2 asientos "
+                           "no balancean")
+                .arg(name)
+                .arg(open.value(QStringLiteral("N")).toLongLong()),
+            QStringLiteral("planor_db"));
 }
 
 } // namespace
@@ -360,14 +415,21 @@ void generateLargeCompany(const QString &name, int accounts, int journalLines)
         throw platform::VbError(ado::adErrProviderFailed,
                                 QStringLiteral("La base de datos %1 ya existe").arg(name),
                                 QStringLiteral("planor_db"));
+    JournalTotals written;
     ado::EmbeddedStore::createDatabase(
         name,
         schemaScripts(QStringLiteral("company"))
             + QStringList{resourceText(QStringLiteral("demo/large.sql"))},
         [&](const QString &file) {
             SqliteFile f(file);
-            fillLargeCompany(f, std::max(0, accounts), std::max(0, journalLines));
+            written = fillLargeCompany(f, std::max(0, accounts), std::max(0, journalLines));
         });
+    try {
+        checkJournal(name, written);
+    } catch (...) {
+        ado::EmbeddedStore::dropDatabase(name);
+        throw;
+    }
 }
 
 } // namespace db

@@ -53,8 +53,9 @@ struct Cell {
     Cell() : i(0) {}
 };
 
-// How a stored value is handed back.
-enum class ValueKind : quint8 { Raw, Text, Int, Real, Bool, Date };
+// How a stored value is handed back; Exact is money (a platform::Currency) or numeric and
+// decimal (a platform::Decimal), as the column's type says.
+enum class ValueKind : quint8 { Raw, Text, Int, Real, Bool, Date, Exact };
 
 struct Column {
     QString name;

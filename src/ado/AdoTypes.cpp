@@ -2,6 +2,8 @@
 
 #include "ado/AdoInternal.h"
 #include "ado/TsqlDates.h"
+#include "ado/TsqlDecimal.h"
+#include "platform/Amounts.h"
 
 #include <QRegularExpression>
 
@@ -81,10 +83,10 @@ const TypeInfo kTypes[] = {
     {"tinyint", adUnsignedTinyInt, 1, ValueKind::Int},
     {"bigint", adBigInt, 8, ValueKind::Int},
     {"bit", adBoolean, 2, ValueKind::Bool},
-    {"money", adCurrency, 8, ValueKind::Real},
-    {"smallmoney", adCurrency, 4, ValueKind::Real},
-    {"numeric", adNumeric, 19, ValueKind::Real},
-    {"decimal", adNumeric, 19, ValueKind::Real},
+    {"money", adCurrency, 8, ValueKind::Exact},
+    {"smallmoney", adCurrency, 4, ValueKind::Exact},
+    {"numeric", adNumeric, 19, ValueKind::Exact},
+    {"decimal", adNumeric, 19, ValueKind::Exact},
     {"float", adDouble, 8, ValueKind::Real},
     {"double", adDouble, 8, ValueKind::Real},
     {"real", adSingle, 4, ValueKind::Real},
@@ -231,8 +233,54 @@ QVariant parseStoredDate(const char *s, int len)
     return QDateTime(date, time);
 }
 
+namespace {
+
+// An amount as the caller gets it: money as a Currency, numeric and decimal as a Decimal.
+QVariant exactValue(const tsql::Decimal &d, const Column &column)
+{
+    platform::registerAmountTypes();
+    if (column.type == adCurrency && tsql::fitsMoney(d)) {
+        const tsql::Decimal r = tsql::decimalRounded(d, 4);
+        __int128 units = r.m;
+        for (int k = r.scale; k < 4; ++k)
+            units *= 10;
+        return QVariant::fromValue(platform::Currency{qint64(units)});
+    }
+    platform::Decimal out;
+    out.high = qint64(d.m >> 64);
+    out.low = quint64(d.m);
+    out.scale = d.scale;
+    return QVariant::fromValue(out);
+}
+
+// A stored value of an amount column as the decimal it names; false for a value that is
+// no number (it is then handed back as it is).
+bool exactOfCell(const Cell &c, tsql::Decimal &out)
+{
+    switch (c.kind) {
+    case Cell::Blob:
+        return tsql::decimalFromStored(c.text, int(c.size), out);
+    case Cell::Int:
+        out = {c.i, 0};
+        return true;
+    case Cell::Real:
+        return tsql::decimalFromDouble(c.d, out);
+    case Cell::Text:
+        return tsql::decimalFromText(QString::fromUtf8(c.text, int(c.size)), out);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QVariant ResultSet::valueOf(const Cell &c, const Column &column)
 {
+    if (column.kind == ValueKind::Exact && c.kind != Cell::Null) {
+        tsql::Decimal d;
+        if (exactOfCell(c, d))
+            return exactValue(d, column);
+    }
     switch (c.kind) {
     case Cell::Null:
         return {};
@@ -709,6 +757,8 @@ void ResultSet::describeExpressions()
         if (c.type != adEmpty)
             continue;
         bool anyInt = false, anyReal = false, anyText = false, anyBlob = false, allDates = true;
+        bool allExact = true; // every BLOB an amount's stored form
+        int scale = 0;
         long longest = 0;
         for (long r = 0; r < rows; ++r) {
             const Cell x = cell(r, col);
@@ -731,10 +781,16 @@ void ResultSet::describeExpressions()
                     allDates = false;
                 longest = std::max(longest, long(QString::fromUtf8(x.text, int(x.size)).size()));
                 break;
-            case Cell::Blob:
+            case Cell::Blob: {
                 anyBlob = true;
                 allDates = false;
+                tsql::Decimal d;
+                if (tsql::decimalFromStored(x.text, int(x.size), d))
+                    scale = std::max(scale, d.scale);
+                else
+                    allExact = false;
                 break;
+            }
             }
         }
         if (anyText && allDates && !anyInt && !anyReal) {
@@ -745,6 +801,13 @@ void ResultSet::describeExpressions()
             c.type = adVarChar;
             c.definedSize = std::max(longest, 1L);
             c.kind = ValueKind::Raw;
+        } else if (anyBlob && allExact && !anyReal) {
+            // Amounts of a type the statement did not say (a column of a subquery).
+            c.type = adNumeric;
+            c.definedSize = 19;
+            c.precision = 38;
+            c.scale = scale;
+            c.kind = ValueKind::Exact;
         } else if (anyBlob) {
             c.type = adLongVarBinary;
             c.definedSize = 2147483647L;

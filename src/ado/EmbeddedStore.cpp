@@ -184,8 +184,11 @@ void createEmptyFile(const QString &name)
     int rc = sqlite3_open_v2(path.constData(), &h,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    // A new file holds the present stored forms: nothing to convert when it is opened.
+    const QByteArray pragmas = "PRAGMA journal_mode = WAL; PRAGMA user_version = "
+        + QByteArray::number(EmbeddedStore::kStoredFormsVersion);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(h, pragmas.constData(), nullptr, nullptr, nullptr);
     const QString why = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
     sqlite3_close(h);
     if (rc != SQLITE_OK) {

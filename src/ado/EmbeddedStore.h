@@ -19,6 +19,9 @@ namespace ado {
 class EmbeddedStore {
 public:
     static QString serverName() { return QStringLiteral("EMBEBIDO"); }
+    // The version of the stored forms (PRAGMA user_version) this build writes; a file of an
+    // older one is converted when first opened (see SqliteEngine.cpp).
+    static constexpr int kStoredFormsVersion = 2;
     static bool isEmbeddedServer(const QString &server);
 
     // The folder of the database files, ending in "/"; created when missing.

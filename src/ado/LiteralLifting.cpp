@@ -40,7 +40,15 @@ bool eachLiteral(const QString &s, F &&literal)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s.at(i);
-        if (c == u'\'') {
+        // X'…': an amount the translation wrote in its stored form, never a text of the
+        // statement's own.
+        const bool blob = c == u'\'' && i > 0 && (s.at(i - 1) == u'X' || s.at(i - 1) == u'x')
+            && (i == 1 || !(s.at(i - 2).isLetterOrNumber() || s.at(i - 2) == u'_'));
+        if (blob) {
+            i = skipDelimited(s, i + 1, u'\'', nullptr);
+            if (i < 0)
+                return false;
+        } else if (c == u'\'') {
             QString value;
             const qsizetype end = skipDelimited(s, i + 1, u'\'', &value);
             if (end < 0)

@@ -12,9 +12,12 @@
 #include "ado/TrigramIndex.h"
 #include "ado/TsqlDates.h"
 #include "ado/TsqlDecimal.h"
+#include "platform/Amounts.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -96,6 +99,7 @@ const RuntimeError kRuntimeErrors[] = {
     {"Arithmetic overflow error", adErrDataOverflow, 8115, "22003"},
     {"The conversion of the varchar value", adErrDataOverflow, 244, "22003", "an INT"},
     {"The conversion of the varchar value", adErrDataOverflow, 248, "22003"},
+    {"Operand data type ", adErrSyntax, 8117, "42000"},
     {"Divide by zero error encountered", adErrSyntax, 8134, "22012"},
     {"The datediff function resulted in an overflow", adErrDataOverflow, 535, "22003"},
     {"Invalid length parameter passed to the ", adErrSyntax, 536, "42000"},
@@ -530,18 +534,22 @@ void bindValue(sqlite3_stmt *s, int idx, const QVariant &v, const QString &declT
     c.declType = declType;
     describeDeclared(c);
     if (c.type == adCurrency || c.type == adNumeric) {
-        // Kept to the column's scale, as the server stores it.
+        // Kept to the column's scale in the exact stored form, as the server stores it.
         tsql::Decimal d;
-        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float
-            ? tsql::decimalFromDouble(v.toDouble(), d)
-            : tsql::decimalFromText(v.toString(), d);
-        if (number) {
+        const std::optional<QString> digits = platform::exactText(v);
+        if (digits && tsql::decimalFromText(*digits, d)) {
             d = tsql::decimalRounded(d, c.scale);
             if (c.type == adNumeric && tsql::integralDigits(d) > c.precision - c.scale)
                 throw Failure::of(adErrDataOverflow, 8115, "22003",
                                   "Arithmetic overflow error converting numeric to data type "
                                   "numeric.");
-            sqlite3_bind_double(s, idx, tsql::decimalToDouble(d));
+            if (c.type == adCurrency && !tsql::fitsMoney(d, c.precision == 10))
+                throw Failure::of(adErrDataOverflow, 8115, "22003",
+                                  QStringLiteral("Arithmetic overflow error converting "
+                                                 "expression to data type %1.")
+                                      .arg(c.precision == 10 ? "smallmoney" : "money"));
+            unsigned char bytes[tsql::kStoredDecimalMax];
+            sqlite3_bind_blob(s, idx, bytes, tsql::storedDecimal(d, bytes), SQLITE_TRANSIENT);
             return;
         }
     }
@@ -655,9 +663,12 @@ void describeComputed(Column &col, const ColumnType &type)
         col.definedSize = 8;
         break;
     case adDouble:
+        col.kind = ValueKind::Real;
+        col.definedSize = 8;
+        break;
     case adCurrency:
     case adNumeric:
-        col.kind = ValueKind::Real;
+        col.kind = ValueKind::Exact;
         col.definedSize = type.code == adNumeric ? 19 : 8;
         break;
     case adSmallInt:
@@ -1278,10 +1289,15 @@ private:
     }
 
     // Files written by older builds are brought to the present forms once, in one
-    // transaction, and marked (user_version 1) so that they are not scanned again: money
-    // and numeric values with more decimals than their column keeps are rounded, and the
-    // indexes on text are rebuilt in the present text order (accents sort with their base
-    // letter), since an index kept in another order would answer range look-ups wrongly.
+    // transaction, after a copy of the file is kept beside it, and marked (user_version) so
+    // that they are not scanned again:
+    // - 1: the indexes on text are rebuilt in the present text order (accents sort with
+    //   their base letter), since an index kept in another order would answer range
+    //   look-ups wrongly;
+    // - 2: money and decimal values, kept until then as binary numbers, are written in the
+    //   exact stored form (TsqlDecimal.h), rounded to their column's scale; a value beyond
+    //   its column's precision, which older builds let through, is kept whole. Number
+    //   defaults of those columns are rewritten in that form.
     void upgradeStoredForms()
     {
         if (sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged))
@@ -1293,11 +1309,25 @@ private:
         };
         if (version() >= kStoredFormsVersion)
             return;
+        // The copy is the snapshot this transaction reads (SQLite's backup cannot read
+        // through a connection that holds the write lock); its first write takes the lock,
+        // and fails rather than convert anything another program committed meanwhile.
         Stmt begin;
-        prepare(begin, "BEGIN IMMEDIATE");
+        prepare(begin, "BEGIN");
         step(begin);
+        QString copy;
         try {
-            if (version() < kStoredFormsVersion) {
+            const int from = version();
+            if (from < kStoredFormsVersion) {
+                copy = keepCopy(from);
+                // The write lock, taken on the snapshot the copy holds and not waited for
+                // (a wait would start again on what another program committed since): the
+                // file is then converted at a later open.
+                const QByteArray lock =
+                    QByteArray("PRAGMA user_version = ") + QByteArray::number(from);
+                if (const int rc = sqlite3_exec(m_h, lock.constData(), nullptr, nullptr, nullptr);
+                    rc != SQLITE_OK)
+                    throw failureOf(rc);
                 QStringList updates;
                 Stmt cols;
                 prepare(cols,
@@ -1311,19 +1341,22 @@ private:
                     if (c.type != adCurrency && c.type != adNumeric)
                         continue;
                     const QString col = quoteName(text(cols.get(), 1));
-                    const QString rounded =
-                        QString("ss_round(%1, %2)").arg(col, QString::number(c.scale));
-                    updates << QString("UPDATE %1 SET %2 = %3 WHERE typeof(%2) = 'real' AND "
-                                       "%2 <> %3")
-                                   .arg(quoteName(text(cols.get(), 0)), col, rounded);
+                    updates << QString("UPDATE %1 SET %2 = ss_todec(%2, 38, %3) WHERE "
+                                       "typeof(%2) IN ('real', 'integer')")
+                                   .arg(quoteName(text(cols.get(), 0)), col)
+                                   .arg(c.scale);
                 }
-                updates << QStringLiteral("REINDEX SSCI");
-                updates << QString("PRAGMA user_version = %1").arg(kStoredFormsVersion);
+                if (from < 1)
+                    updates << QStringLiteral("REINDEX SSCI");
                 for (const QString &sql : updates) {
                     Stmt u;
                     prepare(u, sql);
                     step(u);
                 }
+                rewriteExactDefaults();
+                Stmt mark;
+                prepare(mark, QString("PRAGMA user_version = %1").arg(kStoredFormsVersion));
+                step(mark);
             }
             Stmt commit;
             prepare(commit, "COMMIT");
@@ -1333,11 +1366,87 @@ private:
             sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, &err);
             sqlite3_free(err);
             close();
+            // The file was left as it was: its copy is not needed.
+            if (!copy.isEmpty())
+                QFile::remove(copy);
             throw;
         }
     }
 
-    static constexpr int kStoredFormsVersion = 1;
+    static constexpr int kStoredFormsVersion = EmbeddedStore::kStoredFormsVersion;
+
+    // Number defaults of money and decimal columns in the exact form: the table's text in
+    // sqlite_master changed in place, as SQLite documents for changing a default (rows, and
+    // what they store, stay as they are).
+    void rewriteExactDefaults()
+    {
+        std::vector<std::pair<QString, QString>> tables;
+        Stmt list;
+        prepare(list, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT "
+                      "NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        while (step(list)) {
+            const QString rewritten = exactDefaultsRewritten(text(list.get(), 1));
+            if (!rewritten.isEmpty())
+                tables.emplace_back(text(list.get(), 0), rewritten);
+        }
+        if (tables.empty())
+            return;
+        Stmt v;
+        prepare(v, "PRAGMA schema_version");
+        const int schemaVersion = step(v) ? sqlite3_column_int(v.get(), 0) : 0;
+        v.reset();
+        const auto run = [this](const QString &sql) {
+            Stmt x;
+            prepare(x, sql);
+            step(x);
+        };
+        run("PRAGMA writable_schema = ON");
+        for (const auto &[name, sql] : tables) {
+            Stmt u;
+            prepare(u, "UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2");
+            const QByteArray s = sql.toUtf8(), n = name.toUtf8();
+            sqlite3_bind_text(u.get(), 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(u.get(), 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            step(u);
+        }
+        run(QString("PRAGMA schema_version = %1").arg(schemaVersion + 1));
+        run("PRAGMA writable_schema = OFF");
+    }
+
+    // The file as the older build left it, copied beside it ("<file>.v<version>", a number
+    // added when that name is taken) through SQLite's backup from this connection: no
+    // descriptor of our own is opened on the database file. Returns the copy's name.
+    QString keepCopy(int version)
+    {
+        const QString file = EmbeddedStore::fileOf(m_database);
+        QString copy = QString("%1.v%2").arg(file).arg(version);
+        for (int n = 2; QFileInfo::exists(copy); ++n)
+            copy = QString("%1.v%2-%3").arg(file).arg(version).arg(n);
+        sqlite3 *dest = nullptr;
+        int rc = sqlite3_open_v2(copy.toUtf8().constData(), &dest,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        QString why;
+        if (rc == SQLITE_OK) {
+            sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_h, "main");
+            rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dest);
+            if (b && sqlite3_backup_finish(b) != SQLITE_OK && rc == SQLITE_DONE)
+                rc = sqlite3_errcode(dest);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+        sqlite3_close(dest);
+        if (rc != SQLITE_OK) {
+            QFile::remove(copy);
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              QString("The database \"%1\" was written by an older version "
+                                      "and must be converted, but no copy of it could be kept "
+                                      "first (%2: %3). It was left as it is.")
+                                  .arg(m_database, copy, why));
+        }
+        return copy;
+    }
 
     void prepare(Stmt &s, const QString &sql)
     {
@@ -1736,12 +1845,29 @@ private:
         const QByteArray c = column.toUtf8();
         const char *decl = nullptr;
         ColumnType type;
+        QString declared;
         if (sqlite3_table_column_metadata(m_h, nullptr, t.constData(), c.constData(), &decl,
                                           nullptr, nullptr, nullptr, nullptr)
-                == SQLITE_OK
-            && decl) {
+            == SQLITE_OK) {
+            declared = QString::fromUtf8(decl ? decl : "");
+        } else {
+            // A view's columns: SQLite gives their declared types where they are a table's.
+            // A view that does not prepare has no types to give: nothing is known of it.
+            Stmt v;
+            if (sqlite3_prepare_v2(m_h,
+                                   "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 "
+                                   "COLLATE NOCASE",
+                                   -1, v.out(), nullptr)
+                == SQLITE_OK) {
+                sqlite3_bind_text(v.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(v.get(), 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(v.get()) == SQLITE_ROW)
+                    declared = text(v.get(), 0);
+            }
+        }
+        if (!declared.isEmpty()) {
             Column col;
-            col.declType = QString::fromUtf8(decl);
+            col.declType = declared;
             describeDeclared(col);
             type = ColumnType(col.type, col.precision, col.scale, col.definedSize);
         }

@@ -24,8 +24,9 @@
 #include <vector>
 
 // SQL Server's functions over the stored forms: dates as 'YYYY-MM-DDTHH:MM:SS[.mmm]' text,
-// Booleans as 0/1, money and decimals as REAL. Errors carry SQL Server's own wording,
-// so the messages the program shows read as they did against the server.
+// Booleans as 0/1, money and decimals as the exact BLOB of TsqlDecimal.h. Errors carry SQL
+// Server's own wording, so the messages the program shows read as they did against the
+// server.
 
 namespace ado {
 
@@ -45,10 +46,45 @@ const tsql::SessionOptions &sessionOf(sqlite3_context *ctx)
     return s ? *s : defaults;
 }
 
+// An exact number (money, numeric, decimal) in its stored form.
+bool exactOf(sqlite3_value *v, tsql::Decimal &out)
+{
+    return sqlite3_value_type(v) == SQLITE_BLOB
+        && tsql::decimalFromStored(sqlite3_value_blob(v), sqlite3_value_bytes(v), out);
+}
+
+// A value as text; an exact number as its digits ("1234.5").
 QString textOf(sqlite3_value *v)
 {
+    if (tsql::Decimal d; exactOf(v, d))
+        return tsql::decimalShortText(d);
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+// A number argument as SQLite's own conversions read it, an exact number from its stored
+// form; as a whole number it is cut toward zero, as SQL Server converts numeric to int.
+double doubleOf(sqlite3_value *v)
+{
+    if (tsql::Decimal d; exactOf(v, d))
+        return tsql::decimalToDouble(d);
+    return sqlite3_value_double(v);
+}
+
+sqlite3_int64 int64Of(sqlite3_value *v)
+{
+    if (tsql::Decimal d; exactOf(v, d)) {
+        const __int128 whole = tsql::decimalTruncated(d, 0).m;
+        return sqlite3_int64(std::clamp<__int128>(whole, std::numeric_limits<qint64>::min(),
+                                                  std::numeric_limits<qint64>::max()));
+    }
+    return sqlite3_value_int64(v);
+}
+
+void resultExact(sqlite3_context *ctx, const tsql::Decimal &d)
+{
+    unsigned char bytes[tsql::kStoredDecimalMax];
+    sqlite3_result_blob(ctx, bytes, tsql::storedDecimal(d, bytes), SQLITE_TRANSIENT);
 }
 
 bool isNull(sqlite3_value *v)
@@ -148,8 +184,8 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out,
                  std::optional<tsql::DateOrder> order = std::nullopt)
 {
     const int type = sqlite3_value_type(v);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double days = sqlite3_value_double(v);
+    if (tsql::Decimal exact; type == SQLITE_INTEGER || type == SQLITE_FLOAT || exactOf(v, exact)) {
+        const double days = doubleOf(v);
         const DateText d = std::fabs(days) < 3000000.0
             ? tsql::keptAs(baseDate().addMSecs(qint64(std::llround(days * 86400000.0))), kind)
             : DateText();
@@ -237,12 +273,12 @@ void fnSubstring(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const QString s = textOf(argv[0]);
     // The start and the length are int: a number past its range overflows.
     for (int k = 1; k <= 2; ++k) {
-        const double x = sqlite3_value_double(argv[k]);
+        const double x = doubleOf(argv[k]);
         if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min())
             return resultError(ctx, overflowMessage("int"));
     }
-    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
-    const sqlite3_int64 len = sqlite3_value_int64(argv[2]);
+    const sqlite3_int64 start = int64Of(argv[1]);
+    const sqlite3_int64 len = int64Of(argv[2]);
     if (len < 0)
         return resultError(ctx,
                            QStringLiteral("Invalid length parameter passed to the "
@@ -261,7 +297,7 @@ void fnLeftRight(sqlite3_context *ctx, sqlite3_value **argv, bool left)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 n = int64Of(argv[1]);
     if (n < 0)
         return resultError(ctx,
                            QStringLiteral("Invalid length parameter passed to the %1 "
@@ -287,7 +323,7 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const QString find = textOf(argv[0]);
     const QString in = textOf(argv[1]);
-    sqlite3_int64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    sqlite3_int64 start = argc > 2 ? int64Of(argv[2]) : 1;
     if (start < 1)
         start = 1;
     if (find.isEmpty() || start > in.size())
@@ -310,21 +346,21 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    replicate(ctx, textOf(argv[0]), sqlite3_value_int64(argv[1]));
+    replicate(ctx, textOf(argv[0]), int64Of(argv[1]));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    replicate(ctx, QStringLiteral(" "), sqlite3_value_int64(argv[0]));
+    replicate(ctx, QStringLiteral(" "), int64Of(argv[0]));
 }
 
 // A value read as float: a text must be a number.
 bool readFloat(sqlite3_context *ctx, sqlite3_value *v, double &out)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT) {
-        out = sqlite3_value_double(v);
+        out = doubleOf(v);
         return true;
     }
     if (parseNumber(textOf(v), out))
@@ -340,8 +376,8 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     double x = 0;
     if (!readFloat(ctx, argv[0], x))
         return;
-    const sqlite3_int64 len = argc > 1 ? sqlite3_value_int64(argv[1]) : 10;
-    sqlite3_int64 dec = argc > 2 ? sqlite3_value_int64(argv[2]) : 0;
+    const sqlite3_int64 len = argc > 1 ? int64Of(argv[1]) : 10;
+    sqlite3_int64 dec = argc > 2 ? int64Of(argv[2]) : 0;
     if (len <= 0 || len > 8000 || dec < 0)
         return sqlite3_result_null(ctx);
     dec = std::min<sqlite3_int64>(dec, 16);
@@ -486,7 +522,7 @@ bool moneyText(QStringView t)
 void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+    if (tsql::Decimal d; type == SQLITE_INTEGER || type == SQLITE_FLOAT || exactOf(argv[0], d))
         return sqlite3_result_int(ctx, 1);
     if (type != SQLITE_TEXT)
         return sqlite3_result_int(ctx, 0);
@@ -501,6 +537,13 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool up)
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    // An exact number stays exact: the whole number at or above (below) it.
+    if (tsql::Decimal d; exactOf(argv[0], d)) {
+        tsql::Decimal whole = tsql::decimalTruncated(d, 0), rest;
+        if (tsql::decimalAdd(d, tsql::Decimal{-whole.m, 0}, rest) && rest.m != 0)
+            whole.m += (up && d.m > 0) ? 1 : (!up && d.m < 0) ? -1 : 0;
+        return resultExact(ctx, whole);
+    }
     double x = 0;
     if (!parseNumber(textOf(argv[0]), x))
         return resultError(ctx, conversionFailed(textOf(argv[0]), "float"));
@@ -603,7 +646,7 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     QDateTime d;
     if (!valueToDate(ctx, argv[2], d))
         return;
-    const double raw = sqlite3_value_double(argv[1]);
+    const double raw = doubleOf(argv[1]);
     if (!(std::fabs(raw) < 4.0e9))
         return resultError(ctx,
                            QStringLiteral("Arithmetic overflow error converting "
@@ -707,15 +750,18 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // ---- CONVERT and CAST -----------------------------------------------------------------
 
-// ss_toint(value[, bytes]): CONVERT to an integer type of that width (1 tinyint, 2
-// smallint, 4 int, 8 bigint; int when absent), and what such a column keeps of a value
-// written to it; out of the type's range, the server's error (integerConversionError).
+// ss_toint(value[, bytes[, fromMoney]]): CONVERT to an integer type of that width (1
+// tinyint, 2 smallint, 4 int, 8 bigint; int when absent), and what such a column keeps of a
+// value written to it; out of the type's range, the server's error (integerConversionError).
+// A decimal is cut toward zero, money (fromMoney 1) rounded to the nearest whole, halves
+// away from zero, as SQL Server does.
 void fnToInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     const int bytes = argc > 1 ? sqlite3_value_int(argv[1]) : 4;
     double x = 0;
     QString error;
+    tsql::Decimal exact;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return sqlite3_result_null(ctx);
@@ -730,6 +776,20 @@ void fnToInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         x = std::trunc(sqlite3_value_double(v));
         error = integerConversionError(x, bytes, false, QString());
         break;
+    case SQLITE_BLOB:
+        if (exactOf(v, exact)) {
+            const bool money = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+            const __int128 whole =
+                (money ? tsql::decimalRounded(exact, 0) : tsql::decimalTruncated(exact, 0)).m;
+            error = whole > std::numeric_limits<qint64>::max()
+                    || whole < std::numeric_limits<qint64>::min()
+                ? overflowMessage(integerTypeName(bytes))
+                : integerConversionError(double(whole), bytes, false, QString());
+            if (!error.isEmpty())
+                return resultError(ctx, error);
+            return sqlite3_result_int64(ctx, sqlite3_int64(whole));
+        }
+        [[fallthrough]];
     default: {
         const QString t = textOf(v).trimmed();
         if (t.isEmpty())
@@ -750,15 +810,21 @@ void fnToInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, sqlite3_int64(x));
 }
 
+// ss_tonum(value): CAST/CONVERT to float; a text read as a number.
 void fnToNum(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
+    tsql::Decimal exact;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return sqlite3_result_null(ctx);
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         return sqlite3_result_value(ctx, v);
+    case SQLITE_BLOB:
+        if (exactOf(v, exact))
+            return sqlite3_result_double(ctx, tsql::decimalToDouble(exact));
+        [[fallthrough]];
     default: {
         double x = 0;
         if (!parseNumber(textOf(v), x))
@@ -777,6 +843,10 @@ void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? 1 : 0);
+    case SQLITE_BLOB:
+        if (tsql::Decimal d; exactOf(v, d))
+            return sqlite3_result_int(ctx, d.m != 0 ? 1 : 0);
+        [[fallthrough]];
     default: {
         const QString t = textOf(v).trimmed();
         if (t.compare(u"true", Qt::CaseInsensitive) == 0)
@@ -931,6 +1001,10 @@ bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const cha
         resultError(ctx, QStringLiteral("Arithmetic overflow error converting float to data "
                                         "type numeric."));
         return false;
+    case SQLITE_BLOB:
+        if (exactOf(v, out))
+            return true;
+        break;
     case SQLITE_TEXT: {
         const QString t = textOf(v);
         if (t.trimmed().isEmpty() && qstrcmp(type, "money") == 0) {
@@ -949,11 +1023,11 @@ bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const cha
         return false;
     }
     default:
-        resultError(ctx, QStringLiteral("Operand type clash: varbinary is incompatible with "
-                                        "%1.")
-                             .arg(QLatin1String(type)));
-        return false;
+        break;
     }
+    resultError(ctx, QStringLiteral("Operand type clash: varbinary is incompatible with %1.")
+                         .arg(QLatin1String(type)));
+    return false;
 }
 
 bool readInteger(sqlite3_context *ctx, sqlite3_value *v, sqlite3_int64 &out)
@@ -964,6 +1038,9 @@ bool readInteger(sqlite3_context *ctx, sqlite3_value *v, sqlite3_int64 &out)
         return true;
     case SQLITE_FLOAT:
         out = sqlite3_int64(std::trunc(sqlite3_value_double(v)));
+        return true;
+    case SQLITE_BLOB:
+        out = int64Of(v);
         return true;
     default: {
         bool ok = false;
@@ -977,22 +1054,12 @@ bool readInteger(sqlite3_context *ctx, sqlite3_value *v, sqlite3_int64 &out)
     }
 }
 
-// money's range: 8 bytes of ten-thousandths.
-bool fitsMoney(const Decimal &d)
-{
-    static const Decimal limit{__int128(std::numeric_limits<qint64>::max()), 4};
-    Decimal r = tsql::decimalRounded(d, 4);
-    __int128 m = r.m;
-    for (int k = r.scale; k < 4; ++k)
-        m *= 10;
-    return m <= limit.m && m >= -limit.m - 1;
-}
-
+// An exact result in its stored form; money beyond its range fails.
 void resultDecimal(sqlite3_context *ctx, const Decimal &d, int code)
 {
-    if (code == tsql::kNumMoney && !fitsMoney(d))
+    if (code == tsql::kNumMoney && !tsql::fitsMoney(d))
         return resultError(ctx, overflowMessage("money"));
-    sqlite3_result_double(ctx, tsql::decimalToDouble(d));
+    resultExact(ctx, d);
 }
 
 void resultInteger(sqlite3_context *ctx, __int128 v, int code)
@@ -1035,10 +1102,13 @@ void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int 
         sqlite3_value *t = ta == SQLITE_TEXT ? a : b;
         const QString text = textOf(t);
         if (tsql::isStoredForm(text) && (op == Op::Add || t == a)) {
-            const double days = sqlite3_value_double(t == a ? b : a);
+            const double days = doubleOf(t == a ? b : a);
             return addDays(ctx, text, op == Op::Add ? days : -days);
         }
     }
+    // Float outranks every other number: a float value of a type not known makes it float.
+    if (code == tsql::kNumUnknown && (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT))
+        code = tsql::kNumFloat;
     if (code == tsql::kNumFloat) {
         double x = 0, y = 0;
         for (auto [v, out] : {std::pair{a, &x}, std::pair{b, &y}}) {
@@ -1046,7 +1116,7 @@ void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int 
                 if (!parseNumber(textOf(v), *out))
                     return resultError(ctx, conversionFailed(textOf(v), "float"));
             } else {
-                *out = sqlite3_value_double(v);
+                *out = doubleOf(v);
             }
         }
         if ((op == Op::Div || op == Op::Mod) && y == 0)
@@ -1156,7 +1226,7 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // ss_todec(value, precision, scale): CAST/CONVERT to numeric(p,s), and what a money or
-// numeric column keeps of a value written to it; a precision of -1 is money.
+// numeric column keeps of a value written to it; a precision of -1 is money, -2 smallmoney.
 void fnToDec(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
@@ -1168,6 +1238,8 @@ void fnToDec(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!readDecimal(ctx, argv[0], d, money ? "money" : "numeric"))
         return;
     d = tsql::decimalRounded(d, scale);
+    if (precision == -2 && !tsql::fitsMoney(d, true))
+        return resultError(ctx, overflowMessage("smallmoney"));
     if (money)
         return resultDecimal(ctx, d, tsql::kNumMoney);
     if (tsql::integralDigits(d) > precision - scale)
@@ -1176,18 +1248,34 @@ void fnToDec(sqlite3_context *ctx, int, sqlite3_value **argv)
                                     .arg(sqlite3_value_type(argv[0]) == SQLITE_INTEGER
                                              ? QStringLiteral("int")
                                              : QStringLiteral("numeric")));
-    sqlite3_result_double(ctx, tsql::decimalToDouble(d));
+    resultExact(ctx, d);
 }
 
-// ROUND(x, n[, cut]): halves away from zero on the decimal, n < 0 rounds to tens,
-// hundreds...; a third argument other than 0 cuts instead.
+// ss_dec(value): a number in the exact form, as it is (no rounding): how a value of
+// another type meets money or a decimal in a comparison or a CASE.
+void fnToExact(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    Decimal d;
+    if (readDecimal(ctx, argv[0], d, "numeric"))
+        resultExact(ctx, d);
+}
+
+// ROUND(x, n[, cut[, precision, code]]): halves away from zero on the decimal, n < 0
+// rounds to tens, hundreds...; a third argument other than 0 cuts instead. The result keeps
+// x's type (precision and code as the translation knows them): a rounded value beyond the
+// type fails as SQL Server fails (ROUND(748.58, -3) overflows decimal(5,2)).
 void fnRoundTo(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
     const int n = std::clamp(sqlite3_value_int(argv[1]), -38, 38);
     const bool cut = argc > 2 && !isNull(argv[2]) && sqlite3_value_int(argv[2]) != 0;
-    const bool integer = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    const int precision = argc > 4 && !isNull(argv[3]) ? sqlite3_value_int(argv[3]) : 0;
+    const int code = argc > 4 ? codeArg(argv[4]) : tsql::kNumUnknown;
+    const int type = sqlite3_value_type(argv[0]);
+    const bool integer = type == SQLITE_INTEGER;
     if (integer && n >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     Decimal d;
@@ -1197,11 +1285,62 @@ void fnRoundTo(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     Decimal shifted{d.m, d.scale + std::max(-n, 0)};
     const int to = std::max(n, 0);
     shifted = cut ? tsql::decimalTruncated(shifted, to) : tsql::decimalRounded(shifted, to);
-    for (int k = 0; k < -n; ++k)
-        shifted.m *= 10;
+    for (int k = 0; k < -n && shifted.m != 0; ++k)
+        if (__builtin_mul_overflow(shifted.m, 10, &shifted.m))
+            return resultError(ctx, overflowMessage(typeNameOf(code)));
     if (integer)
-        return resultInteger(ctx, shifted.m, tsql::kNumBigInt);
-    sqlite3_result_double(ctx, tsql::decimalToDouble(shifted));
+        return resultInteger(ctx, shifted.m, code == tsql::kNumInt ? code : tsql::kNumBigInt);
+    if (type != SQLITE_BLOB)
+        return sqlite3_result_double(ctx, tsql::decimalToDouble(shifted));
+    if (code >= 0 && precision > 0 && tsql::integralDigits(shifted) > precision - code)
+        return resultError(ctx, overflowMessage("numeric"));
+    resultDecimal(ctx, shifted, code);
+}
+
+// ABS and SIGN keep their argument's type; a text is read as float, as SQL Server reads it.
+void absOrSign(sqlite3_context *ctx, sqlite3_value *v, bool sign)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        if (sign)
+            return sqlite3_result_int(ctx, (i > 0) - (i < 0));
+        if (i == std::numeric_limits<sqlite3_int64>::min())
+            return resultError(ctx, overflowMessage("bigint"));
+        return sqlite3_result_int64(ctx, i < 0 ? -i : i);
+    }
+    case SQLITE_BLOB: {
+        Decimal d;
+        if (!readDecimal(ctx, v, d, "numeric"))
+            return;
+        return resultExact(ctx, sign ? Decimal{(d.m > 0) - (d.m < 0), 0}
+                                     : Decimal{d.m < 0 ? -d.m : d.m, d.scale});
+    }
+    default: {
+        double x = sqlite3_value_double(v);
+        if (sqlite3_value_type(v) == SQLITE_TEXT && !parseNumber(textOf(v), x))
+            return resultError(ctx, conversionFailed(textOf(v), "float"));
+        sqlite3_result_double(ctx, sign ? double((x > 0) - (x < 0)) : std::fabs(x));
+    }
+    }
+}
+
+void fnAbs(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    absOrSign(ctx, argv[0], false);
+}
+void fnSign(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    absOrSign(ctx, argv[0], true);
+}
+
+// ss_raise(x, message): fails with the message where the statement reaches it; stands for
+// what SQL Server refuses whatever the rows (SUM of a text column: 8117).
+void fnRaise(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultError(ctx, textOf(argv[1]));
 }
 
 // The text CONVERT gives a number: money in style 0 with 2 decimals, 1 with 2 decimals
@@ -1279,8 +1418,13 @@ void accumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (acc->count++ == 0)
         *acc = Accumulator{{}, 0, 1, *static_cast<const int *>(sqlite3_user_data(ctx)), false,
                            false};
+    // A float among values of a type not known makes the sum float, as SQL Server types it.
+    if (acc->code == tsql::kNumUnknown && type == SQLITE_FLOAT) {
+        acc->code = tsql::kNumFloat;
+        acc->floatSum = tsql::decimalToDouble(acc->sum);
+    }
     if (acc->code == tsql::kNumFloat) {
-        acc->floatSum += sqlite3_value_double(v);
+        acc->floatSum += doubleOf(v);
         return;
     }
     Decimal d;
@@ -1305,7 +1449,7 @@ void unaccumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     --acc->count;
     if (acc->code == tsql::kNumFloat) {
-        acc->floatSum -= sqlite3_value_double(v);
+        acc->floatSum -= doubleOf(v);
         return;
     }
     Decimal d;
@@ -1409,7 +1553,7 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_value *n = textA ? b : a;
         const QString text = textOf(t);
         if (tsql::isStoredForm(text))
-            return addDays(ctx, text, sqlite3_value_double(n));
+            return addDays(ctx, text, doubleOf(n));
     }
     arith(ctx, a, b, Op::Add, tsql::kNumUnknown);
 }
@@ -1727,6 +1871,7 @@ const FunctionDef kFunctions[] = {
     {"ss_datediff", 3, fnDateDiff, true},
     {"ss_toint", 1, fnToInt, true},
     {"ss_toint", 2, fnToInt, true},
+    {"ss_toint", 3, fnToInt, true},
     {"ss_tonum", 1, fnToNum, true},
     {"ss_tobit", 1, fnToBit, true},
     {"ss_totext", 1, fnToText, true},
@@ -1742,8 +1887,13 @@ const FunctionDef kFunctions[] = {
     {"ss_div", 3, fnDiv, true},
     {"ss_mod", 3, fnMod, true},
     {"ss_todec", 3, fnToDec, true},
+    {"ss_dec", 1, fnToExact, true},
+    {"ss_abs", 1, fnAbs, true},
+    {"ss_sign", 1, fnSign, true},
+    {"ss_raise", 2, fnRaise, true},
     {"ss_round", 2, fnRoundTo, true},
     {"ss_round", 3, fnRoundTo, true},
+    {"ss_round", 5, fnRoundTo, true},
     {"ss_numtext", 4, fnNumText, true},
     {"like", 2, fnLike, true},
     {"like", 3, fnLike, true},

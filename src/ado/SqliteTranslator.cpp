@@ -185,8 +185,8 @@ NumT numOfColumn(const ColumnType &c)
         return {tsql::kNumInt, 10};
     case 20:
         return {tsql::kNumBigInt, 19};
-    case 6:
-        return {tsql::kNumMoney, 19};
+    case 6: // money, or smallmoney of 10 digits
+        return {tsql::kNumMoney, c.precision == 10 ? 10 : 19};
     case 14:
     case 131:
         return {std::clamp(c.scale, 0, 38), std::clamp(c.precision > 0 ? c.precision : 18, 1, 38)};
@@ -228,7 +228,7 @@ NumT numOfTypeName(const QString &base, qint64 precision, qint64 scale)
     if (base == u"bigint")
         return {tsql::kNumBigInt, 19};
     if (base == u"money" || base == u"smallmoney")
-        return {tsql::kNumMoney, 19};
+        return {tsql::kNumMoney, base == u"money" ? 19 : 10};
     if (base == u"numeric" || base == u"decimal")
         return {int(std::clamp<qint64>(scale, 0, 38)),
                 int(std::clamp<qint64>(precision > 0 ? precision : 18, 1, 38))};

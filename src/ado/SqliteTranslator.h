@@ -151,4 +151,9 @@ Translation translateForSqlite(const QString &tsql);
 Translation translateForSqlite(const QString &tsql, const ColumnTypeLookup &columnType);
 Translation translateForSqlite(const QString &tsql, const TranslationContext &context);
 
+// A table's CREATE TABLE text as SQLite keeps it, with each money or decimal column's number
+// default (DEFAULT 0, DEFAULT (-1.5)) written in the exact stored form, as the present
+// translation writes it; empty when the text has no such default.
+QString exactDefaultsRewritten(const QString &createTableSql);
+
 } // namespace ado

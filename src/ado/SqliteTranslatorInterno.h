@@ -90,6 +90,7 @@ struct Item {
     // Its declared type where more is known than `num` says: a column's, a CAST's, or that
     // of ISNULL's, MIN's or MAX's first argument (char(n), smallint, bit …).
     ColumnType declared;
+    QString number; // a number literal as written (signed), when the item is one
 };
 
 struct LevelOpts {
@@ -98,6 +99,7 @@ struct LevelOpts {
     bool tableList = false; // the level starts inside a FROM clause (DELETE … FROM)
     const QStringList *insertColumns = nullptr;
     bool allowCollate = true;
+    bool assignments = false; // UPDATE's SET: "c = v" up to WHERE assigns, compares nothing
 };
 
 struct Stmt {
@@ -202,6 +204,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
 Ty functionType(const QString &name);
 QString aggregateName(const QString &fn, const NumT &arg);
 NumT functionNum(const QString &up, const NumT &first);
+QString invalidForSum(const Stmt &s, const Item &arg);
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer);
 bool needsCollate(const QString &value);
 const Item *columnAt(const std::vector<Item> &items, long k);
@@ -211,7 +214,8 @@ QString insertTarget(const std::vector<Item> &items, size_t k, const LevelOpts &
 void fixBitLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts);
 void fixDateLiterals(Stmt &s, std::vector<Item> &items, const LevelOpts &opts);
 bool isBoundary(const Item &it);
-NumT caseNum(const std::vector<Item> &sub);
+NumT caseNum(const Stmt &s, std::vector<Item> &sub);
+void coerceInList(const Stmt &s, std::vector<Item> &items, std::vector<Item> &list);
 bool isNumeric(const Item &it);
 NumT numOf(const Item &it);
 QString codeText(const NumT &n);
@@ -224,7 +228,7 @@ QString convertedWrite(const Stmt &s, const QString &qual, const QString &column
                        const Item &value);
 QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value);
 void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringList &columns);
-std::vector<Item> coerceComparisons(std::vector<Item> items);
+std::vector<Item> coerceComparisons(const Stmt &s, std::vector<Item> items, bool assignments);
 std::vector<std::pair<size_t, size_t>> selectColumns(const std::vector<Item> &items);
 Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at);
 void checkGrouping(const Stmt &s, int b, int e);
@@ -243,6 +247,7 @@ QString sanitizedName(const QString &name);
 QString bracketed(const QString &name);
 DefaultValue readDefault(Stmt &s, int i, int e, const SqlType &type, bool inAlter);
 bool isColumnConstraintStart(const Token &t);
+QString exactDefault(const DefaultValue &d, const NumT &column);
 ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsThis);
 QString identityTrigger(const QString &table, const QString &tableText, const ColumnDef &c);
 QStringList createTable(Stmt &s);
@@ -252,6 +257,27 @@ QStringList dropStatement(Stmt &s);
 QString viewStatement(Stmt &s, int i);
 QString sessionOption(Stmt &s);
 void translateStatementInto(Stmt &s, QStringList &out);
+
+// Amounts (SqliteTranslator_Importes.cpp): money and decimals travel in the exact stored
+// form of TsqlDecimal.h, so what meets them in a comparison, a CASE or a write is brought
+// to that form first.
+bool isExactNum(const NumT &n);
+QString exactLiteral(const tsql::Decimal &d);
+// A number literal item (sign applied): its text in the form its type travels in.
+void setNumberLiteral(Item &it, const QString &number);
+// The item brought to the exact form (a number literal at once, NULL as it is, anything
+// else through ss_dec); `money` reads a text as money does (blank is 0).
+void makeExact(Item &it, bool money = false);
+// a and b compared (=, <, BETWEEN … AND, IN, CASE x WHEN): both brought to one form.
+// `schemaKnown`: the translation knows the tables' columns, so a value of no known type is
+// a subquery's column or an expression of such, which may hold an amount.
+void coerceExactPair(Item &a, Item &b, bool schemaKnown = true);
+bool knowsSchema(const Stmt &s);
+// The type of a CASE, COALESCE or ISNULL whose branches are `branches`, by SQL Server's
+// precedence, and the branches brought to its form.
+NumT unifyBranches(const std::vector<Item *> &branches);
+// -x for an operand of type `num`.
+QString negated(const Item &it);
 void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result);
 // GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Lote.cpp).
 void rewriteRollup(Stmt &s);

@@ -87,6 +87,24 @@ DefaultValue readDefault(Stmt &s, int i, int e, const SqlType &type, bool inAlte
     return d;
 }
 
+// A money or decimal column's default in the column's stored form: a constant at once, an
+// expression converted when a row takes it.
+QString exactDefault(const DefaultValue &d, const NumT &column)
+{
+    if (!isExactNum(column) || d.text == u"NULL")
+        return d.text;
+    const int scale = column.code == tsql::kNumMoney ? 4 : column.code;
+    QString value = d.text;
+    if (value.startsWith(u'\'') && value.endsWith(u'\''))
+        value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    tsql::Decimal v;
+    if (d.constant && tsql::decimalFromText(value, v))
+        return exactLiteral(tsql::decimalRounded(v, scale));
+    return column.code == tsql::kNumMoney
+        ? QStringLiteral("(ss_todec(%1, -1, 4))").arg(d.text)
+        : QStringLiteral("(ss_todec(%1, %2, %3))").arg(d.text).arg(column.prec).arg(scale);
+}
+
 bool isColumnConstraintStart(const Token &t)
 {
     static const QSet<QString> k = {"IDENTITY",   "NULL",      "NOT",         "CONSTRAINT",
@@ -154,7 +172,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
         pendingName.clear();
         if (up == u"DEFAULT") {
             const DefaultValue d = readDefault(s, i + 1, e, type, inAlter);
-            constraints << named + QStringLiteral("DEFAULT ") + d.text;
+            constraints << named + QStringLiteral("DEFAULT ")
+                    + exactDefault(d, numOfTypeName(type.base, type.length, type.scale));
             i = d.end;
             continue;
         }
@@ -501,3 +520,100 @@ QStringList dropStatement(Stmt &s)
 }
 
 } // namespace ado::sqlt
+
+namespace ado {
+
+using namespace sqlt;
+
+QString exactDefaultsRewritten(const QString &createTableSql)
+{
+    std::vector<Token> t;
+    QString error;
+    if (!tsql::lex(createTableSql, t, error))
+        return QString();
+    Stmt s;
+    s.t = t;
+    try {
+        computeMatches(s);
+    } catch (const Untranslatable &) {
+        return QString();
+    }
+    const int n = int(t.size());
+    int lp = 0;
+    while (lp < n && t[size_t(lp)].kind != TokKind::LParen)
+        ++lp;
+    if (lp >= n)
+        return QString();
+    const int rp = s.match[size_t(lp)];
+    bool changed = false;
+    std::vector<std::pair<int, int>> elements;
+    try {
+        elements = splitArgs(s, lp + 1, rp);
+    } catch (const Untranslatable &) {
+        return QString();
+    }
+    for (const auto &[b, e] : elements) {
+        if (!isNameTok(t[size_t(b)]) || b + 1 >= e)
+            continue;
+        int typeEnd = b + 1;
+        while (typeEnd < e && !isColumnConstraintStart(t[size_t(typeEnd)])) {
+            if (t[size_t(typeEnd)].kind == TokKind::LParen)
+                typeEnd = s.match[size_t(typeEnd)];
+            ++typeEnd;
+        }
+        SqlType type;
+        try {
+            type = parseType(s, b + 1, typeEnd);
+        } catch (const Untranslatable &) {
+            continue;
+        }
+        const NumT num = numOfTypeName(type.base, type.length, type.scale);
+        if (!isExactNum(num))
+            continue;
+        for (int i = typeEnd; i + 1 < e; ++i) {
+            if (!isWord(t[size_t(i)], "DEFAULT"))
+                continue;
+            // DEFAULT n, DEFAULT -n, DEFAULT (n), DEFAULT ((-n))
+            int v = i + 1, close = 0;
+            while (v < e && t[size_t(v)].kind == TokKind::LParen) {
+                ++v;
+                ++close;
+            }
+            QString number;
+            if (v < e && t[size_t(v)].kind == TokKind::Op
+                && (t[size_t(v)].text == u"-" || t[size_t(v)].text == u"+"))
+                number = t[size_t(v++)].text;
+            if (v >= e || t[size_t(v)].kind != TokKind::Number)
+                break;
+            number += t[size_t(v)].text;
+            int end = v + 1;
+            for (int k = 0; k < close; ++k, ++end)
+                if (end >= e || t[size_t(end)].kind != TokKind::RParen)
+                    end = -1000;
+            tsql::Decimal d;
+            if (end < 0 || !tsql::decimalFromText(number, d))
+                break;
+            const int scale = num.code == tsql::kNumMoney ? 4 : num.code;
+            t[size_t(i) + 1].kind = TokKind::Word;
+            t[size_t(i) + 1].text = exactLiteral(tsql::decimalRounded(d, scale));
+            t.erase(t.begin() + i + 2, t.begin() + end);
+            changed = true;
+            break; // the positions after this element moved: start again
+        }
+        if (changed)
+            break;
+    }
+    if (!changed)
+        return QString();
+    QString out;
+    for (const Token &k : t) {
+        if (!out.isEmpty() && (k.space || k.newline))
+            out += u' ';
+        out += k.text;
+    }
+    // Another default of the table may be left: rewritten in turn.
+    const QString more = exactDefaultsRewritten(out);
+    return more.isEmpty() ? out : more;
+}
+
+} // namespace ado

@@ -202,22 +202,44 @@ bool isBoundary(const Item &it)
     return it.kind == IK::Keyword || it.kind == IK::Comma || it.kind == IK::Cmp;
 }
 
-// CASE's type when every THEN and ELSE branch is one value of the same numeric type.
-NumT caseNum(const std::vector<Item> &sub)
+// CASE's type when every THEN and ELSE branch is one value, by SQL Server's precedence of
+// the branches' types; the branches are brought to the form of that type (an amount's
+// exact form). A simple CASE x WHEN v compares x with each v as "=" does.
+NumT caseNum(const Stmt &s, std::vector<Item> &sub)
 {
-    NumT out;
-    bool first = true;
+    if (!sub.empty() && !isKw(sub, 0, "WHEN") && isKw(sub, 1, "WHEN"))
+        for (size_t k = 2; k + 1 < sub.size(); ++k)
+            if (isKw(sub, long(k) - 1, "WHEN") && isKw(sub, long(k) + 1, "THEN"))
+                coerceExactPair(sub[0], sub[k], knowsSchema(s));
+    std::vector<Item *> branches;
     for (size_t k = 1; k < sub.size(); ++k) {
         if (!isKw(sub, long(k) - 1, "THEN") && !isKw(sub, long(k) - 1, "ELSE"))
             continue;
         const bool alone = k + 1 == sub.size() || sub[k + 1].kind == IK::Keyword;
-        const NumT n = sub[k].num;
-        if (!alone || (!first && (n.code != out.code || n.prec != out.prec)))
+        if (!alone)
             return {};
-        out = n;
-        first = false;
+        branches.push_back(&sub[k]);
     }
-    return out;
+    return unifyBranches(branches);
+}
+
+// x IN (a, b, …): each value compared with x as "=" does. `items` end with IN (or NOT IN)
+// after x; `list` is the parenthesis' content.
+void coerceInList(const Stmt &s, std::vector<Item> &items, std::vector<Item> &list)
+{
+    long in = long(items.size()) - 1;
+    if (!isKw(items, in, "IN"))
+        return;
+    long x = isKw(items, in - 1, "NOT") ? in - 2 : in - 1;
+    if (x < 0 || items[size_t(x)].kind != IK::Operand
+        || (x > 0 && !isBoundary(items[size_t(x) - 1])))
+        return;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const bool alone = (k == 0 || list[k - 1].kind == IK::Comma)
+            && (k + 1 == list.size() || list[k + 1].kind == IK::Comma);
+        if (alone && list[k].kind == IK::Operand)
+            coerceExactPair(items[size_t(x)], list[k], knowsSchema(s));
+    }
 }
 
 bool isNumeric(const Item &it)
@@ -286,7 +308,15 @@ size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out)
             return false;
         f = items[k++];
         if (!sign.isEmpty()) {
-            f.text = sign + f.text;
+            const bool minus = sign.count(u'-') % 2 == 1;
+            if (!f.number.isEmpty()) {
+                const QString unsigned_ = f.number.startsWith(u'-') ? f.number.mid(1) : f.number;
+                setNumberLiteral(f, minus != f.number.startsWith(u'-') ? u'-' + unsigned_
+                                                                      : unsigned_);
+                return true;
+            }
+            if (minus)
+                f.text = negated(f);
             f.literal = false;
             f.ident = false;
         }
@@ -353,17 +383,34 @@ std::vector<Item> foldArithmetic(std::vector<Item> items)
 QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value)
 {
     const NumT target = numOfColumn(columnType(s, qual, column));
-    if (target.code != tsql::kNumMoney && target.code < 0)
+    if (!isExactNum(target))
         return value.text;
     if (value.text == u"NULL")
         return value.text;
-    // A number literal that already fits needs nothing.
-    if (value.num.code >= 0 && value.type == Ty::Number && !value.ident
-        && value.text == value.text.trimmed() && !value.text.contains(u'(')
-        && value.num.code <= (target.code == tsql::kNumMoney ? 4 : target.code))
-        return value.text;
+    const int scale = target.code == tsql::kNumMoney ? 4 : target.code;
+    // A number literal that fits is written in the stored form at once; one that does not
+    // fails when the statement runs, as on the server.
+    tsql::Decimal d;
+    if (!value.number.isEmpty() && tsql::decimalFromText(value.number, d)) {
+        d = tsql::decimalRounded(d, scale);
+        const bool fits = target.code == tsql::kNumMoney
+            ? tsql::fitsMoney(d, target.prec == 10)
+            : tsql::integralDigits(d) <= target.prec - scale;
+        if (fits)
+            return exactLiteral(d);
+    }
+    // An amount of a type the column holds whole passes as it is.
+    if (value.number.isEmpty() && isExactNum(value.num)) {
+        const auto [p, sc] = asDecimal(value.num);
+        const bool same = value.num.code == tsql::kNumMoney
+            ? target.code == tsql::kNumMoney && value.num.prec <= target.prec
+            : target.code >= 0;
+        if (same && sc <= scale && p - sc <= target.prec - scale)
+            return value.text;
+    }
     if (target.code == tsql::kNumMoney)
-        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+        return QStringLiteral("ss_todec(%1, %2, 4)")
+            .arg(value.text, target.prec == 10 ? QStringLiteral("-2") : QStringLiteral("-1"));
     return QStringLiteral("ss_todec(%1, %2, %3)")
         .arg(value.text, QString::number(target.prec), QString::number(target.code));
 }
@@ -492,7 +539,7 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
 // conversion error). SQLite would compare a text function or literal and a number as
 // unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold, and a text column with a
 // number as texts, so CODIGO = 1 would pass over '01' and never fail on 'abc'.
-std::vector<Item> coerceComparisons(std::vector<Item> items)
+std::vector<Item> coerceComparisons(const Stmt &s, std::vector<Item> items, bool assignments)
 {
     const long n = long(items.size());
     auto whole = [&](long k) { // an operand with nothing else of its expression beside it
@@ -500,11 +547,26 @@ std::vector<Item> coerceComparisons(std::vector<Item> items)
             && (k == 0 || isBoundary(items[size_t(k) - 1]))
             && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
     };
+    // x BETWEEN a AND b compares x with a and with b.
+    for (long k = 1; k + 3 < n; ++k) {
+        if (!isKw(items, k, "BETWEEN") || !isKw(items, k + 2, "AND"))
+            continue;
+        const long x = isKw(items, k - 1, "NOT") ? k - 2 : k - 1;
+        if (whole(x) && whole(k + 1) && whole(k + 3)) {
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 1], knowsSchema(s));
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 3], knowsSchema(s));
+        }
+    }
     for (long k = 1; k + 1 < n; ++k) {
-        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1))
+        if (assignments && isKw(items, k, "WHERE"))
+            assignments = false;
+        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1) || assignments)
             continue;
         Item &a = items[size_t(k) - 1];
         Item &b = items[size_t(k) + 1];
+        coerceExactPair(a, b, knowsSchema(s));
+        if (isExactNum(a.num) || isExactNum(b.num))
+            continue;
         Item *text = a.type == Ty::Text && b.type == Ty::Number
             ? &a
             : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
@@ -702,9 +764,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
             it.text = QStringLiteral(",");
             break;
         case TokKind::Number:
-            it.text = t.text;
-            it.type = Ty::Number;
-            it.num = numOfLiteral(t.text);
+            setNumberLiteral(it, t.text);
             break;
         case TokKind::String:
             it.literal = true;
@@ -748,6 +808,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                     it.type = Ty::Number;
             } else {
                 LevelOpts inner = opts;
+                inner.assignments = false;
                 inner.insertColumns = nullptr;
                 inner.tableList = false;
                 std::vector<Item> sub = level(s, i + 1, m, inner);
@@ -755,6 +816,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                     it.type = sub.front().type;
                     it.num = sub.front().num;
                 }
+                coerceInList(s, items, sub);
                 it.text = u'(' + render(sub) + u')';
             }
             i = m;
@@ -786,13 +848,14 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 if (end < 0)
                     fail(QStringLiteral("CASE sin END"));
                 LevelOpts inner = opts;
+                inner.assignments = false;
                 inner.insertColumns = nullptr;
                 inner.tableList = false;
                 std::vector<Item> sub = level(s, i + 1, end, inner);
-                it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
-                it.num = caseNum(sub);
+                it.num = caseNum(s, sub);
                 if (it.num.code != kNoNum)
                     it.type = Ty::Number;
+                it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
                 i = end;
                 break;
             }
@@ -814,6 +877,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 if (m > e)
                     fail(QStringLiteral("paréntesis"));
                 LevelOpts inner = opts;
+                inner.assignments = false;
                 inner.insertColumns = nullptr;
                 inner.tableList = false;
                 const std::vector<Item> sub = level(s, i + 2, m, inner);
@@ -884,7 +948,7 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
     }
     fixBitLiterals(s, items, opts);
     fixDateLiterals(s, items, opts);
-    items = coerceComparisons(foldArithmetic(std::move(items)));
+    items = coerceComparisons(s, foldArithmetic(std::move(items)), opts.assignments);
     if (opts.insertColumns)
         roundInsertedValues(s, items, *opts.insertColumns);
     return items;
@@ -1055,10 +1119,24 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     if (single && places.size() == 1) // a scalar subquery has its column's type
         if (const Item *v = selectValue(items, places.front()))
             *single = v->num;
-    if (insertColumns && qsizetype(places.size()) == insertColumns->size()) {
-        for (size_t c = 0; c < places.size(); ++c)
-            if (Item *v = selectValue(items, places[c]))
-                v->text = convertedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
+    if (insertColumns) {
+        // Each SELECT of a UNION writes its own rows.
+        std::vector<size_t> starts{0};
+        for (size_t k = 1; k < items.size(); ++k)
+            if (isKw(items, long(k), "SELECT") && k + 1 < items.size()
+                && (isKw(items, long(k) - 1, "UNION") || isKw(items, long(k) - 1, "ALL")
+                    || isKw(items, long(k) - 1, "EXCEPT") || isKw(items, long(k) - 1, "INTERSECT")))
+                starts.push_back(isKw(items, long(k) + 1, "DISTINCT") ? k + 2 : k + 1);
+        for (const size_t start : starts) {
+            std::vector<Item> arm(items.begin() + long(start), items.end());
+            const auto armPlaces = selectColumns(arm);
+            if (qsizetype(armPlaces.size()) != insertColumns->size())
+                continue;
+            for (size_t c = 0; c < armPlaces.size(); ++c)
+                if (Item *v = selectValue(arm, armPlaces[c]))
+                    items[start + size_t(v - arm.data())].text =
+                        convertedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
+        }
     }
     const QString body = render(items);
     if (limit.isEmpty())

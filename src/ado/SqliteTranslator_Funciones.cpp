@@ -141,15 +141,20 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
             : type.base == u"smallint"            ? 2
             : type.base == u"bigint"              ? 8
                                                   : 4;
-        it.text = bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
-                             : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(bytes);
+        // money rounds to the whole number, a decimal is cut.
+        if (xNum.code == tsql::kNumMoney)
+            it.text = QStringLiteral("ss_toint(%1, %2, 1)").arg(x).arg(bytes);
+        else
+            it.text = bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
+                                 : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(bytes);
         it.type = Ty::Number;
         it.declared = ColumnType(bytes == 1 ? 17 : bytes == 2 ? 2 : bytes == 8 ? 20 : 3);
         break;
     }
     case TypeFamily::Number:
         if (it.num.code == tsql::kNumMoney)
-            it.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(x);
+            it.text = QStringLiteral("ss_todec(%1, %2, 4)")
+                          .arg(x, it.num.prec == 10 ? QStringLiteral("-2") : QStringLiteral("-1"));
         else if (it.num.code >= 0)
             it.text = QStringLiteral("ss_todec(%1, %2, %3)")
                           .arg(x, QString::number(it.num.prec), QString::number(it.num.code));
@@ -200,7 +205,7 @@ Ty functionType(const QString &name)
         "SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT",        "SUM",     "AVG",
         "ABS",    "ROUND",         "SS_CEILING",   "SS_FLOOR",     "SS_YEAR", "SS_MONTH",
         "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE",
-        "SS_PATINDEX", "SS_ASCII", "SS_ISDATE"};
+        "SS_PATINDEX", "SS_ASCII", "SS_ISDATE", "SS_ABS", "SS_SIGN"};
     static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD",
                                         "SS_EOMONTH"};
     // clang-format on
@@ -236,6 +241,44 @@ QString aggregateName(const QString &fn, const NumT &arg)
     }
 }
 
+// The SQL Server type named in 8117 when SUM or AVG is given a value of it (a text, a date, a
+// bit); empty for a value they take.
+QString invalidForSum(const Stmt &s, const Item &arg)
+{
+    if (arg.kind != IK::Operand)
+        return QString();
+    if (arg.ident) {
+        switch (columnTypeCode(s, arg.qual, arg.column)) {
+        case 11:
+            return QStringLiteral("bit");
+        case 129:
+            return QStringLiteral("char");
+        case 130:
+            return QStringLiteral("nchar");
+        case 200:
+            return QStringLiteral("varchar");
+        case 201:
+            return QStringLiteral("text");
+        case 202:
+            return QStringLiteral("nvarchar");
+        case 203:
+            return QStringLiteral("ntext");
+        case 7:
+        case 135:
+            return QStringLiteral("datetime");
+        case 133:
+            return QStringLiteral("date");
+        default:
+            return QString();
+        }
+    }
+    if (arg.type == Ty::Text)
+        return QStringLiteral("varchar");
+    if (arg.type == Ty::Date)
+        return QStringLiteral("datetime");
+    return QString();
+}
+
 // SQL Server's type of a function's result, from its first argument's where it follows it.
 NumT functionNum(const QString &up, const NumT &first)
 {
@@ -255,7 +298,8 @@ NumT functionNum(const QString &up, const NumT &first)
     if (up == u"AVG" && first.code >= 0)
         return {std::max(first.code, 6), 38};
     if (up == u"SUM" || up == u"AVG" || up == u"MIN" || up == u"MAX" || up == u"ABS"
-        || up == u"ROUND" || up == u"ISNULL" || up == u"COALESCE")
+        || up == u"ROUND" || up == u"ISNULL" || up == u"COALESCE" || up == u"SIGN"
+        || up == u"NULLIF")
         return first;
     if ((up == u"CEILING" || up == u"FLOOR") && first.code >= 0)
         return {0, first.prec};
@@ -466,6 +510,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
                            .arg(k + 1));
     }
     QStringList rendered;
+    std::vector<Item> argItems(args.size()); // each argument that is one value
     Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
     NumT firstNum, secondNum;
     ColumnType firstDeclared;
@@ -493,7 +538,17 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         Ty ty = Ty::Unknown;
         NumT num;
         ColumnType declared;
-        rendered << exprText(s, ab, ae, argOpts, &ty, &num, &declared);
+        const std::vector<Item> argLevel = level(s, ab, ae, argOpts);
+        rendered << render(argLevel);
+        if (argLevel.size() == 1) {
+            argItems[k] = argLevel.front();
+            ty = argItems[k].type;
+            num = argItems[k].num;
+            declared = argItems[k].declared;
+        } else {
+            argItems[k].text = rendered.back();
+            argItems[k].kind = IK::Keyword; // no single value
+        }
         if (k == 0) {
             firstType = ty;
             firstNum = num;
@@ -532,11 +587,52 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             rendered << QStringLiteral("2");
     }
     Item it;
-    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName).
-    if ((up == u"SUM" || up == u"AVG") && args.size() == 1)
+    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName); of a
+    // text, a date or a bit SQL Server refuses them whatever the rows (8117).
+    if ((up == u"SUM" || up == u"AVG") && args.size() == 1) {
+        if (const QString bad = invalidForSum(s, argItems[0]); !bad.isEmpty()) {
+            it.text = QStringLiteral("ss_raise(count(*), %1)")
+                          .arg(quoteText(QStringLiteral("Operand data type %1 is invalid for "
+                                                        "%2 operator.")
+                                             .arg(bad, up.toLower())));
+            return it;
+        }
         outName = aggregateName(up, firstNum);
-    if (up == u"ROUND")
+    }
+    if (up == u"ROUND") {
         outName = QStringLiteral("ss_round");
+        // The type of the value rounded, which the result keeps (and overflows).
+        if (isExactNum(firstNum) || firstNum.code == tsql::kNumInt) {
+            while (rendered.size() < 3)
+                rendered << QStringLiteral("0");
+            rendered << QString::number(firstNum.prec) << codeText(firstNum);
+        }
+    }
+    if (up == u"ABS" || up == u"SIGN")
+        outName = up == u"ABS" ? QStringLiteral("ss_abs") : QStringLiteral("ss_sign");
+    // ISNULL of a value that is no column's takes its type too, COALESCE the highest of its
+    // arguments'; NULLIF compares its two arguments.
+    if (((up == u"ISNULL" && !firstDeclared.code) || up == u"COALESCE" || up == u"NULLIF")
+        && args.size() >= 2) {
+        std::vector<Item *> values;
+        for (Item &a : argItems)
+            values.push_back(&a);
+        bool single = true;
+        for (const Item &a : argItems)
+            single = single && a.kind == IK::Operand;
+        if (single && up == u"NULLIF") {
+            coerceExactPair(argItems[0], argItems[1]);
+        } else if (single && up == u"COALESCE") {
+            firstNum = unifyBranches(values);
+        } else if (single && isExactNum(firstNum)) {
+            makeExact(argItems[1], firstNum.code == tsql::kNumMoney);
+        } else if (single && firstNum.code == tsql::kNumFloat && isExactNum(argItems[1].num)) {
+            argItems[1].text = QStringLiteral("ss_tonum(") + argItems[1].text + u')';
+        }
+        if (single)
+            for (size_t k = 0; k < argItems.size(); ++k)
+                rendered[qsizetype(k)] = argItems[k].text;
+    }
     it.text = outName + u'(' + rendered.join(QStringLiteral(", ")) + u')';
     const QString outUp = outName.toUpper();
     it.type = functionType(outUp);

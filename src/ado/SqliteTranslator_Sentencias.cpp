@@ -226,8 +226,10 @@ QString updateStatement(Stmt &s)
         fail(QStringLiteral("forma de UPDATE"));
     const int from = findWordAtDepth0(s, target.end, e, "FROM");
     const int where = findWordAtDepth0(s, from < 0 ? target.end : from, e, "WHERE");
+    LevelOpts opts;
+    opts.assignments = true;
     std::vector<Item> items =
-        level(s, target.end, from >= 0 ? from : (where >= 0 ? where : e), LevelOpts{});
+        level(s, target.end, from >= 0 ? from : (where >= 0 ? where : e), opts);
     // SET c = value, …: values written to money and numeric columns keep their scale; a
     // column named with its table (SET t.c = …) is named alone, as SQLite takes it.
     for (size_t k = 0; k + 2 < items.size(); ++k) {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ado::tsql {
 
@@ -177,6 +178,17 @@ int integralDigits(const Decimal &d)
     return whole == 0 ? 0 : digitCount(whole);
 }
 
+bool fitsMoney(const Decimal &d, bool small)
+{
+    const Decimal r = decimalRounded(d, 4);
+    i128 m = r.m;
+    if (r.scale < 4 && __builtin_mul_overflow(m, pow10(4 - r.scale), &m))
+        return false;
+    if (small)
+        return m <= std::numeric_limits<qint32>::max() && m >= std::numeric_limits<qint32>::min();
+    return m <= std::numeric_limits<qint64>::max() && m >= std::numeric_limits<qint64>::min();
+}
+
 bool decimalAdd(const Decimal &a, const Decimal &b, Decimal &out)
 {
     const int scale = std::max(a.scale, b.scale);
@@ -256,6 +268,122 @@ QString decimalText(const Decimal &d, int scale, bool thousands)
     if (r.scale > 0)
         out += u'.' + fraction;
     return out;
+}
+
+QString decimalShortText(const Decimal &d)
+{
+    Decimal r = d;
+    while (r.scale > 0 && r.m % 10 == 0) {
+        r.m /= 10;
+        --r.scale;
+    }
+    return decimalText(r, r.scale);
+}
+
+namespace {
+
+constexpr unsigned char kNegative = 0x01, kZero = 0x02, kPositive = 0x03;
+constexpr int kExponentBias = 64;
+
+} // namespace
+
+int storedDecimal(const Decimal &d, unsigned char *out)
+{
+    if (d.m == 0) {
+        out[0] = kZero;
+        return 1;
+    }
+    const bool negative = d.m < 0;
+    unsigned __int128 u = negative ? -static_cast<unsigned __int128>(d.m)
+                                   : static_cast<unsigned __int128>(d.m);
+    int scale = d.scale;
+    while (scale > 0 && u % 10 == 0) {
+        u /= 10;
+        --scale;
+    }
+    // Base-100 digits, least significant first, aligned on the point: an odd number of
+    // decimals makes the lowest digit a tens digit.
+    unsigned char digits[kStoredDecimalMax];
+    int n = 0;
+    const int fractionDigits = (scale + 1) / 2;
+    if (scale & 1) {
+        digits[n++] = static_cast<unsigned char>(u % 10 * 10);
+        u /= 10;
+    }
+    while (u > std::numeric_limits<quint64>::max()) {
+        digits[n++] = static_cast<unsigned char>(u % 100);
+        u /= 100;
+    }
+    for (quint64 v = static_cast<quint64>(u); v != 0; v /= 100)
+        digits[n++] = static_cast<unsigned char>(v % 100);
+    int low = 0;
+    while (digits[low] == 0) // whole numbers: zeros below the last digit that is not 0
+        ++low;
+    const int exponent = n - fractionDigits;
+    int k = 0;
+    out[k++] = negative ? kNegative : kPositive;
+    const auto exponentByte = static_cast<unsigned char>(exponent + kExponentBias);
+    out[k++] = negative ? static_cast<unsigned char>(255 - exponentByte) : exponentByte;
+    for (int i = n - 1; i >= low; --i)
+        out[k++] = negative ? static_cast<unsigned char>(254 - digits[i]) : digits[i];
+    if (negative)
+        out[k++] = 0xFF;
+    return k;
+}
+
+bool decimalFromStored(const void *data, int size, Decimal &out)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    if (size < 1)
+        return false;
+    if (p[0] == kZero) {
+        out = {0, 0};
+        return size == 1;
+    }
+    const bool negative = p[0] == kNegative;
+    if ((!negative && p[0] != kPositive) || size < 3 || (negative && p[size - 1] != 0xFF))
+        return false;
+    const int end = negative ? size - 1 : size;
+    const int n = end - 2;
+    if (n < 1 || n > kMaxDigits / 2 + 1)
+        return false;
+    const int exponent = (negative ? 255 - p[1] : p[1]) - kExponentBias;
+    auto digitAt = [&](int i) { return negative ? 254 - p[2 + i] : p[2 + i]; };
+    // The digits as one whole number, the last one's trailing zero left out.
+    unsigned __int128 m = 0;
+    quint64 head = 0;
+    int i = 0;
+    for (; i < n - 1 && i < 9; ++i) {
+        const int x = digitAt(i);
+        if (x > 99)
+            return false;
+        head = head * 100 + unsigned(x);
+    }
+    m = head;
+    for (; i < n - 1; ++i) {
+        const int x = digitAt(i);
+        if (x > 99)
+            return false;
+        m = m * 100 + unsigned(x);
+    }
+    const int last = digitAt(n - 1);
+    const int first = digitAt(0);
+    if (last < 1 || last > 99 || first < 1)
+        return false;
+    const bool tens = last % 10 == 0;
+    m = tens ? m * 10 + unsigned(last / 10) : m * 100 + unsigned(last);
+    const int fraction = 2 * (n - exponent) - (tens ? 1 : 0);
+    const int significant = 2 * n - (first < 10 ? 1 : 0) - (tens ? 1 : 0);
+    if (significant > kMaxDigits || fraction > kMaxDigits)
+        return false;
+    if (fraction < 0) {
+        if (significant - fraction > kMaxDigits)
+            return false;
+        m *= static_cast<unsigned __int128>(pow10(-fraction));
+    }
+    const auto v = static_cast<i128>(m);
+    out = {negative ? -v : v, std::max(fraction, 0)};
+    return true;
 }
 
 } // namespace ado::tsql

@@ -2,14 +2,15 @@
 
 // Exact decimals for the embedded engine's amounts.
 //
-// money, numeric(p,s) and decimal(p,s) values are stored and passed between SQLite's
-// operators as the binary number nearest to the decimal, rounded to the column's scale
-// when written. Such a number names exactly one decimal of at most 15 significant digits
-// (every amount below 100,000,000,000 with 4 decimals), and every function of the engine
-// that computes with it reads it back as that decimal: sums, differences, products and
-// quotients are worked out on the decimals, with SQL Server's result scale, and handed
-// back the same way. So SUM(debe) - SUM(haber) is exactly 0 when the lines balance, and
-// 10.12345 written to a money column reads back as 10.1235.
+// money, smallmoney, numeric(p,s) and decimal(p,s) values are stored, and passed between
+// SQLite's operators, as a short BLOB that names the decimal exactly (up to 38 digits) and
+// whose bytes sort as the numbers do (see storedDecimal): SQLite's own comparisons, ORDER
+// BY, MIN/MAX, GROUP BY, DISTINCT and indexes work on it unchanged, and 1.5 money equals
+// 1.50 numeric(18,2) byte for byte. Every function of the engine that computes reads it
+// back as that decimal: sums, differences, products and quotients are worked out on the
+// decimals, with SQL Server's result type, and handed back the same way. So SUM(debe) -
+// SUM(haber) is exactly 0 when the lines balance, and 10.12345 written to a money column
+// reads back as 10.1235.
 
 #include <QString>
 
@@ -43,6 +44,9 @@ Decimal decimalRounded(const Decimal &d, int scale);
 Decimal decimalTruncated(const Decimal &d, int scale);
 // Digits left of the point.
 int integralDigits(const Decimal &d);
+// Within money's range (8 bytes of ten-thousandths; smallmoney's 4) once rounded to 4
+// decimals.
+bool fitsMoney(const Decimal &d, bool small = false);
 // Exact sums and products; false on overflow of 38 digits.
 bool decimalAdd(const Decimal &a, const Decimal &b, Decimal &out);
 bool decimalMul(const Decimal &a, const Decimal &b, Decimal &out);
@@ -52,5 +56,22 @@ bool decimalDiv(const Decimal &a, const Decimal &b, int scale, Decimal &out);
 bool decimalMod(const Decimal &a, const Decimal &b, Decimal &out);
 // The value with exactly `scale` decimals; `thousands` puts a comma every three digits.
 QString decimalText(const Decimal &d, int scale, bool thousands = false);
+// The value with its own decimals, trailing zeros dropped ("1.5", "-0.0001", "12").
+QString decimalShortText(const Decimal &d);
+
+// The stored form: a class byte (0x01 negative, 0x02 zero, 0x03 positive), then for a
+// number other than 0 its exponent and its base-100 digits, the value being
+// 0.d1d2d3… × 100^exponent with d1 not 0 and the last digit not 0 (so each number has one
+// form whatever its scale). A positive number's exponent is stored plus 64 and its digits
+// as they are; a negative number's bytes are those of its magnitude turned over (255 less
+// the exponent byte, 254 less each digit) and end with 0xFF. Bytes then compare as the
+// numbers do: a longer positive with the same leading digits is larger, a longer negative
+// smaller.
+constexpr int kStoredDecimalMax = 24;
+// Writes the stored form of `d` to `out` (kStoredDecimalMax bytes); returns its length.
+int storedDecimal(const Decimal &d, unsigned char *out);
+// The decimal a stored form names, with the fewest decimals that hold it; false for bytes
+// that are no stored form.
+bool decimalFromStored(const void *data, int size, Decimal &out);
 
 } // namespace ado::tsql

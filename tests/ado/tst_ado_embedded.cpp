@@ -5,6 +5,7 @@
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "platform/Amounts.h"
 
 #include <QFile>
 #include <QTest>
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(rs.value("Alta").toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
         QCOMPARE(rs.value("Nivel").typeId(), int(QMetaType::Int));
         rs.MoveNext();
-        QCOMPARE(rs.value("Saldo").typeId(), int(QMetaType::Double));
+        // money comes as ADO's currency: exact ten-thousandths, read as a double too.
+        QCOMPARE(rs.value("Saldo").value<platform::Currency>().units, 1505000);
         QCOMPARE(rs.value("Saldo").toDouble(), 150.5);
         rs.MoveNext();
         QVERIFY(rs.Fields("Saldo").isNull());

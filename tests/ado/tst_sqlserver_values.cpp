@@ -6,6 +6,9 @@
 #include "db/DemoCompany.h"
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "platform/Amounts.h"
+
+#include <QFile>
 
 #include <QTest>
 
@@ -247,9 +250,10 @@ private slots:
         QCOMPARE(rs.Fields("e").Type(), int(adInteger));
         QCOMPARE(rs.Fields("f").Type(), int(adNumeric)); // money * numeric is numeric
         QCOMPARE(rs.value("f").toDouble(), 375.0);
-        // A money field stays a double for the callers, whole or not.
-        Recordset m = cn->Execute("SELECT M FROM IMPORTES");
-        QCOMPARE(m.value("M").typeId(), QMetaType::Double);
+        // A money field is ADO's currency, whole or not; numeric is a decimal.
+        Recordset m = cn->Execute("SELECT M, N2 FROM IMPORTES");
+        QCOMPARE(m.value("M").value<platform::Currency>().units, 2500000);
+        QCOMPARE(m.value("N2").value<platform::Decimal>().toString(), QStringLiteral("250"));
     }
 
     void sumsOfSmallAmountsAreExact()
@@ -298,31 +302,60 @@ private slots:
                  QStringLiteral("10.1235|2.35"));
     }
 
-    void existingFilesAreRoundedOnce()
+    // A file as older builds wrote it (amounts as binary numbers, some with more decimals
+    // than their columns keep, one beyond its column's precision, a money default of 0) is
+    // converted when first opened, after a copy of it is kept beside it, and only once.
+    void existingFilesAreConvertedOnce()
     {
         cn.reset();
-        sqlite3 *h = nullptr;
-        QCOMPARE(sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h),
+        const QString file = EmbeddedStore::fileOf("VALORES");
+        const auto rawExec = [](const QString &path, const char *sql) {
+            sqlite3 *h = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &h);
+            const int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            return rc;
+        };
+        const auto rawOne = [](const QString &path, const char *sql) {
+            sqlite3 *h = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &h);
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+            const QString v = sqlite3_step(st) == SQLITE_ROW
+                ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                : QString();
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+            return v;
+        };
+        QCOMPARE(rawExec(file, "INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
+                               "(9, 10.12345, 2.345, 1.00005, 1), (8, -2.5, 12345678901234.5, "
+                               "0.5, 2), (7, 1234.5, 7, 2, 3); "
+                               "CREATE TABLE VIEJA (Id int, M money NOT NULL DEFAULT 0, "
+                               "N numeric(9,2) DEFAULT (-1.5)); PRAGMA user_version = 1"),
                  SQLITE_OK);
-        // As an older build wrote it: more decimals than the columns keep.
-        QCOMPARE(sqlite3_exec(h,
-                              "INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
-                              "(9, 10.12345, 2.345, 1.00005, 1); PRAGMA user_version = 0",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(h);
         cn = db->open("VALORES");
         QCOMPARE(column("SELECT Id FROM IMPORTES WHERE M = 10.1235 AND N2 = 2.35 "
                         "AND N4 = 1.0001 AND I = 1"),
                  QStringLiteral("9"));
+        QCOMPARE(column("SELECT Id FROM IMPORTES WHERE M > 0 ORDER BY M DESC"),
+                 QStringLiteral("7,9"));
+        // Beyond numeric(12,2), as an older build let it be stored: kept whole.
+        QCOMPARE(column("SELECT CONVERT(varchar(40), N2) FROM IMPORTES WHERE Id = 8"),
+                 QStringLiteral("12345678901234.50"));
+        cn->Execute("INSERT INTO VIEJA (Id) VALUES (1)");
+        QCOMPARE(column("SELECT Id FROM VIEJA WHERE M = 0 AND N = -1.5 AND N < 0"),
+                 QStringLiteral("1"));
+        QCOMPARE(rawOne(file, "PRAGMA user_version"), QStringLiteral("2"));
+        // The copy holds the file as it was.
+        QVERIFY(QFile::exists(file + ".v1"));
+        QCOMPARE(rawOne(file + ".v1", "SELECT typeof(M) FROM IMPORTES WHERE Id = 9"),
+                 QStringLiteral("real"));
+        QCOMPARE(rawOne(file + ".v1", "PRAGMA user_version"), QStringLiteral("1"));
         cn.reset();
-        sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr);
-        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(st, 0), 1);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
+        cn = db->open("VALORES");
+        QVERIFY(!QFile::exists(file + ".v2"));
+        QVERIFY(!QFile::exists(file + ".v1-2"));
     }
 
     // A file whose text index was built in an older order (plain code points, accented

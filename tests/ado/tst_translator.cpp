@@ -175,7 +175,7 @@ private slots:
             << "ALTER TABLE dbo.CLIENTES ADD SALDO money Not Null  CONSTRAINT "
                "DF_CLIENTES_SALDO DEFAULT (0)"
             << "ALTER TABLE CLIENTES ADD COLUMN SALDO money NOT NULL CONSTRAINT "
-               "DF_CLIENTES_SALDO DEFAULT 0";
+               "DF_CLIENTES_SALDO DEFAULT X'02'";
         QTest::newRow("CREATE TABLE with identity key")
             << "CREATE TABLE AUX_ERR (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, TEXTO "
                "nvarchar(max) NULL, FECHA datetime DEFAULT (getdate()))"
