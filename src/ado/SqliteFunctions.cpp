@@ -1537,7 +1537,8 @@ void fnPlus(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    if (ta == SQLITE_BLOB || tb == SQLITE_BLOB)
+    tsql::Decimal exact;
+    if ((ta == SQLITE_BLOB && !exactOf(a, exact)) || (tb == SQLITE_BLOB && !exactOf(b, exact)))
         return resultError(ctx,
                            QStringLiteral("Operand type clash: varbinary is "
                                           "incompatible with +."));

@@ -382,11 +382,12 @@ std::vector<Item> foldArithmetic(std::vector<Item> items)
 // checked against its precision) as SQL Server stores it.
 QString roundedWrite(const Stmt &s, const QString &qual, const QString &column, const Item &value)
 {
-    const NumT target = numOfColumn(columnType(s, qual, column));
-    if (!isExactNum(target))
-        return value.text;
+    const ColumnType type = columnType(s, qual, column);
+    const NumT target = numOfColumn(type);
     if (value.text == u"NULL")
         return value.text;
+    if (!isExactNum(target))
+        return convertedTo(s, type, value);
     const int scale = target.code == tsql::kNumMoney ? 4 : target.code;
     // A number literal that fits is written in the stored form at once; one that does not
     // fails when the statement runs, as on the server.
@@ -452,7 +453,22 @@ QString convertedWrite(const Stmt &s, const QString &qual, const QString &column
 // A value converted to a column type (convertedWrite, ISNULL's second argument).
 QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
 {
+    // An amount becomes another type as SQL Server converts it; a decimal literal written to
+    // a column of another type is the number it names.
+    const bool exact = isExactNum(value.num) && value.number.isEmpty();
     switch (type.code) {
+    case 4:
+    case 5: // real, float
+        if (!value.number.isEmpty())
+            return value.number;
+        return exact ? QStringLiteral("ss_tonum(%1)").arg(value.text) : value.text;
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+        return exact ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)")
+                           .arg(value.text, codeText(value.num))
+                     : value.text;
     case 6:
         return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
     case 14:
@@ -500,6 +516,8 @@ QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
                    || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
             return value.text;
         }
+        if (value.num.code == tsql::kNumMoney) // money rounds to the whole, decimals are cut
+            return QStringLiteral("ss_toint(%1, %2, 1)").arg(value.text).arg(bytes);
         return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
     }
     case 11: { // bit
@@ -513,7 +531,11 @@ QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
     case 130: // nchar(n)
         if (type.length <= 0 || type.length > 8000)
             return value.text;
-        return QStringLiteral("ss_charpad(%1, %2)").arg(value.text).arg(type.length);
+        return QStringLiteral("ss_charpad(%1, %2)")
+            .arg(exact ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)")
+                             .arg(value.text, codeText(value.num))
+                       : value.text)
+            .arg(type.length);
     default:
         return value.text;
     }
@@ -532,6 +554,8 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
             && (k + 1 == items.size() || items[k + 1].kind == IK::Comma);
         if (alone && items[k].kind == IK::Operand && position < columns.size())
             items[k].text = convertedWrite(s, QString(), columns.at(position), items[k]);
+        else if (alone && columns.isEmpty() && !items[k].number.isEmpty())
+            items[k].text = items[k].number; // a column not known: the number as written
     }
 }
 

@@ -115,6 +115,11 @@ void coerceExactPair(Item &a, Item &b, bool schemaKnown)
             exact.text = exact.number;
             return;
         }
+        // Float outranks the amount: compared as floats, as SQL Server compares them.
+        if (other.num.code == tsql::kNumFloat && other.number.isEmpty()) {
+            exact.text = QStringLiteral("ss_tonum(") + exact.text + u')';
+            return;
+        }
         makeExact(other, exact.num.code == tsql::kNumMoney);
         return;
     }

@@ -1,6 +1,7 @@
 #include "UtilForm.h"
 
 #include "ado/Ado.h"
+#include "platform/Amounts.h"
 #include "platform/Vb.h"
 #include "platform/KeyCodes.h"
 
@@ -73,8 +74,13 @@ QString textOf(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
-        return value.toString();
+        break;
     }
+    // money and decimals: every digit, with the locale's decimal point as numbers have.
+    if (value.metaType() == QMetaType::fromType<platform::Currency>()
+        || value.metaType() == QMetaType::fromType<platform::Decimal>())
+        return value.toString().replace(u'.', QLocale().decimalPoint());
+    return value.toString();
 }
 
 bool truthOf(const QVariant &value)

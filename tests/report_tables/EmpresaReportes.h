@@ -5,6 +5,7 @@
 
 #include "rules/EmpresaReglas.h"
 
+#include "platform/Amounts.h"
 #include "report_tables/ReportTables.h"
 #include "startup/KXStuffContable.h"
 
@@ -113,7 +114,9 @@ inline QString comoTexto(const QVariantList &fila)
     for (const QVariant &v : fila) {
         if (v.isNull())
             t << QStringLiteral("NULL");
-        else if (v.typeId() == QMetaType::Double)
+        else if (v.typeId() == QMetaType::Double
+                 || v.metaType() == QMetaType::fromType<platform::Currency>()
+                 || v.metaType() == QMetaType::fromType<platform::Decimal>())
             t << monto(v);
         else if (v.typeId() == QMetaType::QDateTime)
             t << v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "data/DB_Dll.h"
+#include "platform/Amounts.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "rules/KXDLL.h"
@@ -288,6 +289,9 @@ private:
     {
         if (v.isNull())
             return QStringLiteral("NULL");
+        if (v.metaType() == QMetaType::fromType<platform::Currency>()
+            || v.metaType() == QMetaType::fromType<platform::Decimal>())
+            return QString::number(v.toDouble(), 'f', 4);
         switch (v.typeId()) {
         case QMetaType::Double:
         case QMetaType::Int:
