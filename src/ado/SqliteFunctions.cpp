@@ -1707,8 +1707,8 @@ void fnStuff(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
     const QString s = textOf(argv[0]);
-    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
-    const sqlite3_int64 length = sqlite3_value_int64(argv[2]);
+    const sqlite3_int64 start = int64Of(argv[1]);
+    const sqlite3_int64 length = int64Of(argv[2]);
     if (start < 1 || start > s.size() || length < 0)
         return sqlite3_result_null(ctx);
     const QString insert = isNull(argv[3]) ? QString() : textOf(argv[3]);
@@ -1740,9 +1740,11 @@ void fnPower(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (anyNull(2, argv))
         return sqlite3_result_null(ctx);
     int code = int(sqlite3_value_int64(argv[2]));
-    const double y = sqlite3_value_double(argv[1]);
+    const double y = doubleOf(argv[1]);
     const bool wholeExponent = y >= 0 && y <= 64 && y == std::floor(y);
-    if (code == tsql::kNumUnknown)
+    if (Decimal d; code == tsql::kNumUnknown && exactOf(argv[0], d))
+        code = d.scale;
+    else if (code == tsql::kNumUnknown)
         code = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? tsql::kNumBigInt : tsql::kNumFloat;
     double x = 0;
     if (!readFloat(ctx, argv[0], x))
@@ -1789,7 +1791,7 @@ void fnEoMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     QDate day = d.date();
     if (argc > 1)
-        day = day.addMonths(int(sqlite3_value_int64(argv[1])));
+        day = day.addMonths(int(int64Of(argv[1])));
     if (!day.isValid() || day.year() > 9999 || day.year() < 1753)
         return resultError(ctx, overflowMessage("datetime"));
     day = QDate(day.year(), day.month(), day.daysInMonth());

@@ -249,6 +249,61 @@ private slots:
         QCOMPARE(column(sql), expected);
     }
 
+    // Variables, temporary tables and the batches' statements carry amounts whole; a value
+    // beyond a variable's or a temporary column's type raises 8115 as a column's does.
+    void batchesKeepAmounts_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("money variable")
+            << "DECLARE @m money = 9876543210987.6543 SELECT CONVERT(varchar(40), @m, 2)"
+            << "9876543210987.6543";
+        QTest::newRow("sum into a variable row by row")
+            << "DECLARE @s money = 0 SELECT @s = @s + M FROM MONTOS WHERE Id BETWEEN 2 AND 7 "
+               "SELECT CONVERT(varchar(40), @s, 2)"
+            << "9876543210988.6544";
+        QTest::newRow("numeric(30,10) variable set from arithmetic")
+            << "DECLARE @n numeric(30,10) SET @n = 12345678901234567890.1234567891 "
+               "SET @n = @n + 0.0000000009 SELECT CONVERT(varchar(60), @n)"
+            << "12345678901234567890.1234567900";
+        QTest::newRow("SELECT INTO a temporary table")
+            << "SELECT Id, M INTO #t FROM MONTOS SELECT CONVERT(varchar(40), SUM(M), 2) FROM #t "
+               "WHERE Id BETWEEN 2 AND 7"
+            << "9876543210988.6544";
+        QTest::newRow("UPDATE FROM JOIN")
+            << "UPDATE a SET M = a.M + b.M FROM MONTOS a JOIN MONTOS b ON b.Id = 4 "
+               "WHERE a.Id = 7 SELECT CONVERT(varchar(40), M, 2) FROM MONTOS WHERE Id = 7"
+            << "9876543210987.6544";
+        QTest::newRow("ranked by money")
+            << "SELECT TOP 3 Id FROM (SELECT Id, ROW_NUMBER() OVER (ORDER BY M DESC) AS R "
+               "FROM MONTOS) x ORDER BY R"
+            << "8,7,6";
+        QTest::newRow("TOP WITH TIES on money")
+            << "SELECT TOP 1 WITH TIES Id FROM MONTOS ORDER BY ISNULL(SM, 0), Id" << "1";
+        QTest::newRow("TRY_CAST beyond money") << "SELECT TRY_CAST('922337203685477.5808' AS money)"
+                                               << "NULL";
+        QTest::newRow("POWER of a decimal")
+            << "SELECT CONVERT(varchar(40), POWER(CAST(1.5 AS numeric(10,4)), 2.0))" << "2.2500";
+        QTest::newRow("variable beyond its numeric") << "DECLARE @n numeric(7,2) = 123456.78"
+                                                     << "8115";
+        QTest::newRow("money variable doubled beyond money")
+            << "DECLARE @m money SELECT @m = M FROM MONTOS WHERE Id = 8 SET @m = @m * 2"
+            << "8115";
+        QTest::newRow("temporary numeric column")
+            << "CREATE TABLE #n (V numeric(7,2)) INSERT INTO #n VALUES (123456.78)" << "8115";
+    }
+
+    void batchesKeepAmounts()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, expected);
+        fillRows();
+        if (expected == u"8115")
+            QCOMPARE(nativeOf(batch), 8115L);
+        else
+            QCOMPARE(column(batch), expected);
+    }
+
     // A balanced entry of large amounts balances to the ten-thousandth.
     void balancedEntryOfLargeAmounts()
     {
