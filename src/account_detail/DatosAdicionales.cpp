@@ -91,7 +91,7 @@ QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto)
         return recortado;
     }
     if (db.ADOCurrency(columna.tipo) || db.ADONumeric(columna.tipo))
-        return util.ConvierteImporte(texto);
+        return QVariant::fromValue(util.ConvierteImporte(texto));
     if (db.adodate(columna.tipo)) {
         if (recortado.isEmpty())
             return QVariant();

@@ -79,9 +79,8 @@ QVariant DB_Dll::SQLValue(const QVariant &Valor, const QString &Tipo) const
 {
     if (Tipo == QLatin1String("@")) {
         const suite::UtilGeneral util;
-        const double importe = util.ConvierteImporte(esNulo(Valor) ? QVariant(0) : Valor);
-        return util.Reemplaza(platform::NumberText(platform::CCur(importe)), QStringLiteral(","),
-                              QStringLiteral("."));
+        // Every digit of the amount, with a point whatever the locale.
+        return util.ConvierteImporte(esNulo(Valor) ? QVariant(0) : Valor).toString();
     }
     const QString delimitador = Tipo == QLatin1String("'") ? Tipo : QString();
     if (esNulo(Valor))

@@ -625,7 +625,7 @@ void frmAcceso::CmdRegistrar_Click()
     size_t i = 0;
     const std::vector<std::function<void()>> pasos = {
         [&] {
-            long numero = long(suite::utilGeneral().ConvierteImporte(TxtPuerto->text()));
+            long numero = long(suite::utilGeneral().ConvierteImporte(TxtPuerto->text()).toDouble());
             if (numero == 0)
                 numero = kPuertoSqlServer;
             m_puerto = QString::number(numero);

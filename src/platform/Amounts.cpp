@@ -106,15 +106,15 @@ i128 pow10(int k)
     return p;
 }
 
-// m / 10^scale rounded to `to` decimals, halves away from zero.
-i128 roundedTo(i128 m, int scale, int to)
+// m / 10^scale rounded to `to` decimals, halves away from zero or to the even neighbour.
+i128 roundedTo(i128 m, int scale, int to, bool halfToEven = false)
 {
     if (scale <= to)
         return m * pow10(to - scale);
     const i128 p = pow10(scale - to);
     i128 q = m / p;
-    const i128 r = m % p;
-    if ((r < 0 ? -r : r) * 2 >= p)
+    const i128 twice = (m % p < 0 ? -(m % p) : m % p) * 2;
+    if (twice > p || (twice == p && (!halfToEven || q % 2 != 0)))
         q += m < 0 ? -1 : 1;
     return q;
 }
@@ -135,13 +135,13 @@ QString Currency::toString() const
     return digitsText(units, 4);
 }
 
-std::optional<Currency> Currency::fromText(const QString &text)
+std::optional<Currency> Currency::fromText(const QString &text, bool halfToEven)
 {
     i128 m;
     int scale;
     if (!parseDigits(text, m, scale))
         return std::nullopt;
-    const i128 units = roundedTo(m, scale, 4);
+    const i128 units = roundedTo(m, scale, 4, halfToEven);
     if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
         return std::nullopt;
     return Currency{qint64(units)};

@@ -24,8 +24,9 @@ struct Currency {
     QString toString() const;
     double toDouble() const { return double(units) / double(kScale); }
     // A text of digits with at most one point, a sign in front and blanks around; rounded
-    // to 4 decimals, halves away from zero. Nothing for another text or beyond the range.
-    static std::optional<Currency> fromText(const QString &text);
+    // to 4 decimals, halves away from zero (as SQL Server converts) or, with `halfToEven`,
+    // to the even neighbour (as VB's CCur). Nothing for another text or beyond the range.
+    static std::optional<Currency> fromText(const QString &text, bool halfToEven = false);
     friend bool operator==(const Currency &, const Currency &) = default;
     friend auto operator<=>(const Currency &, const Currency &) = default;
 };

@@ -42,9 +42,9 @@ int expandYear(int year, int digits)
     return year;
 }
 
-} // namespace
-
-double Val(const QString &text)
+// The leading number of a text as Val reads it, in C's form ("-12.5e3"); empty when the
+// text begins with no number.
+std::string valNumber(const QString &text)
 {
     std::string number;
     int i = 0;
@@ -75,7 +75,7 @@ double Val(const QString &text)
         }
     }
     if (!digits)
-        return 0;
+        return {};
     // An exponent counts only when digits follow it.
     if (i < n && QStringLiteral("eEdD").contains(text.at(i))) {
         std::string exponent = "e";
@@ -97,7 +97,32 @@ double Val(const QString &text)
         if (expDigits)
             number += exponent;
     }
-    return std::strtod(number.c_str(), nullptr);
+    return number;
+}
+
+} // namespace
+
+double Val(const QString &text)
+{
+    const std::string number = valNumber(text);
+    return number.empty() ? 0 : std::strtod(number.c_str(), nullptr);
+}
+
+Currency ValCurrency(const QString &text)
+{
+    const std::string number = valNumber(text);
+    if (number.empty())
+        return {};
+    const QString digits = QString::fromLatin1(number);
+    if (const auto c = Currency::fromText(digits, true); c && !digits.contains(u'e'))
+        return *c;
+    // An exponent, more than 38 digits or beyond the range: read as the binary number VB
+    // reads, which CCur refuses when it is too large.
+    const auto c = Currency::fromText(QString::number(CCur(std::strtod(number.c_str(), nullptr)),
+                                                      'f', 4));
+    if (!c)
+        overflow();
+    return *c;
 }
 
 double RoundHalfEven(double value)

@@ -4,6 +4,8 @@
 // 16-bit and 32-bit conversions with their overflow error, day-first dates, numbers written
 // with a point whatever the locale, case-insensitive search and replace, blank trimming.
 
+#include "Amounts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -33,6 +35,9 @@ qint32 CLng(double value);
 qint16 CheckedInteger(qint64 value);
 // Currency: four decimals, half to even; raises VbError 6 beyond the Currency range.
 double CCur(double value);
+// CCur(Val(text)) without a binary number in between, so all of money's 19 digits are
+// kept; raises VbError 6 beyond the Currency range.
+Currency ValCurrency(const QString &text);
 
 // True when the whole text (blanks around allowed) is a number: an optional sign, digits
 // and at most one decimal separator ("." or ","), at least one digit.

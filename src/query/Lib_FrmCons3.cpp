@@ -401,16 +401,16 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
         try {
             QColor color;
             if (colorea && colPedido && colStock) {
-                const double pedido = util.ConvierteImporte(
+                const platform::Currency pedido = util.ConvierteImporte(
                     util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
-                const double stock =
+                const platform::Currency stock =
                     util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
                 int nivel = 3;
-                if (pedido == 0 && stock > 0)
+                if (pedido.units == 0 && stock.units > 0)
                     nivel = 0;
-                else if (pedido > 0 && stock > pedido)
+                else if (pedido.units > 0 && stock > pedido)
                     nivel = 1;
-                else if (pedido > 0 && stock < pedido)
+                else if (pedido.units > 0 && stock < pedido)
                     nivel = 2;
                 color = niveles[size_t(nivel)];
             }
@@ -470,7 +470,7 @@ void Lib_FrmCons3::CargarAnchos()
                 completa = false;
                 break;
             }
-            const double twips = suite::utilGeneral().ConvierteImporte(entradas[i]);
+            const double twips = suite::utilGeneral().ConvierteImporte(entradas[i]).toDouble();
             const int px = int(std::lround(twips / twipsPorPixel()));
             if (px >= 0)
                 ListView1->horizontalHeader()->resizeSection(i, px);

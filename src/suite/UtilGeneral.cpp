@@ -211,9 +211,19 @@ QString UtilGeneral::CompletaLargo(const QString &texto, int largo) const
     return texto.left(largo).leftJustified(largo, u' ');
 }
 
-double UtilGeneral::ConvierteImporte(const QVariant &texto) const
+platform::Currency UtilGeneral::ConvierteImporte(const QVariant &texto) const
 {
-    return platform::CCur(amountOf(texto));
+    if (!texto.isValid() || texto.isNull())
+        return {};
+    if (texto.metaType() == QMetaType::fromType<platform::Currency>())
+        return texto.value<platform::Currency>();
+    // Integers and exact decimals by their digits; a binary number as CCur reads it.
+    if (texto.typeId() == QMetaType::Bool || texto.typeId() == QMetaType::Double
+        || texto.typeId() == QMetaType::Float)
+        return platform::ValCurrency(platform::NumberText(platform::CCur(amountOf(texto)), 4));
+    if (isNumberType(texto) || texto.metaType() == QMetaType::fromType<platform::Decimal>())
+        return platform::ValCurrency(texto.toString());
+    return platform::ValCurrency(normalizedAmount(texto.toString()));
 }
 
 long UtilGeneral::ConvierteEntero(const QVariant &texto) const

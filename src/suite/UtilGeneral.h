@@ -3,6 +3,7 @@
 // The suite's utility object: null-safe values, text, number and date helpers, fixed-width
 // and right-aligned codes, the stored password form and the error handler TrataError.
 
+#include "platform/Amounts.h"
 #include "platform/VbError.h"
 
 #include <QDate>
@@ -19,7 +20,9 @@ class UtilGeneral {
 public:
     QString AjustaLargo(const QString &texto, int largo) const;
     QString CompletaLargo(const QString &texto, int largo) const;
-    double ConvierteImporte(const QVariant &texto) const;
+    // The amount a value holds, every digit of money's range kept (a text is read as Val
+    // reads it, with the regional separators); VbError 6 beyond that range.
+    platform::Currency ConvierteImporte(const QVariant &texto) const;
     long ConvierteEntero(const QVariant &texto) const;
     bool EsNumerico(const QVariant &texto) const;
     bool EstaVacio(const QVariant &texto) const;

@@ -5,6 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/SharedState.h"
+#include "platform/Amounts.h"
 #include "platform/Runtime.h"
 
 #include <QtTest>
@@ -251,6 +252,11 @@ private slots:
                                            << "1234.5";
         QTest::newRow("importe desde texto") << QVariant("12,5") << "@"
                                              << "12.5";
+        QTest::newRow("importe de 17 cifras")
+            << QVariant("9.876.543.210.987,6543") << "@" << "9876543210987.6543";
+        QTest::newRow("importe moneda")
+            << QVariant::fromValue(platform::Currency{-9223372036854775807LL - 1}) << "@"
+            << "-922337203685477.5808";
         QTest::newRow("importe vacio") << QVariant("") << "@"
                                        << "0";
         QTest::newRow("numero sin delimitador") << QVariant(12) << ""

@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("int") << "N" << QVariant("12") << "12";
         QTest::newRow("int null word") << "N" << QVariant("Null") << "Null";
         QTest::newRow("money") << "M" << QVariant("12,50") << "12.5";
+        QTest::newRow("money of 19 digits") << "M" << QVariant("922.337.203.685.477,5807")
+                                            << "922337203685477.5807";
         QTest::newRow("bit empty") << "B" << QVariant("") << "'1'";
         QTest::newRow("bit SI") << "B" << QVariant("SI") << "'1'";
         QTest::newRow("bit falso") << "B" << QVariant("falso") << "'0'";

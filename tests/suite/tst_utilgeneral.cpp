@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestEnv.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 
 #include "platform/Dialogs.h"
@@ -92,27 +93,44 @@ private slots:
     void convierteImporte_data()
     {
         QTest::addColumn<QVariant>("texto");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("empty (SUM of no rows)") << QVariant(QString()) << 0.0;
-        QTest::newRow("null") << QVariant() << 0.0;
-        QTest::newRow("port") << QVariant("1433") << 1433.0;
-        QTest::newRow("point decimal") << QVariant("1234.56") << 1234.56;
-        QTest::newRow("regional comma") << QVariant("1234,56") << 1234.56;
-        QTest::newRow("regional thousands") << QVariant("1.234.567,5") << 1234567.5;
-        QTest::newRow("invariant thousands") << QVariant("1,234,567.5") << 1234567.5;
-        QTest::newRow("thousands only") << QVariant("1.234.567") << 1234567.0;
-        QTest::newRow("negative with blanks") << QVariant(" -12,5 ") << -12.5;
-        QTest::newRow("leading number") << QVariant("09abc") << 9.0;
-        QTest::newRow("not a number") << QVariant("abc") << 0.0;
-        QTest::newRow("four decimals, tie to even") << QVariant("0.00125") << 0.0012;
-        QTest::newRow("number field") << QVariant(2.675) << 2.675;
-        QTest::newRow("integer field") << QVariant(42) << 42.0;
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty (SUM of no rows)") << QVariant(QString()) << "0";
+        QTest::newRow("null") << QVariant() << "0";
+        QTest::newRow("port") << QVariant("1433") << "1433";
+        QTest::newRow("point decimal") << QVariant("1234.56") << "1234.56";
+        QTest::newRow("regional comma") << QVariant("1234,56") << "1234.56";
+        QTest::newRow("regional thousands") << QVariant("1.234.567,5") << "1234567.5";
+        QTest::newRow("invariant thousands") << QVariant("1,234,567.5") << "1234567.5";
+        QTest::newRow("thousands only") << QVariant("1.234.567") << "1234567";
+        QTest::newRow("negative with blanks") << QVariant(" -12,5 ") << "-12.5";
+        QTest::newRow("leading number") << QVariant("09abc") << "9";
+        QTest::newRow("not a number") << QVariant("abc") << "0";
+        QTest::newRow("four decimals, tie to even") << QVariant("0.00125") << "0.0012";
+        QTest::newRow("number field") << QVariant(2.675) << "2.675";
+        QTest::newRow("integer field") << QVariant(42) << "42";
+        QTest::newRow("exponent") << QVariant("1.5e3") << "1500";
+        // Amounts of a large company: all of money's 19 digits, as typed in a window.
+        QTest::newRow("17 digits typed") << QVariant("9.876.543.210.987,6543")
+                                         << "9876543210987.6543";
+        QTest::newRow("money's largest typed") << QVariant("922337203685477.5807")
+                                               << "922337203685477.5807";
+        QTest::newRow("money's smallest typed") << QVariant("-922337203685477,5808")
+                                                << "-922337203685477.5808";
+        QTest::newRow("fifth decimal, tie to even") << QVariant("9876543210987.65425")
+                                                    << "9876543210987.6542";
+        QTest::newRow("money field")
+            << QVariant::fromValue(platform::Currency{9223372036854775807LL})
+            << "922337203685477.5807";
+        QTest::newRow("decimal field")
+            << QVariant::fromValue(*platform::Decimal::fromText("1234567890123.45675"))
+            << "1234567890123.4568";
+        QTest::newRow("bigint field") << QVariant(qlonglong(123456789012345)) << "123456789012345";
     }
     void convierteImporte()
     {
         QFETCH(QVariant, texto);
-        QFETCH(double, expected);
-        QCOMPARE(util.ConvierteImporte(texto), expected);
+        QFETCH(QString, expected);
+        QCOMPARE(util.ConvierteImporte(texto).toString(), expected);
     }
 
     void convierteImporteOverflowRaises()
@@ -123,6 +141,10 @@ private slots:
         } catch (const platform::VbError &e) {
             QCOMPARE(e.Number, 6L);
         }
+        QCOMPARE(testsupport::raised([&] {
+                     util.ConvierteImporte(QVariant("922337203685477,5808"));
+                 }).Number,
+                 6L);
         QCOMPARE(util.ConvierteEntero(QVariant("2,5")), 2L);
         QCOMPARE(util.ConvierteEntero(QVariant("3.5")), 4L);
     }
