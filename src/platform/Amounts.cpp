@@ -1,5 +1,7 @@
 #include "platform/Amounts.h"
 
+#include "platform/VbError.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -129,6 +131,22 @@ qlonglong wholeOf(i128 m, int scale)
 [[maybe_unused]] const bool kRegistered = (registerAmountTypes(), true);
 
 } // namespace
+
+Currency operator+(Currency a, Currency b)
+{
+    Currency r;
+    if (__builtin_add_overflow(a.units, b.units, &r.units))
+        throw VbError(6, QStringLiteral("Overflow"));
+    return r;
+}
+
+Currency operator-(Currency a, Currency b)
+{
+    Currency r;
+    if (__builtin_sub_overflow(a.units, b.units, &r.units))
+        throw VbError(6, QStringLiteral("Overflow"));
+    return r;
+}
 
 QString Currency::toString() const
 {

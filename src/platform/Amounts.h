@@ -29,6 +29,10 @@ struct Currency {
     static std::optional<Currency> fromText(const QString &text, bool halfToEven = false);
     friend bool operator==(const Currency &, const Currency &) = default;
     friend auto operator<=>(const Currency &, const Currency &) = default;
+    // Sums and differences as the platform's Currency arithmetic gives them: exact, and
+    // VbError 6 "Overflow" beyond the range.
+    friend Currency operator+(Currency a, Currency b);
+    friend Currency operator-(Currency a, Currency b);
 };
 
 struct Decimal {

@@ -381,7 +381,7 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
         return;
 
     QString ultimoCentro, ultimaCuenta;
-    double anterior = 0, periodo = 0, parcial = 0;
+    platform::Currency anterior, periodo, parcial;
     std::vector<std::function<void()>> pasos;
     for (const QString &entrada : gCcostos) {
         if (u.EstaVacio(entrada) || platform::Trim(entrada).isEmpty())
@@ -428,11 +428,10 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
                     return literal(data::standardText(u.ValorNoNulo(ctx.reglas->DatosMvAsientos(
                         na, treg, per, mes, cuentaLeida, QLatin1String(campo)))));
                 };
-                const QVariant importe = rs.value("Importe");
-                const double monto = importe.isNull() ? 0 : importe.toDouble();
+                const platform::Currency monto = u.ConvierteImporte(rs.value("Importe"));
                 const bool esDebe =
                     data::standardText(rs.value("Debe-Haber")).compare("D", Qt::CaseInsensitive) == 0;
-                parcial = platform::CCur(esDebe ? parcial + monto : parcial - monto);
+                parcial = esDebe ? parcial + monto : parcial - monto;
                 const QString fechaTexto = fecha.isNull() ? QStringLiteral("NULL")
                                                           : u.FechaSQL(fecha.toDateTime());
                 ejecuta(QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA, Usuario, CCosto, "
@@ -446,7 +445,8 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
                                       db.SQLValue(rs.value("Secuencia"), QString()).toString(),
                                       fechaTexto, literal(treg), dato("DETALLE"), dato("TC"),
                                       dato("SUCURSAL"), dato("NUMERO"), dato("LETRA"),
-                                      importeSql(esDebe ? monto : 0), importeSql(esDebe ? 0 : monto),
+                                      importeSql(esDebe ? monto : platform::Currency{}),
+                                      importeSql(esDebe ? platform::Currency{} : monto),
                                       importeSql(parcial), importeSql(anterior),
                                       importeSql(periodo), importeSql(anterior + periodo)}
                               .join(QStringLiteral(", "))

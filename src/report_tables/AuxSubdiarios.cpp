@@ -30,9 +30,14 @@ QString texto(const QVariant &v)
     return v.isNull() ? QString() : data::standardText(v);
 }
 
+// A number as it enters a statement; an amount with every digit.
 QString numeroOnulo(const QVariant &v)
 {
-    return v.isNull() ? QStringLiteral("NULL") : platform::NumberText(v.toDouble());
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return platform::NumberText(v.toDouble());
+    return platform::exactText(v).value_or(platform::NumberText(v.toDouble()));
 }
 
 // A date column as a statement literal; Null stays NULL.

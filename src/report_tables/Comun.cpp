@@ -78,6 +78,11 @@ QString importeSql(double valor)
     return platform::NumberText(platform::RoundHalfEven(valor, 4));
 }
 
+QString importeSql(const platform::Currency &valor)
+{
+    return valor.toString();
+}
+
 bool esVerdadero(const std::optional<QVariant> &valor)
 {
     if (!valor || valor->isNull() || !valor->isValid())

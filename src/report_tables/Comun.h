@@ -48,6 +48,7 @@ QString literal(const QString &valor);
 QString fechaSql(const QString &fecha);
 // An amount as a bare number with a point, rounded to four decimals.
 QString importeSql(double valor);
+QString importeSql(const platform::Currency &valor);
 // An optional argument that is given and holds the platform's True.
 bool esVerdadero(const std::optional<QVariant> &valor);
 // Deletes the user's rows of a work table (the name compared without surrounding blanks).

@@ -4,6 +4,7 @@
 // in the report-tables library, which builds on the rules. The rule members hand their
 // call to the generators installed here (the program installs them at start).
 
+#include "platform/Amounts.h"
 #include "platform/ErrorSteps.h"
 
 #include <QString>
@@ -53,10 +54,10 @@ public:
 
 protected:
     // KXDLL's private look-ups, open to the generators only.
-    static double ObtieneSaldos(KXDLL &k, const QString &CCosto, const QString &Periodo,
-                                const QString &FechaDesde, const QString &FechaHasta,
-                                const QString &Cuenta,
-                                const std::optional<QVariant> &Tipo = std::nullopt);
+    static platform::Currency ObtieneSaldos(KXDLL &k, const QString &CCosto,
+                                            const QString &Periodo, const QString &FechaDesde,
+                                            const QString &FechaHasta, const QString &Cuenta,
+                                            const std::optional<QVariant> &Tipo = std::nullopt);
     static double ObtieneCotizacion(KXDLL &k, const QVariant &Id, const QString &Moneda);
     static QString Obtiene_Copiador(KXDLL &k, const QString &Cuenta);
 };

@@ -6,6 +6,7 @@
 // Each window holds its own instance.
 
 #include "ado/Ado.h"
+#include "platform/Amounts.h"
 #include "platform/ErrorSteps.h"
 
 #include <QDateTime>
@@ -182,8 +183,9 @@ private:
     void LeeDigitosNiveles();
     void LeeLargosNiveles();
     double ObtieneCotizacion(const QVariant &Id, const QString &Moneda);
-    double ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde, QString FechaHasta,
-                         QString Cuenta, const std::optional<QVariant> &Tipo = std::nullopt);
+    platform::Currency ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
+                                     QString FechaHasta, QString Cuenta,
+                                     const std::optional<QVariant> &Tipo = std::nullopt);
     QString Obtiene_Copiador(const QString &Cuenta);
 
     // Helpers of the members' bodies.

@@ -48,14 +48,15 @@ void entrega(const platform::ErrorHandler &manejador, const std::function<void()
     platform::RunSteps({paso}, manejador);
 }
 
-// A sum of the cost-centre split, 0 when it is Null.
-double sumaCentro(const QString &sql)
+// A sum of the cost-centre split, 0 when it is Null; every digit of the amount kept.
+platform::Currency sumaCentro(const QString &sql)
 {
     ado::Recordset rs;
     openQuery(sql, rs);
-    const double r = rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).isNull()
-        ? platform::CCur(rs.Fields(0).Value().toDouble())
-        : 0.0;
+    const platform::Currency r =
+        rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).isNull()
+        ? suite::utilGeneral().ConvierteImporte(rs.Fields(0).Value())
+        : platform::Currency{};
     closeQuery(rs);
     return r;
 }
@@ -131,9 +132,9 @@ void KXDLL::GeneraAuxiliarSaldosMensuales(const QString &PeriodoDesde, const QSt
     });
 }
 
-double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
-                            QString FechaHasta, QString Cuenta,
-                            const std::optional<QVariant> &Tipo)
+platform::Currency KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
+                                        QString FechaHasta, QString Cuenta,
+                                        const std::optional<QVariant> &Tipo)
 {
     suite::UtilGeneral &u = suite::utilGeneral();
     const QString tipo =
@@ -151,10 +152,10 @@ double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
                 + QStringLiteral(" AND RTRIM(LTRIM(Cuenta)) = ")
                 + literal(platform::Trim(Cuenta)));
         };
-        return platform::CCur(suma("D") - suma("H"));
+        return suma("D") - suma("H");
     };
-    double resultado = 0;
-    double anterior = 0;
+    platform::Currency resultado;
+    platform::Currency anterior;
     QString periodoPrevio = QStringLiteral("0");
     bool esAnterior = false;
     bool listo = false;
@@ -194,9 +195,8 @@ double KXDLL::ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
                     resultado = anterior;
                     return;
                 }
-                resultado = platform::CCur(
-                    anterior
-                    + par(Periodo, QStringLiteral(" AND FECHA < ") + u.FechaSQL(FechaDesde)));
+                resultado = anterior
+                    + par(Periodo, QStringLiteral(" AND FECHA < ") + u.FechaSQL(FechaDesde));
             },
         },
         Manejador(QStringLiteral("ObtieneSaldos")));
@@ -265,10 +265,12 @@ QString KXDLL::Obtiene_Copiador(const QString &Cuenta)
     return resultado;
 }
 
-double GeneradoresReportes::ObtieneSaldos(KXDLL &k, const QString &CCosto, const QString &Periodo,
-                                          const QString &FechaDesde, const QString &FechaHasta,
-                                          const QString &Cuenta,
-                                          const std::optional<QVariant> &Tipo)
+platform::Currency GeneradoresReportes::ObtieneSaldos(KXDLL &k, const QString &CCosto,
+                                                      const QString &Periodo,
+                                                      const QString &FechaDesde,
+                                                      const QString &FechaHasta,
+                                                      const QString &Cuenta,
+                                                      const std::optional<QVariant> &Tipo)
 {
     return k.ObtieneSaldos(CCosto, Periodo, FechaDesde, FechaHasta, Cuenta, Tipo);
 }

@@ -21,6 +21,7 @@ struct Linea {
     QString fecha;
     QString dh;
     double importe = 0;
+    QString importeExacto; // the amount as written, where a double cannot hold it
     int asiento = 1;
     int secuencia = 1;
     QString detalle = QStringLiteral("Mov");
@@ -52,7 +53,8 @@ struct Linea {
                           QString::number(secuencia),
                           txt(fecha),
                           txt(dh),
-                          QString::number(importe, 'f', 2),
+                          importeExacto.isEmpty() ? QString::number(importe, 'f', 2)
+                                                  : importeExacto,
                           txt(detalle),
                           txt(tc),
                           QStringLiteral("'0001'"),
@@ -99,11 +101,18 @@ public:
     }
 };
 
-// Amounts compared after rounding to four decimals, Null as "NULL".
+// Amounts compared after rounding to four decimals, Null as "NULL"; money with every digit.
 inline QString monto(const QVariant &v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
+    if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
+        const qint64 u = v.value<platform::Currency>().units;
+        return QStringLiteral("%1%2.%3")
+            .arg(u < 0 ? QStringLiteral("-") : QString())
+            .arg(qAbs(u / platform::Currency::kScale))
+            .arg(qAbs(u % platform::Currency::kScale), 4, 10, QChar(u'0'));
+    }
     return QString::number(std::round(v.toDouble() * 10000) / 10000, 'f', 4);
 }
 

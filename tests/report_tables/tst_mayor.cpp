@@ -101,6 +101,44 @@ struct Consultas final : rules::GeneradoresReportes {
 
 class TstMayor : public QObject {
     Q_OBJECT
+
+    // The cost-centre ledger of four lines of centre 1: the prior year's debit, a debit before
+    // the report's first day, then a debit and a credit within it; `importes` in that order.
+    void mayorPorCentroDeCostoCon(const QStringList &importes, const QStringList &esperadas)
+    {
+        const auto centro = [](const QString &periodo, int asiento, const QString &fecha,
+                               const QString &dh, const QString &importe) {
+            return QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, "
+                                  "[NUMERO ASIENTO], CUENTA, SECUENCIA, CCOSTO, TIPO_REG, FECHA, "
+                                  "[DEBE-HABER], IMPORTE) VALUES ('%1', 1, %2, '110101', 1, "
+                                  "'   1', 'AS', '%3', '%4', %5)")
+                .arg(periodo)
+                .arg(asiento)
+                .arg(fecha, dh)
+                .arg(importe);
+        };
+        Linea gasto = linea("110101", "15/01/2024", "D", 25, 2);
+        gasto.detalle = QStringLiteral("Gasto");
+        EmpresaReportes e(plan() << gasto.sql()
+                                 << QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, "
+                                                   "[Fecha Desde], [fecha hasta]) VALUES (1, "
+                                                   "'01/01/2023', '31/12/2023'), (2, "
+                                                   "'01/01/2024', '31/12/2024')")
+                                 << centro("1", 9, "10/06/2023", "D", importes[0])
+                                 << centro("2", 1, "05/01/2024", "D", importes[1])
+                                 << centro("2", 2, "15/01/2024", "d", importes[2])
+                                 << centro("2", 3, "20/01/2024", "H", importes[3]));
+        KXDLL k;
+        QStringList centros{QString(), QStringLiteral("   "), QStringLiteral("1")};
+        k.GeneraAuxiliarMayor("2", "10/01/2024", "31/01/2024", true, true, centros);
+        QVERIFY(centros.isEmpty());
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT CCosto, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], "
+                     "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual FROM "
+                     "AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid"))),
+                 esperadas);
+    }
+
 private slots:
     void mayorPorFechaYBalance()
     {
@@ -240,11 +278,13 @@ private slots:
         QCOMPARE(e.dialogos.last().title.contains(QStringLiteral("ObtieneCotizacion")), true);
         // Any kind but the two gives 0; the kind is read without regard to case.
         QCOMPARE(Consultas::ObtieneSaldos(k, "1", "2", "01/01/2024", "31/01/2024", "110101",
-                                          QVariant(QStringLiteral("OTRO"))),
-                 0.0);
+                                          QVariant(QStringLiteral("OTRO")))
+                     .units,
+                 qint64(0));
         QCOMPARE(Consultas::ObtieneSaldos(k, "1", "2", "01/01/2024", "31/01/2024", "110101",
-                                          QVariant(QStringLiteral("periodo"))),
-                 0.0);
+                                          QVariant(QStringLiteral("periodo")))
+                     .units,
+                 qint64(0));
     }
 
     void eleccionDeCuentas_data()
@@ -349,38 +389,21 @@ private slots:
 
     void mayorPorCentroDeCosto()
     {
-        const auto centro = [](const QString &periodo, int asiento, const QString &fecha,
-                               const QString &dh, double importe) {
-            return QStringLiteral("INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, "
-                                  "[NUMERO ASIENTO], CUENTA, SECUENCIA, CCOSTO, TIPO_REG, FECHA, "
-                                  "[DEBE-HABER], IMPORTE) VALUES ('%1', 1, %2, '110101', 1, "
-                                  "'   1', 'AS', '%3', '%4', %5)")
-                .arg(periodo)
-                .arg(asiento)
-                .arg(fecha, dh)
-                .arg(importe);
-        };
-        Linea gasto = linea("110101", "15/01/2024", "D", 25, 2);
-        gasto.detalle = QStringLiteral("Gasto");
-        EmpresaReportes e(plan() << gasto.sql()
-                                 << QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, "
-                                                   "[Fecha Desde], [fecha hasta]) VALUES (1, "
-                                                   "'01/01/2023', '31/12/2023'), (2, "
-                                                   "'01/01/2024', '31/12/2024')")
-                                 << centro("1", 9, "10/06/2023", "D", 100)
-                                 << centro("2", 1, "05/01/2024", "D", 40)
-                                 << centro("2", 2, "15/01/2024", "d", 25)
-                                 << centro("2", 3, "20/01/2024", "H", 5));
-        KXDLL k;
-        QStringList centros{QString(), QStringLiteral("   "), QStringLiteral("1")};
-        k.GeneraAuxiliarMayor("2", "10/01/2024", "31/01/2024", true, true, centros);
-        QVERIFY(centros.isEmpty());
-        QCOMPARE(comoTextos(e.filas(QStringLiteral(
-                     "SELECT CCosto, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], "
-                     "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual FROM "
-                     "AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid"))),
-                 QStringList({"   1|2|Gasto|25.0000|0.0000|165.0000|140.0000|20.0000|160.0000",
-                              "   1|3||0.0000|5.0000|160.0000|140.0000|20.0000|160.0000"}));
+        mayorPorCentroDeCostoCon({"100", "40", "25", "5"},
+                                 {"   1|2|Gasto|25.0000|0.0000|165.0000|140.0000|20.0000|160.0000",
+                                  "   1|3||0.0000|5.0000|160.0000|140.0000|20.0000|160.0000"});
+    }
+
+    // A large company's amounts (17 digits) carried from line to line to the ten-thousandth:
+    // the balance comes back to 0.
+    void mayorPorCentroDeCostoExacto()
+    {
+        mayorPorCentroDeCostoCon(
+            {"4500000000000.1234", "4499999999999.9999", "0.0001", "9000000000000.1234"},
+            {"   1|2|Gasto|0.0001|0.0000|9000000000000.1234|9000000000000.1233|"
+             "-9000000000000.1233|0.0000",
+             "   1|3||0.0000|9000000000000.1234|0.0000|9000000000000.1233|"
+             "-9000000000000.1233|0.0000"});
     }
 };
 

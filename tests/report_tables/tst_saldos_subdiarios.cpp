@@ -224,6 +224,29 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
     }
 
+    // A large company's amounts reach the sub-journal with every digit.
+    void subdiarioConImportesGrandes()
+    {
+        Linea debe = movimiento("110101", "05/01/2024", "D", 0, 1);
+        debe.importeExacto = QStringLiteral("9876543210987.6543");
+        debe.tipoReg = QStringLiteral("VT");
+        Linea haber = debe;
+        haber.cuenta = QStringLiteral("110102");
+        haber.dh = QStringLiteral("H");
+        haber.secuencia = 2;
+        EmpresaReportes e({EmpresaReglas::config("PERIODO", "2"),
+                           EmpresaReglas::cuenta("110101", "CAJA", false),
+                           EmpresaReglas::cuenta("110102", "BANCO", false), debe.sql(),
+                           haber.sql()});
+        KXDLL k;
+        QString desde;
+        k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT cuenta_D, importe_D, cuenta_H, importe_H FROM AUX_SUBDIARIOS WHERE "
+                     "Usuario = 'ana'"))),
+                 QStringList({"110101|9876543210987.6543|110102|9876543210987.6543"}));
+    }
+
     // On the demo company the trial balance holds, per account, the sums of its journal
     // lines; debits equal credits; the ledger's last running balance is the current one.
     void empresaDemo()
