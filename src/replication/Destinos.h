@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -62,10 +63,12 @@ std::vector<ColumnaDestino> ColumnasDestino(data::DB_Dll &destino, const QString
 // also stand for a list of targets that could not be read.
 
 // Targets a replay passes over: `hechos` have the change already; `caidos` failed earlier
-// in the same run and count as failed again without being tried.
+// in the same run and count as failed again without being tried. `ajustes`, when given,
+// keeps the group settings of the run: read at its first change, used by the rest.
 struct OmisionesReplica {
     QSet<QString> hechos;
     QSet<QString> caidos;
+    std::optional<AjustesGrupo> *ajustes = nullptr;
 };
 
 struct ResultadoReplica {

@@ -447,8 +447,15 @@ private:
     {
         AjustesGrupo ajustes;
         bool habilitada = false;
+        std::optional<AjustesGrupo> *deLaCorrida = m_omisiones.ajustes;
         const bool leidos = paso([&] {
-            ajustes = LeeAjustesGrupo();
+            if (deLaCorrida && deLaCorrida->has_value()) {
+                ajustes = **deLaCorrida;
+            } else {
+                ajustes = LeeAjustesGrupo();
+                if (deLaCorrida)
+                    *deLaCorrida = ajustes;
+            }
             habilitada = TablaHabilitadaGrupo(m_tabla, ajustes);
         });
         if (!leidos) {

@@ -200,35 +200,57 @@ void ReplicaPendientes()
         return;
     ado::Connection &cn = data::gDB().gCnn();
     QSet<QString> caidos;
+    std::optional<AjustesGrupo> ajustes;
+    // The records every target has are removed together when the run ends, in one
+    // statement: one commit instead of one per record. A record a crash leaves behind is
+    // replayed harmlessly.
+    QStringList hechos;
+    const auto borraHechos = [&] {
+        if (hechos.isEmpty())
+            return;
+        const QString lista = hechos.join(u',');
+        hechos.clear();
+        cn.Execute(QStringLiteral("DELETE FROM AUX_REPLICA_PENDIENTE WHERE ID IN (") + lista
+                   + u')');
+    };
     qlonglong ultimo = 0;
+    bool abandonada = false;
     try {
         // Records written while the run lets window events run are taken on the next pass.
         for (std::vector<Registro> registros = leeRegistros(ultimo); !registros.empty();
              registros = leeRegistros(ultimo)) {
             for (const Registro &r : registros) {
                 ultimo = r.id;
-                const ResultadoReplica hecho = ReplicaEnDestinos(r.tabla, r.operacion, r.valores,
-                                                                 r.condicion, {r.hechos, caidos});
+                const ResultadoReplica hecho = ReplicaEnDestinos(
+                    r.tabla, r.operacion, r.valores, r.condicion, {r.hechos, caidos, &ajustes});
                 for (const QString &d : hecho.fallidos)
                     caidos.insert(d);
                 if (hecho.fallidos.isEmpty() && !hecho.abandonada) {
-                    cn.Execute(QStringLiteral("DELETE FROM AUX_REPLICA_PENDIENTE WHERE ID = ")
-                               + QString::number(r.id));
+                    hechos << QString::number(r.id);
                 } else if (!hecho.hechos.isEmpty()) {
-                    QSet<QString> hechos = r.hechos;
+                    QSet<QString> alcanzados = r.hechos;
                     for (const QString &d : hecho.hechos)
-                        hechos.insert(d);
+                        alcanzados.insert(d);
                     cn.Execute(QStringLiteral("UPDATE AUX_REPLICA_PENDIENTE SET HECHOS = ")
-                               + data::quotedLiteral(listaDestinos(hechos))
+                               + data::quotedLiteral(listaDestinos(alcanzados))
                                + QStringLiteral(" WHERE ID = ") + QString::number(r.id));
                 }
-                if (hecho.abandonada)
-                    return;
+                abandonada = hecho.abandonada;
+                if (abandonada)
+                    break;
             }
+            if (abandonada)
+                break;
         }
+        borraHechos();
     } catch (const platform::VbError &) {
         // The records stay for the next save or start.
         platform::logCaught(lcReplication(), "ReplicaPendientes");
+        try {
+            borraHechos();
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcReplication(), "ReplicaPendientes: removing replayed records");
+        }
     }
 }
 
