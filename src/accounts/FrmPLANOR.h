@@ -318,6 +318,10 @@ private:
     int indiceCampo(QLatin1String campo);
     int indiceCodigo() { return indiceCampo(QLatin1String("Codigo")); }
     void colaComun(int Index);
+    // The parent-level rule of a postable (ValidaImputable) or title (ValidaTitulo) code.
+    // While ValidaCampos checks every box, each box asks it of the same code: it is read
+    // once there.
+    bool nivelSuperiorValido(bool titulo, const QString &codigo, QString &respuesta);
     // Puts the code of the account in the panel back into both code boxes.
     void devuelveCodigoEnCarga();
     // FrmPLANOR_Comandos.cpp
@@ -385,6 +389,14 @@ private:
     QStringList m_camposCajas; // see camposCajas()
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;
+    // The answer of nivelSuperiorValido during one ValidaCampos.
+    struct ReglaNivelSuperior {
+        bool titulo = false;
+        QString codigo;
+        bool valida = false;
+        QString respuesta;
+    };
+    std::optional<ReglaNivelSuperior> m_reglaNivelSuperior;
     ValoresConservados m_conservados;
     // Set while code puts a value into a list, so the change is not taken for the user's.
     int m_fijandoPorCodigo = 0;

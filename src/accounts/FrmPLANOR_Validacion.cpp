@@ -186,9 +186,8 @@ void FrmPLANOR::colaComun(int Index)
     if (OptTipoCuenta[0]->isChecked()) {
         LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta)));
         // Outside a save the parent-level answer is not used, so it is not asked.
-        QString cuenta = textoCodigo.trimmed();
         QString respuesta;
-        if (lGrabando && !oReglas().ValidaImputable(cuenta, respuesta)) {
+        if (lGrabando && !nivelSuperiorValido(false, textoCodigo.trimmed(), respuesta)) {
             rechaza(Index, respuesta);
             return;
         }
@@ -201,9 +200,9 @@ void FrmPLANOR::colaComun(int Index)
     } else {
         LblDV->setText(QStringLiteral("0"));
         if (lGrabando) {
-            QString cuenta = ug.QuitaCaracteres(textoCodigo, QStringLiteral("-"));
             QString respuesta;
-            if (!oReglas().ValidaTitulo(cuenta, respuesta)) {
+            if (!nivelSuperiorValido(true, ug.QuitaCaracteres(textoCodigo, QStringLiteral("-")),
+                                     respuesta)) {
                 rechaza(Index,
                         QStringLiteral("La cantidad de digitos ingresados, no permite "
                                        "que sea cuenta Titulo!"));
@@ -217,6 +216,21 @@ void FrmPLANOR::colaComun(int Index)
         ChkBloqueo->setEnabled(false);
         Boton[4]->setEnabled(false);
     }
+}
+
+bool FrmPLANOR::nivelSuperiorValido(bool titulo, const QString &codigo, QString &respuesta)
+{
+    std::optional<ReglaNivelSuperior> &visto = m_reglaNivelSuperior;
+    if (m_validandoCampos && visto && visto->titulo == titulo && visto->codigo == codigo) {
+        respuesta = visto->respuesta;
+        return visto->valida;
+    }
+    QString cuenta = codigo;
+    const bool valida = titulo ? oReglas().ValidaTitulo(cuenta, respuesta)
+                               : oReglas().ValidaImputable(cuenta, respuesta);
+    if (m_validandoCampos)
+        visto = ReglaNivelSuperior{titulo, codigo, valida, respuesta};
+    return valida;
 }
 
 bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
@@ -284,11 +298,13 @@ bool FrmPLANOR::ValidaCampos()
     {
         // The focus a refusal moves is no leaving of a box: every box is checked here.
         const QScopedValueRollback<bool> sinSalidas(m_validandoCampos, true);
+        m_reglaNivelSuperior.reset();
         for (int i = 0; i < txtfields.size(); ++i) {
             Campo_Valida(i);
             if (lHayError)
                 break;
         }
+        m_reglaNivelSuperior.reset();
     }
     const auto &uf = suite::utilForm();
     QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));
