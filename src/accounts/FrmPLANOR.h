@@ -12,8 +12,10 @@
 //   FrmPLANOR_Titulos.cpp      the parent-title list's keys and the next free code
 //   FrmPLANOR_Grilla.cpp       the custom-field grid
 //   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
-// The encodings of the account row are plain functions (RegistroCuenta.h).
+// The encodings of the account row are plain functions (RegistroCuenta.h); the save's
+// checks and writes are a plain class (AccountSave.h).
 
+#include "AccountSave.h"
 #include "ado/Ado.h"
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
@@ -26,7 +28,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 class QAction;
@@ -335,18 +336,15 @@ private:
     // The account row as it was loaded into the panel (rsCuenta after AsignarDatos), or no
     // row for a new account: a save of a change must find the row so in the database.
     void guardaFilaCargada(bool conFila);
-    // The condition that the loaded row still stands as it was loaded, for the columns of
-    // the pending pair list; empty when there is nothing to compare.
-    QString condicionFilaCargada(const QString &Codigo) const;
     // Tells the user that someone else changed (or deleted) the account since it was loaded,
     // and shows it as it is now.
     void recargaCambiada(const QString &Codigo);
-    struct FilaCargada {
-        QString codigo;
-        // Upper-case column name -> (name, value, ADO type).
-        QHash<QString, std::tuple<QString, QVariant, int>> columnas;
-    };
-    FilaCargada m_filaCargada;
+    LoadedRow m_filaCargada;
+    // The panel's values as the save takes them.
+    AccountPanel leePanel() const;
+    // After a save of an account with a view type, with additional data in use: the
+    // question whether to open its additional data.
+    void preguntaDatosAdicionales(const QString &tipoVista);
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
     bool teclaArbol(QKeyEvent *tecla);
