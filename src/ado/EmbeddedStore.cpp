@@ -219,8 +219,8 @@ void EmbeddedStore::createDatabase(const QString &name, const QStringList &scrip
         if (fill)
             fill(fileOf(built));
     } catch (...) {
-        // A half-built database is no database: it goes, and the failure goes on up.
-        platform::logCaught(lcAdo(), "createDatabase");
+        // A half-built database is no database: it goes, and the failure goes on up to the
+        // caller, who reports it.
         removeBuiltFiles(fileOf(built));
         throw;
     }

@@ -939,12 +939,12 @@ public:
             }
         }
         m_stmtInserted = false;
-        try {
+        {
+            // A failure goes on up to the caller, who reports it; the identities issued so
+            // far stay issued.
+            auto keepIdentities = qScopeGuard([this] { keepIssuedIdentities(); });
             step(s);
-        } catch (...) {
-            platform::logCaught(lcAdo(), "write");
-            keepIssuedIdentities();
-            throw;
+            keepIdentities.dismiss();
         }
         afterSuccess();
         if (w.kind != RowWrite::Insert && sqlite3_changes(m_h) == 0)

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -406,6 +407,9 @@ private slots:
         // lines were rewritten.
         g.ejecuta("DROP TABLE PLANORCCOSTO_UNEG");
         script.expectMsgBox("", platform::vbCancel);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^cost-centre split not saved: .*"
+                                                "PLANORCCOSTO_UNEG"));
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
         QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"), grupoAntes);

@@ -582,6 +582,12 @@ private slots:
     // A company whose configuration table is missing: one clear message, then the window.
     void missingConfigurationTableIsToldOnce()
     {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^configuration table check: .*no such table: "
+                                                "TA_CONFIGURACION"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^the company database has no table "
+                                                "\"TA_CONFIGURACION\"$"));
         EmpresaDemo e({"DROP TABLE TA_CONFIGURACION"}, [](testsupport::ScriptedDialogs &d) {
             d.expectMsgBox("La base de datos DEMO no tiene la tabla de configuración "
                            "TA_CONFIGURACION",

@@ -8,6 +8,7 @@
 #include "platform/Amounts.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -368,7 +369,9 @@ private slots:
         rs.CancelUpdate();
         QCOMPARE(rs.value("Descripcion").toString(), QString());
 
-        // A failing update keeps the edit, which a close refuses until it is cancelled.
+        // A failing update keeps the edit, which a close refuses until it is cancelled. The
+        // failure goes up to the caller, who reports it: the layer logs nothing of it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         rs.MoveFirst();
         rs.Fields("Codigo").setValue("1");
         QCOMPARE(raised([&] { rs.Update(); }).Number, adErrIntegrity);
@@ -538,6 +541,8 @@ private slots:
 
     void failedBuildLeavesNoDatabase()
     {
+        // The failure goes up to the caller, who reports it: the layer logs nothing of it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QVERIFY(raised([&] {
                     db->create("ROTA", {"CREATE TABLE A (Id int NULL)\nGO\nSELEC mal"});
                 }).Number

@@ -7,6 +7,7 @@
 
 #include "platform/VbError.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using cbtest::Recorder;
@@ -261,6 +262,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QObject::connect(&bar, &UtilVex::click,
                          [](QString &) { throw platform::VbError(5, "fallo del host"); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^click handler: error 5 .*fallo del host"));
         QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ItemRectPixels(0).center());
         QCOMPARE(bar.ActiveIndex(), 0);
     }

@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTest>
 
 using cbtest::EnvVar;
@@ -202,6 +203,12 @@ private slots:
         EnvVar user("USERNAME", "operador"), pc("COMPUTERNAME", "pc01");
         CommandLine cl(QStringLiteral("@dbname=Empresa1;"));
         SuiteAnswer answer(suite);
+        // The overflow is logged on each of the two readings below.
+        if (QByteArray(QTest::currentDataTag()) == "too big for 16 bits")
+            for (int i = 0; i < 2; ++i)
+                QTest::ignoreMessage(
+                    QtWarningMsg,
+                    QRegularExpression("^ObtieneEstiloBarra: section: error 6 .*Overflow"));
         QCOMPARE(Mod::ObtieneEstiloBarra(QString(), QString()), expected);
         // The bar applies the same style when its context names change.
         UtilVex bar;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -339,6 +340,12 @@ private slots:
         for (const char *nombre : {"consultas.qvr", "CONSULTASLEN.QVR"})
             QVERIFY(::mkfifo(QFile::encodeName(e.env.path(nombre)).constData(), 0600) == 0);
         ::alarm(60); // a read that waits on a pipe would hold the test for good
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^query-mask file .* is not a readable regular "
+                                                "file$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot read the width file "));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Form_Unload: width file: error 75 "));
         lista(e, [&](Lib_FrmCons3 &w) {
             QVERIFY(w.Modelo().filas() > 0);
             w.ListView1->horizontalHeader()->resizeSection(0, 77);
@@ -371,6 +378,8 @@ private slots:
             // The program folder's width file is replaced by a folder: the write fails.
             QFile::remove(e.env.path("CONSULTASLEN.QVR"));
             QDir().mkpath(e.env.path("CONSULTASLEN.QVR/x"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^Form_Unload: width file: error 75 "));
             w.ListView1->horizontalHeader()->resizeSection(0, 77);
             w.CmdCancelar->click();
         });

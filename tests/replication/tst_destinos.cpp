@@ -4,6 +4,7 @@
 #include "replication/Destinos.h"
 #include "suite/UtilGeneral.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -95,6 +96,8 @@ private slots:
         g.ejecuta(ajusteGrupo("GRP_Password", guardada));
         QCOMPARE(replication::LeeAjustesGrupo().clave, QString("s3creta;x=1"));
         QCOMPARE(replication::ClaveLegible("en claro"), QString("en claro"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^a stored password could not be decoded: "));
         QCOMPARE(replication::ClaveLegible(QString(suite::UtilGeneral::kPrefijoClave) + "xx"),
                  QString());
     }

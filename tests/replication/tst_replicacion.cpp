@@ -3,6 +3,7 @@
 
 #include "data/SqlText.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using replication::ActualizaGEmpresas;
@@ -383,6 +384,9 @@ private slots:
         g.ejecuta("INSERT INTO PLANORADIC (CODIGO, CONTACTO) VALUES ('11010101', 'Ana')");
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("PLANORADIC", platform::vbIgnore);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^target rows of \"PLANORADIC\" could not be "
+                                                "read on \"DEMO_PV2\"$"));
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         QVERIFY(script.allUsed());
         g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
@@ -399,9 +403,15 @@ private slots:
         g.ejecuta(altaCuenta("11019992", "Otra"));
         ActualizaGEmpresas("@ADMIN_PLANOR", 7, q("11019993"));
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^replication refused: no key value nor "
+                                                "condition for \"PLANOR\"$"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, QString());
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
         // A value for a key column the table lacks is refused, not sent half-built.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^replication refused: \"PLANOR\" has no key "
+                                                "column 2$"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), q("x"));
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
 
@@ -424,6 +434,10 @@ private slots:
                   "DESCRIPCION varchar(5) NULL, TITULO bit NOT NULL DEFAULT 0)",
                   "DEMO_PV1");
         testsupport::ScriptedDialogs script;
+        // Each refusal is logged as well as told.
+        const QRegularExpression rechazo("^target \"DEMO_PV1\" refused: \"String or binary "
+                                         "data would be truncated");
+        QTest::ignoreMessage(QtWarningMsg, rechazo);
         script.expectMsgBox("Error en base de datos ", platform::vbOK);
         g.ejecuta(altaCuenta("11019991", "Descripción larga"));
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
@@ -439,6 +453,7 @@ private slots:
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra larga' WHERE CODIGO = '11019991'");
         script.expectMsgBox("No se pudo actualizar la base de datos DEMO_PV1 Server: EMBEBIDO",
                             platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg, rechazo);
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atención"));

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -489,6 +490,8 @@ private slots:
         testsupport::ScriptedDialogs script;
         script.expectMsgBox(kConfirmacion, platform::vbYes)
             .expectMsgBox("falló el paso DepuraCCpte", platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^purge statement refused: \"tabla bloqueada\""));
         FrmDep &w = abreVentana();
         eligeEjercicio(w, "1");
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
@@ -671,6 +674,9 @@ private slots:
             if (++pasadas == 25) // among the journal passes
                 data::gDB().gCnn().simulateLostLink();
         };
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^purge statement refused: .*General network "
+                                                "error"));
         QVERIFY(depuracion.Ejecuta(QDate(2023, 12, 31)).has_value());
         QVERIFY(pasadas >= 25);
         QCOMPARE(lector.todo(), antes);
