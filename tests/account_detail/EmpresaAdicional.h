@@ -71,29 +71,16 @@ public:
 
     QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(base, sql);
     }
     // Every row, its columns joined by "|", Null written as "<null>".
     QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        QStringList out;
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            QStringList cols;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.Fields(i).Value();
-                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            out << cols.join(u'|');
-        }
-        return out;
+        return db.rows(base, sql);
     }
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        db.open(base)->Execute(sql);
+        db.execute(base, sql);
     }
 
     static QString config(const QString &clave, const QString &valor)

@@ -61,9 +61,7 @@ public:
 
     QVariant valor(const QString &sql) const
     {
-        auto cn = db.open(QStringLiteral("DEMO"));
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(QStringLiteral("DEMO"), sql);
     }
 
     static QString config(const QString &clave, const QString &valor)

@@ -35,29 +35,16 @@ public:
     // One value of a database, or nothing.
     QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = empresa.db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return empresa.db.value(base, sql);
     }
     // Every row, its columns joined by "|", Null written as "<null>".
     QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = empresa.db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        QStringList out;
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            QStringList cols;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.Fields(i).Value();
-                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
-            }
-            out << cols.join(u'|');
-        }
-        return out;
+        return empresa.db.rows(base, sql, true);
     }
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        empresa.db.open(base)->Execute(sql);
+        empresa.db.execute(base, sql);
     }
     // Runs SQLite's own text on a database file, past the engine's translation (a trigger
     // that makes a table refuse its rows).

@@ -156,19 +156,9 @@ class TstTortura : public QObject {
 
     QStringList filas(const QString &sql, const QString &base) const
     {
-        auto cn = std::make_unique<ado::Connection>();
-        cn->Open(testsupport::TestDb::connectionString(base));
-        ado::Recordset rs = cn->Execute(sql);
-        QStringList out;
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            QStringList cols;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.Fields(i).Value();
-                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
-            }
-            out << cols.join(u'|');
-        }
-        return out;
+        ado::Connection cn;
+        cn.Open(testsupport::TestDb::connectionString(base));
+        return testsupport::allRows(cn, sql, true);
     }
 
     // The company holds the model (the cut operation, when there is one, either way; the

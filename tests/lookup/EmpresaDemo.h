@@ -46,11 +46,9 @@ public:
 
     QVariant valor(const QString &sql) const
     {
-        auto cn = db.open(QStringLiteral("EMPRESA"));
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(QStringLiteral("EMPRESA"), sql);
     }
-    void ejecuta(const QString &sql) const { db.open(QStringLiteral("EMPRESA"))->Execute(sql); }
+    void ejecuta(const QString &sql) const { db.execute(QStringLiteral("EMPRESA"), sql); }
 
     testsupport::TestEnv env;
     testsupport::TestDb db;

@@ -4,6 +4,7 @@
 // "EMPRESA", opened as the main connection, a temporary program folder, a fresh query
 // engine pointed at that folder's "consultas.qvr", and scripted boxes.
 
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
 #include "TestEnv.h"
@@ -26,11 +27,7 @@ public:
         restablece();
         db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"),
                             db::demoScripts(QStringLiteral("company")) + datos);
-        data::DB_Dll &d = data::gDB();
-        d.setgCnn(db.open(QStringLiteral("EMPRESA")));
-        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("EMPRESA"));
-        d.gEsAdmin = true;
-        d.gUsuario = QStringLiteral("demo");
+        testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
         nuevaConsulta();
     }
     // A fresh engine, as the start-up hands it over; it reads the settings again.
@@ -69,8 +66,7 @@ public:
     }
     QVariant valor(const QString &sql) const
     {
-        ado::Recordset rs = data::gDB().gCnn().Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return testsupport::firstValue(data::gDB().gCnn(), sql);
     }
     void ejecuta(const QString &sql) const { data::gDB().gCnn().Execute(sql); }
     // A setting replaced (the demo company carries some of them).

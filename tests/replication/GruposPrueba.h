@@ -4,6 +4,7 @@
 // and "DEMO_PV2" and its group "DEMO_GRUPO", copied fresh for each test from databases
 // built once per run; the main connection open on "DEMO" as an administrator.
 
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "PlantillaDemo.h"
 #include "TestDb.h"
@@ -48,42 +49,26 @@ public:
     // The main connection on the company, as an administrator.
     void abreEmpresa()
     {
+        testsupport::abreConexionPrincipal(db, QStringLiteral("DEMO"));
         data::DB_Dll &d = data::gDB();
-        d.setgCnn(db.open(QStringLiteral("DEMO")));
-        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("DEMO"));
         d.gServidor = ado::EmbeddedStore::serverName();
         d.gDBName = QStringLiteral("DEMO");
-        d.gUsuario = QStringLiteral("demo");
-        d.gEsAdmin = true;
         d.gOpenFlag = true;
     }
 
     // One value, or nothing.
     QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(base, sql);
     }
     // Every row, its columns joined by "|", Null written as "<null>".
     QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        auto cn = db.open(base);
-        ado::Recordset rs = cn->Execute(sql);
-        QStringList out;
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            QStringList cols;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.Fields(i).Value();
-                cols << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            out << cols.join(u'|');
-        }
-        return out;
+        return db.rows(base, sql);
     }
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
     {
-        db.open(base)->Execute(sql);
+        db.execute(base, sql);
     }
     // Every target holds exactly the company's rows for the query.
     void igualEnDestinos(const QString &sql, const QStringList &destinos = kDestinos) const

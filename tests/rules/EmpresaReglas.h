@@ -4,6 +4,7 @@
 // built from the project's schema with the six level settings (1,1,2,2,2,3: codes of 1, 2,
 // 4, 6, 8 and 11 characters) and the given data, opened as the main connection.
 
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
 #include "TestEnv.h"
@@ -26,11 +27,7 @@ public:
                     << config("DIGITOS_CUENTA", "2") << config("DIGITOS_SUBCUENTA", "3");
         scripts << datos;
         db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"), scripts);
-        data::DB_Dll &d = data::gDB();
-        d.setgCnn(db.open(QStringLiteral("EMPRESA")));
-        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("EMPRESA"));
-        d.gEsAdmin = true;
-        d.gUsuario = QStringLiteral("demo");
+        testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
     }
     ~EmpresaReglas() { restablece(); }
 
@@ -53,9 +50,7 @@ public:
 
     QVariant valor(const QString &sql) const
     {
-        auto cn = db.open(QStringLiteral("EMPRESA"));
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(QStringLiteral("EMPRESA"), sql);
     }
     void ejecuta(const QString &sql) const { data::gDB().gCnn().Execute(sql); }
 

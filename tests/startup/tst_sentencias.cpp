@@ -1,3 +1,4 @@
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "TestDb.h"
 #include "TestEnv.h"
@@ -27,19 +28,13 @@ struct Empresa {
     {
         data::resetInstances();
         db.createFromSchema(QStringLiteral("EMPRESA"));
-        data::DB_Dll &d = data::gDB();
-        d.setgCnn(db.open(QStringLiteral("EMPRESA")));
-        d.gConnString = testsupport::TestDb::connectionString(QStringLiteral("EMPRESA"));
-        d.gEsAdmin = true;
-        d.gUsuario = QStringLiteral("demo");
+        testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
     }
     ~Empresa() { data::resetInstances(); }
 
     QVariant valor(const QString &sql) const
     {
-        auto cn = db.open(QStringLiteral("EMPRESA"));
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(QStringLiteral("EMPRESA"), sql);
     }
     int cuenta(const QString &tabla) const
     {

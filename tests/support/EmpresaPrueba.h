@@ -13,6 +13,20 @@
 
 #include <QStringList>
 
+namespace testsupport {
+
+// The main connection open on the test's database, as the administrator "demo".
+inline void abreConexionPrincipal(const TestDb &db, const QString &base)
+{
+    data::DB_Dll &d = data::gDB();
+    d.setgCnn(db.open(base));
+    d.gConnString = TestDb::connectionString(base);
+    d.gEsAdmin = true;
+    d.gUsuario = QStringLiteral("demo");
+}
+
+} // namespace testsupport
+
 class EmpresaPrueba {
 public:
     explicit EmpresaPrueba(const QStringList &datos = {}, bool conEstadisticas = true)
@@ -40,13 +54,11 @@ public:
     // One value of the company database, or nothing.
     QVariant valor(const QString &sql) const
     {
-        auto cn = db.open(QStringLiteral("EMPRESA"));
-        ado::Recordset rs = cn->Execute(sql);
-        return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+        return db.value(QStringLiteral("EMPRESA"), sql);
     }
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("EMPRESA")) const
     {
-        db.open(base)->Execute(sql);
+        db.execute(base, sql);
     }
 
     testsupport::TestEnv env;

@@ -71,4 +71,41 @@ std::unique_ptr<ado::Connection> TestDb::open(const QString &name) const
     return cn;
 }
 
+QVariant TestDb::value(const QString &name, const QString &sql) const
+{
+    return firstValue(*open(name), sql);
+}
+
+QStringList TestDb::rows(const QString &name, const QString &sql, bool trim) const
+{
+    return allRows(*open(name), sql, trim);
+}
+
+void TestDb::execute(const QString &name, const QString &sql) const
+{
+    open(name)->Execute(sql);
+}
+
+QVariant firstValue(ado::Connection &cn, const QString &sql)
+{
+    ado::Recordset rs = cn.Execute(sql);
+    return rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value() : QVariant();
+}
+
+QStringList allRows(ado::Connection &cn, const QString &sql, bool trim)
+{
+    ado::Recordset rs = cn.Execute(sql);
+    QStringList out;
+    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+        QStringList cols;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const QVariant v = rs.Fields(i).Value();
+            cols << (v.isNull() ? QStringLiteral("<null>")
+                                : trim ? v.toString().trimmed() : v.toString());
+        }
+        out << cols.join(u'|');
+    }
+    return out;
+}
+
 } // namespace testsupport

@@ -5,10 +5,17 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
 namespace testsupport {
+
+// The first column of the first row the statement gives, or nothing.
+QVariant firstValue(ado::Connection &cn, const QString &sql);
+// Every row the statement gives, its columns joined by "|", Null written as "<null>";
+// `trim` cuts each value's blanks (char columns come padded).
+QStringList allRows(ado::Connection &cn, const QString &sql, bool trim = false);
 
 // A test's own embedded databases: a temporary data folder that the embedded engine uses
 // while the fixture lives, and databases built in it from SQL Server script texts.
@@ -38,6 +45,10 @@ public:
     static QString connectionString(const QString &name);
     // An open connection on the database.
     std::unique_ptr<ado::Connection> open(const QString &name) const;
+    // firstValue, allRows and a statement run, each on a connection of its own.
+    QVariant value(const QString &name, const QString &sql) const;
+    QStringList rows(const QString &name, const QString &sql, bool trim = false) const;
+    void execute(const QString &name, const QString &sql) const;
 
 private:
     QTemporaryDir m_dir;
