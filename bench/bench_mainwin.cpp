@@ -254,8 +254,7 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
             const QPersistentModelIndex nodo = w.TreeV->currentIndex();
             w.TreeV->setCurrentIndex(QModelIndex());
             t0 = reloj::now();
-            const int filas =
-                cruda.lee(codigo, fila) + cruda.lee(padre(codigo, niveles), filaPadre);
+            int filas = cruda.lee(codigo, fila) + cruda.lee(padre(codigo, niveles), filaPadre);
             panel.llena(fila, cruda, relacionada, nodo);
             crudo.push_back(segundos(t0));
             benchmark::DoNotOptimize(filas);

@@ -176,7 +176,7 @@ QString storedDate(const QDateTime &dt)
 {
     // A caller's date and time as a datetime keeps it, to the 1/300 s.
     const tsql::DateText kept =
-        tsql::keptAs(QDateTime(dt.date(), dt.time(), Qt::UTC), tsql::DateKind::DateTime);
+        tsql::keptAs(tsql::utcDateTime(dt.date(), dt.time()), tsql::DateKind::DateTime);
     return kept.valid ? tsql::storedForm(kept.value)
                       : dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }

@@ -173,7 +173,7 @@ QString dateConversionFailed(const DateText &d)
 
 const QDateTime &baseDate()
 {
-    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime base = tsql::utcDateTime(QDate(1900, 1, 1), QTime(0, 0));
     return base;
 }
 
@@ -567,7 +567,7 @@ void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     resultText(
         ctx,
         tsql::storedForm(
-            tsql::keptAs(QDateTime(now.date(), now.time(), Qt::UTC), DateKind::DateTime).value));
+            tsql::keptAs(tsql::utcDateTime(now.date(), now.time()), DateKind::DateTime).value));
 }
 
 // DATEPART's week and weekday count from the session's DATEFIRST.
@@ -1795,7 +1795,7 @@ void fnEoMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!day.isValid() || day.year() > 9999 || day.year() < 1753)
         return resultError(ctx, overflowMessage("datetime"));
     day = QDate(day.year(), day.month(), day.daysInMonth());
-    resultText(ctx, tsql::storedForm(QDateTime(day, QTime(0, 0), Qt::UTC)));
+    resultText(ctx, tsql::storedForm(tsql::utcDateTime(day, QTime(0, 0))));
 }
 
 // ASCII(s): the first character's code in the server's code page (1252); NULL for an

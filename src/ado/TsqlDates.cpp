@@ -427,7 +427,7 @@ DateText toDateText(const std::optional<Moment> &m)
     r.looksLikeDate = true;
     if (m) {
         r.valid = true;
-        r.value = QDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms), Qt::UTC);
+        r.value = utcDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms));
     }
     return r;
 }
@@ -570,7 +570,7 @@ std::optional<QDateTime> readStoredForm(const QString &s)
     const std::optional<Moment> m = storedMoment(s);
     if (!m)
         return std::nullopt;
-    return QDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms), Qt::UTC);
+    return utcDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms));
 }
 
 std::optional<DateOrder> styleOrder(int style)

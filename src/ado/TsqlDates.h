@@ -8,10 +8,21 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
 namespace ado::tsql {
+
+// A date and time in UTC, the zone-free clock the engine keeps its values on.
+inline QDateTime utcDateTime(const QDate &date, const QTime &time)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(date, time, QTimeZone::UTC);
+#else
+    return QDateTime(date, time, Qt::UTC);
+#endif
+}
 
 // The date types, by how they keep a value: datetime in 1/300 s ticks from 1753 on,
 // smalldatetime to the minute from 1900 to 2079-06-06, date the day alone, datetime2 the

@@ -48,7 +48,7 @@ private slots:
         startup::gCuentaActual.clear();
         frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
         w.show();
-        QApplication::setActiveWindow(&w);
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // Started alone: no current account, the whole chart, chapters included.
         QCOMPARE(w.LblCuenta->text(), QStringLiteral("..."));
