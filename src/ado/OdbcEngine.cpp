@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,6 +18,43 @@
 #include <sqlext.h>
 
 namespace ado::detail {
+
+namespace {
+QString familyOfCode(int sqlType);
+} // namespace
+
+QString odbcTypeText(const QString &typeName, int sqlType, long length, int precision,
+                     int scale)
+{
+    const QString name = typeName.trimmed().toLower();
+    if (name.contains('('))
+        return name; // declared with its size
+    const bool fromCode = name.isEmpty();
+    QString family = fromCode ? familyOfCode(sqlType) : name;
+    // A long code with a size a sized type holds is that sized type: drivers differ in the
+    // code they give a varchar, the size they agree on. A declared text stays text.
+    const bool wide = family.startsWith(u'n');
+    const long limit = wide ? 4000 : 8000;
+    if (fromCode && length > 0 && length <= limit) {
+        if (family == u"text" || family == u"ntext")
+            family = wide ? "nvarchar" : "varchar";
+        else if (family == u"image")
+            family = "varbinary";
+    }
+    static const QStringList sized = {"char",  "varchar",  "nchar",
+                                      "nvarchar", "binary", "varbinary"};
+    if (sized.contains(family)) {
+        if (length > 0 && length <= limit)
+            return family + u'(' + QString::number(length) + u')';
+        return family + (family.startsWith(QLatin1String("var"))
+                                 || family.startsWith(QLatin1String("nvar"))
+                             ? QStringLiteral("(max)")
+                             : QStringLiteral("(1)"));
+    }
+    if ((family == u"numeric" || family == u"decimal") && precision > 0)
+        return QStringLiteral("%1(%2,%3)").arg(family).arg(precision).arg(scale);
+    return family;
+}
 
 namespace {
 
@@ -50,9 +86,12 @@ std::vector<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE h)
     return out;
 }
 
+// The ODBC handle Qt's driver hands out, registered as "SQLHANDLE" or as the plain pointer
+// it is, depending on Qt's version.
 SQLHANDLE handleOf(const QVariant &v)
 {
-    if (v.isValid() && qstrcmp(v.typeName(), "SQLHANDLE") == 0)
+    if (v.isValid()
+        && (qstrcmp(v.typeName(), "SQLHANDLE") == 0 || qstrcmp(v.typeName(), "void*") == 0))
         return *static_cast<SQLHANDLE const *>(v.constData());
     return nullptr;
 }
@@ -139,24 +178,28 @@ Failure failureFrom(const std::vector<Diag> &diags, const QSqlError &qt, bool sq
     return f;
 }
 
-QString typeText(int sqlType, int length, int precision)
+// The type family an ODBC type code stands for, as SQL Server names it.
+QString familyOfCode(int sqlType)
 {
-    auto sized = [&](const char *n) {
-        return QLatin1String(n) + u'(' + QString::number(length > 0 ? length : 1) + u')';
-    };
     switch (sqlType) {
     case SQL_CHAR:
-        return sized("char");
+        return "char";
     case SQL_VARCHAR:
-        return sized("varchar");
+        return "varchar";
     case SQL_LONGVARCHAR:
         return "text";
     case SQL_WCHAR:
-        return sized("nchar");
+        return "nchar";
     case SQL_WVARCHAR:
-        return sized("nvarchar");
+        return "nvarchar";
     case SQL_WLONGVARCHAR:
         return "ntext";
+    case SQL_BINARY:
+        return "binary";
+    case SQL_VARBINARY:
+        return "varbinary";
+    case SQL_LONGVARBINARY:
+        return "image";
     case SQL_INTEGER:
         return "int";
     case SQL_SMALLINT:
@@ -169,7 +212,7 @@ QString typeText(int sqlType, int length, int precision)
         return "bit";
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        return QString("numeric(%1)").arg(precision > 0 ? precision : 18);
+        return "numeric";
     case SQL_FLOAT:
     case SQL_DOUBLE:
         return "float";
@@ -191,25 +234,70 @@ QString declaredType(SQLHANDLE stmt, int col)
 {
     if (!stmt)
         return QString();
+    const auto number = [&](SQLUSMALLINT field) {
+        SQLLEN n = 0;
+        return SQL_SUCCEEDED(SQLColAttribute(stmt, SQLUSMALLINT(col + 1), field, nullptr, 0,
+                                             nullptr, &n))
+            ? long(n)
+            : 0L;
+    };
     SQLCHAR name[128] = {0};
     SQLSMALLINT len = 0;
     if (!SQL_SUCCEEDED(SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_TYPE_NAME, name,
                                        sizeof name, &len, nullptr)))
-        return QString();
-    QString t = QString::fromLatin1(reinterpret_cast<const char *>(name)).trimmed();
-    if (t.isEmpty() || t.contains('('))
-        return t;
-    SQLLEN type = 0, length = 0;
-    SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
-                    &type);
-    SQLColAttribute(stmt, SQLUSMALLINT(col + 1), SQL_DESC_LENGTH, nullptr, 0, nullptr, &length);
-    const QString lower = t.toLower();
-    if (lower == "money" || lower == "smallmoney" || lower == "bit" || lower == "datetime")
-        return lower;
-    const QString byCode = typeText(int(type), int(length), int(length));
-    if (lower.contains("char") && !byCode.isEmpty())
-        return byCode.contains('(') ? lower + byCode.mid(byCode.indexOf('(')) : lower;
-    return lower;
+        name[0] = 0;
+    return odbcTypeText(QString::fromLatin1(reinterpret_cast<const char *>(name)),
+                        int(number(SQL_DESC_CONCISE_TYPE)), number(SQL_DESC_LENGTH),
+                        int(number(SQL_DESC_PRECISION)), int(number(SQL_DESC_SCALE)));
+}
+
+// The columns of a table as the catalogue declares them (SQLColumns): name, type, nullable.
+std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, const QString &table)
+{
+    std::vector<ColumnEntry> out;
+    SQLHANDLE st = nullptr;
+    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &st)))
+        return out;
+    const QByteArray name = table.toUtf8();
+    if (SQL_SUCCEEDED(SQLColumns(st, nullptr, 0, nullptr, 0,
+                                 reinterpret_cast<SQLCHAR *>(const_cast<char *>(name.data())),
+                                 SQLSMALLINT(name.size()), nullptr, 0))) {
+        const auto text = [&](SQLUSMALLINT c) {
+            SQLCHAR buf[256] = {0};
+            SQLLEN n = 0;
+            return SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &n))
+                    && n != SQL_NULL_DATA
+                ? QString::fromUtf8(reinterpret_cast<const char *>(buf)).trimmed()
+                : QString();
+        };
+        const auto number = [&](SQLUSMALLINT c) {
+            SQLINTEGER v = 0;
+            SQLLEN n = 0;
+            return SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_SLONG, &v, sizeof v, &n))
+                    && n != SQL_NULL_DATA
+                ? long(v)
+                : 0L;
+        };
+        while (SQL_SUCCEEDED(SQLFetch(st))) {
+            // Read in column order: some drivers give a column's data only once, forwards.
+            ColumnEntry c;
+            c.table = text(3);
+            c.name = text(4);
+            // The name is a pattern to the catalogue ("_" matches any character).
+            if (c.table.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            const int code = int(number(5));
+            const QString typeName = text(6);
+            const long size = number(7);
+            const int digits = int(number(9));
+            c.nullable = number(11) != SQL_NO_NULLS;
+            c.ordinal = int(out.size()) + 1;
+            c.declType = odbcTypeText(typeName, code, size, int(size), digits);
+            out.push_back(c);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out;
 }
 
 QString tableOfStatement(const QString &sql)
@@ -328,27 +416,14 @@ public:
 
     std::vector<ColumnEntry> columns(const QString &table) override
     {
+        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
         std::vector<ColumnEntry> out;
-        QStringList names;
-        if (table.isEmpty()) {
-            for (const TableEntry &t : tables())
-                names << t.name;
-        } else {
-            for (const TableEntry &t : tables())
-                if (t.name.compare(table, Qt::CaseInsensitive) == 0)
-                    names << t.name;
-        }
-        for (const QString &t : names) {
-            const QSqlRecord rec = m_db.record(t);
-            for (int i = 0; i < rec.count(); ++i) {
-                const QSqlField f = rec.field(i);
-                ColumnEntry c;
-                c.table = t;
-                c.name = f.name();
-                c.ordinal = i + 1;
-                c.declType = typeText(f.typeID(), f.length(), f.precision());
-                c.nullable = f.requiredStatus() != QSqlField::Required;
-                out.push_back(c);
+        for (const TableEntry &t : tables()) {
+            if (!table.isEmpty() && t.name.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            for (ColumnEntry &c : catalogColumns(connection, t.name)) {
+                c.table = t.name;
+                out.push_back(std::move(c));
             }
         }
         return out;
@@ -487,9 +562,6 @@ private:
             Column c;
             c.name = rec.fieldName(i);
             c.declType = declaredType(h, i);
-            if (c.declType.isEmpty())
-                c.declType = typeText(rec.field(i).typeID(), rec.field(i).length(),
-                                      rec.field(i).precision());
             if (!table.isEmpty()) {
                 c.table = table;
                 c.origin = c.name;

@@ -3,11 +3,15 @@
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
+#include "ado/AdoInternal.h"
 #include "ado/ConnectionString.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sql.h>
+#include <sqlext.h>
 
 using namespace ado;
 
@@ -84,6 +88,57 @@ private slots:
         QCOMPARE(e.Number, adErrProviderFailed);
         QVERIFY(cn.errors().Count() >= 1);
         QCOMPARE(cn.State(), int(adStateClosed));
+    }
+
+    // A column's type comes from the name and size the driver declares, not from the code
+    // one driver version gives: a varchar may come coded as a long text.
+    void columnTypeFromDeclaredNameAndSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("adoType");
+        QTest::newRow("varchar") << "varchar" << SQL_VARCHAR << 30 << 0 << 0 << "varchar(30)"
+                                 << int(adVarChar);
+        QTest::newRow("varchar coded as long text")
+            << "varchar" << SQL_LONGVARCHAR << 30 << 0 << 0 << "varchar(30)" << int(adVarChar);
+        QTest::newRow("no name, long code, a varchar's size")
+            << "" << SQL_LONGVARCHAR << 30 << 0 << 0 << "varchar(30)" << int(adVarChar);
+        QTest::newRow("no name, long code, no size")
+            << "" << SQL_LONGVARCHAR << 2147483647 << 0 << 0 << "text" << int(adLongVarChar);
+        QTest::newRow("declared text stays text")
+            << "text" << SQL_LONGVARCHAR << 30 << 0 << 0 << "text" << int(adLongVarChar);
+        QTest::newRow("name with its size") << "VARCHAR(15)" << SQL_VARCHAR << 0 << 0 << 0
+                                            << "varchar(15)" << int(adVarChar);
+        QTest::newRow("nvarchar without a size") << "nvarchar" << SQL_WVARCHAR << 0 << 0 << 0
+                                                 << "nvarchar(max)" << int(adLongVarWChar);
+        QTest::newRow("no name, wide long code, sized")
+            << "" << SQL_WLONGVARCHAR << 100 << 0 << 0 << "nvarchar(100)" << int(adVarWChar);
+        QTest::newRow("numeric") << "numeric" << SQL_NUMERIC << 18 << 18 << 2 << "numeric(18,2)"
+                                 << int(adNumeric);
+        QTest::newRow("money by its name")
+            << "money" << SQL_DECIMAL << 19 << 19 << 4 << "money" << int(adCurrency);
+        QTest::newRow("no name, integer") << "" << SQL_INTEGER << 10 << 10 << 0 << "int"
+                                          << int(adInteger);
+    }
+
+    void columnTypeFromDeclaredNameAndSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        QFETCH(int, length);
+        QFETCH(int, precision);
+        QFETCH(int, scale);
+        QFETCH(QString, type);
+        QFETCH(int, adoType);
+        detail::Column c;
+        c.declType = detail::odbcTypeText(name, code, length, precision, scale);
+        QCOMPARE(c.declType, type);
+        detail::describeDeclared(c);
+        QCOMPARE(int(c.type), adoType);
     }
 
     // The ODBC engine on Debian's SQLite ODBC driver.
