@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -150,6 +151,10 @@ private slots:
                 }
                 return int(platform::vbRetry);
             });
+            // Started without the row: the log says why.
+            if (!reintenta)
+                QTest::ignoreMessage(QtWarningMsg,
+                                     QRegularExpression("^RegistraAcceso: busy database: "));
             reloj.start();
             empresa.abre();
             QVERIFY(primerAviso >= 0 && primerAviso < 20000);
