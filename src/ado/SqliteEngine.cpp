@@ -2121,8 +2121,10 @@ private:
         m_stmtInserted = false;
         if (m_issued.empty() || !m_h)
             return;
+        // A copy: the sequence row written below is an insert too, noted into m_issued.
+        const std::vector<Issued> issued = m_issued;
         try {
-            for (const Issued &i : m_issued) {
+            for (const Issued &i : issued) {
                 if (!tableInfo(QString::fromUtf8(i.table)).counted)
                     continue;
                 const QString schema = QString::fromUtf8(i.db).replace('"', "\"\"");
@@ -2143,6 +2145,8 @@ private:
         } catch (const Failure &) {
             platform::logCaught(lcAdo(), "identity");
         }
+        // Those sequence rows are no insert of the statement's.
+        m_stmtInserted = false;
         if (sqlite3_get_autocommit(m_h))
             m_issued.clear();
     }
