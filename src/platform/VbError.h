@@ -20,4 +20,8 @@ public:
     QString Source;
 };
 
+// The errors the tree control raises: a relative node that does not exist, a key in use.
+inline constexpr long kErrElementoNoEncontrado = 35601;
+inline constexpr long kErrClaveRepetida = 35602;
+
 } // namespace platform

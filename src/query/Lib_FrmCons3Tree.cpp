@@ -231,7 +231,8 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
             if (!f.relativo.isNull()) {
                 padre = m_modelo.BuscaClave(u'A' + data::standardText(f.relativo));
                 if (padre < 0)
-                    throw platform::VbError(35601, QStringLiteral("No se encontró el elemento"));
+                    throw platform::VbError(platform::kErrElementoNoEncontrado,
+                                            QStringLiteral("No se encontró el elemento"));
             }
             m_modelo.Agrega(padre, u'A' + codigo, codigo + QStringLiteral(" - ") + f.descripcion);
             ++i;

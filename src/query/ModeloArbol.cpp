@@ -27,7 +27,8 @@ void ModeloArbol::Termina()
 int ModeloArbol::Agrega(int padre, const QString &clave, const QString &texto)
 {
     if (m_porClave.contains(clave))
-        throw platform::VbError(35602, QStringLiteral("La clave no es única en la colección"));
+        throw platform::VbError(platform::kErrClaveRepetida,
+                                QStringLiteral("La clave no es única en la colección"));
     const int n = int(m_nodos.size());
     QVector<int> &hermanos = padre < 0 ? m_raices : m_nodos[padre].hijos;
     const int fila = int(hermanos.size());

@@ -9,6 +9,8 @@
 // title in the chart, that is its own title. The model reads a node's accounts when the node
 // is first expanded, so a chart of any size opens at the cost of its first level.
 
+#include "platform/VbError.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QString>
@@ -23,8 +25,8 @@ namespace rules {
 constexpr int RolClave = Qt::UserRole + 1;
 
 // The errors the tree control raised: a key already in use, a relative that does not exist.
-constexpr long kErrClaveRepetida = 35602;
-constexpr long kErrElementoNoEncontrado = 35601;
+using platform::kErrClaveRepetida;
+using platform::kErrElementoNoEncontrado;
 
 // An account as the tree shows it.
 struct TreeRow {
