@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 
 namespace lookup {
@@ -21,6 +23,36 @@ void columnas(EstadoCatalogo &st, const QString &descripcion, const QString &cod
     st.campoDescripcion = descripcion;
     st.campoCodigo = codigo;
 }
+
+// The second stage, on the table about to be searched: a fixed filter, another table, or
+// columns the first stage does not know.
+struct ReglaBusqueda {
+    const char *tabla;
+    const char *filtro = "";
+    const char *tablaBuscada = nullptr;
+    const char *descripcion = nullptr; // with `codigo`; nullptr keeps the columns
+    const char *codigo = nullptr;
+    bool soloVendedor = false;    // the user's salesman's rows only; the answer stays as it is
+    bool buscaNombreDado = false; // the name the caller gave is searched
+};
+
+constexpr ReglaBusqueda kReglasBusqueda[] = {
+    {"PLANOR_CAJAYBANCO",
+     "and (MEDIODEPAGO='' or MEDIODEPAGO IS NULL) and titulo = 0 AND CAJAYBANCO = 1", "PLANOR"},
+    {"PLANOR", " and Dada_De_Baja = 0 "},
+    {"PLANOR/SOLOIMPUTABLES",
+     " and (TIPOVISTA IS NULL OR TIPOVISTA = '') AND (MEDIODEPAGO IS NULL OR MEDIODEPAGO = '' "
+     "OR MEDIODEPAGO = 'RI' OR MEDIODEPAGO = 'RG' OR MEDIODEPAGO = 'RB')  AND TITULO = 0 AND "
+     "Dada_De_Baja = 0 ",
+     "PLANOR"},
+    {"VT_PROVEEDORES", "and Dada_De_Baja = 0", nullptr, nullptr, nullptr, true},
+    {"VT_CLIENTES", "and Dada_De_Baja = 0", nullptr, nullptr, nullptr, true},
+    {"V_MA_ARTICULOS", "and SUSPENDIDO = 0"},
+    // The first stage does not know the articles' view; it has the table's columns.
+    {"VT_MA_ARTICULOS", "and SUSPENDIDO = 0", nullptr, "DESCRIPCION", "IDARTICULO"},
+    {"MA_CONTACTOS", "", nullptr, "Nombre_y_Apellido", "IdContacto"},
+    {"V_TA_FAMILIAS", "", nullptr, "DESCRIPCION", "IDFAMILIA", false, true},
+};
 
 } // namespace
 
@@ -49,39 +81,23 @@ void PrimeraEtapa(QString &tb, EstadoCatalogo &st)
 
 void SegundaEtapa(const QString &tb, EstadoCatalogo &st)
 {
-    const QString t = st.tabla;
-    if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR_CAJAYBANCO"))) {
-        st.tabla = QStringLiteral("PLANOR");
-        st.filtroBusqueda = QStringLiteral("and (MEDIODEPAGO='' or MEDIODEPAGO IS NULL) and "
-                                           "titulo = 0 AND CAJAYBANCO = 1");
-        st.respuesta = true;
-    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR"))) {
-        st.filtroBusqueda = QStringLiteral(" and Dada_De_Baja = 0 ");
-        st.respuesta = true;
-    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("PLANOR/SOLOIMPUTABLES"))) {
-        st.tabla = QStringLiteral("PLANOR");
-        st.filtroBusqueda = QStringLiteral(
-            " and (TIPOVISTA IS NULL OR TIPOVISTA = '') AND (MEDIODEPAGO IS NULL OR "
-            "MEDIODEPAGO = '' OR MEDIODEPAGO = 'RI' OR MEDIODEPAGO = 'RG' OR MEDIODEPAGO = "
-            "'RB')  AND TITULO = 0 AND Dada_De_Baja = 0 ");
-        st.respuesta = true;
-    } else if (platform::IsOneOf(t, {"VT_PROVEEDORES", "VT_CLIENTES"})) {
-        st.filtroBusqueda = QStringLiteral("and Dada_De_Baja = 0");
-        st.restriccionVendedor = true;
-    } else if (platform::IsOneOf(t, {"V_MA_ARTICULOS", "VT_MA_ARTICULOS"})) {
-        // The first stage does not know the articles' view; it has the table's columns.
-        if (platform::EqualsIgnoringCase(t, QStringLiteral("VT_MA_ARTICULOS")))
-            columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDARTICULO"));
-        st.filtroBusqueda = QStringLiteral("and SUSPENDIDO = 0");
-        st.respuesta = true;
-    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("MA_CONTACTOS"))) {
-        columnas(st, QStringLiteral("Nombre_y_Apellido"), QStringLiteral("IdContacto"));
-        st.respuesta = true;
-    } else if (platform::EqualsIgnoringCase(t, QStringLiteral("V_TA_FAMILIAS"))) {
-        columnas(st, QStringLiteral("DESCRIPCION"), QStringLiteral("IDFAMILIA"));
+    const auto regla = std::find_if(
+        std::begin(kReglasBusqueda), std::end(kReglasBusqueda),
+        [&](const ReglaBusqueda &r) { return platform::EqualsIgnoringCase(st.tabla, r.tabla); });
+    if (regla == std::end(kReglasBusqueda))
+        return;
+    if (regla->tablaBuscada)
+        st.tabla = QString::fromLatin1(regla->tablaBuscada);
+    if (regla->buscaNombreDado)
         st.tabla = tb;
+    if (*regla->filtro)
+        st.filtroBusqueda = QString::fromLatin1(regla->filtro);
+    if (regla->descripcion)
+        columnas(st, QString::fromLatin1(regla->descripcion), QString::fromLatin1(regla->codigo));
+    if (regla->soloVendedor)
+        st.restriccionVendedor = true;
+    else
         st.respuesta = true;
-    }
 }
 
 std::optional<DerechoAlta> DerechoAltaDe(const QString &tabla)
