@@ -8,6 +8,7 @@
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 
 #include <QAbstractButton>
@@ -425,7 +426,7 @@ private slots:
         w.control->setVisible(false);
         w.caja->setText(QStringLiteral("c"));
         w.control->gConnString(EmpresaDemo::cadena());
-        lookup::ActivaBusquedaCodigo(*w.control, *w.caja, 116, QStringLiteral("1"));
+        lookup::ActivaBusquedaCodigo(*w.control, *w.caja, platform::vbKeyF5, QStringLiteral("1"));
         QCOMPARE(w.control->pos(), w.caja->pos() - QPoint(0, w.control->Twips(20)));
         // Leaving the control for another box of the window: the host hides it.
         QVERIFY(w.control->isVisible());

@@ -5,6 +5,7 @@
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyCodes.h"
 #include "platform/VbError.h"
 #include "suite/DialogoArchivo.h"
 #include "suite/ExportadorPlanilla.h"
@@ -165,15 +166,17 @@ private slots:
         p.boxes[2]->setEnabled(false);
         p.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
-        for (int key : {13, 40, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Down)})
+        for (int key : {int(platform::vbKeyReturn), int(platform::vbKeyDown), int(Qt::Key_Return),
+                        int(Qt::Key_Enter), int(Qt::Key_Down)})
             QVERIFY(utilForm().EsTeclaAvance(key));
-        for (int key : {9, 27, 38, 65, int(Qt::Key_Tab)})
+        for (int key : {int(platform::vbKeyTab), int(platform::vbKeyEscape),
+                        int(platform::vbKeyUp), int(platform::vbKeyA), int(Qt::Key_Tab)})
             QVERIFY(!utilForm().EsTeclaAvance(key));
 
         p.boxes[1]->setFocus();
-        utilForm().AvanzaCampo(13, p.boxes[1]);
+        utilForm().AvanzaCampo(platform::vbKeyReturn, p.boxes[1]);
         QVERIFY(p.boxes[3]->hasFocus()); // box 2 is disabled
-        utilForm().AvanzaCampo(65, p.boxes[3]);
+        utilForm().AvanzaCampo(platform::vbKeyA, p.boxes[3]);
         QVERIFY(p.boxes[3]->hasFocus()); // not an advance key
     }
 
