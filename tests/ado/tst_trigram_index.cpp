@@ -211,7 +211,7 @@ private slots:
                             .arg(i, 5, 10, QLatin1Char('0'))
                             .arg(4200 - i));
         cn->CommitTrans();
-        for (const QString &p : {"%subcuenta%", "%subcuenta 41%", "%cuenta 4199%", "%500%"})
+        for (const char *p : {"%subcuenta%", "%subcuenta 41%", "%cuenta 4199%", "%500%"})
             compareWithScan(*cn, p);
         QCOMPARE(answer(*cn, search("%subcuenta%")).size(), 100);
     }
