@@ -5,7 +5,8 @@
 //                   branch is read when it is opened) against a raw lazy tree showing the
 //                   same: the root's accounts read with a statement prepared once, a few
 //                   rows at a time past each child's accounts, put into a tree widget;
-//   title list      <= 2x the raw read of the titles;
+//   title list      <= 2x the titles read raw and put into a combo box as the same
+//                      entries (indented description, the code at the end);
 //   next free code  <= 2x one raw MAX query through the key's index, under a title with
 //                      5,000 children.
 // The tree build also reports the longest time the event loop is blocked while it runs
@@ -58,19 +59,27 @@ QString texto(sqlite3_stmt *st, int i)
     return bench::textoColumna(st, i);
 }
 
-// The titles read raw, each row's two texts converted.
-size_t titulosCrudos(sqlite3 *h)
+// The titles read raw and put into a combo box as the window's list shows them: a blank
+// entry first, then each title's description indented by its code's length, the code at
+// the end, past 300 blanks.
+size_t titulosCrudos(sqlite3 *h, QComboBox &lista)
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h,
                        "SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
                        "AND TITULO = 1 ORDER BY CODIGO",
                        -1, &st, nullptr);
-    std::vector<std::pair<QString, QString>> filas;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        filas.emplace_back(texto(st, 0), texto(st, 1));
+    QStringList entradas{QString()};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString codigo = texto(st, 0);
+        const int sangria = std::min(int(codigo.size()) - 1, 9) * 5;
+        entradas << QString(sangria, QLatin1Char(' ')) + texto(st, 1)
+                + QString(300, QLatin1Char(' ')) + codigo;
+    }
     sqlite3_finalize(st);
-    return filas.size();
+    lista.clear();
+    lista.addItems(entradas);
+    return size_t(entradas.size() - 1);
 }
 
 void BM_TreeBuild(benchmark::State &state)
@@ -146,12 +155,13 @@ void BM_TitleListFill(benchmark::State &state)
     {
         accounts::FrmPLANOR w;
         w.Form_Load();
+        QComboBox listaCruda;
         std::vector<double> capa, crudo;
         size_t titulos = 0;
         for (auto _ : state) {
             state.PauseTiming();
             auto t0 = reloj::now();
-            titulos = titulosCrudos(h);
+            titulos = titulosCrudos(h, listaCruda);
             crudo.push_back(segundos(t0));
             state.ResumeTiming();
             t0 = reloj::now();
@@ -166,7 +176,7 @@ void BM_TitleListFill(benchmark::State &state)
         state.counters["peak_MB"] =
             bench::megabytes(bench::peakMemoryOf([&] { w.CargaComboTitulo(); }));
         state.counters["raw_peak_MB"] =
-            bench::megabytes(bench::peakMemoryOf([&] { titulosCrudos(h); }));
+            bench::megabytes(bench::peakMemoryOf([&] { titulosCrudos(h, listaCruda); }));
     }
     sqlite3_close(h);
     data::resetInstances();

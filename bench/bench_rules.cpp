@@ -175,7 +175,9 @@ void BM_ArmarTreeVAutomatico(benchmark::State &state)
     state.counters["x_raw"] = capa / crudo;
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
-    state.counters["mem_x_raw"] = picoCapa / picoCrudo;
+    // A first level too small to raise the resident size on either side has no ratio.
+    if (picoCrudo > 0)
+        state.counters["mem_x_raw"] = picoCapa / picoCrudo;
 }
 
 // A statement prepared once and run with its text values bound, stopping at a failure.
