@@ -85,6 +85,9 @@ void FrmTreeCuentas::ChkRama_Click()
     arbol->difiereDisposicion();
     QElapsedTimer reloj;
     reloj.start();
+    // Each repaint lays out every open node: the wait before the next one grows with what
+    // the last one cost, so that a large chart spends most of the pass opening nodes.
+    qint64 espera = IntervaloRespuestaMs;
     for (size_t i = 1; i <= nodos.size() && arbol; ++i) {
         if (nodos[i - 1].isValid())
             arbol->setExpanded(nodos[i - 1], expande);
@@ -93,9 +96,13 @@ void FrmTreeCuentas::ChkRama_Click()
             return;
         }
         // Only the expand pass shows its progress and lets the window answer.
-        if (expande && reloj.elapsed() >= IntervaloRespuestaMs) {
+        if (expande && reloj.elapsed() >= espera) {
+            QElapsedTimer costo;
+            costo.start();
             arbol->viewport()->repaint();
             platform::DoEvents();
+            if (IntervaloRespuestaMs > 0)
+                espera = qMax<qint64>(IntervaloRespuestaMs, 3 * costo.elapsed());
             reloj.restart();
             if (arbol)
                 arbol->difiereDisposicion();

@@ -41,9 +41,10 @@ public:
     // order: expand while any branch is closed (every branch is read first), else collapse.
     void ChkRama_Click();
 
-    // How often the expand pass repaints the tree and lets window events run, in
-    // milliseconds: often enough to stay responsive, seldom enough that a chart of 50,000
-    // accounts is not laid out once per node. 0: after every node.
+    // How often, at the least, the expand pass repaints the tree and lets window events run,
+    // in milliseconds: often enough to stay responsive, seldom enough that a large chart is
+    // not laid out once per node; past a costly repaint it waits three times as long as that
+    // took. 0: after every node.
     int IntervaloRespuestaMs = 50;
 };
 
