@@ -14,8 +14,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 
 using namespace startup;
@@ -207,6 +209,44 @@ private slots:
         QVERIFY2(conFondo > imagen.width() * imagen.height() / 3, qPrintable(valor));
         QVERIFY2(oscuros > 0, "the current item has no text");
         combo->hidePopup();
+    }
+
+    // The account trees are tree views on a model: the selected node is drawn in the skin's
+    // selection colour, as in the lists.
+    void treeSelectionInSkinColour_data() { comboPopupShowsItsCurrentItem_data(); }
+    void treeSelectionInSkinColour()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QColor, seleccion);
+        testsupport::TestEnv env;
+        fijaEstilo(valor);
+        QWidget ventana;
+        auto *control = new SkinFramework(&ventana);
+        control->setObjectName("SkinFramework1");
+        QStandardItemModel modelo;
+        modelo.appendRow(new QStandardItem("1 - ACTIVO"));
+        modelo.appendRow(new QStandardItem("2 - PASIVO"));
+        auto *arbol = new QTreeView(&ventana);
+        arbol->setHeaderHidden(true);
+        arbol->setModel(&modelo);
+        arbol->resize(240, 120);
+        AplicaSkin(&ventana);
+        ventana.resize(260, 140);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        arbol->setCurrentIndex(modelo.index(0, 0));
+        const QRect fila = arbol->visualRect(modelo.index(0, 0));
+        const QImage imagen = arbol->viewport()->grab(fila).toImage();
+        // The style shades the selection a little from top to bottom.
+        int conFondo = 0;
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                conFondo += qAbs(c.red() - seleccion.red()) + qAbs(c.green() - seleccion.green())
+                        + qAbs(c.blue() - seleccion.blue())
+                    < 60;
+            }
+        QVERIFY2(conFondo > imagen.width() * imagen.height() / 3, qPrintable(valor));
     }
 
     // The installation's own sheet next to the named file wins over the built-in one.
