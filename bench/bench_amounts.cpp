@@ -9,6 +9,7 @@
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
 #include "ado/SqliteTranslator.h"
 
 #include <benchmark/benchmark.h>
@@ -107,9 +108,15 @@ void BM_SumAmountsPlainReal(benchmark::State &state)
 void plainTenThousandths(sqlite3 *h)
 {
     const QByteArray select =
-        translated("SELECT CONVERT(bigint, IMPORTE * 10000) AS U FROM MV_ASIENTOS");
-    sqlite3_exec(h, ("CREATE TEMP TABLE PLAIN AS " + select).constData(), nullptr, nullptr,
-                 nullptr);
+        translated("SELECT CONVERT(bigint, CONVERT(numeric(38, 4), IMPORTE) * 10000) AS U "
+                   "FROM MV_ASIENTOS");
+    // The translation calls the layer's functions: without them there is no copy, and the
+    // raw side would time a failing statement.
+    ado::registerSqlServerFunctions(h);
+    if (sqlite3_exec(h, ("CREATE TEMP TABLE PLAIN AS " + select).constData(), nullptr, nullptr,
+                     nullptr)
+        != SQLITE_OK)
+        qFatal("no plain copy of the amounts: %s", sqlite3_errmsg(h));
 }
 
 // The sum of every journal line of the company (a million at 50,000 accounts) through a
