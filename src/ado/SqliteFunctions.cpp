@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <string_view>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -863,49 +865,10 @@ void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 QString dateStyleFormat(sqlite3_int64 style, bool &known)
 {
-    known = true;
-    switch (style) {
-    case 1:
-        return QStringLiteral("MM/dd/yy");
-    case 101:
-        return QStringLiteral("MM/dd/yyyy");
-    case 3:
-        return QStringLiteral("dd/MM/yy");
-    case 103:
-        return QStringLiteral("dd/MM/yyyy");
-    case 4:
-        return QStringLiteral("dd.MM.yy");
-    case 104:
-        return QStringLiteral("dd.MM.yyyy");
-    case 5:
-        return QStringLiteral("dd-MM-yy");
-    case 105:
-        return QStringLiteral("dd-MM-yyyy");
-    case 8:
-    case 108:
-        return QStringLiteral("HH:mm:ss");
-    case 11:
-        return QStringLiteral("yy/MM/dd");
-    case 111:
-        return QStringLiteral("yyyy/MM/dd");
-    case 12:
-        return QStringLiteral("yyMMdd");
-    case 112:
-        return QStringLiteral("yyyyMMdd");
-    case 20:
-    case 120:
-        return QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    case 21:
-    case 121:
-        return QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-    case 23:
-        return QStringLiteral("yyyy-MM-dd");
-    case 126:
-        return QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-    default:
-        known = false;
-        return QString();
-    }
+    const tsql::DateStyle *row =
+        style >= INT_MIN && style <= INT_MAX ? tsql::dateStyle(int(style)) : nullptr;
+    known = row && *row->format;
+    return known ? QString::fromLatin1(row->format) : QString();
 }
 
 // ss_totext(value, length, style): CONVERT to a character type. A date value with a date
@@ -1837,88 +1800,73 @@ void tryForm(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     tryingConversion = false;
 }
 
-struct FunctionDef {
-    const char *name;
-    int args;
-    void (*fn)(sqlite3_context *, int, sqlite3_value **);
-    bool deterministic;
+// clang-format off
+const SqlFunction kFunctions[] = {
+    // Called by statements under their SQL Server names.
+    {"ISNULL", "ifnull", 2, 2, nullptr},
+    {"LEN", "ss_len", 1, 1, fnLen},
+    {"DATALENGTH", "ss_datalength", 1, 1, fnDataLength},
+    {"SUBSTRING", "ss_substring", 3, 3, fnSubstring},
+    {"LEFT", "ss_left", 2, 2, fnLeft},
+    {"RIGHT", "ss_right", 2, 2, fnRight},
+    {"CHARINDEX", "ss_charindex", 2, 3, fnCharIndex},
+    {"REPLICATE", "ss_replicate", 2, 2, fnReplicate},
+    {"SPACE", "ss_space", 1, 1, fnSpace},
+    {"STR", "ss_str", 1, 3, fnStr},
+    {"UPPER", "ss_upper", 1, 1, fnUpper},
+    {"LOWER", "ss_lower", 1, 1, fnLower},
+    {"REPLACE", "ss_replace", 3, 3, fnReplace},
+    {"ISNUMERIC", "ss_isnumeric", 1, 1, fnIsNumeric},
+    {"CEILING", "ss_ceiling", 1, 1, fnCeiling},
+    {"FLOOR", "ss_floor", 1, 1, fnFloor},
+    {"YEAR", "ss_year", 1, 1, fnYear},
+    {"MONTH", "ss_month", 1, 1, fnMonth},
+    {"DAY", "ss_day", 1, 1, fnDay},
+    {"GETDATE", "ss_getdate", 0, 0, fnGetDate, false},
+    {"DATEADD", "ss_dateadd", 3, 3, fnDateAdd},
+    {"DATEDIFF", "ss_datediff", 3, 3, fnDateDiff},
+    {"DATEPART", "ss_datepart", 2, 2, fnDatePart},
+    {"STUFF", "ss_stuff", 4, 4, fnStuff},
+    {"PATINDEX", "ss_patindex", 2, 2, fnPatIndex},
+    {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth},
+    {"ASCII", "ss_ascii", 1, 1, fnAscii},
+    {"ISDATE", "ss_isdate", 1, 1, fnIsDate},
+    {"ROW_NUMBER", nullptr, 0, 0, nullptr},
+    {"RANK", nullptr, 0, 0, nullptr},
+    {"DENSE_RANK", nullptr, 0, 0, nullptr},
+    // The engine's own, written by the translation.
+    {nullptr, "ss_datalength", 2, 2, fnDataLength},
+    {nullptr, "ss_charpad", 2, 2, fnCharPad},
+    {nullptr, "ss_toint", 1, 3, fnToInt},
+    {nullptr, "ss_tonum", 1, 1, fnToNum},
+    {nullptr, "ss_tobit", 1, 1, fnToBit},
+    {nullptr, "ss_totext", 1, 3, fnToText},
+    {nullptr, "ss_todate", 1, 3, fnToDate},
+    {nullptr, "ss_plus", 2, 2, fnPlus},
+    {nullptr, "ss_add", 3, 3, fnAdd},
+    {nullptr, "ss_sub", 3, 3, fnSub},
+    {nullptr, "ss_mul", 3, 3, fnMul},
+    {nullptr, "ss_div", 3, 3, fnDiv},
+    {nullptr, "ss_mod", 3, 3, fnMod},
+    {nullptr, "ss_todec", 3, 3, fnToDec},
+    {nullptr, "ss_dec", 1, 1, fnToExact},
+    {nullptr, "ss_abs", 1, 1, fnAbs},
+    {nullptr, "ss_sign", 1, 1, fnSign},
+    {nullptr, "ss_raise", 2, 2, fnRaise},
+    {nullptr, "ss_round", 2, 3, fnRoundTo},
+    {nullptr, "ss_round", 5, 5, fnRoundTo},
+    {nullptr, "ss_numtext", 4, 4, fnNumText},
+    {nullptr, "like", 2, 3, fnLike},
+    {nullptr, "ss_power", 3, 3, fnPower},
+    {nullptr, "ss_try_toint", 1, 1, tryForm<fnToInt>},
+    {nullptr, "ss_try_tonum", 1, 1, tryForm<fnToNum>},
+    {nullptr, "ss_try_tobit", 1, 1, tryForm<fnToBit>},
+    {nullptr, "ss_try_totext", 1, 3, tryForm<fnToText>},
+    {nullptr, "ss_try_todate", 1, 3, tryForm<fnToDate>},
+    {nullptr, "ss_try_todec", 3, 3, tryForm<fnToDec>},
+    {nullptr, "ss_try_numtext", 4, 4, tryForm<fnNumText>},
 };
-
-const FunctionDef kFunctions[] = {
-    {"ss_len", 1, fnLen, true},
-    {"ss_datalength", 1, fnDataLength, true},
-    {"ss_datalength", 2, fnDataLength, true},
-    {"ss_substring", 3, fnSubstring, true},
-    {"ss_left", 2, fnLeft, true},
-    {"ss_right", 2, fnRight, true},
-    {"ss_charindex", 2, fnCharIndex, true},
-    {"ss_charindex", 3, fnCharIndex, true},
-    {"ss_replicate", 2, fnReplicate, true},
-    {"ss_space", 1, fnSpace, true},
-    {"ss_str", 1, fnStr, true},
-    {"ss_str", 2, fnStr, true},
-    {"ss_str", 3, fnStr, true},
-    {"ss_upper", 1, fnUpper, true},
-    {"ss_charpad", 2, fnCharPad, true},
-    {"ss_lower", 1, fnLower, true},
-    {"ss_replace", 3, fnReplace, true},
-    {"ss_isnumeric", 1, fnIsNumeric, true},
-    {"ss_ceiling", 1, fnCeiling, true},
-    {"ss_floor", 1, fnFloor, true},
-    {"ss_getdate", 0, fnGetDate, false},
-    {"ss_year", 1, fnYear, true},
-    {"ss_month", 1, fnMonth, true},
-    {"ss_day", 1, fnDay, true},
-    {"ss_datepart", 2, fnDatePart, true},
-    {"ss_dateadd", 3, fnDateAdd, true},
-    {"ss_datediff", 3, fnDateDiff, true},
-    {"ss_toint", 1, fnToInt, true},
-    {"ss_toint", 2, fnToInt, true},
-    {"ss_toint", 3, fnToInt, true},
-    {"ss_tonum", 1, fnToNum, true},
-    {"ss_tobit", 1, fnToBit, true},
-    {"ss_totext", 1, fnToText, true},
-    {"ss_totext", 2, fnToText, true},
-    {"ss_totext", 3, fnToText, true},
-    {"ss_todate", 1, fnToDate, true},
-    {"ss_todate", 2, fnToDate, true},
-    {"ss_todate", 3, fnToDate, true},
-    {"ss_plus", 2, fnPlus, true},
-    {"ss_add", 3, fnAdd, true},
-    {"ss_sub", 3, fnSub, true},
-    {"ss_mul", 3, fnMul, true},
-    {"ss_div", 3, fnDiv, true},
-    {"ss_mod", 3, fnMod, true},
-    {"ss_todec", 3, fnToDec, true},
-    {"ss_dec", 1, fnToExact, true},
-    {"ss_abs", 1, fnAbs, true},
-    {"ss_sign", 1, fnSign, true},
-    {"ss_raise", 2, fnRaise, true},
-    {"ss_round", 2, fnRoundTo, true},
-    {"ss_round", 3, fnRoundTo, true},
-    {"ss_round", 5, fnRoundTo, true},
-    {"ss_numtext", 4, fnNumText, true},
-    {"like", 2, fnLike, true},
-    {"like", 3, fnLike, true},
-    {"ss_stuff", 4, fnStuff, true},
-    {"ss_patindex", 2, fnPatIndex, true},
-    {"ss_power", 3, fnPower, true},
-    {"ss_eomonth", 1, fnEoMonth, true},
-    {"ss_eomonth", 2, fnEoMonth, true},
-    {"ss_ascii", 1, fnAscii, true},
-    {"ss_isdate", 1, fnIsDate, true},
-    {"ss_try_toint", 1, tryForm<fnToInt>, true},
-    {"ss_try_tonum", 1, tryForm<fnToNum>, true},
-    {"ss_try_tobit", 1, tryForm<fnToBit>, true},
-    {"ss_try_totext", 1, tryForm<fnToText>, true},
-    {"ss_try_totext", 2, tryForm<fnToText>, true},
-    {"ss_try_totext", 3, tryForm<fnToText>, true},
-    {"ss_try_todate", 1, tryForm<fnToDate>, true},
-    {"ss_try_todate", 2, tryForm<fnToDate>, true},
-    {"ss_try_todate", 3, tryForm<fnToDate>, true},
-    {"ss_try_todec", 3, tryForm<fnToDec>, true},
-    {"ss_try_numtext", 4, tryForm<fnNumText>, true},
-};
+// clang-format on
 
 } // namespace
 
@@ -1958,21 +1906,34 @@ int compareSsci(const QString &a, const QString &b)
     return ssciCompare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
 }
 
+const SqlFunction *sqlFunction(const QString &upperName)
+{
+    static const QHash<QString, const SqlFunction *> byName = [] {
+        QHash<QString, const SqlFunction *> h;
+        for (const SqlFunction &f : kFunctions)
+            if (f.sqlName)
+                h.insert(QString::fromLatin1(f.sqlName), &f);
+        return h;
+    }();
+    return byName.value(upperName);
+}
+
 bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session)
 {
     if (!db)
         return false;
     bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare) == SQLITE_OK;
     ok = registerTrigramFunctions(db) && ok;
-    for (const FunctionDef &f : kFunctions) {
+    for (const SqlFunction &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.deterministic)
             flags |= SQLITE_DETERMINISTIC;
-        ok = sqlite3_create_function_v2(db, f.name, f.args, flags,
-                                        const_cast<tsql::SessionOptions *>(session), f.fn, nullptr,
-                                        nullptr, nullptr)
-                == SQLITE_OK
-            && ok;
+        for (int n = f.minArgs; f.impl && n <= f.maxArgs; ++n)
+            ok = sqlite3_create_function_v2(db, f.engineName, n, flags,
+                                            const_cast<tsql::SessionOptions *>(session), f.impl,
+                                            nullptr, nullptr, nullptr)
+                    == SQLITE_OK
+                && ok;
     }
     ok = sqlite3_create_function_v2(db, "ss_one", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                     nullptr, oneStep, oneFinal, nullptr)

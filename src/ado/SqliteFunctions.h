@@ -4,6 +4,8 @@
 #include <QStringView>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace ado {
 
@@ -20,6 +22,22 @@ struct SessionOptions;
 // defaults of the embedded server's language. Returns false when SQLite refused a
 // registration.
 bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session = nullptr);
+
+// One function of the engine: the name a statement calls it by (none for the engine's own
+// helpers the translation writes), the name it runs under (none: the name as written, a
+// function of SQLite's own), the counts of arguments it takes and its implementation (none
+// for SQLite's own). The translator's names and argument checks and the registration all
+// read the one table, so a new function is one row.
+struct SqlFunction {
+    const char *sqlName;
+    const char *engineName;
+    int minArgs;
+    int maxArgs;
+    void (*impl)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic = true;
+};
+// The row of a function a statement calls, by its name in capitals; null when none.
+const SqlFunction *sqlFunction(const QString &upperName);
 
 // SQL Server's name of the integer type of `bytes` bytes (1 tinyint, 2 smallint, 4 int,
 // 8 bigint).

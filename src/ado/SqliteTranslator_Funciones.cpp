@@ -1,5 +1,6 @@
 // The translator's types, conversions (CAST, CONVERT) and function calls.
 
+#include "SqliteFunctions.h"
 #include "SqliteTranslatorInterno.h"
 
 namespace ado::sqlt {
@@ -442,51 +443,6 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         const SqlType type = parseType(s, as + 1, rp);
         return conversion(s, type, lp + 1, as, QString(), outer);
     }
-    static const QHash<QString, QString> renamed = {{"ISNULL", "ifnull"},
-                                                    {"LEN", "ss_len"},
-                                                    {"DATALENGTH", "ss_datalength"},
-                                                    {"SUBSTRING", "ss_substring"},
-                                                    {"LEFT", "ss_left"},
-                                                    {"RIGHT", "ss_right"},
-                                                    {"CHARINDEX", "ss_charindex"},
-                                                    {"REPLICATE", "ss_replicate"},
-                                                    {"SPACE", "ss_space"},
-                                                    {"STR", "ss_str"},
-                                                    {"UPPER", "ss_upper"},
-                                                    {"LOWER", "ss_lower"},
-                                                    {"REPLACE", "ss_replace"},
-                                                    {"ISNUMERIC", "ss_isnumeric"},
-                                                    {"CEILING", "ss_ceiling"},
-                                                    {"FLOOR", "ss_floor"},
-                                                    {"YEAR", "ss_year"},
-                                                    {"MONTH", "ss_month"},
-                                                    {"DAY", "ss_day"},
-                                                    {"GETDATE", "ss_getdate"},
-                                                    {"DATEADD", "ss_dateadd"},
-                                                    {"DATEDIFF", "ss_datediff"},
-                                                    {"DATEPART", "ss_datepart"},
-                                                    {"STUFF", "ss_stuff"},
-                                                    {"PATINDEX", "ss_patindex"},
-                                                    {"EOMONTH", "ss_eomonth"},
-                                                    {"ASCII", "ss_ascii"},
-                                                    {"ISDATE", "ss_isdate"}};
-    // clang-format off
-    static const QHash<QString, std::pair<int, int>> arity = {
-        {"ISNULL", {2, 2}},  {"LEN", {1, 1}},       {"DATALENGTH", {1, 1}}, {"SUBSTRING", {3, 3}},
-        {"LEFT", {2, 2}},    {"RIGHT", {2, 2}},     {"CHARINDEX", {2, 3}},  {"REPLICATE", {2, 2}},
-        {"SPACE", {1, 1}},   {"STR", {1, 3}},       {"UPPER", {1, 1}},      {"LOWER", {1, 1}},
-        {"REPLACE", {3, 3}}, {"ISNUMERIC", {1, 1}}, {"CEILING", {1, 1}},    {"FLOOR", {1, 1}},
-        {"YEAR", {1, 1}},    {"MONTH", {1, 1}},     {"DAY", {1, 1}},        {"GETDATE", {0, 0}},
-        {"DATEADD", {3, 3}}, {"DATEDIFF", {3, 3}},  {"DATEPART", {2, 2}},
-        {"STUFF", {4, 4}},
-        {"PATINDEX", {2, 2}},
-        {"EOMONTH", {1, 2}},
-        {"ASCII", {1, 1}},
-        {"ISDATE", {1, 1}},
-        {"ROW_NUMBER", {0, 0}},
-        {"RANK", {0, 0}},
-        {"DENSE_RANK", {0, 0}}};
-    // clang-format on
     static const QSet<QString> unsupported = {
         "DATENAME",  "NEWID",       "COL_LENGTH", "IDENT_CURRENT", "SUSER_SNAME",
         "USER_NAME", "DB_NAME",     "HOST_NAME",  "FORMAT",        "IIF",
@@ -495,11 +451,10 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         fail(QStringLiteral("función %1").arg(name));
     if (name.contains(u'.'))
         fail(QStringLiteral("función %1").arg(name));
-    QString outName = renamed.value(up, name);
-    if (arity.contains(up)) {
-        const auto [lo, hi] = arity.value(up);
-        argc(size_t(lo), size_t(hi));
-    }
+    const SqlFunction *known = sqlFunction(up);
+    QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
+    if (known)
+        argc(size_t(known->minArgs), size_t(known->maxArgs));
     if (up == u"SUBSTRING") {
         // A NULL with no type of its own is no valid argument of SUBSTRING.
         for (size_t k = 0; k < args.size(); ++k)

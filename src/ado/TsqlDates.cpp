@@ -573,36 +573,44 @@ std::optional<QDateTime> readStoredForm(const QString &s)
     return utcDateTime(m->date, QTime::fromMSecsSinceStartOfDay(m->ms));
 }
 
+const DateStyle *dateStyle(int style)
+{
+    constexpr auto mdy = DateOrder::MDY, dmy = DateOrder::DMY, ymd = DateOrder::YMD;
+    static const DateStyle styles[] = {
+        {1, "MM/dd/yy", mdy},
+        {101, "MM/dd/yyyy", mdy},
+        {10, "", mdy},
+        {110, "", mdy},
+        {3, "dd/MM/yy", dmy},
+        {103, "dd/MM/yyyy", dmy},
+        {4, "dd.MM.yy", dmy},
+        {104, "dd.MM.yyyy", dmy},
+        {5, "dd-MM-yy", dmy},
+        {105, "dd-MM-yyyy", dmy},
+        {8, "HH:mm:ss", std::nullopt},
+        {108, "HH:mm:ss", std::nullopt},
+        {11, "yy/MM/dd", ymd},
+        {111, "yyyy/MM/dd", ymd},
+        {12, "yyMMdd", ymd},
+        {112, "yyyyMMdd", ymd},
+        {20, "yyyy-MM-dd HH:mm:ss", ymd},
+        {120, "yyyy-MM-dd HH:mm:ss", ymd},
+        {21, "yyyy-MM-dd HH:mm:ss.zzz", ymd},
+        {121, "yyyy-MM-dd HH:mm:ss.zzz", ymd},
+        {23, "yyyy-MM-dd", ymd},
+        {126, "yyyy-MM-ddTHH:mm:ss", ymd},
+        {127, "", ymd},
+    };
+    for (const DateStyle &s : styles)
+        if (s.style == style)
+            return &s;
+    return nullptr;
+}
+
 std::optional<DateOrder> styleOrder(int style)
 {
-    switch (style) {
-    case 1:
-    case 101:
-    case 10:
-    case 110:
-        return DateOrder::MDY;
-    case 3:
-    case 103:
-    case 4:
-    case 104:
-    case 5:
-    case 105:
-        return DateOrder::DMY;
-    case 11:
-    case 111:
-    case 12:
-    case 112:
-    case 20:
-    case 120:
-    case 21:
-    case 121:
-    case 23:
-    case 126:
-    case 127:
-        return DateOrder::YMD;
-    default:
-        return std::nullopt;
-    }
+    const DateStyle *s = dateStyle(style);
+    return s ? s->order : std::nullopt;
 }
 
 DatePart datePartOf(const QString &name)

@@ -69,6 +69,15 @@ bool isStoredForm(const QString &text);
 // A stored-form text read without a session; nullopt when it is none.
 std::optional<QDateTime> readStoredForm(const QString &text);
 
+// A CONVERT style of dates: the text it writes (empty where writing it is not done) and the
+// order of a numeric date text it reads (none for a time-only style).
+struct DateStyle {
+    int style;
+    const char *format;
+    std::optional<DateOrder> order;
+};
+// The style's row; null for a style of no row (0, 100, … leave the order to the session).
+const DateStyle *dateStyle(int style);
 // The order of a numeric date text that a CONVERT style sets; nullopt when the style leaves
 // it to the session (0, 100, …).
 std::optional<DateOrder> styleOrder(int style);
