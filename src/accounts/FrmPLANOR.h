@@ -13,7 +13,8 @@
 //   FrmPLANOR_Grilla.cpp       the custom-field grid
 //   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
 // The encodings of the account row are plain functions (RegistroCuenta.h); the save's
-// checks and writes are a plain class (AccountSave.h).
+// checks and writes are a plain class (AccountSave.h), the decoding of a loaded row a
+// plain function (AccountLoad.h).
 
 #include "AccountSave.h"
 #include "ado/Ado.h"
@@ -58,6 +59,7 @@ class KXDLL;
 namespace accounts {
 
 struct FilaCuenta;
+struct LoadedAccount;
 
 class FrmPLANOR : public QMainWindow {
     Q_OBJECT
@@ -301,6 +303,15 @@ private:
     bool teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta);
     void focoEntra(QWidget *control);
     void focoSale(QWidget *control);
+    // FrmPLANOR_Carga.cpp: a decoded row put into the controls, part by part.
+    void fijaLista(QComboBox *lista, int posicion);
+    void muestraCajas(const LoadedAccount &c);
+    void muestraTipo(const LoadedAccount &c);
+    void muestraIndice(const LoadedAccount &c);
+    void muestraPago(const LoadedAccount &c);
+    void muestraMarcas(const LoadedAccount &c);
+    void muestraMoneda(const LoadedAccount &c);
+    void seleccionaNodo(const LoadedAccount &c);
     // FrmPLANOR_Validacion.cpp
     void rechaza(int Index, const QString &mensaje);
     bool validaRelacionada(int Index, const QString &Valor);

@@ -1,8 +1,10 @@
 // The account recordset behind the panel and the loading of an account row into every
-// control of the panel.
+// control of the panel: the row is decoded apart from the window (AccountLoad.h) and put
+// into the controls part by part.
 
 #include "FrmPLANOR.h"
 
+#include "AccountLoad.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
 
@@ -60,159 +62,130 @@ void FrmPLANOR::AbrirTabla(const QString &Tabla)
 
 void FrmPLANOR::AsignarDatos()
 {
-    ado::Recordset &rs = rsCuenta;
-    const auto campo = [&](const char *nombre) { return rs.value(QLatin1String(nombre)); };
-    const auto fijaLista = [this](QComboBox *lista, int posicion) {
-        ++m_fijandoPorCodigo;
-        lista->setCurrentIndex(posicion < lista->count() ? posicion : -1);
-        --m_fijandoPorCodigo;
-    };
     // What the account's own row does not set is cleared first: a control never keeps a
     // value of the account shown before.
     m_conservados = {};
     bool sinFila = false;
+    std::optional<LoadedAccount> cuenta;
+    // Each step puts one part of the row into its controls, once the row was read.
+    const auto conCuenta = [&](void (FrmPLANOR::*muestra)(const LoadedAccount &)) {
+        return [this, &cuenta, muestra] {
+            if (cuenta)
+                (this->*muestra)(*cuenta);
+        };
+    };
     platform::RunSteps(
         {
             [&] { lModifica = true; },
             [&] {
-                for (int i = 0; i < txtfields.size(); ++i) {
-                    const QString columna = camposCajas().value(i);
-                    QVariant v = rs.value(columna);
-                    if (columna.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
-                        txt(i)->setText(startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
-                                                                   startup::EstructuraActual()));
-                    else
-                        txt(i)->setText(NuloComoVacio(v));
-                }
+                cuenta = ReadAccount(rsCuenta, camposCajas(), CmbIndices->count(),
+                                     CmbMoneda->count());
             },
-            [&] { TxtCodigo->setText(txt(1)->text()); },
+            conCuenta(&FrmPLANOR::muestraCajas),
+            conCuenta(&FrmPLANOR::muestraTipo),
+            conCuenta(&FrmPLANOR::muestraIndice),
+            conCuenta(&FrmPLANOR::muestraPago),
+            conCuenta(&FrmPLANOR::muestraMarcas),
+            conCuenta(&FrmPLANOR::muestraMoneda),
             [&] {
-                if (EsVerdadero(campo("TITULO"))) {
-                    SeleccionaTipoCuenta(1);
-                    OptTipoCuenta[0]->setChecked(false);
-                    LblDV->clear();
-                } else {
-                    SeleccionaTipoCuenta(0);
-                    OptTipoCuenta[1]->setChecked(false);
-                    LblDV->setText(NuloComoVacio(campo("dv")));
-                    const QVariant cc = campo("usaccostoS");
-                    chkCCostos->setChecked(!NuloComoVacio(cc).isEmpty() && ABooleano(cc));
-                }
+                if (cuenta)
+                    LblDescRelacionado->setText(cuenta->relatedDescription);
+            },
+            conCuenta(&FrmPLANOR::seleccionaNodo),
+            [&] {
+                if (cuenta)
+                    ChkVto->setChecked(cuenta->asksDueDate);
             },
             [&] {
-                if (EsVerdadero(campo("AJUSTE"))) {
-                    CHKAjustable->setChecked(true);
-                    CmbIndices->setVisible(true);
-                    const QVariant indice = campo("INDICE");
-                    const int posicion = PosicionPorNumero(indice, CmbIndices->count());
-                    fijaLista(CmbIndices, posicion);
-                    if (posicion < 0)
-                        m_conservados.indice = indice;
-                } else {
-                    CHKAjustable->setChecked(false);
-                    CmbIndices->setVisible(false);
-                    fijaLista(CmbIndices, 0);
-                }
+                if (cuenta)
+                    AsignarPersonalizados(MSFlexGrid1, rsCuenta);
             },
-            [&] {
-                CmbMP->setEnabled(true);
-                const QVariant medio = campo("MedioDePago");
-                const QString codigoFila = NuloComoVacio(campo("codigo"));
-                const QString codigoCaja =
-                    suite::utilGeneral()
-                        .QuitaCaracteres(
-                            txt(indiceCodigo())->text(),
-                            QStringLiteral("-"))
-                        .trimmed();
-                // Only the card and the other-withholding codes depend on a setting.
-                const auto es = [&](const char *c) {
-                    return NuloComoVacio(medio).compare(QLatin1String(c), Qt::CaseInsensitive)
-                        == 0;
-                };
-                const int posicion = PosicionTipoPago(
-                    medio, codigoFila,
-                    es("TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
-                             : QString(),
-                    es("RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + codigoCaja)
-                             : QString());
-                // The card box belongs to card accounts only; others never keep a tick.
-                chkTarjeta->setChecked(false);
-                if (posicion == tpTarjetas || posicion == tpSolicitudCredito) {
-                    const QVariant np = campo("nopidedatostarjeta");
-                    chkTarjeta->setChecked(!NuloComoVacio(np).trimmed().isEmpty()
-                                           && ABooleano(np));
-                }
-                if (posicion < 0)
-                    m_conservados.medioDePago = medio;
-                FijaTipoPago(posicion);
-            },
-            [&] {
-                if (CmbMP->currentIndex() == tpNinguno)
-                    CmbMoneda->setVisible(false);
-            },
-            [&] { ChkBloqueo->setChecked(EsVerdadero(campo("BLOQUEO"))); },
-            [&] { ChkCyB->setChecked(ABooleano(campo("CajayBanco"))); },
-            [&] {
-                const int opcion =
-                    OpcionLibroIva(campo("libro_iva_compras"), campo("libro_iva_ventas"));
-                for (QRadioButton *o : optLibros)
-                    o->setAutoExclusive(false);
-                for (int i = 0; i < 3; ++i)
-                    optLibros[i]->setChecked(i == opcion);
-                for (QRadioButton *o : optLibros)
-                    o->setAutoExclusive(true);
-            },
-            [&] { ChkBdu->setChecked(ABooleano(campo("BIENES"))); },
-            [&] {
-                if (!startup::gMultiMoneda)
-                    CmbMoneda->setVisible(false);
-            },
-            [&] {
-                // Set whether the list shows or not: a hidden list keeping the previous
-                // account's currency would be saved with this one.
-                const QVariant moneda = campo("Moneda");
-                if (NuloComoVacio(moneda).trimmed().isEmpty()) {
-                    fijaLista(CmbMoneda, CmbMoneda->count() > 0 ? 0 : -1);
-                } else {
-                    const int posicion = PosicionPorNumero(moneda, CmbMoneda->count());
-                    fijaLista(CmbMoneda, posicion);
-                    if (posicion < 0)
-                        m_conservados.moneda = moneda;
-                }
-            },
-            [&] {
-                const QString relacionada = NuloComoVacio(campo("CuentaPrincipal"));
-                if (relacionada.trimmed().isEmpty()) {
-                    LblDescRelacionado->clear();
-                    return;
-                }
-                // Codes are stored trimmed: the key's index finds the row.
-                LblDescRelacionado->setText(
-                    data::gDB()
-                        .DatosTabla(QStringLiteral("PLANOR"), relacionada.trimmed(),
-                                    QStringLiteral("Descripcion"), QStringLiteral("Codigo"), 8,
-                                    QString(), false, false)
-                        .toString());
-            },
-            [&] {
-                // The account's node, its branches read on the way; showing it opens them.
-                const QModelIndex nodo = ModeloArbol->Find(NuloComoVacio(campo("Codigo")));
-                if (nodo.isValid()) {
-                    TreeV->setCurrentIndex(nodo);
-                    TreeV->scrollTo(nodo);
-                }
-            },
-            [&] {
-                ChkVto->setChecked(false);
-                const QVariant vto = campo("PideVencimiento");
-                if (!NuloComoVacio(vto).isEmpty())
-                    ChkVto->setChecked(ABooleano(vto));
-            },
-            [&] { AsignarPersonalizados(MSFlexGrid1, rsCuenta); },
         },
         [&](const platform::VbError &e) { return manejaCarga(e, sinFila); });
     if (sinFila)
         qCDebug(lcAccounts) << "AsignarDatos: the recordset has no current row";
+}
+
+void FrmPLANOR::fijaLista(QComboBox *lista, int posicion)
+{
+    ++m_fijandoPorCodigo;
+    lista->setCurrentIndex(posicion < lista->count() ? posicion : -1);
+    --m_fijandoPorCodigo;
+}
+
+void FrmPLANOR::muestraCajas(const LoadedAccount &c)
+{
+    for (int i = 0; i < txtfields.size(); ++i)
+        txt(i)->setText(c.boxTexts.value(i));
+    TxtCodigo->setText(txt(1)->text());
+}
+
+void FrmPLANOR::muestraTipo(const LoadedAccount &c)
+{
+    if (c.title) {
+        SeleccionaTipoCuenta(1);
+        OptTipoCuenta[0]->setChecked(false);
+        LblDV->clear();
+    } else {
+        SeleccionaTipoCuenta(0);
+        OptTipoCuenta[1]->setChecked(false);
+        LblDV->setText(c.checkDigit);
+        chkCCostos->setChecked(c.usesCostCentres);
+    }
+}
+
+void FrmPLANOR::muestraIndice(const LoadedAccount &c)
+{
+    CHKAjustable->setChecked(c.adjustable);
+    CmbIndices->setVisible(c.adjustable);
+    fijaLista(CmbIndices, c.adjustable ? c.indexPosition : 0);
+    if (c.keptIndex)
+        m_conservados.indice = c.keptIndex;
+}
+
+void FrmPLANOR::muestraPago(const LoadedAccount &c)
+{
+    CmbMP->setEnabled(true);
+    chkTarjeta->setChecked(c.noCardData);
+    if (c.keptPayment)
+        m_conservados.medioDePago = c.keptPayment;
+    FijaTipoPago(c.paymentPosition);
+    if (CmbMP->currentIndex() == tpNinguno)
+        CmbMoneda->setVisible(false);
+}
+
+void FrmPLANOR::muestraMarcas(const LoadedAccount &c)
+{
+    ChkBloqueo->setChecked(c.blocked);
+    ChkCyB->setChecked(c.cashAndBank);
+    for (QRadioButton *o : optLibros)
+        o->setAutoExclusive(false);
+    for (int i = 0; i < 3; ++i)
+        optLibros[i]->setChecked(i == c.vatBook);
+    for (QRadioButton *o : optLibros)
+        o->setAutoExclusive(true);
+    ChkBdu->setChecked(c.fixedAsset);
+}
+
+void FrmPLANOR::muestraMoneda(const LoadedAccount &c)
+{
+    if (!startup::gMultiMoneda)
+        CmbMoneda->setVisible(false);
+    // Set whether the list shows or not: a hidden list keeping the previous account's
+    // currency would be saved with this one.
+    fijaLista(CmbMoneda, c.currencyPosition);
+    if (c.keptCurrency)
+        m_conservados.moneda = c.keptCurrency;
+}
+
+void FrmPLANOR::seleccionaNodo(const LoadedAccount &c)
+{
+    // The account's node, its branches read on the way; showing it opens them.
+    const QModelIndex nodo = ModeloArbol->Find(c.code);
+    if (nodo.isValid()) {
+        TreeV->setCurrentIndex(nodo);
+        TreeV->scrollTo(nodo);
+    }
 }
 
 } // namespace accounts
