@@ -12,6 +12,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Text.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
@@ -39,11 +40,6 @@ QString valorCaja(const QCheckBox *caja)
     default:
         return QStringLiteral("0");
     }
-}
-
-bool esSi(const QString &valor)
-{
-    return valor.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -234,7 +230,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)
 {
-    if (esSi(startup::Cfg(QStringLiteral("USADATOSADIC"))) && !tipoVista.trimmed().isEmpty()
+    if (platform::IsYes(startup::Cfg(QStringLiteral("USADATOSADIC"))) && !tipoVista.trimmed().isEmpty()
         && platform::MsgBox(QStringLiteral("Esta cuenta esta informada en el rango de cuentas "
                                            "de datos adicionales,\r                ¿Desea "
                                            "Actualizar los datos adicionales?"),

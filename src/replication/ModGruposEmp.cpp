@@ -39,7 +39,7 @@ struct LlamadaAbandonada {};
 // One step under the module's error handler: Retry runs it again, Ignore goes on after it,
 // any other answer leaves the whole call. True when the step ran to its end.
 template <class F>
-bool paso(F &&f)
+bool runStep(F &&f)
 {
     for (;;) {
         try {
@@ -237,7 +237,7 @@ GrupoTablas grupoPuntoVenta(const QString &tabla)
 }
 
 // A flag of V_TA_TPV: Null is false, any value that is not zero true.
-bool bandera(const QVariant &v)
+bool isFlagSet(const QVariant &v)
 {
     if (v.isNull())
         return false;
@@ -359,7 +359,7 @@ private:
         data::DB_Dll &db = data::gDB();
         Filas tpv;
         ado::Recordset rs;
-        const bool leida = paso([&] {
+        const bool leida = runStep([&] {
             db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion, Server, DBName, "
                                              "Usuario, PassWord, OL_ExceptoArticulos, "
                                              "OL_ExceptoPrecios, OL_ExceptoCuentas, "
@@ -400,7 +400,7 @@ private:
             default:
                 break;
             }
-            if (excepto && bandera(valor(fila, excepto)))
+            if (excepto && isFlagSet(valor(fila, excepto)))
                 continue;
             if (!intenta(QStringLiteral("PV:") + platform::Trim(texto(fila, "Codigo"))))
                 continue;
@@ -415,13 +415,13 @@ private:
             // also records in V_TA_TPV whether they answered.
             if (!DestinoAbierto(servidor, base, usuario, clave)) {
                 bool conectado = false;
-                paso([&] {
+                runStep([&] {
                     conectado = startup::ConectaBaseRemota(texto(fila, "Server"), base, usuario,
                                                            clave, texto(fila, "Codigo"));
                 });
                 data::DB_Dll &prueba = data::gDBRemota();
                 if (prueba.gOpenFlag) {
-                    paso([&] { prueba.gCnn().Close(); });
+                    runStep([&] { prueba.gCnn().Close(); });
                     prueba.gOpenFlag = false;
                 }
                 if (!conectado) {
@@ -432,7 +432,7 @@ private:
                 }
             }
             data::DB_Dll *destino = nullptr;
-            paso([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
+            runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
             if (!destino || !destino->gOpenFlag) {
                 registra(false);
                 platform::MsgBox(aviso, platform::vbInformation,
@@ -448,7 +448,7 @@ private:
         AjustesGrupo ajustes;
         bool habilitada = false;
         std::optional<AjustesGrupo> *deLaCorrida = m_omisiones.ajustes;
-        const bool leidos = paso([&] {
+        const bool leidos = runStep([&] {
             if (deLaCorrida && deLaCorrida->has_value()) {
                 ajustes = **deLaCorrida;
             } else {
@@ -465,7 +465,7 @@ private:
         if (!habilitada || !intenta(QStringLiteral("GRUPO")))
             return;
         data::DB_Dll *destino = nullptr;
-        paso([&] {
+        runStep([&] {
             destino =
                 &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario, ajustes.clave);
         });
@@ -495,7 +495,7 @@ private:
             return true;
         }
         std::vector<ColumnaDestino> columnas;
-        if (!paso([&] { columnas = ColumnasDestino(destino, m_tabla); }))
+        if (!runStep([&] { columnas = ColumnasDestino(destino, m_tabla); }))
             return false;
         if (columnas.empty()) {
             // The table is missing on this target: reading it tells the user why.
@@ -604,7 +604,7 @@ private:
     std::optional<Filas> leeDestino(data::DB_Dll &destino)
     {
         std::optional<Filas> actuales;
-        paso([&] {
+        runStep([&] {
             ado::Recordset rs;
             destino.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
                                    nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
@@ -626,7 +626,7 @@ private:
         data::DB_Dll &db = data::gDB();
         bool leidas = false;
         Filas filas;
-        paso([&] {
+        runStep([&] {
             ado::Recordset rs;
             db.AbrirRecordset(QStringLiteral("SELECT * FROM ") + m_lectura + m_condicion, rs,
                               nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
@@ -740,7 +740,7 @@ private:
                  long *afectadas = nullptr)
     {
         bool ejecutada = false;
-        paso([&] {
+        runStep([&] {
             destino.EjecutaConsultaSQL(sentencia, afectadas);
             ejecutada = true;
         });
@@ -754,7 +754,7 @@ private:
             primero.Description = QStringLiteral("No se pudo ejecutar la sentencia");
         const QString descripcion = data::SinClave(primero.Description, destino.gUserPassWord);
         qCWarning(lcReplication) << "target" << destino.gDBName << "refused:" << descripcion;
-        paso([&] {
+        runStep([&] {
             startup::RegistraErrorSQL(sentencia,
                                       platform::ExeName() + QLatin1Char('/') + destino.gServidor,
                                       primero.NativeError, descripcion);
