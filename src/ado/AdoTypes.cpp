@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <cstring>
 #include <mutex>
 
@@ -42,7 +43,8 @@ const char *Failure::what() const noexcept
                          .arg(first().NativeError)
                          .arg(first().SQLState, first().Description)
                          .toStdString();
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
+        // what() must not throw; building the text can only fail for want of memory.
         return "database failure";
     }
     return m_what.c_str();
