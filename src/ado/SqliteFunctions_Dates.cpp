@@ -1,0 +1,257 @@
+// SQL Server's date functions: GETDATE, DATEADD, DATEDIFF, DATEPART, EOMONTH, ISDATE ...
+
+#include "SqliteFunctionsInternal.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ado::sqlfn {
+
+namespace {
+
+using Part = tsql::DatePart;
+
+Part partOf(const QString &name)
+{
+    return tsql::datePartOf(name);
+}
+
+bool partArg(sqlite3_context *ctx, sqlite3_value *v, Part &out)
+{
+    out = partOf(textOf(v));
+    if (out == Part::Unknown) {
+        resultError(
+            ctx,
+            QStringLiteral("'%1' is not a recognized datepart option.").arg(textOf(v).left(40)));
+        return false;
+    }
+    return true;
+}
+
+// The first day of d's week, weeks starting on `firstDay` (1 Monday … 7 Sunday).
+QDate weekStart(const QDate &d, int firstDay)
+{
+    return d.addDays(-((d.dayOfWeek() - firstDay + 7) % 7));
+}
+
+} // namespace
+
+void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    resultText(
+        ctx,
+        tsql::storedForm(
+            tsql::keptAs(tsql::utcDateTime(now.date(), now.time()), DateKind::DateTime).value));
+}
+
+namespace {
+
+// DATEPART's week and weekday count from the session's DATEFIRST.
+int datePart(Part part, const QDateTime &d, int firstDay)
+{
+    const QDate date = d.date();
+    switch (part) {
+    case Part::Year:
+        return date.year();
+    case Part::Quarter:
+        return (date.month() - 1) / 3 + 1;
+    case Part::Month:
+        return date.month();
+    case Part::DayOfYear:
+        return date.dayOfYear();
+    case Part::Day:
+        return date.day();
+    case Part::Week:
+        return int(weekStart(QDate(date.year(), 1, 1), firstDay).daysTo(weekStart(date, firstDay))
+                       / 7
+                   + 1);
+    case Part::Weekday:
+        return (date.dayOfWeek() - firstDay + 7) % 7 + 1;
+    case Part::Hour:
+        return d.time().hour();
+    case Part::Minute:
+        return d.time().minute();
+    case Part::Second:
+        return d.time().second();
+    case Part::Millisecond:
+        return d.time().msec();
+    case Part::Unknown:
+        break;
+    }
+    return 0;
+}
+
+void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
+{
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, v, d))
+        return;
+    sqlite3_result_int(ctx, datePart(part, d, sessionOf(ctx).dateFirst));
+}
+
+} // namespace
+
+void fnYear(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Year);
+}
+
+void fnMonth(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Month);
+}
+
+void fnDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    fnDatePartOf(ctx, argv[0], Part::Day);
+}
+
+void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    fnDatePartOf(ctx, argv[1], part);
+}
+
+void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, argv[2], d))
+        return;
+    const double raw = doubleOf(argv[1]);
+    if (!(std::fabs(raw) < 4.0e9))
+        return resultError(ctx,
+                           QStringLiteral("Arithmetic overflow error converting "
+                                          "expression to data type int."));
+    const qint64 n = qint64(raw); // SQL Server truncates the number
+    QDateTime r;
+    switch (part) {
+    case Part::Year:
+        r = d.addYears(int(std::clamp<qint64>(n, -20000, 20000)));
+        break;
+    case Part::Quarter:
+        r = d.addMonths(int(std::clamp<qint64>(n * 3, -300000, 300000)));
+        break;
+    case Part::Month:
+        r = d.addMonths(int(std::clamp<qint64>(n, -300000, 300000)));
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        r = d.addDays(std::clamp<qint64>(n, -5000000, 5000000));
+        break;
+    case Part::Week:
+        r = d.addDays(std::clamp<qint64>(n, -800000, 800000) * 7);
+        break;
+    case Part::Hour:
+        r = d.addSecs(n * 3600);
+        break;
+    case Part::Minute:
+        r = d.addSecs(n * 60);
+        break;
+    case Part::Second:
+        r = d.addSecs(n);
+        break;
+    case Part::Millisecond:
+        r = d.addMSecs(n);
+        break;
+    case Part::Unknown:
+        break;
+    }
+    const DateText kept = tsql::keptAs(r, DateKind::DateTime);
+    if (!kept.valid)
+        return resultError(ctx,
+                           QStringLiteral("Adding a value to a 'datetime' column "
+                                          "caused an overflow."));
+    resultText(ctx, tsql::storedForm(kept.value));
+}
+
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime a, b;
+    if (!valueToDate(ctx, argv[1], a) || !valueToDate(ctx, argv[2], b))
+        return;
+    const QDate da = a.date(), db = b.date();
+    const qint64 msA = a.toMSecsSinceEpoch(), msB = b.toMSecsSinceEpoch();
+    auto floorDiv = [](qint64 x, qint64 y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
+    qint64 r = 0;
+    switch (part) {
+    case Part::Year:
+        r = db.year() - da.year();
+        break;
+    case Part::Quarter:
+        r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+        break;
+    case Part::Month:
+        r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        r = da.daysTo(db);
+        break;
+    case Part::Week: // DATEFIRST leaves DATEDIFF alone: weeks start on Sunday
+        r = weekStart(da, 7).daysTo(weekStart(db, 7)) / 7;
+        break;
+    case Part::Hour:
+        r = floorDiv(msB, 3600000) - floorDiv(msA, 3600000);
+        break;
+    case Part::Minute:
+        r = floorDiv(msB, 60000) - floorDiv(msA, 60000);
+        break;
+    case Part::Second:
+        r = floorDiv(msB, 1000) - floorDiv(msA, 1000);
+        break;
+    case Part::Millisecond:
+        r = msB - msA;
+        break;
+    case Part::Unknown:
+        break;
+    }
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min())
+        return resultError(ctx,
+                           QStringLiteral("The datediff function resulted in an "
+                                          "overflow."));
+    sqlite3_result_int64(ctx, r);
+}
+
+// EOMONTH(date[, months]): the month's last day, as a date.
+void fnEoMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, argv[0], d))
+        return;
+    QDate day = d.date();
+    if (argc > 1)
+        day = day.addMonths(int(int64Of(argv[1])));
+    if (!day.isValid() || day.year() > 9999 || day.year() < 1753)
+        return resultError(ctx, overflowMessage("datetime"));
+    day = QDate(day.year(), day.month(), day.daysInMonth());
+    resultText(ctx, tsql::storedForm(tsql::utcDateTime(day, QTime(0, 0))));
+}
+
+// ISDATE(x): 1 when x is a text SQL Server reads as a date, else 0.
+void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, tsql::parseDateText(textOf(argv[0]), sessionOf(ctx)).valid ? 1 : 0);
+}
+
+} // namespace ado::sqlfn
