@@ -984,7 +984,8 @@ Recordset Connection::OpenSchema(int schema, const QStringList &restrictions)
                           schemaColumn("TABLE_TYPE", "nvarchar(32)")};
             if (!matches(restrictions, 0, catalog) || !matches(restrictions, 1, owner))
                 return;
-            for (const TableEntry &t : e.tables()) {
+            // A name asked for is looked up alone, not picked out of every table.
+            for (const TableEntry &t : e.tables(restrictions.value(2))) {
                 if (!matches(restrictions, 2, t.name) || !matches(restrictions, 3, t.type))
                     continue;
                 rs.appendNullRow();

@@ -218,7 +218,8 @@ public:
         Q_UNUSED(stream)
         execute(text, nullptr, rows, false);
     }
-    virtual std::vector<TableEntry> tables() = 0;
+    // The tables and views; only the one of that name (any case) when `name` is given.
+    virtual std::vector<TableEntry> tables(const QString &name = QString()) = 0;
     virtual std::vector<ColumnEntry> columns(const QString &table) = 0;
     virtual QStringList primaryKey(const QString &table) = 0;
     // Returns the new row id of an insert where the engine has one, else 0.

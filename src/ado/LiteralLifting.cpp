@@ -5,45 +5,76 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace ado {
 
 namespace {
 
 // Past a run closed by `close` (a doubled mark stands for one), from just past its opening
 // mark; -1 when the text ends first. The content, quotes undone, goes to `value`.
-qsizetype skipDelimited(const QString &s, qsizetype i, QChar close, QString *value)
+qsizetype skipDelimited(QStringView s, qsizetype from, char16_t close, QString *value)
 {
     const qsizetype n = s.size();
-    qsizetype from = i;
-    while (true) {
-        const qsizetype at = s.indexOf(close, i);
-        if (at < 0)
-            return -1;
-        if (at + 1 < n && s.at(at + 1) == close) {
-            if (value)
-                *value += QStringView(s).mid(from, at + 1 - from);
-            i = from = at + 2;
-            continue;
-        }
+    qsizetype at = s.indexOf(QChar(close), from);
+    if (at < 0)
+        return -1;
+    // The usual run has no doubled mark: its content is taken in one piece.
+    if (at + 1 >= n || s[at + 1] != close) {
         if (value)
-            *value += QStringView(s).mid(from, at - from);
+            *value = s.mid(from, at - from).toString();
         return at + 1;
     }
+    QString content;
+    qsizetype piece = from;
+    while (at >= 0) {
+        if (at + 1 < n && s[at + 1] == close) {
+            content += s.mid(piece, at + 1 - piece);
+            piece = at + 2;
+            at = s.indexOf(QChar(close), piece);
+            continue;
+        }
+        content += s.mid(piece, at - piece);
+        if (value)
+            *value = std::move(content);
+        return at + 1;
+    }
+    return -1;
 }
+
+// The characters that may open a literal, a quoted name or a comment; every other one is
+// passed over at once.
+constexpr bool opensSomething(char16_t c)
+{
+    return c == u'\'' || c == u'[' || c == u'"' || c == u'`' || c == u'-' || c == u'/';
+}
+
+constexpr std::array<bool, 128> kOpens = [] {
+    std::array<bool, 128> t{};
+    for (char16_t c = 0; c < 128; ++c)
+        t[c] = opensSomething(c);
+    return t;
+}();
 
 // Calls `literal(begin, end, value)` for each '…' literal of a text in either dialect;
 // false when a literal, name or comment is left open.
 template <class F>
-bool eachLiteral(const QString &s, F &&literal)
+bool eachLiteral(const QString &text, F &&literal)
 {
+    const QStringView s(text);
+    const char16_t *d = s.utf16();
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = s.at(i);
+        while (i < n && (d[i] >= 128 || !kOpens[d[i]]))
+            ++i;
+        if (i == n)
+            break;
+        const char16_t c = d[i];
         // X'…': an amount the translation wrote in its stored form, never a text of the
         // statement's own.
-        const bool blob = c == u'\'' && i > 0 && (s.at(i - 1) == u'X' || s.at(i - 1) == u'x')
-            && (i == 1 || !(s.at(i - 2).isLetterOrNumber() || s.at(i - 2) == u'_'));
+        const bool blob = c == u'\'' && i > 0 && (d[i - 1] == u'X' || d[i - 1] == u'x')
+            && (i == 1 || !(s[i - 2].isLetterOrNumber() || d[i - 2] == u'_'));
         if (blob) {
             i = skipDelimited(s, i + 1, u'\'', nullptr);
             if (i < 0)
@@ -56,15 +87,15 @@ bool eachLiteral(const QString &s, F &&literal)
             literal(i, end, value);
             i = end;
         } else if (c == u'[' || c == u'"' || c == u'`') {
-            const QChar close = c == u'[' ? u']' : c;
+            const char16_t close = c == u'[' ? u']' : c;
             i = skipDelimited(s, i + 1, close, nullptr);
             if (i < 0)
                 return false;
-        } else if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
-            while (i < n && s.at(i) != u'\n')
+        } else if (c == u'-' && i + 1 < n && d[i + 1] == u'-') {
+            while (i < n && d[i] != u'\n')
                 ++i;
-        } else if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
-            const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
+        } else if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+            const qsizetype close = s.indexOf(u"*/", i + 2);
             if (close < 0)
                 return false;
             i = close + 2;
@@ -136,7 +167,7 @@ void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOpt
         if (numberChars && floatText(QStringView(v).trimmed()))
             bits |= Numeric;
     }
-    const QString t = v.trimmed();
+    const QStringView t = QStringView(v).trimmed();
     if (t.size() == 4 || t.size() == 5) {
         if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0
             || t.compare(u"FALSE", Qt::CaseInsensitive) == 0)
@@ -144,8 +175,9 @@ void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOpt
     }
     if (v.size() > 50)
         bits |= Long;
-    shape += QChar(bits);
-    shape += QChar(dateBits);
+    // The literal's mark and its class, in one append.
+    const QChar mark[3] = {QChar(0x0001), QChar(bits), QChar(dateBits)};
+    shape.append(mark, 3);
 }
 
 QString storedDateOf(const QString &v, const tsql::SessionOptions &session, tsql::DateKind kind)
@@ -165,7 +197,6 @@ LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session
     qsizetype copied = 0;
     out.ok = eachLiteral(tsql, [&](qsizetype b, qsizetype e, const QString &value) {
         out.shape += QStringView(tsql).mid(copied, b - copied);
-        out.shape += QChar(0x0001);
         appendLiteralClass(out.shape, value, session);
         out.values.push_back(value);
         copied = e;

@@ -404,13 +404,17 @@ public:
             *affected = total;
     }
 
-    std::vector<TableEntry> tables() override
+    std::vector<TableEntry> tables(const QString &name) override
     {
         std::vector<TableEntry> out;
-        for (const QString &t : m_db.tables(QSql::Tables))
-            out.push_back({t, QStringLiteral("TABLE")});
-        for (const QString &t : m_db.tables(QSql::Views))
-            out.push_back({t, QStringLiteral("VIEW")});
+        const QString wanted = name.trimmed();
+        const auto add = [&](QSql::TableType type, const QString &kind) {
+            for (const QString &t : m_db.tables(type))
+                if (wanted.isEmpty() || t.compare(wanted, Qt::CaseInsensitive) == 0)
+                    out.push_back({t, kind});
+        };
+        add(QSql::Tables, QStringLiteral("TABLE"));
+        add(QSql::Views, QStringLiteral("VIEW"));
         return out;
     }
 
@@ -418,9 +422,7 @@ public:
     {
         const SQLHANDLE connection = handleOf(m_db.driver()->handle());
         std::vector<ColumnEntry> out;
-        for (const TableEntry &t : tables()) {
-            if (!table.isEmpty() && t.name.compare(table, Qt::CaseInsensitive) != 0)
-                continue;
+        for (const TableEntry &t : tables(table)) {
             for (ColumnEntry &c : catalogColumns(connection, t.name)) {
                 c.table = t.name;
                 out.push_back(std::move(c));

@@ -804,6 +804,7 @@ public:
             for (size_t i = 0; i < count; ++i) {
                 const ParameterizedStatement &st = (*shape)[i];
                 values.clear();
+                values.reserve(st.parameters.size());
                 for (const LiftedParameter &p : st.parameters)
                     values.push_back(parameterValue(p, lifted.values, m_session).toUtf8());
                 const bool last = i == count - 1;
@@ -839,17 +840,26 @@ public:
             *affected = total;
     }
 
-    std::vector<TableEntry> tables() override
+    std::vector<TableEntry> tables(const QString &name) override
     {
         std::vector<TableEntry> out;
         Stmt s;
         prepare(s,
                 "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                "AND instr(lower(name), '$trigramas') = 0 ORDER BY name");
+                "AND instr(lower(name), '$trigramas') = 0 "
+                // NOCASE folds ASCII letters only: a name with others is compared below
+                "AND (?1 = '' OR name = ?1 COLLATE NOCASE "
+                "OR length(CAST(name AS BLOB)) <> length(name)) ORDER BY name");
+        const QString wanted = name.trimmed();
+        const QByteArray n = wanted.toUtf8();
+        sqlite3_bind_text(s.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         while (step(s)) {
+            const QString found = text(s.get(), 0);
+            if (!wanted.isEmpty() && found.compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
             out.push_back(
-                {text(s.get(), 0),
+                {found,
                  text(s.get(), 1) == "view" ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
         }
         return out;

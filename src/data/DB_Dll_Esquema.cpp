@@ -33,7 +33,10 @@ bool DB_Dll::ExisteTablaDB(const QString &Tabla)
     ado::Recordset rs;
     platform::RunSteps(
         {
-            [&] { rs = gCnn().OpenSchema(ado::adSchemaTables); },
+            [&] {
+                rs = gCnn().OpenSchema(ado::adSchemaTables,
+                                       {QString(), QString(), platform::Trim(Tabla)});
+            },
             [&] { resultado = buscaEnLista(rs, QStringLiteral("TABLE_NAME"), Tabla); },
         },
         [&](const platform::VbError &e) {

@@ -111,11 +111,15 @@ QString quotedLiteral(const QString &value)
     QString out;
     out.reserve(value.size() + 2);
     out += u'\'';
-    for (const QChar c : value) {
-        out += c;
-        if (c == u'\'')
-            out += c;
+    // Copied a run at a time, each quote doubled.
+    const QStringView v(value);
+    qsizetype from = 0;
+    for (qsizetype at = v.indexOf(u'\''); at >= 0; at = v.indexOf(u'\'', from)) {
+        out += v.mid(from, at + 1 - from);
+        out += u'\'';
+        from = at + 1;
     }
+    out += v.mid(from);
     out += u'\'';
     return out;
 }

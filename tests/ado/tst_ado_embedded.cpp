@@ -517,6 +517,11 @@ private slots:
             QStringList({"CUENTAS:TABLE", "SINCLAVE:TABLE", "TIPOS:TABLE", "V_TITULOS:VIEW"}));
         Recordset v = cn->OpenSchema(adSchemaTables, {"", "", "v_titulos"});
         QCOMPARE(v.RecordCount(), 1L);
+        // A name asked for is found in any case, letters beyond ASCII too.
+        cn->Execute(QString::fromUtf8("CREATE TABLE Años (n int)"));
+        Recordset anos = cn->OpenSchema(adSchemaTables, {"", "", QString::fromUtf8(" AÑOS ")});
+        QCOMPARE(anos.RecordCount(), 1L);
+        QCOMPARE(anos.value("TABLE_NAME").toString(), QString::fromUtf8("Años"));
         Recordset c = cn->OpenSchema(adSchemaColumns, {"PRUEBA", "", "CUENTAS"});
         QCOMPARE(c.RecordCount(), 7L);
         QCOMPARE(c.value("COLUMN_NAME").toString(), QString("Codigo"));

@@ -162,6 +162,42 @@ private slots:
         QCOMPARE(count("Codigo = 'B4'"), 0L);
     }
 
+    // The scan that finds a text's literals: what it passes over and where it gives up.
+    void literalsOfAText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("doubled quotes") << "SELECT 'a''b''' , ''''"
+                                        << QStringList{"a'b'", "'"} << true;
+        QTest::newRow("empty and last") << "WHERE a = '' AND b = 'z'" << QStringList{"", "z"}
+                                        << true;
+        QTest::newRow("stored amount") << "SELECT X'00FF', x'01', 'v'" << QStringList{"v"} << true;
+        QTest::newRow("X ends a name") << "SELECT MAX'v'" << QStringList{"v"} << true;
+        QTest::newRow("quoted names") << "SELECT \"it's\", `o'k`, [a]]'b] FROM T WHERE c = 'w'"
+                                      << QStringList{"w"} << true;
+        QTest::newRow("comments") << "SELECT 1 - 2 / 3 -- 'a'\n/* 'b' */ + 'c' -- 'd'"
+                                  << QStringList{"c"} << true;
+        QTest::newRow("other letters") << QString::fromUtf8("SELECT 'año' WHERE ñ = 'é''s'")
+                                       << QStringList{QString::fromUtf8("año"),
+                                                      QString::fromUtf8("é's")}
+                                       << true;
+        QTest::newRow("open literal") << "SELECT 'a'' " << QStringList{} << false;
+        QTest::newRow("open name") << "SELECT [a" << QStringList{} << false;
+        QTest::newRow("open comment") << "SELECT 'a' /* b" << QStringList{} << false;
+    }
+
+    void literalsOfAText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QFETCH(bool, ok);
+        const LiftedText lifted = liftLiterals(text, tsql::SessionOptions());
+        QCOMPARE(lifted.ok, ok);
+        if (ok)
+            QCOMPARE(QStringList(lifted.values.begin(), lifted.values.end()), values);
+    }
+
     void literalsAreLiftedWhereTheyMatchOneToOne()
     {
         const tsql::SessionOptions session;

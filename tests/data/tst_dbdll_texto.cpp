@@ -5,6 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "data/SharedState.h"
+#include "data/SqlText.h"
 #include "platform/Amounts.h"
 #include "platform/Runtime.h"
 
@@ -277,6 +278,23 @@ private slots:
         const DB_Dll db;
         QCOMPARE(db.SQLValue(valor, tipo).toString(), esperado);
         QCOMPARE(db.SQLValue2(valor, tipo).toString(), esperado);
+    }
+
+    void literalEntreComillas_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vacio") << "" << "''";
+        QTest::newRow("sin comillas") << "ABC" << "'ABC'";
+        QTest::newRow("comillas en los extremos") << "'A'" << "'''A'''";
+        QTest::newRow("comillas seguidas") << "O''B" << "'O''''B'";
+    }
+
+    void literalEntreComillas()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        QCOMPARE(data::quotedLiteral(valor), esperado);
     }
 
     void predicadosDeTipo()
