@@ -1901,6 +1901,7 @@ private:
         context.identityColumn = [this](const QString &table) {
             return tableInfo(table).identity;
         };
+        context.uniqueKeys = [this](const QString &table) { return tableInfo(table).uniqueKeys; };
         context.session = m_session;
         Translation t = translateForSqlite(text, context);
         refuseSyntaxErrors(t);
@@ -2025,7 +2026,48 @@ private:
         QStringList columns;  // in their order
         QString identity;     // the identity column, if any
         bool counted = false; // the identity is the row id, counted in sqlite_sequence
+        QList<QStringList> uniqueKeys; // see UniqueKeysLookup
     };
+
+    // The unique indexes of a table that pick out one row under the comparison the columns
+    // themselves make: whole columns, NOT NULL, each with its own collation.
+    QList<QStringList> uniqueIndexKeys(const QByteArray &table)
+    {
+        QList<QStringList> keys;
+        Stmt list;
+        prepare(list, "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND NOT partial");
+        sqlite3_bind_text(list.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        QList<QByteArray> indexes;
+        while (step(list))
+            indexes << this->text(list.get(), 0).toUtf8();
+        for (const QByteArray &index : indexes) {
+            Stmt x;
+            prepare(x,
+                    "SELECT cid, name, coll FROM pragma_index_xinfo(?1) WHERE key "
+                    "ORDER BY seqno");
+            sqlite3_bind_text(x.get(), 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+            QStringList key;
+            bool whole = true;
+            while (step(x)) {
+                const QByteArray column = this->text(x.get(), 1).toUtf8();
+                const char *collation = nullptr;
+                int notNull = 0;
+                whole = whole && sqlite3_column_int(x.get(), 0) >= 0
+                    && sqlite3_table_column_metadata(m_h, nullptr, table.constData(),
+                                                     column.constData(), nullptr, &collation,
+                                                     &notNull, nullptr, nullptr)
+                        == SQLITE_OK
+                    && notNull && collation
+                    && this->text(x.get(), 2)
+                            .compare(QLatin1String(collation), Qt::CaseInsensitive)
+                        == 0;
+                key << QString::fromUtf8(column);
+            }
+            if (whole && !key.isEmpty())
+                keys << key;
+        }
+        return keys;
+    }
 
     // A table's columns and its identity, as the translation (an INSERT without a column
     // list, TRUNCATE) and the identity follow-up need them; kept until the schema changes.
@@ -2063,6 +2105,7 @@ private:
                     out += (ch.isLetterOrNumber() || ch == u'_') ? ch : u'_';
                 return out.toLower();
             };
+            QList<QStringList> primary; // the primary key's columns: name, declared type
             while (step(c)) {
                 const QString column = this->text(c.get(), 0);
                 const bool rowid = autoincrement && sqlite3_column_int(c.get(), 2) > 0
@@ -2075,7 +2118,14 @@ private:
                     info.identity = column;
                 info.counted = info.counted || rowid;
                 info.columns << column;
+                if (sqlite3_column_int(c.get(), 2) > 0)
+                    primary << QStringList{column, this->text(c.get(), 1)};
             }
+            // An INTEGER primary key is the row id itself.
+            if (primary.size() == 1
+                && primary[0][1].compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                info.uniqueKeys << QStringList{primary[0][0]};
+            info.uniqueKeys << uniqueIndexKeys(name);
         }
         if (m_tables.size() >= kCacheSize)
             m_tables.clear();

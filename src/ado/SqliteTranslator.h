@@ -98,12 +98,16 @@ using ColumnTypeLookup = std::function<ColumnType(const QString &table, const QS
 using TableColumnsLookup = std::function<QStringList(const QString &table)>;
 // A table's identity column; empty when it has none or is not known.
 using IdentityLookup = std::function<QString(const QString &table)>;
+// The sets of a table's columns that pick out at most one row: each unique key over NOT NULL
+// columns compared under the column's own collation. Empty when none is known.
+using UniqueKeysLookup = std::function<QList<QStringList>(const QString &table)>;
 
 // What a translation reads besides the text: the schema and the session's options.
 struct TranslationContext {
     ColumnTypeLookup columnType;
     TableColumnsLookup tableColumns;
     IdentityLookup identityColumn;
+    UniqueKeysLookup uniqueKeys;
     tsql::SessionOptions session;
 };
 

@@ -60,6 +60,7 @@ struct Scope {
     const ColumnTypeLookup *schema = nullptr;
     const TableColumnsLookup *tableColumns = nullptr;
     const IdentityLookup *identityColumn = nullptr;
+    const UniqueKeysLookup *uniqueKeys = nullptr;
     tsql::SessionOptions session;
     const VariableScope *vars = nullptr;
 };
@@ -287,5 +288,6 @@ Item variableItem(Stmt &s, const Token &t);
 // does not.
 QStringList tableColumnsOf(const Stmt &s, const QString &table);
 QString identityOf(const Stmt &s, const QString &table);
+QList<QStringList> uniqueKeysOf(const Stmt &s, const QString &table);
 
 } // namespace ado::sqlt

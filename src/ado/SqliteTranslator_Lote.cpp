@@ -205,6 +205,7 @@ public:
         common.schema = &context.columnType;
         common.tableColumns = &context.tableColumns;
         common.identityColumn = &context.identityColumn;
+        common.uniqueKeys = &context.uniqueKeys;
         common.session = context.session;
         common.vars = &scope;
     }
@@ -982,6 +983,13 @@ QString identityOf(const Stmt &s, const QString &table)
     if (!s.scope || !s.scope->identityColumn || !*s.scope->identityColumn)
         return {};
     return (*s.scope->identityColumn)(table);
+}
+
+QList<QStringList> uniqueKeysOf(const Stmt &s, const QString &table)
+{
+    if (!s.scope || !s.scope->uniqueKeys || !*s.scope->uniqueKeys)
+        return {};
+    return (*s.scope->uniqueKeys)(table);
 }
 
 Item variableItem(Stmt &s, const Token &t)

@@ -2,6 +2,8 @@
 
 #include "SqliteTranslatorInterno.h"
 
+#include <algorithm>
+
 namespace ado::sqlt {
 
 ChainInfo readChain(const Stmt &s, int i, int e)
@@ -279,6 +281,177 @@ QString updateStatement(Stmt &s)
               .arg(table.aliased ? aliasOf(s, table) : table.text);
 }
 
+namespace {
+
+bool isOp(const Token &x, char16_t op)
+{
+    return x.kind == TokKind::Op && x.text.size() == 1 && x.text[0] == op;
+}
+
+bool sameName(const Token &x, const QString &name)
+{
+    return isNameTok(x) && nameValue(x).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The columns an outer condition T.c = A.c AND … pairs between the target `table` and the
+// derived table `alias`, each column with itself; empty when the condition says more.
+QStringList pairedColumns(const Stmt &s, int b, int e, const QString &table, const QString &alias)
+{
+    QStringList columns;
+    for (int c = b; c < e; c += 8) {
+        if (c + 7 > e || (c + 7 < e && !isWord(s.t[size_t(c) + 7], "AND")))
+            return {};
+        const Token *x = &s.t[size_t(c)];
+        if (x[1].kind != TokKind::Dot || !isOp(x[3], u'=') || x[5].kind != TokKind::Dot
+            || !isNameTok(x[2]) || !sameName(x[6], nameValue(x[2])))
+            return {};
+        if (!(sameName(x[0], table) && sameName(x[4], alias))
+            && !(sameName(x[0], alias) && sameName(x[4], table)))
+            return {};
+        columns << nameValue(x[2]);
+    }
+    return columns;
+}
+
+// First token at depth 0 in b..e that is one of `words`; e when none.
+int firstWordAtDepth0(const Stmt &s, int b, int e, std::initializer_list<const char *> words)
+{
+    for (int k = b; k < e; ++k) {
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        for (const char *w : words)
+            if (isWord(s.t[size_t(k)], w))
+                return k;
+    }
+    return e;
+}
+
+} // namespace
+
+// DELETE T FROM (SELECT [TOP n [PERCENT]] * | T.* FROM … T …) AS A WHERE T.k = A.k AND …
+// with the k covering a unique key of T: each row of A is a row of T and matches that row
+// alone, so the rows to delete are A's own, taken by row id from A's query itself rather
+// than from the derived table probed row by row through the key. Empty when the statement
+// is not of that form.
+QString deleteOwnRows(Stmt &s, const ChainInfo &target, int b, int sourcesEnd, int where)
+{
+    const int e = int(s.t.size());
+    if (where < 0 || s.t[size_t(b)].kind != TokKind::LParen)
+        return {};
+    const int close = s.match[size_t(b)];
+    int k = close + 1;
+    if (k < sourcesEnd && isWord(s.t[size_t(k)], "AS"))
+        ++k;
+    if (k + 1 != sourcesEnd || !isNameTok(s.t[size_t(k)]))
+        return {};
+    const QString alias = nameValue(s.t[size_t(k)]);
+    if (alias.compare(target.name, Qt::CaseInsensitive) == 0)
+        return {};
+    const QStringList columns = pairedColumns(s, where + 1, e, target.name, alias);
+    if (columns.isEmpty())
+        return {};
+    const QList<QStringList> keys = uniqueKeysOf(s, target.name);
+    const bool unique = std::any_of(keys.begin(), keys.end(), [&](const QStringList &key) {
+        return std::all_of(key.begin(), key.end(), [&](const QString &c) {
+            return columns.contains(c, Qt::CaseInsensitive);
+        });
+    });
+    if (!unique)
+        return {};
+
+    // The derived table: SELECT [TOP n | TOP (x)] [PERCENT] then * or T.* then FROM.
+    int j = b + 1;
+    if (!isWord(s.t[size_t(j)], "SELECT"))
+        return {};
+    ++j;
+    if (isWord(s.t[size_t(j)], "TOP")) {
+        ++j;
+        if (s.t[size_t(j)].kind == TokKind::LParen)
+            j = s.match[size_t(j)] + 1;
+        else if (s.t[size_t(j)].kind == TokKind::Number)
+            ++j;
+        else
+            return {};
+        if (isWord(s.t[size_t(j)], "PERCENT"))
+            ++j;
+    }
+    const int list = j;
+    QString qualifier;
+    if (isOp(s.t[size_t(j)], u'*')) {
+        ++j;
+    } else if (j + 2 < close && isNameTok(s.t[size_t(j)])
+               && s.t[size_t(j) + 1].kind == TokKind::Dot && isOp(s.t[size_t(j) + 2], u'*')) {
+        qualifier = nameValue(s.t[size_t(j)]);
+        j += 3;
+    } else {
+        return {};
+    }
+    if (!isWord(s.t[size_t(j)], "FROM"))
+        return {};
+    const int from = j;
+    // Grouping or a union makes rows that are no table's; WITH TIES and ORDER BY a column's
+    // place read the select list this form replaces.
+    if (firstWordAtDepth0(s, from, close, {"GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
+        < close)
+        return {};
+    const int order = firstWordAtDepth0(s, from, close, {"ORDER"});
+    for (int o = order + 1; o < close; ++o)
+        if (s.t[size_t(o)].kind == TokKind::Number
+            && (isWord(s.t[size_t(o) - 1], "BY") || s.t[size_t(o) - 1].kind == TokKind::Comma))
+            return {};
+    const int sourcesOfA = firstWordAtDepth0(s, from + 1, close, {"WHERE", "ORDER"});
+    const SourceTable table = targetInSources(s, from + 1, sourcesOfA, target.name);
+    if (table.begin < 0
+        || readChain(s, table.begin, sourcesOfA).name.compare(target.name, Qt::CaseInsensitive)
+            != 0)
+        return {};
+    int named = 0;
+    for (int t = from + 1; t < sourcesOfA; ++t) {
+        if (s.t[size_t(t)].kind == TokKind::LParen)
+            return {}; // a nested query among A's sources could name T again
+        if (sameName(s.t[size_t(t)], target.name) && s.t[size_t(t) + 1].kind != TokKind::Dot)
+            ++named;
+    }
+    if (named != 1)
+        return {};
+    const QString ref = table.aliased
+        ? nameValue(s.t[size_t(table.end) + (isWord(s.t[size_t(table.end)], "AS"))])
+        : target.name;
+    if (qualifier.isEmpty()) {
+        // SELECT *: T must be A's only source.
+        const int after =
+            table.aliased ? table.end + (isWord(s.t[size_t(table.end)], "AS") ? 2 : 1) : table.end;
+        if (table.begin != from + 1 || after != sourcesOfA)
+            return {};
+    } else if (qualifier.compare(ref, Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+
+    Stmt rows;
+    rows.schema = s.schema;
+    rows.scope = s.scope;
+    rows.depth = s.depth;
+    rows.t.assign(s.t.begin() + b + 1, s.t.begin() + list);
+    Token name;
+    name.kind = TokKind::Name;
+    name.value = ref;
+    name.text = u'[' + ref + u']';
+    Token dot;
+    dot.kind = TokKind::Dot;
+    dot.text = QStringLiteral(".");
+    Token rowid;
+    rowid.text = QStringLiteral("rowid");
+    rowid.up = QStringLiteral("ROWID");
+    rows.t.insert(rows.t.end(), {name, dot, rowid});
+    rows.t.insert(rows.t.end(), s.t.begin() + from, s.t.begin() + close);
+    computeMatches(rows);
+    collectTables(rows);
+    return QStringLiteral("DELETE FROM ") + target.text + QStringLiteral(" WHERE rowid IN (")
+        + selectText(rows, 0, int(rows.t.size())) + u')';
+}
+
 QString deleteStatement(Stmt &s)
 {
     const int e = int(s.t.size());
@@ -315,6 +488,10 @@ QString deleteStatement(Stmt &s)
             fail(QStringLiteral("DELETE … FROM sin tablas"));
         // Is the target among the sources, by name or by alias?
         const SourceTable source = targetInSources(s, i + 1, sourcesEnd, target.name);
+        if (source.begin < 0 && top.isEmpty())
+            if (const QString own = deleteOwnRows(s, target, i + 1, sourcesEnd, where);
+                !own.isEmpty())
+                return own;
         QString realTable = source.text;
         QString ref = source.aliased ? aliasOf(s, source) : source.text;
         LevelOpts sourceOpts;

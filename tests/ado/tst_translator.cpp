@@ -193,6 +193,83 @@ private slots:
         QCOMPARE(t.statements.join(u'\n'), sqlite);
     }
 
+    // DELETE T FROM (derived table over T) joined on a unique key of T: T's rows are taken
+    // by row id from the derived table's own query; any other pairing keeps the join.
+    void deleteByRowIdWhenTheKeyIsUnique_data()
+    {
+        QTest::addColumn<QString>("tsql");
+        QTest::addColumn<QString>("sqlite");
+        const QString key = " where mv_asientos.Cuenta = mv_t1.cuenta and "
+                            "mv_asientos.Secuencia = mv_t1.Secuencia and "
+                            "MV_T1.PERIODO = MV_ASIENTOS.PERIODO";
+        QTest::newRow("batch of journal lines")
+            << "DELETE mv_asientos from (select TOP 500 * from MV_ASIENTOS WHERE FECHA <= "
+               "'31/12/2023') as mv_T1"
+                + key
+            << "DELETE FROM mv_asientos WHERE rowid IN (SELECT [mv_asientos].rowid from "
+               "MV_ASIENTOS WHERE FECHA <= '2023-12-31T00:00:00' LIMIT 500)";
+        QTest::newRow("percentage of a join, by the identity")
+            << "DELETE MV_APLICACION FROM (SELECT TOP 5 PERCENT MV_APLICACION.* FROM "
+               "MV_APLICACION INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.CUENTA = "
+               "MV_APLICACION.CUENTA WHERE MV_ASIENTOS.FECHA <= '31/12/2023') AS T1 WHERE "
+               "T1.ID = MV_APLICACION.ID"
+            << "DELETE FROM MV_APLICACION WHERE rowid IN (SELECT [MV_APLICACION].rowid FROM "
+               "MV_APLICACION INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.CUENTA = "
+               "MV_APLICACION.CUENTA WHERE MV_ASIENTOS.FECHA <= '2023-12-31T00:00:00' LIMIT "
+               "(SELECT CAST(ss_ceiling(count(*) * 5 / 100.0) AS INTEGER) FROM (SELECT 1 FROM "
+               "MV_APLICACION INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.CUENTA = "
+               "MV_APLICACION.CUENTA WHERE MV_ASIENTOS.FECHA <= '2023-12-31T00:00:00')))";
+        QTest::newRow("aliased inside, ordered")
+            << "DELETE MV_ASIENTOS FROM (SELECT TOP 2 A.* FROM MV_ASIENTOS A ORDER BY A.FECHA) "
+               "mv_T1"
+                + key
+            << "DELETE FROM MV_ASIENTOS WHERE rowid IN (SELECT [A].rowid FROM MV_ASIENTOS A "
+               "ORDER BY A.FECHA LIMIT 2)";
+        QTest::newRow("part of the key")
+            << "DELETE mv_asientos from (select TOP 5 * from MV_ASIENTOS) as mv_T1 where "
+               "mv_asientos.Cuenta = mv_t1.cuenta"
+            << "DELETE FROM mv_asientos WHERE rowid IN (SELECT mv_asientos.rowid FROM "
+               "mv_asientos, (SELECT * from MV_ASIENTOS LIMIT 5) as mv_T1 WHERE "
+               "mv_asientos.Cuenta = mv_t1.cuenta)";
+        QTest::newRow("key paired with another column")
+            << "DELETE MV_APLICACION FROM (SELECT TOP 5 * FROM MV_APLICACION) AS T1 WHERE "
+               "T1.ID = MV_APLICACION.CUENTA"
+            << "DELETE FROM MV_APLICACION WHERE rowid IN (SELECT MV_APLICACION.rowid FROM "
+               "MV_APLICACION, (SELECT * FROM MV_APLICACION LIMIT 5) AS T1 WHERE T1.ID = "
+               "MV_APLICACION.CUENTA)";
+        QTest::newRow("another table's rows")
+            << "DELETE MV_APLICACION FROM (SELECT TOP 5 MV_ASIENTOS.* FROM MV_APLICACION "
+               "INNER JOIN MV_ASIENTOS ON MV_ASIENTOS.ID = MV_APLICACION.ID) AS T1 WHERE "
+               "T1.ID = MV_APLICACION.ID"
+            << "DELETE FROM MV_APLICACION WHERE rowid IN (SELECT MV_APLICACION.rowid FROM "
+               "MV_APLICACION, (SELECT MV_ASIENTOS.* FROM MV_APLICACION INNER JOIN MV_ASIENTOS "
+               "ON MV_ASIENTOS.ID = MV_APLICACION.ID LIMIT 5) AS T1 WHERE T1.ID = "
+               "MV_APLICACION.ID)";
+        QTest::newRow("ordered by a column's place")
+            << "DELETE MV_APLICACION FROM (SELECT TOP 5 * FROM MV_APLICACION ORDER BY 2) AS T1 "
+               "WHERE T1.ID = MV_APLICACION.ID"
+            << "DELETE FROM MV_APLICACION WHERE rowid IN (SELECT MV_APLICACION.rowid FROM "
+               "MV_APLICACION, (SELECT * FROM MV_APLICACION ORDER BY 2 LIMIT 5) AS T1 WHERE "
+               "T1.ID = MV_APLICACION.ID)";
+    }
+
+    void deleteByRowIdWhenTheKeyIsUnique()
+    {
+        QFETCH(QString, tsql);
+        QFETCH(QString, sqlite);
+        ado::TranslationContext context;
+        context.uniqueKeys = [](const QString &table) -> QList<QStringList> {
+            if (table.compare("MV_ASIENTOS", Qt::CaseInsensitive) == 0)
+                return {{"PERIODO", "CUENTA", "SECUENCIA"}};
+            if (table.compare("MV_APLICACION", Qt::CaseInsensitive) == 0)
+                return {{"ID"}};
+            return {};
+        };
+        const ado::Translation t = ado::translateForSqlite(tsql, context);
+        QVERIFY2(t.ok(), qPrintable(t.error));
+        QCOMPARE(t.statements.join(u'\n'), sqlite);
+    }
+
     void untranslatable_data()
     {
         QTest::addColumn<QString>("tsql");
