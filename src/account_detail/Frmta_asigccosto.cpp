@@ -21,6 +21,7 @@
 #include "suite/UtilForm.h"
 #include "suite/UtilGeneral.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -181,6 +182,11 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
         w->installEventFilter(this);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &tag) { UtilVex1_click(tag); });
+    // The bar's function keys are the window's, whatever control has the focus. Esc stays
+    // with the controls: in the line editor it drops the cell's edit, never the split.
+    for (QAction *a : UtilVex1->KeyActions())
+        if (a != UtilVex1->KeyAction(platform::vbKeyEscape))
+            addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
     connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] {
         CargarCentrosCosto();
@@ -655,11 +661,6 @@ void Frmta_asigccosto::cierraEditor(bool valida)
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
-    // The window sees the keys first: a function key is the bar's command.
-    if (tecla && tecla->key() >= Qt::Key_F2 && tecla->key() <= Qt::Key_F10) {
-        UtilVex1->KeyAnalisis(platform::KeyCodeOf(*tecla));
-        return true;
-    }
     bool atendido = false;
     if (watched == txtCuenta0)
         atendido = eventoCuenta(event->type(), tecla);

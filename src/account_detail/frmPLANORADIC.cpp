@@ -184,6 +184,8 @@ void frmPLANORADIC::construyeControles()
     UtilVex1->setFixedHeight(twips(855));
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &t) { UtilVex1_Click(t); });
+    // The bar's keys are commands of the window, whatever control has the focus.
+    addActions(UtilVex1->KeyActions());
     v->addWidget(UtilVex1);
 
     SSTab1 = new QTabWidget(this);

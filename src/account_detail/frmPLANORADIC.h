@@ -159,7 +159,9 @@ private:
     // The boxes and the grid as the save reads them.
     PedidoGrabacion leePedido() const;
     // frmPLANORADIC_Teclas.cpp
-    void Form_KeyDown(int KeyCode, int Shift);
+    // A key of the command bar that the focused control keeps for itself: an open look-up
+    // list keeps every one but F5, the open grid editor keeps Esc.
+    bool keptByControl(int KeyCode) const;
     int indiceCaja(const QObject *control) const;
     void cierraVentana();
     // frmPLANORADIC_Grilla.cpp

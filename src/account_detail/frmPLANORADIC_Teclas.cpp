@@ -75,7 +75,13 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
             txt(0)->setFocus();
         }};
     } else if (es("CONSULTAR")) {
-        pasos = {[&] { ConsultarCampo(); }};
+        pasos = {[&] {
+            // F5 in an open look-up list: the browse starts from the text typed there.
+            if (BusquedaCodigo1->isVisible())
+                if (QLineEdit *caja = txt(CampoActual))
+                    caja->setText(BusquedaCodigo1->TextoIngresado);
+            ConsultarCampo();
+        }};
     } else if (es("REPORTE")) {
         pasos = {[&] { startup::LlamarReporteExterno(QStringLiteral("Rp_PlanCtas")); }};
     } else if (es("CERRAR")) {
@@ -103,20 +109,15 @@ void frmPLANORADIC::cierraVentana()
 
 // ---- The window's key preview ------------------------------------------------------------------
 
-void frmPLANORADIC::Form_KeyDown(int KeyCode, int Shift)
+bool frmPLANORADIC::keptByControl(int KeyCode) const
 {
-    Q_UNUSED(Shift)
-    if (BusquedaCodigo1->isVisible()) {
-        if (KeyCode != platform::vbKeyF5)
-            return;
-        if (QLineEdit *caja = txt(CampoActual))
-            caja->setText(BusquedaCodigo1->TextoIngresado);
-    }
+    if (!UtilVex1->KeyAction(qint16(KeyCode)))
+        return false;
+    if (BusquedaCodigo1->isVisible())
+        return KeyCode != platform::vbKeyF5;
     // Esc while a custom field is being edited drops that edit only; it never cancels or
     // closes the window with the rest of the typed data.
-    if (KeyCode == platform::vbKeyEscape && TxtEdit->isVisible())
-        return;
-    UtilVex1->KeyAnalisis(KeyCode);
+    return KeyCode == platform::vbKeyEscape && TxtEdit->isVisible();
 }
 
 int frmPLANORADIC::indiceCaja(const QObject *control) const
@@ -138,11 +139,6 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!m_teclas.esNueva(watched, event))
             break;
-        QPointer<frmPLANORADIC> vivo(this);
-        Form_KeyDown(platform::KeyCodeOf(*k), int(k->modifiers()));
-        // A command may have closed the window or moved the focus away.
-        if (!vivo || m_descargada)
-            return true;
         if (indice >= 0) {
             txtFields_KeyDown(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
             break;
@@ -153,6 +149,13 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
             return teclaEditor(event);
         break;
     }
+    case QEvent::ShortcutOverride:
+        // Accepted, the key skips the bar's command and comes to the control as a press.
+        if (keptByControl(platform::KeyCodeOf(*static_cast<QKeyEvent *>(event)))) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyRelease: {
         auto *k = static_cast<QKeyEvent *>(event);
         // The pressed key is over: the next press is a new key even when it reuses the

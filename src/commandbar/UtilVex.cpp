@@ -11,6 +11,7 @@
 #include "platform/Vb.h"
 #include "platform/VbError.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,28 @@ namespace commandbar {
 
 using namespace detail;
 
+namespace {
+
+// The bar's keys: the platform code a host forwards, the key a window's action listens to,
+// and the item the key stands for (Esc falls back to CERRAR when CANCELAR is unavailable).
+struct TeclaBarra {
+    qint16 codigo;
+    Qt::Key tecla;
+    const char *item;
+};
+
+constexpr TeclaBarra kTeclasBarra[] = {
+    {platform::vbKeyEscape, Qt::Key_Escape, "CANCELAR"},
+    {platform::vbKeyF2, Qt::Key_F2, "GRABAR"},
+    {platform::vbKeyF3, Qt::Key_F3, "NUEVO"},
+    {platform::vbKeyF4, Qt::Key_F4, "REPORTE"},
+    {platform::vbKeyF5, Qt::Key_F5, "CONSULTAR"},
+    {platform::vbKeyF6, Qt::Key_F6, "PLANILLA"},
+    {platform::vbKeyF10, Qt::Key_F10, "BORRAR"},
+};
+
+} // namespace
+
 UtilVex::UtilVex(QWidget *parent) : QWidget(parent)
 {
     InicializaRecursosBarra();
@@ -37,6 +60,7 @@ UtilVex::UtilVex(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The design size of the control, 9585 x 4830 twips.
     resize(TwipsAPixeles(9585), TwipsAPixeles(4830));
+    CreaAccionesTeclas();
     Construye();
 }
 
@@ -318,40 +342,51 @@ void UtilVex::SetActive(const QString &BTag)
 
 void UtilVex::KeyAnalisis(qint16 &KeyCode)
 {
-    QString word;
-    switch (KeyCode) {
-    case platform::vbKeyEscape:
-        word = QStringLiteral("CANCELAR");
-        break;
-    case platform::vbKeyF2:
-        word = QStringLiteral("GRABAR");
-        break;
-    case platform::vbKeyF3:
-        word = QStringLiteral("NUEVO");
-        break;
-    case platform::vbKeyF4:
-        word = QStringLiteral("REPORTE");
-        break;
-    case platform::vbKeyF5:
-        word = QStringLiteral("CONSULTAR");
-        break;
-    case platform::vbKeyF6:
-        word = QStringLiteral("PLANILLA");
-        break;
-    case platform::vbKeyF10:
-        word = QStringLiteral("BORRAR");
-        break;
-    default:
-        break;
-    }
-    if (word == QLatin1String("CANCELAR") && !ItemDisponible(word))
-        word = ItemDisponible(QStringLiteral("CERRAR")) ? QStringLiteral("CERRAR") : QString();
-    else if (!word.isEmpty() && !ItemDisponible(word))
-        word.clear();
+    QString word = PalabraDeTecla(KeyCode);
     if (!word.isEmpty()) {
         QString texto = word.toUpper();
         emit click(texto);
     }
+}
+
+QString UtilVex::PalabraDeTecla(qint16 KeyCode) const
+{
+    const auto t = std::find_if(std::begin(kTeclasBarra), std::end(kTeclasBarra),
+                                [&](const TeclaBarra &x) { return x.codigo == KeyCode; });
+    if (t == std::end(kTeclasBarra))
+        return QString();
+    const QString word = QString::fromLatin1(t->item);
+    if (ItemDisponible(word))
+        return word;
+    if (KeyCode == platform::vbKeyEscape && ItemDisponible(QStringLiteral("CERRAR")))
+        return QStringLiteral("CERRAR");
+    return QString();
+}
+
+void UtilVex::CreaAccionesTeclas()
+{
+    for (const TeclaBarra &t : kTeclasBarra) {
+        auto *a = new QAction(QString::fromLatin1(t.item), this);
+        a->setShortcut(QKeySequence(t.tecla));
+        a->setShortcutContext(Qt::WindowShortcut);
+        const qint16 codigo = t.codigo;
+        connect(a, &QAction::triggered, this, [this, codigo] { KeyAnalisis(int(codigo)); });
+        mKeyActions.append(a);
+    }
+}
+
+void UtilVex::ActualizaTeclas()
+{
+    for (int i = 0; i < mKeyActions.size(); ++i)
+        mKeyActions[i]->setEnabled(!PalabraDeTecla(kTeclasBarra[i].codigo).isEmpty());
+}
+
+QAction *UtilVex::KeyAction(qint16 KeyCode) const
+{
+    for (int i = 0; i < mKeyActions.size(); ++i)
+        if (kTeclasBarra[i].codigo == KeyCode)
+            return mKeyActions[i];
+    return nullptr;
 }
 
 void UtilVex::KeyAnalisis(int KeyCode)
@@ -432,6 +467,7 @@ void UtilVex::MarcaItem(int i, bool valor)
 
 void UtilVex::RepintaItem(int i)
 {
+    ActualizaTeclas();
     if (i < 0 || i >= mCount || !mItems[i].mVisible)
         return;
     PintaItem(i);

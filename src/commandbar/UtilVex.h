@@ -9,10 +9,13 @@
 #include "PropertyBag.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+
+class QAction;
 
 namespace commandbar {
 
@@ -86,6 +89,12 @@ public:
     // function keys of the bar. The code is left unchanged.
     void KeyAnalisis(qint16 &KeyCode);
     void KeyAnalisis(int KeyCode);
+    // The same keys (Esc, F2 .. F6, F10) as actions for the host window to hold: each
+    // raises `click` as KeyAnalisis does, and is enabled only while it would raise one, so
+    // a key whose item is unavailable goes on to the focused control.
+    const QList<QAction *> &KeyActions() const { return mKeyActions; }
+    // The action of one platform key code (null for a key that is not the bar's).
+    QAction *KeyAction(qint16 KeyCode) const;
     void LoadVSCodeSample();
     void LoadIconsFromFolder(const QString &zFolder);
     void RefreshIcons();
@@ -272,6 +281,9 @@ private:
     void AgregaItemBase(const QString &tag, const QString &caption, const QString &tooltip);
     int BuscaIndice(const QString &texto) const;
     bool ItemDisponible(const QString &tag) const;
+    QString PalabraDeTecla(qint16 KeyCode) const;
+    void CreaAccionesTeclas();
+    void ActualizaTeclas();
     bool EsItemCheckable(int i) const;
     bool EsItemMarcado(int i) const;
     void MarcaItem(int i, bool valor);
@@ -367,6 +379,7 @@ private:
     mutable float mAltoTextoDe = -1;
 
     DisposicionBarra mDisposicion;
+    QList<QAction *> mKeyActions;
 };
 
 } // namespace commandbar

@@ -82,6 +82,8 @@ float UtilVex::AltoTextoAg() const
 
 void UtilVex::Redibujar()
 {
+    // Every change of the item set or of an item's state ends here or in RepintaItem.
+    ActualizaTeclas();
     if (mUpdateLock > 0) {
         mRepaintPending = true;
         return;

@@ -697,6 +697,8 @@ private slots:
         QVERIFY(frmPLANORADIC::existe());
         e.ventana = &frmPLANORADIC::instancia();
         QVERIFY(!e.ventana->FormaIndependiente && e.ventana->isVisible());
+        // Keys reach the window the desktop has made active.
+        QVERIFY(QTest::qWaitForWindowActive(e.ventana));
         QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
         QCOMPARE(caja(*e.ventana, "LOCALIDAD")->text(), QStringLiteral("Mar del Plata"));
 

@@ -7,11 +7,33 @@
 
 #include "platform/VbError.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 
 using cbtest::Recorder;
 using commandbar::UtilVex;
+
+namespace {
+
+// The keys a widget is given to handle itself.
+class KeysReceived : public QObject {
+public:
+    explicit KeysReceived(QWidget &w) { w.installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent *>(e)->key();
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
 
 class TstItems : public QObject {
     Q_OBJECT
@@ -71,6 +93,46 @@ private slots:
             expected.isEmpty() ? QStringList() : QStringList{"click:" + expected};
         QCOMPARE(rec.events, want);
         QCOMPARE(bar.ActiveIndex(), -1); // a key never moves the active mark
+    }
+
+    // The same keys pressed in a window that holds the bar's actions: the command comes as
+    // from KeyAnalisis, and a key that raises nothing goes on to the focused box.
+    void keyActions_data() { keyAnalisis_data(); }
+
+    void keyActions()
+    {
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, disabled);
+        QFETCH(bool, barEnabled);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        testsupport::TestEnv env;
+        QWidget host;
+        auto *bar = new UtilVex(&host);
+        auto *box = new QLineEdit(&host);
+        box->move(0, bar->height());
+        host.addActions(bar->KeyActions());
+        bar->LoadDefaultItems();
+        // Made unavailable after the load and before the window shows: the actions follow
+        // the items' states as they change.
+        for (const QString &t : hidden)
+            bar->SetItemVisible(t, false);
+        for (const QString &t : disabled)
+            bar->SetItemEnabled(t, false);
+        bar->Enabled(barEnabled);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        box->setFocus();
+        Recorder rec(*bar);
+        KeysReceived got(*box);
+        const Qt::Key qtKey = key == 27 ? Qt::Key_Escape
+            : key >= 112                ? Qt::Key(Qt::Key_F1 + (key - 112))
+                                        : Qt::Key(key);
+        QTest::keyClick(box, qtKey);
+        const QStringList want =
+            expected.isEmpty() ? QStringList() : QStringList{"click:" + expected};
+        QCOMPARE(rec.events, want);
+        QCOMPARE(got.keys, expected.isEmpty() ? QList<int>{qtKey} : QList<int>{});
     }
 
     void addItemRedefinesAnExistingItem()
