@@ -16,8 +16,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <unordered_map>
 
 namespace query {
 
@@ -31,33 +34,64 @@ int errorArbol(const platform::VbError &e)
     return data::TratamientoErrores(e, std::nullopt, QStringLiteral("ArmarTreeVAutomatico"));
 }
 
+// A row as its node shows it: key and text are made as the row is read.
 struct FilaArbol {
-    QVariant codigo;
-    QString descripcion;
-    QVariant relativo;
+    QString clave;
+    QString texto;
+    QString relativo;
+    bool relativoNulo = true;
 };
 
-// Every row at once, before the first node is added.
-std::vector<FilaArbol> leeFilas(QString &sql, bool conRelativo)
-{
+// The rows of a query, every one read before the first node is added. A row whose code is
+// null, or whose code or parent gives no text, keeps its failure for its own turn.
+struct FilasArbol {
     std::vector<FilaArbol> filas;
+    std::unordered_map<size_t, platform::VbError> fallas;
+
+    // Raises the row's failure, if it has one.
+    void compruebaFila(size_t i) const
+    {
+        if (const auto f = fallas.find(i); f != fallas.end())
+            throw f->second;
+    }
+};
+
+FilasArbol leeFilas(QString &sql, bool conRelativo)
+{
+    FilasArbol leidas;
     ado::Recordset rs;
     data::DB_Dll &db = data::gDB();
     db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly);
     if (rs.State() != ado::adStateOpen || (rs.BOF() && rs.EOF_()))
-        return filas;
+        return leidas;
+    const bool conDescripcion = rs.fieldCount() > 1;
     const int relativo = conRelativo && rs.fieldCount() > 2 ? 2 : -1;
     while (!rs.EOF_()) {
-        FilaArbol f;
-        f.codigo = rs.Fields(0).Value();
-        f.descripcion = rs.fieldCount() > 1 ? data::standardText(rs.Fields(1).Value()) : QString();
-        if (relativo > 0)
-            f.relativo = rs.Fields(relativo).Value();
-        filas.push_back(std::move(f));
+        const size_t i = leidas.filas.size();
+        FilaArbol &f = leidas.filas.emplace_back();
+        const QVariant codigo = rs.Fields(0).Value();
+        const QString descripcion =
+            conDescripcion ? data::standardText(rs.Fields(1).Value()) : QString();
+        try {
+            // A family's null code is an empty one (its key is the root's).
+            if (codigo.isNull() && !conRelativo)
+                throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
+            const QString texto = data::standardText(codigo);
+            f.clave = u'A' + texto;
+            f.texto = texto % QLatin1String(" - ") % descripcion;
+            if (relativo > 0) {
+                const QVariant r = rs.Fields(relativo).Value();
+                f.relativoNulo = r.isNull();
+                if (!f.relativoNulo)
+                    f.relativo = data::standardText(r);
+            }
+        } catch (const platform::VbError &e) {
+            leidas.fallas.emplace(i, e);
+        }
         rs.MoveNext();
     }
     db.CierraRecordset(rs);
-    return filas;
+    return leidas;
 }
 
 } // namespace
@@ -177,28 +211,17 @@ void Lib_FrmCons3Tree::terminaArbol()
 void Lib_FrmCons3Tree::armarTreeVGenerico()
 {
     comienzaArbol();
-    std::vector<FilaArbol> filas;
-    platform::RunSteps({[&] { filas = leeFilas(sql, false); }}, errorArbol);
+    FilasArbol leidas;
+    platform::RunSteps({[&] { leidas = leeFilas(sql, false); }}, errorArbol);
+    const std::vector<FilaArbol> &filas = leidas.filas;
+    m_modelo.Reserva(qsizetype(filas.size()) + 1);
     size_t i = 0;
     while (i < filas.size()) {
         try {
+            leidas.compruebaFila(i);
             const FilaArbol &f = filas[i];
-            if (f.codigo.isNull())
-                throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
-            const QString codigo = data::standardText(f.codigo);
-            const QString clave = u'A' + codigo;
-            // The parent is the longest key already in the tree that begins this one,
-            // without regard to case; the root "A" begins every key.
-            const QString mayusculas = clave.toUpper();
-            int padre = m_raiz;
-            for (qsizetype largo = mayusculas.size(); largo >= 1; --largo) {
-                const int n = m_modelo.BuscaClaveSinCaso(mayusculas.left(largo));
-                if (n >= 0) {
-                    padre = n;
-                    break;
-                }
-            }
-            m_modelo.Agrega(padre, clave, codigo + QStringLiteral(" - ") + f.descripcion);
+            // The root "A" begins every key, so every node hangs below it.
+            m_modelo.AgregaBajoPrefijo(f.clave, f.texto);
             ++i;
         } catch (const platform::VbError &e) {
             const int r = errorArbol(e);
@@ -220,21 +243,23 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
                          "< Len(LTrim(RTrim(b.IdFamilia)))) ")
         + QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b "
                          "Where IdFamilia<>'' ORDER BY IdFamilia");
-    std::vector<FilaArbol> filas;
-    platform::RunSteps({[&] { filas = leeFilas(sql, true); }}, errorArbol);
+    FilasArbol leidas;
+    platform::RunSteps({[&] { leidas = leeFilas(sql, true); }}, errorArbol);
+    const std::vector<FilaArbol> &filas = leidas.filas;
+    m_modelo.Reserva(qsizetype(filas.size()) + 1);
     size_t i = 0;
     while (i < filas.size()) {
         try {
+            leidas.compruebaFila(i);
             const FilaArbol &f = filas[i];
-            const QString codigo = data::standardText(f.codigo);
             int padre = m_raiz;
-            if (!f.relativo.isNull()) {
-                padre = m_modelo.BuscaClave(u'A' + data::standardText(f.relativo));
+            if (!f.relativoNulo) {
+                padre = m_modelo.BuscaClave(u'A' + f.relativo);
                 if (padre < 0)
                     throw platform::VbError(platform::kErrElementoNoEncontrado,
                                             QStringLiteral("No se encontró el elemento"));
             }
-            m_modelo.Agrega(padre, u'A' + codigo, codigo + QStringLiteral(" - ") + f.descripcion);
+            m_modelo.Agrega(padre, f.clave, f.texto);
             ++i;
         } catch (const platform::VbError &e) {
             const int r = errorArbol(e);

@@ -2,6 +2,8 @@
 
 #include "platform/VbError.h"
 
+#include <algorithm>
+
 namespace query {
 
 ModeloArbol::ModeloArbol(QObject *parent) : QAbstractItemModel(parent) {}
@@ -10,10 +12,11 @@ void ModeloArbol::Comienza()
 {
     beginResetModel();
     m_construyendo = true;
+    m_porMayusculas.clear();
     m_nodos.clear();
     m_raices.clear();
-    m_porClave.clear();
-    m_porClaveMayusculas.clear();
+    m_largos.clear();
+    m_ultimo = -1;
 }
 
 void ModeloArbol::Termina()
@@ -24,11 +27,63 @@ void ModeloArbol::Termina()
     endResetModel();
 }
 
+void ModeloArbol::Reserva(qsizetype nodos)
+{
+    m_nodos.reserve(nodos);
+    m_porMayusculas.reserve(nodos);
+}
+
+QStringView ModeloArbol::mayusculasDe(int n) const
+{
+    const Nodo &nodo = m_nodos[n];
+    return nodo.mayusculas.isEmpty() ? QStringView(nodo.clave) : QStringView(nodo.mayusculas);
+}
+
+int ModeloArbol::primeroDe(QStringView mayusculas) const
+{
+    return m_porMayusculas.value(mayusculas, -1);
+}
+
 int ModeloArbol::Agrega(int padre, const QString &clave, const QString &texto)
 {
-    if (m_porClave.contains(clave))
-        throw platform::VbError(platform::kErrClaveRepetida,
-                                QStringLiteral("La clave no es única en la colección"));
+    return agrega(padre, clave, clave.toUpper(), texto);
+}
+
+int ModeloArbol::AgregaBajoPrefijo(const QString &clave, const QString &texto)
+{
+    QString mayusculas = clave.toUpper();
+    const int padre = padrePorPrefijo(mayusculas);
+    return agrega(padre, clave, std::move(mayusculas), texto);
+}
+
+int ModeloArbol::padrePorPrefijo(QStringView mayusculas) const
+{
+    if (const int igual = primeroDe(mayusculas); igual >= 0)
+        return igual;
+    // Rows mostly come in code order, so the deepest ancestor of the last node that begins
+    // the key is nearly always the parent; only a longer key elsewhere can beat it, and only
+    // the lengths the tree holds need a look.
+    int cercano = m_ultimo;
+    while (cercano >= 0 && !mayusculas.startsWith(mayusculasDe(cercano)))
+        cercano = m_nodos[cercano].padre;
+    const qsizetype desde = cercano < 0 ? 0 : mayusculasDe(cercano).size();
+    const qsizetype hasta = std::min(mayusculas.size(), qsizetype(m_largos.size()));
+    for (qsizetype largo = hasta - 1; largo > desde; --largo) {
+        if (!m_largos[size_t(largo)])
+            continue;
+        if (const int n = primeroDe(mayusculas.left(largo)); n >= 0)
+            return n;
+    }
+    return cercano < 0 ? -1 : m_nodos[cercano].primeroIgual;
+}
+
+int ModeloArbol::agrega(int padre, const QString &clave, QString mayusculas, const QString &texto)
+{
+    const int primero = primeroDe(mayusculas);
+    for (int igual = primero; igual >= 0; igual = m_nodos[igual].siguienteIgual)
+        if (m_nodos[igual].clave == clave)
+            throw platform::VbError(platform::kErrClaveRepetida,
+                                    QStringLiteral("La clave no es única en la colección"));
     const int n = int(m_nodos.size());
     QVector<int> &hermanos = padre < 0 ? m_raices : m_nodos[padre].hijos;
     const int fila = int(hermanos.size());
@@ -39,13 +94,26 @@ int ModeloArbol::Agrega(int padre, const QString &clave, const QString &texto)
     nodo.texto = texto;
     nodo.padre = padre;
     nodo.fila = fila;
+    if (mayusculas.constData() != clave.constData())
+        nodo.mayusculas = std::move(mayusculas);
+    nodo.primeroIgual = primero < 0 ? n : primero;
+    // The hash keeps views into the nodes' strings: moving a node keeps its strings' text.
     m_nodos.append(std::move(nodo));
     (padre < 0 ? m_raices : m_nodos[padre].hijos).append(n);
-    m_porClave.insert(clave, n);
-    // Of two keys that differ only in case, the first added stays the one found.
-    const QString mayusculas = clave.toUpper();
-    if (!m_porClaveMayusculas.contains(mayusculas))
-        m_porClaveMayusculas.insert(mayusculas, n);
+    const QStringView vista = mayusculasDe(n);
+    if (primero < 0) {
+        m_porMayusculas.insert(vista, n);
+    } else {
+        // Of two keys that differ only in case, the first added stays the one found.
+        int ultimo = primero;
+        while (m_nodos[ultimo].siguienteIgual >= 0)
+            ultimo = m_nodos[ultimo].siguienteIgual;
+        m_nodos[ultimo].siguienteIgual = n;
+    }
+    if (size_t(vista.size()) >= m_largos.size())
+        m_largos.resize(size_t(vista.size()) + 1);
+    m_largos[size_t(vista.size())] = true;
+    m_ultimo = n;
     if (!m_construyendo)
         endInsertRows();
     return n;
@@ -53,12 +121,10 @@ int ModeloArbol::Agrega(int padre, const QString &clave, const QString &texto)
 
 int ModeloArbol::BuscaClave(const QString &clave) const
 {
-    return m_porClave.value(clave, -1);
-}
-
-int ModeloArbol::BuscaClaveSinCaso(const QString &claveMayusculas) const
-{
-    return m_porClaveMayusculas.value(claveMayusculas, -1);
+    for (int n = primeroDe(clave.toUpper()); n >= 0; n = m_nodos[n].siguienteIgual)
+        if (m_nodos[n].clave == clave)
+            return n;
+    return -1;
 }
 
 QModelIndex ModeloArbol::indiceDe(int n) const

@@ -2,11 +2,16 @@
 
 // The nodes of the tree browse: one record per node in the order nodes were added (the
 // root first), each with its key, its text, its parent and its tick. Keys are unique.
+// Keys are found through their upper-cased form, so a key that differs only in case is
+// found as fast as the exact one.
 
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QVector>
+
+#include <vector>
 
 namespace query {
 
@@ -20,6 +25,10 @@ public:
         int fila = 0; // place among its parent's children
         QVector<int> hijos;
         bool marcado = false;
+        // The key upper-cased; empty when the key has no lower case.
+        QString mayusculas;
+        int primeroIgual = -1;   // the first node added whose key differs only in case
+        int siguienteIgual = -1; // the next node added whose key differs only in case
     };
 
     explicit ModeloArbol(QObject *parent = nullptr);
@@ -27,13 +36,17 @@ public:
     // Building, between Comienza and Termina (one model reset).
     void Comienza();
     void Termina();
+    // Room for this many nodes in all, so a large build does not move them as it grows.
+    void Reserva(qsizetype nodos);
     // Adds a node as the last child of `padre` (-1: a top-level node). Raises VbError
     // 35602 for a key in use. Returns the new node's number.
     int Agrega(int padre, const QString &clave, const QString &texto);
+    // Adds a node under the node whose key is the longest that begins `clave`, without
+    // regard to case (of two such keys of one length, the first added); a top-level node
+    // when none does. Raises VbError 35602 for a key in use.
+    int AgregaBajoPrefijo(const QString &clave, const QString &texto);
     // The node of a key (exact), -1 when none.
     int BuscaClave(const QString &clave) const;
-    // The first node added whose key, without regard to case, is `clave`; -1 when none.
-    int BuscaClaveSinCaso(const QString &claveMayusculas) const;
 
     int cuenta() const { return int(m_nodos.size()); }
     const Nodo &nodo(int n) const { return m_nodos[n]; }
@@ -55,10 +68,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    QStringView mayusculasDe(int n) const;
+    // The first node added whose key, upper-cased, is `mayusculas`; -1 when none.
+    int primeroDe(QStringView mayusculas) const;
+    int padrePorPrefijo(QStringView mayusculas) const;
+    int agrega(int padre, const QString &clave, QString mayusculas, const QString &texto);
+
     QVector<Nodo> m_nodos;
     QVector<int> m_raices;
-    QHash<QString, int> m_porClave;
-    QHash<QString, int> m_porClaveMayusculas;
+    // Upper-cased key -> first node with it; the views point into the nodes' own strings.
+    QHash<QStringView, int> m_porMayusculas;
+    std::vector<bool> m_largos; // the lengths of the keys in the tree
+    int m_ultimo = -1;          // the node added last
     bool m_casillas = false;
     bool m_construyendo = false;
 };

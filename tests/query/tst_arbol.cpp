@@ -114,6 +114,35 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // Rows out of code order: a longer code away from the last branch read still wins, a
+    // code that differs only in case hangs under the first of its spellings, and so do the
+    // codes it begins. A null code is reported on its own turn; going on skips it.
+    void placementOutOfOrderAndNullCode()
+    {
+        EmpresaConsulta e(filas({"1", "12", "2", "123", "21", "2X", "2x", "2xa", "3"})
+                          << "INSERT INTO T_ARBOL VALUES (20, NULL, 'Sin codigo')"
+                          << "INSERT INTO T_ARBOL VALUES (21, '31', 'Nodo 31')");
+        e.dialogos.expectMsgBox("Null", platform::vbIgnore);
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            QCOMPARE(dibujo(w.Modelo()), QString("Consulta...\n"
+                                                 "  1 - Nodo 1\n"
+                                                 "    12 - Nodo 12\n"
+                                                 "      123 - Nodo 123\n"
+                                                 "  2 - Nodo 2\n"
+                                                 "    21 - Nodo 21\n"
+                                                 "    2X - Nodo 2X\n"
+                                                 "      2x - Nodo 2x\n"
+                                                 "      2xa - Nodo 2xa\n"
+                                                 "  3 - Nodo 3\n"
+                                                 "    31 - Nodo 31\n"));
+            QCOMPARE(w.Modelo().BuscaClave("A2x"), w.Modelo().BuscaClave("A2X") + 1);
+            QCOMPARE(w.Modelo().BuscaClave("A2XA"), -1);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(kArbol, nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // F5 narrows on the description before the ORDER BY, a quote included; the cost-centre
     // window's browse returns the chosen centre's code.
     void narrowAndChooseACostCentre()
