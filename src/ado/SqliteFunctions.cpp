@@ -1,5 +1,6 @@
 #include "SqliteFunctions.h"
 #include "SqliteFunctionsInternal.h"
+#include "SqliteTranslatorInterno.h"
 #include "TrigramIndex.h"
 #include "TsqlCollation.h"
 
@@ -38,40 +39,73 @@ void tryForm(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     tryingConversion = false;
 }
 
+using enum SqlResult;
+using enum SqlResultNum;
+constexpr int kAny = kCountsUnchecked;
+
 // clang-format off
 const SqlFunction kFunctions[] = {
     // Called by statements under their SQL Server names.
-    {"ISNULL", "ifnull", 2, 2, nullptr},
-    {"LEN", "ss_len", 1, 1, fnLen},
-    {"DATALENGTH", "ss_datalength", 1, 1, fnDataLength},
-    {"SUBSTRING", "ss_substring", 3, 3, fnSubstring},
-    {"LEFT", "ss_left", 2, 2, fnLeft},
-    {"RIGHT", "ss_right", 2, 2, fnRight},
-    {"CHARINDEX", "ss_charindex", 2, 3, fnCharIndex},
-    {"REPLICATE", "ss_replicate", 2, 2, fnReplicate},
-    {"SPACE", "ss_space", 1, 1, fnSpace},
-    {"STR", "ss_str", 1, 3, fnStr},
-    {"UPPER", "ss_upper", 1, 1, fnUpper},
-    {"LOWER", "ss_lower", 1, 1, fnLower},
-    {"REPLACE", "ss_replace", 3, 3, fnReplace},
-    {"ISNUMERIC", "ss_isnumeric", 1, 1, fnIsNumeric},
-    {"CEILING", "ss_ceiling", 1, 1, fnCeiling},
-    {"FLOOR", "ss_floor", 1, 1, fnFloor},
-    {"YEAR", "ss_year", 1, 1, fnYear},
-    {"MONTH", "ss_month", 1, 1, fnMonth},
-    {"DAY", "ss_day", 1, 1, fnDay},
-    {"GETDATE", "ss_getdate", 0, 0, fnGetDate, false},
-    {"DATEADD", "ss_dateadd", 3, 3, fnDateAdd},
-    {"DATEDIFF", "ss_datediff", 3, 3, fnDateDiff},
-    {"DATEPART", "ss_datepart", 2, 2, fnDatePart},
-    {"STUFF", "ss_stuff", 4, 4, fnStuff},
-    {"PATINDEX", "ss_patindex", 2, 2, fnPatIndex},
-    {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth},
-    {"ASCII", "ss_ascii", 1, 1, fnAscii},
-    {"ISDATE", "ss_isdate", 1, 1, fnIsDate},
-    {"ROW_NUMBER", nullptr, 0, 0, nullptr},
-    {"RANK", nullptr, 0, 0, nullptr},
-    {"DENSE_RANK", nullptr, 0, 0, nullptr},
+    {"ISNULL", "ifnull", 2, 2, nullptr, Unknown, First},
+    {"LEN", "ss_len", 1, 1, fnLen, Number, Int},
+    {"DATALENGTH", "ss_datalength", 1, 1, fnDataLength, Number, Int},
+    {"SUBSTRING", "ss_substring", 3, 3, fnSubstring, Text},
+    {"LEFT", "ss_left", 2, 2, fnLeft, Text},
+    {"RIGHT", "ss_right", 2, 2, fnRight, Text},
+    {"CHARINDEX", "ss_charindex", 2, 3, fnCharIndex, Number, Int},
+    {"REPLICATE", "ss_replicate", 2, 2, fnReplicate, Text},
+    {"SPACE", "ss_space", 1, 1, fnSpace, Text},
+    {"STR", "ss_str", 1, 3, fnStr, Text},
+    {"UPPER", "ss_upper", 1, 1, fnUpper, Text},
+    {"LOWER", "ss_lower", 1, 1, fnLower, Text},
+    {"REPLACE", "ss_replace", 3, 3, fnReplace, Text},
+    {"ISNUMERIC", "ss_isnumeric", 1, 1, fnIsNumeric, Number, Int},
+    {"CEILING", "ss_ceiling", 1, 1, fnCeiling, Number, Whole},
+    {"FLOOR", "ss_floor", 1, 1, fnFloor, Number, Whole},
+    {"ABS", "ss_abs", 1, 1, fnAbs, Number, First},
+    {"SIGN", "ss_sign", 1, 1, fnSign, Number, First},
+    {"ROUND", "ss_round", 2, 3, fnRoundTo, Unknown, First},
+    {"YEAR", "ss_year", 1, 1, fnYear, Number, Int},
+    {"MONTH", "ss_month", 1, 1, fnMonth, Number, Int},
+    {"DAY", "ss_day", 1, 1, fnDay, Number, Int},
+    {"GETDATE", "ss_getdate", 0, 0, fnGetDate, Date, None, nullptr, false},
+    {"DATEADD", "ss_dateadd", 3, 3, fnDateAdd, Date},
+    {"DATEDIFF", "ss_datediff", 3, 3, fnDateDiff, Number, Int},
+    {"DATEPART", "ss_datepart", 2, 2, fnDatePart, Number, Int},
+    {"STUFF", "ss_stuff", 4, 4, fnStuff, Text},
+    {"PATINDEX", "ss_patindex", 2, 2, fnPatIndex, Number, Int},
+    {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth, Date},
+    {"ASCII", "ss_ascii", 1, 1, fnAscii, Number, Int},
+    {"ISDATE", "ss_isdate", 1, 1, fnIsDate, Number, Int},
+    // SUM and AVG run as the exact aggregate of their argument's type (ss_sum_money ...).
+    {"SUM", nullptr, 1, 1, nullptr, Unknown, Sum},
+    {"AVG", nullptr, 1, 1, nullptr, Unknown, Avg},
+    // SQLite's own, as they are.
+    {"COUNT", nullptr, 0, kAny, nullptr, Number, Int},
+    {"MIN", nullptr, 0, kAny, nullptr, Unknown, First},
+    {"MAX", nullptr, 0, kAny, nullptr, Unknown, First},
+    {"COALESCE", nullptr, 0, kAny, nullptr, Unknown, First},
+    {"NULLIF", nullptr, 0, kAny, nullptr, Unknown, First},
+    {"LTRIM", nullptr, 0, kAny, nullptr, Text},
+    {"RTRIM", nullptr, 0, kAny, nullptr, Text},
+    {"CHAR", nullptr, 0, kAny, nullptr, Text},
+    {"NCHAR", nullptr, 0, kAny, nullptr, Text},
+    {"UNICODE", nullptr, 0, kAny, nullptr, Number, Int},
+    {"ROW_NUMBER", nullptr, 0, 0, nullptr, Unknown, BigInt},
+    {"RANK", nullptr, 0, 0, nullptr, Unknown, BigInt},
+    {"DENSE_RANK", nullptr, 0, 0, nullptr, Unknown, BigInt},
+    {"NTILE", nullptr, 0, kAny, nullptr, Unknown, BigInt},
+    // Written by the translator in forms of their own (TRIM only with FROM; the TRY_ forms
+    // take the counts of the conversion they stand for).
+    {"TRIM", nullptr, 0, kAny, nullptr, Text, None, sqlt::trimFromCall},
+    {"CONVERT", nullptr, 2, 3, nullptr, Unknown, None, sqlt::convertCall},
+    {"CAST", nullptr, 1, 1, nullptr, Unknown, None, sqlt::castCall},
+    {"TRY_CONVERT", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::tryConversionCall},
+    {"TRY_CAST", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::tryConversionCall},
+    {"CONCAT", nullptr, 2, 254, nullptr, Unknown, None, sqlt::concatCall},
+    {"POWER", nullptr, 2, 2, nullptr, Unknown, None, sqlt::powerCall},
+    {"OBJECT_ID", nullptr, 1, 2, nullptr, Unknown, None, sqlt::objectIdCall},
+    {"SCOPE_IDENTITY", nullptr, 0, 0, nullptr, Unknown, None, sqlt::scopeIdentityCall},
     // The engine's own, written by the translation.
     {nullptr, "ss_datalength", 2, 2, fnDataLength},
     {nullptr, "ss_charpad", 2, 2, fnCharPad},
@@ -88,10 +122,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_mod", 3, 3, fnMod},
     {nullptr, "ss_todec", 3, 3, fnToDec},
     {nullptr, "ss_dec", 1, 1, fnToExact},
-    {nullptr, "ss_abs", 1, 1, fnAbs},
-    {nullptr, "ss_sign", 1, 1, fnSign},
     {nullptr, "ss_raise", 2, 2, fnRaise},
-    {nullptr, "ss_round", 2, 3, fnRoundTo},
     {nullptr, "ss_round", 5, 5, fnRoundTo},
     {nullptr, "ss_numtext", 4, 4, fnNumText},
     {nullptr, "like", 2, 3, fnLike},

@@ -23,17 +23,45 @@ struct SessionOptions;
 // registration.
 bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session = nullptr);
 
+namespace sqlt {
+struct Stmt;
+struct Call;
+struct Item;
+} // namespace sqlt
+
+// What the translator knows of a function's result before it looks at the arguments: the
+// kind of value, and SQL Server's number type of it where it has one.
+enum class SqlResult : unsigned char { Unknown, Text, Number, Date };
+enum class SqlResultNum : unsigned char {
+    None,   // no number type of its own
+    Int,    // int
+    BigInt, // bigint
+    First,  // the first argument's type
+    Whole,  // the first argument's; a decimal with no decimals (CEILING, FLOOR)
+    Sum,    // decimal(38, s) of decimal(p, s), else the first argument's
+    Avg,    // decimal(38, max(s, 6)) of decimal(p, s), else the first argument's
+};
+
+// maxArgs of a row whose counts are checked elsewhere: by SQLite when it runs (its own
+// functions) or by the form the call stands for (TRY_CAST: CAST's).
+constexpr int kCountsUnchecked = -1;
+
 // One function of the engine: the name a statement calls it by (none for the engine's own
 // helpers the translation writes), the name it runs under (none: the name as written, a
 // function of SQLite's own), the counts of arguments it takes and its implementation (none
-// for SQLite's own). The translator's names and argument checks and the registration all
-// read the one table, so a new function is one row.
+// for SQLite's own); for the translator, its result and, for a call it writes in a form of
+// its own (CONVERT, CAST, CONCAT ...), the hook that writes it (false: the call is written
+// as any other). The translator's names, argument checks and result types and the
+// registration all read the one table, so a new function is one row.
 struct SqlFunction {
     const char *sqlName;
     const char *engineName;
     int minArgs;
     int maxArgs;
     void (*impl)(sqlite3_context *, int, sqlite3_value **);
+    SqlResult result = SqlResult::Unknown;
+    SqlResultNum resultNum = SqlResultNum::None;
+    bool (*translate)(sqlt::Stmt &, const sqlt::Call &, sqlt::Item &) = nullptr;
     bool deterministic = true;
 };
 // The row of a function a statement calls, by its name in capitals; null when none.

@@ -202,11 +202,29 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored, tsql::DateKind ki
                  const QString &style);
 Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
                 const LevelOpts &outer);
-Ty functionType(const QString &name);
 QString aggregateName(const QString &fn, const NumT &arg);
-NumT functionNum(const QString &up, const NumT &first);
 QString invalidForSum(const Stmt &s, const Item &arg);
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer);
+// A function call as functionCall reads it: the name in capitals, its parentheses, its
+// arguments' tokens, the options of the level it stands in and those its arguments are read
+// under (`opts`: the level's COLLATE only).
+struct Call {
+    const QString &up;
+    int lp;
+    int rp;
+    const std::vector<std::pair<int, int>> &args;
+    const LevelOpts &outer;
+    const LevelOpts &opts;
+};
+// The hooks of the function table's rows for calls written in forms of their own.
+bool tryConversionCall(Stmt &s, const Call &c, Item &out);
+bool scopeIdentityCall(Stmt &s, const Call &c, Item &out);
+bool trimFromCall(Stmt &s, const Call &c, Item &out);
+bool concatCall(Stmt &s, const Call &c, Item &out);
+bool powerCall(Stmt &s, const Call &c, Item &out);
+bool objectIdCall(Stmt &s, const Call &c, Item &out);
+bool convertCall(Stmt &s, const Call &c, Item &out);
+bool castCall(Stmt &s, const Call &c, Item &out);
 bool needsCollate(const QString &value);
 const Item *columnAt(const std::vector<Item> &items, long k);
 bool isKw(const std::vector<Item> &items, long k, const char *w);

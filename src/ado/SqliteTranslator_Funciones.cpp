@@ -195,30 +195,6 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     return it;
 }
 
-Ty functionType(const QString &name)
-{
-    // clang-format off
-    static const QSet<QString> texts = {
-        "SS_LEFT",  "SS_RIGHT",     "SS_SUBSTRING", "LTRIM",  "RTRIM",      "TRIM", "SS_UPPER",
-        "SS_LOWER", "SS_REPLICATE", "SS_SPACE",     "SS_STR", "SS_REPLACE", "CHAR", "NCHAR",
-        "SS_STUFF"};
-    static const QSet<QString> nums = {
-        "SS_LEN", "SS_DATALENGTH", "SS_CHARINDEX", "COUNT",        "SUM",     "AVG",
-        "ABS",    "ROUND",         "SS_CEILING",   "SS_FLOOR",     "SS_YEAR", "SS_MONTH",
-        "SS_DAY", "SS_DATEPART",   "SS_DATEDIFF",  "SS_ISNUMERIC", "ASCII",   "UNICODE",
-        "SS_PATINDEX", "SS_ASCII", "SS_ISDATE", "SS_ABS", "SS_SIGN"};
-    static const QSet<QString> dates = {"SS_GETDATE", "SS_DATEADD",
-                                        "SS_EOMONTH"};
-    // clang-format on
-    if (texts.contains(name))
-        return Ty::Text;
-    if (nums.contains(name))
-        return Ty::Number;
-    if (dates.contains(name))
-        return Ty::Date;
-    return Ty::Unknown;
-}
-
 // The exact aggregate for SUM or AVG of a value of type `arg`: SUM of int is int, of
 // decimal(p,s) decimal(38,s); AVG of int is int, of decimal(p,s) decimal(38, max(s,6)).
 // The result type is in the name, since DISTINCT aggregates take one argument only.
@@ -280,33 +256,176 @@ QString invalidForSum(const Stmt &s, const Item &arg)
     return QString();
 }
 
-// SQL Server's type of a function's result, from its first argument's where it follows it.
-NumT functionNum(const QString &up, const NumT &first)
+namespace {
+
+Ty resultType(const SqlFunction *f)
 {
-    // clang-format off
-    static const QSet<QString> ints = {"LEN",      "DATALENGTH", "CHARINDEX", "COUNT",
-                                       "YEAR",     "MONTH",      "DAY",       "DATEPART",
-                                       "DATEDIFF", "ISNUMERIC",  "ASCII",     "UNICODE",
-                                       "PATINDEX", "ISDATE"};
-    // clang-format on
-    if (ints.contains(up))
+    switch (f ? f->result : SqlResult::Unknown) {
+    case SqlResult::Text:
+        return Ty::Text;
+    case SqlResult::Number:
+        return Ty::Number;
+    case SqlResult::Date:
+        return Ty::Date;
+    case SqlResult::Unknown:
+        break;
+    }
+    return Ty::Unknown;
+}
+
+// SQL Server's type of a function's result, from its first argument's where it follows it.
+NumT resultNum(const SqlFunction *f, const NumT &first)
+{
+    switch (f ? f->resultNum : SqlResultNum::None) {
+    case SqlResultNum::Int:
         return {tsql::kNumInt, 10};
-    static const QSet<QString> ranks = {"ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE"};
-    if (ranks.contains(up))
+    case SqlResultNum::BigInt:
         return {tsql::kNumBigInt, 19};
-    if (up == u"SUM" && first.code >= 0)
-        return {first.code, 38};
-    if (up == u"AVG" && first.code >= 0)
-        return {std::max(first.code, 6), 38};
-    if (up == u"SUM" || up == u"AVG" || up == u"MIN" || up == u"MAX" || up == u"ABS"
-        || up == u"ROUND" || up == u"ISNULL" || up == u"COALESCE" || up == u"SIGN"
-        || up == u"NULLIF")
+    case SqlResultNum::First:
         return first;
-    if ((up == u"CEILING" || up == u"FLOOR") && first.code >= 0)
-        return {0, first.prec};
-    if (up == u"CEILING" || up == u"FLOOR")
-        return first;
+    case SqlResultNum::Whole:
+        return first.code >= 0 ? NumT{0, first.prec} : first;
+    case SqlResultNum::Sum:
+        return first.code >= 0 ? NumT{first.code, 38} : first;
+    case SqlResultNum::Avg:
+        return first.code >= 0 ? NumT{std::max(first.code, 6), 38} : first;
+    case SqlResultNum::None:
+        break;
+    }
     return {};
+}
+
+} // namespace
+
+// The calls written in forms of their own, each a hook of its row in the function table;
+// the row has checked the count of arguments.
+
+bool tryConversionCall(Stmt &s, const Call &c, Item &out)
+{
+    // The conversion's own function in its form that gives NULL where it fails.
+    out = functionCall(s, c.up.mid(4), c.lp, c.rp, c.outer);
+    for (const QString &head : {QStringLiteral("ss_to"), QStringLiteral("ss_numtext("),
+                                QStringLiteral("(substr(ss_todate(")}) {
+        if (out.text.startsWith(head)) {
+            out.text.insert(head.indexOf(QStringLiteral("ss_")) + 3, QStringLiteral("try_"));
+            break;
+        }
+    }
+    return true;
+}
+
+bool scopeIdentityCall(Stmt &, const Call &, Item &out)
+{
+    out.text = QStringLiteral("@__scope_identity");
+    out.type = Ty::Number;
+    out.num = {0, 38};
+    return true;
+}
+
+bool trimFromCall(Stmt &s, const Call &c, Item &out)
+{
+    // TRIM(chars FROM s) takes the characters off both ends.
+    const int from = findWordAtDepth0(s, c.lp + 1, c.rp, "FROM");
+    if (from < 0)
+        return false;
+    if (from == c.lp + 1 || from + 1 >= c.rp)
+        fail(QStringLiteral("TRIM … FROM"));
+    out.text = QStringLiteral("trim(%1, %2)")
+                   .arg(exprText(s, from + 1, c.rp, c.opts), exprText(s, c.lp + 1, from, c.opts));
+    out.type = Ty::Text;
+    if (c.opts.allowCollate)
+        out.text += QStringLiteral(" COLLATE SSCI");
+    return true;
+}
+
+bool concatCall(Stmt &s, const Call &c, Item &out)
+{
+    // Each value as text, NULL as empty.
+    static const SqlType asText{QStringLiteral("nvarchar"), -2, 0,
+                                QStringLiteral("nvarchar(1073741823)")};
+    LevelOpts inner = c.opts;
+    inner.allowCollate = false;
+    QStringList parts;
+    for (const auto &[ab, ae] : c.args)
+        parts << QStringLiteral("ifnull(%1, '')")
+                     .arg(conversion(s, asText, ab, ae, QString(), inner).text);
+    out.text = u'(' + parts.join(QStringLiteral(" || ")) + u')';
+    out.type = Ty::Text;
+    if (c.opts.allowCollate)
+        out.text += QStringLiteral(" COLLATE SSCI");
+    return true;
+}
+
+bool powerCall(Stmt &s, const Call &c, Item &out)
+{
+    // The result has the type of the first value.
+    NumT x;
+    const QString base = exprText(s, c.args[0].first, c.args[0].second, c.opts, nullptr, &x);
+    const QString exponent = exprText(s, c.args[1].first, c.args[1].second, c.opts);
+    out.type = Ty::Number;
+    if (x.code >= 0)
+        out.num = {x.code, 38};
+    else if (x.code == tsql::kNumInt || x.code == tsql::kNumBigInt || x.code == tsql::kNumMoney)
+        out.num = x;
+    else
+        out.num = {x.code == kNoNum ? int(tsql::kNumUnknown) : x.code, 53};
+    out.text = QStringLiteral("ss_power(%1, %2, %3)").arg(base, exponent, codeText(out.num));
+    if (out.num.code == tsql::kNumUnknown)
+        out.num = {};
+    return true;
+}
+
+bool objectIdCall(Stmt &s, const Call &c, Item &out)
+{
+    // OBJECT_ID('name'): a number while the table or view exists; tempdb..#t looks
+    // among the connection's temporary tables.
+    const auto [ab, ae] = c.args[0];
+    if (ae - ab != 1 || s.t[size_t(ab)].kind != TokKind::String)
+        fail(QStringLiteral("OBJECT_ID de una expresión"));
+    QString object = s.t[size_t(ab)].value.trimmed();
+    const bool temporary = object.startsWith(QStringLiteral("tempdb."), Qt::CaseInsensitive)
+        || object.startsWith(u'#');
+    object = object.section(u'.', -1);
+    if (object.startsWith(u'[') && object.endsWith(u']'))
+        object = object.mid(1, object.size() - 2);
+    out.text = QStringLiteral("(SELECT rowid FROM %1 WHERE type IN ('table', 'view') AND "
+                              "name = %2 COLLATE NOCASE)")
+                   .arg(temporary ? QStringLiteral("temp.sqlite_master")
+                                  : QStringLiteral("main.sqlite_master"),
+                        quoteText(object));
+    out.type = Ty::Number;
+    out.num = {tsql::kNumInt, 10};
+    return true;
+}
+
+bool convertCall(Stmt &s, const Call &c, Item &out)
+{
+    const SqlType type = parseType(s, c.args[0].first, c.args[0].second);
+    QString style;
+    if (c.args.size() == 3) {
+        const auto [sb, se] = c.args[2];
+        if (se - sb != 1 || s.t[size_t(sb)].kind != TokKind::Number)
+            fail(QStringLiteral("estilo de CONVERT"));
+        style = s.t[size_t(sb)].text;
+    }
+    out = conversion(s, type, c.args[1].first, c.args[1].second, style, c.outer);
+    return true;
+}
+
+bool castCall(Stmt &s, const Call &c, Item &out)
+{
+    int as = -1;
+    for (int i = c.lp + 1; i < c.rp; ++i) {
+        if (s.t[size_t(i)].kind == TokKind::LParen)
+            i = s.match[size_t(i)];
+        else if (isWord(s.t[size_t(i)], "AS"))
+            as = i;
+    }
+    if (as < 0)
+        fail(QStringLiteral("CAST sin AS"));
+    const SqlType type = parseType(s, as + 1, c.rp);
+    out = conversion(s, type, c.lp + 1, as, QString(), c.outer);
+    return true;
 }
 
 // A function call: name tokens end before `lp`, arguments within lp..rp.
@@ -321,127 +440,13 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         if (args.size() < lo || args.size() > hi)
             fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
     };
-    if (up == u"TRY_CONVERT" || up == u"TRY_CAST") {
-        // The conversion's own function in its form that gives NULL where it fails.
-        Item it = functionCall(s, up.mid(4), lp, rp, outer);
-        for (const QString &head : {QStringLiteral("ss_to"), QStringLiteral("ss_numtext("),
-                                    QStringLiteral("(substr(ss_todate(")}) {
-            if (it.text.startsWith(head)) {
-                it.text.insert(head.indexOf(QStringLiteral("ss_")) + 3, QStringLiteral("try_"));
-                break;
-            }
-        }
-        return it;
-    }
-    if (up == u"SCOPE_IDENTITY") {
-        argc(0, 0);
+    const SqlFunction *known = sqlFunction(up);
+    if (known && known->maxArgs != kCountsUnchecked)
+        argc(size_t(known->minArgs), size_t(known->maxArgs));
+    if (known && known->translate) {
         Item it;
-        it.text = QStringLiteral("@__scope_identity");
-        it.type = Ty::Number;
-        it.num = {0, 38};
-        return it;
-    }
-    if (up == u"TRIM") {
-        // TRIM(chars FROM s) takes the characters off both ends.
-        const int from = findWordAtDepth0(s, lp + 1, rp, "FROM");
-        if (from >= 0) {
-            if (from == lp + 1 || from + 1 >= rp)
-                fail(QStringLiteral("TRIM … FROM"));
-            Item it;
-            it.text = QStringLiteral("trim(%1, %2)")
-                          .arg(exprText(s, from + 1, rp, opts), exprText(s, lp + 1, from, opts));
-            it.type = Ty::Text;
-            if (opts.allowCollate)
-                it.text += QStringLiteral(" COLLATE SSCI");
+        if (known->translate(s, Call{up, lp, rp, args, outer, opts}, it))
             return it;
-        }
-    }
-    if (up == u"CONCAT") {
-        // Each value as text, NULL as empty.
-        argc(2, 254);
-        static const SqlType asText{QStringLiteral("nvarchar"), -2, 0,
-                                    QStringLiteral("nvarchar(1073741823)")};
-        LevelOpts inner = opts;
-        inner.allowCollate = false;
-        QStringList parts;
-        for (const auto &[ab, ae] : args)
-            parts << QStringLiteral("ifnull(%1, '')")
-                         .arg(conversion(s, asText, ab, ae, QString(), inner).text);
-        Item it;
-        it.text = u'(' + parts.join(QStringLiteral(" || ")) + u')';
-        it.type = Ty::Text;
-        if (opts.allowCollate)
-            it.text += QStringLiteral(" COLLATE SSCI");
-        return it;
-    }
-    if (up == u"POWER") {
-        // The result has the type of the first value.
-        argc(2, 2);
-        NumT x;
-        const QString base = exprText(s, args[0].first, args[0].second, opts, nullptr, &x);
-        const QString exponent = exprText(s, args[1].first, args[1].second, opts);
-        Item it;
-        it.type = Ty::Number;
-        if (x.code >= 0)
-            it.num = {x.code, 38};
-        else if (x.code == tsql::kNumInt || x.code == tsql::kNumBigInt
-                 || x.code == tsql::kNumMoney)
-            it.num = x;
-        else
-            it.num = {x.code == kNoNum ? int(tsql::kNumUnknown) : x.code, 53};
-        it.text = QStringLiteral("ss_power(%1, %2, %3)").arg(base, exponent, codeText(it.num));
-        if (it.num.code == tsql::kNumUnknown)
-            it.num = {};
-        return it;
-    }
-    if (up == u"OBJECT_ID") {
-        // OBJECT_ID('name'): a number while the table or view exists; tempdb..#t looks
-        // among the connection's temporary tables.
-        argc(1, 2);
-        const auto [ab, ae] = args[0];
-        if (ae - ab != 1 || s.t[size_t(ab)].kind != TokKind::String)
-            fail(QStringLiteral("OBJECT_ID de una expresión"));
-        QString object = s.t[size_t(ab)].value.trimmed();
-        const bool temporary = object.startsWith(QStringLiteral("tempdb."), Qt::CaseInsensitive)
-            || object.startsWith(u'#');
-        object = object.section(u'.', -1);
-        if (object.startsWith(u'[') && object.endsWith(u']'))
-            object = object.mid(1, object.size() - 2);
-        Item it;
-        it.text = QStringLiteral("(SELECT rowid FROM %1 WHERE type IN ('table', 'view') AND "
-                                 "name = %2 COLLATE NOCASE)")
-                      .arg(temporary ? QStringLiteral("temp.sqlite_master")
-                                     : QStringLiteral("main.sqlite_master"),
-                           quoteText(object));
-        it.type = Ty::Number;
-        it.num = {tsql::kNumInt, 10};
-        return it;
-    }
-    if (up == u"CONVERT") {
-        argc(2, 3);
-        const SqlType type = parseType(s, args[0].first, args[0].second);
-        QString style;
-        if (args.size() == 3) {
-            const auto [sb, se] = args[2];
-            if (se - sb != 1 || s.t[size_t(sb)].kind != TokKind::Number)
-                fail(QStringLiteral("estilo de CONVERT"));
-            style = s.t[size_t(sb)].text;
-        }
-        return conversion(s, type, args[1].first, args[1].second, style, outer);
-    }
-    if (up == u"CAST") {
-        argc(1, 1);
-        int as = -1;
-        for (int i = lp + 1; i < rp; ++i) {
-            if (s.t[size_t(i)].kind == TokKind::LParen)
-                i = s.match[size_t(i)];
-            else if (isWord(s.t[size_t(i)], "AS"))
-                as = i;
-        }
-        if (as < 0)
-            fail(QStringLiteral("CAST sin AS"));
-        const SqlType type = parseType(s, as + 1, rp);
-        return conversion(s, type, lp + 1, as, QString(), outer);
     }
     static const QSet<QString> unsupported = {
         "DATENAME",  "NEWID",       "COL_LENGTH", "IDENT_CURRENT", "SUSER_SNAME",
@@ -451,10 +456,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         fail(QStringLiteral("función %1").arg(name));
     if (name.contains(u'.'))
         fail(QStringLiteral("función %1").arg(name));
-    const SqlFunction *known = sqlFunction(up);
     QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
-    if (known)
-        argc(size_t(known->minArgs), size_t(known->maxArgs));
     if (up == u"SUBSTRING") {
         // A NULL with no type of its own is no valid argument of SUBSTRING.
         for (size_t k = 0; k < args.size(); ++k)
@@ -555,7 +557,6 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         outName = aggregateName(up, firstNum);
     }
     if (up == u"ROUND") {
-        outName = QStringLiteral("ss_round");
         // The type of the value rounded, which the result keeps (and overflows).
         if (isExactNum(firstNum) || firstNum.code == tsql::kNumInt) {
             while (rendered.size() < 3)
@@ -563,8 +564,6 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             rendered << QString::number(firstNum.prec) << codeText(firstNum);
         }
     }
-    if (up == u"ABS" || up == u"SIGN")
-        outName = up == u"ABS" ? QStringLiteral("ss_abs") : QStringLiteral("ss_sign");
     // ISNULL of a value that is no column's takes its type too, COALESCE the highest of its
     // arguments'; NULLIF compares its two arguments.
     if (((up == u"ISNULL" && !firstDeclared.code) || up == u"COALESCE" || up == u"NULLIF")
@@ -590,8 +589,8 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     }
     it.text = outName + u'(' + rendered.join(QStringLiteral(", ")) + u')';
     const QString outUp = outName.toUpper();
-    it.type = functionType(outUp);
-    it.num = functionNum(up, firstNum);
+    it.type = resultType(known);
+    it.num = resultNum(known, firstNum);
     if (it.num.code != kNoNum)
         it.type = Ty::Number;
     if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"

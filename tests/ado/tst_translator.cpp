@@ -171,6 +171,23 @@ private slots:
         QTest::newRow("CONVERT 103")
             << "SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(datetime, '31/12/2024', 103) FROM T"
             << "SELECT ss_totext(FECHA, 30, 103) COLLATE SSCI, '2024-12-31T00:00:00' FROM T";
+        QTest::newRow("calls written in forms of their own")
+            << "SELECT TRY_CONVERT(int, 'x'), TRY_CAST(a AS decimal(10,2)), CONCAT(a, 1), "
+               "POWER(2.50, 2), OBJECT_ID('tempdb..#t'), SCOPE_IDENTITY(), TRIM('x' FROM a) FROM t"
+            << "SELECT ss_try_toint('x' COLLATE SSCI), ss_try_todec(a, 10, 2), "
+               "(ifnull(ss_totext(a, -1, NULL), '') || ifnull(ss_numtext(1, -1, NULL, -1), '')) "
+               "COLLATE SSCI, ss_power(X'03410232', 2, 2), (SELECT rowid FROM temp.sqlite_master "
+               "WHERE type IN ('table', 'view') AND name = '#t' COLLATE NOCASE), "
+               "@__scope_identity, trim(a, 'x' COLLATE SSCI) COLLATE SSCI FROM t";
+        // Text joins with || and a collation, numbers add with their type's code.
+        QTest::newRow("function results typed")
+            << "SELECT LTRIM(a) + 'x', UNICODE(a) + 1, NTILE(4) OVER (ORDER BY a) + 1, "
+               "CEILING(CAST(1.5 AS decimal(10,2))) + 1, SIGN(CAST(1 AS money)) * 2, "
+               "SUM(a) + 1 FROM t"
+            << "SELECT LTRIM(a) COLLATE SSCI || 'x' COLLATE SSCI, ss_add(UNICODE(a), 1, -1), "
+               "ss_add(NTILE(4) OVER (ORDER BY a), 1, -2), "
+               "ss_add(ss_ceiling(ss_todec(X'03410132', 10, 2)), 1, 0), "
+               "ss_mul(ss_sign(ss_todec(1, -1, 4)), 2, -5), ss_plus(ss_sum(a), 1) FROM t";
         QTest::newRow("ALTER TABLE ADD with default")
             << "ALTER TABLE dbo.CLIENTES ADD SALDO money Not Null  CONSTRAINT "
                "DF_CLIENTES_SALDO DEFAULT (0)"
@@ -292,6 +309,8 @@ private slots:
                                         << "TABLE";
         QTest::newRow("CUBE") << "SELECT a, COUNT(*) FROM t GROUP BY CUBE(a)"
                               << "CUBE";
+        QTest::newRow("ROUND without its length") << "SELECT ROUND(a) FROM t"
+                                                  << "ROUND con 1 argumentos";
         QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'
                 + QString(400, u')') << "anidamiento";
     }
