@@ -9,6 +9,7 @@
 #include "ado/SqliteFunctions.h"
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
+#include "ado/LookupIndexes.h"
 #include "ado/TrigramIndex.h"
 #include "ado/TsqlDates.h"
 #include "ado/TsqlDecimal.h"
@@ -1287,8 +1288,8 @@ private:
         }
     }
 
-    // The substring index of the type-ahead lists, built once on a file that lacks it. A
-    // file it cannot be built on is searched by scanning, as before.
+    // The substring index of the type-ahead lists and the look-up indexes, built once on a
+    // file that lacks them. A file they cannot be built on is read as before.
     void buildSearchIndexes()
     {
         if (sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged))
@@ -1296,6 +1297,9 @@ private:
         const QString error = ensureTrigramIndexes(m_h);
         if (!error.isEmpty())
             qCWarning(lcAdo) << "search index of" << m_database << "not built:" << error;
+        const QString lookup = ensureLookupIndexes(m_h);
+        if (!lookup.isEmpty())
+            qCWarning(lcAdo) << "look-up index of" << m_database << "not built:" << lookup;
     }
 
     // Files written by older builds are brought to the present forms once, in one

@@ -1,0 +1,122 @@
+// The embedded engine's own look-up indexes: made on the first open of a file that lacks
+// them, used by the statements they are there for, and never made on a table without
+// their columns.
+
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
+#include "ado/SqliteTranslator.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kChart = QStringLiteral(
+    "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+    "DESCRIPCION varchar(50) NULL, TITULO bit NOT NULL DEFAULT 0, "
+    "DADA_DE_BAJA bit NOT NULL DEFAULT 0, TIPOVISTA varchar(2) NULL)");
+
+class RawFile {
+public:
+    explicit RawFile(const QString &name)
+    {
+        sqlite3_open(ado::EmbeddedStore::fileOf(name).toUtf8().constData(), &m_h);
+        ado::registerSqlServerFunctions(m_h);
+    }
+    ~RawFile() { sqlite3_close(m_h); }
+    RawFile(const RawFile &) = delete;
+    RawFile &operator=(const RawFile &) = delete;
+
+    // Each row's first column (EXPLAIN QUERY PLAN: its detail, the last column).
+    QStringList rows(const QString &sql, int column = 0) const
+    {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(m_h))};
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(st, column)));
+        sqlite3_finalize(st);
+        return out;
+    }
+    bool exec(const char *sql) const
+    {
+        return sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3 *m_h = nullptr;
+};
+
+const QString kIndexQuery = QStringLiteral(
+    "SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'IX_PLANOR_TITULOS'");
+
+} // namespace
+
+class TstLookupIndexes : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The statements that read titles by code go through the index, not through every
+    // account between two titles.
+    void titlesReadThroughTheirIndex()
+    {
+        testsupport::TestEnv env;
+        testsupport::TestDb db;
+        db.create(QStringLiteral("TITULOS"), {kChart});
+        RawFile raw(QStringLiteral("TITULOS"));
+        // As a file written before the index existed.
+        QVERIFY(raw.exec("DROP INDEX IF EXISTS IX_PLANOR_TITULOS"));
+        QVERIFY(raw.rows(kIndexQuery).isEmpty());
+        auto cn = db.open(QStringLiteral("TITULOS"));
+        QCOMPARE(raw.rows(kIndexQuery), QStringList{QStringLiteral("IX_PLANOR_TITULOS")});
+
+        const char *const statements[] = {
+            // the parent title of an account
+            "SELECT TOP 1 DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 AND TITULO = 1 "
+            "AND CODIGO >= '1' AND CODIGO < '110101001' AND LEN(CODIGO) < 9 "
+            "ORDER BY CODIGO DESC",
+            // the parent-title list
+            "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 AND "
+            "(TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) AND TITULO = 1 "
+            "ORDER BY CODIGO",
+            // the next title of a level
+            "SELECT MIN(CODIGO) FROM PLANOR WHERE CODIGO > '1101' AND TITULO = 1 AND "
+            "DADA_DE_BAJA = 0 AND LEN(CODIGO) = 4",
+        };
+        for (const char *tsql : statements) {
+            const ado::Translation t = ado::translateForSqlite(QString::fromUtf8(tsql));
+            QVERIFY2(t.ok() && t.statements.size() == 1, tsql);
+            const QStringList plan =
+                raw.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + t.statements.first(), 3);
+            QVERIFY2(plan.join(u' ').contains(QLatin1String("IX_PLANOR_TITULOS")),
+                     qPrintable(plan.join(u' ')));
+        }
+    }
+
+    // A table named alike without the columns gets no index and opens as before.
+    void tableWithoutTheColumnsLeftAlone()
+    {
+        testsupport::TestEnv env;
+        testsupport::TestDb db;
+        db.create(QStringLiteral("OTRA"),
+                  {QStringLiteral("CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                                  "DESCRIPCION varchar(50) NULL)")});
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("look-up index")));
+        auto cn = db.open(QStringLiteral("OTRA"));
+        QCOMPARE(testsupport::firstValue(*cn, QStringLiteral("SELECT COUNT(*) FROM PLANOR")).toInt(),
+                 0);
+        QVERIFY(RawFile(QStringLiteral("OTRA")).rows(kIndexQuery).isEmpty());
+    }
+};
+
+PLANOR_TEST_CLASS(TstLookupIndexes)
+#include "tst_lookup_indexes.moc"
