@@ -361,6 +361,67 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
     }
 
+    // The title named above an account is the last active title before it in code order
+    // with a shorter code: its parent, or, where the parent's level is missing, the title
+    // that comes before it.
+    void nearestTitleAbove()
+    {
+        const char *const filas[][4] = {
+            // code, name, title, retired
+            {"9", "Noveno", "1", "0"},          {"91", "Rubro 91", "1", "0"},
+            {"9101", "Sub 9101", "1", "0"},     {"910101", "Cuenta 910101", "0", "0"},
+            {"92", "Rubro 92", "1", "0"},       {"920101", "Cuenta 920101", "0", "0"},
+            {"93", "Rubro 93", "1", "0"},       {"9301", "Sub 9301", "1", "0"},
+            {"930201", "Cuenta 930201", "0", "0"}, {"94", "Rubro 94", "1", "0"},
+            {"9401", "Sub 9401", "1", "1"},     {"940101", "Cuenta 940101", "0", "0"},
+            {"95", "Rubro 95", "1", "0"},       {"9501", "Sub 9501", "1", "0"},
+            {"950101", "Titulo 950101", "1", "0"}, {"950102", "Cuenta 950102", "0", "0"},
+            {"9502", "Sub 9502", "0", "0"},     {"950201", "Cuenta 950201", "0", "0"},
+            {"810101", "Sin titulo", "0", "0"},
+        };
+        QStringList datos;
+        for (const auto &f : filas)
+            datos << QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, "
+                                    "DADA_DE_BAJA) VALUES ('%1', '%2', %3, %4)")
+                         .arg(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]),
+                              QLatin1String(f[3]));
+        EmpresaDemo empresa(datos);
+        FrmPLANOR &w = empresa.abre();
+        // The titles are read through the index the engine keeps for them.
+        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                               "'IX_PLANOR_TITULOS'")
+                     .toInt(),
+                 1);
+
+        const struct {
+            const char *codigo;
+            bool existe;
+            const char *titulo;
+        } casos[] = {
+            {"910101", true, "Sub 9101"},  // its parent
+            {"920101", true, "Rubro 92"},  // no 9201: the title above
+            {"930201", true, "Sub 9301"},  // no 9302: the title of that level before it
+            {"940101", true, "Rubro 94"},  // a retired title is passed over
+            {"950102", true, "Sub 9501"},  // a title as long as the code is none above it
+            {"950201", true, "Sub 9501"},  // a postable account is no title
+            {"9501", true, "Rubro 95"},    // a title has one above it too
+            {"9", true, ""},               // nothing above the first level
+            {"810101", true, ""},          // no title in its chapter
+            {"9401", false, "sin cambio"}, // retired: not found, the name is left as it was
+            {"910199", false, "sin cambio"},
+        };
+        for (const auto &c : casos) {
+            QString nombre = QStringLiteral("sin cambio");
+            QCOMPARE(w.ExisteNivelSuperior(QLatin1String(c.codigo), nombre), c.existe);
+            QCOMPARE(nombre, QString::fromUtf8(c.titulo));
+        }
+
+        // The parent list shows it when the account is typed.
+        ventana::escribeCodigo(w, "930201");
+        QVERIFY(w.lModifica);
+        QCOMPARE(w.Combo1->currentText().left(80).trimmed(), QString("Sub 9301"));
+    }
+
     void viewTypeOfACodeRange_data()
     {
         QTest::addColumn<QString>("cuenta");
