@@ -164,9 +164,16 @@ LoadedRow ReadLoadedRow(ado::Recordset &rs)
     if (rs.State() != ado::adStateOpen || rs.EOF_())
         return row;
     row.code = NuloComoVacio(rs.value(QStringLiteral("CODIGO"))).trimmed();
+    // Every load brings the same columns: each name is upper-cased once.
+    static QHash<QString, QString> claves;
+    row.columns.reserve(rs.fieldCount());
     for (int i = 0; i < rs.fieldCount(); ++i) {
         ado::Field &f = rs.Fields(i);
-        row.columns.insert(f.Name().toUpper(), {f.Name(), f.Value(), f.Type()});
+        const QString nombre = f.Name();
+        auto clave = claves.constFind(nombre);
+        if (clave == claves.constEnd())
+            clave = claves.insert(nombre, nombre.toUpper());
+        row.columns.insert(*clave, {nombre, f.Value(), f.Type()});
     }
     return row;
 }
