@@ -5,8 +5,9 @@
 // converted to a value) and putting the row into the same controls: the boxes, options,
 // checks and lists, the related account's name (one more read), the custom-field grid, and
 // the account's node made current and scrolled to in the tree. Both run for each code in
-// turn, so the percentiles compare them under the same machine load. Goal: at most 2x the
-// raw side.
+// turn, so the percentiles compare them under the same machine load, and the raw side meets
+// the panel as the window's side met it (the previous account's texts, the tree where it
+// stood). Goal: at most 2x the raw side.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVariant>
@@ -208,6 +210,44 @@ private:
     std::vector<std::pair<QString, int>> m_personalizados;
 };
 
+// The texts of the panel and where the tree stands, taken as the window's side meets them
+// and put back before the raw side fills the panel: both sides change the same texts from
+// the same ones (a box given the text it already shows lays nothing out again) and scroll
+// the tree from the same place.
+class EstadoPanel {
+public:
+    explicit EstadoPanel(accounts::FrmPLANOR &w) : m_w(w)
+    {
+        for (int i = 0; i < w.txtfields.size(); ++i)
+            if (w.txt(i))
+                m_cajas.emplace_back(w.txt(i), QString());
+        m_cajas.emplace_back(w.TxtCodigo, QString());
+        m_etiquetas = {{w.LblDV, QString()}, {w.LblDescRelacionado, QString()}};
+    }
+    void toma()
+    {
+        for (auto &[caja, texto] : m_cajas)
+            texto = caja->text();
+        for (auto &[etiqueta, texto] : m_etiquetas)
+            texto = etiqueta->text();
+        m_desplazamiento = m_w.TreeV->verticalScrollBar()->value();
+    }
+    void repone()
+    {
+        for (auto &[caja, texto] : m_cajas)
+            caja->setText(texto);
+        for (auto &[etiqueta, texto] : m_etiquetas)
+            etiqueta->setText(texto);
+        m_w.TreeV->verticalScrollBar()->setValue(m_desplazamiento);
+    }
+
+private:
+    accounts::FrmPLANOR &m_w;
+    std::vector<std::pair<QLineEdit *, QString>> m_cajas;
+    std::vector<std::pair<QLabel *, QString>> m_etiquetas;
+    int m_desplazamiento = 0;
+};
+
 // The parent of a code: the code cut at the cumulative length of the level above.
 QString padre(const QString &codigo, const startup::EstructuraNiveles &niveles)
 {
@@ -237,12 +277,14 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
         std::vector<double> capa, crudo;
         std::vector<QVariant> fila, filaPadre, relacionada;
         PanelCrudo panel(w, cruda);
+        EstadoPanel previo(w);
         long cargadas = 0;
         size_t i = 0;
         for (auto _ : state) {
             const QString &codigo = codigos[i++ % codigos.size()];
             state.PauseTiming();
             w.TxtCodigo->setText(codigo);
+            previo.toma();
             state.ResumeTiming();
             auto t0 = reloj::now();
             w.TxtCodigo_LostFocus();
@@ -253,6 +295,7 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
             // (a program of its own would find it by its key) and left first.
             const QPersistentModelIndex nodo = w.TreeV->currentIndex();
             w.TreeV->setCurrentIndex(QModelIndex());
+            previo.repone();
             t0 = reloj::now();
             int filas = cruda.lee(codigo, fila) + cruda.lee(padre(codigo, niveles), filaPadre);
             panel.llena(fila, cruda, relacionada, nodo);
