@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringBuilder>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,10 +33,10 @@ int errorArbol(const platform::VbError &e)
     return data::TratamientoErrores(e, std::nullopt, QStringLiteral("ArmarTreeVAutomatico"));
 }
 
-// A row as its node shows it: key and text are made as the row is read.
+// A row as the layer gives it: its node keeps these strings.
 struct FilaArbol {
-    QString clave;
-    QString texto;
+    QString codigo;
+    QString descripcion;
     QString relativo;
     bool relativoNulo = true;
 };
@@ -70,15 +69,13 @@ FilasArbol leeFilas(QString &sql, bool conRelativo)
         const size_t i = leidas.filas.size();
         FilaArbol &f = leidas.filas.emplace_back();
         const QVariant codigo = rs.Fields(0).Value();
-        const QString descripcion =
-            conDescripcion ? data::standardText(rs.Fields(1).Value()) : QString();
+        if (conDescripcion)
+            f.descripcion = data::standardText(rs.Fields(1).Value());
         try {
             // A family's null code is an empty one (its key is the root's).
             if (codigo.isNull() && !conRelativo)
                 throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
-            const QString texto = data::standardText(codigo);
-            f.clave = u'A' + texto;
-            f.texto = texto % QLatin1String(" - ") % descripcion;
+            f.codigo = data::standardText(codigo);
             if (relativo > 0) {
                 const QVariant r = rs.Fields(relativo).Value();
                 f.relativoNulo = r.isNull();
@@ -165,7 +162,7 @@ Lib_FrmCons3Tree::~Lib_FrmCons3Tree()
 
 QString Lib_FrmCons3Tree::CodigoDe(int nodo) const
 {
-    return nodo < 0 ? QString() : m_modelo.nodo(nodo).clave.mid(1);
+    return nodo < 0 ? QString() : m_modelo.nodo(nodo).codigo;
 }
 
 int Lib_FrmCons3Tree::NodoSeleccionado() const
@@ -199,7 +196,7 @@ void Lib_FrmCons3Tree::Form_Load()
 void Lib_FrmCons3Tree::comienzaArbol()
 {
     m_modelo.Comienza();
-    m_raiz = m_modelo.Agrega(-1, QStringLiteral("A"), QStringLiteral("Consulta..."));
+    m_raiz = m_modelo.AgregaRaiz(QStringLiteral("Consulta..."));
 }
 
 void Lib_FrmCons3Tree::terminaArbol()
@@ -221,7 +218,7 @@ void Lib_FrmCons3Tree::armarTreeVGenerico()
             leidas.compruebaFila(i);
             const FilaArbol &f = filas[i];
             // The root "A" begins every key, so every node hangs below it.
-            m_modelo.AgregaBajoPrefijo(f.clave, f.texto);
+            m_modelo.AgregaBajoPrefijo(f.codigo, f.descripcion);
             ++i;
         } catch (const platform::VbError &e) {
             const int r = errorArbol(e);
@@ -254,12 +251,12 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
             const FilaArbol &f = filas[i];
             int padre = m_raiz;
             if (!f.relativoNulo) {
-                padre = m_modelo.BuscaClave(u'A' + f.relativo);
+                padre = m_modelo.BuscaCodigo(f.relativo);
                 if (padre < 0)
                     throw platform::VbError(platform::kErrElementoNoEncontrado,
                                             QStringLiteral("No se encontró el elemento"));
             }
-            m_modelo.Agrega(padre, f.clave, f.texto);
+            m_modelo.Agrega(padre, f.codigo, f.descripcion);
             ++i;
         } catch (const platform::VbError &e) {
             const int r = errorArbol(e);
@@ -298,19 +295,12 @@ void Lib_FrmCons3Tree::Refina()
 
 void Lib_FrmCons3Tree::BuscaNodo(const QString &texto)
 {
-    for (int n = 0; n < m_modelo.cuenta(); ++n) {
-        const QString &t = m_modelo.nodo(n).texto;
-        const qsizetype guion = t.indexOf(u'-');
-        const QString codigo = guion < 0 ? QString() : Trim(t.left(guion));
-        const QString descripcion = guion < 0 ? Trim(t) : Trim(t.mid(guion + 1));
-        if (codigo.startsWith(texto, Qt::CaseInsensitive)
-            || descripcion.startsWith(texto, Qt::CaseInsensitive)) {
-            const QModelIndex i = m_modelo.indiceDe(n);
-            TreeV->setCurrentIndex(i);
-            TreeV->scrollTo(i);
-            return;
-        }
-    }
+    const int n = m_modelo.BuscaComienzo(texto);
+    if (n < 0)
+        return;
+    const QModelIndex i = m_modelo.indiceDe(n);
+    TreeV->setCurrentIndex(i);
+    TreeV->scrollTo(i);
 }
 
 QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,

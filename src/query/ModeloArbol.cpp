@@ -2,6 +2,8 @@
 
 #include "platform/VbError.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace query {
@@ -13,6 +15,8 @@ void ModeloArbol::Comienza()
     beginResetModel();
     m_construyendo = true;
     m_porMayusculas.clear();
+    m_mayusculas.clear();
+    m_siguienteIgual.clear();
     m_nodos.clear();
     m_raices.clear();
     m_largos.clear();
@@ -36,7 +40,7 @@ void ModeloArbol::Reserva(qsizetype nodos)
 QStringView ModeloArbol::mayusculasDe(int n) const
 {
     const Nodo &nodo = m_nodos[n];
-    return nodo.mayusculas.isEmpty() ? QStringView(nodo.clave) : QStringView(nodo.mayusculas);
+    return nodo.conMinusculas ? QStringView(*m_mayusculas.constFind(n)) : QStringView(nodo.codigo);
 }
 
 int ModeloArbol::primeroDe(QStringView mayusculas) const
@@ -44,16 +48,21 @@ int ModeloArbol::primeroDe(QStringView mayusculas) const
     return m_porMayusculas.value(mayusculas, -1);
 }
 
-int ModeloArbol::Agrega(int padre, const QString &clave, const QString &texto)
+int ModeloArbol::AgregaRaiz(const QString &texto)
 {
-    return agrega(padre, clave, clave.toUpper(), texto);
+    return agrega(-1, QString(), QString(), texto, true);
 }
 
-int ModeloArbol::AgregaBajoPrefijo(const QString &clave, const QString &texto)
+int ModeloArbol::Agrega(int padre, const QString &codigo, const QString &descripcion)
 {
-    QString mayusculas = clave.toUpper();
+    return agrega(padre, codigo, codigo.toUpper(), descripcion, false);
+}
+
+int ModeloArbol::AgregaBajoPrefijo(const QString &codigo, const QString &descripcion)
+{
+    QString mayusculas = codigo.toUpper();
     const int padre = padrePorPrefijo(mayusculas);
-    return agrega(padre, clave, std::move(mayusculas), texto);
+    return agrega(padre, codigo, std::move(mayusculas), descripcion, false);
 }
 
 int ModeloArbol::padrePorPrefijo(QStringView mayusculas) const
@@ -61,12 +70,12 @@ int ModeloArbol::padrePorPrefijo(QStringView mayusculas) const
     if (const int igual = primeroDe(mayusculas); igual >= 0)
         return igual;
     // Rows mostly come in code order, so the deepest ancestor of the last node that begins
-    // the key is nearly always the parent; only a longer key elsewhere can beat it, and only
-    // the lengths the tree holds need a look.
+    // the code is nearly always the parent; only a longer code elsewhere can beat it, and
+    // only the lengths the tree holds need a look.
     int cercano = m_ultimo;
     while (cercano >= 0 && !mayusculas.startsWith(mayusculasDe(cercano)))
         cercano = m_nodos[cercano].padre;
-    const qsizetype desde = cercano < 0 ? 0 : mayusculasDe(cercano).size();
+    const qsizetype desde = cercano < 0 ? -1 : mayusculasDe(cercano).size();
     const qsizetype hasta = std::min(mayusculas.size(), qsizetype(m_largos.size()));
     for (qsizetype largo = hasta - 1; largo > desde; --largo) {
         if (!m_largos[size_t(largo)])
@@ -74,56 +83,109 @@ int ModeloArbol::padrePorPrefijo(QStringView mayusculas) const
         if (const int n = primeroDe(mayusculas.left(largo)); n >= 0)
             return n;
     }
-    return cercano < 0 ? -1 : m_nodos[cercano].primeroIgual;
+    if (cercano < 0 || !m_nodos[cercano].variante)
+        return cercano;
+    return primeroDe(mayusculasDe(cercano));
 }
 
-int ModeloArbol::agrega(int padre, const QString &clave, QString mayusculas, const QString &texto)
+int ModeloArbol::agrega(int padre, const QString &codigo, QString mayusculas,
+                        const QString &descripcion, bool esRaiz)
 {
     const int primero = primeroDe(mayusculas);
-    for (int igual = primero; igual >= 0; igual = m_nodos[igual].siguienteIgual)
-        if (m_nodos[igual].clave == clave)
+    int ultimoIgual = -1;
+    for (int igual = primero; igual >= 0; igual = m_siguienteIgual.value(igual, -1)) {
+        if (m_nodos[igual].codigo == codigo)
             throw platform::VbError(platform::kErrClaveRepetida,
                                     QStringLiteral("La clave no es única en la colección"));
+        ultimoIgual = igual;
+    }
     const int n = int(m_nodos.size());
     QVector<int> &hermanos = padre < 0 ? m_raices : m_nodos[padre].hijos;
     const int fila = int(hermanos.size());
     if (!m_construyendo)
         beginInsertRows(padre < 0 ? QModelIndex() : indiceDe(padre), fila, fila);
     Nodo nodo;
-    nodo.clave = clave;
-    nodo.texto = texto;
+    nodo.codigo = codigo;
+    nodo.descripcion = descripcion;
     nodo.padre = padre;
     nodo.fila = fila;
-    if (mayusculas.constData() != clave.constData())
-        nodo.mayusculas = std::move(mayusculas);
-    nodo.primeroIgual = primero < 0 ? n : primero;
-    // The hash keeps views into the nodes' strings: moving a node keeps its strings' text.
+    nodo.esRaiz = esRaiz;
+    nodo.variante = primero >= 0;
+    nodo.conMinusculas = mayusculas.constData() != codigo.constData() && mayusculas != codigo;
+    if (nodo.conMinusculas)
+        m_mayusculas.insert(n, std::move(mayusculas));
     m_nodos.append(std::move(nodo));
     (padre < 0 ? m_raices : m_nodos[padre].hijos).append(n);
-    const QStringView vista = mayusculasDe(n);
-    if (primero < 0) {
-        m_porMayusculas.insert(vista, n);
-    } else {
-        // Of two keys that differ only in case, the first added stays the one found.
-        int ultimo = primero;
-        while (m_nodos[ultimo].siguienteIgual >= 0)
-            ultimo = m_nodos[ultimo].siguienteIgual;
-        m_nodos[ultimo].siguienteIgual = n;
-    }
-    if (size_t(vista.size()) >= m_largos.size())
-        m_largos.resize(size_t(vista.size()) + 1);
-    m_largos[size_t(vista.size())] = true;
+    // Of two codes that differ only in case, the first added stays the one found.
+    if (primero < 0)
+        m_porMayusculas.insert(mayusculasDe(n), n);
+    else
+        m_siguienteIgual.insert(ultimoIgual, n);
+    const size_t largo = size_t(mayusculasDe(n).size());
+    if (largo >= m_largos.size())
+        m_largos.resize(largo + 1);
+    m_largos[largo] = true;
     m_ultimo = n;
     if (!m_construyendo)
         endInsertRows();
     return n;
 }
 
+int ModeloArbol::BuscaCodigo(const QString &codigo) const
+{
+    for (int n = primeroDe(codigo.toUpper()); n >= 0; n = m_siguienteIgual.value(n, -1))
+        if (m_nodos[n].codigo == codigo)
+            return n;
+    return -1;
+}
+
 int ModeloArbol::BuscaClave(const QString &clave) const
 {
-    for (int n = primeroDe(clave.toUpper()); n >= 0; n = m_nodos[n].siguienteIgual)
-        if (m_nodos[n].clave == clave)
+    return clave.startsWith(u'A') ? BuscaCodigo(clave.mid(1)) : -1;
+}
+
+QString ModeloArbol::texto(int n) const
+{
+    const Nodo &nodo = m_nodos[n];
+    if (nodo.esRaiz)
+        return nodo.descripcion;
+    return nodo.codigo % QLatin1String(" - ") % nodo.descripcion;
+}
+
+namespace {
+
+QStringView sinBlancos(QStringView t)
+{
+    while (!t.isEmpty() && t.front() == u' ')
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == u' ')
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+int ModeloArbol::BuscaComienzo(const QString &buscado) const
+{
+    for (int n = 0; n < cuenta(); ++n) {
+        const Nodo &nodo = m_nodos[n];
+        QStringView codigo, descripcion;
+        QString entero;
+        if (!nodo.esRaiz && !nodo.codigo.contains(u'-')) {
+            // The text's first "-" is the one after the code.
+            codigo = sinBlancos(nodo.codigo);
+            descripcion = sinBlancos(nodo.descripcion);
+        } else {
+            entero = texto(n);
+            const qsizetype guion = entero.indexOf(u'-');
+            codigo = guion < 0 ? QStringView() : sinBlancos(QStringView(entero).left(guion));
+            descripcion = sinBlancos(guion < 0 ? QStringView(entero)
+                                               : QStringView(entero).mid(guion + 1));
+        }
+        if (codigo.startsWith(buscado, Qt::CaseInsensitive)
+            || descripcion.startsWith(buscado, Qt::CaseInsensitive))
             return n;
+    }
     return -1;
 }
 
@@ -203,7 +265,7 @@ QVariant ModeloArbol::data(const QModelIndex &index, int role) const
     if (n < 0)
         return QVariant();
     if (role == Qt::DisplayRole)
-        return m_nodos[n].texto;
+        return texto(n);
     if (role == Qt::CheckStateRole && m_casillas)
         return m_nodos[n].marcado ? Qt::Checked : Qt::Unchecked;
     return QVariant();

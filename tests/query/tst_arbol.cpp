@@ -29,7 +29,7 @@ QString dibujo(const ModeloArbol &m)
 {
     QString texto;
     std::function<void(int, int)> rama = [&](int n, int nivel) {
-        texto += QString(nivel * 2, u' ') + m.nodo(n).texto + u'\n';
+        texto += QString(nivel * 2, u' ') + m.texto(n) + u'\n';
         for (int h : m.nodo(n).hijos)
             rama(h, nivel + 1);
     };
@@ -143,6 +143,27 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // Typing splits a node's text at its first "-": a code with a dash leaves the rest of
+    // it to the description part; blanks around either part do not count.
+    void typingSplitsAtTheFirstDash()
+    {
+        EmpresaConsulta e(filas({"1", "1-2", " 3 "}));
+        arbol(e, [](Lib_FrmCons3Tree &w) {
+            QLineEdit *busca = w.CmbSearch->lineEdit();
+            QTest::keyClicks(busca, "2 - n");
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString("1-2"));
+            busca->clear();
+            QTest::keyClicks(busca, "nodo 1-"); // "Nodo 1-2" is not a part of its text
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString("1"));
+            busca->clear();
+            QTest::keyClicks(busca, "3");
+            QCOMPARE(w.CodigoDe(w.NodoSeleccionado()), QString(" 3 "));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(kArbol, nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // F5 narrows on the description before the ORDER BY, a quote included; the cost-centre
     // window's browse returns the chosen centre's code.
     void narrowAndChooseACostCentre()
@@ -167,7 +188,7 @@ private slots:
             QCOMPARE(w.Modelo().cuenta(), todos);
             QTest::keyClicks(w.CmbSearch->lineEdit(), "comer");
             const int n = w.NodoSeleccionado();
-            QVERIFY(w.Modelo().nodo(n).texto.endsWith("Comercialización"));
+            QVERIFY(w.Modelo().texto(n).endsWith("Comercialización"));
             png = guardaImagen(w, "arbol_ccosto");
             QTest::keyClick(w.TreeV, Qt::Key_Return);
         });
