@@ -2,7 +2,9 @@
 
 #include "SqliteFunctionsInternal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -179,6 +181,23 @@ void fnCharPad(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+    // A text of plain ASCII has as many characters as bytes: it is kept or padded as it
+    // stands, with no conversion (the usual case: codes and letters of the journal lines).
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto *p = sqlite3_value_text(argv[0]);
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        constexpr int kPadded = 256;
+        if (p && std::all_of(p, p + bytes, [](unsigned char c) { return c < 0x80; })) {
+            if (bytes >= n)
+                return sqlite3_result_value(ctx, argv[0]);
+            if (n <= kPadded) {
+                char padded[kPadded];
+                std::memcpy(padded, p, size_t(bytes));
+                std::memset(padded + bytes, ' ', size_t(n - bytes));
+                return sqlite3_result_text(ctx, padded, int(n), SQLITE_TRANSIENT);
+            }
+        }
+    }
     // A text of n bytes or more may already hold n characters: it is then kept as it is.
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) >= n) {
         const QString t = textOf(argv[0]);

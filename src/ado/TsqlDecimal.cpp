@@ -17,16 +17,24 @@ namespace {
 using i128 = __int128;
 constexpr int kMaxDigits = 38;
 
+constexpr auto kPow10 = [] {
+    std::array<i128, kMaxDigits + 1> t{};
+    t[0] = 1;
+    for (int k = 1; k <= kMaxDigits; ++k)
+        t[size_t(k)] = t[size_t(k) - 1] * 10;
+    return t;
+}();
+
 i128 pow10(int n)
 {
-    static const auto table = [] {
-        std::array<i128, kMaxDigits + 1> t{};
-        t[0] = 1;
-        for (int k = 1; k <= kMaxDigits; ++k)
-            t[size_t(k)] = t[size_t(k) - 1] * 10;
-        return t;
-    }();
-    return table[size_t(std::clamp(n, 0, kMaxDigits))];
+    return kPow10[size_t(std::clamp(n, 0, kMaxDigits))];
+}
+
+// Most amounts fit in 64 bits, where division is several times cheaper than in 128; the
+// most negative value is left out so that its magnitude fits too.
+bool fits64(i128 v)
+{
+    return v > std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max();
 }
 
 i128 absOf(i128 v)
@@ -156,6 +164,14 @@ Decimal decimalRounded(const Decimal &d, int scale)
     const int k = d.scale - scale;
     if (k > kMaxDigits)
         return {0, scale};
+    if (k <= 18 && fits64(d.m)) {
+        const auto p = qint64(pow10(k)), m = qint64(d.m);
+        qint64 q = m / p;
+        const qint64 r = m % p;
+        if ((r < 0 ? -r : r) * 2 >= p) // below 2 * 10^18: no overflow
+            q += m < 0 ? -1 : 1;
+        return {q, scale};
+    }
     const i128 p = pow10(k);
     i128 q = d.m / p;
     const i128 r = d.m % p;
@@ -169,12 +185,14 @@ Decimal decimalTruncated(const Decimal &d, int scale)
     if (d.scale <= scale)
         return d;
     const int k = d.scale - scale;
+    if (k <= 18 && fits64(d.m))
+        return {qint64(d.m) / qint64(pow10(k)), scale};
     return {k > kMaxDigits ? 0 : d.m / pow10(k), scale};
 }
 
 int integralDigits(const Decimal &d)
 {
-    const i128 whole = absOf(d.m) / pow10(d.scale);
+    const i128 whole = absOf(decimalTruncated(d, 0).m);
     return whole == 0 ? 0 : digitCount(whole);
 }
 
@@ -224,6 +242,16 @@ bool decimalDiv(const Decimal &a, const Decimal &b, int scale, Decimal &out)
             continue;
         if (k > kMaxDigits || -k > kMaxDigits)
             continue;
+        if (fits64(num) && fits64(den)) {
+            const auto n64 = qint64(num), d64 = qint64(den);
+            qint64 q = n64 / d64;
+            const qint64 r = n64 % d64;
+            const qint64 ar = r < 0 ? -r : r, ad = d64 < 0 ? -d64 : d64;
+            if (ar >= ad - ar)
+                q += ((n64 < 0) != (d64 < 0)) ? -1 : 1;
+            out = {q, s};
+            return true;
+        }
         i128 q = num / den;
         const i128 r = num % den;
         if (absOf(r) >= absOf(den) - absOf(r)) // 2|r| >= |den| without overflowing
@@ -287,16 +315,13 @@ constexpr int kExponentBias = 64;
 
 } // namespace
 
-int storedDecimal(const Decimal &d, unsigned char *out)
+namespace {
+
+// The stored form of a magnitude `u` with `scale` decimals. Written for 64 and 128 bits:
+// amounts that fit in 64 bits (nearly all) take no 128-bit division.
+template <typename Unsigned>
+int storedMagnitude(Unsigned u, int scale, bool negative, unsigned char *out)
 {
-    if (d.m == 0) {
-        out[0] = kZero;
-        return 1;
-    }
-    const bool negative = d.m < 0;
-    unsigned __int128 u = negative ? -static_cast<unsigned __int128>(d.m)
-                                   : static_cast<unsigned __int128>(d.m);
-    int scale = d.scale;
     while (scale > 0 && u % 10 == 0) {
         u /= 10;
         --scale;
@@ -329,6 +354,22 @@ int storedDecimal(const Decimal &d, unsigned char *out)
     if (negative)
         out[k++] = 0xFF;
     return k;
+}
+
+} // namespace
+
+int storedDecimal(const Decimal &d, unsigned char *out)
+{
+    if (d.m == 0) {
+        out[0] = kZero;
+        return 1;
+    }
+    const bool negative = d.m < 0;
+    const unsigned __int128 u = negative ? -static_cast<unsigned __int128>(d.m)
+                                         : static_cast<unsigned __int128>(d.m);
+    if (u <= std::numeric_limits<quint64>::max())
+        return storedMagnitude(static_cast<quint64>(u), d.scale, negative, out);
+    return storedMagnitude(u, d.scale, negative, out);
 }
 
 bool decimalFromStored(const void *data, int size, Decimal &out)

@@ -399,6 +399,50 @@ private slots:
         QCOMPARE(open.value("n").toInt(), 0);
     }
 
+    // Texts and dates converted to char(n), nchar(n) and datetime: plain ASCII, accented
+    // letters, widths past a short buffer, dates at datetime's first year, impossible days
+    // and hours, and milliseconds kept as 1/300 s ticks.
+    void textsAndDatesKeepTheirType_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("char padded") << "CAST('AB' AS char(4)) + '|'" << "AB  |";
+        QTest::newRow("char full") << "CAST('ABCD' AS char(4)) + '|'" << "ABCD|";
+        QTest::newRow("char of a number") << "CAST(12 AS char(4)) + '|'" << "12  |";
+        QTest::newRow("nchar padded, accented") << "CAST(N'ñ' AS nchar(3)) + '|'" << "ñ  |";
+        QTest::newRow("nchar full, accented") << "CAST(N'ñañ' AS nchar(3)) + '|'" << "ñañ|";
+        QTest::newRow("char wide") << "DATALENGTH(CAST('ab' AS char(300)))" << "300";
+        QTest::newRow("datetime, whole seconds")
+            << "CONVERT(varchar(30), CAST('2024-05-03T10:20:30' AS datetime), 121)"
+            << "2024-05-03 10:20:30.000";
+        QTest::newRow("datetime's first year")
+            << "CONVERT(varchar(30), CAST('1753-01-01T00:00:00' AS datetime), 121)"
+            << "1753-01-01 00:00:00.000";
+        QTest::newRow("milliseconds as ticks")
+            << "CONVERT(varchar(30), CAST('2024-05-03T10:20:30.001' AS datetime), 121)"
+            << "2024-05-03 10:20:30.000";
+        QTest::newRow("before datetime's first year")
+            << "CAST('1752-12-31T23:59:59' AS datetime)" << "error 242";
+        QTest::newRow("impossible day") << "CAST('2024-02-30T00:00:00' AS datetime)"
+                                        << "error 242";
+        QTest::newRow("impossible hour") << "CAST('2024-05-03T24:00:00' AS datetime)"
+                                         << "error 242";
+    }
+
+    void textsAndDatesKeepTheirType()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        QString got;
+        const platform::VbError e =
+            testsupport::raised([&] { got = column("SELECT " + expression); });
+        if (e.Number != 0)
+            got = QStringLiteral("error %1").arg(cn->errors().Count() > 0
+                                                     ? cn->errors().Item(0).NativeError
+                                                     : 0);
+        QCOMPARE(got, expected);
+    }
+
     void errorsCarrySqlServerNumbers_data()
     {
         QTest::addColumn<QString>("sql");
