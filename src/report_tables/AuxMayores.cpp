@@ -123,7 +123,14 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
     }
     const QString base = p.porAplicacion ? QStringLiteral("ISNULL(ap.IMPORTE, ISNULL(l.IMPORTE, 0))")
                                          : QStringLiteral("ISNULL(l.IMPORTE, 0)");
-    const QString monto = QStringLiteral("ROUND(%1 / %2, 4)").arg(base, p.tasa);
+    // In the local currency every amount is the journal's money: dividing it by 1 and
+    // rounding it (or its sums) to 4 decimals gives it back unchanged, so neither is asked
+    // of each line.
+    const bool local = p.tasa == QStringLiteral("1") && !p.porAplicacion;
+    const auto redondeo = [local](const QString &x) {
+        return local ? x : QStringLiteral("ROUND(%1, 4)").arg(x);
+    };
+    const QString monto = local ? base : QStringLiteral("ROUND(%1 / %2, 4)").arg(base, p.tasa);
     const QString debe = QStringLiteral("l.[DEBE-HABER] = 'D'");
     const QString vto = p.porVto ? QStringLiteral("CAST(ISNULL(l.vencimiento, l.FECHA) AS date)")
                                  : QStringLiteral("CAST(l.vencimiento AS date)");
@@ -156,7 +163,8 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END, CASE WHEN %1 THEN 0 ELSE %2 END, "
                          "CASE WHEN %1 THEN %2 ELSE -%2 END, ")
               .arg(debe, monto)
-        + QStringLiteral("b.ANT, ROUND(b.DEBE - b.HABER, 4), LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ")
+        + QStringLiteral("b.ANT, ") + redondeo(QStringLiteral("b.DEBE - b.HABER"))
+        + QStringLiteral(", LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ")
         + vto
         + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
         + QStringLiteral(", ") + claves.join(QStringLiteral(", "))
@@ -181,13 +189,14 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                           "AP_NUMERO, AP_LETRA) SELECT ")
         + p.usuario
         + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
-                         "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN "
-                         "ROUND(ROUND(u.ANT, 4) + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
-        + ordenExterno
-        + QStringLiteral(" ROWS UNBOUNDED PRECEDING), 4) END, CASE WHEN u.K = 0 THEN u.ANT END, "
-                         "u.PER, CASE WHEN u.K = 1 THEN ROUND(ROUND(u.ANT, 4) + ROUND(u.PER, 4), 4) END, "
-                         "u.TREG, "
-                         "u.VTO, u.CONVTO, u.APT, u.APS, u.APN, u.APL FROM (")
+                         "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN ")
+        + redondeo(redondeo(QStringLiteral("u.ANT"))
+                   + QStringLiteral(" + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
+                   + ordenExterno + QStringLiteral(" ROWS UNBOUNDED PRECEDING)"))
+        + QStringLiteral(" END, CASE WHEN u.K = 0 THEN u.ANT END, u.PER, CASE WHEN u.K = 1 THEN ")
+        + redondeo(redondeo(QStringLiteral("u.ANT")) + QStringLiteral(" + ")
+                   + redondeo(QStringLiteral("u.PER")))
+        + QStringLiteral(" END, u.TREG, u.VTO, u.CONVTO, u.APT, u.APS, u.APN, u.APL FROM (")
         + cabecera + QStringLiteral(" UNION ALL ") + movimientos
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
