@@ -8,12 +8,17 @@
 // - the monthly balances of the year against one INSERT … SELECT with the same rows: for
 //   each account that moved, its opening row and a row for every month of the range, months
 //   without lines included.
-// Each side first deletes its previous rows, as a run does. Reported: rows written, rows per
-// second, peak memory.
+// Each side first deletes its previous rows, as a run does. A raw program cannot read the
+// layer's exact form of an amount (SQLite reads it as 0), so the raw side reads a plain copy
+// of the journal, MV_ASIENTOS_CRUDO, with the same columns, indexes and statistics and its
+// amounts as whole ten-thousandths in an integer column, as such a program keeps money (made
+// once, kept in the company); after the runs both sides' amounts are compared, and a
+// difference stops the benchmark. Reported: rows written, rows per second, peak memory.
 #include "LargeCompany.h"
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/TsqlDecimal.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "report_tables/ReportTables.h"
@@ -27,6 +32,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +70,96 @@ long cuenta(sqlite3 *h, const char *sql)
     return n;
 }
 
+// A money value in whole ten-thousandths, read from the layer's stored form (NULL stays
+// NULL): how the raw copy of the journal gets its amounts, and how the layer's rows are
+// compared with the raw side's.
+void diezmilesimos(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    ado::tsql::Decimal d;
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB
+        || !ado::tsql::decimalFromStored(sqlite3_value_blob(argv[0]),
+                                         sqlite3_value_bytes(argv[0]), d))
+        return sqlite3_result_value(ctx, argv[0]);
+    d = ado::tsql::decimalRounded(d, 4);
+    for (; d.scale < 4; ++d.scale)
+        d.m *= 10;
+    sqlite3_result_int64(ctx, sqlite3_int64(d.m));
+}
+
+void registraDiezmilesimos(sqlite3 *h)
+{
+    sqlite3_create_function(h, "bench_diezmilesimos", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr, diezmilesimos, nullptr, nullptr);
+}
+
+std::string textoDe(sqlite3 *h, const std::string &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        out = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+}
+
+std::string conCrudo(std::string ddl)
+{
+    for (size_t at = ddl.find("MV_ASIENTOS"); at != std::string::npos;
+         at = ddl.find("MV_ASIENTOS", at + 1))
+        ddl.insert(at + 11, "_CRUDO");
+    return ddl;
+}
+
+// The raw side's journal: MV_ASIENTOS's own declaration, indexes and statistics under
+// another name, its money columns as bigint of ten-thousandths.
+void preparaDiarioCrudo(int cuentas)
+{
+    sqlite3 *h = bench::openRaw(cuentas, true);
+    if (cuenta(h, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'MV_ASIENTOS_CRUDO'") == 0) {
+        registraDiezmilesimos(h);
+        std::string tabla =
+            conCrudo(textoDe(h, "SELECT sql FROM sqlite_master WHERE name = 'MV_ASIENTOS'"));
+        std::string columnas;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "PRAGMA table_info(MV_ASIENTOS)", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string nombre = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            const std::string tipo = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+            const std::string columna = "\"" + nombre + "\"";
+            columnas += (columnas.empty() ? "" : ", ")
+                + (tipo == "money" ? "bench_diezmilesimos(" + columna + ")" : columna);
+            if (tipo == "money")
+                for (size_t at = tabla.find(nombre + " money"); at != std::string::npos;
+                     at = tabla.find(nombre + " money", at + 1))
+                    tabla.replace(at + nombre.size() + 1, 5, "bigint");
+        }
+        sqlite3_finalize(st);
+        std::string indices;
+        sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE tbl_name = 'MV_ASIENTOS' AND "
+                              "type = 'index' AND sql IS NOT NULL", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            indices += conCrudo(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + ";";
+        sqlite3_finalize(st);
+        ejecutaCrudo(h, ("BEGIN; " + tabla + "; INSERT INTO MV_ASIENTOS_CRUDO SELECT " + columnas
+                         + " FROM MV_ASIENTOS; " + indices
+                         + "INSERT INTO sqlite_stat1 SELECT 'MV_ASIENTOS_CRUDO', "
+                           "replace(idx, 'MV_ASIENTOS', 'MV_ASIENTOS_CRUDO'), stat FROM "
+                           "sqlite_stat1 WHERE tbl = 'MV_ASIENTOS'; COMMIT;")
+                            .c_str());
+    }
+    sqlite3_close(h);
+}
+
+// Whether an amount column sums to the same ten-thousandths over each side's rows.
+bool mismosImportes(sqlite3 *h, const char *tabla, const char *columna)
+{
+    const std::string de = std::string(" FROM ") + tabla + " WHERE Usuario = ";
+    const std::string c = std::string("\"") + columna + "\"";
+    return textoDe(h, "SELECT sum(bench_diezmilesimos(" + c + "))" + de + "'bench'")
+        == textoDe(h, "SELECT sum(" + c + ")" + de + "'raw'");
+}
+
 const char *const kMayorCrudo = R"(
 BEGIN;
 DELETE FROM AUX_MAYORES WHERE trim(Usuario) = 'raw';
@@ -71,7 +168,7 @@ INSERT INTO AUX_MAYORES (Usuario, CUENTA, "NUMERO ASIENTO", Fecha, Detalle, TC, 
   "Importe-Haber", SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual, Tipo_Reg,
   vencimiento, ConVto)
 WITH b AS (
-  SELECT x.CUENTA, round(x.AD - x.AH, 4) AS ANT, round(x.PD, 4) AS DEBE, round(x.PH, 4) AS HABER,
+  SELECT x.CUENTA, x.AD - x.AH AS ANT, x.PD AS DEBE, x.PH AS HABER,
     ifnull((SELECT t.CODIGO FROM TA_TITCOPIADORES t WHERE x.CUENTA >= t.Desde
             AND x.CUENTA <= t.Hasta ORDER BY t.CODIGO LIMIT 1), 'ÿÿÿÿ') AS TIT
   FROM (SELECT CUENTA,
@@ -80,13 +177,13 @@ WITH b AS (
       SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS PD,
       SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS PH,
       SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' THEN 1 ELSE 0 END) AS N
-    FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA) x
+    FROM MV_ASIENTOS_CRUDO WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA) x
   WHERE x.N > 0)
 SELECT 'raw', u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, u.ODC, u.IDV, u.TIT,
   u.DEBE, u.HABER,
-  CASE WHEN u.K = 1 THEN round(u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, u.O1,
-    u.O2, u.O3, u.O4, u.O5, u.O6, u.O7, u.O8, u.O9, u.O10 ROWS UNBOUNDED PRECEDING), 4) END,
-  CASE WHEN u.K = 0 THEN u.ANT END, u.PER, CASE WHEN u.K = 1 THEN round(u.ANT + u.PER, 4) END,
+  CASE WHEN u.K = 1 THEN u.ANT + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY u.K, u.O1,
+    u.O2, u.O3, u.O4, u.O5, u.O6, u.O7, u.O8, u.O9, u.O10 ROWS UNBOUNDED PRECEDING) END,
+  CASE WHEN u.K = 0 THEN u.ANT END, u.PER, CASE WHEN u.K = 1 THEN u.ANT + u.PER END,
   u.TREG, u.VTO, u.CONVTO
 FROM (
   SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, NULL AS SUC,
@@ -101,16 +198,15 @@ FROM (
     ifnull(l.TC, ''), ifnull(l.SUCURSAL, ''), ifnull(l.NUMERO, ''), ifnull(l.LETRA, ''),
     trim(ifnull(l.NroComprobanteBancario, '')), trim(ifnull(l.OrdenDeCompra, '')),
     ifnull(l.IdVendedor, ''), b.TIT,
-    CASE WHEN l."DEBE-HABER" = 'D' THEN round(ifnull(l.IMPORTE, 0), 4) ELSE 0 END,
-    CASE WHEN l."DEBE-HABER" = 'D' THEN 0 ELSE round(ifnull(l.IMPORTE, 0), 4) END,
-    CASE WHEN l."DEBE-HABER" = 'D' THEN round(ifnull(l.IMPORTE, 0), 4)
-         ELSE -round(ifnull(l.IMPORTE, 0), 4) END,
-    b.ANT, round(b.DEBE - b.HABER, 4), trim(ifnull(l.TIPO_REG, '')),
+    CASE WHEN l."DEBE-HABER" = 'D' THEN ifnull(l.IMPORTE, 0) ELSE 0 END,
+    CASE WHEN l."DEBE-HABER" = 'D' THEN 0 ELSE ifnull(l.IMPORTE, 0) END,
+    CASE WHEN l."DEBE-HABER" = 'D' THEN ifnull(l.IMPORTE, 0) ELSE -ifnull(l.IMPORTE, 0) END,
+    b.ANT, b.DEBE - b.HABER, trim(ifnull(l.TIPO_REG, '')),
     substr(l.vencimiento, 1, 10) || 'T00:00:00',
     CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END,
     l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, l.LETRA, l.PERIODO, l.MES_OPERATIVO,
     l."NUMERO ASIENTO", l.TIPO_REG, l.SECUENCIA
-  FROM MV_ASIENTOS l JOIN b ON b.CUENTA = l.CUENTA
+  FROM MV_ASIENTOS_CRUDO l JOIN b ON b.CUENTA = l.CUENTA
   WHERE l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00' AND l.ESRESUMEN = 0
 ) u ORDER BY u.CUENTA, u.K, u.O1, u.O2, u.O3, u.O4, u.O5, u.O6, u.O7, u.O8, u.O9, u.O10;
 COMMIT;
@@ -121,15 +217,14 @@ BEGIN;
 DELETE FROM AUX_MAYORES WHERE trim(Usuario) = 'raw';
 INSERT INTO AUX_MAYORES (CUENTA, Usuario, Saldo_Anterior, "Importe-Debe", "Importe-Haber",
   Saldo_Actual)
-SELECT CUENTA, 'raw', round(AD - AH, 4), round(PD, 4), round(PH, 4),
-  round(AD - AH + PD - PH, 4)
+SELECT CUENTA, 'raw', AD - AH, PD, PH, AD - AH + PD - PH
 FROM (SELECT CUENTA,
     SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS AD,
     SUM(CASE WHEN FECHA < '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS AH,
     SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'D' THEN IMPORTE ELSE 0 END) AS PD,
     SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' AND "DEBE-HABER" = 'H' THEN IMPORTE ELSE 0 END) AS PH,
     SUM(CASE WHEN FECHA >= '2024-01-01T00:00:00' THEN 1 ELSE 0 END) AS N
-  FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA)
+  FROM MV_ASIENTOS_CRUDO WHERE FECHA <= '2024-12-31T00:00:00' AND ESRESUMEN = 0 GROUP BY CUENTA)
 WHERE N > 0 ORDER BY CUENTA;
 COMMIT;
 )";
@@ -152,7 +247,7 @@ S AS (
     MAX(CASE WHEN l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00'
       THEN 1 ELSE 0 END) AS MOVS,
     MAX(CASE WHEN trim(l.PERIODO) = '2' AND l.ES_SALDO_APERTURA = 1 THEN 1 ELSE 0 END) AS AP
-  FROM MV_ASIENTOS l
+  FROM MV_ASIENTOS_CRUDO l
   WHERE (l.FECHA >= '2024-01-01T00:00:00' AND l.FECHA <= '2024-12-31T00:00:00')
     OR l.ES_SALDO_APERTURA = 1
   GROUP BY l.CUENTA, CAST(substr(l.FECHA, 1, 4) AS INTEGER),
@@ -168,15 +263,15 @@ SELECT 'raw', r.C, r.A, r.M, r.S, r.SA, r.D FROM (
     CASE WHEN o."DEBE-HABER" = 'D' THEN ifnull(o.IMPORTE, 0) ELSE 0 END AS S,
     CASE WHEN o."DEBE-HABER" = 'D' THEN 0 ELSE ifnull(o.IMPORTE, 0) END AS SA,
     CASE WHEN o."DEBE-HABER" = 'D' THEN o.IMPORTE ELSE -o.IMPORTE END AS D
-  FROM V v JOIN MV_ASIENTOS o ON o.rowid = (SELECT m.rowid FROM MV_ASIENTOS m
+  FROM V v JOIN MV_ASIENTOS_CRUDO o ON o.rowid = (SELECT m.rowid FROM MV_ASIENTOS_CRUDO m
     WHERE m.CUENTA = v.CODIGO AND trim(m.PERIODO) = '2' AND m.ES_SALDO_APERTURA = 1
     ORDER BY m.PERIODO, m.MES_OPERATIVO, m."NUMERO ASIENTO", m.TIPO_REG, m.SECUENCIA LIMIT 1)
   WHERE v.AP = 1
   UNION ALL
   SELECT v.COD, 0, 2024, NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1
   UNION ALL
-  SELECT v.COD, 1, mm.ANIO, mm.MES, round(ifnull(s.DEBE, 0), 4), round(ifnull(s.HABER, 0), 4),
-    round(ifnull(s.DEBE, 0) - ifnull(s.HABER, 0), 4)
+  SELECT v.COD, 1, mm.ANIO, mm.MES, ifnull(s.DEBE, 0), ifnull(s.HABER, 0),
+    ifnull(s.DEBE, 0) - ifnull(s.HABER, 0)
   FROM V v CROSS JOIN mm LEFT JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO AND s.M = mm.MES
 ) r ORDER BY r.C, r.K, r.A, r.M;
 COMMIT;
@@ -189,7 +284,9 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
 {
     const int cuentas = int(state.range(0));
     abreEmpresa(cuentas);
+    preparaDiarioCrudo(cuentas);
     sqlite3 *h = bench::openRaw(cuentas, true);
+    registraDiezmilesimos(h);
     // Wall time and the process's processor time of each side: on a loaded machine the
     // wall ratio carries other programs' load, the processor ratio does not.
     // Each side's peak memory is taken over its own timed runs (a run at 200,000 accounts
@@ -219,6 +316,14 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'raw'").arg(tabla).toUtf8();
     const long filas = cuenta(h, filasCapa.constData());
     const long filasRaw = cuenta(h, filasCrudo.constData());
+    const std::vector<const char *> importes = qstrcmp(tabla, "AUX_SALDOSMENSUALES") == 0
+        ? std::vector<const char *>{"Saldo", "SaldoAjustado", "Diferencia"}
+        : std::vector<const char *>{"Importe-Debe", "Importe-Haber", "SALDO_PARCIAL",
+                                    "Saldo_Anterior", "Saldo_Actual"};
+    const char *distinto = nullptr;
+    for (const char *columna : importes)
+        if (!distinto && !mismosImportes(h, tabla, columna))
+            distinto = columna;
     // Both sides' rows go, so the company stays the same for the next benchmarks.
     const QByteArray limpia =
         QStringLiteral("DELETE FROM %1 WHERE Usuario IN ('bench', 'raw')").arg(tabla).toUtf8();
@@ -234,6 +339,8 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
     state.counters["mem_x_raw"] = picoCapa / picoCrudo;
+    if (distinto)
+        state.SkipWithError((std::string("the raw side's amounts differ: ") + distinto).c_str());
 }
 
 // The ledger (or the trial balance) of every account over the year.
