@@ -201,7 +201,8 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int kind = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
     const DateKind k = kind >= 0 && kind <= 3 ? DateKind(kind) : DateKind::DateTime;
     if (k == DateKind::DateTime && sqlite3_value_type(v) == SQLITE_TEXT && keptAsDateTime(v))
-        return sqlite3_result_value(ctx, v);
+        return sqlite3_result_text(ctx, reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                   19, SQLITE_TRANSIENT);
     QDateTime d;
     if (sqlite3_value_type(v) == SQLITE_TEXT && tsql::isStoredForm(textOf(v))) {
         // A date value (a column, GETDATE()) kept as another kind.

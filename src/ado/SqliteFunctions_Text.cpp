@@ -188,8 +188,9 @@ void fnCharPad(sqlite3_context *ctx, int, sqlite3_value **argv)
         const int bytes = sqlite3_value_bytes(argv[0]);
         constexpr int kPadded = 256;
         if (p && std::all_of(p, p + bytes, [](unsigned char c) { return c < 0x80; })) {
-            if (bytes >= n)
-                return sqlite3_result_value(ctx, argv[0]);
+            if (bytes >= n) // as it stands (a new text: cheaper for SQLite than a copied value)
+                return sqlite3_result_text(ctx, reinterpret_cast<const char *>(p), bytes,
+                                           SQLITE_TRANSIENT);
             if (n <= kPadded) {
                 char padded[kPadded];
                 std::memcpy(padded, p, size_t(bytes));
