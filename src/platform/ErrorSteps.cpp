@@ -5,7 +5,7 @@ namespace platform {
 namespace {
 
 template <class Iterator>
-bool runRange(Iterator first, Iterator last, const ErrorHandler &handler)
+bool runRange(Iterator first, Iterator last, HandlerRef handler)
 {
     Iterator step = first;
     while (step != last) {
@@ -28,14 +28,12 @@ bool runRange(Iterator first, Iterator last, const ErrorHandler &handler)
 
 } // namespace
 
-bool RunSteps(const std::vector<Step> &steps, const ErrorHandler &handler)
+bool RunSteps(const std::vector<Step> &steps, HandlerRef handler)
 {
     return runRange(steps.begin(), steps.end(), handler);
 }
 
-// The steps are run where they stand: copying them would allocate each again, and this
-// runs on every statement of the data layer.
-bool RunSteps(std::initializer_list<Step> steps, const ErrorHandler &handler)
+bool RunSteps(std::initializer_list<StepRef> steps, HandlerRef handler)
 {
     return runRange(steps.begin(), steps.end(), handler);
 }

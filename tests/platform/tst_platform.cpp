@@ -107,6 +107,28 @@ private slots:
         QCOMPARE(done, finished);
     }
 
+    // Steps and handlers named rather than written at the call: a std::function, a vector
+    // of steps, a plain function as the handler.
+    void stepsAndHandlersOfEveryForm()
+    {
+        static int handled = 0;
+        handled = 0;
+        struct Goes {
+            static int on(const VbError &)
+            {
+                ++handled;
+                return 5;
+            }
+        };
+        QStringList seen;
+        const platform::Step named = [&] { seen << "n"; };
+        const auto fails = [&] { throw VbError(5, "x"); };
+        QVERIFY(RunSteps({named, fails, [&] { seen << "w"; }}, Goes::on));
+        QVERIFY(RunSteps(std::vector<platform::Step>{fails, named}, Goes::on));
+        QCOMPARE(seen.join(' '), QString("n w n"));
+        QCOMPARE(handled, 2);
+    }
+
     // A failure passed over leaves a line in its folder's category: kind, number, text.
     void caughtFailuresAreLogged()
     {
