@@ -282,11 +282,16 @@ public:
     {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (m_idle.size() >= kSize || m_idle.contains(sql)) {
+        if (m_idle.size() >= kSize) {
             sqlite3_finalize(st);
             return;
         }
-        m_idle.insert(sql, st);
+        // One look-up: a statement of the same text already waiting stays.
+        sqlite3_stmt *&waiting = m_idle[sql];
+        if (waiting)
+            sqlite3_finalize(st);
+        else
+            waiting = st;
     }
     void clear()
     {
@@ -300,13 +305,29 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_idle;
 };
 
+// The place of one statement of a text's shape (LiteralLifting.h): its prepared statement
+// waits here between runs with its result columns, so that a run of the shape finds them
+// without looking its text up in the caches.
+struct StatementSlot {
+    StatementSlot() = default;
+    StatementSlot(const StatementSlot &) = delete;
+    StatementSlot &operator=(const StatementSlot &) = delete;
+    ~StatementSlot() { sqlite3_finalize(idle); }
+    QByteArray text;              // what the statement is prepared from; empty until then
+    sqlite3_stmt *idle = nullptr; // null while a run holds it
+    std::optional<std::vector<Column>> columns;
+    std::optional<QByteArray> searched; // the text as a SELECT with rows runs it
+};
+using SlotPtr = std::shared_ptr<StatementSlot>;
+
 class Stmt {
 public:
     Stmt() = default;
     ~Stmt() { release(); }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
-    Stmt(Stmt &&o) noexcept : m_s(o.m_s), m_cache(o.m_cache), m_sql(std::move(o.m_sql))
+    Stmt(Stmt &&o) noexcept
+        : m_s(o.m_s), m_cache(o.m_cache), m_sql(std::move(o.m_sql)), m_slot(std::move(o.m_slot))
     {
         o.m_s = nullptr;
         o.m_cache = nullptr;
@@ -318,27 +339,38 @@ public:
         release();
         m_s = s;
     }
-    bool isKept() const { return m_cache != nullptr; }
+    bool isKept() const { return m_cache != nullptr || m_slot; }
     // The statement goes back to `cache` under `sql` when done with.
     void keepAs(StatementCache *cache, const QByteArray &sql)
     {
         m_cache = cache;
         m_sql = sql;
     }
+    // The statement goes back to its slot when done with (kept alive meanwhile, should its
+    // shape be forgotten).
+    void keepIn(SlotPtr slot) { m_slot = std::move(slot); }
+    bool inSlot() const { return m_slot != nullptr; }
 
 private:
     void release()
     {
-        if (m_s && m_cache)
+        if (m_s && m_slot && !m_slot->idle) {
+            sqlite3_reset(m_s);
+            sqlite3_clear_bindings(m_s);
+            m_slot->idle = m_s;
+        } else if (m_s && m_cache) {
             m_cache->giveBack(m_sql, m_s);
-        else
+        } else {
             sqlite3_finalize(m_s);
+        }
         m_s = nullptr;
         m_cache = nullptr;
+        m_slot.reset();
     }
     sqlite3_stmt *m_s = nullptr;
     StatementCache *m_cache = nullptr;
     QByteArray m_sql;
+    SlotPtr m_slot;
 };
 
 // One value of the statement's current row; its text stays SQLite's until the next step.
@@ -801,16 +833,16 @@ public:
         if (const ShapePtr shape = shapeOf(text, lifted)) {
             // Translated and checked once for every text of this shape: the values are bound.
             std::vector<QByteArray> values;
-            const size_t count = shape->size();
+            const size_t count = shape->statements.size();
             for (size_t i = 0; i < count; ++i) {
-                const ParameterizedStatement &st = (*shape)[i];
+                const ParameterizedStatement &st = shape->statements[i];
                 values.clear();
                 values.reserve(st.parameters.size());
                 for (const LiftedParameter &p : st.parameters)
                     values.push_back(parameterValue(p, lifted.values, m_session).toUtf8());
                 const bool last = i == count - 1;
                 runStatement(st.sql, &values, total, rows, keyed && last, &st.utf8,
-                             last ? stream : nullptr, &st.resultTypes);
+                             last ? stream : nullptr, &st.resultTypes, &shape->places[i]);
             }
         } else {
             Translation t = translated(text);
@@ -1597,10 +1629,11 @@ private:
     }
 
     // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
+    // `slot`, for a statement of a shape, is where its prepared statement waits between runs.
     void runStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
                       ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr,
                       std::unique_ptr<RowStream> *stream = nullptr,
-                      const QList<ColumnType> *types = nullptr)
+                      const QList<ColumnType> *types = nullptr, const SlotPtr *slot = nullptr)
     {
         const Word word = firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
@@ -1636,7 +1669,7 @@ private:
             m_tranCount = 0;
         }
         try {
-            stepStatement(sql, values, total, rows, keyed, utf8, stream, types, word);
+            stepStatement(sql, values, total, rows, keyed, utf8, stream, types, word, slot);
         } catch (...) {
             // The failure goes on up; the identities the statement handed out stay used.
             keepIssuedIdentities();
@@ -1649,7 +1682,7 @@ private:
     void stepStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
                        ResultSet *rows, bool keyed, const QByteArray *utf8,
                        std::unique_ptr<RowStream> *stream, const QList<ColumnType> *types,
-                       const Word &word)
+                       const Word &word, const SlotPtr *slot)
     {
         bool withRowid = false;
         QByteArray bytes;
@@ -1662,15 +1695,32 @@ private:
         }
         if (!withRowid)
             bytes = utf8 ? *utf8 : sql.toUtf8();
-        if (word == "SELECT" && rows)
-            bytes = searchedForm(bytes);
+        StatementSlot *own = slot ? slot->get() : nullptr;
+        if (word == "SELECT" && rows) {
+            if (own && !withRowid) {
+                if (!own->searched)
+                    own->searched = searchedForm(bytes);
+                bytes = *own->searched;
+            } else {
+                bytes = searchedForm(bytes);
+            }
+        }
+        // The slot serves the one text it was first prepared from (a keyed or plain run of
+        // the same shape prepares another, kept as any other text).
+        if (own && !own->text.isEmpty() && own->text != bytes)
+            own = nullptr;
         const char *tail = bytes.constData();
         const char *end = tail + bytes.size();
         while (tail < end) {
             Stmt s;
             // A text that is one statement is prepared once and kept for the next run.
-            if (sqlite3_stmt *kept =
-                    tail == bytes.constData() ? m_statements.take(bytes) : nullptr) {
+            if (own && own->idle && tail == bytes.constData()) {
+                s.reset(std::exchange(own->idle, nullptr));
+                s.keepIn(*slot);
+                tail = end;
+            } else if (sqlite3_stmt *kept = !own && tail == bytes.constData()
+                           ? m_statements.take(bytes)
+                           : nullptr) {
                 s.reset(kept);
                 s.keepAs(&m_statements, bytes);
                 tail = end;
@@ -1685,8 +1735,14 @@ private:
                 }
                 if (!s.get())
                     continue; // blanks or a comment
-                if (from == bytes.constData() && onlyBlanks(tail, end))
-                    s.keepAs(&m_statements, bytes);
+                if (from == bytes.constData() && onlyBlanks(tail, end)) {
+                    if (own) {
+                        own->text = bytes;
+                        s.keepIn(*slot);
+                    } else {
+                        s.keepAs(&m_statements, bytes);
+                    }
+                }
             }
             if (values) {
                 for (size_t k = 0; k < values->size(); ++k)
@@ -1698,7 +1754,11 @@ private:
             m_stmtInserted = false;
             const int n = sqlite3_column_count(s.get());
             if (n > 0 && rows && stream && !withRowid) {
-                std::vector<Column> columns = describeResult(s.get(), 0, s.isKept(), types);
+                const bool slotted = own && s.inSlot();
+                if (slotted && !own->columns)
+                    own->columns = describeResult(s.get(), 0, true, types);
+                std::vector<Column> columns =
+                    slotted ? *own->columns : describeResult(s.get(), 0, s.isKept(), types);
                 bool declared = true;
                 for (const Column &c : columns)
                     declared = declared && c.type != adEmpty;
@@ -1915,7 +1975,11 @@ private:
         return t;
     }
 
-    using ShapePtr = std::shared_ptr<const std::vector<ParameterizedStatement>>;
+    struct Shape {
+        std::vector<ParameterizedStatement> statements;
+        std::vector<SlotPtr> places; // one for each statement
+    };
+    using ShapePtr = std::shared_ptr<const Shape>;
 
     // The parameterised statements of a text's shape, made from the first text of that
     // shape; null when the text runs as translated whole (no literals to lift, a schema
@@ -1932,9 +1996,13 @@ private:
             return nullptr; // the whole text's translation reports the error
         ShapePtr shape;
         auto statements = parameterize(t, lifted, m_session);
-        if (!statements.empty() && sameMeaning(t, statements))
+        if (!statements.empty() && sameMeaning(t, statements)) {
+            std::vector<SlotPtr> places;
+            for (size_t i = 0; i < statements.size(); ++i)
+                places.push_back(std::make_shared<StatementSlot>());
             shape =
-                std::make_shared<const std::vector<ParameterizedStatement>>(std::move(statements));
+                std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
+        }
         if (m_shapes.size() >= kCacheSize)
             m_shapes.clear();
         m_shapes.insert(lifted.shape, shape);

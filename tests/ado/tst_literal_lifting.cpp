@@ -162,6 +162,36 @@ private slots:
         QCOMPARE(count("Codigo = 'B4'"), 0L);
     }
 
+    // One shape's kept statement serves recordsets open at once, every kind of cursor, and
+    // gives way to a changed table.
+    void keptStatementServesEveryRunOfItsShape()
+    {
+        const QString sql = "SELECT * FROM SOCIOS WHERE Codigo >= '%1' ORDER BY Codigo";
+        Recordset first, second;
+        first.Open(sql.arg("17"), *cn);
+        second.Open(sql.arg("A2"), *cn);
+        QCOMPARE(first.value("Codigo").toString(), QString("17"));
+        QCOMPARE(second.value("Codigo").toString(), QString("A2"));
+        first.MoveNext();
+        QCOMPARE(first.value("Codigo").toString(), QString("A1"));
+        second.MoveNext();
+        QVERIFY(second.EOF_());
+        Recordset keyed;
+        keyed.Open(sql.arg("A1"), *cn, adOpenKeyset, adLockOptimistic);
+        QCOMPARE(keyed.RecordCount(), 2L);
+        keyed.Fields("Nota").setValue(QString("editada"));
+        keyed.Update();
+        QCOMPARE(cn->Execute(sql.arg("A1")).value("Nota").toString(), QString("editada"));
+        QCOMPARE(first.fieldCount(), 5);
+
+        cn->Execute("ALTER TABLE SOCIOS ADD Extra int NULL");
+        Recordset after;
+        after.Open(sql.arg("A"), *cn);
+        QCOMPARE(after.fieldCount(), 6);
+        QCOMPARE(after.value("Codigo").toString(), QString("A1"));
+        QVERIFY(after.Fields("Extra").isNull());
+    }
+
     // The scan that finds a text's literals: what it passes over and where it gives up.
     void literalsOfAText_data()
     {
