@@ -355,8 +355,8 @@ private:
     void release()
     {
         if (m_s && m_slot && !m_slot->idle) {
+            // Every run of a shape binds all its parameters: the old values need no clearing.
             sqlite3_reset(m_s);
-            sqlite3_clear_bindings(m_s);
             m_slot->idle = m_s;
         } else if (m_s && m_cache) {
             m_cache->giveBack(m_sql, m_s);

@@ -120,7 +120,8 @@ qsizetype timeStart(QStringView s)
     qsizetype colon = s.indexOf(u':');
     qsizetype end = colon;
     if (colon < 0) {
-        if (s.size() < 3)
+        // Without a colon only a closing AM or PM makes a time.
+        if (s.size() < 3 || (s.back() != u'M' && s.back() != u'm'))
             return -1;
         const QStringView tail = s.right(2);
         if (tail.compare(u"AM", Qt::CaseInsensitive) != 0
@@ -353,6 +354,10 @@ struct Moment {
 
 constexpr int kDayMs = 86400000;
 
+// smalldatetime's range, made once: a literal's date readings compare with it.
+const QDate kSmallDateTimeFirst(1900, 1, 1);
+const QDate kSmallDateTimeLast(2079, 6, 6);
+
 // A moment as `kind` keeps it; nullopt past the kind's range.
 std::optional<Moment> kept(Moment m, DateKind kind)
 {
@@ -393,7 +398,7 @@ std::optional<Moment> kept(Moment m, DateKind kind)
             return std::nullopt;
         break;
     case DateKind::SmallDateTime:
-        if (m.date < QDate(1900, 1, 1) || m.date > QDate(2079, 6, 6))
+        if (m.date < kSmallDateTimeFirst || m.date > kSmallDateTimeLast)
             return std::nullopt;
         break;
     case DateKind::Date:
@@ -496,7 +501,7 @@ DateReadings readAllKinds(const QString &text, const SessionOptions &session)
             return r;
         const qint64 value = d.toJulianDay() * kDayMs;
         r.valid[int(DateKind::DateTime)] = f.y >= 1753;
-        r.valid[int(DateKind::SmallDateTime)] = d >= QDate(1900, 1, 1) && d <= QDate(2079, 6, 6);
+        r.valid[int(DateKind::SmallDateTime)] = d >= kSmallDateTimeFirst && d <= kSmallDateTimeLast;
         r.valid[int(DateKind::Date)] = r.valid[int(DateKind::DateTime2)] = true;
         for (qint64 &v : r.value)
             v = value;
