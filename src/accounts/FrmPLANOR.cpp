@@ -181,6 +181,8 @@ void FrmPLANOR::construyeControles()
     UtilVex1->setFocusPolicy(Qt::NoFocus);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &t) { UtilVex1_Click(t); });
+    // The bar's keys are commands of the window, whatever control has the focus.
+    addActions(UtilVex1->KeyActions());
     derecha->addWidget(UtilVex1);
 
     auto *filaCodigo = new QHBoxLayout;

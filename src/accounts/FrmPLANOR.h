@@ -337,7 +337,10 @@ private:
     // Puts the code of the account in the panel back into both code boxes.
     void devuelveCodigoEnCarga();
     // FrmPLANOR_Comandos.cpp
-    void Form_KeyDown(int KeyCode, int Shift);
+    // A key of the command bar that the control it is pressed in keeps for itself: an open
+    // look-up list of the panel keeps every one but F5, the code box's list and an open
+    // cell edit keep Esc.
+    bool keptByControl(const QObject *control, int KeyCode) const;
     void cursorTrasNombre();
     void ConsultaCampo();
     void cashFlowCuenta();
@@ -390,9 +393,6 @@ private:
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;
-    // Raised while a key pressed in the top code box goes through the command bar: F5 there
-    // opens the box's own browse, CONSULTAR does not open another.
-    bool m_teclaEnCodigo = false;
     // The control the last key was pressed in (see eventFilter).
     const QObject *m_cajaTecla = nullptr;
     QStringList m_camposCajas; // see camposCajas()

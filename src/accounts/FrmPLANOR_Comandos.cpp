@@ -1,5 +1,5 @@
-// The window's command doors: the command bar's click, the window's key preview that hands
-// function keys to the bar, and the tool bar's buttons.
+// The window's command doors: the command bar's click and keys, the keys a control keeps
+// from the bar, and the tool bar's buttons.
 
 #include "FrmPLANOR.h"
 
@@ -24,7 +24,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -45,14 +44,7 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         // An open cell edit takes its own keys (Esc closes the edit, not the account).
         if (watched == TxtEdit && teclaGrilla(watched, k))
             return true;
-        // The box the key goes to; its release counts only there (a command key moves the
-        // focus before it is released, and typing it the box it lands in is no typing).
         m_cajaTecla = watched;
-        // The window sees the key first, then the control's own handling runs.
-        {
-            const QScopedValueRollback<bool> enCodigo(m_teclaEnCodigo, watched == TxtCodigo);
-            Form_KeyDown(platform::KeyCodeOf(*k), int(k->modifiers()));
-        }
         if (watched == CmbMP || watched == CmbIndices)
             return filtraTeclaLista(static_cast<QComboBox *>(w), k);
         if (watched == TreeV)
@@ -62,6 +54,18 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         if (watched == Combo1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
             Combo1_KeyPress(platform::vbKeyReturn);
         teclaCampo(watched, k, false);
+        break;
+    }
+    case QEvent::ShortcutOverride: {
+        // The box the key goes to; its release counts only there (a command key moves the
+        // focus before it is released, and typing it the box it lands in is no typing).
+        if (m_teclas.esNueva(watched, event))
+            m_cajaTecla = watched;
+        // Accepted, the key skips the bar's command and comes to the control as a press.
+        if (keptByControl(watched, platform::KeyCodeOf(*static_cast<QKeyEvent *>(event)))) {
+            event->accept();
+            return true;
+        }
         break;
     }
     case QEvent::KeyRelease: {
@@ -89,21 +93,16 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void FrmPLANOR::Form_KeyDown(int KeyCode, int Shift)
+bool FrmPLANOR::keptByControl(const QObject *control, int KeyCode) const
 {
-    Q_UNUSED(Shift)
-    // While the panel's look-up list is open only F5 goes on to the command bar, after the
-    // text typed in the list is put back into its box. Esc in the code box's list closes
-    // the list, never the window.
-    if (BusquedaCodigo1 && BusquedaCodigo1->isVisible()) {
-        if (KeyCode != platform::vbKeyF5)
-            return;
-        if (QLineEdit *caja = txt(IndiceCampoActual))
-            caja->setText(BusquedaCodigo1->TextoIngresado);
-    } else if (BusquedaCodigo2 && BusquedaCodigo2->isVisible() && KeyCode == platform::vbKeyEscape) {
-        return;
-    }
-    UtilVex1->KeyAnalisis(KeyCode);
+    if (!UtilVex1->KeyAction(qint16(KeyCode)))
+        return false;
+    if (BusquedaCodigo1 && BusquedaCodigo1->isVisible())
+        return KeyCode != platform::vbKeyF5;
+    // Esc in the code box's list closes the list, never the window; in an open cell edit it
+    // drops that edit only.
+    return KeyCode == platform::vbKeyEscape
+        && ((BusquedaCodigo2 && BusquedaCodigo2->isVisible()) || control == TxtEdit);
 }
 
 void FrmPLANOR::cursorTrasNombre()
@@ -183,11 +182,11 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("CONSULTAR")) {
         pasos = {[&] {
-            // F5 in the top code box reaches the box as well, whose own F5 browses the
-            // accounts: the word does not open a second browse over the first.
-            if (m_teclaEnCodigo)
-                return;
-            // A click on the item while the top code box has the focus browses for that box.
+            // F5 in an open look-up list: the browse starts from the text typed there.
+            if (BusquedaCodigo1->isVisible())
+                if (QLineEdit *caja = txt(IndiceCampoActual))
+                    caja->setText(BusquedaCodigo1->TextoIngresado);
+            // With the top code box in the focus the browse is that box's own.
             if (IndiceCampoActual == 0 || TxtCodigo->hasFocus())
                 TxtCodigo_KeyDown(platform::vbKeyF5, 0);
             else

@@ -17,6 +17,7 @@
 #include "startup/Lanzador.h"
 #include "suite/UtilGeneral.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -157,6 +158,15 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     ListView1->horizontalScrollBar()->setSingleStep(32);
     ListView1->installEventFilter(this);
+    // Stock shortage: F12 anywhere in the window, before the focused control sees it.
+    auto *faltante = new QAction(this);
+    faltante->setShortcut(QKeySequence(Qt::Key_F12));
+    faltante->setShortcutContext(Qt::WindowShortcut);
+    connect(faltante, &QAction::triggered, this, [this] {
+        if (!m_cerrando)
+            InformaFaltante();
+    });
+    addAction(faltante);
     QFont lista = ListView1->font();
     lista.setBold(true);
     lista.setPointSize(10);
@@ -902,10 +912,6 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent *ev)
         Cancelar();
         return;
     }
-    if (ev->key() == Qt::Key_F12) { // from a control without the window's key preview
-        InformaFaltante();
-        return;
-    }
     QDialog::keyPressEvent(ev);
 }
 
@@ -933,11 +939,6 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
         return false;
     if (ev->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(ev);
-        // The window sees F12 before the focused control.
-        if (k->key() == Qt::Key_F12) {
-            InformaFaltante();
-            return true;
-        }
         if (obj == ListView1) {
             teclaLista(k);
             return k->isAccepted();

@@ -109,6 +109,26 @@ private slots:
         QVERIFY(e.dialogos.shown().empty());
     }
 
+    // Esc in the list of a panel box closes that list only: no command of the bar runs and
+    // the loaded account stays.
+    void escEnLaListaDelPanel()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        ventana::escribeCodigo(*p.w, "11010101");
+        const QString nombre = p.w->txt(0)->text();
+        QLineEdit *relacionada = p.w->txt(3);
+        relacionada->setFocus();
+        QTest::keyClicks(relacionada, "1");
+        QVERIFY(p.w->BusquedaCodigo1->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p.w->BusquedaCodigo1->isVisible());
+        QVERIFY(p.w->isVisible());
+        QCOMPARE(p.w->txt(0)->text(), nombre);
+        QVERIFY(!nombre.isEmpty());
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
     // F5 while a look-up list is open: the browse opens with the typed text back in the
     // box, in both windows.
     void f5DevuelveLoEscritoALaCaja()

@@ -1,6 +1,8 @@
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 namespace testsupport {
@@ -91,7 +93,16 @@ int ScriptedDialogs::execModal(QDialog &dialog, const QString &name)
     Expected e;
     if (!take(QStringLiteral("modal"), name, e))
         return QDialog::Rejected;
-    return e.act ? e.act(dialog) : QDialog::Rejected;
+    const QPointer<QWidget> activa = QApplication::activeWindow();
+    const int respuesta = e.act ? e.act(dialog) : QDialog::Rejected;
+    // The desktop gives the activation back to the window a modal window was opened over,
+    // and a window's shortcuts answer only while it is active.
+    if (activa && activa->isVisible() && QApplication::activeWindow() != activa) {
+        activa->activateWindow();
+        if (!QTest::qWaitForWindowActive(activa))
+            qWarning("the window under a modal one did not become active again");
+    }
+    return respuesta;
 }
 
 } // namespace testsupport
