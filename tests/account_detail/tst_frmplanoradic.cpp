@@ -181,6 +181,18 @@ private slots:
         QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("..."));
     }
 
+    // F3 is NUEVO where the bar offers it: the window started alone, no account in it.
+    void f3EsNuevo()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        QVERIFY(!w.Nuevo);
+        w.txt(0)->setFocus();
+        QTest::keyClick(w.txt(0), Qt::Key_F3);
+        QVERIFY(w.Nuevo && !w.Modificando && !w.Borrando);
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
     // A new row with custom fields typed key by key, saved, changed and deleted; each step
     // checked in the company, its points of sale and its group.
     void grabaCambiaYBorraFila()
