@@ -43,7 +43,8 @@ enum class SqlResultNum : unsigned char {
 };
 
 // maxArgs of a row whose counts are checked elsewhere: by SQLite when it runs (its own
-// functions) or by the form the call stands for (TRY_CAST: CAST's).
+// functions) or by the form the call stands for (TRY_CAST: CAST's); or not at all (a
+// function refused by its name).
 constexpr int kCountsUnchecked = -1;
 
 // One function of the engine: the name a statement calls it by (none for the engine's own

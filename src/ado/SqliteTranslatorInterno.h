@@ -205,10 +205,11 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
 QString aggregateName(const QString &fn, const NumT &arg);
 QString invalidForSum(const Stmt &s, const Item &arg);
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer);
-// A function call as functionCall reads it: the name in capitals, its parentheses, its
-// arguments' tokens, the options of the level it stands in and those its arguments are read
-// under (`opts`: the level's COLLATE only).
+// A function call as functionCall reads it: the name as written and in capitals, its
+// parentheses, its arguments' tokens, the options of the level it stands in and those its
+// arguments are read under (`opts`: the level's COLLATE only).
 struct Call {
+    const QString &name;
     const QString &up;
     int lp;
     int rp;
@@ -217,6 +218,7 @@ struct Call {
     const LevelOpts &opts;
 };
 // The hooks of the function table's rows for calls written in forms of their own.
+bool refusedCall(Stmt &s, const Call &c, Item &out);
 bool tryConversionCall(Stmt &s, const Call &c, Item &out);
 bool scopeIdentityCall(Stmt &s, const Call &c, Item &out);
 bool trimFromCall(Stmt &s, const Call &c, Item &out);

@@ -300,6 +300,13 @@ NumT resultNum(const SqlFunction *f, const NumT &first)
 // The calls written in forms of their own, each a hook of its row in the function table;
 // the row has checked the count of arguments.
 
+bool refusedCall(Stmt &, const Call &c, Item &)
+{
+    // A function of SQL Server's with no form here: refused by its name rather than left to
+    // fail when the statement runs.
+    fail(QStringLiteral("función %1").arg(c.name));
+}
+
 bool tryConversionCall(Stmt &s, const Call &c, Item &out)
 {
     // The conversion's own function in its form that gives NULL where it fails.
@@ -445,15 +452,9 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         argc(size_t(known->minArgs), size_t(known->maxArgs));
     if (known && known->translate) {
         Item it;
-        if (known->translate(s, Call{up, lp, rp, args, outer, opts}, it))
+        if (known->translate(s, Call{name, up, lp, rp, args, outer, opts}, it))
             return it;
     }
-    static const QSet<QString> unsupported = {
-        "DATENAME",  "NEWID",       "COL_LENGTH", "IDENT_CURRENT", "SUSER_SNAME",
-        "USER_NAME", "DB_NAME",     "HOST_NAME",  "FORMAT",        "IIF",
-        "CHOOSE",    "SYSDATETIME", "GETUTCDATE", "LOG",           "SQUARE"};
-    if (unsupported.contains(up))
-        fail(QStringLiteral("función %1").arg(name));
     if (name.contains(u'.'))
         fail(QStringLiteral("función %1").arg(name));
     QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;

@@ -309,6 +309,8 @@ private slots:
                                         << "TABLE";
         QTest::newRow("CUBE") << "SELECT a, COUNT(*) FROM t GROUP BY CUBE(a)"
                               << "CUBE";
+        QTest::newRow("function refused by name") << "SELECT a FROM t WHERE IIF(a > 1, 1, 0) = 1"
+                                                  << "función IIF";
         QTest::newRow("ROUND without its length") << "SELECT ROUND(a) FROM t"
                                                   << "ROUND con 1 argumentos";
         QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'
