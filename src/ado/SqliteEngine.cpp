@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 #include <QSqlError>
 #include <QUrl>
 
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace ado::detail {
 
@@ -317,6 +319,7 @@ struct StatementSlot {
     sqlite3_stmt *idle = nullptr; // null while a run holds it
     std::optional<std::vector<Column>> columns;
     std::optional<QByteArray> searched; // the text as a SELECT with rows runs it
+    std::optional<Word> word;           // the statement's first word
 };
 using SlotPtr = std::shared_ptr<StatementSlot>;
 
@@ -832,16 +835,15 @@ public:
         const LiftedText lifted = liftLiterals(text, m_session);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
             // Translated and checked once for every text of this shape: the values are bound.
-            std::vector<QByteArray> values;
+            QVarLengthArray<QByteArray, 4> values;
             const size_t count = shape->statements.size();
             for (size_t i = 0; i < count; ++i) {
                 const ParameterizedStatement &st = shape->statements[i];
                 values.clear();
-                values.reserve(st.parameters.size());
                 for (const LiftedParameter &p : st.parameters)
                     values.push_back(parameterValue(p, lifted.values, m_session).toUtf8());
                 const bool last = i == count - 1;
-                runStatement(st.sql, &values, total, rows, keyed && last, &st.utf8,
+                runStatement(st.sql, values, total, rows, keyed && last, &st.utf8,
                              last ? stream : nullptr, &st.resultTypes, &shape->places[i]);
             }
         } else {
@@ -864,7 +866,7 @@ public:
                     generation = m_generation;
                 }
                 const bool last = i == t.statements.size() - 1;
-                runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
+                runStatement(t.statements.at(i), {}, total, rows, keyed && last, nullptr,
                              last ? stream : nullptr,
                              i < t.resultTypes.size() ? &t.resultTypes.at(i) : nullptr);
             }
@@ -875,21 +877,38 @@ public:
 
     std::vector<TableEntry> tables(const QString &name) override
     {
+        const QString wanted = name.trimmed();
+        bool ascii = true;
+        for (const QChar c : wanted)
+            ascii = ascii && c.unicode() < 0x80;
+        // One name in ASCII is found through SQLite's own table of names (a save asks it
+        // every time; a file holds hundreds of objects); the statement is kept. Its match
+        // folds ASCII letters only, so a name with others is looked for among all.
+        static const QByteArray one =
+            "SELECT name, type FROM pragma_table_list(?1) WHERE schema = 'main' "
+            "AND type IN ('table','view')";
+        static const QByteArray all =
+            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "AND instr(lower(name), '$trigramas') = 0 ORDER BY name";
+        const QByteArray &sql = !wanted.isEmpty() && ascii ? one : all;
         std::vector<TableEntry> out;
         Stmt s;
-        prepare(s,
-                "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                "AND instr(lower(name), '$trigramas') = 0 "
-                // NOCASE folds ASCII letters only: a name with others is compared below
-                "AND (?1 = '' OR name = ?1 COLLATE NOCASE "
-                "OR length(CAST(name AS BLOB)) <> length(name)) ORDER BY name");
-        const QString wanted = name.trimmed();
-        const QByteArray n = wanted.toUtf8();
-        sqlite3_bind_text(s.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        if (sqlite3_stmt *kept = m_statements.take(sql))
+            s.reset(kept);
+        else
+            prepare(s, QString::fromLatin1(sql));
+        s.keepAs(&m_statements, sql);
+        if (&sql == &one) {
+            const QByteArray n = wanted.toUtf8();
+            sqlite3_bind_text(s.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        }
         while (step(s)) {
             const QString found = text(s.get(), 0);
-            if (!wanted.isEmpty() && found.compare(wanted, Qt::CaseInsensitive) != 0)
+            if (!wanted.isEmpty()
+                && (found.compare(wanted, Qt::CaseInsensitive) != 0
+                    || found.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                    || found.contains(QLatin1String("$trigramas"), Qt::CaseInsensitive)))
                 continue;
             out.push_back(
                 {found,
@@ -1630,12 +1649,15 @@ private:
 
     // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
     // `slot`, for a statement of a shape, is where its prepared statement waits between runs.
-    void runStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
+    void runStatement(const QString &sql, std::span<const QByteArray> values, long &total,
                       ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr,
                       std::unique_ptr<RowStream> *stream = nullptr,
                       const QList<ColumnType> *types = nullptr, const SlotPtr *slot = nullptr)
     {
-        const Word word = firstWord(sql);
+        StatementSlot *own = slot ? slot->get() : nullptr;
+        if (own && !own->word)
+            own->word = firstWord(sql);
+        const Word word = own ? *own->word : firstWord(sql);
         if (word == "CREATE" || word == "ALTER" || word == "DROP")
             forgetTranslations();
         if (word == "SET") {
@@ -1679,7 +1701,7 @@ private:
             keepIssuedIdentities();
     }
 
-    void stepStatement(const QString &sql, const std::vector<QByteArray> *values, long &total,
+    void stepStatement(const QString &sql, std::span<const QByteArray> values, long &total,
                        ResultSet *rows, bool keyed, const QByteArray *utf8,
                        std::unique_ptr<RowStream> *stream, const QList<ColumnType> *types,
                        const Word &word, const SlotPtr *slot)
@@ -1744,12 +1766,10 @@ private:
                     }
                 }
             }
-            if (values) {
-                for (size_t k = 0; k < values->size(); ++k)
-                    sqlite3_bind_text(s.get(), int(k + 1), (*values)[k].constData(),
-                                      int((*values)[k].size()), SQLITE_TRANSIENT);
-            }
-            if (sqlite3_bind_parameter_count(s.get()) > (values ? int(values->size()) : 0))
+            for (size_t k = 0; k < values.size(); ++k)
+                sqlite3_bind_text(s.get(), int(k + 1), values[k].constData(),
+                                  int(values[k].size()), SQLITE_TRANSIENT);
+            if (sqlite3_bind_parameter_count(s.get()) > int(values.size()))
                 bindSessionValues(s.get());
             m_stmtInserted = false;
             const int n = sqlite3_column_count(s.get());
@@ -2322,7 +2342,7 @@ private:
     void runBatchStatement(const QString &sql, const QList<ColumnType> *types, long &affected,
                            ResultSet *rows) override
     {
-        runStatement(sql, nullptr, affected, rows, false, nullptr, nullptr, types);
+        runStatement(sql, {}, affected, rows, false, nullptr, nullptr, types);
     }
 
     void eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,
@@ -2392,8 +2412,8 @@ private:
             throw Failure::of(adErrSyntax, create.errorNumber, "42000", create.error);
         long ignored = -1;
         for (const QString &sql : create.statements)
-            runStatement(sql, nullptr, ignored, nullptr, false);
-        runStatement(QStringLiteral("INSERT INTO %1 %2").arg(step.table, query), nullptr, affected,
+            runStatement(sql, {}, ignored, nullptr, false);
+        runStatement(QStringLiteral("INSERT INTO %1 %2").arg(step.table, query), {}, affected,
                      nullptr, false);
     }
 

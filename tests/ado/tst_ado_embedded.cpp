@@ -522,6 +522,9 @@ private slots:
         Recordset anos = cn->OpenSchema(adSchemaTables, {"", "", QString::fromUtf8(" AÑOS ")});
         QCOMPARE(anos.RecordCount(), 1L);
         QCOMPARE(anos.value("TABLE_NAME").toString(), QString::fromUtf8("Años"));
+        // SQLite's own tables are no tables of the database, asked by name or not.
+        for (const char *own : {"sqlite_master", "SQLITE_SCHEMA"})
+            QCOMPARE(cn->OpenSchema(adSchemaTables, {"", "", own}).RecordCount(), 0L);
         Recordset c = cn->OpenSchema(adSchemaColumns, {"PRUEBA", "", "CUENTAS"});
         QCOMPARE(c.RecordCount(), 7L);
         QCOMPARE(c.value("COLUMN_NAME").toString(), QString("Codigo"));
