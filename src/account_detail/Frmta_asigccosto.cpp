@@ -66,13 +66,30 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
     i->setText(texto);
 }
 
-// A replication to run once the save's transaction has committed.
-struct Replica {
-    QString tabla;
-    replication::OperacionReplica operacion;
-    QString valor1;
-    QString valor2;
-};
+// Writes the split's lines (the first is the grid's heading; a line without a code is
+// skipped) to `tabla`, each with the columns every row of that table carries. True when
+// any line was written.
+bool insertaLineas(ado::Connection &cn, const std::vector<LineaCCosto> &lineas,
+                   const QString &tabla, const QString &clave, const QStringList &columnasFijas,
+                   const QStringList &valoresFijos)
+{
+    const QString columnas = (QStringList{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
+                                          QStringLiteral("PORCENTAJE")}
+                              + columnasFijas)
+                                 .join(QLatin1Char(','));
+    bool escritas = false;
+    for (size_t i = 1; i < lineas.size(); ++i) {
+        const LineaCCosto &l = lineas[i];
+        if (l.CCosto.trimmed().isEmpty())
+            continue;
+        const QStringList valores{data::quotedLiteral(l.CCosto), clave,
+                                  platform::NumberText(platform::Val(l.Porcentaje))};
+        cn.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tabla, columnas, (valores + valoresFijos).join(QLatin1Char(','))));
+        escritas = true;
+    }
+    return escritas;
+}
 
 } // namespace
 
@@ -96,6 +113,13 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     setWindowTitle(QStringLiteral("Actualización de Centros de Costos"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    construyeControles();
+    disponeControles();
+    conectaControles();
+}
+
+void Frmta_asigccosto::construyeControles()
+{
     const int alto = fontMetrics().height();
     const int car = fontMetrics().averageCharWidth();
 
@@ -104,10 +128,6 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     UtilVex1->LoadDefaultItems();
     UtilVex1->ReadProperties(commandbar::UtilVex::DatosDisenoHost());
     UtilVex1->setFixedHeight(alto * 4);
-    auto *label1 = new QLabel(QStringLiteral("Cuenta"));
-    QFont negrita = label1->font();
-    negrita.setBold(true);
-    label1->setFont(negrita);
     txtCuenta0 = new QLineEdit;
     txtCuenta0->setObjectName(QStringLiteral("txtCuenta0"));
     txtCuenta0->setAlignment(Qt::AlignRight);
@@ -137,11 +157,6 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     BrwTxt0->setObjectName(QStringLiteral("BrwTxt0"));
     BrwTxt0->setFrame(false);
     BrwTxt0->hide();
-    auto *label2 = new QLabel(QStringLiteral("Cuentas con Centros de Costos"));
-    label2->setFont(negrita);
-    label2->setAlignment(Qt::AlignCenter);
-    label2->setAutoFillBackground(true);
-    label2->setStyleSheet(QStringLiteral("background: rgb(255, 255, 192);"));
     MSHFlexGrid1 = new QTableWidget(0, 2);
     MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
     MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -150,7 +165,21 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     MSHFlexGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("Código"), QStringLiteral("Descripción")});
     MSHFlexGrid1->setFixedWidth(car * 38);
+}
 
+void Frmta_asigccosto::disponeControles()
+{
+    const int alto = fontMetrics().height();
+    const int car = fontMetrics().averageCharWidth();
+    auto *label1 = new QLabel(QStringLiteral("Cuenta"));
+    QFont negrita = label1->font();
+    negrita.setBold(true);
+    label1->setFont(negrita);
+    auto *label2 = new QLabel(QStringLiteral("Cuentas con Centros de Costos"));
+    label2->setFont(negrita);
+    label2->setAlignment(Qt::AlignCenter);
+    label2->setAutoFillBackground(true);
+    label2->setStyleSheet(QStringLiteral("background: rgb(255, 255, 192);"));
     auto *cuenta = new QHBoxLayout;
     cuenta->addWidget(label1);
     cuenta->addWidget(txtCuenta0);
@@ -175,7 +204,10 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
         g->verticalHeader()->setDefaultSectionSize(alto + alto / 2);
     }
     resize(car * 120, alto * 30);
+}
 
+void Frmta_asigccosto::conectaControles()
+{
     for (QWidget *w : {static_cast<QWidget *>(txtCuenta0), static_cast<QWidget *>(BrwTxt0),
                        static_cast<QWidget *>(FGCCosto), static_cast<QWidget *>(CmbUnegocio),
                        static_cast<QWidget *>(MSHFlexGrid1)})
@@ -380,31 +412,9 @@ void Frmta_asigccosto::rehusa(const QString &texto, bool mostrar)
 
 void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
 {
-    data::DB_Dll &db = data::gDB();
     HayError = false;
-    if (control == txtCuenta0) {
-        const QString v = txtCuenta0->text().trimmed();
-        if (v.isEmpty())
-            return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
-        startup::gCuentaActual = v;
-        if (!db.ExisteEnTabla(QStringLiteral("planor"), v, QStringLiteral("codigo")))
-            return rehusa(QStringLiteral("La cuenta es inexistente"), MostrarMensaje);
-        if (startup::EsVerdadero(db.DatosTabla(QStringLiteral("planor"), v,
-                                               QStringLiteral("tITULO"), QStringLiteral("CODIGO"))
-                                     .toString()))
-            return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
-        lblDescripcion->setText(db.DatosTabla(QStringLiteral("PLANOR"), v,
-                                              QStringLiteral("DESCRIPCION"),
-                                              QStringLiteral("CODIGO"))
-                                    .toString());
-        if (!Grabando) {
-            Lineas.assign(1, LineaCCosto{});
-            CargarCentrosCosto();
-        }
-        HabilitarEdicion(true);
-        DatosModificados = true;
-        return;
-    }
+    if (control == txtCuenta0)
+        return validaCuenta(MostrarMensaje);
     if (control != BrwTxt0)
         return;
     const QString v = BrwTxt0->text().trimmed();
@@ -413,56 +423,11 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
     LineaCCosto &linea = Lineas[size_t(FilaActual)];
     const QString campo = BrwTxt0->property(suite::UtilForm::PropDataField).toString();
     if (campo.compare(QLatin1String("CCosto"), Qt::CaseInsensitive) == 0) {
-        linea.CCosto = ancho(v, 4);
-        QString rechazo;
-        if (!v.isEmpty()) {
-            ado::Recordset fila;
-            if (!db.ExisteEnTabla(QStringLiteral("ta_ccosto"), v, QStringLiteral("codigo"),
-                                  &fila)) {
-                rechazo = QStringLiteral("Codigo_Inexistente");
-            } else if (const QString titulo =
-                           suite::utilGeneral()
-                               .ValorNoNulo(fila.Fields(QStringLiteral("Titulo")).Value())
-                               .toString();
-                       !titulo.isEmpty() && startup::EsVerdadero(titulo)) {
-                rechazo = QStringLiteral("El centro de Costos es Titulo, seleccione otro!");
-            } else {
-                for (size_t i = 0; i < Lineas.size(); ++i)
-                    if (int(i) != FilaActual
-                        && Lineas[i].CCosto.trimmed().compare(v, Qt::CaseInsensitive) == 0) {
-                        rechazo = QStringLiteral(
-                            "El centro de Costo ingresado ya fue informado anteriormente");
-                        break;
-                    }
-            }
-            // A refused code stays in the line as typed.
-            if (!rechazo.isEmpty())
-                return rehusa(rechazo, MostrarMensaje);
-            linea.Descripcion =
-                ancho(db.DatosTabla(QStringLiteral("ta_ccosto"), linea.CCosto,
-                                    QStringLiteral("descripcion"), QStringLiteral("codigo"))
-                          .toString(),
-                      50);
-        }
-        // The code as the table holds it; no code empties the whole line.
-        linea.CCosto =
-            ancho(v.isEmpty() ? QString()
-                              : db.DatosTabla(QStringLiteral("TA_CCOSTO"), v,
-                                              QStringLiteral("Codigo"), QStringLiteral("CODIGO"))
-                                    .toString(),
-                  4);
-        if (linea.CCosto.trimmed().isEmpty())
-            linea = LineaCCosto{};
+        if (!validaCentroCosto(linea, v, MostrarMensaje))
+            return;
     } else if (campo.compare(QLatin1String("Porcentaje"), Qt::CaseInsensitive) == 0) {
-        linea.Porcentaje = ancho(v, 6);
-        const double p = platform::Val(v);
-        if (!v.isEmpty() && (p < 0 || p > 100))
-            return rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"),
-                          MostrarMensaje);
-        QString mensaje;
-        if (!ValidarSumaPorcentajes(mensaje))
-            return rehusa(mensaje, MostrarMensaje);
-        linea.Porcentaje = ancho(v, 6);
+        if (!validaPorcentaje(linea, v, MostrarMensaje))
+            return;
     }
     if (Grabando) {
         double suma = 0;
@@ -474,6 +439,92 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
                           MostrarMensaje);
     }
     MostrarLinea(FilaActual);
+}
+
+void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
+{
+    data::DB_Dll &db = data::gDB();
+    const QString v = txtCuenta0->text().trimmed();
+    if (v.isEmpty())
+        return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
+    startup::gCuentaActual = v;
+    if (!db.ExisteEnTabla(QStringLiteral("planor"), v, QStringLiteral("codigo")))
+        return rehusa(QStringLiteral("La cuenta es inexistente"), MostrarMensaje);
+    if (startup::EsVerdadero(db.DatosTabla(QStringLiteral("planor"), v, QStringLiteral("tITULO"),
+                                           QStringLiteral("CODIGO"))
+                                 .toString()))
+        return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
+    lblDescripcion->setText(db.DatosTabla(QStringLiteral("PLANOR"), v,
+                                          QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
+                                .toString());
+    if (!Grabando) {
+        Lineas.assign(1, LineaCCosto{});
+        CargarCentrosCosto();
+    }
+    HabilitarEdicion(true);
+    DatosModificados = true;
+}
+
+QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
+{
+    ado::Recordset fila;
+    if (!data::gDB().ExisteEnTabla(QStringLiteral("ta_ccosto"), codigo, QStringLiteral("codigo"),
+                                   &fila))
+        return QStringLiteral("Codigo_Inexistente");
+    const QString titulo =
+        suite::utilGeneral().ValorNoNulo(fila.Fields(QStringLiteral("Titulo")).Value()).toString();
+    if (!titulo.isEmpty() && startup::EsVerdadero(titulo))
+        return QStringLiteral("El centro de Costos es Titulo, seleccione otro!");
+    for (size_t i = 0; i < Lineas.size(); ++i)
+        if (int(i) != FilaActual
+            && Lineas[i].CCosto.trimmed().compare(codigo, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("El centro de Costo ingresado ya fue informado anteriormente");
+    return QString();
+}
+
+bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v,
+                                         bool MostrarMensaje)
+{
+    data::DB_Dll &db = data::gDB();
+    linea.CCosto = ancho(v, 4);
+    if (!v.isEmpty()) {
+        // A refused code stays in the line as typed.
+        if (const QString rechazo = rechazoCentroCosto(v); !rechazo.isEmpty()) {
+            rehusa(rechazo, MostrarMensaje);
+            return false;
+        }
+        linea.Descripcion = ancho(db.DatosTabla(QStringLiteral("ta_ccosto"), linea.CCosto,
+                                                QStringLiteral("descripcion"),
+                                                QStringLiteral("codigo"))
+                                      .toString(),
+                                  50);
+    }
+    // The code as the table holds it; no code empties the whole line.
+    linea.CCosto =
+        ancho(v.isEmpty() ? QString()
+                          : db.DatosTabla(QStringLiteral("TA_CCOSTO"), v, QStringLiteral("Codigo"),
+                                          QStringLiteral("CODIGO"))
+                                .toString(),
+              4);
+    if (linea.CCosto.trimmed().isEmpty())
+        linea = LineaCCosto{};
+    return true;
+}
+
+bool Frmta_asigccosto::validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje)
+{
+    linea.Porcentaje = ancho(v, 6);
+    const double p = platform::Val(v);
+    if (!v.isEmpty() && (p < 0 || p > 100)) {
+        rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"), MostrarMensaje);
+        return false;
+    }
+    QString mensaje;
+    if (!ValidarSumaPorcentajes(mensaje)) {
+        rehusa(mensaje, MostrarMensaje);
+        return false;
+    }
+    return true;
 }
 
 bool Frmta_asigccosto::ValidarCuentas()
@@ -841,87 +892,12 @@ bool Frmta_asigccosto::TieneMov(const QString &cuenta)
 
 bool Frmta_asigccosto::Actualizar_Datos()
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Connection &cn = db.gCnn();
-    const QString cuenta = startup::gCuentaActual;
-    const QString clave = data::quotedLiteral(cuenta);
+    const QString clave = data::quotedLiteral(startup::gCuentaActual);
     // Replication waits for the commit: a save that fails reaches no other database.
-    std::vector<Replica> replicas;
     replication::CambiosReplica cambios;
-    auto escribe = [&](const QString &tabla, const QString &unidad) {
-        bool escritas = false;
-        for (size_t i = 1; i < Lineas.size(); ++i) {
-            const LineaCCosto &l = Lineas[i];
-            if (l.CCosto.trimmed().isEmpty())
-                continue;
-            QStringList columnas{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
-                                 QStringLiteral("PORCENTAJE")};
-            QStringList valores{data::quotedLiteral(l.CCosto), clave,
-                                platform::NumberText(platform::Val(l.Porcentaje))};
-            if (unidad.isNull()) {
-                columnas << QStringLiteral("FECHAHORA_MODIFICACION")
-                         << QStringLiteral("PideConfirmacion") << QStringLiteral("VariablePorUD");
-                valores << suite::utilGeneral().FechaSQL(QDateTime::currentDateTime())
-                        << QString::number(int(ChkPideConf->isChecked()))
-                        << QString::number(int(ChkVariable->isChecked()));
-            } else {
-                columnas << QStringLiteral("UNEGOCIO");
-                valores << data::quotedLiteral(unidad);
-            }
-            cn.Execute(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(tabla, columnas.join(QLatin1Char(',')), valores.join(QLatin1Char(','))));
-            escritas = true;
-        }
-        // One call repeats every line of the account (or of the unit) by its own key.
-        if (escritas)
-            replicas.push_back({tabla, replication::ReplicaGraba, clave,
-                                unidad.isNull() ? QString() : data::quotedLiteral(unidad)});
-    };
     try {
-        cn.BeginTrans();
-        try {
-            // A save or a delete touches exactly the split on screen: the general one, or the
-            // chosen business unit's.
-            if (CmbUnegocio->currentIndex() <= 0) {
-                TablaActual = QStringLiteral("PLANORCCOSTO");
-                cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
-                replicas.push_back({TablaActual, replication::ReplicaBorra, clave, QString()});
-                if (!Borrando)
-                    escribe(TablaActual, QString());
-            } else {
-                const QString unidad = unidadElegida();
-                TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-                cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ") + clave
-                           + QStringLiteral(" AND UNEGOCIO = ") + data::quotedLiteral(unidad));
-                replicas.push_back(
-                    {TablaActual, replication::ReplicaBorra, clave, data::quotedLiteral(unidad)});
-                if (!Borrando) {
-                    escribe(TablaActual, unidad);
-                    // The two boxes are the account's, kept on its general rows: they follow
-                    // what the user ticked, the general lines stay as they are.
-                    long cambiadas = 0;
-                    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ")
-                                   + QString::number(int(ChkPideConf->isChecked()))
-                                   + QStringLiteral(", VariablePorUD = ")
-                                   + QString::number(int(ChkVariable->isChecked()))
-                                   + QStringLiteral(" where CODIGO = ") + clave,
-                               &cambiadas);
-                    if (cambiadas > 0)
-                        replicas.push_back({QStringLiteral("PLANORCCOSTO"),
-                                            replication::ReplicaGraba, clave, QString()});
-                }
-            }
-            // The record of what the other databases must get commits with the lines.
-            for (const Replica &r : replicas)
-                cambios.Agrega(r.tabla, r.operacion, r.valor1, r.valor2);
-            for (const QString &s : cambios.Sentencias())
-                cn.Execute(s);
-            cn.CommitTrans();
-        } catch (const platform::VbError &) {
-            cn.RollbackTrans();
-            throw;
-        }
+        // The record of what the other databases must get commits with the lines.
+        cambios.EscribeCon([&] { reemplazaDivision(data::gDB().gCnn(), clave, cambios); });
     } catch (const platform::VbError &e) {
         TablaActual = QStringLiteral("PLANORCCOSTO");
         suite::utilGeneral().MuestraEspera(false);
@@ -932,6 +908,47 @@ bool Frmta_asigccosto::Actualizar_Datos()
     TablaActual = QStringLiteral("PLANORCCOSTO");
     cambios.Replica();
     return true;
+}
+
+void Frmta_asigccosto::reemplazaDivision(ado::Connection &cn, const QString &clave,
+                                         replication::CambiosReplica &cambios)
+{
+    // A save or a delete touches exactly the split on screen: the general one, or the
+    // chosen business unit's. One replication call repeats every line by its own key.
+    if (CmbUnegocio->currentIndex() <= 0) {
+        TablaActual = QStringLiteral("PLANORCCOSTO");
+        cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
+        cambios.Agrega(TablaActual, replication::ReplicaBorra, clave);
+        if (!Borrando
+            && insertaLineas(cn, Lineas, TablaActual, clave,
+                             {QStringLiteral("FECHAHORA_MODIFICACION"),
+                              QStringLiteral("PideConfirmacion"), QStringLiteral("VariablePorUD")},
+                             {suite::utilGeneral().FechaSQL(QDateTime::currentDateTime()),
+                              QString::number(int(ChkPideConf->isChecked())),
+                              QString::number(int(ChkVariable->isChecked()))}))
+            cambios.Agrega(TablaActual, replication::ReplicaGraba, clave);
+        return;
+    }
+    const QString unidad = data::quotedLiteral(unidadElegida());
+    TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ") + clave
+               + QStringLiteral(" AND UNEGOCIO = ") + unidad);
+    cambios.Agrega(TablaActual, replication::ReplicaBorra, clave, unidad);
+    if (Borrando)
+        return;
+    if (insertaLineas(cn, Lineas, TablaActual, clave, {QStringLiteral("UNEGOCIO")}, {unidad}))
+        cambios.Agrega(TablaActual, replication::ReplicaGraba, clave, unidad);
+    // The two boxes are the account's, kept on its general rows: they follow what the user
+    // ticked, the general lines stay as they are.
+    long cambiadas = 0;
+    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ")
+                   + QString::number(int(ChkPideConf->isChecked()))
+                   + QStringLiteral(", VariablePorUD = ")
+                   + QString::number(int(ChkVariable->isChecked()))
+                   + QStringLiteral(" where CODIGO = ") + clave,
+               &cambiadas);
+    if (cambiadas > 0)
+        cambios.Agrega(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, clave);
 }
 
 void Frmta_asigccosto::LimpiarFormulario()

@@ -18,8 +18,14 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
+namespace ado {
+class Connection;
+}
 namespace commandbar {
 class UtilVex;
+}
+namespace replication {
+class CambiosReplica;
 }
 
 namespace account_detail {
@@ -86,14 +92,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's steps: the controls, their places, their signals and filters.
+    void construyeControles();
+    void disponeControles();
+    void conectaControles();
     void Form_Load();
     void CargarCentrosCosto();
     void CargarUnidadesNegocio();
     void CargarCuentasConCCosto();
     void ValidarCampo(QWidget *control, bool MostrarMensaje);
+    // ValidarCampo's checks of the account box and of the line editor's two columns; false
+    // when the value was refused.
+    void validaCuenta(bool MostrarMensaje);
+    bool validaCentroCosto(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
+    bool validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
+    // Why a typed cost-centre code is refused; empty when it is accepted.
+    QString rechazoCentroCosto(const QString &codigo) const;
     bool ValidarCuentas();
     void HabilitarEdicion(bool edita);
     bool Actualizar_Datos();
+    // Actualizar_Datos's writing, inside its transaction: the split's old rows out, the
+    // lines on screen in, and the changes the other databases must get.
+    void reemplazaDivision(ado::Connection &cn, const QString &clave,
+                           replication::CambiosReplica &cambios);
     bool TieneMov(const QString &cuenta);
     void ConsultarCampo();
     void LimpiarFormulario();
