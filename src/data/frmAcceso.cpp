@@ -607,6 +607,55 @@ void frmAcceso::registra(const QString &nombre)
                          TxtServidor->text(), QString(), oracle);
 }
 
+void frmAcceso::fijaPuerto()
+{
+    long numero = long(suite::utilGeneral().ConvierteImporte(TxtPuerto->text()).toDouble());
+    if (numero == 0)
+        numero = kPuertoSqlServer;
+    m_puerto = QString::number(numero);
+}
+
+QString frmAcceso::recortaDatosConexion()
+{
+    for (QLineEdit *box : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName})
+        box->setText(platform::Trim(box->text()));
+    return TxtServidor->text();
+}
+
+std::unique_ptr<DB_Dll> frmAcceso::abreConexionPrueba() const
+{
+    // The test reports through the connection routine, on an object of its own so the main
+    // connection stays as it was.
+    auto prueba = std::make_unique<DB_Dll>();
+    prueba->gServidor = TxtServidor->text();
+    prueba->gUsuario = TxtUserId->text();
+    prueba->gUserPassWord = TxtUserPassword->text();
+    prueba->gDBName = TxtDbName->text();
+    OpenServerADODB(*prueba, false, 3, QString(), false, true);
+    return prueba;
+}
+
+void frmAcceso::lanzaRegConx(const QString &servidor) const
+{
+    const QString regConx = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
+        + QStringLiteral("RegConx.exe");
+    if (ExisteArchivo(regConx))
+        QProcess::startDetached(regConx,
+                                {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=")
+                                 + TxtDbName->text() + QStringLiteral(";")},
+                                platform::ProgramFolder());
+}
+
+void frmAcceso::avisaFallaRegistro(long numero, const QString &descripcion) const
+{
+    platform::MsgBox(QStringLiteral("SQL Server start failed.  ") + QLatin1Char('\r')
+                         + QStringLiteral("SQL-DMO error:  ")
+                         + (numero >= 0 ? QStringLiteral(" ") : QString())
+                         + QString::number(numero) + QLatin1Char(' ')
+                         + SinClave(descripcion, TxtUserPassword->text()),
+                     platform::vbOKOnly, QString());
+}
+
 void frmAcceso::CmdRegistrar_Click()
 {
     const QString nombre = nombreTecleado();
@@ -624,17 +673,8 @@ void frmAcceso::CmdRegistrar_Click()
     enum { kRegConx = 6 };
     size_t i = 0;
     const std::vector<std::function<void()>> pasos = {
-        [&] {
-            long numero = long(suite::utilGeneral().ConvierteImporte(TxtPuerto->text()).toDouble());
-            if (numero == 0)
-                numero = kPuertoSqlServer;
-            m_puerto = QString::number(numero);
-        },
-        [&] {
-            for (QLineEdit *box : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName})
-                box->setText(platform::Trim(box->text()));
-            servidor = TxtServidor->text();
-        },
+        [&] { fijaPuerto(); },
+        [&] { servidor = recortaDatosConexion(); },
         [&] {
             if (ExisteBaseDeDatos(TxtServidor->text(), TxtDbName->text().toUpper(),
                                   TxtUserId->text(), TxtUserPassword->text(),
@@ -643,16 +683,7 @@ void frmAcceso::CmdRegistrar_Click()
                 i = kRegConx - 1;
             }
         },
-        [&] {
-            // The second test reports through the connection routine, on an object of its
-            // own so the main connection stays as it was.
-            prueba = std::make_unique<DB_Dll>();
-            prueba->gServidor = TxtServidor->text();
-            prueba->gUsuario = TxtUserId->text();
-            prueba->gUserPassWord = TxtUserPassword->text();
-            prueba->gDBName = TxtDbName->text();
-            OpenServerADODB(*prueba, false, 3, QString(), false, true);
-        },
+        [&] { prueba = abreConexionPrueba(); },
         [&] {
             if (!prueba->gOpenFlag) {
                 platform::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ")
@@ -664,23 +695,15 @@ void frmAcceso::CmdRegistrar_Click()
             }
         },
         [&] { registra(nombre); },
-        [&] {
-            const QString regConx = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
-                + QStringLiteral("RegConx.exe");
-            if (ExisteArchivo(regConx)) {
-                QProcess::startDetached(regConx,
-                                        {QStringLiteral("Server=") + servidor
-                                         + QStringLiteral(";DB=") + TxtDbName->text()
-                                         + QStringLiteral(";")},
-                                        platform::ProgramFolder());
-            }
-        },
+        [&] { lanzaRegConx(servidor); },
         [&] {
             if (prueba && prueba->gCnn().State() != ado::adStateClosed)
                 prueba->gCnn().Close();
         },
         [&] { llenarlist(); },
     };
+    // Some errors only skip their step; any other is reported and the run goes on with the
+    // launch of the registration program.
     while (i < pasos.size() && !termina) {
         try {
             pasos[i]();
@@ -690,12 +713,7 @@ void frmAcceso::CmdRegistrar_Click()
                 ++i;
                 continue;
             }
-            platform::MsgBox(QStringLiteral("SQL Server start failed.  ") + QLatin1Char('\r')
-                                 + QStringLiteral("SQL-DMO error:  ")
-                                 + (e.Number >= 0 ? QStringLiteral(" ") : QString())
-                                 + QString::number(e.Number) + QLatin1Char(' ')
-                                 + SinClave(e.Description, TxtUserPassword->text()),
-                             platform::vbOKOnly, QString());
+            avisaFallaRegistro(e.Number, e.Description);
             i = kRegConx;
         }
     }

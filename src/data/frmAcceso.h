@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -20,6 +21,8 @@ class QPushButton;
 class QWidget;
 
 namespace data {
+
+class DB_Dll;
 
 // The suite's caller marker that sibling programs and shortcuts append to the switches.
 inline QString MarcaLlamador()
@@ -121,6 +124,12 @@ private:
     void Form_Load();
     QString nombreTecleado() const;
     void registra(const QString &nombre);
+    // CmdRegistrar_Click's steps.
+    void fijaPuerto();
+    QString recortaDatosConexion();
+    std::unique_ptr<DB_Dll> abreConexionPrueba() const;
+    void lanzaRegConx(const QString &servidor) const;
+    void avisaFallaRegistro(long numero, const QString &descripcion) const;
 
     QString m_rutaBases;
     QString m_servidor;
