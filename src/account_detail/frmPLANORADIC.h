@@ -154,6 +154,10 @@ private:
     void ActualizarDatos();
     bool ValidaCampos();
     void Campo_valida(int Index, QWidget *Campo);
+    // Campo_valida's check of the account box, and the loading of the account typed into the
+    // window started alone.
+    void validaCodigo(const QString &texto, QString &mensaje);
+    void abreCuentaTecleada(const QString &texto);
     void BuscarDetalle(const QString &Campo, QString &Mensaje);
     void ConsultarCampo();
     // The boxes and the grid as the save reads them.

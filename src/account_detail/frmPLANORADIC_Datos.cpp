@@ -74,6 +74,23 @@ std::vector<RangoDatosAdicionales> leeRangos(const QString &orden)
     return rangos;
 }
 
+// The notice for a required box left empty or a C.U.I.T. of the wrong length; empty when
+// the box may stay as it is.
+QString faltaObligatorio(const QString &columna, const QString &texto, const QString &rotulo)
+{
+    static const char *const requeridos[] = {"CALLE",     "NUMERO", "CPOSTAL",         "LOCALIDAD",
+                                             "PROVINCIA", "PAIS",   "NUMERO_DOCUMENTO"};
+    for (const char *r : requeridos) {
+        if (!es(columna, r))
+            continue;
+        if (texto.isEmpty())
+            return QStringLiteral("Debe ingresar el campo : ") + rotulo;
+        if (es(columna, "NUMERO_DOCUMENTO") && texto.size() != 13)
+            return QStringLiteral("La C.U.I.T. debe tener 13 caracteres");
+    }
+    return QString();
+}
+
 } // namespace
 
 // ---- The record ----------------------------------------------------------------------------
@@ -231,66 +248,14 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                 columna = campoDe(Campo);
             },
             [&] {
-                if (!es(columna, "CODIGO"))
-                    return;
-                if (FormaIndependiente) {
-                    startup::gCuentaActual = texto;
-                    QString nombre;
-                    mensaje = RehusaCuenta(texto, &nombre);
-                    LblTitulo->setText(nombre.isNull() ? QStringLiteral("...") : nombre);
-                    if (!mensaje.isEmpty()) {
-                        HayError = true;
-                        return;
-                    }
-                    const bool hayFila = data::gDB().ExisteEnTabla(
-                        NombreTabla, texto, QStringLiteral("Codigo"), &rsDatos, 8, QString(),
-                        false);
-                    if (!hayFila) {
-                        Nuevo = true;
-                        Modificando = false;
-                        Borrando = false;
-                        if (!Grabando) {
-                            // A new account starts from empty boxes and the bare custom
-                            // fields, never from the account typed before.
-                            suite::utilForm().BorraCampos(this, 1);
-                            txt(0)->setText(texto);
-                            for (QLabel *l : lblDetalle)
-                                l->setText(QStringLiteral("..."));
-                            AsignarPersonalizados(MSFlexGrid1, rsDatos);
-                        }
-                    } else {
-                        Modificando = true;
-                        Nuevo = false;
-                        Borrando = false;
-                        if (!Grabando)
-                            CargarDatos();
-                    }
-                    DetalleOn(true);
-                } else {
-                    LblTitulo->setText(platform::Trim(
-                        data::gDB()
-                            .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
-                                        QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
-                            .toString()));
-                }
-                if (!HayError)
-                    DeterminaVista(texto);
+                if (es(columna, "CODIGO"))
+                    validaCodigo(texto, mensaje);
             },
             [&] {
-                static const char *const requeridos[] = {"CALLE",     "NUMERO",
-                                                         "CPOSTAL",   "LOCALIDAD",
-                                                         "PROVINCIA", "PAIS",
-                                                         "NUMERO_DOCUMENTO"};
-                for (const char *r : requeridos) {
-                    if (!es(columna, r))
-                        continue;
-                    if (texto.isEmpty()) {
-                        mensaje = QStringLiteral("Debe ingresar el campo : ") + Campo->toolTip();
-                        HayError = true;
-                    } else if (es(columna, "NUMERO_DOCUMENTO") && texto.size() != 13) {
-                        mensaje = QStringLiteral("La C.U.I.T. debe tener 13 caracteres");
-                        HayError = true;
-                    }
+                if (const QString falta = faltaObligatorio(columna, texto, Campo->toolTip());
+                    !falta.isEmpty()) {
+                    mensaje = falta;
+                    HayError = true;
                 }
             },
             [&] {
@@ -311,6 +276,52 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
             },
         },
         manejador("Campo_valida"));
+}
+
+void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)
+{
+    if (!FormaIndependiente) {
+        LblTitulo->setText(
+            platform::Trim(data::gDB()
+                               .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
+                                           QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
+                               .toString()));
+    } else {
+        startup::gCuentaActual = texto;
+        QString nombre;
+        mensaje = RehusaCuenta(texto, &nombre);
+        LblTitulo->setText(nombre.isNull() ? QStringLiteral("...") : nombre);
+        if (!mensaje.isEmpty()) {
+            HayError = true;
+            return;
+        }
+        abreCuentaTecleada(texto);
+    }
+    if (!HayError)
+        DeterminaVista(texto);
+}
+
+void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
+{
+    const bool hayFila = data::gDB().ExisteEnTabla(NombreTabla, texto, QStringLiteral("Codigo"),
+                                                   &rsDatos, 8, QString(), false);
+    Nuevo = !hayFila;
+    Modificando = hayFila;
+    Borrando = false;
+    if (!Grabando) {
+        if (hayFila) {
+            CargarDatos();
+        } else {
+            // A new account starts from empty boxes and the bare custom fields, never from
+            // the account typed before.
+            suite::utilForm().BorraCampos(this, 1);
+            txt(0)->setText(texto);
+            for (QLabel *l : lblDetalle)
+                l->setText(QStringLiteral("..."));
+            AsignarPersonalizados(MSFlexGrid1, rsDatos);
+        }
+    }
+    DetalleOn(true);
 }
 
 bool frmPLANORADIC::ValidaCampos()
