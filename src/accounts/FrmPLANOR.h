@@ -315,6 +315,14 @@ private:
     // FrmPLANOR_Validacion.cpp
     void rechaza(int Index, const QString &mensaje);
     bool validaRelacionada(int Index, const QString &Valor);
+    // Campo_Valida's rule of one box; true when the common tail (colaComun) follows.
+    bool validaCaja(int Index, const QString &Valor);
+    // The code box: the code's form, leaving the account in the panel, and the account read
+    // (or a new one) put in the panel.
+    bool validaCodigo(int Index, const QString &texto);
+    // The account just read into the panel; false when the user declines to reuse a retired
+    // one (the panel is then cleared).
+    bool muestraCuentaLeida(const QString &Valor);
     bool validaCodigoOpcional(int Index);
     // Reads the PLANOR row of a code into the recordset; true when there is one.
     bool leeCuenta(const QString &Codigo, ado::Recordset &rs);

@@ -47,118 +47,129 @@ void FrmPLANOR::Campo_Valida(int Index)
     QLineEdit *caja = txt(Index);
     if (!caja)
         return;
-    auto &ug = suite::utilGeneral();
     for (;;) {
         try {
-            QString Valor = caja->text().trimmed();
-            const QString Campo = camposCajas().value(Index);
-            if (Campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0) {
-                Valor = ug.QuitaCaracteres(Valor, QStringLiteral("-"));
-                CodigoCuenta = Valor;
-                if (!platform::IsYes(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
-                    && !ug.EsNumerico(Valor)) {
-                    rechaza(Index,
-                            QStringLiteral(" No esta permitido ingresar cuentas \r"
-                                           "Alfanuméricas en esta configuración"));
-                    return;
-                }
-                if (!lGrabando && m_modoEdicion && !m_cuentaEnCarga.isEmpty()) {
-                    if (Valor.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0) {
-                        // The account of the panel again (Enter on its code): nothing is
-                        // read again, so what the user changed in the panel stays.
-                        startup::gCuentaActual = Valor;
-                        colaComun(Index);
-                        return;
-                    }
-                    if (!m_proponiendoCodigo && !DejaCuentaEnCarga()) {
-                        devuelveCodigoEnCarga();
-                        return;
-                    }
-                }
-                if (!oReglas().CuentaValida(Valor)) {
-                    m_cuentaEnCarga.clear();
-                    InicializaCombos();
-                    HabilitaCampos(false);
-                    rechaza(Index,
-                            QStringLiteral("La cuenta Ingresada no es correcta verifique "
-                                           "la cantidad de Digitos"));
-                    return;
-                }
-                if (leeCuenta(CodigoCuenta, rsCuenta)) {
-                    lModifica = true;
-                    lNuevo = false;
-                    if (!lGrabando) {
-                        if (EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))
-                            && platform::MsgBox(QStringLiteral("La cuenta Solicitada se encuentra "
-                                                               "Actualmente dada de Baja "
-                                                               "¿Desea reutilizarla?"),
-                                                platform::vbYesNo | platform::vbQuestion,
-                                                QStringLiteral("Confirmación!!!"))
-                                != platform::vbYes) {
-                            // Declined: the retired row is not left half-loaded behind a
-                            // panel that a save could write over it.
-                            LimpiaPantalla();
-                            AbrirTabla(NombreTabla);
-                            lEnCarga = false;
-                            return;
-                        }
-                        AsignarDatos();
-                        guardaFilaCargada(true);
-                        // The list shows the first entry unless the parent title is found;
-                        // it is set once. The parent search finds active codes only: the row
-                        // just read tells whether this one is.
-                        int entrada = 0;
-                        if (!EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))) {
-                            // With several equal entries the last one is chosen.
-                            const int i = ultimaEntradaTitulo(tituloSuperior(Valor));
-                            if (i > 0)
-                                entrada = i;
-                        }
-                        if (Combo1->count() > 0)
-                            Combo1->setCurrentIndex(entrada);
-                    }
-                } else {
-                    if (!lGrabando) {
-                        InicializaCombos();
-                        SeleccionaTipoCuenta(0);
-                        // A new account gets the custom fields empty, never the values of
-                        // the account shown before.
-                        AsignarPersonalizados(MSFlexGrid1, rsCuenta);
-                        guardaFilaCargada(false);
-                    }
-                    lNuevo = true;
-                    lModifica = false;
-                }
-                startup::gCuentaActual = Valor;
-                HabilitaCampos(true);
-                ChkBloqueo->setEnabled(lModifica);
-                lEnCarga = true;
-                if (!lGrabando) {
-                    m_cuentaEnCarga = Valor;
-                    m_cuentaEnCargaNueva = lNuevo;
-                    m_panelModificado = false;
-                }
-            } else if (Campo.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0) {
-                QLineEdit *codigo = txt(indiceCodigo());
-                if (Valor.isEmpty() && codigo && !codigo->text().trimmed().isEmpty()) {
-                    rechaza(Index, QStringLiteral("Debe ingresar el nombre de la cuenta"));
-                    return;
-                }
-            } else if (Campo.compare(QLatin1String("CuentaPrincipal"), Qt::CaseInsensitive) == 0) {
-                if (!validaRelacionada(Index, Valor))
-                    return;
-            } else if (Campo.compare(QLatin1String("CodigoOpcional"), Qt::CaseInsensitive) == 0) {
-                if (!Valor.isEmpty() && !validaCodigoOpcional(Index))
-                    return;
-            }
-            colaComun(Index);
+            if (validaCaja(Index, caja->text().trimmed()))
+                colaComun(Index);
             return;
         } catch (const platform::VbError &e) {
-            const int accion = ug.TrataError(e, std::nullopt, QStringLiteral("Campo_Valida"));
+            const int accion = suite::utilGeneral().TrataError(e, std::nullopt,
+                                                               QStringLiteral("Campo_Valida"));
             if (accion != platform::ActionRetry)
                 return;
         }
     }
+}
+
+bool FrmPLANOR::validaCaja(int Index, const QString &Valor)
+{
+    const QString Campo = camposCajas().value(Index);
+    if (Campo.compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0)
+        return validaCodigo(Index, Valor);
+    if (Campo.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0) {
+        QLineEdit *codigo = txt(indiceCodigo());
+        if (Valor.isEmpty() && codigo && !codigo->text().trimmed().isEmpty()) {
+            rechaza(Index, QStringLiteral("Debe ingresar el nombre de la cuenta"));
+            return false;
+        }
+        return true;
+    }
+    if (Campo.compare(QLatin1String("CuentaPrincipal"), Qt::CaseInsensitive) == 0)
+        return validaRelacionada(Index, Valor);
+    if (Campo.compare(QLatin1String("CodigoOpcional"), Qt::CaseInsensitive) == 0)
+        return Valor.isEmpty() || validaCodigoOpcional(Index);
+    return true;
+}
+
+bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
+{
+    auto &ug = suite::utilGeneral();
+    const QString Valor = ug.QuitaCaracteres(texto, QStringLiteral("-"));
+    CodigoCuenta = Valor;
+    if (!platform::IsYes(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
+        && !ug.EsNumerico(Valor)) {
+        rechaza(Index, QStringLiteral(" No esta permitido ingresar cuentas \r"
+                                      "Alfanuméricas en esta configuración"));
+        return false;
+    }
+    if (!lGrabando && m_modoEdicion && !m_cuentaEnCarga.isEmpty()) {
+        if (Valor.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0) {
+            // The account of the panel again (Enter on its code): nothing is read again, so
+            // what the user changed in the panel stays.
+            startup::gCuentaActual = Valor;
+            return true;
+        }
+        if (!m_proponiendoCodigo && !DejaCuentaEnCarga()) {
+            devuelveCodigoEnCarga();
+            return false;
+        }
+    }
+    if (!oReglas().CuentaValida(Valor)) {
+        m_cuentaEnCarga.clear();
+        InicializaCombos();
+        HabilitaCampos(false);
+        rechaza(Index, QStringLiteral("La cuenta Ingresada no es correcta verifique la cantidad "
+                                      "de Digitos"));
+        return false;
+    }
+    if (leeCuenta(CodigoCuenta, rsCuenta)) {
+        lModifica = true;
+        lNuevo = false;
+        if (!lGrabando && !muestraCuentaLeida(Valor))
+            return false;
+    } else {
+        if (!lGrabando) {
+            InicializaCombos();
+            SeleccionaTipoCuenta(0);
+            // A new account gets the custom fields empty, never the values of the account
+            // shown before.
+            AsignarPersonalizados(MSFlexGrid1, rsCuenta);
+            guardaFilaCargada(false);
+        }
+        lNuevo = true;
+        lModifica = false;
+    }
+    startup::gCuentaActual = Valor;
+    HabilitaCampos(true);
+    ChkBloqueo->setEnabled(lModifica);
+    lEnCarga = true;
+    if (!lGrabando) {
+        m_cuentaEnCarga = Valor;
+        m_cuentaEnCargaNueva = lNuevo;
+        m_panelModificado = false;
+    }
+    return true;
+}
+
+bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
+{
+    if (EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))
+        && platform::MsgBox(QStringLiteral("La cuenta Solicitada se encuentra Actualmente dada "
+                                           "de Baja ¿Desea reutilizarla?"),
+                            platform::vbYesNo | platform::vbQuestion,
+                            QStringLiteral("Confirmación!!!"))
+            != platform::vbYes) {
+        // Declined: the retired row is not left half-loaded behind a panel that a save could
+        // write over it.
+        LimpiaPantalla();
+        AbrirTabla(NombreTabla);
+        lEnCarga = false;
+        return false;
+    }
+    AsignarDatos();
+    guardaFilaCargada(true);
+    // The list shows the first entry unless the parent title is found; it is set once. The
+    // parent search finds active codes only: the row just read tells whether this one is.
+    int entrada = 0;
+    if (!EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))) {
+        // With several equal entries the last one is chosen.
+        const int i = ultimaEntradaTitulo(tituloSuperior(Valor));
+        if (i > 0)
+            entrada = i;
+    }
+    if (Combo1->count() > 0)
+        Combo1->setCurrentIndex(entrada);
+    return true;
 }
 
 void FrmPLANOR::devuelveCodigoEnCarga()
