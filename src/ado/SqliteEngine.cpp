@@ -7,6 +7,7 @@
 #include "ado/LiteralLifting.h"
 #include "ado/SqliteBatch.h"
 #include "ado/SqliteFunctions.h"
+#include "ado/SqliteStatistics.h"
 #include "platform/Files.h"
 #include "ado/SqliteTranslator.h"
 #include "ado/LookupIndexes.h"
@@ -773,6 +774,7 @@ public:
             sqlite3_exec(m_h, "ROLLBACK", nullptr, nullptr, nullptr);
             keepIssuedIdentities();
         }
+        keepStatistics(&refreshStatisticsBeforeClose);
         m_issued.clear();
         m_rowcount = 0;
         m_identity.reset();
@@ -1336,7 +1338,23 @@ private:
         if (!name.isEmpty()) {
             upgradeStoredForms();
             buildSearchIndexes();
+            keepStatistics(&keepTableStatistics);
         }
+    }
+
+    // Table sizes for the planner (SqliteStatistics.h), written only to a writable, sound
+    // file and without waiting for another program's lock: a busy file is seen to later.
+    void keepStatistics(QString (*keep)(sqlite3 *, bool *))
+    {
+        if (m_file.isEmpty() || sqlite3_db_readonly(m_h, "main") == 1
+            || (m_state && m_state->damaged) || !sqlite3_get_autocommit(m_h))
+            return;
+        sqlite3_busy_handler(m_h, nullptr, nullptr);
+        bool busy = false;
+        const QString error = keep(m_h, &busy);
+        sqlite3_busy_handler(m_h, &SqliteEngine::onBusy, this);
+        if (!error.isEmpty() && !busy)
+            qCWarning(lcAdo) << "table statistics of" << m_database << "not kept:" << error;
     }
 
     // The substring index of the type-ahead lists and the look-up indexes, built once on a

@@ -389,6 +389,11 @@ private slots:
         QCOMPARE(sqlite3_open(EmbeddedStore::fileOf("MONTOS").toUtf8().constData(), &h),
                  SQLITE_OK);
         registerSqlServerFunctions(h);
+        // Planned as a table of unknown size: the engine records this empty one as a single
+        // row, for which a scan is the better plan whatever the index can serve.
+        QCOMPARE(sqlite3_exec(h, "DROP TABLE IF EXISTS sqlite_stat1; ANALYZE sqlite_master",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         const Translation t = translateForSqlite(sql, [](const QString &, const QString &c) {
             return c == u"M" ? ColumnType(6, 19, 4) : ColumnType(3, 10, 0);
         });

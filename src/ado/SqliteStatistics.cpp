@@ -1,0 +1,200 @@
+#include "ado/SqliteStatistics.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace ado {
+
+namespace {
+
+// Rows each index's analysis reads at most (SQLite's advice: 100 to 1000); beyond them
+// ANALYZE estimates, which is what the planner needs of a table's size.
+constexpr int kAnalysisLimit = 400;
+// A table recorded this small is looked at again at each open: once it holds this many
+// times its recorded rows it is analysed again (the growth SQLite's PRAGMA optimize waits
+// for). Larger tables are left to that pragma, which sees only the tables a session used.
+constexpr qint64 kSmallTable = 40;
+constexpr qint64 kGrowth = 25;
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+QString quoted(QString name)
+{
+    return '"' + name.replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+class Runner {
+public:
+    explicit Runner(sqlite3 *db) : m_db(db) {}
+
+    bool exec(const QString &sql)
+    {
+        if (!m_error.isEmpty())
+            return false;
+        char *err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK)
+            fail(rc, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_free(err);
+        return rc == SQLITE_OK;
+    }
+
+    // Each row's columns as text (`values` bound in order, a null string as NULL), or
+    // nothing after a failure.
+    QList<QStringList> rows(const QString &sql, const QStringList &values = {})
+    {
+        QList<QStringList> out;
+        if (!m_error.isEmpty())
+            return out;
+        sqlite3_stmt *raw = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &raw, nullptr);
+        const Stmt st(raw);
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+            const QByteArray v = values.at(i).toUtf8();
+            rc = values.at(i).isNull()
+                ? sqlite3_bind_null(raw, i + 1)
+                : sqlite3_bind_text(raw, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(raw)) != SQLITE_ROW)
+                break;
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(raw); ++i)
+                row << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(raw, i)));
+            out << row;
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return out;
+    }
+
+    qint64 number(const QString &sql)
+    {
+        const QList<QStringList> r = rows(sql);
+        return r.isEmpty() || r.first().isEmpty() ? 0 : r.first().first().toLongLong();
+    }
+
+    QString error() const { return m_error; }
+    bool busy() const { return m_busy; }
+
+private:
+    void fail(int rc, const QString &why)
+    {
+        m_busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        m_error = why;
+    }
+
+    sqlite3 *m_db;
+    QString m_error;
+    bool m_busy = false;
+};
+
+// Rows of `table`, counted up to `limit`.
+qint64 rowsUpTo(Runner &run, const QString &table, qint64 limit)
+{
+    return run.number(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+                          .arg(quoted(table))
+                          .arg(limit));
+}
+
+// The statistics rows ANALYZE would write for `table` holding one row: one per whole
+// index (its size, then one row for each leading run of its key columns), or one for the
+// table alone when it has no index.
+QList<QStringList> oneRowStatistics(Runner &run, const QString &table)
+{
+    QList<QStringList> out;
+    const QList<QStringList> indexes = run.rows(
+        QStringLiteral("SELECT l.name, (SELECT count(*) FROM pragma_index_xinfo(l.name) x "
+                       "WHERE x.key = 1) FROM pragma_index_list(?) l WHERE l.partial = 0"),
+        {table});
+    for (const QStringList &index : indexes) {
+        QStringList sizes(index.at(1).toInt() + 1, QStringLiteral("1"));
+        out << QStringList{table, index.at(0), sizes.join(' ')};
+    }
+    if (out.isEmpty())
+        out << QStringList{table, QString(), QStringLiteral("1")};
+    return out;
+}
+
+QString finish(Runner &run, bool *busy)
+{
+    if (busy)
+        *busy = run.busy();
+    return run.error();
+}
+
+} // namespace
+
+QString keepTableStatistics(sqlite3 *db, bool *busy)
+{
+    Runner run(db);
+    const QList<QStringList> tables =
+        run.rows(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND "
+                                "type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    QHash<QString, qint64> recorded;
+    if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                  "AND name = 'sqlite_stat1'"))
+        > 0) {
+        for (const QStringList &r : run.rows(QStringLiteral(
+                 "SELECT tbl, max(CAST(stat AS INTEGER)) FROM sqlite_stat1 GROUP BY tbl")))
+            recorded.insert(r.at(0).toLower(), r.at(1).toLongLong());
+    }
+    QStringList toAnalyze;
+    QStringList toRecord;
+    for (const QStringList &t : tables) {
+        const QString &table = t.first();
+        const auto known = recorded.constFind(table.toLower());
+        if (known == recorded.cend()) {
+            (rowsUpTo(run, table, 1) == 0 ? toRecord : toAnalyze) << table;
+        } else if (*known <= kSmallTable) {
+            const qint64 grown = std::max<qint64>(*known, 1) * kGrowth;
+            if (rowsUpTo(run, table, grown) >= grown)
+                toAnalyze << table;
+        }
+    }
+    if (!run.error().isEmpty() || (toAnalyze.isEmpty() && toRecord.isEmpty()))
+        return finish(run, busy);
+
+    if (!run.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return finish(run, busy);
+    run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
+    for (const QString &table : toAnalyze)
+        run.exec(QStringLiteral("ANALYZE main.%1").arg(quoted(table)));
+    run.exec(QStringLiteral("PRAGMA analysis_limit = 0"));
+    // Creates sqlite_stat1 when no table was analysed yet, and makes the planner read the
+    // rows written below.
+    run.exec(QStringLiteral("ANALYZE sqlite_master"));
+    for (const QString &table : toRecord) {
+        for (const QStringList &r : oneRowStatistics(run, table))
+            run.rows(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"),
+                     r);
+    }
+    if (!toRecord.isEmpty())
+        run.exec(QStringLiteral("ANALYZE sqlite_master"));
+    if (run.exec(QStringLiteral("COMMIT")))
+        return finish(run, busy);
+    const QString error = finish(run, busy);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
+    return error;
+}
+
+QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy)
+{
+    Runner run(db);
+    run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
+    run.exec(QStringLiteral("PRAGMA optimize"));
+    const QString error = finish(run, busy);
+    sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
+    return error;
+}
+
+} // namespace ado
