@@ -40,6 +40,12 @@ void openAsProgram(int accounts, int answer);
 // for the raw side of a comparison. Close with sqlite3_close.
 sqlite3 *openRaw(int accounts, bool writable = false);
 
+// The raw side's journal in the company file, made once: MV_ASIENTOS_CRUDO, with
+// MV_ASIENTOS's own declaration, indexes and statistics and its money columns as bigint of
+// whole ten-thousandths, as a program on SQLite alone keeps money (SQLite's own functions
+// read the layer's exact amounts as 0). Made by the report benchmarks' file.
+void prepareRawJournal(int accounts);
+
 // How much resident memory `work` adds at its highest point, in bytes: freed heap is
 // handed back first and the peak mark reset, so each measure starts from the same floor.
 double peakMemoryOf(const std::function<void()> &work);

@@ -1,7 +1,8 @@
 // The embedded engine's text order and amounts against SQLite's own: ordering the account
 // names by the SQL Server collation against the built-in NOCASE (aim: at most 2x), and
-// summing the journal amounts by account exactly against the same GROUP BY over plain
-// REAL columns (aim: at most 1.5x). Each figure carries its ratio ("x_raw").
+// summing the journal amounts by account exactly against the same GROUP BY over a plain
+// integer copy of the journal, and over REAL columns (aim: at most 1.5x). Each figure carries
+// its ratio ("x_raw").
 // The layer's own amounts, as a caller meets them: the sum of a million money lines and a
 // money column ordered at 200,000 rows, read through a recordset, against SQLite summing
 // and ordering a plain INTEGER copy of the same amounts in ten-thousandths.
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -77,26 +79,63 @@ QByteArray translated(const char *tsql)
     return t.statements.value(0).toUtf8();
 }
 
-// The journal's amounts summed by account: exactly (ss_sum_money) against SQLite's
-// binary SUM over the same stored numbers.
+double firstDouble(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    const double value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+    sqlite3_finalize(st);
+    return value;
+}
+
+// The journal's amounts as a REAL column of a temporary table ("PLAIN"), converted through
+// the layer: SQLite's own SUM reads the stored exact amounts as zeros.
+void plainReal(sqlite3 *h)
+{
+    ado::registerSqlServerFunctions(h);
+    const QByteArray select =
+        translated("SELECT CUENTA, CONVERT(float, IMPORTE) AS IMPORTE FROM MV_ASIENTOS");
+    if (sqlite3_exec(h, ("CREATE TEMP TABLE PLAIN AS " + select).constData(), nullptr, nullptr,
+                     nullptr)
+        != SQLITE_OK)
+        qFatal("no plain copy of the amounts: %s", sqlite3_errmsg(h));
+}
+
+// Stops the run when the raw side's amounts are not the journal's, instead of timing sums of
+// something else.
+void sameAmounts(sqlite3 *h, const char *rawTotal)
+{
+    const QByteArray exact =
+        translated("SELECT CONVERT(float, SUM(ABS(IMPORTE))) FROM MV_ASIENTOS");
+    const double wanted = firstDouble(h, exact.constData());
+    const double copied = firstDouble(h, rawTotal);
+    if (wanted == 0 || std::abs(wanted - copied) > 0.5)
+        qFatal("the raw side's amounts (%f) differ from the journal's (%f)", copied, wanted);
+}
+
+// The journal's amounts summed by account: exactly (ss_sum_money over the stored amounts)
+// against SQLite's integer SUM over the raw journal, the same rows and indexes in the same
+// file with the amounts as whole ten-thousandths.
 void BM_SumAmountsByAccount(benchmark::State &state)
 {
+    bench::prepareRawJournal(int(state.range(0)));
     sqlite3 *h = bench::openRaw(int(state.range(0)));
+    ado::registerSqlServerFunctions(h);
+    sameAmounts(h, "SELECT SUM(ABS(IMPORTE)) / 10000.0 FROM MV_ASIENTOS_CRUDO");
     const QByteArray ours =
         translated("SELECT CUENTA, SUM(IMPORTE) FROM MV_ASIENTOS GROUP BY CUENTA");
     compare(state, h, ours.constData(),
-            "SELECT CUENTA, SUM(IMPORTE) FROM MV_ASIENTOS GROUP BY CUENTA");
+            "SELECT CUENTA, SUM(IMPORTE) FROM MV_ASIENTOS_CRUDO GROUP BY CUENTA");
     sqlite3_close(h);
 }
 
-// The same over a copy whose amounts are a plain REAL column, for both sides.
+// The same REAL copy summed by both sides: the layer's exact money sum over plain numbers
+// against SQLite's own.
 void BM_SumAmountsPlainReal(benchmark::State &state)
 {
     sqlite3 *h = bench::openRaw(int(state.range(0)));
-    sqlite3_exec(h,
-                 "CREATE TEMP TABLE PLAIN (CUENTA varchar(15), IMPORTE REAL); "
-                 "INSERT INTO PLAIN SELECT CUENTA, IMPORTE FROM MV_ASIENTOS",
-                 nullptr, nullptr, nullptr);
+    plainReal(h);
+    sameAmounts(h, "SELECT SUM(ABS(IMPORTE)) FROM PLAIN");
     const QByteArray ours = translated("SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
     compare(state, h, ours.constData(), "SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
     sqlite3_close(h);

@@ -111,9 +111,11 @@ std::string conCrudo(std::string ddl)
     return ddl;
 }
 
+} // namespace
+
 // The raw side's journal: MV_ASIENTOS's own declaration, indexes and statistics under
 // another name, its money columns as bigint of ten-thousandths.
-void preparaDiarioCrudo(int cuentas)
+void bench::prepareRawJournal(int cuentas)
 {
     sqlite3 *h = bench::openRaw(cuentas, true);
     if (cuenta(h, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'MV_ASIENTOS_CRUDO'") == 0) {
@@ -150,6 +152,8 @@ void preparaDiarioCrudo(int cuentas)
     }
     sqlite3_close(h);
 }
+
+namespace {
 
 // Whether an amount column sums to the same ten-thousandths over each side's rows.
 bool mismosImportes(sqlite3 *h, const char *tabla, const char *columna)
@@ -284,7 +288,7 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
 {
     const int cuentas = int(state.range(0));
     abreEmpresa(cuentas);
-    preparaDiarioCrudo(cuentas);
+    bench::prepareRawJournal(cuentas);
     sqlite3 *h = bench::openRaw(cuentas, true);
     registraDiezmilesimos(h);
     // Wall time and the process's processor time of each side: on a loaded machine the
