@@ -12,4 +12,7 @@ cd build-sanitize
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/../tools/lsan.supp:print_suppressions=0
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 1800
+# The instrumented programs run a few times slower: the kill-at-random and purge tests need
+# more than QtTest's five minutes for one function.
+export QTEST_FUNCTION_TIMEOUT=1500000
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 2700
