@@ -1,5 +1,6 @@
 # Run after a test executable is built: asks it for its test classes and writes one CTest
-# test per class into OUT. Arguments: EXE, NAME, OUT, WORKDIR, ENVIRONMENT, TIMEOUT.
+# test per class into OUT. Arguments: EXE, NAME, OUT, WORKDIR, ENVIRONMENT, TIMEOUT, and
+# UNSET, variables taken out of the caller's environment ("VAR=unset:", or empty).
 execute_process(COMMAND "${EXE}" --list-classes
                 OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
@@ -13,11 +14,15 @@ foreach(_class IN LISTS _classes)
     continue()
   endif()
   set(_test "${NAME}.${_class}")
+  set(_modification "")
+  if(NOT UNSET STREQUAL "")
+    set(_modification " ENVIRONMENT_MODIFICATION [=[${UNSET}]=]")
+  endif()
   string(APPEND _text
          "add_test([=[${_test}]=] [=[${EXE}]=] [=[${_class}]=])\n"
          "set_tests_properties([=[${_test}]=] PROPERTIES"
          " WORKING_DIRECTORY [=[${WORKDIR}]=]"
-         " ENVIRONMENT [=[${ENVIRONMENT}]=]"
+         " ENVIRONMENT [=[${ENVIRONMENT}]=]${_modification}"
          " TIMEOUT ${TIMEOUT})\n")
 endforeach()
 if(_text STREQUAL "")

@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstGrabacionAdicional)
+PLANOR_GUILESS_TEST_CLASS(TstGrabacionAdicional)
 #include "tst_grabacion.moc"

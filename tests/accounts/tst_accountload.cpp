@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstAccountLoad)
+PLANOR_GUILESS_TEST_CLASS(TstAccountLoad)
 #include "tst_accountload.moc"

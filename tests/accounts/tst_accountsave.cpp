@@ -252,5 +252,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstAccountSave)
+PLANOR_GUILESS_TEST_CLASS(TstAccountSave)
 #include "tst_accountsave.moc"

@@ -78,5 +78,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstRegistro)
+PLANOR_GUILESS_TEST_CLASS(TstRegistro)
 #include "tst_registro.moc"

@@ -324,5 +324,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstTortura)
+PLANOR_GUILESS_TEST_CLASS(TstTortura)
 #include "tst_tortura.moc"

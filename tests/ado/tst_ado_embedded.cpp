@@ -562,6 +562,6 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstAdoEmbedded)
+PLANOR_GUILESS_TEST_CLASS(TstAdoEmbedded)
 
 #include "tst_ado_embedded.moc"

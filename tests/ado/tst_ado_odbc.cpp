@@ -222,6 +222,6 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstAdoOdbc)
+PLANOR_GUILESS_TEST_CLASS(TstAdoOdbc)
 
 #include "tst_ado_odbc.moc"

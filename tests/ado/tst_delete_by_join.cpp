@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstDeleteByJoin)
+PLANOR_GUILESS_TEST_CLASS(TstDeleteByJoin)
 #include "tst_delete_by_join.moc"

@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstExactDecimals)
+PLANOR_GUILESS_TEST_CLASS(TstExactDecimals)
 #include "tst_exact_decimals.moc"

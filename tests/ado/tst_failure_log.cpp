@@ -37,5 +37,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstFailureLog)
+PLANOR_GUILESS_TEST_CLASS(TstFailureLog)
 #include "tst_failure_log.moc"

@@ -76,5 +76,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstLikeScan)
+PLANOR_GUILESS_TEST_CLASS(TstLikeScan)
 #include "tst_like_scan.moc"

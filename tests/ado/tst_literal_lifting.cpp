@@ -264,5 +264,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstLiteralLifting)
+PLANOR_GUILESS_TEST_CLASS(TstLiteralLifting)
 #include "tst_literal_lifting.moc"

@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstLookupIndexes)
+PLANOR_GUILESS_TEST_CLASS(TstLookupIndexes)
 #include "tst_lookup_indexes.moc"

@@ -74,5 +74,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstPercentLiterals)
+PLANOR_GUILESS_TEST_CLASS(TstPercentLiterals)
 #include "tst_percent_literals.moc"

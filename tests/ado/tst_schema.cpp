@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSchema)
+PLANOR_GUILESS_TEST_CLASS(TstSchema)
 #include "tst_schema.moc"

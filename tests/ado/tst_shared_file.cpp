@@ -380,5 +380,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSharedFile)
+PLANOR_GUILESS_TEST_CLASS(TstSharedFile)
 #include "tst_shared_file.moc"

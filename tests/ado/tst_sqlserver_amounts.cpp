@@ -451,5 +451,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSqlServerAmounts)
+PLANOR_GUILESS_TEST_CLASS(TstSqlServerAmounts)
 #include "tst_sqlserver_amounts.moc"

@@ -472,5 +472,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSqlServerSemantics)
+PLANOR_GUILESS_TEST_CLASS(TstSqlServerSemantics)
 #include "tst_sqlserver_semantics.moc"

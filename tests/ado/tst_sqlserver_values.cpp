@@ -476,5 +476,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSqlServerValues)
+PLANOR_GUILESS_TEST_CLASS(TstSqlServerValues)
 #include "tst_sqlserver_values.moc"

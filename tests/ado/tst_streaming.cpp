@@ -186,5 +186,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstStreaming)
+PLANOR_GUILESS_TEST_CLASS(TstStreaming)
 #include "tst_streaming.moc"

@@ -525,5 +525,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstTranslator)
+PLANOR_GUILESS_TEST_CLASS(TstTranslator)
 #include "tst_translator.moc"

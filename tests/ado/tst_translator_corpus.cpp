@@ -53,5 +53,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstTranslatorCorpus)
+PLANOR_GUILESS_TEST_CLASS(TstTranslatorCorpus)
 #include "tst_translator_corpus.moc"

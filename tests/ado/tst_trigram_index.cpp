@@ -246,5 +246,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstTrigramIndex)
+PLANOR_GUILESS_TEST_CLASS(TstTrigramIndex)
 #include "tst_trigram_index.moc"

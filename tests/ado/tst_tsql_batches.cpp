@@ -449,5 +449,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstTsqlBatches)
+PLANOR_GUILESS_TEST_CLASS(TstTsqlBatches)
 #include "tst_tsql_batches.moc"

@@ -218,5 +218,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstBases)
+PLANOR_GUILESS_TEST_CLASS(TstBases)
 #include "tst_bases.moc"

@@ -337,5 +337,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TestDbDllTexto)
+PLANOR_GUILESS_TEST_CLASS(TestDbDllTexto)
 #include "tst_dbdll_texto.moc"

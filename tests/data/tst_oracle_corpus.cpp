@@ -33,5 +33,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TestOracleCorpus)
+PLANOR_GUILESS_TEST_CLASS(TestOracleCorpus)
 #include "tst_oracle_corpus.moc"

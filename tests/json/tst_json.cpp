@@ -213,5 +213,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstJson)
+PLANOR_GUILESS_TEST_CLASS(TstJson)
 #include "tst_json.moc"

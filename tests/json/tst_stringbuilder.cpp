@@ -133,5 +133,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstStringBuilder)
+PLANOR_GUILESS_TEST_CLASS(TstStringBuilder)
 #include "tst_stringbuilder.moc"

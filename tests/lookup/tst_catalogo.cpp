@@ -368,5 +368,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstCatalogo)
+PLANOR_GUILESS_TEST_CLASS(TstCatalogo)
 #include "tst_catalogo.moc"

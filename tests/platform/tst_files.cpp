@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstFiles)
+PLANOR_GUILESS_TEST_CLASS(TstFiles)
 #include "tst_files.moc"

@@ -171,5 +171,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstVb)
+PLANOR_GUILESS_TEST_CLASS(TstVb)
 #include "tst_vb.moc"

@@ -270,5 +270,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstSentencias)
+PLANOR_GUILESS_TEST_CLASS(TstSentencias)
 #include "tst_sentencias.moc"

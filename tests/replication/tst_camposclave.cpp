@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstCamposClave)
+PLANOR_GUILESS_TEST_CLASS(TstCamposClave)
 #include "tst_camposclave.moc"

@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstDestinos)
+PLANOR_GUILESS_TEST_CLASS(TstDestinos)
 #include "tst_destinos.moc"

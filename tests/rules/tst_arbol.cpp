@@ -352,5 +352,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstArbol)
+PLANOR_GUILESS_TEST_CLASS(TstArbol)
 #include "tst_arbol.moc"

@@ -336,5 +336,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstReglas)
+PLANOR_GUILESS_TEST_CLASS(TstReglas)
 #include "tst_reglas.moc"

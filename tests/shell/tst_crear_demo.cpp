@@ -77,5 +77,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstCrearDemo)
+PLANOR_GUILESS_TEST_CLASS(TstCrearDemo)
 #include "tst_crear_demo.moc"

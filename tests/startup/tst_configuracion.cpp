@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstConfiguracion)
+PLANOR_GUILESS_TEST_CLASS(TstConfiguracion)
 #include "tst_configuracion.moc"

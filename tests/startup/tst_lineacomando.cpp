@@ -84,5 +84,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstLineaComando)
+PLANOR_GUILESS_TEST_CLASS(TstLineaComando)
 #include "tst_lineacomando.moc"

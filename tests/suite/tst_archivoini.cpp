@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-PLANOR_TEST_CLASS(TstArchivoIni)
+PLANOR_GUILESS_TEST_CLASS(TstArchivoIni)
 #include "tst_archivoini.moc"

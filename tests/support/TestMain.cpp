@@ -1,7 +1,11 @@
 #include "TestRegistry.h"
 
-#include <QApplication>
 #include <QTest>
+#ifdef PLANOR_TEST_GUILESS
+#include <QCoreApplication>
+#else
+#include <QApplication>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +31,7 @@ int registerTestClass(const char *name, TestFactory factory)
 
 namespace {
 
+#ifndef PLANOR_TEST_GUILESS
 QtMessageHandler testLogHandler = nullptr;
 
 // The headless platform cannot raise, size-hint or grab a window and says so on every window
@@ -39,6 +44,7 @@ void dropHeadlessPlatformNotices(QtMsgType type, const QMessageLogContext &conte
         return;
     testLogHandler(type, context, message);
 }
+#endif
 
 int runClass(QObject *test, const QStringList &args)
 {
@@ -51,12 +57,16 @@ int runClass(QObject *test, const QStringList &args)
     argv.push_back(nullptr);
     // qExec in its three steps, so the filter sits in front of the test log it installs.
     QTest::qInit(test, int(bytes.size()), argv.data());
+#ifndef PLANOR_TEST_GUILESS
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         testLogHandler = qInstallMessageHandler(dropHeadlessPlatformNotices);
+#endif
     const int failures = QTest::qRun();
+#ifndef PLANOR_TEST_GUILESS
     if (testLogHandler)
         qInstallMessageHandler(testLogHandler);
     testLogHandler = nullptr;
+#endif
     QTest::qCleanup();
     return failures;
 }
@@ -65,6 +75,9 @@ int runClass(QObject *test, const QStringList &args)
 
 // Runs every registered class; the first argument may name one class to run alone.
 // --list-classes prints the registered classes, one a line, for CTest to add one test each.
+// Built twice: the program of the window tests makes a QApplication on the headless platform;
+// the program of the classes registered with PLANOR_GUILESS_TEST_CLASS makes a QCoreApplication
+// only, so no platform is loaded and any widget, pixmap or font they made would abort the run.
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0) {
@@ -72,9 +85,13 @@ int main(int argc, char **argv)
             std::printf("%s\n", entry.first.c_str());
         return 0;
     }
+#ifdef PLANOR_TEST_GUILESS
+    QCoreApplication app(argc, argv);
+#else
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+#endif
     QStringList args = app.arguments();
     QString only;
     if (args.size() > 1 && !args.at(1).startsWith('-')) {

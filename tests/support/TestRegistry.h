@@ -15,3 +15,7 @@ int registerTestClass(const char *name, TestFactory factory);
 #define PLANOR_TEST_CLASS(Class)                                                                  \
     static const int planor_registered_##Class = ::testsupport::registerTestClass(                \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });
+
+// Registers a QtTest class that needs no display: the build puts a file whose classes are all
+// registered this way into the folder's program without a QApplication (see TestMain.cpp).
+#define PLANOR_GUILESS_TEST_CLASS(Class) PLANOR_TEST_CLASS(Class)
