@@ -28,8 +28,8 @@ void BM_CommandBarEnable(benchmark::State &state)
     barra.show();
     QToolBar cruda;
     QList<QAction *> acciones;
-    for (const char *texto : {"Nuevo", "Borrar", "Grabar", "Cerrar", "Cancelar", "Consultar",
-                              "Reporte", "Planilla"})
+    for (const char *texto :
+         {"Nuevo", "Borrar", "Grabar", "Cerrar", "Cancelar", "Consultar", "Reporte", "Planilla"})
         acciones << cruda.addAction(QString::fromLatin1(texto));
     cruda.resize(900, 57);
     cruda.show();

@@ -6,8 +6,8 @@
 // writes with statements prepared once. Each iteration saves a new code, whose rows are
 // removed (untimed) before the next. "ms" leaves out the tree's fixed 100 ms wait
 // ("tree_wait_ms", measured beside each save); "x_raw" is the ratio of the totals without
-// it; the aim is at most 3. "peak_MB" / "raw_peak_MB": what one save adds to the resident memory at its
-// peak.
+// it; the aim is at most 3. "peak_MB" / "raw_peak_MB": what one save adds to the resident memory
+// at its peak.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -84,28 +84,32 @@ void creaBases(int cuentas)
     sqlite3 *h = abreCrudo(kEmpresa);
     const QString servidor = ado::EmbeddedStore::serverName();
     for (int i = 1; i <= 2; ++i)
-        exec(h, QStringLiteral("INSERT INTO V_TA_TPV (CODIGO,DESCRIPCION,Server,DBName,Usuario,"
-                               "PassWord,INTERNET,BAJA,OL_ExceptoArticulos,OL_ExceptoPrecios,"
-                               "OL_ExceptoCuentas,OL_ExceptoTablas,CONECTADO) VALUES "
-                               "('   %1','PV %1','%2','BENCH_GRABAR_PV%1','demo','',0,0,0,0,0,0,0)")
-                    .arg(i)
-                    .arg(servidor));
+        exec(h,
+             QStringLiteral("INSERT INTO V_TA_TPV (CODIGO,DESCRIPCION,Server,DBName,Usuario,"
+                            "PassWord,INTERNET,BAJA,OL_ExceptoArticulos,OL_ExceptoPrecios,"
+                            "OL_ExceptoCuentas,OL_ExceptoTablas,CONECTADO) VALUES "
+                            "('   %1','PV %1','%2','BENCH_GRABAR_PV%1','demo','',0,0,0,0,0,0,0)")
+                 .arg(i)
+                 .arg(servidor));
     const QList<std::pair<const char *, const char *>> ajustes = {
         {"GRP_Deshabilitado", "0"}, {"GRP_Server", "EMBEBIDO"}, {"GRP_Base", "BENCH_GRABAR_GRUPO"},
         {"GRP_User", "demo"},       {"GRP_Password", ""},       {"GRP_Tipos", "111"},
         {"GRP_CHECKS", "111"},      {"USADATOSADIC", "NO"},     {"USACCOSTO", "SI"}};
     for (const auto &[clave, valor] : ajustes) {
         exec(h, QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(clave));
-        exec(h, QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE,VALOR,Grupo,PoliticaNegocio) "
-                               "VALUES ('%1','%2','GRUPOEMPRESA',0)")
-                    .arg(clave, valor));
+        exec(h,
+             QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE,VALOR,Grupo,PoliticaNegocio) "
+                            "VALUES ('%1','%2','GRUPOEMPRESA',0)")
+                 .arg(clave, valor));
     }
     exec(h, "DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'GRP_Tablas'");
-    exec(h, "INSERT INTO TA_CONFIGURACION (CLAVE,VALOR,ValorAux,Grupo,PoliticaNegocio) VALUES "
-            "('GRP_Tablas','','|PLANOR|PLANORADIC|','GRUPOEMPRESA',0)");
-    exec(h, "INSERT INTO PLANOR_USUARIOS (GRUPOUSER,CUENTA) SELECT u.GRUPO, p.CODIGO FROM "
-            "(SELECT DISTINCT GRUPO FROM TA_USUARIOS WHERE GRUPO <> '') u, "
-            "(SELECT CODIGO FROM PLANOR WHERE LENGTH(CODIGO) = 1) p");
+    exec(h,
+         "INSERT INTO TA_CONFIGURACION (CLAVE,VALOR,ValorAux,Grupo,PoliticaNegocio) VALUES "
+         "('GRP_Tablas','','|PLANOR|PLANORADIC|','GRUPOEMPRESA',0)");
+    exec(h,
+         "INSERT INTO PLANOR_USUARIOS (GRUPOUSER,CUENTA) SELECT u.GRUPO, p.CODIGO FROM "
+         "(SELECT DISTINCT GRUPO FROM TA_USUARIOS WHERE GRUPO <> '') u, "
+         "(SELECT CODIGO FROM PLANOR WHERE LENGTH(CODIGO) = 1) p");
     sqlite3_close(h);
 }
 
@@ -120,9 +124,8 @@ std::vector<QString> codigosNuevos(sqlite3 *h, size_t cuantos)
                        "q.CODIGO = p.CODIGO || '99') ORDER BY p.CODIGO",
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW && out.size() < cuantos)
-        out.push_back(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-            + QStringLiteral("99"));
+        out.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                      + QStringLiteral("99"));
     sqlite3_finalize(st);
     return out;
 }
@@ -186,29 +189,36 @@ public:
     GrabacionCruda(sqlite3 *empresa, const std::vector<sqlite3 *> &destinos)
         : m_fila(empresa, "SELECT * FROM PLANOR WHERE CODIGO = ?1"),
           m_padre(empresa, "SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE CODIGO = ?1"),
-          m_inferior(empresa, "SELECT CODIGO FROM PLANOR WHERE CODIGO > ?1 ORDER BY CODIGO "
-                              "LIMIT 1"),
-          m_vista(empresa, "SELECT Vista FROM TA_RANGOS_DATOS_ADIC WHERE ?1 BETWEEN "
-                           "[CUENTA-DESDE] AND [CUENTA-HASTA]"),
+          m_inferior(empresa,
+                     "SELECT CODIGO FROM PLANOR WHERE CODIGO > ?1 ORDER BY CODIGO "
+                     "LIMIT 1"),
+          m_vista(empresa,
+                  "SELECT Vista FROM TA_RANGOS_DATOS_ADIC WHERE ?1 BETWEEN "
+                  "[CUENTA-DESDE] AND [CUENTA-HASTA]"),
           m_ccosto(empresa, "SELECT CODIGO FROM PLANORCCOSTO WHERE CODIGO = ?1"),
-          m_grupos(empresa, "SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA IN "
-                            "(?1,?2,?3,?4,?5,?6,?7) GROUP BY GRUPOUSER"),
-          m_comienza(empresa, "BEGIN"),
-          m_termina(empresa, "COMMIT"),
+          m_grupos(empresa,
+                   "SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA IN "
+                   "(?1,?2,?3,?4,?5,?6,?7) GROUP BY GRUPOUSER"),
+          m_comienza(empresa, "BEGIN"), m_termina(empresa, "COMMIT"),
           m_cuenta(empresa, kFilaPlanor),
-          m_centro(empresa, "INSERT INTO PLANORCCOSTO (CODIGO,CCOSTO,PORCENTAJE) VALUES "
-                            "(?1,'   1',0)"),
+          m_centro(empresa,
+                   "INSERT INTO PLANORCCOSTO (CODIGO,CCOSTO,PORCENTAJE) VALUES "
+                   "(?1,'   1',0)"),
           m_acceso(empresa, "INSERT INTO PLANOR_USUARIOS (GRUPOUSER,CUENTA) VALUES (?1,?2)"),
-          m_auditoria(empresa, "INSERT INTO V_MV_CPTEACCIONES (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                               "TIPO_ACCION,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
-                               "('    ','',0,'A','2026-01-01T10:00:00','u','pc',?1)"),
-          m_registro(empresa, "INSERT INTO AUX_REPLICA_PENDIENTE (TABLA,OPERACION,VALOR1,"
-                              "VALOR2,FECHAHORA) VALUES (?1,1,?2,?3,'2026-01-01T10:00:00')"),
-          m_ajustes(empresa, "SELECT CLAVE, VALOR, ValorAux FROM TA_CONFIGURACION WHERE CLAVE "
-                             "IN ('GRP_Deshabilitado','GRP_Tablas','GRP_CHECKS','GRP_Tipos',"
-                             "'GRP_Server','GRP_Base','GRP_User','GRP_Password')"),
-          m_puntos(empresa, "SELECT Codigo, Server, DBName FROM V_TA_TPV WHERE INTERNET = 0 "
-                            "AND BAJA = 0 ORDER BY CODIGO"),
+          m_auditoria(empresa,
+                      "INSERT INTO V_MV_CPTEACCIONES (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                      "TIPO_ACCION,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
+                      "('    ','',0,'A','2026-01-01T10:00:00','u','pc',?1)"),
+          m_registro(empresa,
+                     "INSERT INTO AUX_REPLICA_PENDIENTE (TABLA,OPERACION,VALOR1,"
+                     "VALOR2,FECHAHORA) VALUES (?1,1,?2,?3,'2026-01-01T10:00:00')"),
+          m_ajustes(empresa,
+                    "SELECT CLAVE, VALOR, ValorAux FROM TA_CONFIGURACION WHERE CLAVE "
+                    "IN ('GRP_Deshabilitado','GRP_Tablas','GRP_CHECKS','GRP_Tipos',"
+                    "'GRP_Server','GRP_Base','GRP_User','GRP_Password')"),
+          m_puntos(empresa,
+                   "SELECT Codigo, Server, DBName FROM V_TA_TPV WHERE INTERNET = 0 "
+                   "AND BAJA = 0 ORDER BY CODIGO"),
           m_borraRegistros(empresa, "DELETE FROM AUX_REPLICA_PENDIENTE")
     {
         for (sqlite3 *d : destinos)
@@ -263,9 +273,9 @@ private:
 void borra(sqlite3 *empresa, const std::vector<sqlite3 *> &destinos, const QString &codigo)
 {
     const QString c = "'" + codigo + "'";
-    exec(empresa, "DELETE FROM PLANOR WHERE CODIGO = " + c
-                      + "; DELETE FROM PLANORCCOSTO WHERE CODIGO = " + c
-                      + "; DELETE FROM PLANOR_USUARIOS WHERE CUENTA = " + c);
+    exec(empresa,
+         "DELETE FROM PLANOR WHERE CODIGO = " + c + "; DELETE FROM PLANORCCOSTO WHERE CODIGO = "
+             + c + "; DELETE FROM PLANOR_USUARIOS WHERE CUENTA = " + c);
     for (sqlite3 *d : destinos)
         exec(d, "DELETE FROM PLANOR WHERE CODIGO = " + c);
 }

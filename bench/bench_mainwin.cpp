@@ -151,7 +151,8 @@ public:
             if (w.txt(i))
                 m_cajas.emplace_back(
                     w.txt(i),
-                    lectura.columna(w.txt(i)->property(suite::UtilForm::PropDataField).toString()));
+                    lectura.columna(
+                        w.txt(i)->property(suite::UtilForm::PropDataField).toString()));
         for (const char *c : {"TITULO", "DV", "usaccostoS", "AJUSTE", "INDICE", "BLOQUEO",
                               "CajayBanco", "BIENES", "Moneda", "CuentaPrincipal",
                               "PideVencimiento", "libro_iva_compras", "libro_iva_ventas"})

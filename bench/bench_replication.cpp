@@ -28,8 +28,7 @@ namespace {
 using reloj = std::chrono::steady_clock;
 
 const QString kEmpresa = QStringLiteral("BENCH_REPL");
-const QStringList kDestinos = {QStringLiteral("BENCH_REPL_PV1"),
-                               QStringLiteral("BENCH_REPL_PV2"),
+const QStringList kDestinos = {QStringLiteral("BENCH_REPL_PV1"), QStringLiteral("BENCH_REPL_PV2"),
                                QStringLiteral("BENCH_REPL_GRUPO")};
 
 double segundos(reloj::time_point desde)
@@ -44,8 +43,8 @@ void creaBases()
     bench::dataFolder();
     for (const QString &b : QStringList{kEmpresa} + kDestinos)
         ado::EmbeddedStore::dropDatabase(b);
-    ado::EmbeddedStore::createDatabase(kEmpresa, db::schemaScripts("company")
-                                                     + db::demoScripts("company"));
+    ado::EmbeddedStore::createDatabase(kEmpresa,
+                                       db::schemaScripts("company") + db::demoScripts("company"));
     for (const QString &b : kDestinos)
         ado::EmbeddedStore::createDatabase(b, db::schemaScripts("pos") + db::demoScripts("pos"));
     ado::Connection cn;
@@ -69,8 +68,9 @@ sqlite3 *abreCrudo(const QString &base)
         sqlite3_close(h);
         throw std::runtime_error("cannot open " + file.toStdString());
     }
-    sqlite3_exec(h, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                    "PRAGMA synchronous = FULL",
+    sqlite3_exec(h,
+                 "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+                 "PRAGMA synchronous = FULL",
                  nullptr, nullptr, nullptr);
     return h;
 }
@@ -135,8 +135,7 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
         state.ResumeTiming();
 
         t0 = reloj::now();
-        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba,
-                                        "'11019999'");
+        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
         capa += segundos(t0);
 
         state.PauseTiming();
@@ -145,8 +144,7 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
     }
     // What one call and its raw counterpart add to the resident memory at their peak.
     const double picoCapa = bench::peakMemoryOf([] {
-        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba,
-                                        "'11019999'");
+        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
     });
     borraDestinos();
     const double picoCrudo = bench::peakMemoryOf([&] {

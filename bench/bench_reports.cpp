@@ -77,8 +77,8 @@ void diezmilesimos(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     ado::tsql::Decimal d;
     if (sqlite3_value_type(argv[0]) != SQLITE_BLOB
-        || !ado::tsql::decimalFromStored(sqlite3_value_blob(argv[0]),
-                                         sqlite3_value_bytes(argv[0]), d))
+        || !ado::tsql::decimalFromStored(sqlite3_value_blob(argv[0]), sqlite3_value_bytes(argv[0]),
+                                         d))
         return sqlite3_result_value(ctx, argv[0]);
     d = ado::tsql::decimalRounded(d, 4);
     for (; d.scale < 4; ++d.scale)
@@ -138,17 +138,20 @@ void bench::prepareRawJournal(int cuentas)
         }
         sqlite3_finalize(st);
         std::string indices;
-        sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE tbl_name = 'MV_ASIENTOS' AND "
-                              "type = 'index' AND sql IS NOT NULL", -1, &st, nullptr);
+        sqlite3_prepare_v2(h,
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = 'MV_ASIENTOS' AND "
+                           "type = 'index' AND sql IS NOT NULL",
+                           -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
             indices += conCrudo(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + ";";
         sqlite3_finalize(st);
-        ejecutaCrudo(h, ("BEGIN; " + tabla + "; INSERT INTO MV_ASIENTOS_CRUDO SELECT " + columnas
-                         + " FROM MV_ASIENTOS; " + indices
-                         + "INSERT INTO sqlite_stat1 SELECT 'MV_ASIENTOS_CRUDO', "
-                           "replace(idx, 'MV_ASIENTOS', 'MV_ASIENTOS_CRUDO'), stat FROM "
-                           "sqlite_stat1 WHERE tbl = 'MV_ASIENTOS'; COMMIT;")
-                            .c_str());
+        ejecutaCrudo(h,
+                     ("BEGIN; " + tabla + "; INSERT INTO MV_ASIENTOS_CRUDO SELECT " + columnas
+                      + " FROM MV_ASIENTOS; " + indices
+                      + "INSERT INTO sqlite_stat1 SELECT 'MV_ASIENTOS_CRUDO', "
+                        "replace(idx, 'MV_ASIENTOS', 'MV_ASIENTOS_CRUDO'), stat FROM "
+                        "sqlite_stat1 WHERE tbl = 'MV_ASIENTOS'; COMMIT;")
+                         .c_str());
     }
     sqlite3_close(h);
 }
@@ -299,20 +302,20 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     for (auto _ : state) {
         state.PauseTiming();
         picoCrudo = std::max(picoCrudo, bench::peakMemoryOf([&] {
-            const auto t0 = reloj::now();
-            const std::clock_t c0 = std::clock();
-            ejecutaCrudo(h, crudo);
-            crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
-            crudoSeg += segundos(t0);
-        }));
+                                 const auto t0 = reloj::now();
+                                 const std::clock_t c0 = std::clock();
+                                 ejecutaCrudo(h, crudo);
+                                 crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
+                                 crudoSeg += segundos(t0);
+                             }));
         state.ResumeTiming();
         picoCapa = std::max(picoCapa, bench::peakMemoryOf([&] {
-            const auto t0 = reloj::now();
-            const std::clock_t c0 = std::clock();
-            generador();
-            capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
-            capa += segundos(t0);
-        }));
+                                const auto t0 = reloj::now();
+                                const std::clock_t c0 = std::clock();
+                                generador();
+                                capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
+                                capa += segundos(t0);
+                            }));
     }
     const QByteArray filasCapa =
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'bench'").arg(tabla).toUtf8();

@@ -37,7 +37,6 @@ namespace {
 
 using reloj = std::chrono::steady_clock;
 
-
 double segundos(reloj::time_point desde)
 {
     return std::chrono::duration<double>(reloj::now() - desde).count();

@@ -279,8 +279,8 @@ int main(int argc, char **argv)
 
     auto *derecha = new QVBoxLayout;
     auto *comandos = new QToolBar;
-    for (const char *t : {"Nuevo", "Borrar", "Grabar", "Cancelar", "Consultar", "Reporte",
-                          "Planilla", "Cerrar"})
+    for (const char *t :
+         {"Nuevo", "Borrar", "Grabar", "Cancelar", "Consultar", "Reporte", "Planilla", "Cerrar"})
         comandos->addAction(QString::fromLatin1(t));
     derecha->addWidget(comandos);
     auto *filaCodigo = new QHBoxLayout;
@@ -299,8 +299,8 @@ int main(int argc, char **argv)
     derecha->addWidget(herramientas);
     fila->addLayout(derecha, 1);
     ventana.setCentralWidget(centro);
-    for (const char *panel : {"Versión", "Srv: EMBEBIDO", "Db: GRANDE", "Uid: bench",
-                              "1 CAJA 1", ""})
+    for (const char *panel :
+         {"Versión", "Srv: EMBEBIDO", "Db: GRANDE", "Uid: bench", "1 CAJA 1", ""})
         ventana.statusBar()->addPermanentWidget(new QLabel(QString::fromUtf8(panel)));
     ventana.resize(1000, 620);
     Pintado pintado;

@@ -31,9 +31,9 @@ bool esCodigoDeCuatro(const QString &columna)
 
 [[noreturn]] void noConvierte(const QString &texto)
 {
-    throw platform::VbError(kErrConversion,
-                            QStringLiteral("El valor \"%1\" no corresponde al tipo del campo")
-                                .arg(texto));
+    throw platform::VbError(
+        kErrConversion,
+        QStringLiteral("El valor \"%1\" no corresponde al tipo del campo").arg(texto));
 }
 
 } // namespace

@@ -482,8 +482,7 @@ QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
     return QString();
 }
 
-bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v,
-                                         bool MostrarMensaje)
+bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, bool MostrarMensaje)
 {
     data::DB_Dll &db = data::gDB();
     linea.CCosto = ancho(v, 4);
@@ -493,11 +492,11 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v,
             rehusa(rechazo, MostrarMensaje);
             return false;
         }
-        linea.Descripcion = ancho(db.DatosTabla(QStringLiteral("ta_ccosto"), linea.CCosto,
-                                                QStringLiteral("descripcion"),
-                                                QStringLiteral("codigo"))
-                                      .toString(),
-                                  50);
+        linea.Descripcion =
+            ancho(db.DatosTabla(QStringLiteral("ta_ccosto"), linea.CCosto,
+                                QStringLiteral("descripcion"), QStringLiteral("codigo"))
+                      .toString(),
+                  50);
     }
     // The code as the table holds it; no code empties the whole line.
     linea.CCosto =

@@ -19,7 +19,7 @@ class QTreeView;
 namespace rules {
 class AccountTreeModel;
 class KXDLL;
-}
+} // namespace rules
 
 namespace account_detail {
 

@@ -199,8 +199,7 @@ void frmPLANORADIC::construyeControles()
     BusquedaCodigo1 = new lookup::BusquedaCodigo(this);
     BusquedaCodigo1->setObjectName(QStringLiteral("BusquedaCodigo1"));
     BusquedaCodigo1->hide();
-    connect(BusquedaCodigo1, &lookup::BusquedaCodigo::PerdioFoco, BusquedaCodigo1,
-            &QWidget::hide);
+    connect(BusquedaCodigo1, &lookup::BusquedaCodigo::PerdioFoco, BusquedaCodigo1, &QWidget::hide);
     connect(BusquedaCodigo1, &lookup::BusquedaCodigo::CodigoSeleccionado, this,
             [this] { BusquedaCodigo1_CodigoSeleccionado(); });
 
@@ -297,8 +296,8 @@ QWidget *frmPLANORADIC::construyeCargaDatos()
     QLineEdit *tipoDoc = nuevaCaja(marco, 11, "DOCUMENTO_TIPO",
                                    QStringLiteral("Tipo de Documento"), 50, "TA_TIPODOCUMENTO");
     tipoDoc->setFixedWidth(ancho4);
-    QLineEdit *nroDoc = nuevaCaja(marco, 12, "NUMERO_DOCUMENTO",
-                                  QStringLiteral("Número de Documento"), 13);
+    QLineEdit *nroDoc =
+        nuevaCaja(marco, 12, "NUMERO_DOCUMENTO", QStringLiteral("Número de Documento"), 13);
     QLineEdit *iva =
         nuevaCaja(marco, 13, "IVA", QStringLiteral("Condición de I.V.A."), 4, "TA_CONDIVA");
     iva->setFixedWidth(ancho4);
@@ -435,62 +434,62 @@ void frmPLANORADIC::Form_Load()
 {
     const QString cuenta = startup::gCuentaActual.trimmed();
     bool solo = false;
-    platform::RunSteps(
-        {
-            [&] { suite::utilGeneral().PreparaFormulario(this); },
-            [&] { startup::PersonalizaForm(this); },
-            [&] { NombreTabla = QStringLiteral("PLANORADIC"); },
-            [&] { AbrirTabla(); },
-            [&] { BusquedaCodigo1->hide(); },
-            [&] { LimpiarFormulario(); },
-            [&] {
-                solo = FormaIndependiente;
-                if (solo)
-                    txt(0)->setFocus();
-            },
-            [&] {
-                if (solo)
-                    return;
-                // A recordset of its own: the window's record keeps the cursor it needs
-                // for a later save.
-                ado::Recordset existe;
-                if (Asiento().ExisteDatosAdicionales(cuenta, existe)) {
-                    Nuevo = false;
-                    Modificando = true;
-                } else {
-                    suite::utilForm().BorraCampos(this, 1);
-                    Nuevo = true;
-                    Modificando = false;
-                }
-            },
-            [&] {
-                if (solo)
-                    return;
-                QVariant nombre;
-                if (Asiento().ExisteCuentas(cuenta, nullptr, &nombre))
-                    LblTitulo->setText(platform::Trim(nombre.toString()));
-                else
-                    LblTitulo->clear();
-            },
-            [&] {
-                if (!solo)
-                    data::gDB().ExisteEnTabla(NombreTabla, cuenta, QStringLiteral("CODIGO"),
-                                              &rsDatos, 8, QString(), false);
-            },
-            [&] {
-                if (solo)
-                    return;
-                DetalleOn(true);
-                CargarDatos();
-                txt(0)->setText(cuenta);
-                txt(0)->setEnabled(false);
-                // The fields of the account's range are shown from the start, so no value is
-                // typed into a box that the save would drop.
-                DeterminaVista(cuenta);
-                txt(1)->setFocus();
-            },
-        },
-        manejaCarga);
+    platform::RunSteps({
+                           [&] { suite::utilGeneral().PreparaFormulario(this); },
+                           [&] { startup::PersonalizaForm(this); },
+                           [&] { NombreTabla = QStringLiteral("PLANORADIC"); },
+                           [&] { AbrirTabla(); },
+                           [&] { BusquedaCodigo1->hide(); },
+                           [&] { LimpiarFormulario(); },
+                           [&] {
+                               solo = FormaIndependiente;
+                               if (solo)
+                                   txt(0)->setFocus();
+                           },
+                           [&] {
+                               if (solo)
+                                   return;
+                               // A recordset of its own: the window's record keeps the cursor it
+                               // needs for a later save.
+                               ado::Recordset existe;
+                               if (Asiento().ExisteDatosAdicionales(cuenta, existe)) {
+                                   Nuevo = false;
+                                   Modificando = true;
+                               } else {
+                                   suite::utilForm().BorraCampos(this, 1);
+                                   Nuevo = true;
+                                   Modificando = false;
+                               }
+                           },
+                           [&] {
+                               if (solo)
+                                   return;
+                               QVariant nombre;
+                               if (Asiento().ExisteCuentas(cuenta, nullptr, &nombre))
+                                   LblTitulo->setText(platform::Trim(nombre.toString()));
+                               else
+                                   LblTitulo->clear();
+                           },
+                           [&] {
+                               if (!solo)
+                                   data::gDB().ExisteEnTabla(NombreTabla, cuenta,
+                                                             QStringLiteral("CODIGO"), &rsDatos, 8,
+                                                             QString(), false);
+                           },
+                           [&] {
+                               if (solo)
+                                   return;
+                               DetalleOn(true);
+                               CargarDatos();
+                               txt(0)->setText(cuenta);
+                               txt(0)->setEnabled(false);
+                               // The fields of the account's range are shown from the start, so no
+                               // value is typed into a box that the save would drop.
+                               DeterminaVista(cuenta);
+                               txt(1)->setFocus();
+                           },
+                       },
+                       manejaCarga);
 }
 
 // ---- Modes -------------------------------------------------------------------------------------
@@ -526,28 +525,27 @@ void frmPLANORADIC::Form_Unload()
         return;
     m_descargada = true;
     const bool terminaPrograma = FormaIndependiente;
-    platform::RunSteps(
-        {
-            [&] {
-                if (rsDatos.EditMode() != ado::adEditNone)
-                    rsDatos.CancelUpdate();
-            },
-            [&] { rsDatos = ado::Recordset(); },
-            [&] { m_asiento.reset(); },
-            [&] { hide(); },
-            [&] {
-                if (g_instancia == this)
-                    g_instancia = nullptr;
-            },
-            [&] {
-                if (terminaPrograma)
-                    platform::EndProgram();
-            },
-        },
-        [](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt,
-                                                   QStringLiteral("Form_Unload"));
-        });
+    platform::RunSteps({
+                           [&] {
+                               if (rsDatos.EditMode() != ado::adEditNone)
+                                   rsDatos.CancelUpdate();
+                           },
+                           [&] { rsDatos = ado::Recordset(); },
+                           [&] { m_asiento.reset(); },
+                           [&] { hide(); },
+                           [&] {
+                               if (g_instancia == this)
+                                   g_instancia = nullptr;
+                           },
+                           [&] {
+                               if (terminaPrograma)
+                                   platform::EndProgram();
+                           },
+                       },
+                       [](const platform::VbError &e) {
+                           return suite::utilGeneral().TrataError(e, std::nullopt,
+                                                                  QStringLiteral("Form_Unload"));
+                       });
 }
 
 } // namespace account_detail

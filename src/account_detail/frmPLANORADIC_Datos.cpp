@@ -97,38 +97,38 @@ QString faltaObligatorio(const QString &columna, const QString &texto, const QSt
 
 void frmPLANORADIC::AbrirTabla()
 {
-    platform::RunSteps({[&] {
-                           if (rsDatos.State() == ado::adStateOpen
-                               && rsDatos.EditMode() != ado::adEditNone)
-                               rsDatos.CancelUpdate();
-                       },
-                        [&] {
-                            data::gDB().AbrirRecordset(
-                                QStringLiteral("SELECT top 1 * FROM ") + NombreTabla, rsDatos,
-                                nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
-                        }},
-                       manejador("Generar"));
+    platform::RunSteps(
+        {[&] {
+             if (rsDatos.State() == ado::adStateOpen && rsDatos.EditMode() != ado::adEditNone)
+                 rsDatos.CancelUpdate();
+         },
+         [&] {
+             data::gDB().AbrirRecordset(QStringLiteral("SELECT top 1 * FROM ") + NombreTabla,
+                                        rsDatos, nullptr, ado::adOpenDynamic,
+                                        ado::adLockOptimistic);
+         }},
+        manejador("Generar"));
 }
 
 void frmPLANORADIC::CargarDatos()
 {
-    platform::RunSteps(
-        {
-            [&] { Modificando = true; },
-            [&] {
-                // A record without a row leaves the boxes as they are.
-                if (rsDatos.State() == ado::adStateOpen && !rsDatos.EOF_() && !rsDatos.BOF())
-                    suite::utilForm().CargaCampos(txtFields, rsDatos);
-            },
-            [&] {
-                for (QWidget *caja : std::as_const(txtFields)) {
-                    QString descartado;
-                    BuscarDetalle(campoDe(caja), descartado);
-                }
-            },
-            [&] { AsignarPersonalizados(MSFlexGrid1, rsDatos); },
-        },
-        manejador("Form_Load"));
+    platform::RunSteps({
+                           [&] { Modificando = true; },
+                           [&] {
+                               // A record without a row leaves the boxes as they are.
+                               if (rsDatos.State() == ado::adStateOpen && !rsDatos.EOF_()
+                                   && !rsDatos.BOF())
+                                   suite::utilForm().CargaCampos(txtFields, rsDatos);
+                           },
+                           [&] {
+                               for (QWidget *caja : std::as_const(txtFields)) {
+                                   QString descartado;
+                                   BuscarDetalle(campoDe(caja), descartado);
+                               }
+                           },
+                           [&] { AsignarPersonalizados(MSFlexGrid1, rsDatos); },
+                       },
+                       manejador("Form_Load"));
 }
 
 void frmPLANORADIC::LimpiarFormulario()
@@ -142,8 +142,7 @@ void frmPLANORADIC::LimpiarFormulario()
             },
             [&] { suite::utilForm().BorraCampos(this); },
             [&] {
-                suite::utilForm().PreparaCampos(txtFields, NombreTabla,
-                                                data::gDB().gConnString);
+                suite::utilForm().PreparaCampos(txtFields, NombreTabla, data::gDB().gConnString);
             },
             [&] { LblTitulo->setText(QStringLiteral("...")); },
             [&] {
@@ -221,8 +220,8 @@ QString frmPLANORADIC::RehusaCuenta(const QString &cuenta, QString *descripcion)
         return QStringLiteral("La cuenta ingresada no existe!!!");
     const suite::UtilGeneral &u = suite::utilGeneral();
     if (descripcion)
-        *descripcion = platform::Trim(
-            u.ValorNoNulo(fila.value(QStringLiteral("Descripcion"))).toString());
+        *descripcion =
+            platform::Trim(u.ValorNoNulo(fila.value(QStringLiteral("Descripcion"))).toString());
     const QString tipoVista =
         platform::Trim(u.ValorNoNulo(fila.value(QStringLiteral("TIPOVISTA"))).toString());
     const QVariant titulo = fila.value(QStringLiteral("Titulo"));
@@ -240,42 +239,42 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
     QString mensaje;
     QString texto;
     QString columna;
-    platform::RunSteps(
-        {
-            [&] {
-                HayError = false;
-                texto = platform::Trim(qobject_cast<QLineEdit *>(Campo)->text());
-                columna = campoDe(Campo);
-            },
-            [&] {
-                if (es(columna, "CODIGO"))
-                    validaCodigo(texto, mensaje);
-            },
-            [&] {
-                if (const QString falta = faltaObligatorio(columna, texto, Campo->toolTip());
-                    !falta.isEmpty()) {
-                    mensaje = falta;
-                    HayError = true;
-                }
-            },
-            [&] {
-                if (mensaje.isEmpty() && !tagDe(Campo).isEmpty())
-                    BuscarDetalle(columna, mensaje);
-            },
-            [&] {
-                if (!HayError)
-                    return;
-                if (m_avisosJuntos) {
-                    if (!mensaje.isEmpty() && !m_avisosJuntos->contains(mensaje))
-                        m_avisosJuntos->append(mensaje);
-                } else {
-                    aviso(mensaje);
-                    txt(Index)->setFocus();
-                }
-                mensaje.clear();
-            },
-        },
-        manejador("Campo_valida"));
+    platform::RunSteps({
+                           [&] {
+                               HayError = false;
+                               texto = platform::Trim(qobject_cast<QLineEdit *>(Campo)->text());
+                               columna = campoDe(Campo);
+                           },
+                           [&] {
+                               if (es(columna, "CODIGO"))
+                                   validaCodigo(texto, mensaje);
+                           },
+                           [&] {
+                               if (const QString falta =
+                                       faltaObligatorio(columna, texto, Campo->toolTip());
+                                   !falta.isEmpty()) {
+                                   mensaje = falta;
+                                   HayError = true;
+                               }
+                           },
+                           [&] {
+                               if (mensaje.isEmpty() && !tagDe(Campo).isEmpty())
+                                   BuscarDetalle(columna, mensaje);
+                           },
+                           [&] {
+                               if (!HayError)
+                                   return;
+                               if (m_avisosJuntos) {
+                                   if (!mensaje.isEmpty() && !m_avisosJuntos->contains(mensaje))
+                                       m_avisosJuntos->append(mensaje);
+                               } else {
+                                   aviso(mensaje);
+                                   txt(Index)->setFocus();
+                               }
+                               mensaje.clear();
+                           },
+                       },
+                       manejador("Campo_valida"));
 }
 
 void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)

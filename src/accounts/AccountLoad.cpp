@@ -47,9 +47,8 @@ void readPayment(ado::Recordset &row, const QString &codeBoxText, LoadedAccount 
         payment, rowCode,
         sameText(payment, "TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
                                 : QString(),
-        sameText(payment, "RO")
-            ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + boxCode)
-            : QString());
+        sameText(payment, "RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + boxCode)
+                                : QString());
     // The card box belongs to card accounts only.
     if (a.paymentPosition == tpTarjetas || a.paymentPosition == tpSolicitudCredito)
         a.noCardData = setFlag(row.value(QStringLiteral("nopidedatostarjeta")));

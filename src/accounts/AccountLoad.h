@@ -15,20 +15,20 @@
 namespace accounts {
 
 struct LoadedAccount {
-    QStringList boxTexts;   // the text boxes in order; the code formatted by the levels
-    QString code;           // the stored code, as the tree's key takes it
+    QStringList boxTexts; // the text boxes in order; the code formatted by the levels
+    QString code;         // the stored code, as the tree's key takes it
     bool title = false;
-    QString checkDigit;     // "dv" of a postable account
+    QString checkDigit; // "dv" of a postable account
     bool usesCostCentres = false;
     bool adjustable = false;
-    int indexPosition = 0;  // -1: no entry shows the stored index (kept in keptIndex)
+    int indexPosition = 0; // -1: no entry shows the stored index (kept in keptIndex)
     std::optional<QVariant> keptIndex;
     int paymentPosition = -1; // -1: no entry shows the stored code (kept in keptPayment)
     std::optional<QVariant> keptPayment;
     bool noCardData = false;
     bool blocked = false;
     bool cashAndBank = false;
-    int vatBook = -1;       // OpcionLibroIva
+    int vatBook = -1; // OpcionLibroIva
     bool fixedAsset = false;
     int currencyPosition = -1; // -1: none, or no entry shows it (kept in keptCurrency)
     std::optional<QVariant> keptCurrency;

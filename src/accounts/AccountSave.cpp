@@ -89,8 +89,7 @@ std::optional<QString> comparableLiteral(const QVariant &v, int type)
     case QMetaType::QDateTime:
         if (v.toDateTime().time().msec() == 0)
             return suite::utilGeneral().FechaSQL(v.toDateTime());
-        return u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-            + u'\'';
+        return u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'\'';
     case QMetaType::QDate:
         return suite::utilGeneral().FechaSQL(v.toDate());
     default:
@@ -216,9 +215,7 @@ QStringList GruposDeAcceso(const QString &Cuenta)
 
 AccountSave::AccountSave(rules::KXDLL &rules, ado::Recordset &accountRow,
                          QString defaultCostCentre, ViewTypeOf viewTypeOf)
-    : m_rules(rules),
-      m_accountRow(accountRow),
-      m_defaultCostCentre(std::move(defaultCostCentre)),
+    : m_rules(rules), m_accountRow(accountRow), m_defaultCostCentre(std::move(defaultCostCentre)),
       m_viewTypeOf(std::move(viewTypeOf))
 {
 }
@@ -291,8 +288,9 @@ std::optional<SaveRefusal> AccountSave::collectType(const AccountPanel &panel)
     // A stored index that no list entry shows is kept as it is, like the payment type and
     // the currency, until the user picks one.
     if (!(adjusts && panel.indexPosition < 0 && panel.keepsIndex))
-        addPair(QStringLiteral("INDICE"), adjusts ? QString::number(std::abs(panel.indexPosition) + 1)
-                                                 : QStringLiteral("0"));
+        addPair(QStringLiteral("INDICE"),
+                adjusts ? QString::number(std::abs(panel.indexPosition) + 1)
+                        : QStringLiteral("0"));
     return std::nullopt;
 }
 
@@ -338,8 +336,9 @@ void AccountSave::collectFlagsAndPayment(const AccountPanel &panel)
     addPair(QStringLiteral("CajayBanco"), panel.cashAndBank);
     // A stored currency that no list entry shows is kept as it is.
     if (panel.currencyPosition >= 0 || !panel.keepsCurrency)
-        addPair(QStringLiteral("Moneda"),
-                suite::utilGeneral().AlineaDerecha(QString::number(panel.currencyPosition + 1), 4));
+        addPair(
+            QStringLiteral("Moneda"),
+            suite::utilGeneral().AlineaDerecha(QString::number(panel.currencyPosition + 1), 4));
 }
 
 void AccountSave::collectCustomFields(const AccountPanel &panel)

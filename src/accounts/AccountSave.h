@@ -51,12 +51,12 @@ struct AccountPanel {
     QString asksDueDate = QStringLiteral("0");
     QString cashAndBank = QStringLiteral("0");
     QString noCardData = QStringLiteral("0");
-    int indexPosition = -1; // the index list's position, -1 for none
-    bool keepsIndex = false; // a stored index that no list entry shows is kept
+    int indexPosition = -1;   // the index list's position, -1 for none
+    bool keepsIndex = false;  // a stored index that no list entry shows is kept
     int paymentPosition = -1; // the payment-type list's position, -1 for none
     bool usesCostCentres = false;
     bool costCentresEnabled = true;
-    int currencyPosition = -1; // the currency list's position, -1 for none
+    int currencyPosition = -1;  // the currency list's position, -1 for none
     bool keepsCurrency = false; // a stored currency that no list entry shows is kept
     // The custom fields to write: column name and value, blanks already left out.
     QList<QPair<QString, QString>> customFields;

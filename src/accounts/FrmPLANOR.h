@@ -54,7 +54,7 @@ class BusquedaCodigo;
 namespace rules {
 class AccountTreeModel;
 class KXDLL;
-}
+} // namespace rules
 
 namespace accounts {
 

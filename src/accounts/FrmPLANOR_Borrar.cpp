@@ -39,17 +39,19 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 QString c = Codigo;
                 if (oReglas().ExisteNivelinferior(c)) {
                     lHayError = true;
-                    platform::MsgBox(QStringLiteral("No se puede eliminar esta cuenta porque posee "
-                                                    "un nivel inferior\rElimine primero las demás "
-                                                    "cuentas e inténtelo nuevamente"),
-                                     platform::vbCritical, QString());
+                    platform::MsgBox(
+                        QStringLiteral("No se puede eliminar esta cuenta porque posee "
+                                       "un nivel inferior\rElimine primero las demás "
+                                       "cuentas e inténtelo nuevamente"),
+                        platform::vbCritical, QString());
                     return;
                 }
                 if (oReglas().TieneMovimientosEnMVAsientos(Codigo)) {
                     lHayError = true;
-                    platform::MsgBox(QStringLiteral("No se puede eliminar esta cuenta porque tiene "
-                                                    "movimientos registrados!!!"),
-                                     platform::vbCritical, QString());
+                    platform::MsgBox(
+                        QStringLiteral("No se puede eliminar esta cuenta porque tiene "
+                                       "movimientos registrados!!!"),
+                        platform::vbCritical, QString());
                     return;
                 }
                 if (platform::MsgBox(QStringLiteral("Confirma la baja de esta cuenta? ") + Codigo,
@@ -62,10 +64,11 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 if (data::gDB().ExisteEnTabla(QStringLiteral("[MA_CASH-DETALLE]"), Codigo,
                                               QStringLiteral("CUENTA"), nullptr, 8, QString(),
                                               true)) {
-                    if (platform::MsgBox(QStringLiteral("La cuenta está asociada a un Cash-Flow se "
-                                                        "darán de baja sus movimientos\rAcepta???"),
-                                         platform::vbYesNo | platform::vbInformation,
-                                         QStringLiteral("Aviso al Operador..."))
+                    if (platform::MsgBox(
+                            QStringLiteral("La cuenta está asociada a un Cash-Flow se "
+                                           "darán de baja sus movimientos\rAcepta???"),
+                            platform::vbYesNo | platform::vbInformation,
+                            QStringLiteral("Aviso al Operador..."))
                         != platform::vbYes)
                         return;
                     lote << BorraCashFlowCuenta(Codigo);

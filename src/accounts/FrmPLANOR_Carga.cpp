@@ -74,34 +74,33 @@ void FrmPLANOR::AsignarDatos()
                 (this->*muestra)(*cuenta);
         };
     };
-    platform::RunSteps(
-        {
-            [&] { lModifica = true; },
-            [&] {
-                cuenta = ReadAccount(rsCuenta, camposCajas(), CmbIndices->count(),
-                                     CmbMoneda->count());
-            },
-            conCuenta(&FrmPLANOR::muestraCajas),
-            conCuenta(&FrmPLANOR::muestraTipo),
-            conCuenta(&FrmPLANOR::muestraIndice),
-            conCuenta(&FrmPLANOR::muestraPago),
-            conCuenta(&FrmPLANOR::muestraMarcas),
-            conCuenta(&FrmPLANOR::muestraMoneda),
-            [&] {
-                if (cuenta)
-                    LblDescRelacionado->setText(cuenta->relatedDescription);
-            },
-            conCuenta(&FrmPLANOR::seleccionaNodo),
-            [&] {
-                if (cuenta)
-                    ChkVto->setChecked(cuenta->asksDueDate);
-            },
-            [&] {
-                if (cuenta)
-                    AsignarPersonalizados(MSFlexGrid1, rsCuenta);
-            },
-        },
-        [&](const platform::VbError &e) { return manejaCarga(e, sinFila); });
+    platform::RunSteps({
+                           [&] { lModifica = true; },
+                           [&] {
+                               cuenta = ReadAccount(rsCuenta, camposCajas(), CmbIndices->count(),
+                                                    CmbMoneda->count());
+                           },
+                           conCuenta(&FrmPLANOR::muestraCajas),
+                           conCuenta(&FrmPLANOR::muestraTipo),
+                           conCuenta(&FrmPLANOR::muestraIndice),
+                           conCuenta(&FrmPLANOR::muestraPago),
+                           conCuenta(&FrmPLANOR::muestraMarcas),
+                           conCuenta(&FrmPLANOR::muestraMoneda),
+                           [&] {
+                               if (cuenta)
+                                   LblDescRelacionado->setText(cuenta->relatedDescription);
+                           },
+                           conCuenta(&FrmPLANOR::seleccionaNodo),
+                           [&] {
+                               if (cuenta)
+                                   ChkVto->setChecked(cuenta->asksDueDate);
+                           },
+                           [&] {
+                               if (cuenta)
+                                   AsignarPersonalizados(MSFlexGrid1, rsCuenta);
+                           },
+                       },
+                       [&](const platform::VbError &e) { return manejaCarga(e, sinFila); });
     if (sinFila)
         qCDebug(lcAccounts) << "AsignarDatos: the recordset has no current row";
 }

@@ -52,8 +52,8 @@ void FrmPLANOR::ActualizarDatos()
     const bool completo = platform::RunSteps(
         {[&] {
             QLineEdit *caja = txt(uf.IndiceCampo(QStringLiteral("CODIGO"), txtfields));
-            codigo = ug.QuitaCaracteres(caja ? caja->text() : QString(), QStringLiteral("-"))
-                         .trimmed();
+            codigo =
+                ug.QuitaCaracteres(caja ? caja->text() : QString(), QStringLiteral("-")).trimmed();
         }},
         [&](const platform::VbError &e) {
             lHayError = true;
@@ -112,8 +112,8 @@ AccountPanel FrmPLANOR::leePanel() const
 {
     AccountPanel p;
     for (int i = 0; i < txtfields.size(); ++i)
-        p.boxes.append({txtfields[i]->property(suite::UtilForm::PropDataField).toString(),
-                        txt(i)->text()});
+        p.boxes.append(
+            {txtfields[i]->property(suite::UtilForm::PropDataField).toString(), txt(i)->text()});
     p.codeBox = txt(1)->text();
     p.isNew = lNuevo;
     p.isChange = lModifica;
@@ -205,9 +205,8 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         {
             recoge,
             ejecuta,
-            siGrabado([&] {
-                descripcion = txt(indiceCampo(QLatin1String("Descripcion")))->text();
-            }),
+            siGrabado(
+                [&] { descripcion = txt(indiceCampo(QLatin1String("Descripcion")))->text(); }),
             siGrabado([&] { guardado.replicate(); }),
             siGrabado([&] {
                 if (lMostrarTreeview)
@@ -230,7 +229,8 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)
 {
-    if (platform::IsYes(startup::Cfg(QStringLiteral("USADATOSADIC"))) && !tipoVista.trimmed().isEmpty()
+    if (platform::IsYes(startup::Cfg(QStringLiteral("USADATOSADIC")))
+        && !tipoVista.trimmed().isEmpty()
         && platform::MsgBox(QStringLiteral("Esta cuenta esta informada en el rango de cuentas "
                                            "de datos adicionales,\r                ¿Desea "
                                            "Actualizar los datos adicionales?"),

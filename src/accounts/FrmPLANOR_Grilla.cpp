@@ -33,9 +33,9 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs)
         const int fila = Grilla->rowCount();
         Grilla->insertRow(fila);
         Grilla->setItem(fila, 0, new QTableWidgetItem(f.Name().trimmed()));
-        Grilla->setItem(fila, 1,
-                        new QTableWidgetItem(conFila ? NuloComoVacio(f.Value()).trimmed()
-                                                     : QString()));
+        Grilla->setItem(
+            fila, 1,
+            new QTableWidgetItem(conFila ? NuloComoVacio(f.Value()).trimmed() : QString()));
     }
     // The current cell is a value: the names are a fixed column.
     if (Grilla->rowCount() > 0)

@@ -53,8 +53,8 @@ void FrmPLANOR::Campo_Valida(int Index)
                 colaComun(Index);
             return;
         } catch (const platform::VbError &e) {
-            const int accion = suite::utilGeneral().TrataError(e, std::nullopt,
-                                                               QStringLiteral("Campo_Valida"));
+            const int accion =
+                suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Campo_Valida"));
             if (accion != platform::ActionRetry)
                 return;
         }
@@ -88,8 +88,9 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     CodigoCuenta = Valor;
     if (!platform::IsYes(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
         && !ug.EsNumerico(Valor)) {
-        rechaza(Index, QStringLiteral(" No esta permitido ingresar cuentas \r"
-                                      "Alfanuméricas en esta configuración"));
+        rechaza(Index,
+                QStringLiteral(" No esta permitido ingresar cuentas \r"
+                               "Alfanuméricas en esta configuración"));
         return false;
     }
     if (!lGrabando && m_modoEdicion && !m_cuentaEnCarga.isEmpty()) {
@@ -108,8 +109,9 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
         m_cuentaEnCarga.clear();
         InicializaCombos();
         HabilitaCampos(false);
-        rechaza(Index, QStringLiteral("La cuenta Ingresada no es correcta verifique la cantidad "
-                                      "de Digitos"));
+        rechaza(Index,
+                QStringLiteral("La cuenta Ingresada no es correcta verifique la cantidad "
+                               "de Digitos"));
         return false;
     }
     if (leeCuenta(CodigoCuenta, rsCuenta)) {

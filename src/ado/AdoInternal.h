@@ -153,8 +153,7 @@ struct ColumnEntry {
 // A column's type as SQL Server names it ("varchar(30)", "numeric(18,2)", "money"), from
 // what an ODBC driver declares: the type's name, else its code, and the size. A name the
 // driver gives wins over its code; the size makes a sized type of a long code.
-QString odbcTypeText(const QString &typeName, int sqlType, long length, int precision,
-                     int scale);
+QString odbcTypeText(const QString &typeName, int sqlType, long length, int precision, int scale);
 
 // One row written by an updatable recordset.
 struct RowWrite {

@@ -103,9 +103,10 @@ namespace {
 
 [[noreturn]] void alreadyExists(const QString &name)
 {
-    throw platform::VbError(adErrSyntax, QString("Database '%1' already exists. Choose a "
-                                                 "different database name.")
-                                             .arg(name));
+    throw platform::VbError(adErrSyntax,
+                            QString("Database '%1' already exists. Choose a "
+                                    "different database name.")
+                                .arg(name));
 }
 
 // A database name of this process's own to build under: no other process, and no other
@@ -128,9 +129,8 @@ void removeBuiltFiles(const QString &file)
 // Waits until the file (or folder) is on the disk; false when it cannot be made sure of.
 bool syncToDisk(const QString &path, bool folder)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR)
-                                                        | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -181,9 +181,8 @@ void createEmptyFile(const QString &name)
     const QString file = EmbeddedStore::fileOf(name);
     sqlite3 *h = nullptr;
     const QByteArray path = file.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &h,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // A new file holds the present stored forms: nothing to convert when it is opened.
     const QByteArray pragmas = "PRAGMA journal_mode = WAL; PRAGMA user_version = "
         + QByteArray::number(EmbeddedStore::kStoredFormsVersion);
@@ -236,12 +235,11 @@ void EmbeddedStore::copyDatabase(const QString &from, const QString &to)
     const QString built = buildingName();
     sqlite3 *source = nullptr;
     sqlite3 *target = nullptr;
-    int rc = sqlite3_open_v2(fileOf(from).toUtf8().constData(), &source, SQLITE_OPEN_READONLY,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(fileOf(from).toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(fileOf(built).toUtf8().constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(source, 30000);
         // One step: the copy is the source as one read transaction saw it.

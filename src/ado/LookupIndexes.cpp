@@ -39,10 +39,9 @@ bool hasIndex(sqlite3 *db, const char *name)
 
 bool hasColumns(sqlite3 *db, const LookupIndex &i)
 {
-    const QByteArray sql =
-        QStringLiteral("SELECT %1 FROM \"%2\" LIMIT 0")
-            .arg(QLatin1String(i.columns), QLatin1String(i.table))
-            .toUtf8();
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM \"%2\" LIMIT 0")
+                               .arg(QLatin1String(i.columns), QLatin1String(i.table))
+                               .toUtf8();
     sqlite3_stmt *st = nullptr;
     const bool ok = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
     sqlite3_finalize(st);
@@ -56,10 +55,10 @@ QString ensureLookupIndexes(sqlite3 *db)
     for (const LookupIndex &i : kLookupIndexes) {
         if (hasIndex(db, i.name) || !hasColumns(db, i))
             continue;
-        const QByteArray sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
-                                   .arg(QLatin1String(i.name), QLatin1String(i.table),
-                                        QLatin1String(i.columns))
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+                .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns))
+                .toUtf8();
         char *err = nullptr;
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString error = QString::fromUtf8(err ? err : sqlite3_errmsg(db));

@@ -23,8 +23,7 @@ namespace {
 QString familyOfCode(int sqlType);
 } // namespace
 
-QString odbcTypeText(const QString &typeName, int sqlType, long length, int precision,
-                     int scale)
+QString odbcTypeText(const QString &typeName, int sqlType, long length, int precision, int scale)
 {
     const QString name = typeName.trimmed().toLower();
     if (name.contains('('))
@@ -41,15 +40,15 @@ QString odbcTypeText(const QString &typeName, int sqlType, long length, int prec
         else if (family == u"image")
             family = "varbinary";
     }
-    static const QStringList sized = {"char",  "varchar",  "nchar",
-                                      "nvarchar", "binary", "varbinary"};
+    static const QStringList sized = {"char",     "varchar", "nchar",
+                                      "nvarchar", "binary",  "varbinary"};
     if (sized.contains(family)) {
         if (length > 0 && length <= limit)
             return family + u'(' + QString::number(length) + u')';
-        return family + (family.startsWith(QLatin1String("var"))
-                                 || family.startsWith(QLatin1String("nvar"))
-                             ? QStringLiteral("(max)")
-                             : QStringLiteral("(1)"));
+        return family
+            + (family.startsWith(QLatin1String("var")) || family.startsWith(QLatin1String("nvar"))
+                   ? QStringLiteral("(max)")
+                   : QStringLiteral("(1)"));
     }
     if ((family == u"numeric" || family == u"decimal") && precision > 0)
         return QStringLiteral("%1(%2,%3)").arg(family).arg(precision).arg(scale);
@@ -236,8 +235,8 @@ QString declaredType(SQLHANDLE stmt, int col)
         return QString();
     const auto number = [&](SQLUSMALLINT field) {
         SQLLEN n = 0;
-        return SQL_SUCCEEDED(SQLColAttribute(stmt, SQLUSMALLINT(col + 1), field, nullptr, 0,
-                                             nullptr, &n))
+        return SQL_SUCCEEDED(
+                   SQLColAttribute(stmt, SQLUSMALLINT(col + 1), field, nullptr, 0, nullptr, &n))
             ? long(n)
             : 0L;
     };

@@ -1465,8 +1465,9 @@ private:
     {
         std::vector<std::pair<QString, QString>> tables;
         Stmt list;
-        prepare(list, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT "
-                      "NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        prepare(list,
+                "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT "
+                "NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         while (step(list)) {
             const QString rewritten = exactDefaultsRewritten(text(list.get(), 1));
             if (!rewritten.isEmpty())
@@ -2038,8 +2039,7 @@ private:
             std::vector<SlotPtr> places;
             for (size_t i = 0; i < statements.size(); ++i)
                 places.push_back(std::make_shared<StatementSlot>());
-            shape =
-                std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
+            shape = std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
         }
         if (m_shapes.size() >= kCacheSize)
             m_shapes.clear();
@@ -2133,9 +2133,9 @@ private:
     // ---- the session's values: @@ROWCOUNT, @@IDENTITY, SCOPE_IDENTITY(), variables ----
 
     struct TableInfo {
-        QStringList columns;  // in their order
-        QString identity;     // the identity column, if any
-        bool counted = false; // the identity is the row id, counted in sqlite_sequence
+        QStringList columns;           // in their order
+        QString identity;              // the identity column, if any
+        bool counted = false;          // the identity is the row id, counted in sqlite_sequence
         QList<QStringList> uniqueKeys; // see UniqueKeysLookup
     };
 

@@ -210,9 +210,10 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
         for (const auto &[suffix, code] : codes) {
             const QByteArray name = base + suffix;
             // Also a window function: the current value is the final one so far.
-            ok = sqlite3_create_window_function(
-                     db, name.constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
-                     const_cast<int *>(&code), accumulate, final, final, unaccumulate, nullptr)
+            ok =
+                sqlite3_create_window_function(
+                    db, name.constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                    const_cast<int *>(&code), accumulate, final, final, unaccumulate, nullptr)
                     == SQLITE_OK
                 && ok;
         }

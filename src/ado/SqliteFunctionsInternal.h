@@ -133,8 +133,8 @@ int codeArg(sqlite3_value *v);
 // The implementations the function table registers, one file for each kind.
 using Impl = void(sqlite3_context *, int, sqlite3_value **);
 // SqliteFunctions_Text.cpp
-Impl fnLen, fnDataLength, fnSubstring, fnLeft, fnRight, fnCharIndex, fnReplicate, fnSpace,
-    fnStr, fnCharPad, fnUpper, fnLower, fnReplace, fnStuff, fnAscii;
+Impl fnLen, fnDataLength, fnSubstring, fnLeft, fnRight, fnCharIndex, fnReplicate, fnSpace, fnStr,
+    fnCharPad, fnUpper, fnLower, fnReplace, fnStuff, fnAscii;
 // SqliteFunctions_Dates.cpp
 Impl fnGetDate, fnYear, fnMonth, fnDay, fnDatePart, fnDateAdd, fnDateDiff, fnEoMonth, fnIsDate;
 // SqliteFunctions_Convert.cpp

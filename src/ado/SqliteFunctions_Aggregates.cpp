@@ -49,8 +49,8 @@ void accumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!acc)
         return sqlite3_result_error_nomem(ctx);
     if (acc->count++ == 0)
-        *acc = Accumulator{{}, 0, 1, *static_cast<const int *>(sqlite3_user_data(ctx)), false,
-                           false};
+        *acc =
+            Accumulator{{}, 0, 1, *static_cast<const int *>(sqlite3_user_data(ctx)), false, false};
     // A float among values of a type not known makes the sum float, as SQL Server types it.
     if (acc->code == tsql::kNumUnknown && type == SQLITE_FLOAT) {
         acc->code = tsql::kNumFloat;
@@ -103,8 +103,8 @@ void finish(sqlite3_context *ctx, bool average)
         return sqlite3_result_null(ctx);
     const int code = acc->code;
     if (code == tsql::kNumFloat)
-        return sqlite3_result_double(ctx, average ? acc->floatSum / double(acc->count)
-                                                  : acc->floatSum);
+        return sqlite3_result_double(ctx,
+                                     average ? acc->floatSum / double(acc->count) : acc->floatSum);
     if (acc->overflow)
         return resultError(ctx, overflowMessage(typeNameOf(code)));
     const bool integers = code == tsql::kNumInt || code == tsql::kNumBigInt
@@ -116,8 +116,9 @@ void finish(sqlite3_context *ctx, bool average)
     }
     Decimal r = acc->sum;
     const int scale = code >= 0 ? code : code == tsql::kNumMoney ? 4 : r.scale;
-    if (average && !tsql::decimalDiv(r, Decimal{acc->count, 0},
-                                     code == tsql::kNumUnknown ? std::max(scale, 6) : scale, r))
+    if (average
+        && !tsql::decimalDiv(r, Decimal{acc->count, 0},
+                             code == tsql::kNumUnknown ? std::max(scale, 6) : scale, r))
         return resultError(ctx, overflowMessage(typeNameOf(code)));
     resultDecimal(ctx, tsql::decimalRounded(r, scale), code);
 }

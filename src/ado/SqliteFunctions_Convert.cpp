@@ -201,8 +201,8 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int kind = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
     const DateKind k = kind >= 0 && kind <= 3 ? DateKind(kind) : DateKind::DateTime;
     if (k == DateKind::DateTime && sqlite3_value_type(v) == SQLITE_TEXT && keptAsDateTime(v))
-        return sqlite3_result_text(ctx, reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                                   19, SQLITE_TRANSIENT);
+        return sqlite3_result_text(ctx, reinterpret_cast<const char *>(sqlite3_value_text(v)), 19,
+                                   SQLITE_TRANSIENT);
     QDateTime d;
     if (sqlite3_value_type(v) == SQLITE_TEXT && tsql::isStoredForm(textOf(v))) {
         // A date value (a column, GETDATE()) kept as another kind.
@@ -234,11 +234,12 @@ void fnToDec(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (money)
         return resultDecimal(ctx, d, tsql::kNumMoney);
     if (tsql::integralDigits(d) > precision - scale)
-        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to "
-                                               "data type numeric.")
-                                    .arg(sqlite3_value_type(argv[0]) == SQLITE_INTEGER
-                                             ? QStringLiteral("int")
-                                             : QStringLiteral("numeric")));
+        return resultError(ctx,
+                           QStringLiteral("Arithmetic overflow error converting %1 to "
+                                          "data type numeric.")
+                               .arg(sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+                                        ? QStringLiteral("int")
+                                        : QStringLiteral("numeric")));
     resultExact(ctx, d);
 }
 
@@ -285,10 +286,12 @@ void fnNumText(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (code == tsql::kNumInt || code == tsql::kNumBigInt)
             return resultText(ctx, QStringLiteral("*"));
         if (code == tsql::kNumMoney)
-            return resultError(ctx, QStringLiteral("There is insufficient result space to "
-                                                   "convert a money value to varchar."));
-        return resultError(ctx, QStringLiteral("Arithmetic overflow error converting "
-                                               "numeric to data type varchar."));
+            return resultError(ctx,
+                               QStringLiteral("There is insufficient result space to "
+                                              "convert a money value to varchar."));
+        return resultError(ctx,
+                           QStringLiteral("Arithmetic overflow error converting "
+                                          "numeric to data type varchar."));
     }
     resultText(ctx, text);
 }

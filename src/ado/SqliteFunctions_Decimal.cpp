@@ -284,8 +284,9 @@ void absOrSign(sqlite3_context *ctx, sqlite3_value *v, bool sign)
         Decimal d;
         if (!readDecimal(ctx, v, d, "numeric"))
             return;
-        return resultExact(ctx, sign ? Decimal{(d.m > 0) - (d.m < 0), 0}
-                                     : Decimal{d.m < 0 ? -d.m : d.m, d.scale});
+        return resultExact(ctx,
+                           sign ? Decimal{(d.m > 0) - (d.m < 0), 0}
+                                : Decimal{d.m < 0 ? -d.m : d.m, d.scale});
     }
     default: {
         double x = sqlite3_value_double(v);

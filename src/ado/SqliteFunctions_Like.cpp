@@ -90,8 +90,7 @@ bool likeMatch(const QString &pat, const QString &txt, QChar esc, bool hasEsc)
 }
 
 // LIKE read on the stored bytes when LikeScan can, the pattern compiled once a statement.
-std::optional<bool> likeOnBytes(sqlite3_context *ctx, sqlite3_value *pattern,
-                                sqlite3_value *value)
+std::optional<bool> likeOnBytes(sqlite3_context *ctx, sqlite3_value *pattern, sqlite3_value *value)
 {
     // Numbers and exact amounts are read as text by textOf's own rules.
     if (sqlite3_value_type(pattern) != SQLITE_TEXT || sqlite3_value_type(value) != SQLITE_TEXT)

@@ -234,7 +234,8 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const int fn = sqlite3_value_bytes(argv[1]);
         bool sinLetras = fn > 0;
         for (int i = 0; i < fn && sinLetras; ++i)
-            sinLetras = static_cast<unsigned char>(f[i]) < 0x80 && !std::isalpha(static_cast<unsigned char>(f[i]));
+            sinLetras = static_cast<unsigned char>(f[i]) < 0x80
+                && !std::isalpha(static_cast<unsigned char>(f[i]));
         if (sinLetras) {
             const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
             const std::string_view texto(t, size_t(sqlite3_value_bytes(argv[0])));

@@ -133,8 +133,9 @@ bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const cha
     case SQLITE_FLOAT:
         if (tsql::decimalFromDouble(sqlite3_value_double(v), out))
             return true;
-        resultError(ctx, QStringLiteral("Arithmetic overflow error converting float to data "
-                                        "type numeric."));
+        resultError(ctx,
+                    QStringLiteral("Arithmetic overflow error converting float to data "
+                                   "type numeric."));
         return false;
     case SQLITE_BLOB:
         if (exactOf(v, out))
@@ -149,8 +150,9 @@ bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const cha
         if (tsql::decimalFromText(t, out))
             return true;
         if (qstrcmp(type, "money") == 0)
-            resultError(ctx, QStringLiteral("Cannot convert a char value to money. The char "
-                                            "value has incorrect syntax."));
+            resultError(ctx,
+                        QStringLiteral("Cannot convert a char value to money. The char "
+                                       "value has incorrect syntax."));
         else if (qstrcmp(type, "numeric") == 0)
             resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
         else
@@ -160,8 +162,9 @@ bool readDecimal(sqlite3_context *ctx, sqlite3_value *v, Decimal &out, const cha
     default:
         break;
     }
-    resultError(ctx, QStringLiteral("Operand type clash: varbinary is incompatible with %1.")
-                         .arg(QLatin1String(type)));
+    resultError(ctx,
+                QStringLiteral("Operand type clash: varbinary is incompatible with %1.")
+                    .arg(QLatin1String(type)));
     return false;
 }
 

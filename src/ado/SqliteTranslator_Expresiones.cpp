@@ -311,8 +311,8 @@ size_t foldRun(const std::vector<Item> &items, size_t b, size_t e, Item &out)
             const bool minus = sign.count(u'-') % 2 == 1;
             if (!f.number.isEmpty()) {
                 const QString unsigned_ = f.number.startsWith(u'-') ? f.number.mid(1) : f.number;
-                setNumberLiteral(f, minus != f.number.startsWith(u'-') ? u'-' + unsigned_
-                                                                      : unsigned_);
+                setNumberLiteral(
+                    f, minus != f.number.startsWith(u'-') ? u'-' + unsigned_ : unsigned_);
                 return true;
             }
             if (minus)
@@ -466,9 +466,9 @@ QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
     case 201:
     case 202:
     case 203:
-        return exact ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)")
-                           .arg(value.text, codeText(value.num))
-                     : value.text;
+        return exact
+            ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)").arg(value.text, codeText(value.num))
+            : value.text;
     case 6:
         return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
     case 14:
@@ -1149,7 +1149,8 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         for (size_t k = 1; k < items.size(); ++k)
             if (isKw(items, long(k), "SELECT") && k + 1 < items.size()
                 && (isKw(items, long(k) - 1, "UNION") || isKw(items, long(k) - 1, "ALL")
-                    || isKw(items, long(k) - 1, "EXCEPT") || isKw(items, long(k) - 1, "INTERSECT")))
+                    || isKw(items, long(k) - 1, "EXCEPT")
+                    || isKw(items, long(k) - 1, "INTERSECT")))
                 starts.push_back(isKw(items, long(k) + 1, "DISTINCT") ? k + 2 : k + 1);
         for (const size_t start : starts) {
             std::vector<Item> arm(items.begin() + long(start), items.end());

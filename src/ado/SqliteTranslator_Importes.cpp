@@ -18,7 +18,8 @@ QString exactLiteral(const tsql::Decimal &d)
     unsigned char bytes[tsql::kStoredDecimalMax];
     const int n = tsql::storedDecimal(d, bytes);
     return QStringLiteral("X'")
-        + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex().toUpper())
+        + QString::fromLatin1(
+               QByteArray(reinterpret_cast<const char *>(bytes), n).toHex().toUpper())
         + u'\'';
 }
 
@@ -162,8 +163,8 @@ NumT unifyBranches(const std::vector<Item *> &branches)
     if (out.code == tsql::kNumFloat)
         for (Item *b : branches)
             if (isExactNum(b->num))
-                b->text = b->number.isEmpty() ? QStringLiteral("ss_tonum(") + b->text + u')'
-                                              : b->number;
+                b->text =
+                    b->number.isEmpty() ? QStringLiteral("ss_tonum(") + b->text + u')' : b->number;
     return out;
 }
 

@@ -29,7 +29,10 @@ struct IndexedTable {
 const std::vector<IndexedTable> &indexedTables()
 {
     static const std::vector<IndexedTable> t = {
-        {"PLANOR", "DESCRIPCION", "IX_PLANOR_DESCRIPCION", {"DESCRIPCION", "CODIGO"},
+        {"PLANOR",
+         "DESCRIPCION",
+         "IX_PLANOR_DESCRIPCION",
+         {"DESCRIPCION", "CODIGO"},
          {"CODIGO", "DADA_DE_BAJA"}},
     };
     return t;
@@ -97,9 +100,9 @@ int tokenizeGrams(Fts5Tokenizer *, void *ctx, int flags, const char *text, int s
     const int chars = int(at.size()) - 1;
     for (int i = 0; i < chars; ++i) {
         for (int len = 1; len <= 3 && i + len <= chars; ++len) {
-            const int rc = token(ctx, len == 1 ? 0 : FTS5_TOKEN_COLOCATED,
-                                 folded.constData() + at[i], at[i + len] - at[i],
-                                 std::min(at[i], size), std::min(at[i + len], size));
+            const int rc =
+                token(ctx, len == 1 ? 0 : FTS5_TOKEN_COLOCATED, folded.constData() + at[i],
+                      at[i + len] - at[i], std::min(at[i], size), std::min(at[i + len], size));
             if (rc != SQLITE_OK)
                 return rc;
         }
@@ -134,8 +137,8 @@ bool registerTokenizer(sqlite3 *db)
 // ---- choosing the rows -------------------------------------------------------------------
 
 // How many rows of the index `fts` match `query`, counting no further than `most` + 1.
-std::optional<int> countCandidates(sqlite3 *db, const QString &fts, const QString &query,
-                                   int most, QString &error)
+std::optional<int> countCandidates(sqlite3 *db, const QString &fts, const QString &query, int most,
+                                   QString &error)
 {
     const QByteArray sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 "
                                           "MATCH ?1 LIMIT ?2)")
@@ -195,8 +198,7 @@ void fnTrigramas(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (known != answers.byArguments.constEnd()) {
         if (known->isNull())
             return sqlite3_result_null(ctx);
-        return sqlite3_result_text(ctx, known->constData(), int(known->size()),
-                                   SQLITE_TRANSIENT);
+        return sqlite3_result_text(ctx, known->constData(), int(known->size()), SQLITE_TRANSIENT);
     }
     answers.byArguments.insert(key, QByteArray()); // NULL unless a query is found below
     QStringList alternatives;
@@ -290,10 +292,10 @@ QStringList buildStatements(const IndexedTable &t)
         newRow << QStringLiteral("new.%1").arg(col);
     }
     const QStringList triggers = triggerNames(t);
-    const QString insertNew = QStringLiteral("INSERT OR REPLACE INTO %1 (rowid, %2) VALUES "
-                                             "(new.rowid, %3);")
-                                  .arg(fts, cols.join(QStringLiteral(", ")),
-                                       newRow.join(QStringLiteral(", ")));
+    const QString insertNew =
+        QStringLiteral("INSERT OR REPLACE INTO %1 (rowid, %2) VALUES "
+                       "(new.rowid, %3);")
+            .arg(fts, cols.join(QStringLiteral(", ")), newRow.join(QStringLiteral(", ")));
     const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE rowid = old.rowid;").arg(fts);
     QStringList out;
     out << QStringLiteral("DROP TABLE IF EXISTS %1").arg(fts);
@@ -378,8 +380,9 @@ std::optional<std::vector<Token>> tokenize(const QByteArray &s)
             i = k;
         } else if (std::isalpha(uchar(c)) || c == '_' || uchar(c) >= 0x80) {
             int k = i;
-            while (k < n && (std::isalnum(uchar(s[k])) || s[k] == '_' || s[k] == '$'
-                             || uchar(s[k]) >= 0x80))
+            while (k < n
+                   && (std::isalnum(uchar(s[k])) || s[k] == '_' || s[k] == '$'
+                       || uchar(s[k]) >= 0x80))
                 ++k;
             out.push_back({Token::Word, i, k, s.mid(i, k - i).toUpper()});
             i = k;
@@ -505,9 +508,8 @@ std::optional<LikeTerm> likeTerm(const Reader &r, int a, int b, const IndexedTab
 }
 
 // A conjunct that is one LIKE or a parenthesised OR of them.
-std::optional<std::vector<LikeTerm>> likeGroup(const Reader &r, int a, int b,
-                                               const IndexedTable &t,
-                                               const QStringList &qualifiers)
+std::optional<std::vector<LikeTerm>>
+likeGroup(const Reader &r, int a, int b, const IndexedTable &t, const QStringList &qualifiers)
 {
     if (b - a >= 2 && r.t[a].upper == "(" && r.pastGroup(a, b) == b) {
         ++a;
@@ -530,11 +532,11 @@ std::optional<std::vector<LikeTerm>> likeGroup(const Reader &r, int a, int b,
 bool registerTrigramFunctions(sqlite3 *db)
 {
     return registerTokenizer(db)
-        && sqlite3_create_function_v2(
-               db, "ss_trigramas", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-               new Answers, fnTrigramas, nullptr, nullptr,
-               [](void *p) { delete static_cast<Answers *>(p); })
-            == SQLITE_OK;
+        && sqlite3_create_function_v2(db, "ss_trigramas", -1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                      new Answers, fnTrigramas, nullptr, nullptr,
+                                      [](void *p) { delete static_cast<Answers *>(p); })
+        == SQLITE_OK;
 }
 
 bool trigramIndexInStep(sqlite3 *db, const QString &table)
@@ -556,9 +558,7 @@ QString ensureTrigramIndexes(sqlite3 *db)
     for (const IndexedTable &t : indexedTables()) {
         const QStringList wanted = indexObjects(t);
         auto complete = [&] { return countObjects(db, wanted) == wanted.size(); };
-        auto tablePresent = [&] {
-            return countObjects(db, {QLatin1String(t.table)}) == 1;
-        };
+        auto tablePresent = [&] { return countObjects(db, {QLatin1String(t.table)}) == 1; };
         if (!tablePresent() || complete())
             continue;
         QString error;
@@ -664,9 +664,11 @@ QByteArray withTrigramIndex(const QByteArray &sql, const TableColumns &columns,
         if (u == ";" || u == "GROUP" || u == "HAVING" || u == "UNION" || u == "INTERSECT"
             || u == "EXCEPT" || u == "WINDOW" || u == "JOIN" || u == "OFFSET" || u == "VALUES")
             return {};
-        int *slot = u == "FROM" ? &from : u == "WHERE" ? &where : u == "ORDER" ? &order
-                  : u == "LIMIT"                       ? &limit
-                                                       : nullptr;
+        int *slot = u == "FROM" ? &from
+            : u == "WHERE"      ? &where
+            : u == "ORDER"      ? &order
+            : u == "LIMIT"      ? &limit
+                                : nullptr;
         if (slot) {
             if (*slot >= 0)
                 return {};
@@ -718,13 +720,12 @@ QByteArray withTrigramIndex(const QByteArray &sql, const TableColumns &columns,
             }
             if (a >= b || !cols.contains(r.name(a), Qt::CaseInsensitive))
                 return {};
-            const bool plain = a + 1 == b || (a + 2 == b && (r.is(a + 1, "ASC")
-                                                               || r.is(a + 1, "DESC")));
+            const bool plain =
+                a + 1 == b || (a + 2 == b && (r.is(a + 1, "ASC") || r.is(a + 1, "DESC")));
             if (!plain && !(a + 3 <= b && r.is(a + 1, "COLLATE")))
                 return {};
             if (i == 0 && plain
-                && r.name(a).compare(QLatin1String(table->orderColumn), Qt::CaseInsensitive)
-                    == 0)
+                && r.name(a).compare(QLatin1String(table->orderColumn), Qt::CaseInsensitive) == 0)
                 walkInOrder = true;
         }
     }
@@ -754,8 +755,10 @@ QByteArray withTrigramIndex(const QByteArray &sql, const TableColumns &columns,
     const QString candidates =
         QStringLiteral("ss_trigramas(%1)").arg(args.join(QStringLiteral(", ")));
     const QString condition = QString::fromUtf8(r.text(where + 1, whereEnd));
-    const QString orderBy = QString::fromUtf8(r.text(order >= 0 ? order : 0, order >= 0 ? orderEnd : 0));
-    const QString limitText = QString::fromUtf8(r.text(limit >= 0 ? limit : 0, limit >= 0 ? end : 0));
+    const QString orderBy =
+        QString::fromUtf8(r.text(order >= 0 ? order : 0, order >= 0 ? orderEnd : 0));
+    const QString limitText =
+        QString::fromUtf8(r.text(limit >= 0 ? limit : 0, limit >= 0 ? end : 0));
     const QString fromText = QString::fromUtf8(r.text(from + 1, where));
     const QString indexed = walkInOrder && limit >= 0
         ? QStringLiteral(" INDEXED BY ") + quoted(QLatin1String(table->orderIndex))

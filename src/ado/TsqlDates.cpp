@@ -501,7 +501,8 @@ DateReadings readAllKinds(const QString &text, const SessionOptions &session)
             return r;
         const qint64 value = d.toJulianDay() * kDayMs;
         r.valid[int(DateKind::DateTime)] = f.y >= 1753;
-        r.valid[int(DateKind::SmallDateTime)] = d >= kSmallDateTimeFirst && d <= kSmallDateTimeLast;
+        r.valid[int(DateKind::SmallDateTime)] =
+            d >= kSmallDateTimeFirst && d <= kSmallDateTimeLast;
         r.valid[int(DateKind::Date)] = r.valid[int(DateKind::DateTime2)] = true;
         for (qint64 &v : r.value)
             v = value;

@@ -365,8 +365,8 @@ int storedDecimal(const Decimal &d, unsigned char *out)
         return 1;
     }
     const bool negative = d.m < 0;
-    const unsigned __int128 u = negative ? -static_cast<unsigned __int128>(d.m)
-                                         : static_cast<unsigned __int128>(d.m);
+    const unsigned __int128 u =
+        negative ? -static_cast<unsigned __int128>(d.m) : static_cast<unsigned __int128>(d.m);
     if (u <= std::numeric_limits<quint64>::max())
         return storedMagnitude(static_cast<quint64>(u), d.scale, negative, out);
     return storedMagnitude(u, d.scale, negative, out);

@@ -137,9 +137,8 @@ public:
         const int separacion = o.fontMetrics.averageCharWidth() * 2;
         const int anchoCodigo = std::max(m_anchoCodigo, 0);
         const QRect columnaCodigo(r.right() - anchoCodigo + 1, r.top(), anchoCodigo, r.height());
-        const QRect columnaDescripcion(r.left(), r.top(),
-                                       std::max(0, r.width() - anchoCodigo - separacion),
-                                       r.height());
+        const QRect columnaDescripcion(
+            r.left(), r.top(), std::max(0, r.width() - anchoCodigo - separacion), r.height());
         p->save();
         p->setPen(o.palette.color(sel ? QPalette::HighlightedText : QPalette::Text));
         p->drawText(columnaDescripcion, Qt::AlignVCenter | Qt::AlignLeft,

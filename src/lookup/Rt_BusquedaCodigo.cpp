@@ -26,8 +26,8 @@ bool teclaDeBusqueda(int k)
 {
     using namespace platform;
     return k == vbKeyF5 || k == vbKeySpace || (k >= vbKey0 && k <= vbKey9)
-        || (k >= vbKeyA && k <= vbKeyZ) || (k >= vbKeyNumpad0 && k <= vbKeyF11)
-        || k == vbKeyDelete || k == vbKeyBack;
+        || (k >= vbKeyA && k <= vbKeyZ) || (k >= vbKeyNumpad0 && k <= vbKeyF11) || k == vbKeyDelete
+        || k == vbKeyBack;
 }
 
 void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const QString &modo)
@@ -44,8 +44,9 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
         lugar = caja.pos() - QPoint(0, separacion);
     }
     const QString texto = caja.property("text").toString();
-    platform::SkipOnError(lcLookup(), "Trigger caret",
-                 [&] { control.SelStartInicial(caja.property("cursorPosition").toInt()); });
+    platform::SkipOnError(lcLookup(), "Trigger caret", [&] {
+        control.SelStartInicial(caja.property("cursorPosition").toInt());
+    });
     control.move(lugar);
     int ancho = control.Twips(3900);
     if (caja.width() > ancho)

@@ -27,9 +27,10 @@ template <class R, class... Args>
 class CallableRef<R(Args...)> {
 public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, CallableRef>
-                 && std::is_invocable_r_v<R, F &, Args...>)
-    CallableRef(F &&f) noexcept
+    requires(!std::is_same_v<std::remove_cvref_t<F>,
+                             CallableRef> && std::is_invocable_r_v<R, F &, Args...>)
+        CallableRef(F &&f)
+    noexcept
     {
         using Target = std::remove_reference_t<F>;
         if constexpr (std::is_function_v<Target>) {

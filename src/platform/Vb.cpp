@@ -118,8 +118,8 @@ Currency ValCurrency(const QString &text)
         return *c;
     // An exponent, more than 38 digits or beyond the range: read as the binary number VB
     // reads, which CCur refuses when it is too large.
-    const auto c = Currency::fromText(QString::number(CCur(std::strtod(number.c_str(), nullptr)),
-                                                      'f', 4));
+    const auto c =
+        Currency::fromText(QString::number(CCur(std::strtod(number.c_str(), nullptr)), 'f', 4));
     if (!c)
         overflow();
     return *c;

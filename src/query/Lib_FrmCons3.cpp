@@ -500,8 +500,8 @@ void Lib_FrmCons3::ordenaColumnas()
     QVector<int> primeras;
     for (QString nombre : {CampoDevuelto, Trim(CampoBusqueda)}) {
         if (nombre.size() > 2 && nombre.startsWith(u'[') && nombre.endsWith(u']'))
-            nombre = nombre.mid(1, nombre.size() - 2).replace(QStringLiteral("]]"),
-                                                               QStringLiteral("]"));
+            nombre = nombre.mid(1, nombre.size() - 2)
+                         .replace(QStringLiteral("]]"), QStringLiteral("]"));
         const int i = IndiceColumna(nombre) - 1;
         if (i >= 0 && !primeras.contains(i))
             primeras << i;
@@ -697,11 +697,10 @@ void Lib_FrmCons3::Refina(int k)
     // A column the statement computes (a query mask may list expressions) is compared as
     // the expression itself: it has no name of its own to compare.
     const QStringList lista = ListaDeSeleccion(m_consultaBase);
-    if (lista.size() == m_columnasActivas && k < lista.size()
-        && !EsColumnaSimple(lista[k]))
+    if (lista.size() == m_columnasActivas && k < lista.size() && !EsColumnaSimple(lista[k]))
         columna = SinAlias(lista[k]);
-    sql = m_consultaBase + une + columna + QStringLiteral(" LIKE ")
-        + data::quotedLiteral(patron) + u' ' + cola;
+    sql = m_consultaBase + une + columna + QStringLiteral(" LIKE ") + data::quotedLiteral(patron)
+        + u' ' + cola;
     c->setEditText(QString());
     m_consultaBase = sql;
     Form_Load();

@@ -12,10 +12,10 @@ namespace query {
 namespace {
 
 // The characters of 0x80 to 0x9F in the code page 1252; 0 where it defines none.
-constexpr char16_t kAnsi80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kAnsi80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // A fixed field as text of the suite's code page.
 QString campo(const QByteArray &registro, int pos, int largo)
@@ -207,9 +207,8 @@ QStringList ListaDeSeleccion(const QString &sentencia)
     if (hasta < 0)
         return {};
     QString lista = sentencia.mid(desde, hasta - desde).trimmed();
-    static const QRegularExpression inicio(
-        QStringLiteral(R"(^(?:DISTINCT\s+)?(?:TOP\s+\d+\s+)?)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inicio(QStringLiteral(R"(^(?:DISTINCT\s+)?(?:TOP\s+\d+\s+)?)"),
+                                           QRegularExpression::CaseInsensitiveOption);
     lista.remove(inicio);
     return EntradasDeLista(lista).value_or(QStringList());
 }

@@ -179,8 +179,8 @@ int ModeloArbol::BuscaComienzo(const QString &buscado) const
             entero = texto(n);
             const qsizetype guion = entero.indexOf(u'-');
             codigo = guion < 0 ? QStringView() : sinBlancos(QStringView(entero).left(guion));
-            descripcion = sinBlancos(guion < 0 ? QStringView(entero)
-                                               : QStringView(entero).mid(guion + 1));
+            descripcion =
+                sinBlancos(guion < 0 ? QStringView(entero) : QStringView(entero).mid(guion + 1));
         }
         if (codigo.startsWith(buscado, Qt::CaseInsensitive)
             || descripcion.startsWith(buscado, Qt::CaseInsensitive))

@@ -88,7 +88,7 @@ private:
     // Upper-cased code -> first node with it; the views point into the nodes' own strings
     // and those of m_mayusculas.
     QHash<QStringView, int> m_porMayusculas;
-    QHash<int, QString> m_mayusculas;  // the upper-cased codes of nodes with lower case
+    QHash<int, QString> m_mayusculas; // the upper-cased codes of nodes with lower case
     QHash<int, int> m_siguienteIgual; // a node -> the next whose code differs only in case
     std::vector<bool> m_largos;       // the lengths of the codes in the tree
     int m_ultimo = -1;                // the node added last

@@ -58,12 +58,15 @@ const QHash<QString, Claves> &tablasFijas()
         add("MA_CONTACTOS", {"IDCONTACTO"});
         add("MV_EJERCICIOS", {"PERIODO"});
         add("TA_USUARIOS", {"NOMBRE", "GRUPO"});
-        add("MV_APLICACION", {"CUENTA", "TC", "SUCURSAL", "NUMERO", "LETRA", "TCO_ORIGEN",
-                              "IDCOMPROBANTE_ORIGEN", "IDCOMPROBANTE_PRINT"});
-        add("MV_ASIENTOS", {"CUENTA", "SECUENCIA", "TC", "SUCURSAL", "NUMERO", "LETRA",
-                            "[NUMERO ASIENTO]", "MES_OPERATIVO"});
-        add("MV_ASIENTOSCCOSTO", {"PERIODO", "MES_OPERATIVO", "[NUMERO ASIENTO]", "CUENTA",
-                                  "SECUENCIA", "CCOSTO", "TIPO_REG"});
+        add("MV_APLICACION",
+            {"CUENTA", "TC", "SUCURSAL", "NUMERO", "LETRA", "TCO_ORIGEN", "IDCOMPROBANTE_ORIGEN",
+             "IDCOMPROBANTE_PRINT"});
+        add("MV_ASIENTOS",
+            {"CUENTA", "SECUENCIA", "TC", "SUCURSAL", "NUMERO", "LETRA", "[NUMERO ASIENTO]",
+             "MES_OPERATIVO"});
+        add("MV_ASIENTOSCCOSTO",
+            {"PERIODO", "MES_OPERATIVO", "[NUMERO ASIENTO]", "CUENTA", "SECUENCIA", "CCOSTO",
+             "TIPO_REG"});
         add("PLANORCCOSTO", {"CODIGO", "CCOSTO"});
         // The table's own key, in the order the cost-centre window passes its values
         // (account, business unit, cost centre): a delete of one unit's lines must not
@@ -119,11 +122,11 @@ const QHash<QString, Claves> &tablasFijas()
 
 // Code tables whose key is "ID" and a part of the name as the caller wrote it.
 struct NombreDerivado {
-    const char *prefijo;  // the part taken follows the first occurrence of this
-    int desde;            // or, when no prefix, starts at this 1-based character
-    bool quitaS;          // a last "S" (either case) is dropped
-    const char *fija;     // a fixed column instead, when not null
-    const char *segunda;  // a second key column, when not null
+    const char *prefijo; // the part taken follows the first occurrence of this
+    int desde;           // or, when no prefix, starts at this 1-based character
+    bool quitaS;         // a last "S" (either case) is dropped
+    const char *fija;    // a fixed column instead, when not null
+    const char *segunda; // a second key column, when not null
 };
 
 const QHash<QString, NombreDerivado> &tablasDerivadas()

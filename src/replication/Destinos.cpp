@@ -155,8 +155,8 @@ bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
     if (!lista.isEmpty()) {
         if (!lista.startsWith(QLatin1Char('|')))
             lista.prepend(QLatin1Char('|'));
-        habilitada = lista.contains(QLatin1Char('|') + tabla + QLatin1Char('|'),
-                                    Qt::CaseInsensitive)
+        habilitada =
+            lista.contains(QLatin1Char('|') + tabla + QLatin1Char('|'), Qt::CaseInsensitive)
             || tabla.contains(QLatin1String("V_MV_STATUS"), Qt::CaseInsensitive)
             || tabla.contains(QLatin1String("V_MV_CPTE"), Qt::CaseInsensitive);
     }
@@ -262,9 +262,8 @@ void CierraDestinos()
 }
 
 QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &Excluir1,
-                       const QString &Excluir2, const QString &Excluir3,
-                       const QString &Excluir4, bool ConCorchetes, QString &Tipos,
-                       const QString &Excluir5)
+                       const QString &Excluir2, const QString &Excluir3, const QString &Excluir4,
+                       bool ConCorchetes, QString &Tipos, const QString &Excluir5)
 {
     QString resultado;
     Tipos.clear();
@@ -272,7 +271,9 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
     ado::Recordset rs;
     const bool completo = platform::RunSteps(
         {
-            [&] { rs = Base.gCnn().OpenSchema(ado::adSchemaColumns, {Base.gDBName, {}, Tabla}); },
+            [&] {
+                rs = Base.gCnn().OpenSchema(ado::adSchemaColumns, {Base.gDBName, {}, Tabla});
+            },
             [&] {
                 for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
                     const QString nombre = rs.value(QStringLiteral("COLUMN_NAME")).toString();
@@ -284,8 +285,8 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
                         continue;
                     if (!platform::Trim(resultado).isEmpty())
                         resultado += QLatin1Char(',');
-                    resultado += ConCorchetes ? QLatin1Char('[') + nombre + QLatin1Char(']')
-                                              : nombre;
+                    resultado +=
+                        ConCorchetes ? QLatin1Char('[') + nombre + QLatin1Char(']') : nombre;
                     if (!Tipos.isEmpty())
                         Tipos += QLatin1Char(',');
                     Tipos += rs.value(QStringLiteral("DATA_TYPE")).toString();

@@ -121,8 +121,7 @@ QString literal(const QVariant &v, int tipo)
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
         const QString t = textoDe(v);
-        return !t.isEmpty() && startup::EsVerdadero(t) ? QStringLiteral("1")
-                                                        : QStringLiteral("0");
+        return !t.isEmpty() && startup::EsVerdadero(t) ? QStringLiteral("1") : QStringLiteral("0");
     }
     if (v.typeId() == QMetaType::QDateTime)
         return literalFecha(v.toDateTime());
@@ -221,14 +220,14 @@ GrupoTablas grupoPuntoVenta(const QString &tabla)
         add({"V_MA_PRECIOS", "V_MA_PRECIOSCAB", "V_MA_Precios_Borrador"}, GrupoTablas::Precios);
         add({"PLANOR", "VT_CLIENTES", "VT_PROVEEDORES", "PLANORADIC", "MA_CLAVEPIN"},
             GrupoTablas::Cuentas);
-        add({"TA_CCOSTO",         "TA_CONDIVA",         "TA_CUENTASIVA",     "TA_ESTADOS",
-             "TA_MONEDAS",        "TA_PAISES",          "TA_TAREAS",         "TA_TIPODOCUMENTO",
-             "TA_TIPOVEHICULO",   "TA_USUARIOS",        "V_TA_BANCOS",       "V_TA_CAJAS",
-             "V_TA_CATEGORIA",    "V_TA_COLORES",       "V_TA_CPRA_VTA",     "V_TA_CPRA_VTADIAS",
-             "V_TA_DEPOSITO",     "V_TA_FAMILIAS",      "V_TA_INPUT_COMPRAS", "V_TA_INPUT_VENTAS",
-             "V_TA_MOTIVOCPRA",   "V_TA_MOTIVOVTA",     "V_TA_MOTIVOSTOCK",  "V_TA_PERCEPCION",
-             "V_TA_ORIGEN",       "V_TA_RUBROS",        "V_TA_STATUS",       "V_TA_TAREAS",
-             "V_TA_TECNICOS",     "V_TA_UNIDAD",        "V_TA_UNIDADNEGOCIO", "V_TA_VENDEDORES"},
+        add({"TA_CCOSTO",       "TA_CONDIVA",     "TA_CUENTASIVA",      "TA_ESTADOS",
+             "TA_MONEDAS",      "TA_PAISES",      "TA_TAREAS",          "TA_TIPODOCUMENTO",
+             "TA_TIPOVEHICULO", "TA_USUARIOS",    "V_TA_BANCOS",        "V_TA_CAJAS",
+             "V_TA_CATEGORIA",  "V_TA_COLORES",   "V_TA_CPRA_VTA",      "V_TA_CPRA_VTADIAS",
+             "V_TA_DEPOSITO",   "V_TA_FAMILIAS",  "V_TA_INPUT_COMPRAS", "V_TA_INPUT_VENTAS",
+             "V_TA_MOTIVOCPRA", "V_TA_MOTIVOVTA", "V_TA_MOTIVOSTOCK",   "V_TA_PERCEPCION",
+             "V_TA_ORIGEN",     "V_TA_RUBROS",    "V_TA_STATUS",        "V_TA_TAREAS",
+             "V_TA_TECNICOS",   "V_TA_UNIDAD",    "V_TA_UNIDADNEGOCIO", "V_TA_VENDEDORES"},
             GrupoTablas::Tablas);
         add({"TA_CONFIGURACION"}, GrupoTablas::Configuracion);
         return g;
@@ -299,8 +298,8 @@ private:
         m_claves = ObtieneCamposClave(m_tabla);
         m_sqlTabla = NombreSql(m_tabla);
         // The marker makes a reading address the base table, never a security synonym.
-        m_lectura = EsIdentificadorSimple(m_tabla) ? QStringLiteral("@Admin_") + m_tabla
-                                                   : m_sqlTabla;
+        m_lectura =
+            EsIdentificadorSimple(m_tabla) ? QStringLiteral("@Admin_") + m_tabla : m_sqlTabla;
         if (!m_condicionLlamada.isEmpty()) {
             m_condicion = m_condicionLlamada.contains(QLatin1String("WHERE "), Qt::CaseInsensitive)
                 ? m_condicionLlamada
@@ -313,17 +312,17 @@ private:
             if (m_valores[i].isEmpty())
                 continue;
             if (m_claves[size_t(i)].isEmpty()) {
-                qCWarning(lcReplication) << "replication refused:" << m_tabla
-                                         << "has no key column" << i + 1;
+                qCWarning(lcReplication)
+                    << "replication refused:" << m_tabla << "has no key column" << i + 1;
                 return false;
             }
-            m_condicion += m_condicion.isEmpty() ? QStringLiteral(" WHERE ")
-                                                 : QStringLiteral(" AND ");
+            m_condicion +=
+                m_condicion.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
             m_condicion += m_claves[size_t(i)] + QStringLiteral(" = ") + m_valores[i];
         }
         if (m_condicion.isEmpty()) {
-            qCWarning(lcReplication) << "replication refused: no key value nor condition for"
-                                     << m_tabla;
+            qCWarning(lcReplication)
+                << "replication refused: no key value nor condition for" << m_tabla;
             return false;
         }
         return true;
@@ -466,8 +465,8 @@ private:
             return;
         data::DB_Dll *destino = nullptr;
         runStep([&] {
-            destino =
-                &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario, ajustes.clave);
+            destino = &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario,
+                                          ajustes.clave);
         });
         if (!destino || !destino->gOpenFlag) {
             registra(false);
@@ -613,8 +612,8 @@ private:
             destino.CierraRecordset(rs);
         });
         if (!actuales)
-            qCWarning(lcReplication) << "target rows of" << m_tabla << "could not be read on"
-                                     << destino.gDBName;
+            qCWarning(lcReplication)
+                << "target rows of" << m_tabla << "could not be read on" << destino.gDBName;
         return actuales;
     }
 
@@ -692,8 +691,7 @@ private:
     {
         const auto [nombres, valores] = listasInsert(columnas, origen, fila);
         if (nombres.isEmpty()) {
-            qCWarning(lcReplication) << m_tabla << "has no column to insert on"
-                                     << destino.gDBName;
+            qCWarning(lcReplication) << m_tabla << "has no column to insert on" << destino.gDBName;
             return std::nullopt;
         }
         long insertadas = 0;
@@ -707,8 +705,8 @@ private:
         return insertadas > 0;
     }
 
-    bool actualiza(data::DB_Dll &destino, const Filas &origen, size_t fila,
-                   const Filas &actuales, size_t actual, const QString &condicion)
+    bool actualiza(data::DB_Dll &destino, const Filas &origen, size_t fila, const Filas &actuales,
+                   size_t actual, const QString &condicion)
     {
         static const QStringList excluidas = {QStringLiteral("ID"), QStringLiteral("IMAGE"),
                                               QStringLiteral("OBSERVACIONES"),

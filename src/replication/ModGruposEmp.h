@@ -72,9 +72,8 @@ data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario
 // without those named like an Excluir (any case); each name in brackets with ConCorchetes.
 // `Tipos` receives their data-type numbers joined by ",". A missing table gives "".
 QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &Excluir1,
-                       const QString &Excluir2, const QString &Excluir3,
-                       const QString &Excluir4, bool ConCorchetes, QString &Tipos,
-                       const QString &Excluir5 = {});
+                       const QString &Excluir2, const QString &Excluir3, const QString &Excluir4,
+                       bool ConCorchetes, QString &Tipos, const QString &Excluir5 = {});
 
 // Closes every target connection kept open (when the company changes, and in tests).
 void CierraDestinos();

@@ -77,9 +77,9 @@ QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
                               "WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
                               "ORDER BY t.CODIGO), %1) AS TIT")
                    .arg(p.sinCopiador);
-    sql += QStringLiteral(" FROM (SELECT l.CUENTA, ") + suma(antes, "D") + QStringLiteral(" AS AD, ")
-        + suma(antes, "H") + QStringLiteral(" AS AH, ") + suma(durante, "D")
-        + QStringLiteral(" AS PD, ") + suma(durante, "H")
+    sql += QStringLiteral(" FROM (SELECT l.CUENTA, ") + suma(antes, "D")
+        + QStringLiteral(" AS AD, ") + suma(antes, "H") + QStringLiteral(" AS AH, ")
+        + suma(durante, "D") + QStringLiteral(" AS PD, ") + suma(durante, "H")
         + QStringLiteral(" AS PH, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS N FROM MV_ASIENTOS l")
               .arg(durante)
         + (p.extranjera ? p.unionTasa : QString()) + QStringLiteral(" WHERE l.FECHA <= ") + p.d2
@@ -109,10 +109,9 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
     if (p.porVto)
         orden << QStringLiteral("l.vencimiento");
     orden << QStringLiteral("l.FECHA") << QStringLiteral("l.TC") << QStringLiteral("l.SUCURSAL")
-          << QStringLiteral("l.NUMERO") << QStringLiteral("l.LETRA")
-          << QStringLiteral("l.PERIODO") << QStringLiteral("l.MES_OPERATIVO")
-          << QStringLiteral("l.[NUMERO ASIENTO]") << QStringLiteral("l.TIPO_REG")
-          << QStringLiteral("l.SECUENCIA");
+          << QStringLiteral("l.NUMERO") << QStringLiteral("l.LETRA") << QStringLiteral("l.PERIODO")
+          << QStringLiteral("l.MES_OPERATIVO") << QStringLiteral("l.[NUMERO ASIENTO]")
+          << QStringLiteral("l.TIPO_REG") << QStringLiteral("l.SECUENCIA");
     if (p.porAplicacion)
         orden << QStringLiteral("ap.ID");
     QStringList claves, nulos, externas;
@@ -121,8 +120,9 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         nulos << QStringLiteral("NULL AS O%1").arg(i);
         externas << QStringLiteral("u.O%1").arg(i);
     }
-    const QString base = p.porAplicacion ? QStringLiteral("ISNULL(ap.IMPORTE, ISNULL(l.IMPORTE, 0))")
-                                         : QStringLiteral("ISNULL(l.IMPORTE, 0)");
+    const QString base = p.porAplicacion
+        ? QStringLiteral("ISNULL(ap.IMPORTE, ISNULL(l.IMPORTE, 0))")
+        : QStringLiteral("ISNULL(l.IMPORTE, 0)");
     // In the local currency every amount is the journal's money: dividing it by 1 and
     // rounding it (or its sums) to 4 decimals gives it back unchanged, so neither is asked
     // of each line.
@@ -141,9 +141,9 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                                   "ap.%2 END")
                 .arg(QLatin1String(propio), QLatin1String(origen));
         };
-        aplicacion = ap("TC", "TCO_ORIGEN") + QStringLiteral(", ") + ap("SUCURSAL", "SUCURSAL_ORIGEN")
-            + QStringLiteral(", ") + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ")
-            + ap("LETRA", "LETRA_ORIGEN");
+        aplicacion = ap("TC", "TCO_ORIGEN") + QStringLiteral(", ")
+            + ap("SUCURSAL", "SUCURSAL_ORIGEN") + QStringLiteral(", ")
+            + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ") + ap("LETRA", "LETRA_ORIGEN");
     }
     const QString cabecera =
         QStringLiteral("SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, "
@@ -164,8 +164,7 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                          "CASE WHEN %1 THEN %2 ELSE -%2 END, ")
               .arg(debe, monto)
         + QStringLiteral("b.ANT, ") + redondeo(QStringLiteral("b.DEBE - b.HABER"))
-        + QStringLiteral(", LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ")
-        + vto
+        + QStringLiteral(", LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ") + vto
         + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
         + QStringLiteral(", ") + claves.join(QStringLiteral(", "))
         + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN b")
@@ -182,11 +181,11 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
     // The balances are worked out once, for the header and for every line of the account.
     return QStringLiteral("WITH b AS ") + b
         + QStringLiteral(" INSERT INTO AUX_MAYORES (Usuario, CUENTA, [NUMERO ASIENTO], Fecha, "
-                          "Detalle, TC, SUCURSAL, NUMERO, Letra, NroComprobanteBancario, "
-                          "OrdenDeCompra, IdVendedor, TituloCopiador, [Importe-Debe], "
-                          "[Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, "
-                          "Saldo_Actual, Tipo_Reg, vencimiento, ConVto, AP_TCO, AP_SUCURSAL, "
-                          "AP_NUMERO, AP_LETRA) SELECT ")
+                         "Detalle, TC, SUCURSAL, NUMERO, Letra, NroComprobanteBancario, "
+                         "OrdenDeCompra, IdVendedor, TituloCopiador, [Importe-Debe], "
+                         "[Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, "
+                         "Saldo_Actual, Tipo_Reg, vencimiento, ConVto, AP_TCO, AP_SUCURSAL, "
+                         "AP_NUMERO, AP_LETRA) SELECT ")
         + p.usuario
         + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
                          "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN ")
@@ -234,9 +233,9 @@ void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna
         : enPeriodo + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond;
     const QString conCotizacion =
         QStringLiteral("l.ID_Cotiz IS NOT NULL AND l.ID_Cotiz <> 0 AND q.ID IS NOT NULL");
-    QString mala = hayColumna ? conCotizacion
-            + QStringLiteral(" AND (q.MONEDA%1 IS NULL OR q.MONEDA%1 = 0)").arg(moneda)
-                              : conCotizacion;
+    QString mala = hayColumna
+        ? conCotizacion + QStringLiteral(" AND (q.MONEDA%1 IS NULL OR q.MONEDA%1 = 0)").arg(moneda)
+        : conCotizacion;
     if (p.extranjera)
         mala = QStringLiteral("(%1) OR l.ID_Cotiz IS NULL OR l.ID_Cotiz = 0 OR q.ID IS NULL")
                    .arg(mala);
@@ -255,9 +254,9 @@ void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna
                            "expresar en la moneda %2.")
                 .arg(cuenta, moneda));
     if (!hayColumna)
-        throw platform::VbError(ado::adErrItemNotFound,
-                                QStringLiteral("La moneda %1 no tiene columna en TA_COTIZACION.")
-                                    .arg(moneda));
+        throw platform::VbError(
+            ado::adErrItemNotFound,
+            QStringLiteral("La moneda %1 no tiene columna en TA_COTIZACION.").arg(moneda));
     throw platform::VbError(platform::vbErrInvalidCall,
                             QStringLiteral("La cotización %1 no tiene tasa para la moneda %2 "
                                            "(cuenta %3).")
@@ -328,16 +327,18 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
             [&] {
                 // The stretches from the chart's codes as they stream by: no list of them.
                 ado::Recordset n = consulta(QStringLiteral("SELECT COUNT(*) FROM PLANOR"));
-                cortes = tramosDeConsulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"),
-                                          kTramos, {}, long(n.Fields(0).Value().toLongLong()));
+                cortes =
+                    tramosDeConsulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"),
+                                     kTramos, {}, long(n.Fields(0).Value().toLongLong()));
             },
         }))
         return;
 
     QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
     if (EsMayor)
-        titulo = esVerdadero(op.TodosLosCopiadores) ? QStringLiteral("Generando Reporte Copiadores")
-                                                    : QStringLiteral("Generando Reporte de Cuentas");
+        titulo = esVerdadero(op.TodosLosCopiadores)
+            ? QStringLiteral("Generando Reporte Copiadores")
+            : QStringLiteral("Generando Reporte de Cuentas");
     const QString texto = legal ? QStringLiteral("Procesando") : titulo;
     const QString textoTrasNo = legal ? QStringLiteral("Procesando Cuenta") : titulo;
     corrida.iniciaProgreso(titulo, conCancelar);
@@ -399,7 +400,8 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
             ado::Recordset rs = consulta(
                 QStringLiteral("SELECT * FROM MV_ASIENTOSCCOSTO WHERE RTRIM(LTRIM(CCOSTO)) = ")
                 + literal(platform::Trim(entrada))
-                + QStringLiteral(" AND RTRIM(LTRIM(PERIODO)) = ") + literal(platform::Trim(Ejercicio))
+                + QStringLiteral(" AND RTRIM(LTRIM(PERIODO)) = ")
+                + literal(platform::Trim(Ejercicio))
                 + QStringLiteral(" ORDER BY CCOSTO, CUENTA, FECHA, [NUMERO ASIENTO]"));
             for (; !rs.EOF_() && !corrida.detenida(); rs.MoveNext()) {
                 const QString cuenta = platform::Trim(data::standardText(rs.value("Cuenta")));
@@ -439,27 +441,29 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
                 };
                 const platform::Currency monto = u.ConvierteImporte(rs.value("Importe"));
                 const bool esDebe =
-                    data::standardText(rs.value("Debe-Haber")).compare("D", Qt::CaseInsensitive) == 0;
+                    data::standardText(rs.value("Debe-Haber")).compare("D", Qt::CaseInsensitive)
+                    == 0;
                 parcial = esDebe ? parcial + monto : parcial - monto;
-                const QString fechaTexto = fecha.isNull() ? QStringLiteral("NULL")
-                                                          : u.FechaSQL(fecha.toDateTime());
-                ejecuta(QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA, Usuario, CCosto, "
-                                       "[NUMERO ASIENTO], Secuencia, Fecha, Tipo_Reg, Detalle, TC, "
-                                       "SUCURSAL, NUMERO, Letra, [Importe-Debe], [Importe-Haber], "
-                                       "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual) "
-                                       "VALUES (")
-                        + QStringList{literal(cuenta), literal(ctx.usuario),
-                                      literal(u.AlineaDerecha(ccostoLeido, 4)),
-                                      db.SQLValue(na, QString()).toString(),
-                                      db.SQLValue(rs.value("Secuencia"), QString()).toString(),
-                                      fechaTexto, literal(treg), dato("DETALLE"), dato("TC"),
-                                      dato("SUCURSAL"), dato("NUMERO"), dato("LETRA"),
-                                      importeSql(esDebe ? monto : platform::Currency{}),
-                                      importeSql(esDebe ? platform::Currency{} : monto),
-                                      importeSql(parcial), importeSql(anterior),
-                                      importeSql(periodo), importeSql(anterior + periodo)}
-                              .join(QStringLiteral(", "))
-                        + u')');
+                const QString fechaTexto =
+                    fecha.isNull() ? QStringLiteral("NULL") : u.FechaSQL(fecha.toDateTime());
+                ejecuta(
+                    QStringLiteral("INSERT INTO AUX_MAYORES (CUENTA, Usuario, CCosto, "
+                                   "[NUMERO ASIENTO], Secuencia, Fecha, Tipo_Reg, Detalle, TC, "
+                                   "SUCURSAL, NUMERO, Letra, [Importe-Debe], [Importe-Haber], "
+                                   "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual) "
+                                   "VALUES (")
+                    + QStringList{literal(cuenta), literal(ctx.usuario),
+                                  literal(u.AlineaDerecha(ccostoLeido, 4)),
+                                  db.SQLValue(na, QString()).toString(),
+                                  db.SQLValue(rs.value("Secuencia"), QString()).toString(),
+                                  fechaTexto, literal(treg), dato("DETALLE"), dato("TC"),
+                                  dato("SUCURSAL"), dato("NUMERO"), dato("LETRA"),
+                                  importeSql(esDebe ? monto : platform::Currency{}),
+                                  importeSql(esDebe ? platform::Currency{} : monto),
+                                  importeSql(parcial), importeSql(anterior), importeSql(periodo),
+                                  importeSql(anterior + periodo)}
+                          .join(QStringLiteral(", "))
+                    + u')');
                 ultimoCentro = centro;
                 ultimaCuenta = cuenta;
             }

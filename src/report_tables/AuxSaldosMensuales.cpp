@@ -43,9 +43,9 @@ Periodo leePeriodo(const QString &texto)
     }
     if (barra != 2 || p.mes < 1 || p.mes > 12 || p.anio < 1753 || p.anio > 9999
         || !platform::DateFromText(QStringLiteral("01/") + texto))
-        throw platform::VbError(platform::vbErrTypeMismatch,
-                                QStringLiteral("El período \"%1\" no tiene la forma mm/aaaa.")
-                                    .arg(texto));
+        throw platform::VbError(
+            platform::vbErrTypeMismatch,
+            QStringLiteral("El período \"%1\" no tiene la forma mm/aaaa.").arg(texto));
     return p;
 }
 
@@ -86,15 +86,15 @@ private:
 
 QDate cierreDe(const QString &periodo)
 {
-    const QVariant v = data::gDB().DatosTabla(QStringLiteral("MV_EJERCICIOS"), periodo,
-                                              QStringLiteral("FECHA HASTA"),
-                                              QStringLiteral("PERIODO"), 20, QString(), true, false);
+    const QVariant v = data::gDB().DatosTabla(
+        QStringLiteral("MV_EJERCICIOS"), periodo, QStringLiteral("FECHA HASTA"),
+        QStringLiteral("PERIODO"), 20, QString(), true, false);
     const QString t = v.isNull() ? QString() : data::standardText(v);
     const auto f = platform::DateFromText(t);
     if (!f)
-        throw platform::VbError(platform::vbErrTypeMismatch,
-                                QStringLiteral("No existe la fecha de cierre del ejercicio %1.")
-                                    .arg(periodo));
+        throw platform::VbError(
+            platform::vbErrTypeMismatch,
+            QStringLiteral("No existe la fecha de cierre del ejercicio %1.").arg(periodo));
     return *f;
 }
 
@@ -131,8 +131,9 @@ Rango leeRango(const QString &PeriodoDesde, const QString &PeriodoHasta)
 QSet<QString> leeDepreciaciones()
 {
     QSet<QString> r;
-    ado::Recordset dep = consulta(QStringLiteral("SELECT DISTINCT CODIGO_DEPREC_ACUMULADA FROM "
-                                                 "PLANOR WHERE CODIGO_DEPREC_ACUMULADA IS NOT NULL"));
+    ado::Recordset dep =
+        consulta(QStringLiteral("SELECT DISTINCT CODIGO_DEPREC_ACUMULADA FROM "
+                                "PLANOR WHERE CODIGO_DEPREC_ACUMULADA IS NOT NULL"));
     for (; !dep.EOF_(); dep.MoveNext())
         r.insert(platform::Trim(dep.Fields(0).Value().toString()).toUpper());
     return r;
@@ -229,8 +230,8 @@ std::optional<QString> Ajuste::faltante(const Cuenta &c, const std::vector<Perio
             + pie + cierreMesAnio;
     for (const Periodo &m : meses)
         if (indices.de(c.serie, m.anio, m.mes) == 0)
-            return QStringLiteral("No Existe el Indice para el Periodo: ")
-                + QString::number(m.mes) + u'/' + QString::number(m.anio) + pie + cierreFecha;
+            return QStringLiteral("No Existe el Indice para el Periodo: ") + QString::number(m.mes)
+                + u'/' + QString::number(m.anio) + pie + cierreFecha;
     return std::nullopt;
 }
 
@@ -294,9 +295,10 @@ QString montosMes(const Ajuste *a)
     if (!a)
         return QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
     return QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
-        .arg(mov, porSerie(QStringLiteral("v.INDICE"),
-                           {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"),
-                            QStringLiteral("mm.R3"), QStringLiteral("mm.R4")}));
+        .arg(mov,
+             porSerie(QStringLiteral("v.INDICE"),
+                      {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"), QStringLiteral("mm.R3"),
+                       QStringLiteral("mm.R4")}));
 }
 
 // The months of the range as a derived table, each with its four ratios (0 unadjusted).
@@ -391,9 +393,8 @@ QString SentenciaSaldos::para(const Tramo &t) const
         + m_usuario
         + QStringLiteral(", r.C, r.A, r.M, r.S, r.SA, r.D FROM (SELECT o.COD AS C, 0 AS K, "
                          "YEAR(o.FE) AS A, NULL AS M, ")
-        + m_apertura + QStringLiteral(" FROM (SELECT v.COD, v.INDICE, ")
-        + primeraApertura("FECHA") + QStringLiteral(" AS FE, ")
-        + primeraApertura("[DEBE-HABER]") + QStringLiteral(" AS DH, ")
+        + m_apertura + QStringLiteral(" FROM (SELECT v.COD, v.INDICE, ") + primeraApertura("FECHA")
+        + QStringLiteral(" AS FE, ") + primeraApertura("[DEBE-HABER]") + QStringLiteral(" AS DH, ")
         + primeraApertura("IMPORTE")
         + QStringLiteral(" AS IM FROM V v WHERE v.AP = 1) o UNION ALL SELECT v.COD, 0, %1, "
                          "NULL, 0, 0, 0 FROM V v WHERE v.AP = 0 AND v.MOVS = 1")

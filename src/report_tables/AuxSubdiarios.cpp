@@ -16,8 +16,8 @@ namespace report_tables {
 namespace {
 
 struct Linea {
-    QVariant periodo, mes, numero, fecha, tc, sucursal, nro, letra, cabimporte, cuenta,
-        importe, detalle, descripcion;
+    QVariant periodo, mes, numero, fecha, tc, sucursal, nro, letra, cabimporte, cuenta, importe,
+        detalle, descripcion;
 };
 
 struct Asiento {
@@ -78,21 +78,23 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
                                    "FROM MV_ASIENTOS WHERE RTRIM(LTRIM(TIPO_REG)) = %1 AND "
                                    "FECHA >= %2 AND FECHA <= %3)")
                         .arg(tipo, fechaSql(Fecha_Desde), fechaSql(Fecha_Hasta));
-                ado::Recordset rs = consulta(
-                    QStringLiteral("SELECT e.PERIODO AS EPER, e.MES_OPERATIVO AS EMES, "
-                                   "e.[NUMERO ASIENTO] AS ENUM, l.PERIODO, l.MES_OPERATIVO, "
-                                   "l.[NUMERO ASIENTO], l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, "
-                                   "l.LETRA, l.CABIMPORTE, l.CUENTA, l.IMPORTE, l.DETALLE, "
-                                   "l.[DEBE-HABER] AS DH, ISNULL(p.DESCRIPCION, '') AS DESCR FROM ")
-                    + entradas
-                    + QStringLiteral(" e LEFT OUTER JOIN MV_ASIENTOS l ON RTRIM(LTRIM(l.TIPO_REG)) "
-                                     "= %1 AND l.[NUMERO ASIENTO] = e.[NUMERO ASIENTO] AND "
-                                     "l.MES_OPERATIVO = e.MES_OPERATIVO AND RTRIM(LTRIM(l.PERIODO)) "
-                                     "= RTRIM(LTRIM(e.PERIODO)) AND l.[DEBE-HABER] IN ('D', 'H') "
-                                     "LEFT OUTER JOIN PLANOR p ON p.CODIGO = l.CUENTA ORDER BY "
-                                     "e.MES_OPERATIVO, e.[NUMERO ASIENTO], e.PERIODO, l.CUENTA, "
-                                     "l.SECUENCIA")
-                          .arg(tipo));
+                ado::Recordset rs =
+                    consulta(QStringLiteral(
+                                 "SELECT e.PERIODO AS EPER, e.MES_OPERATIVO AS EMES, "
+                                 "e.[NUMERO ASIENTO] AS ENUM, l.PERIODO, l.MES_OPERATIVO, "
+                                 "l.[NUMERO ASIENTO], l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, "
+                                 "l.LETRA, l.CABIMPORTE, l.CUENTA, l.IMPORTE, l.DETALLE, "
+                                 "l.[DEBE-HABER] AS DH, ISNULL(p.DESCRIPCION, '') AS DESCR FROM ")
+                             + entradas
+                             + QStringLiteral(
+                                   " e LEFT OUTER JOIN MV_ASIENTOS l ON RTRIM(LTRIM(l.TIPO_REG)) "
+                                   "= %1 AND l.[NUMERO ASIENTO] = e.[NUMERO ASIENTO] AND "
+                                   "l.MES_OPERATIVO = e.MES_OPERATIVO AND RTRIM(LTRIM(l.PERIODO)) "
+                                   "= RTRIM(LTRIM(e.PERIODO)) AND l.[DEBE-HABER] IN ('D', 'H') "
+                                   "LEFT OUTER JOIN PLANOR p ON p.CODIGO = l.CUENTA ORDER BY "
+                                   "e.MES_OPERATIVO, e.[NUMERO ASIENTO], e.PERIODO, l.CUENTA, "
+                                   "l.SECUENCIA")
+                                   .arg(tipo));
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QString clave = texto(rs.value("EPER")) + u'|' + texto(rs.value("EMES"))
                         + u'|' + texto(rs.value("ENUM"));
@@ -101,12 +103,18 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
                     const QVariant dh = rs.value("DH");
                     if (dh.isNull())
                         continue; // an entry without debit or credit lines
-                    Linea l{rs.value("PERIODO"),     rs.value("MES_OPERATIVO"),
-                            rs.value("NUMERO ASIENTO"), rs.value("FECHA"),
-                            rs.value("TC"),          rs.value("SUCURSAL"),
-                            rs.value("NUMERO"),      rs.value("LETRA"),
-                            rs.value("CABIMPORTE"),  rs.value("CUENTA"),
-                            rs.value("IMPORTE"),     rs.value("DETALLE"),
+                    Linea l{rs.value("PERIODO"),
+                            rs.value("MES_OPERATIVO"),
+                            rs.value("NUMERO ASIENTO"),
+                            rs.value("FECHA"),
+                            rs.value("TC"),
+                            rs.value("SUCURSAL"),
+                            rs.value("NUMERO"),
+                            rs.value("LETRA"),
+                            rs.value("CABIMPORTE"),
+                            rs.value("CUENTA"),
+                            rs.value("IMPORTE"),
+                            rs.value("DETALLE"),
                             rs.value("DESCR")};
                     (dh.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0
                          ? asientos.back().debe
@@ -130,12 +138,13 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
     std::vector<std::function<void()>> pasos;
     for (const Asiento &a : asientos)
         pasos.emplace_back([&, a] {
-            const Linea &cab = !a.debe.empty() ? a.debe.front() : a.haber.empty()
-                ? Linea{}
-                : a.haber.front();
+            const Linea &cab = !a.debe.empty() ? a.debe.front()
+                : a.haber.empty()              ? Linea{}
+                                               : a.haber.front();
             const QString detalle =
                 QStringLiteral("%1-%2")
-                    .arg(qlonglong(std::llround(platform::Val(texto(cab.mes)))), 4, 10, QChar(u'0'))
+                    .arg(qlonglong(std::llround(platform::Val(texto(cab.mes)))), 4, 10,
+                         QChar(u'0'))
                     .arg(qlonglong(std::llround(platform::Val(texto(cab.numero)))), 7, 10,
                          QChar(u'0'));
             if (corrida.avanza(QStringLiteral("Generando el Reporte"), detalle,
@@ -154,17 +163,24 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
                 const Linea *d = guiaDebe ? &g : o;
                 const Linea *h = guiaDebe ? o : &g;
                 const auto lado = [](const Linea *l) {
-                    return l ? QStringList{literal(texto(l->cuenta)), literal(texto(l->descripcion)),
-                                           numeroOnulo(l->importe)}
+                    return l ? QStringList{literal(texto(l->cuenta)),
+                                           literal(texto(l->descripcion)), numeroOnulo(l->importe)}
                                    .join(QStringLiteral(", "))
                              : QStringLiteral("NULL, NULL, NULL");
                 };
                 filas << u'('
-                        + QStringList{usuario, integerText(g.periodo), integerText(g.mes),
-                                      numeroOnulo(g.numero), fechaOnula(g.fecha),
-                                      literal(texto(g.tc)), literal(texto(g.sucursal)),
-                                      literal(texto(g.nro)), literal(texto(g.letra)),
-                                      numeroOnulo(g.cabimporte), lado(d), literal(texto(g.detalle)),
+                        + QStringList{usuario,
+                                      integerText(g.periodo),
+                                      integerText(g.mes),
+                                      numeroOnulo(g.numero),
+                                      fechaOnula(g.fecha),
+                                      literal(texto(g.tc)),
+                                      literal(texto(g.sucursal)),
+                                      literal(texto(g.nro)),
+                                      literal(texto(g.letra)),
+                                      numeroOnulo(g.cabimporte),
+                                      lado(d),
+                                      literal(texto(g.detalle)),
                                       lado(h)}
                               .join(QStringLiteral(", "))
                         + u')';

@@ -123,8 +123,8 @@ QString condicionLista(const QString &resto, const QString &columna)
             rechaza(resto, QStringLiteral("falta AND en BETWEEN"));
         ++i;
         salida += QStringLiteral("BETWEEN ") + a + QStringLiteral(" AND ") + valor();
-    } else if (hay(Pieza::Simbolo) && salida.endsWith(QLatin1String(" ")) &&
-               !salida.endsWith(QLatin1String("NOT "))) {
+    } else if (hay(Pieza::Simbolo) && salida.endsWith(QLatin1String(" "))
+               && !salida.endsWith(QLatin1String("NOT "))) {
         const QString op = p[i].valor == u"!=" ? QStringLiteral("<>") : p[i].valor;
         static const QStringList ops = {"=", "<>", "<", ">", "<=", ">="};
         if (!ops.contains(op))

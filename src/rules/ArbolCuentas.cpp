@@ -33,7 +33,8 @@ QString finDeRama(const QString &codigo)
 
 QString textoNodo(const QString &codigo, const QVariant &descripcion)
 {
-    return codigo + QStringLiteral(" - ") + (descripcion.isNull() ? QString() : descripcion.toString());
+    return codigo + QStringLiteral(" - ")
+        + (descripcion.isNull() ? QString() : descripcion.toString());
 }
 
 } // namespace
@@ -48,17 +49,18 @@ std::vector<TreeRow> BranchReader::readAfter(const QString &after, int rows)
     std::vector<TreeRow> out;
     data::DB_Dll &db = data::gDB();
     ado::Recordset rs;
-    const QString sql = QStringLiteral("SELECT TOP %1 CODIGO,DESCRIPCION FROM PLANOR WHERE (")
-                            .arg(rows)
+    const QString sql =
+        QStringLiteral("SELECT TOP %1 CODIGO,DESCRIPCION FROM PLANOR WHERE (").arg(rows)
         + m_condition + QLatin1Char(')')
-        + (after.isNull() ? QString() : QStringLiteral(" AND CODIGO > ") + data::quotedLiteral(after))
+        + (after.isNull() ? QString()
+                          : QStringLiteral(" AND CODIGO > ") + data::quotedLiteral(after))
         + QStringLiteral(" ORDER BY CODIGO");
     platform::RunSteps(
         {
             [&] {
                 out.clear();
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
-                                  ado::adLockReadOnly, -1, true);
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
+                                  -1, true);
                 // A statement the data layer could not open was reported there.
                 if (rs.State() != ado::adStateOpen)
                     return;
@@ -141,8 +143,8 @@ QString BranchReader::ParentOf(const QString &code)
     platform::RunSteps(
         {
             [&] {
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
-                                  ado::adLockReadOnly, -1, true);
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
+                                  -1, true);
                 if (rs.State() == ado::adStateOpen && !rs.EOF_())
                     padre = rs.Fields(0).Value().toString();
                 db.CierraRecordset(rs);
@@ -165,8 +167,8 @@ void BranchReader::All(const std::function<void(const QString &parent, TreeRow &
     platform::RunSteps(
         {
             [&] {
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly,
-                                  ado::adLockReadOnly, -1, true);
+                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
+                                  -1, true);
                 if (rs.State() != ado::adStateOpen)
                     return;
                 ado::Field &codigo = rs.Fields(0);
@@ -578,14 +580,15 @@ void KXDLL::ArmarTreeVAutomatico(AccountTreeModel &TreeV1, const std::optional<Q
 {
     QString condicion = QStringLiteral("DADA_DE_BAJA = 0");
     if (Desde) {
-        const bool subCapitulo =
-            Cfg(QStringLiteral("Rubro_Imputable")).compare(QLatin1String("SI"), Qt::CaseInsensitive)
+        const bool subCapitulo = Cfg(QStringLiteral("Rubro_Imputable"))
+                                     .compare(QLatin1String("SI"), Qt::CaseInsensitive)
             == 0;
         condicion = QStringLiteral("LEN(CODIGO) >= ")
             + QString::number(subCapitulo ? TD_SubCapitulo : TD_Rubro)
             + QStringLiteral(" AND DADA_DE_BAJA = 0");
     }
-    auto fuente = std::make_shared<BranchReader>(condicion, QStringLiteral("ArmarTreeVAutomatico"));
+    auto fuente =
+        std::make_shared<BranchReader>(condicion, QStringLiteral("ArmarTreeVAutomatico"));
     // The first level is read before the tree changes: with no account in use (or a read
     // the data layer reported) the tree stays as it was.
     std::vector<TreeRow> primeros = fuente->Children(QString());

@@ -257,10 +257,10 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
             },
             [&] {
                 const auto debajo = [&] {
-                    const QString siguiente =
-                        suite::utilGeneral().ValorNoNulo(rs.value(QStringLiteral("CODIGO")))
-                            .toString()
-                            .trimmed();
+                    const QString siguiente = suite::utilGeneral()
+                                                  .ValorNoNulo(rs.value(QStringLiteral("CODIGO")))
+                                                  .toString()
+                                                  .trimmed();
                     return siguiente.size() > n
                         && siguiente.left(n).compare(codigo, Qt::CaseInsensitive) == 0;
                 };

@@ -210,27 +210,26 @@ double KXDLL::ObtieneCotizacion(const QVariant &Id, const QString &Moneda)
         return 1;
     ado::Recordset rs;
     double resultado = 0;
-    platform::RunSteps({
-                           [&] {
-                               openQuery(
-                                   QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
-                                       + wholeNumberLiteral(id, QStringLiteral("La cotización")),
-                                   rs);
-                           },
-                           [&] {
-                               if (rs.EOF_()) {
-                                   resultado = 1;
-                                   return;
-                               }
-                               // A currency without its rate column (or without a rate) cannot be
-                               // converted: the field read fails and the handler decides.
-                               resultado =
-                                   platform::CCur(textoEstricto(rs.value(QStringLiteral("MONEDA")
-                                                                         + platform::Trim(Moneda)))
-                                                      .toDouble());
-                           },
-                       },
-                       Manejador(QStringLiteral("ObtieneCotizacion")));
+    platform::RunSteps(
+        {
+            [&] {
+                openQuery(QStringLiteral("SELECT * FROM TA_COTIZACION WHERE ID = ")
+                              + wholeNumberLiteral(id, QStringLiteral("La cotización")),
+                          rs);
+            },
+            [&] {
+                if (rs.EOF_()) {
+                    resultado = 1;
+                    return;
+                }
+                // A currency without its rate column (or without a rate) cannot be
+                // converted: the field read fails and the handler decides.
+                resultado = platform::CCur(
+                    textoEstricto(rs.value(QStringLiteral("MONEDA") + platform::Trim(Moneda)))
+                        .toDouble());
+            },
+        },
+        Manejador(QStringLiteral("ObtieneCotizacion")));
     closeQuietly(rs);
     return resultado;
 }
@@ -265,12 +264,10 @@ QString KXDLL::Obtiene_Copiador(const QString &Cuenta)
     return resultado;
 }
 
-platform::Currency GeneradoresReportes::ObtieneSaldos(KXDLL &k, const QString &CCosto,
-                                                      const QString &Periodo,
-                                                      const QString &FechaDesde,
-                                                      const QString &FechaHasta,
-                                                      const QString &Cuenta,
-                                                      const std::optional<QVariant> &Tipo)
+platform::Currency
+GeneradoresReportes::ObtieneSaldos(KXDLL &k, const QString &CCosto, const QString &Periodo,
+                                   const QString &FechaDesde, const QString &FechaHasta,
+                                   const QString &Cuenta, const std::optional<QVariant> &Tipo)
 {
     return k.ObtieneSaldos(CCosto, Periodo, FechaDesde, FechaHasta, Cuenta, Tipo);
 }

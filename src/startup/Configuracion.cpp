@@ -250,9 +250,8 @@ void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorA
     InvalidaCacheCfg();
 }
 
-QStringList SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
-                               const QString &ValorAux, bool PoliticaNegocio,
-                               const QString &Grupo)
+QStringList SentenciasGrabaCfg(const QString &Clave, const QString &Valor, const QString &ValorAux,
+                               bool PoliticaNegocio, const QString &Grupo)
 {
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;

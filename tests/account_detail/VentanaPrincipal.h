@@ -24,14 +24,12 @@ public:
     ~Principal()
     {
         delete w.data();
-        for (qint16 *n : {&startup::gDigitosCapitulo, &startup::gDigitosSubCapitulo,
-                          &startup::gDigitosRubro, &startup::gDigitosSubRubro,
-                          &startup::gDigitosCuenta, &startup::gDigitosSubCuenta,
-                          &startup::gLargoCapitulo, &startup::gLargoSubCapitulo,
-                          &startup::gLargoRubro, &startup::gLargoSubRubro,
-                          &startup::gLargoCuenta, &startup::gLargoSubCuenta})
+        for (qint16 *n :
+             {&startup::gDigitosCapitulo, &startup::gDigitosSubCapitulo, &startup::gDigitosRubro,
+              &startup::gDigitosSubRubro, &startup::gDigitosCuenta, &startup::gDigitosSubCuenta,
+              &startup::gLargoCapitulo, &startup::gLargoSubCapitulo, &startup::gLargoRubro,
+              &startup::gLargoSubRubro, &startup::gLargoCuenta, &startup::gLargoSubCuenta})
             *n = 0;
     }
     QPointer<accounts::FrmPLANOR> w;
 };
-

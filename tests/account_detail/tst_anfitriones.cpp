@@ -65,7 +65,8 @@ private slots:
         QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
         QTest::keyClicks(lista, "ierra del Fuego Sur");
         QCOMPARE(w.BusquedaCodigo1->CantidadFilas(), 0);
-        e.dialogos.expectMsgBox("ESTADOS\r\nDesea dar de alta un registro nuevo?", platform::vbYes);
+        e.dialogos.expectMsgBox("ESTADOS\r\nDesea dar de alta un registro nuevo?",
+                                platform::vbYes);
         QTest::keyClick(lista, Qt::Key_Return);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT CODIGO FROM TA_ESTADOS WHERE DESCRIPCION = "

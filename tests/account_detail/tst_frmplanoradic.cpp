@@ -31,11 +31,11 @@ using account_detail::frmPLANORADIC;
 namespace {
 
 // A comparison inside a loop over the databases, naming the database that differs.
-#define QCOMPARE_WITH_BASE(actual, expected)                                                     \
+#define QCOMPARE_WITH_BASE(actual, expected)                                                      \
     do {                                                                                          \
         const auto a_ = (actual);                                                                 \
         const auto e_ = (expected);                                                               \
-        QVERIFY2(a_ == e_, qPrintable(base + QStringLiteral(": ") + QVariant(a_).toString()));   \
+        QVERIFY2(a_ == e_, qPrintable(base + QStringLiteral(": ") + QVariant(a_).toString()));    \
     } while (false)
 
 const char *const kAvisoRango =
@@ -95,12 +95,16 @@ private slots:
         const QString rango = QStringLiteral(
             "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION, [CUENTA-DESDE], [CUENTA-HASTA], "
             "Vista) VALUES ('%1', '%2', '%3', '%4')");
-        QTest::newRow("cliente") << "11030101001" << QStringList() << "" << "1111";
-        QTest::newRow("proveedor") << "21010101001" << QStringList() << "" << "1001";
-        QTest::newRow("no existe") << "99999999999" << QStringList()
-                                   << "La cuenta ingresada no existe!!!" << "";
+        QTest::newRow("cliente") << "11030101001" << QStringList() << ""
+                                 << "1111";
+        QTest::newRow("proveedor") << "21010101001" << QStringList() << ""
+                                   << "1001";
+        QTest::newRow("no existe")
+            << "99999999999" << QStringList() << "La cuenta ingresada no existe!!!"
+            << "";
         QTest::newRow("comillas") << "1' OR '1'='1" << QStringList()
-                                  << "La cuenta ingresada no existe!!!" << "";
+                                  << "La cuenta ingresada no existe!!!"
+                                  << "";
         QTest::newRow("titulo") << "11030101" << QStringList() << kAvisoRango << "";
         QTest::newRow("sin tipo de vista") << "11010101" << QStringList() << kAvisoRango << "";
         QTest::newRow("sin datos adicionales")
@@ -110,17 +114,20 @@ private slots:
             << "41010101001"
             << QStringList{EmpresaAdicional::cuenta("41010101001", "Otro", "OT"),
                            rango.arg("Otros", "41010101001", "41010101999", "VACIA")}
-            << "" << "1110";
+            << ""
+            << "1110";
         QTest::newRow("solo categoria, sin importar mayusculas")
             << "41020101001"
             << QStringList{EmpresaAdicional::cuenta("41020101001", "Socio", "SO"),
                            rango.arg("Socios", " 41020101001", "41020101999 ", "socios"),
                            "INSERT INTO TA_VISTAS (NOMBRE, Campo, TipoVista) "
                            "VALUES ('SOCIOS', 'CATEGORÍA', 'SO')"}
-            << "" << "0011";
+            << ""
+            << "0011";
         QTest::newRow("fuera de todo rango")
-            << "41030101001" << QStringList{EmpresaAdicional::cuenta("41030101001", "Suelto", "CL")}
-            << "" << "1111";
+            << "41030101001"
+            << QStringList{EmpresaAdicional::cuenta("41030101001", "Suelto", "CL")} << ""
+            << "1111";
     }
     void vistaPorRango()
     {
@@ -239,11 +246,12 @@ private slots:
         for (const QString &base : EmpresaAdicional::kDestinos)
             QCOMPARE(fila(e, codigo, base), esperada);
         QCOMPARE(e.filas("SELECT CONTACTO, CLASE, fechahora_modificacion FROM PLANORADIC "
-                         "WHERE CODIGO = '" + codigo + "'"),
+                         "WHERE CODIGO = '"
+                         + codigo + "'"),
                  QStringList{"Juan O'Brien|3|<null>"});
-        QVERIFY(!e.valor("SELECT fechahora_grabacion FROM PLANORADIC WHERE CODIGO = '"
-                         + codigo + "'")
-                     .isNull());
+        QVERIFY(
+            !e.valor("SELECT fechahora_grabacion FROM PLANORADIC WHERE CODIGO = '" + codigo + "'")
+                 .isNull());
         // Started alone, the saved window waits for the next account.
         QVERIFY(w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty() && !w.Nuevo);
 
@@ -256,8 +264,8 @@ private slots:
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
         QCOMPARE(fila(e, codigo, "DEMO_GRUPO").value(0).section(u'|', 6, 6),
                  QStringLiteral("Minorista"));
-        QVERIFY(!e.valor("SELECT fechahora_modificacion FROM PLANORADIC WHERE CODIGO = '"
-                         + codigo + "'")
+        QVERIFY(!e.valor("SELECT fechahora_modificacion FROM PLANORADIC WHERE CODIGO = '" + codigo
+                         + "'")
                      .isNull());
 
         // BORRAR answered No changes nothing; Yes deletes the row everywhere.
@@ -339,10 +347,15 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("aviso");
-        QTest::newRow("calle") << "CALLE" << "" << "Debe ingresar el campo : Calle";
-        QTest::newRow("documento corto") << "NUMERO_DOCUMENTO" << "30-7123456-1"
+        QTest::newRow("calle") << "CALLE"
+                               << ""
+                               << "Debe ingresar el campo : Calle";
+        QTest::newRow("documento corto") << "NUMERO_DOCUMENTO"
+                                         << "30-7123456-1"
                                          << "La C.U.I.T. debe tener 13 caracteres";
-        QTest::newRow("provincia inexistente") << "PROVINCIA" << "99" << "CODIGO INCORRECTO";
+        QTest::newRow("provincia inexistente") << "PROVINCIA"
+                                               << "99"
+                                               << "CODIGO INCORRECTO";
     }
     void validacionDetieneGrabar()
     {
@@ -448,7 +461,8 @@ private slots:
         escribeCelda(w, 0, QStringLiteral("Corto"));
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(fila(e, codigo, "DEMO_PV2").value(0).section(u'|', 6, 6), QStringLiteral("Corto"));
+        QCOMPARE(fila(e, codigo, "DEMO_PV2").value(0).section(u'|', 6, 6),
+                 QStringLiteral("Corto"));
     }
 
     // Opened by the main window for its current account: the code is fixed, a save closes
@@ -471,10 +485,10 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QTRY_VERIFY(!frmPLANORADIC::existe());
         for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
-            QCOMPARE_WITH_BASE(e.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '21010101002'",
-                             base)
-                         .toString(),
-                     QStringLiteral("Entrega los martes"));
+            QCOMPARE_WITH_BASE(
+                e.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '21010101002'", base)
+                    .toString(),
+                QStringLiteral("Entrega los martes"));
         // A supplier's class comes from the purchases default.
         QCOMPARE(e.valor("SELECT CLASE FROM PLANORADIC WHERE CODIGO = '21010101002'").toInt(), 1);
 
@@ -558,8 +572,9 @@ private slots:
 
         // Text in the number column: the dialog, and answered "go on", the rest is saved.
         adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
-        QCOMPARE(grilla(w), (QStringList{"P_Rubro=Comercios.a", "P_PaginaWeb=www.comercio.com",
-                                         "P_Cupo=1234.56"}));
+        QCOMPARE(grilla(w),
+                 (QStringList{"P_Rubro=Comercios.a", "P_PaginaWeb=www.comercio.com",
+                              "P_Cupo=1234.56"}));
         escribeCelda(w, 0, QStringLiteral("Industria"));
         escribeCelda(w, 2, QStringLiteral("mucho"));
         e.dialogos.expectMsgBox(QString(), platform::vbIgnore);
@@ -625,9 +640,10 @@ private slots:
     {
         using account_detail::CondicionRangos;
         QCOMPARE(CondicionRangos({}), QString());
-        QCOMPARE(CondicionRangos({{" 1 ", "1'9", "X"}, {"", "", ""}}),
-                 QStringLiteral(" (LTRIM(RTRIM(CODIGO))>= '1' AND LTRIM(RTRIM(CODIGO))<= '1''9' ) "
-                                " OR  (LTRIM(RTRIM(CODIGO))>= '' AND LTRIM(RTRIM(CODIGO))<= '' ) "));
+        QCOMPARE(
+            CondicionRangos({{" 1 ", "1'9", "X"}, {"", "", ""}}),
+            QStringLiteral(" (LTRIM(RTRIM(CODIGO))>= '1' AND LTRIM(RTRIM(CODIGO))<= '1''9' ) "
+                           " OR  (LTRIM(RTRIM(CODIGO))>= '' AND LTRIM(RTRIM(CODIGO))<= '' ) "));
         EmpresaAdicional e;
         frmPLANORADIC &w = e.abreSola();
         const QString condicion = w.Rangos_Adicionales();
@@ -649,8 +665,8 @@ private slots:
         QTest::newRow("categoria oculta") << "idcategoria" << 129 << true << "A" << QVariant();
         QTest::newRow("categoria vacia") << "IDCATEGORIA" << 129 << false << " " << QVariant();
         QTest::newRow("codigo de tabla") << "PROVINCIA" << 129 << false << "3" << QVariant("   3");
-        QTest::newRow("texto libre") << "CALLE" << 200 << false << " San Martín "
-                                     << QVariant("San Martín");
+        QTest::newRow("texto libre")
+            << "CALLE" << 200 << false << " San Martín " << QVariant("San Martín");
         QTest::newRow("importe") << "LIMITE_CREDITO" << 6 << true << "1500.5" << QVariant(1500.5);
         QTest::newRow("importe vacio") << "LIMITE_CREDITO" << 6 << false << "" << QVariant(0.0);
     }
@@ -743,8 +759,8 @@ private slots:
         QTest::newRow("sin datos adicionales")
             << "11030101001" << QStringList{EmpresaAdicional::config("USADATOSADIC", "NO")}
             << kAvisoRango;
-        QTest::newRow("no existe") << "99999999999" << QStringList()
-                                   << "La cuenta ingresada no existe!!!";
+        QTest::newRow("no existe")
+            << "99999999999" << QStringList() << "La cuenta ingresada no existe!!!";
     }
     void unaReglaParaAmbosCaminos()
     {

@@ -25,8 +25,7 @@ void clickNodo(frmMa_ManualCuentas &w, const QString &codigo)
     const QModelIndex nodo = w.Modelo->Find(codigo);
     QVERIFY(nodo.isValid());
     w.TreeV->scrollTo(nodo);
-    QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
-                      w.TreeV->visualRect(nodo).center());
+    QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {}, w.TreeV->visualRect(nodo).center());
 }
 
 void escribe(QPlainTextEdit *caja, const QString &texto)

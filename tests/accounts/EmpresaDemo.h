@@ -59,10 +59,7 @@ public:
         return *ventana;
     }
 
-    QVariant valor(const QString &sql) const
-    {
-        return db.value(QStringLiteral("DEMO"), sql);
-    }
+    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("DEMO"), sql); }
 
     static QString config(const QString &clave, const QString &valor)
     {

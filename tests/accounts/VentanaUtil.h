@@ -120,9 +120,10 @@ inline QMap<QString, QString> estado(accounts::FrmPLANOR &w)
                  QStringLiteral("enabled=%1 visible=%2")
                      .arg(si(w.UtilVex1->ItemEnabled(tag)), si(w.UtilVex1->ItemVisible(tag))));
     }
-    e.insert(QStringLiteral("SSTab1.tabs"), QStringLiteral("current=%1 tab1=%2")
-                                                .arg(w.SSTab1->currentIndex())
-                                                .arg(si(w.SSTab1->isTabEnabled(1))));
+    e.insert(QStringLiteral("SSTab1.tabs"),
+             QStringLiteral("current=%1 tab1=%2")
+                 .arg(w.SSTab1->currentIndex())
+                 .arg(si(w.SSTab1->isTabEnabled(1))));
     const QWidget *foco = QApplication::focusWidget();
     e.insert(QStringLiteral("focus"), foco ? foco->objectName() : QString());
     return e;
@@ -190,8 +191,9 @@ inline QString forma(QAbstractItemModel &m, const QModelIndex &nodo)
     for (int i = 0; i < m.rowCount(nodo); ++i)
         hijos << forma(m, m.index(i, 0, nodo));
     const QString codigo = rules::AccountTreeModel::Key(nodo).mid(1);
-    return hijos.isEmpty() ? codigo : codigo + QLatin1Char('(') + hijos.join(QLatin1Char(' '))
-            + QLatin1Char(')');
+    return hijos.isEmpty()
+        ? codigo
+        : codigo + QLatin1Char('(') + hijos.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 // A click on a node's text as a user clicks it, the branches above it opened first.

@@ -44,8 +44,9 @@ class TstAccountLoad : public QObject {
 private slots:
     void storedValuesNoEntryShowsAreKept()
     {
-        EmpresaDemo e({cuenta("11010198", "'Fondo fijo', 'FF', '11010101', 0, 1, 9, 1, 5, 1, 0, "
-                                          "0, 1, NULL, 'ZZ', 1, 1, 1, '  77'")});
+        EmpresaDemo e({cuenta("11010198",
+                              "'Fondo fijo', 'FF', '11010101', 0, 1, 9, 1, 5, 1, 0, "
+                              "0, 1, NULL, 'ZZ', 1, 1, 1, '  77'")});
         const LoadedAccount a = lee("11010198");
         QCOMPARE(a.boxTexts.value(0), QStringLiteral("Fondo fijo"));
         QCOMPARE(a.boxTexts.value(1), startup::FormateaCuenta(QStringLiteral("11010198")));
@@ -75,11 +76,13 @@ private slots:
         QTest::addColumn<QString>("ajuste");
         QTest::addColumn<int>("posicion");
         QTest::addColumn<bool>("sinDatosTarjeta");
-        QTest::newRow("other withholding") << "RO" << "" << int(tpRetencionVarias) << false;
+        QTest::newRow("other withholding") << "RO"
+                                           << "" << int(tpRetencionVarias) << false;
         QTest::newRow("social security withholding")
-            << "RO" << EmpresaDemo::config("CTA_RET_OTRA_11010197", "SU")
-            << int(tpRetencionSuss) << false;
-        QTest::newRow("cards") << "TJ" << "" << int(tpTarjetas) << true;
+            << "RO" << EmpresaDemo::config("CTA_RET_OTRA_11010197", "SU") << int(tpRetencionSuss)
+            << false;
+        QTest::newRow("cards") << "TJ"
+                               << "" << int(tpTarjetas) << true;
         QTest::newRow("credit application")
             << "TJ" << EmpresaDemo::config("CtaSolicitudCredito", "11010197")
             << int(tpSolicitudCredito) << true;
@@ -90,9 +93,10 @@ private slots:
         QFETCH(QString, ajuste);
         QFETCH(int, posicion);
         QFETCH(bool, sinDatosTarjeta);
-        QStringList datos{cuenta("11010197", "'Retenciones', '', '', 0, 0, 0, 0, 0, 0, 0, 0, "
-                                             "0, 0, '"
-                                                 + medio + "', 1, 0, 0, NULL")};
+        QStringList datos{cuenta("11010197",
+                                 "'Retenciones', '', '', 0, 0, 0, 0, 0, 0, 0, 0, "
+                                 "0, 0, '"
+                                     + medio + "', 1, 0, 0, NULL")};
         if (!ajuste.isEmpty())
             datos << ajuste;
         EmpresaDemo e(datos);

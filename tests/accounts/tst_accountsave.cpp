@@ -16,7 +16,7 @@ using namespace accounts;
 
 namespace {
 
-const QString kNueva = QStringLiteral("11010199");     // free, under the title 110101
+const QString kNueva = QStringLiteral("11010199");       // free, under the title 110101
 const QString kConAsientos = QStringLiteral("11010101"); // postable, with journal lines
 const QString kTitulo = QStringLiteral("110101");        // title with accounts under it
 
@@ -98,9 +98,9 @@ private slots:
                  QStringList{"A|11010199 11010199"});
         s.grabacion.replicate();
         for (const QString &b : EmpresaGrupos::kDestinos)
-            QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010199'", b)
-                         .toString(),
-                     QStringLiteral("Caja chica"));
+            QCOMPARE(
+                g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010199'", b).toString(),
+                QStringLiteral("Caja chica"));
         QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
     }
 
@@ -156,20 +156,20 @@ private slots:
         QTest::addColumn<QString>("columnas");
         QTest::addColumn<QString>("esperado");
         const QString indices = "AJUSTE, INDICE";
-        QTest::newRow("adjustable, no index chosen") << "1" << -1 << 0 << false << ""
-                                                     << indices << "true|2";
-        QTest::newRow("adjustable, third index") << "1" << 2 << 0 << false << "" << indices
-                                                 << "true|3";
+        QTest::newRow("adjustable, no index chosen")
+            << "1" << -1 << 0 << false << "" << indices << "true|2";
+        QTest::newRow("adjustable, third index")
+            << "1" << 2 << 0 << false << "" << indices << "true|3";
         QTest::newRow("not adjustable") << "0" << 3 << 0 << false << "" << indices << "false|0";
         const QString pago = "MedioDePago, TipoVista, LIBRO_IVA_COMPRAS, LIBRO_IVA_VENTAS";
-        QTest::newRow("interbank is view BC") << "0" << 0 << int(tpDebitosBancarios) << false
-                                              << "PR" << pago << "DB|BC|false|false";
-        QTest::newRow("suppliers' view") << "0" << 0 << int(tpCheque) << false << "PR" << pago
-                                         << "CH|PR|true|false";
-        QTest::newRow("customers' view") << "0" << 0 << int(tpEfectivo) << false << "CL" << pago
-                                         << "EF|CL|false|true";
-        QTest::newRow("title has no view") << "0" << 0 << int(tpNinguno) << true << "CL" << pago
-                                           << "<null>|<null>|false|true";
+        QTest::newRow("interbank is view BC")
+            << "0" << 0 << int(tpDebitosBancarios) << false << "PR" << pago << "DB|BC|false|false";
+        QTest::newRow("suppliers' view")
+            << "0" << 0 << int(tpCheque) << false << "PR" << pago << "CH|PR|true|false";
+        QTest::newRow("customers' view")
+            << "0" << 0 << int(tpEfectivo) << false << "CL" << pago << "EF|CL|false|true";
+        QTest::newRow("title has no view")
+            << "0" << 0 << int(tpNinguno) << true << "CL" << pago << "<null>|<null>|false|true";
     }
     void storedEncodings()
     {

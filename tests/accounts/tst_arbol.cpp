@@ -33,7 +33,7 @@ namespace {
 QStringList anchos(const QString &w)
 {
     const char *const claves[6] = {"DIGITOS_CAPITULO", "DIGITOS_SUBCAPITULO", "DIGITOS_RUBRO",
-                                   "DIGITOS_SUBRUBRO",  "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
+                                   "DIGITOS_SUBRUBRO", "DIGITOS_CUENTA",      "DIGITOS_SUBCUENTA"};
     const QStringList d = w.split('-');
     QStringList sql;
     for (int i = 0; i < 6; ++i)
@@ -51,8 +51,7 @@ QStringList cuentas(const QString &lista)
         const QString vista = p.value(2).isEmpty() ? "NULL" : "'" + p.value(2) + "'";
         sql << QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,TipoVista,"
                               "DADA_DE_BAJA) VALUES ('%1','Cuenta %1',%2,%3,%4)")
-                   .arg(p[0], p.value(1) == "T" ? "1" : "0", vista,
-                        p.value(3) == "B" ? "1" : "0");
+                   .arg(p[0], p.value(1) == "T" ? "1" : "0", vista, p.value(3) == "B" ? "1" : "0");
     }
     return sql;
 }
@@ -208,9 +207,8 @@ private slots:
         const struct {
             const char *codigo;
             int sangria;
-        } casos[] = {{"1", 0},          {"11", 5},          {"1101", 15},
-                     {"110101", 25},    {"123456789", 40},  {"1234567890", 45},
-                     {"123456789012", 45}, {"5", 0}};
+        } casos[] = {{"1", 0},          {"11", 5},          {"1101", 15},         {"110101", 25},
+                     {"123456789", 40}, {"1234567890", 45}, {"123456789012", 45}, {"5", 0}};
         QCOMPARE(entradas.size(), 1 + int(std::size(casos)));
         for (const auto &c : casos) {
             const QString codigo = QLatin1String(c.codigo);
@@ -301,26 +299,52 @@ private slots:
         QTest::addColumn<QString>("esperado"); // a code, "FULL" or "NONE"
 
         const QString demo = "1-1-2-2-2-3";
-        QTest::newRow("first child, 2 digits") << demo << "1:T 11:T 1101:T" << "1101" << "110101";
-        QTest::newRow("first child, 3 digits")
-            << demo << "1:T 11:T 1101:T 110101:T 11010101:T" << "11010101" << "11010101001";
+        QTest::newRow("first child, 2 digits") << demo << "1:T 11:T 1101:T"
+                                               << "1101"
+                                               << "110101";
+        QTest::newRow("first child, 3 digits") << demo << "1:T 11:T 1101:T 110101:T 11010101:T"
+                                               << "11010101"
+                                               << "11010101001";
         QTest::newRow("after 01 02 03") << demo << "1:T 11:T 1101:I 1102:I 1103:T 110301:I"
-                                        << "11" << "1104";
-        QTest::newRow("retired taken") << demo << "1:T 11:T 1101:I 1102:I::B" << "11" << "1103";
-        QTest::newRow("one digit after 1..8") << "1-1-1-2" << "1:T 11:I 12:I 13:I 14:I 15:I "
-                                                              "16:I 17:I 18:I" << "1" << "19";
-        QTest::newRow("full one digit") << "1-1-1-2" << "1:T 11:I 12:I 13:I 14:I 15:I 16:I "
-                                                        "17:I 18:I 19:I::B" << "1" << "FULL";
-        QTest::newRow("last used, lowest gap") << "1-1-1-2" << "1:T 11:I 12:I 14:I 19:I" << "1"
+                                        << "11"
+                                        << "1104";
+        QTest::newRow("retired taken") << demo << "1:T 11:T 1101:I 1102:I::B"
+                                       << "11"
+                                       << "1103";
+        QTest::newRow("one digit after 1..8") << "1-1-1-2"
+                                              << "1:T 11:I 12:I 13:I 14:I 15:I "
+                                                 "16:I 17:I 18:I"
+                                              << "1"
+                                              << "19";
+        QTest::newRow("full one digit") << "1-1-1-2"
+                                        << "1:T 11:I 12:I 13:I 14:I 15:I 16:I "
+                                           "17:I 18:I 19:I::B"
+                                        << "1"
+                                        << "FULL";
+        QTest::newRow("last used, lowest gap") << "1-1-1-2"
+                                               << "1:T 11:I 12:I 14:I 19:I"
+                                               << "1"
                                                << "13";
-        QTest::newRow("4 digits") << "2-4" << "10:T 100001:I 100002:I" << "10" << "100003";
-        QTest::newRow("level without digits skipped") << "1-1-0-2" << "1:T 11:T" << "11"
+        QTest::newRow("4 digits") << "2-4"
+                                  << "10:T 100001:I 100002:I"
+                                  << "10"
+                                  << "100003";
+        QTest::newRow("level without digits skipped") << "1-1-0-2"
+                                                      << "1:T 11:T"
+                                                      << "11"
                                                       << "1101";
-        QTest::newRow("deepest level") << "1-1-1-2" << "1:T 11:T 111:T 11101:T" << "11101"
+        QTest::newRow("deepest level") << "1-1-1-2"
+                                       << "1:T 11:T 111:T 11101:T"
+                                       << "11101"
                                        << "NONE";
-        QTest::newRow("no level length") << "1-1-2" << "1:T 110:T" << "110" << "NONE";
-        QTest::newRow("descendant without its title")
-            << "1-1-2" << "1:T 1401:I" << "1" << "11";
+        QTest::newRow("no level length") << "1-1-2"
+                                         << "1:T 110:T"
+                                         << "110"
+                                         << "NONE";
+        QTest::newRow("descendant without its title") << "1-1-2"
+                                                      << "1:T 1401:I"
+                                                      << "1"
+                                                      << "11";
     }
     void nextFreeCode()
     {
@@ -357,13 +381,15 @@ private slots:
                 --i;
             w.Combo1->setFocus();
             for (int k = 0; k < 20 && w.Combo1->currentIndex() != i; ++k)
-                QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(w.Combo1,
+                                w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
             QCOMPARE(w.Combo1->currentText().right(50).trimmed(), codigo);
         };
         elige("21");
         QTest::keyClick(w.Combo1, Qt::Key_Return);
-        QString err = ventana::difiere(w, "txtfields1=2-1-02 TxtCodigo=2-1-02 txtfields2.focus=1 "
-                                          "txtfields1.enabled=1 bar.GRABAR=1");
+        QString err = ventana::difiere(w,
+                                       "txtfields1=2-1-02 TxtCodigo=2-1-02 txtfields2.focus=1 "
+                                       "txtfields1.enabled=1 bar.GRABAR=1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY(w.lNuevo && !w.lModifica && !w.lHayError);
         QCOMPARE(startup::gCuentaActual, QString("2102"));
@@ -376,7 +402,8 @@ private slots:
         w.txt(2)->setFocus();
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al Operador"));
-        QCOMPARE(empresa.dialogos.last().buttons, int(platform::vbYesNo | platform::vbInformation));
+        QCOMPARE(empresa.dialogos.last().buttons,
+                 int(platform::vbYesNo | platform::vbInformation));
         QCOMPARE(w.txt(1)->text(), QString("2-1-02"));
 
         // Yes goes on under the next title, which the list then shows.
@@ -443,9 +470,9 @@ private slots:
         QTest::keyClick(w.TxtEdit, Qt::Key_Return);
         QTest::keyClick(g, Qt::Key_F2);
         QVERIFY2(!w.lHayError, "save refused");
-        QCOMPARE(empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010104'")
-                     .toString(),
-                 QString("00042"));
+        QCOMPARE(
+            empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010104'").toString(),
+            QString("00042"));
         const QModelIndex nodo = nodoDe(w, "11010104");
         QVERIFY(nodo.isValid());
         QCOMPARE(nodo.data().toString(), QString("11010104 - Caja Chica"));
@@ -504,7 +531,8 @@ private slots:
         w.SSTab1->setCurrentIndex(1);
         QTRY_VERIFY(g->isVisible());
         g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 0)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualItemRect(g->item(0, 0)).center());
         QCOMPARE(g->currentColumn(), 1);
         QTest::keyClicks(g, "7");
         QVERIFY(w.TxtEdit->isVisible() && w.TxtEdit->hasFocus());
@@ -535,8 +563,9 @@ private slots:
         QTest::keyClick(g, Qt::Key_Return);
         QTest::keyClick(w.TxtEdit, Qt::Key_Up);
         QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(filas(), "P_CodigoAFIP=7a" + suite::utilForm().SeparadorDecimal()
-                              + "52|P_Observaciones=con blancos|p_Rubro=");
+        QCOMPARE(filas(),
+                 "P_CodigoAFIP=7a" + suite::utilForm().SeparadorDecimal()
+                     + "52|P_Observaciones=con blancos|p_Rubro=");
 
         // What the save writes: the non-blank values; an edit still open is not in it.
         g->setCurrentCell(1, 1);

@@ -106,7 +106,9 @@ struct VentanasGrabadas {
             abiertas << QString("CCOSTO %1 %2").arg(startup::gCuentaActual).arg(menu);
         };
         rules::ventanasLaterales().TreeCuentas = [this](rules::KXDLL &) { abiertas << "ARBOL"; };
-        rules::ventanasLaterales().CashFCta = [this](const QString &c) { abiertas << "CASH " + c; };
+        rules::ventanasLaterales().CashFCta = [this](const QString &c) {
+            abiertas << "CASH " + c;
+        };
     }
     ~VentanasGrabadas()
     {
@@ -174,11 +176,14 @@ private slots:
         QVERIFY2(!w.lHayError, "save refused");
         QVERIFY(e.dialogos.allUsed());
 
-        QCOMPARE(g.filas(fila(codigo)),
-                 QStringList{"Caja O'Higgins|false|true|2|false|true|<null>||true|true|false|false|false"});
+        QCOMPARE(
+            g.filas(fila(codigo)),
+            QStringList{
+                "Caja O'Higgins|false|true|2|false|true|<null>||true|true|false|false|false"});
         QCOMPARE(auditoria(g, codigo), QStringList{"A|0"});
-        QCOMPARE(g.filas("SELECT CCOSTO, PORCENTAJE FROM PLANORCCOSTO WHERE CODIGO = " + q(codigo)),
-                 QStringList{"1|0"});
+        QCOMPARE(
+            g.filas("SELECT CCOSTO, PORCENTAJE FROM PLANORCCOSTO WHERE CODIGO = " + q(codigo)),
+            QStringList{"1|0"});
         QCOMPARE(g.filas("SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA = " + q(codigo)
                          + " ORDER BY GRUPOUSER"),
                  grupos);
@@ -228,8 +233,8 @@ private slots:
                          + "','11010101')"),
                  QStringList{"11010101"});
         for (const QString &b : EmpresaGrupos::kDestinos)
-            QCOMPARE(
-                g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo), b).toInt(), 0);
+            QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo), b).toInt(),
+                     0);
         // Access rows stay; a new account of the same code is saved all the same.
         QCOMPARE(g.filas("SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA = " + q(codigo)
                          + " ORDER BY GRUPOUSER"),
@@ -325,8 +330,8 @@ private slots:
               "SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE '" + codigo + " %'"})
             QVERIFY2(g.valor(sql).toInt() == 0, qPrintable(sql));
         for (const QString &b : EmpresaGrupos::kDestinos)
-            QCOMPARE(
-                g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo), b).toInt(), 0);
+            QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo), b).toInt(),
+                     0);
         QVERIFY(!hayNodo(w, codigo));
         QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_ERR").toInt(), 1);
         // The panel stays as it was, ready for another try.
@@ -335,8 +340,8 @@ private slots:
         g.ejecutaSqlite("DROP TRIGGER rechaza");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(!w.lHayError);
-        QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CTA_RET_OTRA_"
-                         + codigo + "'")
+        QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CTA_RET_OTRA_" + codigo
+                         + "'")
                      .toString(),
                  QString("SU"));
         QCOMPARE(auditoria(g, codigo), QStringList{"A|0"});
@@ -383,9 +388,9 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(w.lHayError);
         QVERIFY(borra ? w.lBorra : w.lNuevo);
-        QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO IN ('11010177','11010178')")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO IN ('11010177','11010178')").toInt(),
+            1);
         // The user acts: a box typed into and left with Enter is checked anew.
         escribeEnCaja(w, 0, "Otra");
         QTest::keyClick(w.txt(0), Qt::Key_Return);
@@ -405,7 +410,8 @@ private slots:
         struct Caso {
             const char *codigo;
             std::function<void(FrmPLANOR &)> marca;
-            const char *columnas; // "INDICE|MedioDePago|TipoVista|LIBRO_IVA_COMPRAS|LIBRO_IVA_VENTAS|TITULO"
+            const char *
+                columnas; // "INDICE|MedioDePago|TipoVista|LIBRO_IVA_COMPRAS|LIBRO_IVA_VENTAS|TITULO"
         };
         const Caso casos[] = {
             // Adjustable with no index chosen stores index 2; not adjustable stores 0.
@@ -430,11 +436,10 @@ private slots:
         };
         for (const Caso &c : casos) {
             const QString codigo = QLatin1String(c.codigo);
-            grabaNueva(w, codigo, "Cuenta " + codigo,
-                       [&] {
-                           if (c.marca)
-                               c.marca(w);
-                       });
+            grabaNueva(w, codigo, "Cuenta " + codigo, [&] {
+                if (c.marca)
+                    c.marca(w);
+            });
             QVERIFY2(!w.lHayError, c.codigo);
             auto cn = e.db.open("DEMO");
             ado::Recordset rs = cn->Execute(
@@ -453,16 +458,18 @@ private slots:
         grabaNueva(w, "21040190", "SUSS", [&] { eligeConFlechas(w.CmbMP, 10); });
         QCOMPARE(conValor(e, "SELECT MedioDePago FROM PLANOR WHERE CODIGO = '21040190'"),
                  QString("RO"));
-        QCOMPARE(conValor(e, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
-                             "'CTA_RET_OTRA_21040190'"),
+        QCOMPARE(conValor(e,
+                          "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                          "'CTA_RET_OTRA_21040190'"),
                  QString("SU"));
         QCOMPARE(conValor(e, "SELECT COUNT(*) FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("0"));
         grabaNueva(w, "11010194", "Solicitudes", [&] { eligeConFlechas(w.CmbMP, 11); });
         grabaNueva(w, "11010195", "Solicitudes 2", [&] { eligeConFlechas(w.CmbMP, 11); });
         QCOMPARE(conValor(e, "SELECT MedioDePago FROM PLANOR WHERE CODIGO = '11010194'"),
                  QString("TJ"));
-        QCOMPARE(conValor(e, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
-                             "'CTASOLICITUDCREDITO'"),
+        QCOMPARE(conValor(e,
+                          "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                          "'CTASOLICITUDCREDITO'"),
                  QString("11010195"));
         QCOMPARE(conValor(e, "SELECT COUNT(*) FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("1"));
         QCOMPARE(conValor(e, "SELECT Letras FROM V_TA_CPTE WHERE CODIGO = 'SC'"), QString("X"));
@@ -523,7 +530,7 @@ private slots:
     void changeKeepsWhatThePanelLeaves()
     {
         EmpresaGrupos g({"UPDATE PLANOR SET P_Observaciones = 'Nota', P_CodigoAFIP = '12' "
-                       "WHERE CODIGO = '51010101'"});
+                         "WHERE CODIGO = '51010101'"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         ventana::escribeCodigo(w, "51010101");
@@ -538,9 +545,9 @@ private slots:
         }
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(!w.lHayError);
-        QCOMPARE(e.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '51010101'")
-                     .toString(),
-                 QString("Nota"));
+        QCOMPARE(
+            e.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '51010101'").toString(),
+            QString("Nota"));
         QCOMPARE(e.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '51010101'").toString(),
                  QString("34"));
         QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANORCCOSTO WHERE CODIGO = '51010101'").toInt(),
@@ -571,8 +578,8 @@ private slots:
         QFETCH(QString, indice);
         QFETCH(int, elegido);
         QFETCH(QString, guardado);
-        EmpresaGrupos g({"UPDATE PLANOR SET AJUSTE = 1, INDICE = " + indice
-                         + " WHERE CODIGO = '11010101'"});
+        EmpresaGrupos g(
+            {"UPDATE PLANOR SET AJUSTE = 1, INDICE = " + indice + " WHERE CODIGO = '11010101'"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         ventana::escribeCodigo(w, "11010101");
@@ -716,16 +723,17 @@ private slots:
     // found as it was loaded: no false alarm of a change by someone else.
     void unchangedRowOfEveryKindIsFoundAsLoaded()
     {
-        EmpresaGrupos g({"ALTER TABLE PLANOR ADD P_Fecha datetime NULL",
-                         "ALTER TABLE PLANOR ADD P_Importe money NULL",
-                         "ALTER TABLE PLANOR ADD P_Factor float NULL",
-                         "ALTER TABLE PLANOR ADD P_Texto text NULL",
-                         "UPDATE PLANOR SET DESCRIPCION = 'O''Brien  ', P_Fecha = "
-                         "'2024-03-05T10:20:30.123', P_Importe = 1234.5678, P_Factor = "
-                         "0.1E0 + 0.2E0, P_Texto = 'largo', P_CodigoAFIP = ' 7 ', Moneda = '   2', "
-                         "MedioDePago = 'EF', CuentaPrincipal = NULL WHERE CODIGO = '11010101'",
-                         "UPDATE PLANOR SET P_Fecha = '2024-03-05T00:00:00' WHERE CODIGO = "
-                         "'11010102'"});
+        EmpresaGrupos g(
+            {"ALTER TABLE PLANOR ADD P_Fecha datetime NULL",
+             "ALTER TABLE PLANOR ADD P_Importe money NULL",
+             "ALTER TABLE PLANOR ADD P_Factor float NULL",
+             "ALTER TABLE PLANOR ADD P_Texto text NULL",
+             "UPDATE PLANOR SET DESCRIPCION = 'O''Brien  ', P_Fecha = "
+             "'2024-03-05T10:20:30.123', P_Importe = 1234.5678, P_Factor = "
+             "0.1E0 + 0.2E0, P_Texto = 'largo', P_CodigoAFIP = ' 7 ', Moneda = '   2', "
+             "MedioDePago = 'EF', CuentaPrincipal = NULL WHERE CODIGO = '11010101'",
+             "UPDATE PLANOR SET P_Fecha = '2024-03-05T00:00:00' WHERE CODIGO = "
+             "'11010102'"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         for (const char *codigo : {"11010101", "11010102"}) {
@@ -735,10 +743,10 @@ private slots:
             QTest::keyClick(conFoco(w), Qt::Key_F2);
             QVERIFY2(!w.lHayError, codigo);
             QVERIFY(e.dialogos.allUsed());
-            QCOMPARE(g.valor(QString("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '%1'")
-                                 .arg(codigo))
-                         .toString(),
-                     QString("Guardada"));
+            QCOMPARE(
+                g.valor(QString("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '%1'").arg(codigo))
+                    .toString(),
+                QString("Guardada"));
         }
         // The values the grid showed went back as they were.
         QCOMPARE(g.filas("SELECT P_Fecha, P_Importe, P_Factor, P_Texto, Moneda FROM PLANOR "
@@ -773,8 +781,9 @@ private slots:
     // code without any, none for a deeper code without any.
     void accessRowsOfANewAccount()
     {
-        EmpresaGrupos g({"DELETE FROM PLANOR_USUARIOS WHERE CUENTA = '5'",
-                       "INSERT INTO TA_USUARIOS (NOMBRE,GRUPO,Administrador) VALUES ('X','',0)"});
+        EmpresaGrupos g(
+            {"DELETE FROM PLANOR_USUARIOS WHERE CUENTA = '5'",
+             "INSERT INTO TA_USUARIOS (NOMBRE,GRUPO,Administrador) VALUES ('X','',0)"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         const auto grupos = [&](const QString &c) {
@@ -803,12 +812,18 @@ private slots:
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("prefijo");
-        QTest::newRow("subcuenta") << "11010101001" << "11010101";
-        QTest::newRow("cuenta") << "11010101" << "110101";
-        QTest::newRow("subrubro") << "110101" << "1101";
-        QTest::newRow("rubro") << "1101" << "11";
-        QTest::newRow("subcapitulo") << "11" << "";
-        QTest::newRow("capitulo") << "1" << "";
+        QTest::newRow("subcuenta") << "11010101001"
+                                   << "11010101";
+        QTest::newRow("cuenta") << "11010101"
+                                << "110101";
+        QTest::newRow("subrubro") << "110101"
+                                  << "1101";
+        QTest::newRow("rubro") << "1101"
+                               << "11";
+        QTest::newRow("subcapitulo") << "11"
+                                     << "";
+        QTest::newRow("capitulo") << "1"
+                                  << "";
     }
     void codeBoxPrefixAfterSave()
     {
@@ -878,9 +893,9 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010198'").toInt(), 1);
-        QCOMPARE(g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'").toInt(),
+            1);
         // A table that refuses the deletion: the cash-flow rows stay, no audit row.
         g.ejecutaSqlite("CREATE TRIGGER rechaza BEFORE DELETE ON PLANORADIC BEGIN "
                         "SELECT RAISE(ABORT, 'rechazado'); END");
@@ -891,9 +906,9 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010198'").toInt(), 1);
-        QCOMPARE(g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            g.valor("SELECT COUNT(*) FROM [MA_CASH-DETALLE] WHERE CUENTA = '11010198'").toInt(),
+            1);
         QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt(), auditoria0);
         QCOMPARE(w.txt(0)->text(), QString("Para borrar"));
     }
@@ -957,7 +972,8 @@ private slots:
         w.Tbar_ButtonClick(w.Boton[7]);
         QCOMPARE(ventanas.abiertas.last(), QString("CASH 11010101"));
         startup::gCuentaActual = "99999999";
-        e.dialogos.expectMsgBox("La cuenta 99999999 no existe en el Plan General de Cuentas", vbOK);
+        e.dialogos.expectMsgBox("La cuenta 99999999 no existe en el Plan General de Cuentas",
+                                vbOK);
         w.Tbar_ButtonClick(w.Boton[7]);
         QVERIFY(startup::gCuentaActual.isEmpty());
         QVERIFY(e.dialogos.allUsed());

@@ -368,15 +368,24 @@ private slots:
     {
         const char *const filas[][4] = {
             // code, name, title, retired
-            {"9", "Noveno", "1", "0"},          {"91", "Rubro 91", "1", "0"},
-            {"9101", "Sub 9101", "1", "0"},     {"910101", "Cuenta 910101", "0", "0"},
-            {"92", "Rubro 92", "1", "0"},       {"920101", "Cuenta 920101", "0", "0"},
-            {"93", "Rubro 93", "1", "0"},       {"9301", "Sub 9301", "1", "0"},
-            {"930201", "Cuenta 930201", "0", "0"}, {"94", "Rubro 94", "1", "0"},
-            {"9401", "Sub 9401", "1", "1"},     {"940101", "Cuenta 940101", "0", "0"},
-            {"95", "Rubro 95", "1", "0"},       {"9501", "Sub 9501", "1", "0"},
-            {"950101", "Titulo 950101", "1", "0"}, {"950102", "Cuenta 950102", "0", "0"},
-            {"9502", "Sub 9502", "0", "0"},     {"950201", "Cuenta 950201", "0", "0"},
+            {"9", "Noveno", "1", "0"},
+            {"91", "Rubro 91", "1", "0"},
+            {"9101", "Sub 9101", "1", "0"},
+            {"910101", "Cuenta 910101", "0", "0"},
+            {"92", "Rubro 92", "1", "0"},
+            {"920101", "Cuenta 920101", "0", "0"},
+            {"93", "Rubro 93", "1", "0"},
+            {"9301", "Sub 9301", "1", "0"},
+            {"930201", "Cuenta 930201", "0", "0"},
+            {"94", "Rubro 94", "1", "0"},
+            {"9401", "Sub 9401", "1", "1"},
+            {"940101", "Cuenta 940101", "0", "0"},
+            {"95", "Rubro 95", "1", "0"},
+            {"9501", "Sub 9501", "1", "0"},
+            {"950101", "Titulo 950101", "1", "0"},
+            {"950102", "Cuenta 950102", "0", "0"},
+            {"9502", "Sub 9502", "0", "0"},
+            {"950201", "Cuenta 950201", "0", "0"},
             {"810101", "Sin titulo", "0", "0"},
         };
         QStringList datos;
@@ -388,8 +397,9 @@ private slots:
         EmpresaDemo empresa(datos);
         FrmPLANOR &w = empresa.abre();
         // The titles are read through the index the engine keeps for them.
-        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM sqlite_master WHERE name = "
-                               "'IX_PLANOR_TITULOS'")
+        QCOMPARE(empresa
+                     .valor("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                            "'IX_PLANOR_TITULOS'")
                      .toInt(),
                  1);
 

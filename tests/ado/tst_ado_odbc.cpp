@@ -111,18 +111,18 @@ private slots:
             << "" << SQL_LONGVARCHAR << 2147483647 << 0 << 0 << "text" << int(adLongVarChar);
         QTest::newRow("declared text stays text")
             << "text" << SQL_LONGVARCHAR << 30 << 0 << 0 << "text" << int(adLongVarChar);
-        QTest::newRow("name with its size") << "VARCHAR(15)" << SQL_VARCHAR << 0 << 0 << 0
-                                            << "varchar(15)" << int(adVarChar);
-        QTest::newRow("nvarchar without a size") << "nvarchar" << SQL_WVARCHAR << 0 << 0 << 0
-                                                 << "nvarchar(max)" << int(adLongVarWChar);
+        QTest::newRow("name with its size")
+            << "VARCHAR(15)" << SQL_VARCHAR << 0 << 0 << 0 << "varchar(15)" << int(adVarChar);
+        QTest::newRow("nvarchar without a size")
+            << "nvarchar" << SQL_WVARCHAR << 0 << 0 << 0 << "nvarchar(max)" << int(adLongVarWChar);
         QTest::newRow("no name, wide long code, sized")
             << "" << SQL_WLONGVARCHAR << 100 << 0 << 0 << "nvarchar(100)" << int(adVarWChar);
         QTest::newRow("numeric") << "numeric" << SQL_NUMERIC << 18 << 18 << 2 << "numeric(18,2)"
                                  << int(adNumeric);
         QTest::newRow("money by its name")
             << "money" << SQL_DECIMAL << 19 << 19 << 4 << "money" << int(adCurrency);
-        QTest::newRow("no name, integer") << "" << SQL_INTEGER << 10 << 10 << 0 << "int"
-                                          << int(adInteger);
+        QTest::newRow("no name, integer")
+            << "" << SQL_INTEGER << 10 << 10 << 0 << "int" << int(adInteger);
     }
 
     void columnTypeFromDeclaredNameAndSize()

@@ -47,24 +47,28 @@ private slots:
                                           << "922337203685477.58";
         QTest::newRow("64 bits' smallest") << dec(kMin64, 4) << 2 << "-922337203685477.58"
                                            << "-922337203685477.58";
-        QTest::newRow("next to the smallest") << dec(kMin64 + 1, 4) << 3
-                                              << "-922337203685477.581"
+        QTest::newRow("next to the smallest") << dec(kMin64 + 1, 4) << 3 << "-922337203685477.581"
                                               << "-922337203685477.580";
-        QTest::newRow("half up") << dec(25, 1) << 0 << "3" << "2";
-        QTest::newRow("half down, negative") << dec(-25, 1) << 0 << "-3" << "-2";
-        QTest::newRow("below half, negative") << dec(-24999, 4) << 0 << "-2" << "-2";
+        QTest::newRow("half up") << dec(25, 1) << 0 << "3"
+                                 << "2";
+        QTest::newRow("half down, negative") << dec(-25, 1) << 0 << "-3"
+                                             << "-2";
+        QTest::newRow("below half, negative") << dec(-24999, 4) << 0 << "-2"
+                                              << "-2";
         QTest::newRow("18 decimals, a half") << dec(500000000000000000LL, 18) << 0 << "1"
                                              << "0";
-        QTest::newRow("18 decimals, under a half")
-            << dec(-499999999999999999LL, 18) << 0 << "0" << "0";
-        QTest::newRow("19 decimals, a half") << dec(__int128(5) * 1000000000000000000LL, 19)
-                                             << 0 << "1" << "0";
+        QTest::newRow("18 decimals, under a half") << dec(-499999999999999999LL, 18) << 0 << "0"
+                                                   << "0";
+        QTest::newRow("19 decimals, a half")
+            << dec(__int128(5) * 1000000000000000000LL, 19) << 0 << "1"
+            << "0";
         QTest::newRow("beyond 64 bits") << dec(kTwoTo64 + 5, 1) << 0 << "1844674407370955162"
                                         << "1844674407370955162";
-        QTest::newRow("beyond 64 bits, negative") << dec(-kTwoTo64 - 5, 1) << 0
-                                                  << "-1844674407370955162"
-                                                  << "-1844674407370955162";
-        QTest::newRow("fewer decimals than asked") << dec(12345, 2) << 4 << "123.45" << "123.45";
+        QTest::newRow("beyond 64 bits, negative")
+            << dec(-kTwoTo64 - 5, 1) << 0 << "-1844674407370955162"
+            << "-1844674407370955162";
+        QTest::newRow("fewer decimals than asked") << dec(12345, 2) << 4 << "123.45"
+                                                   << "123.45";
     }
 
     void rounding()
@@ -86,17 +90,17 @@ private slots:
         QTest::newRow("a third") << dec(1, 0) << dec(3, 0) << 4 << "0.3333";
         QTest::newRow("two thirds, negative") << dec(-2, 0) << dec(3, 0) << 4 << "-0.6667";
         QTest::newRow("negative divisor") << dec(2, 0) << dec(-3, 0) << 4 << "-0.6667";
-        QTest::newRow("money's largest by 1") << dec(kMax64, 4) << dec(1, 0) << 4
-                                              << "922337203685477.5807";
-        QTest::newRow("money's smallest by 1") << dec(kMin64, 4) << dec(1, 0) << 4
-                                               << "-922337203685477.5808";
+        QTest::newRow("money's largest by 1")
+            << dec(kMax64, 4) << dec(1, 0) << 4 << "922337203685477.5807";
+        QTest::newRow("money's smallest by 1")
+            << dec(kMin64, 4) << dec(1, 0) << 4 << "-922337203685477.5808";
         QTest::newRow("half a unit up") << dec(5, 5) << dec(1, 0) << 4 << "0.0001";
         QTest::newRow("half a unit down") << dec(-5, 5) << dec(1, 0) << 4 << "-0.0001";
         QTest::newRow("divisor with decimals") << dec(1, 0) << dec(3, 1) << 4 << "3.3333";
-        QTest::newRow("dividend grows past 64 bits") << dec(kMax64, 0) << dec(2, 0) << 2
-                                                     << "4611686018427387903.50";
-        QTest::newRow("past 64 bits, negative") << dec(-kTwoTo64, 0) << dec(3, 0) << 1
-                                                << "-6148914691236517205.3";
+        QTest::newRow("dividend grows past 64 bits")
+            << dec(kMax64, 0) << dec(2, 0) << 2 << "4611686018427387903.50";
+        QTest::newRow("past 64 bits, negative")
+            << dec(-kTwoTo64, 0) << dec(3, 0) << 1 << "-6148914691236517205.3";
     }
 
     void division()

@@ -198,20 +198,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("doubled quotes") << "SELECT 'a''b''' , ''''"
-                                        << QStringList{"a'b'", "'"} << true;
-        QTest::newRow("empty and last") << "WHERE a = '' AND b = 'z'" << QStringList{"", "z"}
-                                        << true;
+        QTest::newRow("doubled quotes")
+            << "SELECT 'a''b''' , ''''" << QStringList{"a'b'", "'"} << true;
+        QTest::newRow("empty and last")
+            << "WHERE a = '' AND b = 'z'" << QStringList{"", "z"} << true;
         QTest::newRow("stored amount") << "SELECT X'00FF', x'01', 'v'" << QStringList{"v"} << true;
         QTest::newRow("X ends a name") << "SELECT MAX'v'" << QStringList{"v"} << true;
-        QTest::newRow("quoted names") << "SELECT \"it's\", `o'k`, [a]]'b] FROM T WHERE c = 'w'"
-                                      << QStringList{"w"} << true;
+        QTest::newRow("quoted names")
+            << "SELECT \"it's\", `o'k`, [a]]'b] FROM T WHERE c = 'w'" << QStringList{"w"} << true;
         QTest::newRow("comments") << "SELECT 1 - 2 / 3 -- 'a'\n/* 'b' */ + 'c' -- 'd'"
                                   << QStringList{"c"} << true;
-        QTest::newRow("other letters") << QString::fromUtf8("SELECT 'año' WHERE ñ = 'é''s'")
-                                       << QStringList{QString::fromUtf8("año"),
-                                                      QString::fromUtf8("é's")}
-                                       << true;
+        QTest::newRow("other letters")
+            << QString::fromUtf8("SELECT 'año' WHERE ñ = 'é''s'")
+            << QStringList{QString::fromUtf8("año"), QString::fromUtf8("é's")} << true;
         QTest::newRow("open literal") << "SELECT 'a'' " << QStringList{} << false;
         QTest::newRow("open name") << "SELECT [a" << QStringList{} << false;
         QTest::newRow("open comment") << "SELECT 'a' /* b" << QStringList{} << false;

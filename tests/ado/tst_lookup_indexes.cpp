@@ -18,10 +18,10 @@
 
 namespace {
 
-const QString kChart = QStringLiteral(
-    "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
-    "DESCRIPCION varchar(50) NULL, TITULO bit NOT NULL DEFAULT 0, "
-    "DADA_DE_BAJA bit NOT NULL DEFAULT 0, TIPOVISTA varchar(2) NULL)");
+const QString kChart =
+    QStringLiteral("CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                   "DESCRIPCION varchar(50) NULL, TITULO bit NOT NULL DEFAULT 0, "
+                   "DADA_DE_BAJA bit NOT NULL DEFAULT 0, TIPOVISTA varchar(2) NULL)");
 
 class RawFile {
 public:
@@ -112,8 +112,9 @@ private slots:
                                   "DESCRIPCION varchar(50) NULL)")});
         QTest::failOnWarning(QRegularExpression(QStringLiteral("look-up index")));
         auto cn = db.open(QStringLiteral("OTRA"));
-        QCOMPARE(testsupport::firstValue(*cn, QStringLiteral("SELECT COUNT(*) FROM PLANOR")).toInt(),
-                 0);
+        QCOMPARE(
+            testsupport::firstValue(*cn, QStringLiteral("SELECT COUNT(*) FROM PLANOR")).toInt(),
+            0);
         QVERIFY(RawFile(QStringLiteral("OTRA")).rows(kIndexQuery).isEmpty());
     }
 };

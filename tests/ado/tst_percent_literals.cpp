@@ -24,8 +24,9 @@ private slots:
     {
         env = std::make_unique<testsupport::TestEnv>();
         db = std::make_unique<testsupport::TestDb>();
-        db->create("PORCIENTOS", {"CREATE TABLE N (v numeric(10,2) NULL, m money NULL, "
-                                  "d datetime NULL, t varchar(20) NULL)"});
+        db->create("PORCIENTOS",
+                   {"CREATE TABLE N (v numeric(10,2) NULL, m money NULL, "
+                    "d datetime NULL, t varchar(20) NULL)"});
         cn = db->open("PORCIENTOS");
     }
 

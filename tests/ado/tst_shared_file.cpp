@@ -183,8 +183,9 @@ private slots:
         cn->Execute("INSERT INTO T (n) VALUES (5)");
         EmbeddedStore::copyDatabase("COMPARTIDA", "COPIA");
         QCOMPARE(valuesInFile(EmbeddedStore::fileOf("COPIA")), (QList<int>{5}));
-        QVERIFY(testsupport::raised([] { EmbeddedStore::copyDatabase("COMPARTIDA", "COPIA"); })
-                    .Description.contains("already exists"));
+        QVERIFY(testsupport::raised([] {
+                    EmbeddedStore::copyDatabase("COMPARTIDA", "COPIA");
+                }).Description.contains("already exists"));
         QVERIFY(SqlitePeer::read(file()));
         cn->Execute("INSERT INTO T (n) VALUES (6)");
         QVERIFY(QFile::exists(file() + "-wal"));

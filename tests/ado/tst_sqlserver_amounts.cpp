@@ -35,9 +35,12 @@ CREATE TABLE CLAVES (M money NOT NULL PRIMARY KEY, N numeric(9,2) NULL UNIQUE)
 
 // Rows of MONTOS for the comparisons: Id, M, N2, I, F.
 const char *const kRows[] = {
-    "1, -922337203685477.5808, -5, -5, -5",   "2, -2.5, -2.5, -3, -2.5",
-    "3, 0, 0, 0, 0",                          "4, 0.0001, 0.01, 0, 0.0001",
-    "5, 1.5, 1.50, 1, 1.5",                   "6, 2, 2, 2, 2",
+    "1, -922337203685477.5808, -5, -5, -5",
+    "2, -2.5, -2.5, -3, -2.5",
+    "3, 0, 0, 0, 0",
+    "4, 0.0001, 0.01, 0, 0.0001",
+    "5, 1.5, 1.50, 1, 1.5",
+    "6, 2, 2, 2, 2",
     "7, 9876543210987.6543, 9876543210987.65, 9, 9876543210987.6543",
     "8, 922337203685477.5807, 922337203685477.58, 10, 1e15",
 };
@@ -100,22 +103,39 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("money of 17 digits") << "M" << "9876543210987.6543"
+        QTest::newRow("money of 17 digits") << "M"
+                                            << "9876543210987.6543"
                                             << "9876543210987.6543";
-        QTest::newRow("money's largest") << "M" << "922337203685477.5807"
+        QTest::newRow("money's largest") << "M"
+                                         << "922337203685477.5807"
                                          << "922337203685477.5807";
-        QTest::newRow("money's smallest") << "M" << "-922337203685477.5808"
+        QTest::newRow("money's smallest") << "M"
+                                          << "-922337203685477.5808"
                                           << "-922337203685477.5808";
-        QTest::newRow("money rounded on write") << "M" << "10.12345" << "10.1235";
-        QTest::newRow("money from int") << "M" << "5" << "5.0000";
-        QTest::newRow("money from text") << "M" << "'12.5'" << "12.5000";
-        QTest::newRow("smallmoney's largest") << "SM" << "214748.3647" << "214748.3647";
-        QTest::newRow("numeric(18,2) of 18 digits") << "N2" << "1234567890123456.78"
+        QTest::newRow("money rounded on write") << "M"
+                                                << "10.12345"
+                                                << "10.1235";
+        QTest::newRow("money from int") << "M"
+                                        << "5"
+                                        << "5.0000";
+        QTest::newRow("money from text") << "M"
+                                         << "'12.5'"
+                                         << "12.5000";
+        QTest::newRow("smallmoney's largest") << "SM"
+                                              << "214748.3647"
+                                              << "214748.3647";
+        QTest::newRow("numeric(18,2) of 18 digits") << "N2"
+                                                    << "1234567890123456.78"
                                                     << "1234567890123456.78";
-        QTest::newRow("numeric(18,2) rounded") << "N2" << "-0.125" << "-0.13";
-        QTest::newRow("numeric(30,10)") << "N10" << "12345678901234567890.1234567891"
+        QTest::newRow("numeric(18,2) rounded") << "N2"
+                                               << "-0.125"
+                                               << "-0.13";
+        QTest::newRow("numeric(30,10)") << "N10"
+                                        << "12345678901234567890.1234567891"
                                         << "12345678901234567890.1234567891";
-        QTest::newRow("numeric(30,10) small") << "N10" << "0.0000000001" << "0.0000000001";
+        QTest::newRow("numeric(30,10) small") << "N10"
+                                              << "0.0000000001"
+                                              << "0.0000000001";
     }
 
     void valuesReadBackExactly()
@@ -123,7 +143,8 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, written);
         QFETCH(QString, expected);
-        cn->Execute(QStringLiteral("INSERT INTO MONTOS (Id, %1) VALUES (1, %2)").arg(column, written));
+        cn->Execute(
+            QStringLiteral("INSERT INTO MONTOS (Id, %1) VALUES (1, %2)").arg(column, written));
         const QString style = column.contains(u'M') ? QStringLiteral(", 2") : QString();
         QCOMPARE(this->column(QStringLiteral("SELECT CONVERT(varchar(60), %1%2) FROM MONTOS")
                                   .arg(column, style)),
@@ -131,7 +152,8 @@ private slots:
         Recordset rs = cn->Execute(QStringLiteral("SELECT %1 FROM MONTOS").arg(column));
         const QVariant v = rs.Fields(0).Value();
         if (column.contains(u'M'))
-            QCOMPARE(v.value<platform::Currency>(), platform::Currency::fromText(expected).value());
+            QCOMPARE(v.value<platform::Currency>(),
+                     platform::Currency::fromText(expected).value());
         else
             QCOMPARE(v.value<platform::Decimal>(), platform::Decimal::fromText(expected).value());
     }
@@ -143,35 +165,52 @@ private slots:
         QTest::addColumn<QString>("expected");
         // Conversions: money to int rounds, numeric to int cuts ("Truncating and rounding
         // results" of CAST and CONVERT).
-        QTest::newRow("money to int rounds") << "CAST(CAST(1.56 AS money) AS int)" << "2";
-        QTest::newRow("negative money to int") << "CAST(CAST(-1.56 AS money) AS int)" << "-2";
-        QTest::newRow("money half to int") << "CAST(CAST(2.5 AS money) AS int)" << "3";
-        QTest::newRow("numeric to int cuts") << "CAST(10.6496 AS int)" << "10";
-        QTest::newRow("negative numeric to int") << "CAST(-1.56 AS int)" << "-1";
-        QTest::newRow("numeric to money") << "CAST(10.12345 AS money)" << "10.12";
+        QTest::newRow("money to int rounds") << "CAST(CAST(1.56 AS money) AS int)"
+                                             << "2";
+        QTest::newRow("negative money to int") << "CAST(CAST(-1.56 AS money) AS int)"
+                                               << "-2";
+        QTest::newRow("money half to int") << "CAST(CAST(2.5 AS money) AS int)"
+                                           << "3";
+        QTest::newRow("numeric to int cuts") << "CAST(10.6496 AS int)"
+                                             << "10";
+        QTest::newRow("negative numeric to int") << "CAST(-1.56 AS int)"
+                                                 << "-1";
+        QTest::newRow("numeric to money") << "CAST(10.12345 AS money)"
+                                          << "10.12";
         // ROUND keeps its argument's type (the documented examples).
-        QTest::newRow("ROUND 2") << "ROUND(123.4545, 2)" << "123.4500";
-        QTest::newRow("ROUND -2") << "ROUND(123.45, -2)" << "100.00";
-        QTest::newRow("ROUND 0") << "ROUND(150.75, 0)" << "151.00";
-        QTest::newRow("ROUND cut") << "ROUND(150.75, 0, 1)" << "150.00";
-        QTest::newRow("ROUND -1") << "ROUND(748.58, -1)" << "750.00";
-        QTest::newRow("ROUND -4") << "ROUND(748.58, -4)" << "0.00";
+        QTest::newRow("ROUND 2") << "ROUND(123.4545, 2)"
+                                 << "123.4500";
+        QTest::newRow("ROUND -2") << "ROUND(123.45, -2)"
+                                  << "100.00";
+        QTest::newRow("ROUND 0") << "ROUND(150.75, 0)"
+                                 << "151.00";
+        QTest::newRow("ROUND cut") << "ROUND(150.75, 0, 1)"
+                                   << "150.00";
+        QTest::newRow("ROUND -1") << "ROUND(748.58, -1)"
+                                  << "750.00";
+        QTest::newRow("ROUND -4") << "ROUND(748.58, -4)"
+                                  << "0.00";
         // Literals and arithmetic beyond a binary number's 15 digits.
         QTest::newRow("18-digit literal") << "1234567890123456.78 + 0.01"
                                           << "1234567890123456.79";
         QTest::newRow("money * int") << "CAST(9876543210987.6543 AS money) * 2"
                                      << "19753086421975.31";
         QTest::newRow("money - money")
-            << "CAST(4500000000000.1234 AS money) - CAST(4500000000000.1233 AS money)" << "0.00";
+            << "CAST(4500000000000.1234 AS money) - CAST(4500000000000.1233 AS money)"
+            << "0.00";
         QTest::newRow("numeric(30,10) sum")
             << "CAST(12345678901234567890.1234567891 AS numeric(30,10)) + 0.0000000009"
             << "12345678901234567890.1234567900";
         QTest::newRow("money style 1") << "CONVERT(varchar(40), CAST(1234567.891 AS money), 1)"
                                        << "1,234,567.89";
-        QTest::newRow("ABS of money") << "ABS(CAST(-2.5 AS money))" << "2.50";
-        QTest::newRow("CEILING of a decimal") << "CEILING(-2.5)" << "-2";
-        QTest::newRow("FLOOR of money") << "FLOOR(CAST(-2.5 AS money))" << "-3.00";
-        QTest::newRow("unary minus") << "-CAST(1.5 AS money) + 1" << "-0.50";
+        QTest::newRow("ABS of money") << "ABS(CAST(-2.5 AS money))"
+                                      << "2.50";
+        QTest::newRow("CEILING of a decimal") << "CEILING(-2.5)"
+                                              << "-2";
+        QTest::newRow("FLOOR of money") << "FLOOR(CAST(-2.5 AS money))"
+                                        << "-3.00";
+        QTest::newRow("unary minus") << "-CAST(1.5 AS money) + 1"
+                                     << "-0.50";
     }
 
     void expressionsAsSqlServer()
@@ -192,14 +231,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("ORDER BY money") << "SELECT Id FROM MONTOS ORDER BY M"
                                         << "1,2,3,4,5,6,7,8";
-        QTest::newRow("ORDER BY DESC numeric")
-            << "SELECT Id FROM MONTOS ORDER BY N2 DESC, Id" << "8,7,6,5,4,3,2,1";
+        QTest::newRow("ORDER BY DESC numeric") << "SELECT Id FROM MONTOS ORDER BY N2 DESC, Id"
+                                               << "8,7,6,5,4,3,2,1";
         QTest::newRow("money > int literal") << "SELECT Id FROM MONTOS WHERE M > 0 ORDER BY Id"
                                              << "4,5,6,7,8";
         QTest::newRow("money = decimal literal")
             << "SELECT Id FROM MONTOS WHERE M = 1.50 OR M = 9876543210987.6543 ORDER BY Id"
             << "5,7";
-        QTest::newRow("money = text") << "SELECT Id FROM MONTOS WHERE M = '2'" << "6";
+        QTest::newRow("money = text") << "SELECT Id FROM MONTOS WHERE M = '2'"
+                                      << "6";
         QTest::newRow("BETWEEN") << "SELECT Id FROM MONTOS WHERE M BETWEEN -2.5 AND 0.0001 "
                                     "ORDER BY Id"
                                  << "2,3,4";
@@ -208,14 +248,14 @@ private slots:
                                      << "1,7,8";
         QTest::newRow("IN") << "SELECT Id FROM MONTOS WHERE M IN (1.5, 2, -2.5) ORDER BY Id"
                             << "2,5,6";
-        QTest::newRow("money = numeric column")
-            << "SELECT Id FROM MONTOS WHERE M = N2 ORDER BY Id" << "2,3,5,6";
-        QTest::newRow("money > int column")
-            << "SELECT Id FROM MONTOS WHERE M > I ORDER BY Id" << "2,4,5,7,8";
+        QTest::newRow("money = numeric column") << "SELECT Id FROM MONTOS WHERE M = N2 ORDER BY Id"
+                                                << "2,3,5,6";
+        QTest::newRow("money > int column") << "SELECT Id FROM MONTOS WHERE M > I ORDER BY Id"
+                                            << "2,4,5,7,8";
         // Float outranks money: both compared as floats, so 9876543210987.6543 equals the
         // float nearest to it.
-        QTest::newRow("money = float column")
-            << "SELECT Id FROM MONTOS WHERE M = F ORDER BY Id" << "2,3,4,5,6,7";
+        QTest::newRow("money = float column") << "SELECT Id FROM MONTOS WHERE M = F ORDER BY Id"
+                                              << "2,3,4,5,6,7";
         QTest::newRow("MIN and MAX")
             << "SELECT CONVERT(varchar(30), MIN(M), 2) + ' ' + CONVERT(varchar(30), MAX(M), 2) "
                "FROM MONTOS"
@@ -224,7 +264,8 @@ private slots:
             << "SELECT Id FROM MONTOS ORDER BY CASE WHEN Id > 4 THEN M ELSE 0 END, Id"
             << "1,2,3,4,5,6,7,8";
         QTest::newRow("ISNULL with an int")
-            << "SELECT Id FROM MONTOS WHERE ISNULL(M, 0) < 1 ORDER BY Id" << "1,2,3,4";
+            << "SELECT Id FROM MONTOS WHERE ISNULL(M, 0) < 1 ORDER BY Id"
+            << "1,2,3,4";
         QTest::newRow("subquery's column") << "SELECT x.Id FROM (SELECT Id, M AS V FROM MONTOS) "
                                               "x WHERE x.V > 2 ORDER BY x.Id"
                                            << "7,8";
@@ -238,7 +279,8 @@ private slots:
             << "SELECT CONVERT(varchar(40), AVG(M), 2) FROM MONTOS WHERE Id IN (5, 6)"
             << "1.7500";
         QTest::newRow("HAVING on a sum")
-            << "SELECT COUNT(*) FROM MONTOS HAVING SUM(M) = 9876543210988.6543" << "8";
+            << "SELECT COUNT(*) FROM MONTOS HAVING SUM(M) = 9876543210988.6543"
+            << "8";
     }
 
     void comparisonsAndOrder()
@@ -279,18 +321,22 @@ private slots:
                "FROM MONTOS) x ORDER BY R"
             << "8,7,6";
         QTest::newRow("TOP WITH TIES on money")
-            << "SELECT TOP 1 WITH TIES Id FROM MONTOS ORDER BY ISNULL(SM, 0), Id" << "1";
-        QTest::newRow("TRY_CAST beyond money") << "SELECT TRY_CAST('922337203685477.5808' AS money)"
-                                               << "NULL";
+            << "SELECT TOP 1 WITH TIES Id FROM MONTOS ORDER BY ISNULL(SM, 0), Id"
+            << "1";
+        QTest::newRow("TRY_CAST beyond money")
+            << "SELECT TRY_CAST('922337203685477.5808' AS money)"
+            << "NULL";
         QTest::newRow("POWER of a decimal")
-            << "SELECT CONVERT(varchar(40), POWER(CAST(1.5 AS numeric(10,4)), 2.0))" << "2.2500";
+            << "SELECT CONVERT(varchar(40), POWER(CAST(1.5 AS numeric(10,4)), 2.0))"
+            << "2.2500";
         QTest::newRow("variable beyond its numeric") << "DECLARE @n numeric(7,2) = 123456.78"
                                                      << "8115";
         QTest::newRow("money variable doubled beyond money")
             << "DECLARE @m money SELECT @m = M FROM MONTOS WHERE Id = 8 SET @m = @m * 2"
             << "8115";
         QTest::newRow("temporary numeric column")
-            << "CREATE TABLE #n (V numeric(7,2)) INSERT INTO #n VALUES (123456.78)" << "8115";
+            << "CREATE TABLE #n (V numeric(7,2)) INSERT INTO #n VALUES (123456.78)"
+            << "8115";
     }
 
     void batchesKeepAmounts()

@@ -40,9 +40,9 @@ CREATE TABLE LINEAS (Id int NOT NULL PRIMARY KEY, Debe money NOT NULL DEFAULT 0,
 )";
 
 // Spanish names in a scrambled order; kSorted is the order Modern_Spanish_CI_AS gives.
-const char *const kNames[] = {"Zeta",  "Nuñez", "oso",   "Éxito", "árbol", "Nunez", "Banco",
-                              "Ñandú", "Peru",  "Ágil",  "coco",  "Nuzco", "Perú",  "nube",
-                              "Álamo", "Chile", "ejemplo"};
+const char *const kNames[] = {"Zeta",  "Nuñez", "oso",   "Éxito", "árbol",  "Nunez",
+                              "Banco", "Ñandú", "Peru",  "Ágil",  "coco",   "Nuzco",
+                              "Perú",  "nube",  "Álamo", "Chile", "ejemplo"};
 const char *const kSorted = "Ágil,Álamo,árbol,Banco,Chile,coco,ejemplo,Éxito,nube,Nunez,Nuñez,"
                             "Nuzco,Ñandú,oso,Peru,Perú,Zeta";
 
@@ -92,11 +92,10 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ORDER BY") << "SELECT Nombre FROM NOMBRES ORDER BY Nombre" << kSorted;
-        QTest::newRow("ORDER BY DESC")
-            << "SELECT TOP 3 Nombre FROM NOMBRES ORDER BY Nombre DESC"
-            << "Zeta,Perú,Peru";
-        QTest::newRow("MIN and MAX")
-            << "SELECT MIN(Nombre) + '/' + MAX(Nombre) FROM NOMBRES" << "Ágil/Zeta";
+        QTest::newRow("ORDER BY DESC") << "SELECT TOP 3 Nombre FROM NOMBRES ORDER BY Nombre DESC"
+                                       << "Zeta,Perú,Peru";
+        QTest::newRow("MIN and MAX") << "SELECT MIN(Nombre) + '/' + MAX(Nombre) FROM NOMBRES"
+                                     << "Ágil/Zeta";
         QTest::newRow("BETWEEN")
             << "SELECT Nombre FROM NOMBRES WHERE Nombre BETWEEN 'a' AND 'C' ORDER BY Nombre"
             << "Ágil,Álamo,árbol,Banco";
@@ -113,9 +112,11 @@ private slots:
             << "SELECT Nombre FROM NOMBRES WHERE Nombre LIKE '[n-o]%' ORDER BY Nombre"
             << "nube,Nunez,Nuñez,Nuzco,Ñandú,oso";
         QTest::newRow("LIKE ñ is no n")
-            << "SELECT Nombre FROM NOMBRES WHERE Nombre LIKE 'ñ%' ORDER BY Nombre" << "Ñandú";
+            << "SELECT Nombre FROM NOMBRES WHERE Nombre LIKE 'ñ%' ORDER BY Nombre"
+            << "Ñandú";
         QTest::newRow("case ignored, accents kept")
-            << "SELECT Nombre FROM NOMBRES WHERE Nombre = 'PERÚ' OR Nombre = 'CHILÉ'" << "Perú";
+            << "SELECT Nombre FROM NOMBRES WHERE Nombre = 'PERÚ' OR Nombre = 'CHILÉ'"
+            << "Perú";
     }
 
     void accentedLettersSortWithTheirBase()
@@ -163,62 +164,98 @@ private slots:
         const QString whole = QStringLiteral("250, 250, 250, 250");
         const QString ten = QStringLiteral("10, 10, 10, 10");
         // Division and multiplication, whole and fractional.
-        QTest::newRow("money / int") << whole << "M / 4" << "62.50";
+        QTest::newRow("money / int") << whole << "M / 4"
+                                     << "62.50";
         QTest::newRow("money / int, 4 decimals") << ten << "CONVERT(varchar(40), M / 3, 2)"
                                                  << "3.3333";
-        QTest::newRow("numeric(12,2) / int") << whole << "N2 / 4" << "62.5000000000000";
-        QTest::newRow("numeric(12,2) / int, repeating") << ten << "N2 / 3" << "3.3333333333333";
-        QTest::newRow("numeric(18,4) / int") << whole << "N4 / 4" << "62.500000000000000";
-        QTest::newRow("int / int") << whole << "I / 4" << "62";
-        QTest::newRow("money of a view / int")
-            << whole << "(SELECT M / 4 FROM V_IMPORTES)" << "62.50";
-        QTest::newRow("int / numeric literal") << whole << "I / 4.0" << "62.500000";
-        QTest::newRow("money * money")
-            << "1.2345, 1.25, 1.0001, 3" << "CONVERT(varchar(40), M * M, 2)" << "1.5240";
-        QTest::newRow("numeric(12,2) * numeric(12,2)") << "1.2345, 1.25, 1.0001, 3" << "N2 * N2"
+        QTest::newRow("numeric(12,2) / int") << whole << "N2 / 4"
+                                             << "62.5000000000000";
+        QTest::newRow("numeric(12,2) / int, repeating") << ten << "N2 / 3"
+                                                        << "3.3333333333333";
+        QTest::newRow("numeric(18,4) / int") << whole << "N4 / 4"
+                                             << "62.500000000000000";
+        QTest::newRow("int / int") << whole << "I / 4"
+                                   << "62";
+        QTest::newRow("money of a view / int") << whole << "(SELECT M / 4 FROM V_IMPORTES)"
+                                               << "62.50";
+        QTest::newRow("int / numeric literal") << whole << "I / 4.0"
+                                               << "62.500000";
+        QTest::newRow("money * money") << "1.2345, 1.25, 1.0001, 3"
+                                       << "CONVERT(varchar(40), M * M, 2)"
+                                       << "1.5240";
+        QTest::newRow("numeric(12,2) * numeric(12,2)") << "1.2345, 1.25, 1.0001, 3"
+                                                       << "N2 * N2"
                                                        << "1.5625";
-        QTest::newRow("numeric(18,4) * numeric(18,4)")
-            << "1.2345, 1.25, 1.0001, 3" << "N4 * N4" << "1.00020001";
-        QTest::newRow("money * int") << "2.5, 2.5, 2.5, 3" << "M * I" << "7.50";
-        QTest::newRow("numeric(12,2) * int") << "2.5, 2.5, 2.5, 3" << "N2 * I" << "7.50";
-        QTest::newRow("money - money") << "1.1, 0.9, 0.2, 0" << "CONVERT(varchar(40), M - 0.9 - 0.2, 2)"
+        QTest::newRow("numeric(18,4) * numeric(18,4)") << "1.2345, 1.25, 1.0001, 3"
+                                                       << "N4 * N4"
+                                                       << "1.00020001";
+        QTest::newRow("money * int") << "2.5, 2.5, 2.5, 3"
+                                     << "M * I"
+                                     << "7.50";
+        QTest::newRow("numeric(12,2) * int") << "2.5, 2.5, 2.5, 3"
+                                             << "N2 * I"
+                                             << "7.50";
+        QTest::newRow("money - money") << "1.1, 0.9, 0.2, 0"
+                                       << "CONVERT(varchar(40), M - 0.9 - 0.2, 2)"
                                        << "0.0000";
         // Rounding on write and on CAST: halves away from zero.
         QTest::newRow("write money") << "10.12345, 2.345, 1.00005, 0"
-                                     << "CONVERT(varchar(40), M, 2)" << "10.1235";
-        QTest::newRow("write numeric(12,2)") << "10.12345, 2.345, 1.00005, 0" << "N2" << "2.35";
-        QTest::newRow("write numeric(18,4)") << "10.12345, 2.345, 1.00005, 0" << "N4" << "1.0001";
-        QTest::newRow("write negative half") << "-10.12345, -2.345, -1.00005, 0" << "N2"
+                                     << "CONVERT(varchar(40), M, 2)"
+                                     << "10.1235";
+        QTest::newRow("write numeric(12,2)") << "10.12345, 2.345, 1.00005, 0"
+                                             << "N2"
+                                             << "2.35";
+        QTest::newRow("write numeric(18,4)") << "10.12345, 2.345, 1.00005, 0"
+                                             << "N4"
+                                             << "1.0001";
+        QTest::newRow("write negative half") << "-10.12345, -2.345, -1.00005, 0"
+                                             << "N2"
                                              << "-2.35";
         QTest::newRow("write then compare") << "10.12345, 2.345, 1.00005, 0"
                                             << "CASE WHEN M = 10.1235 AND N2 = 2.35 THEN 'si' END"
                                             << "si";
-        QTest::newRow("write binary-unfriendly") << "2.675, 2.675, 2.675, 0" << "N2" << "2.68";
-        QTest::newRow("CAST numeric(12,2)") << whole << "CAST(2.345 AS numeric(12,2))" << "2.35";
-        QTest::newRow("CAST negative") << whole << "CAST(-2.345 AS numeric(12,2))" << "-2.35";
+        QTest::newRow("write binary-unfriendly") << "2.675, 2.675, 2.675, 0"
+                                                 << "N2"
+                                                 << "2.68";
+        QTest::newRow("CAST numeric(12,2)") << whole << "CAST(2.345 AS numeric(12,2))"
+                                            << "2.35";
+        QTest::newRow("CAST negative") << whole << "CAST(-2.345 AS numeric(12,2))"
+                                       << "-2.35";
         QTest::newRow("CAST money") << whole << "CONVERT(varchar(40), CAST(10.12345 AS money), 2)"
                                     << "10.1235";
         QTest::newRow("CAST numeric(18,4)") << whole << "CAST(1.00005 AS numeric(18,4))"
                                             << "1.0001";
-        QTest::newRow("ROUND") << "2.675, 2.675, 2.675, 0" << "ROUND(N4, 2)" << "2.6800";
-        QTest::newRow("ROUND negative") << "1250.5, 1250.5, 1250.5, 1250" << "ROUND(I, -2)"
+        QTest::newRow("ROUND") << "2.675, 2.675, 2.675, 0"
+                               << "ROUND(N4, 2)"
+                               << "2.6800";
+        QTest::newRow("ROUND negative") << "1250.5, 1250.5, 1250.5, 1250"
+                                        << "ROUND(I, -2)"
                                         << "1300";
         // Conversion to text, styles 0 and 1.
         QTest::newRow("money style 0") << "1234567.891, 2.5, 2.5, 0"
-                                       << "CONVERT(varchar(40), M)" << "1234567.89";
+                                       << "CONVERT(varchar(40), M)"
+                                       << "1234567.89";
         QTest::newRow("money style 1") << "1234567.891, 2.5, 2.5, 0"
-                                       << "CONVERT(varchar(40), M, 1)" << "1,234,567.89";
-        QTest::newRow("negative money style 1")
-            << "-1234.5, 2.5, 2.5, 0" << "CONVERT(varchar(40), M, 1)" << "-1,234.50";
-        QTest::newRow("money CAST") << "2.5, 2.5, 2.5, 0" << "CAST(M AS varchar(10))" << "2.50";
+                                       << "CONVERT(varchar(40), M, 1)"
+                                       << "1,234,567.89";
+        QTest::newRow("negative money style 1") << "-1234.5, 2.5, 2.5, 0"
+                                                << "CONVERT(varchar(40), M, 1)"
+                                                << "-1,234.50";
+        QTest::newRow("money CAST") << "2.5, 2.5, 2.5, 0"
+                                    << "CAST(M AS varchar(10))"
+                                    << "2.50";
         QTest::newRow("numeric(12,2) style 0") << "2.5, 2.5, 2.5, 0"
-                                               << "CONVERT(varchar(40), N2)" << "2.50";
+                                               << "CONVERT(varchar(40), N2)"
+                                               << "2.50";
         QTest::newRow("numeric(12,2) style 1") << "1234.5, 1234.5, 1234.5, 0"
-                                               << "CONVERT(varchar(40), N2, 1)" << "1234.50";
+                                               << "CONVERT(varchar(40), N2, 1)"
+                                               << "1234.50";
         QTest::newRow("numeric(18,4) style 0") << "2.5, 2.5, 2.5, 0"
-                                               << "CONVERT(varchar(40), N4)" << "2.5000";
-        QTest::newRow("AVG of int is int") << "1, 1, 1, 1" << "(SELECT AVG(x) FROM (SELECT 1 AS x "
-                                                           "UNION ALL SELECT 2) t)"
+                                               << "CONVERT(varchar(40), N4)"
+                                               << "2.5000";
+        QTest::newRow("AVG of int is int") << "1, 1, 1, 1"
+                                           << "(SELECT AVG(x) FROM (SELECT 1 AS x "
+                                              "UNION ALL SELECT 2) t)"
                                            << "1";
     }
 
@@ -328,11 +365,12 @@ private slots:
             sqlite3_close(h);
             return v;
         };
-        QCOMPARE(rawExec(file, "INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
-                               "(9, 10.12345, 2.345, 1.00005, 1), (8, -2.5, 12345678901234.5, "
-                               "0.5, 2), (7, 1234.5, 7, 2, 3); "
-                               "CREATE TABLE VIEJA (Id int, M money NOT NULL DEFAULT 0, "
-                               "N numeric(9,2) DEFAULT (-1.5)); PRAGMA user_version = 1"),
+        QCOMPARE(rawExec(file,
+                         "INSERT INTO IMPORTES (Id, M, N2, N4, I) VALUES "
+                         "(9, 10.12345, 2.345, 1.00005, 1), (8, -2.5, 12345678901234.5, "
+                         "0.5, 2), (7, 1234.5, 7, 2, 3); "
+                         "CREATE TABLE VIEJA (Id int, M money NOT NULL DEFAULT 0, "
+                         "N numeric(9,2) DEFAULT (-1.5)); PRAGMA user_version = 1"),
                  SQLITE_OK);
         cn = db->open("VALORES");
         QCOMPARE(column("SELECT Id FROM IMPORTES WHERE M = 10.1235 AND N2 = 2.35 "
@@ -372,9 +410,9 @@ private slots:
             return c != 0 ? c : n1 - n2;
         };
         sqlite3_create_collation(h, "SSCI", SQLITE_UTF8, nullptr, codePoints);
-        QCOMPARE(sqlite3_exec(h, "REINDEX SSCI; PRAGMA user_version = 0", nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(h, "REINDEX SSCI; PRAGMA user_version = 0", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(h);
         cn = db->open("VALORES");
         QCOMPARE(column("SELECT Nombre FROM NOMBRES INDEXED BY IX_NOMBRES_NOMBRE "
@@ -387,15 +425,15 @@ private slots:
         testsupport::TestDb demo;
         demo.createFromSchema("DEMOCUADRA", "company", db::demoScripts("company"));
         auto c = demo.open("DEMOCUADRA");
-        const QString signedAmount =
-            "CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END";
+        const QString signedAmount = "CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END";
         Recordset total = c->Execute("SELECT COUNT(*) AS n, SUM(" + signedAmount
                                      + ") AS saldo FROM MV_ASIENTOS");
         QVERIFY(total.value("n").toInt() > 100);
         QCOMPARE(total.value("saldo").toDouble(), 0.0);
         Recordset open = c->Execute("SELECT COUNT(*) AS n FROM (SELECT PERIODO FROM MV_ASIENTOS "
                                     "GROUP BY PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG "
-                                    "HAVING SUM(" + signedAmount + ") <> 0) t");
+                                    "HAVING SUM("
+                                    + signedAmount + ") <> 0) t");
         QCOMPARE(open.value("n").toInt(), 0);
     }
 
@@ -406,12 +444,18 @@ private slots:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("char padded") << "CAST('AB' AS char(4)) + '|'" << "AB  |";
-        QTest::newRow("char full") << "CAST('ABCD' AS char(4)) + '|'" << "ABCD|";
-        QTest::newRow("char of a number") << "CAST(12 AS char(4)) + '|'" << "12  |";
-        QTest::newRow("nchar padded, accented") << "CAST(N'ñ' AS nchar(3)) + '|'" << "ñ  |";
-        QTest::newRow("nchar full, accented") << "CAST(N'ñañ' AS nchar(3)) + '|'" << "ñañ|";
-        QTest::newRow("char wide") << "DATALENGTH(CAST('ab' AS char(300)))" << "300";
+        QTest::newRow("char padded") << "CAST('AB' AS char(4)) + '|'"
+                                     << "AB  |";
+        QTest::newRow("char full") << "CAST('ABCD' AS char(4)) + '|'"
+                                   << "ABCD|";
+        QTest::newRow("char of a number") << "CAST(12 AS char(4)) + '|'"
+                                          << "12  |";
+        QTest::newRow("nchar padded, accented") << "CAST(N'ñ' AS nchar(3)) + '|'"
+                                                << "ñ  |";
+        QTest::newRow("nchar full, accented") << "CAST(N'ñañ' AS nchar(3)) + '|'"
+                                              << "ñañ|";
+        QTest::newRow("char wide") << "DATALENGTH(CAST('ab' AS char(300)))"
+                                   << "300";
         QTest::newRow("datetime, whole seconds")
             << "CONVERT(varchar(30), CAST('2024-05-03T10:20:30' AS datetime), 121)"
             << "2024-05-03 10:20:30.000";
@@ -421,8 +465,8 @@ private slots:
         QTest::newRow("milliseconds as ticks")
             << "CONVERT(varchar(30), CAST('2024-05-03T10:20:30.001' AS datetime), 121)"
             << "2024-05-03 10:20:30.000";
-        QTest::newRow("before datetime's first year")
-            << "CAST('1752-12-31T23:59:59' AS datetime)" << "error 242";
+        QTest::newRow("before datetime's first year") << "CAST('1752-12-31T23:59:59' AS datetime)"
+                                                      << "error 242";
         QTest::newRow("impossible day") << "CAST('2024-02-30T00:00:00' AS datetime)"
                                         << "error 242";
         QTest::newRow("impossible hour") << "CAST('2024-05-03T24:00:00' AS datetime)"
@@ -437,9 +481,8 @@ private slots:
         const platform::VbError e =
             testsupport::raised([&] { got = column("SELECT " + expression); });
         if (e.Number != 0)
-            got = QStringLiteral("error %1").arg(cn->errors().Count() > 0
-                                                     ? cn->errors().Item(0).NativeError
-                                                     : 0);
+            got = QStringLiteral("error %1")
+                      .arg(cn->errors().Count() > 0 ? cn->errors().Item(0).NativeError : 0);
         QCOMPARE(got, expected);
     }
 
@@ -448,20 +491,19 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<long>("native");
         QTest::newRow("int / 0") << "SELECT 1 / 0" << 8134L;
-        QTest::newRow("money / 0") << "SELECT Id FROM NOMBRES WHERE CAST(Id AS money) / 0 > 1"
-                                   << 8134L;
+        QTest::newRow("money / 0")
+            << "SELECT Id FROM NOMBRES WHERE CAST(Id AS money) / 0 > 1" << 8134L;
         QTest::newRow("int % 0") << "SELECT Id % 0 FROM NOMBRES" << 8134L;
         QTest::newRow("int overflow") << "SELECT 2147483647 + 1" << 8115L;
         QTest::newRow("int product overflow") << "SELECT 65536 * 65536" << 8115L;
-        QTest::newRow("numeric precision") << "SELECT CAST(123456789012.5 AS numeric(12,2))"
-                                           << 8115L;
+        QTest::newRow("numeric precision")
+            << "SELECT CAST(123456789012.5 AS numeric(12,2))" << 8115L;
         QTest::newRow("text to int") << "SELECT CONVERT(int, 'abc')" << 245L;
         QTest::newRow("text compared with int")
             << "SELECT Id FROM NOMBRES WHERE LTRIM(Nombre) = 1" << 245L;
         QTest::newRow("impossible date") << "SELECT CONVERT(datetime, '31/02/2024', 103)" << 242L;
         QTest::newRow("impossible date literal")
-            << "SELECT Id FROM NOMBRES WHERE CONVERT(datetime, '2024-02-30') > GETDATE()"
-            << 242L;
+            << "SELECT Id FROM NOMBRES WHERE CONVERT(datetime, '2024-02-30') > GETDATE()" << 242L;
         QTest::newRow("no date at all") << "SELECT CONVERT(datetime, 'mañana')" << 241L;
     }
 

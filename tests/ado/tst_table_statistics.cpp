@@ -58,9 +58,10 @@ QString recordedSizes(Connection &cn)
     QStringList out;
     for (const char *table : {"APLIC", "ASIENTOS"}) {
         const QStringList r = testsupport::allRows(
-            cn, QStringLiteral("SELECT MAX(CAST(LEFT(stat, CHARINDEX(' ', stat + ' ') - 1) AS int)) "
-                    "FROM sqlite_stat1 WHERE tbl = '%1'")
-                    .arg(QLatin1String(table)));
+            cn,
+            QStringLiteral("SELECT MAX(CAST(LEFT(stat, CHARINDEX(' ', stat + ' ') - 1) AS int)) "
+                           "FROM sqlite_stat1 WHERE tbl = '%1'")
+                .arg(QLatin1String(table)));
         out << QStringLiteral("%1=%2").arg(QLatin1String(table),
                                            r.value(0) == "<null>" ? "-" : r.value(0));
     }
@@ -101,10 +102,11 @@ private slots:
         db->create("EMPRESA", {QString::fromUtf8(kSchema)});
         // Two thousand journal lines over two years, then analysed: the applications,
         // empty, get no statistics from ANALYZE.
-        runRaw("EMPRESA", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                          "WHERE i < 2000) INSERT INTO ASIENTOS SELECT i, 'C' || (i % 50), i, "
-                          "date('2023-01-01', '+' || (i % 700) || ' days') || 'T00:00:00' FROM n;"
-                          "DROP TABLE IF EXISTS sqlite_stat1; ANALYZE;");
+        runRaw("EMPRESA",
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < 2000) INSERT INTO ASIENTOS SELECT i, 'C' || (i % 50), i, "
+               "date('2023-01-01', '+' || (i % 700) || ' days') || 'T00:00:00' FROM n;"
+               "DROP TABLE IF EXISTS sqlite_stat1; ANALYZE;");
     }
 
     void cleanup()

@@ -507,11 +507,11 @@ private slots:
                         "l.FECHA ROWS UNBOUNDED PRECEDING), b.T, REPLACE(l.DETALLE, '''', '') "
                         "FROM L l INNER JOIN b ON b.CUENTA = l.CUENTA"),
                  QStringList());
-        QCOMPARE(db.run("SELECT CUENTA, FECHA, CONVERT(INT, SALDO * 100), CONVERT(INT, TOTAL * "
-                        "100), DETALLE FROM R ORDER BY CUENTA, FECHA"),
-                 QStringList({"1|2024-01-02T00:00:00|1000|600|its",
-                              "1|2024-01-03T00:00:00|600|600|ok",
-                              "2|2024-01-01T00:00:00|500|500|<null>"}));
+        QCOMPARE(
+            db.run("SELECT CUENTA, FECHA, CONVERT(INT, SALDO * 100), CONVERT(INT, TOTAL * "
+                   "100), DETALLE FROM R ORDER BY CUENTA, FECHA"),
+            QStringList({"1|2024-01-02T00:00:00|1000|600|its", "1|2024-01-03T00:00:00|600|600|ok",
+                         "2|2024-01-01T00:00:00|500|500|<null>"}));
     }
 
     void conversionErrorsReachTheCaller()

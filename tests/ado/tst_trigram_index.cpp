@@ -19,18 +19,20 @@ using namespace ado;
 
 namespace {
 
-const char *const kSchema =
-    "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
-    "DESCRIPCION varchar(500) NULL, DADA_DE_BAJA bit NOT NULL DEFAULT 0)";
+const char *const kSchema = "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                            "DESCRIPCION varchar(500) NULL, DADA_DE_BAJA bit NOT NULL DEFAULT 0)";
 
 // Names that differ in case, accents, ñ and the characters LIKE reads as wildcards.
 const char *const kRows[][2] = {
-    {"1101", "Caja Pesos"},          {"1102", "CAJA DÓLARES"},     {"1103", "caja chica"},
-    {"1201", "Banco Perú"},          {"1202", "Banco Peru"},       {"1203", "Ñandú SA"},
-    {"1204", "Nandu SRL"},           {"2101", "Margen 50% neto"},  {"2102", "Margen 50 neto"},
-    {"2103", "cta_corriente"},       {"2104", "ctaXcorriente"},    {"2105", "[Reserva] legal"},
-    {"2106", "Reserva legal"},       {"3101", "Deudores \"varios\""}, {"3102", "Straße"},
-    {"3103", "STRASSE"},             {"3104", "Ajuste  "},         {"3105", nullptr},
+    {"1101", "Caja Pesos"},     {"1102", "CAJA DÓLARES"},
+    {"1103", "caja chica"},     {"1201", "Banco Perú"},
+    {"1202", "Banco Peru"},     {"1203", "Ñandú SA"},
+    {"1204", "Nandu SRL"},      {"2101", "Margen 50% neto"},
+    {"2102", "Margen 50 neto"}, {"2103", "cta_corriente"},
+    {"2104", "ctaXcorriente"},  {"2105", "[Reserva] legal"},
+    {"2106", "Reserva legal"},  {"3101", "Deudores \"varios\""},
+    {"3102", "Straße"},         {"3103", "STRASSE"},
+    {"3104", "Ajuste  "},       {"3105", nullptr},
 };
 
 QStringList answer(Connection &cn, const QString &sql)
@@ -76,8 +78,9 @@ class TstTrigramIndex : public QObject {
     void fill()
     {
         for (const auto &r : kRows) {
-            const QString name = r[1] ? u'\'' + QString::fromUtf8(r[1]).replace(u'\'', "''") + u'\''
-                                      : QStringLiteral("NULL");
+            const QString name = r[1]
+                ? u'\'' + QString::fromUtf8(r[1]).replace(u'\'', "''") + u'\''
+                : QStringLiteral("NULL");
             cn->Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES "
                                        "('%1', %2)")
                             .arg(QLatin1String(r[0]), name));
@@ -222,11 +225,12 @@ private slots:
     {
         cn.reset();
         sqlite3 *h = rawOpen("BUSCA");
-        for (const char *sql : {"DROP TABLE \"PLANOR$trigramas\"",
-                                "DROP INDEX IX_PLANOR_DESCRIPCION"})
+        for (const char *sql :
+             {"DROP TABLE \"PLANOR$trigramas\"", "DROP INDEX IX_PLANOR_DESCRIPCION"})
             QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        QCOMPARE(count(h, "SELECT count(*) FROM sqlite_master WHERE name LIKE "
-                          "'%trigramas%'"),
+        QCOMPARE(count(h,
+                       "SELECT count(*) FROM sqlite_master WHERE name LIKE "
+                       "'%trigramas%'"),
                  3); // the triggers alone: the index is not whole
         cn = db->open("BUSCA");
         QCOMPARE(count(h, "SELECT count(*) FROM \"PLANOR$trigramas\""), 18);

@@ -253,8 +253,8 @@ private slots:
                                            << "1234.5";
         QTest::newRow("importe desde texto") << QVariant("12,5") << "@"
                                              << "12.5";
-        QTest::newRow("importe de 17 cifras")
-            << QVariant("9.876.543.210.987,6543") << "@" << "9876543210987.6543";
+        QTest::newRow("importe de 17 cifras") << QVariant("9.876.543.210.987,6543") << "@"
+                                              << "9876543210987.6543";
         QTest::newRow("importe moneda")
             << QVariant::fromValue(platform::Currency{-9223372036854775807LL - 1}) << "@"
             << "-922337203685477.5808";
@@ -284,10 +284,14 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("vacio") << "" << "''";
-        QTest::newRow("sin comillas") << "ABC" << "'ABC'";
-        QTest::newRow("comillas en los extremos") << "'A'" << "'''A'''";
-        QTest::newRow("comillas seguidas") << "O''B" << "'O''''B'";
+        QTest::newRow("vacio") << ""
+                               << "''";
+        QTest::newRow("sin comillas") << "ABC"
+                                      << "'ABC'";
+        QTest::newRow("comillas en los extremos") << "'A'"
+                                                  << "'''A'''";
+        QTest::newRow("comillas seguidas") << "O''B"
+                                           << "'O''''B'";
     }
 
     void literalEntreComillas()

@@ -44,10 +44,7 @@ public:
 
     static QString cadena() { return testsupport::TestDb::connectionString("EMPRESA"); }
 
-    QVariant valor(const QString &sql) const
-    {
-        return db.value(QStringLiteral("EMPRESA"), sql);
-    }
+    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
     void ejecuta(const QString &sql) const { db.execute(QStringLiteral("EMPRESA"), sql); }
 
     testsupport::TestEnv env;

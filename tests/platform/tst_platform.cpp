@@ -53,7 +53,8 @@ private slots:
         QObject receptor;
         int corridas = 0;
         for (int i = 1; i <= 3; ++i) {
-            QMetaObject::invokeMethod(&receptor, [&] { ++corridas; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &receptor, [&] { ++corridas; }, Qt::QueuedConnection);
             DoEventsWhenDue();
             QCOMPARE(corridas, i);
         }

@@ -124,17 +124,18 @@ private slots:
                           << "INSERT INTO T_ARBOL VALUES (21, '31', 'Nodo 31')");
         e.dialogos.expectMsgBox("Null", platform::vbIgnore);
         arbol(e, [](Lib_FrmCons3Tree &w) {
-            QCOMPARE(dibujo(w.Modelo()), QString("Consulta...\n"
-                                                 "  1 - Nodo 1\n"
-                                                 "    12 - Nodo 12\n"
-                                                 "      123 - Nodo 123\n"
-                                                 "  2 - Nodo 2\n"
-                                                 "    21 - Nodo 21\n"
-                                                 "    2X - Nodo 2X\n"
-                                                 "      2x - Nodo 2x\n"
-                                                 "      2xa - Nodo 2xa\n"
-                                                 "  3 - Nodo 3\n"
-                                                 "    31 - Nodo 31\n"));
+            QCOMPARE(dibujo(w.Modelo()),
+                     QString("Consulta...\n"
+                             "  1 - Nodo 1\n"
+                             "    12 - Nodo 12\n"
+                             "      123 - Nodo 123\n"
+                             "  2 - Nodo 2\n"
+                             "    21 - Nodo 21\n"
+                             "    2X - Nodo 2X\n"
+                             "      2x - Nodo 2x\n"
+                             "      2xa - Nodo 2xa\n"
+                             "  3 - Nodo 3\n"
+                             "    31 - Nodo 31\n"));
             QCOMPARE(w.Modelo().BuscaClave("A2x"), w.Modelo().BuscaClave("A2X") + 1);
             QCOMPARE(w.Modelo().BuscaClave("A2XA"), -1);
             w.CmdCancelar->click();

@@ -484,8 +484,8 @@ private slots:
             QVERIFY(h->sectionViewportPosition(nombre) + h->sectionSize(nombre)
                     <= w.ListView1->viewport()->width());
             for (int c = 0; c < w.Modelo().columnas(); ++c)
-                QVERIFY2(h->sectionSize(c) >= h->fontMetrics().horizontalAdvance(
-                             w.Modelo().encabezados()[c]),
+                QVERIFY2(h->sectionSize(c)
+                             >= h->fontMetrics().horizontalAdvance(w.Modelo().encabezados()[c]),
                          qPrintable(w.Modelo().encabezados()[c]));
             // The search boxes follow their columns.
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
@@ -504,8 +504,8 @@ private slots:
             o.maximum = barra->maximum();
             o.sliderPosition = o.sliderValue = barra->value();
             o.pageStep = barra->pageStep();
-            const QRect mango =
-                barra->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, barra);
+            const QRect mango = barra->style()->subControlRect(QStyle::CC_ScrollBar, &o,
+                                                               QStyle::SC_ScrollBarSlider, barra);
             QTest::mousePress(barra, Qt::LeftButton, {}, mango.center());
             QMouseEvent mueve(QEvent::MouseMove, QPointF(mango.center() + QPoint(150, 0)),
                               barra->mapToGlobal(QPointF(mango.center() + QPoint(150, 0))),

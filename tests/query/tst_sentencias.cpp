@@ -210,8 +210,7 @@ private slots:
         QTest::newRow("statement in the table") << "V_TA_BANCOS; DROP TABLE PLANOR"
                                                 << "DESCRIPCION|IDBanco" << false;
         QTest::newRow("expressions") << "V_TA_BANCOS"
-                                     << "ISNULL(DESCRIPCION,''),IDBanco+' - '+DESCRIPCION"
-                                     << true;
+                                     << "ISNULL(DESCRIPCION,''),IDBanco+' - '+DESCRIPCION" << true;
         QTest::newRow("subquery in a column")
             << "V_TA_BANCOS"
             << "(SELECT MAX(CLAVE) FROM TA_CONFIGURACION)|IDBanco" << true;

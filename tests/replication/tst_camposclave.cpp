@@ -60,8 +60,9 @@ private slots:
         fila("MV_OTRA", "");
         fila("MV_ASIENTOS",
              "CUENTA,SECUENCIA,TC,SUCURSAL,NUMERO,LETRA,[NUMERO ASIENTO],MES_OPERATIVO");
-        fila("MV_APLICACION", "CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,"
-                              "IDCOMPROBANTE_ORIGEN,IDCOMPROBANTE_PRINT");
+        fila("MV_APLICACION",
+             "CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,"
+             "IDCOMPROBANTE_ORIGEN,IDCOMPROBANTE_PRINT");
         // Tables the points of sale take with no key: only a condition names their rows.
         fila("VT_CLIENTES", "");
         fila("V_TA_STATUS", "");

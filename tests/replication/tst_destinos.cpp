@@ -41,35 +41,66 @@ private slots:
         QTest::addColumn<bool>("tomada");
         const QString lista = QStringLiteral("|PLANOR|TA_MONEDAS|");
         // Only "0", exactly, turns the group on.
-        QTest::newRow("sin-ajuste") << kFalta << lista << kFalta << "" << "TA_MONEDAS" << false;
-        QTest::newRow("blanco") << "" << lista << kFalta << "" << "TA_MONEDAS" << false;
-        QTest::newRow("uno") << "1" << lista << kFalta << "" << "TA_MONEDAS" << false;
-        QTest::newRow("cero-con-blanco") << " 0" << lista << kFalta << "" << "TA_MONEDAS" << false;
-        QTest::newRow("cero") << "0" << lista << kFalta << "" << "TA_MONEDAS" << true;
-        QTest::newRow("marcador") << "0" << lista << kFalta << "" << "@admin_ta_monedas" << true;
+        QTest::newRow("sin-ajuste") << kFalta << lista << kFalta << ""
+                                    << "TA_MONEDAS" << false;
+        QTest::newRow("blanco") << "" << lista << kFalta << ""
+                                << "TA_MONEDAS" << false;
+        QTest::newRow("uno") << "1" << lista << kFalta << ""
+                             << "TA_MONEDAS" << false;
+        QTest::newRow("cero-con-blanco") << " 0" << lista << kFalta << ""
+                                         << "TA_MONEDAS" << false;
+        QTest::newRow("cero") << "0" << lista << kFalta << ""
+                              << "TA_MONEDAS" << true;
+        QTest::newRow("marcador") << "0" << lista << kFalta << ""
+                                  << "@admin_ta_monedas" << true;
         // A name must be closed by "|"; the first "|" may be left out.
-        QTest::newRow("sin-barra-final")
-            << "0" << "TA_MONEDAS|TA_PAISES" << kFalta << "" << "TA_PAISES" << false;
-        QTest::newRow("sin-barra-inicial")
-            << "0" << "TA_MONEDAS|TA_PAISES" << kFalta << "" << "TA_MONEDAS" << true;
-        QTest::newRow("con-barras")
-            << "0" << "TA_MONEDAS|TA_PAISES|" << kFalta << "" << "TA_PAISES" << true;
-        QTest::newRow("lista-vacia-cpte") << "0" << "" << kFalta << "" << "V_MV_CPTE" << false;
-        QTest::newRow("lista-vacia-contactos")
-            << "0" << "" << kFalta << "" << "MA_CONTACTOS_CUENTAS" << true;
-        QTest::newRow("cpte-acciones")
-            << "0" << "|X|" << kFalta << "" << "V_MV_CPTEACCIONES" << true;
-        QTest::newRow("no-listada") << "0" << lista << kFalta << "" << "TA_PAISES" << false;
+        QTest::newRow("sin-barra-final") << "0"
+                                         << "TA_MONEDAS|TA_PAISES" << kFalta << ""
+                                         << "TA_PAISES" << false;
+        QTest::newRow("sin-barra-inicial") << "0"
+                                           << "TA_MONEDAS|TA_PAISES" << kFalta << ""
+                                           << "TA_MONEDAS" << true;
+        QTest::newRow("con-barras") << "0"
+                                    << "TA_MONEDAS|TA_PAISES|" << kFalta << ""
+                                    << "TA_PAISES" << true;
+        QTest::newRow("lista-vacia-cpte") << "0"
+                                          << "" << kFalta << ""
+                                          << "V_MV_CPTE" << false;
+        QTest::newRow("lista-vacia-contactos") << "0"
+                                               << "" << kFalta << ""
+                                               << "MA_CONTACTOS_CUENTAS" << true;
+        QTest::newRow("cpte-acciones") << "0"
+                                       << "|X|" << kFalta << ""
+                                       << "V_MV_CPTEACCIONES" << true;
+        QTest::newRow("no-listada") << "0" << lista << kFalta << ""
+                                    << "TA_PAISES" << false;
         // The chart-of-accounts switches: first for "@ParametroAdicional" 1, third otherwise.
-        QTest::newRow("checks-1x0-p1") << "0" << lista << "110" << "1" << "PLANOR" << true;
-        QTest::newRow("checks-1x0-p0") << "0" << lista << "110" << "" << "PLANOR" << false;
-        QTest::newRow("checks-0x1-p1") << "0" << lista << "011" << "1" << "PLANOR" << false;
-        QTest::newRow("checks-0x1-p0") << "0" << lista << "011" << "2" << "PLANOR" << true;
-        QTest::newRow("checks-0x0-p1") << "0" << lista << "000" << "1" << "PLANOR" << false;
-        QTest::newRow("checks-0x0-p0") << "0" << lista << "000" << "" << "PLANOR" << false;
-        QTest::newRow("checks-vacio") << "0" << lista << "" << "" << "PLANOR" << true;
-        QTest::newRow("checks-falta") << "0" << lista << kFalta << "1" << "PLANOR" << true;
-        QTest::newRow("checks-otra-tabla") << "0" << lista << "000" << "" << "TA_MONEDAS" << true;
+        QTest::newRow("checks-1x0-p1") << "0" << lista << "110"
+                                       << "1"
+                                       << "PLANOR" << true;
+        QTest::newRow("checks-1x0-p0") << "0" << lista << "110"
+                                       << ""
+                                       << "PLANOR" << false;
+        QTest::newRow("checks-0x1-p1") << "0" << lista << "011"
+                                       << "1"
+                                       << "PLANOR" << false;
+        QTest::newRow("checks-0x1-p0") << "0" << lista << "011"
+                                       << "2"
+                                       << "PLANOR" << true;
+        QTest::newRow("checks-0x0-p1") << "0" << lista << "000"
+                                       << "1"
+                                       << "PLANOR" << false;
+        QTest::newRow("checks-0x0-p0") << "0" << lista << "000"
+                                       << ""
+                                       << "PLANOR" << false;
+        QTest::newRow("checks-vacio") << "0" << lista << ""
+                                      << ""
+                                      << "PLANOR" << true;
+        QTest::newRow("checks-falta") << "0" << lista << kFalta << "1"
+                                      << "PLANOR" << true;
+        QTest::newRow("checks-otra-tabla") << "0" << lista << "000"
+                                           << ""
+                                           << "TA_MONEDAS" << true;
     }
     void tablaHabilitadaGrupo()
     {

@@ -65,8 +65,7 @@ private slots:
                   "P_Observaciones = 'x' WHERE CODIGO = '11019999'");
         ActualizaGEmpresas("@admin_planor", replication::ReplicaActualiza, q(codigo));
         g.igualEnDestinos(cuentaSql(codigo));
-        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'",
-                         "DEMO_GRUPO")
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'", "DEMO_GRUPO")
                      .toString(),
                  QString("CAJA D'ORO"));
 
@@ -291,25 +290,26 @@ private slots:
                                            "PLANORADIC WHERE CODIGO = '11010101'");
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         for (const QString &d : kDestinos)
-            QCOMPARE(g.filas(sql, d), QStringList{"11010101|null|San Martín 1|<null>|"
-                                                  "1234.5678|2024-03-05T10:20:30.000"});
+            QCOMPARE(g.filas(sql, d),
+                     QStringList{"11010101|null|San Martín 1|<null>|"
+                                 "1234.5678|2024-03-05T10:20:30.000"});
 
         g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'NULL', CALLE = NULL, OBSERVACIONES = "
                   "'otra' WHERE CODIGO = '11010101'");
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         for (const QString &d : kDestinos)
-            QCOMPARE(g.filas("SELECT CONTACTO, CALLE FROM PLANORADIC WHERE CODIGO = '11010101'",
-                             d),
-                     QStringList{"NULL|<null>"});
+            QCOMPARE(
+                g.filas("SELECT CONTACTO, CALLE FROM PLANORADIC WHERE CODIGO = '11010101'", d),
+                QStringList{"NULL|<null>"});
         g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'Ana' WHERE CODIGO = '11010101'");
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         for (const QString &d : kDestinos)
-            QCOMPARE(g.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '11010101'", d)
-                         .toString(),
-                     QString("Ana"));
-        QVERIFY(g.valor("SELECT OBSERVACIONES FROM PLANORADIC WHERE CODIGO = '11010101'",
-                        "DEMO_GRUPO")
-                    .isNull());
+            QCOMPARE(
+                g.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '11010101'", d).toString(),
+                QString("Ana"));
+        QVERIFY(
+            g.valor("SELECT OBSERVACIONES FROM PLANORADIC WHERE CODIGO = '11010101'", "DEMO_GRUPO")
+                .isNull());
         QVERIFY(script.shown().empty());
     }
 
@@ -317,11 +317,12 @@ private slots:
     // values with their milliseconds, by insert and by update.
     void precisionDeLosValores()
     {
-        const QString crea = QStringLiteral(
-            "CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, "
-            "Factor float NULL, Momento datetime NULL)");
-        GruposPrueba g({crea, "INSERT INTO V_TA_COLORES VALUES ('R', 0.1E0 + 0.2E0, "
-                              "'2024-03-05T10:20:30.123')",
+        const QString crea =
+            QStringLiteral("CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, "
+                           "Factor float NULL, Momento datetime NULL)");
+        GruposPrueba g({crea,
+                        "INSERT INTO V_TA_COLORES VALUES ('R', 0.1E0 + 0.2E0, "
+                        "'2024-03-05T10:20:30.123')",
                         "INSERT INTO V_TA_COLORES VALUES ('G', 123456789.12345678E0, "
                         "'2024-03-05T23:59:59.997')"});
         for (const QString &d : kDestinos)
@@ -332,8 +333,9 @@ private slots:
         for (const char *c : {"R", "G"})
             ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q(c));
         const QStringList origen = g.filas(sql);
-        QCOMPARE(origen, (QStringList{"G|123456789.12345678|2024-03-05T23:59:59.997",
-                                      "R|0.30000000000000004|2024-03-05T10:20:30.123"}));
+        QCOMPARE(origen,
+                 (QStringList{"G|123456789.12345678|2024-03-05T23:59:59.997",
+                              "R|0.30000000000000004|2024-03-05T10:20:30.123"}));
         g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
         g.ejecuta("UPDATE V_TA_COLORES SET Factor = 1.0E0 / 3, Momento = "
                   "'2024-03-05T10:20:30.127' WHERE Color = 'R'");
@@ -353,8 +355,9 @@ private slots:
             "IMAGEN varchar(10) NULL, IMAGE varchar(10) NULL, TRANSMISION varchar(10) NULL, "
             "RECEPCION varchar(10) NULL, OBSERVACIONES varchar(10) NULL, "
             "DescripcionAdicional varchar(10) NULL, Nombre varchar(10) NULL)");
-        GruposPrueba g({crea, "INSERT INTO V_TA_COLORES VALUES ('R', 1, 'i', 'e', 't', 'r', "
-                              "'o', 'd', 'Rojo')"});
+        GruposPrueba g({crea,
+                        "INSERT INTO V_TA_COLORES VALUES ('R', 1, 'i', 'e', 't', 'r', "
+                        "'o', 'd', 'Rojo')"});
         for (const QString &d : kDestinos)
             g.ejecuta(crea, d);
         testsupport::ScriptedDialogs script;
@@ -370,8 +373,7 @@ private slots:
                   "DescripcionAdicional = 'd2', Nombre = 'ROJO'");
         ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
         for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
-            QCOMPARE(g.filas(sql, pv),
-                     QStringList{"R|<null>|i2|e|t2|r2|<null>|d|ROJO"});
+            QCOMPARE(g.filas(sql, pv), QStringList{"R|<null>|i2|e|t2|r2|<null>|d|ROJO"});
         QVERIFY(script.shown().empty());
     }
 
@@ -390,7 +392,7 @@ private slots:
         ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
         QVERIFY(script.allUsed());
         g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
-                        {"DEMO_PV1", "DEMO_GRUPO"});
+                          {"DEMO_PV1", "DEMO_GRUPO"});
     }
 
     // The condition text: used as it is when it holds "where " in any case, with the keys

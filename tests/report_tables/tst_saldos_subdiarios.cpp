@@ -113,8 +113,8 @@ private slots:
             const QString codigo = QStringLiteral("4101%1").arg(i, 2, 10, QLatin1Char('0'));
             // Each account names the next as its depreciation where that one is in the list.
             const QString siguiente = QStringLiteral("4101%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-            datos << cuentaAjustable(codigo, depreciaciones.contains(siguiente) ? siguiente
-                                                                                : QString())
+            datos << cuentaAjustable(codigo,
+                                     depreciaciones.contains(siguiente) ? siguiente : QString())
                   << movimiento(codigo, "10/01/2024", "D", i + 1, i + 1).sql();
             if (!depreciaciones.contains(codigo))
                 esperadas << codigo + u'|' + QString::number(i + 1) + QStringLiteral(".0000");
@@ -234,10 +234,9 @@ private slots:
         haber.cuenta = QStringLiteral("110102");
         haber.dh = QStringLiteral("H");
         haber.secuencia = 2;
-        EmpresaReportes e({EmpresaReglas::config("PERIODO", "2"),
-                           EmpresaReglas::cuenta("110101", "CAJA", false),
-                           EmpresaReglas::cuenta("110102", "BANCO", false), debe.sql(),
-                           haber.sql()});
+        EmpresaReportes e(
+            {EmpresaReglas::config("PERIODO", "2"), EmpresaReglas::cuenta("110101", "CAJA", false),
+             EmpresaReglas::cuenta("110102", "BANCO", false), debe.sql(), haber.sql()});
         KXDLL k;
         QString desde;
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");

@@ -48,10 +48,7 @@ public:
             .arg(int(bloqueo));
     }
 
-    QVariant valor(const QString &sql) const
-    {
-        return db.value(QStringLiteral("EMPRESA"), sql);
-    }
+    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
     void ejecuta(const QString &sql) const { data::gDB().gCnn().Execute(sql); }
 
     // Every box is answered by the script; an unexpected one fails the test.

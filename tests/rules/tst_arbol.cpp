@@ -24,8 +24,8 @@ QString dibujo(AccountTreeModel &m)
 {
     QString texto;
     std::function<void(const QModelIndex &, int)> rama = [&](const QModelIndex &i, int nivel) {
-        texto += QString(nivel * 2, u' ') + AccountTreeModel::Key(i) + u'|'
-            + i.data().toString() + u'\n';
+        texto += QString(nivel * 2, u' ') + AccountTreeModel::Key(i) + u'|' + i.data().toString()
+            + u'\n';
         if (m.canFetchMore(i))
             m.fetchMore(i);
         for (int f = 0; f < m.rowCount(i); ++f)

@@ -26,8 +26,8 @@ std::pair<QString, int> examine(const QString &file, const char *table)
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
             && sqlite3_step(st) == SQLITE_ROW)
-            out.first = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            out.first =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         st = nullptr;
         const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
@@ -64,12 +64,13 @@ private slots:
                 QCOMPARE(p->exitCode(), 0);
             }
             const QStringList archivos = QDir(datos.path()).entryList(QDir::Files, QDir::Name);
-            QCOMPARE(archivos, (QStringList{"DEMO.sqlite", "DEMO_GRUPO.sqlite", "DEMO_PV1.sqlite",
-                                            "DEMO_PV2.sqlite", "QV_ESTADISTICAS.sqlite"}));
+            QCOMPARE(archivos,
+                     (QStringList{"DEMO.sqlite", "DEMO_GRUPO.sqlite", "DEMO_PV1.sqlite",
+                                  "DEMO_PV2.sqlite", "QV_ESTADISTICAS.sqlite"}));
             for (const QString &a : archivos) {
                 const bool estadisticas = a.startsWith("QV_");
-                const auto [chequeo, filas] = examine(datos.filePath(a),
-                                                      estadisticas ? "sqlite_master" : "PLANOR");
+                const auto [chequeo, filas] =
+                    examine(datos.filePath(a), estadisticas ? "sqlite_master" : "PLANOR");
                 QCOMPARE(chequeo, QString("ok"));
                 QVERIFY2(filas > 0, qPrintable(a));
             }

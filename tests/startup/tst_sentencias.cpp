@@ -32,10 +32,7 @@ struct Empresa {
     }
     ~Empresa() { data::resetInstances(); }
 
-    QVariant valor(const QString &sql) const
-    {
-        return db.value(QStringLiteral("EMPRESA"), sql);
-    }
+    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
     int cuenta(const QString &tabla) const
     {
         return valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
@@ -130,8 +127,8 @@ private slots:
         QTest::newRow("int") << "N" << QVariant("12") << "12";
         QTest::newRow("int null word") << "N" << QVariant("Null") << "Null";
         QTest::newRow("money") << "M" << QVariant("12,50") << "12.5";
-        QTest::newRow("money of 19 digits") << "M" << QVariant("922.337.203.685.477,5807")
-                                            << "922337203685477.5807";
+        QTest::newRow("money of 19 digits")
+            << "M" << QVariant("922.337.203.685.477,5807") << "922337203685477.5807";
         QTest::newRow("bit empty") << "B" << QVariant("") << "'1'";
         QTest::newRow("bit SI") << "B" << QVariant("SI") << "'1'";
         QTest::newRow("bit falso") << "B" << QVariant("falso") << "'0'";

@@ -110,14 +110,14 @@ private slots:
         QTest::newRow("integer field") << QVariant(42) << "42";
         QTest::newRow("exponent") << QVariant("1.5e3") << "1500";
         // Amounts of a large company: all of money's 19 digits, as typed in a window.
-        QTest::newRow("17 digits typed") << QVariant("9.876.543.210.987,6543")
-                                         << "9876543210987.6543";
-        QTest::newRow("money's largest typed") << QVariant("922337203685477.5807")
-                                               << "922337203685477.5807";
-        QTest::newRow("money's smallest typed") << QVariant("-922337203685477,5808")
-                                                << "-922337203685477.5808";
-        QTest::newRow("fifth decimal, tie to even") << QVariant("9876543210987.65425")
-                                                    << "9876543210987.6542";
+        QTest::newRow("17 digits typed")
+            << QVariant("9.876.543.210.987,6543") << "9876543210987.6543";
+        QTest::newRow("money's largest typed")
+            << QVariant("922337203685477.5807") << "922337203685477.5807";
+        QTest::newRow("money's smallest typed")
+            << QVariant("-922337203685477,5808") << "-922337203685477.5808";
+        QTest::newRow("fifth decimal, tie to even")
+            << QVariant("9876543210987.65425") << "9876543210987.6542";
         QTest::newRow("money field")
             << QVariant::fromValue(platform::Currency{9223372036854775807LL})
             << "922337203685477.5807";

@@ -52,10 +52,7 @@ public:
     }
 
     // One value of the company database, or nothing.
-    QVariant valor(const QString &sql) const
-    {
-        return db.value(QStringLiteral("EMPRESA"), sql);
-    }
+    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
     void ejecuta(const QString &sql, const QString &base = QStringLiteral("EMPRESA")) const
     {
         db.execute(base, sql);

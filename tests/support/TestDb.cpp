@@ -101,7 +101,8 @@ QStringList allRows(ado::Connection &cn, const QString &sql, bool trim)
         for (int i = 0; i < rs.fieldCount(); ++i) {
             const QVariant v = rs.Fields(i).Value();
             cols << (v.isNull() ? QStringLiteral("<null>")
-                                : trim ? v.toString().trimmed() : v.toString());
+                         : trim ? v.toString().trimmed()
+                                : v.toString());
         }
         out << cols.join(u'|');
     }
