@@ -15,13 +15,4 @@ export LSAN_OPTIONS=suppressions=$PWD/../tools/lsan.supp:print_suppressions=0
 # The instrumented programs run a few times slower: the kill-at-random and purge tests need
 # more than QtTest's five minutes for one function.
 export QTEST_FUNCTION_TIMEOUT=1500000
-# Two classes end the program from a command key (a window's shortcut): the test's end of the
-# program is then raised under Qt's key handling, and a key sequence of the window's actions
-# and the text of the test's key event stay referenced (40 bytes), as with the suppressed
-# blocks above; the fast stack unwinding cannot name them for a suppression (Qt's frames have
-# no frame pointers). They run with every check but leak detection.
-keys_end_program='^(tst_accounts\.TstFrmPlanor|tst_account_detail\.TstFrmPlanorAdic)$'
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 2700 \
-  -E "$keys_end_program"
-ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0} QT_QPA_PLATFORM=offscreen \
-  ctest --output-on-failure -j"$(nproc)" --timeout 2700 -R "$keys_end_program"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 2700

@@ -4,7 +4,11 @@
 #ifdef PLANOR_TEST_GUILESS
 #include <QCoreApplication>
 #else
+#include "platform/Runtime.h"
+
 #include <QApplication>
+#include <exception>
+#include <utility>
 #endif
 
 #include <cstdio>
@@ -32,6 +36,42 @@ int registerTestClass(const char *name, TestFactory factory)
 namespace {
 
 #ifndef PLANOR_TEST_GUILESS
+// Tests see the end of the program as platform::ProgramEnded thrown by the end hook. Debian's
+// Qt GUI libraries are built without exception clean-ups, so an exception unwinding through
+// their frames skips the destructors of Qt's locals and what they referenced leaks. A key of a
+// window's actions is the case to avoid: QTest hands the key press to Qt's shortcut map, whose
+// frames sit between the test and the action. An end raised under the shortcut event is
+// therefore held where Qt handed that event to us, Qt finishes its dispatch normally, and the
+// end is raised at the next event the test sends (the key's release, for a click), before it
+// is delivered, so the program sees nothing after its end.
+class TestApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth == 0 && m_heldEnd)
+            std::rethrow_exception(std::exchange(m_heldEnd, nullptr));
+        ++m_depth;
+        bool handled = true;
+        try {
+            handled = QApplication::notify(receiver, event);
+        } catch (const platform::ProgramEnded &) {
+            if (event->type() != QEvent::Shortcut) {
+                --m_depth;
+                throw;
+            }
+            m_heldEnd = std::current_exception();
+        }
+        --m_depth;
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+    std::exception_ptr m_heldEnd;
+};
+
 QtMessageHandler testLogHandler = nullptr;
 
 // The headless platform cannot raise, size-hint or grab a window and says so on every window
@@ -90,7 +130,7 @@ int main(int argc, char **argv)
 #else
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
 #endif
     QStringList args = app.arguments();
     QString only;
