@@ -1,6 +1,5 @@
 #include "TestHelpers.h"
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -59,28 +58,18 @@ long countOf(Connection &cn, const QString &where)
 
 } // namespace
 
-class TstAdoEmbedded : public QObject {
+class TstAdoEmbedded : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
+        setUpFolder();
         db->create("PRUEBA", {QString::fromUtf8(kSchema)});
         cn = db->open("prueba");
     }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void serverNameSelectsEmbeddedFiles()
     {

@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -56,28 +55,13 @@ const QString kLineasKey =
 
 } // namespace
 
-class TstDeleteByJoin : public QObject {
+class TstDeleteByJoin : public QObject, testsupport::DbFixture {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
-
 private slots:
-    void init()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("BORRADOS", {QString::fromUtf8(kSchema)});
-        cn = db->open("BORRADOS");
-    }
+    void init() { setUpDb("BORRADOS", {QString::fromUtf8(kSchema)}); }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void rowsDeleted_data()
     {

@@ -2,8 +2,7 @@
 // pattern, once plain and once with an escape character (which only the full matcher
 // takes), give the same answer.
 
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -12,28 +11,13 @@
 
 using namespace ado;
 
-class TstLikeScan : public QObject {
+class TstLikeScan : public QObject, testsupport::DbFixture {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
-
 private slots:
-    void initTestCase()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("LIKES", {"CREATE TABLE T (v nvarchar(100) NULL)"});
-        cn = db->open("LIKES");
-    }
+    void initTestCase() { setUpDb("LIKES", {"CREATE TABLE T (v nvarchar(100) NULL)"}); }
 
-    void cleanupTestCase()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanupTestCase() { tearDown(); }
 
     void sameAsFullMatcher_data()
     {

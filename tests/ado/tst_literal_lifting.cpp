@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -30,12 +29,8 @@ INSERT INTO SOCIOS VALUES ('17', 'Caja 17', NULL, 1, '')
 // the values bound. Each case runs its statement first with another value of the same
 // shape, so the case's own value goes through the bound parameter, and must mean what the
 // literal means on SQL Server.
-class TstLiteralLifting : public QObject {
+class TstLiteralLifting : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     long count(const QString &where)
     {
@@ -44,20 +39,9 @@ class TstLiteralLifting : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("LITERALES", {QString::fromUtf8(kSchema)});
-        cn = db->open("LITERALES");
-    }
+    void init() { setUpDb("LITERALES", {QString::fromUtf8(kSchema)}); }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void boundValuesCompareAsLiterals_data()
     {

@@ -1,8 +1,7 @@
 // Texts holding "%1", "%2"… reach the engine as written: the translation never reads them
 // as its own place-holders.
 
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -12,30 +11,18 @@
 
 using namespace ado;
 
-class TstPercentLiterals : public QObject {
+class TstPercentLiterals : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("PORCIENTOS",
-                   {"CREATE TABLE N (v numeric(10,2) NULL, m money NULL, "
-                    "d datetime NULL, t varchar(20) NULL)"});
-        cn = db->open("PORCIENTOS");
+        setUpDb("PORCIENTOS",
+                {"CREATE TABLE N (v numeric(10,2) NULL, m money NULL, "
+                 "d datetime NULL, t varchar(20) NULL)"});
     }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // A text that is no number, no money and no date is refused as one that cannot be
     // converted, as the server refuses it, whatever "%N" it holds; nothing is written.

@@ -3,8 +3,7 @@
 // a damaged file takes no more writes.
 
 #include "SqlitePeer.h"
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -126,27 +125,19 @@ struct DamagedNotices {
 
 } // namespace
 
-class TstSharedFile : public QObject {
+class TstSharedFile : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
 
     QString file() const { return EmbeddedStore::fileOf("COMPARTIDA"); }
 
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
+        setUpFolder();
         db->create("COMPARTIDA", {"CREATE TABLE T (n int NOT NULL PRIMARY KEY)"});
     }
 
-    void cleanup()
-    {
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // Two connections on the company (the main window opens a second one), another program
     // opens and closes the file, a save commits, and the process ends without closing:

@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -47,12 +46,8 @@ const char *const kRows[] = {
 
 } // namespace
 
-class TstSqlServerAmounts : public QObject {
+class TstSqlServerAmounts : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     // The first column of every row, as exact text ("NULL" for null).
     QString column(const QString &sql)
@@ -81,20 +76,9 @@ class TstSqlServerAmounts : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("MONTOS", {QString::fromUtf8(kSchema)});
-        cn = db->open("MONTOS");
-    }
+    void init() { setUpDb("MONTOS", {QString::fromUtf8(kSchema)}); }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // Each value written to its column reads back as SQL Server's CONVERT(varchar) gives it,
     // and the record set's value names the same number.

@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -64,12 +63,8 @@ void addCase(const char *name, const QString &setup, const QString &sql, const Q
 
 } // namespace
 
-class TstSqlServerSemantics : public QObject {
+class TstSqlServerSemantics : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     void columns()
     {
@@ -98,20 +93,9 @@ class TstSqlServerSemantics : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("SEMANTICA", {QString::fromUtf8(kSchema)});
-        cn = db->open("SEMANTICA");
-    }
+    void init() { setUpDb("SEMANTICA", {QString::fromUtf8(kSchema)}); }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void dates_data()
     {

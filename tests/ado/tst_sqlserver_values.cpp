@@ -1,5 +1,5 @@
+#include "DbFixture.h"
 #include "TestDb.h"
-#include "TestEnv.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -48,12 +48,8 @@ const char *const kSorted = "Ágil,Álamo,árbol,Banco,Chile,coco,ejemplo,Éxito
 
 } // namespace
 
-class TstSqlServerValues : public QObject {
+class TstSqlServerValues : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     QString column(const QString &sql)
     {
@@ -69,10 +65,7 @@ class TstSqlServerValues : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("VALORES", {QString::fromUtf8(kSchema)});
-        cn = db->open("VALORES");
+        setUpDb("VALORES", {QString::fromUtf8(kSchema)});
         int id = 0;
         for (const char *name : kNames)
             cn->Execute(QStringLiteral("INSERT INTO NOMBRES (Id, Nombre) VALUES (%1, N'%2')")
@@ -80,12 +73,7 @@ private slots:
                             .arg(QString::fromUtf8(name)));
     }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void accentedLettersSortWithTheirBase_data()
     {

@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -52,28 +51,18 @@ Walk walk(Connection &cn, const QString &sql, int cursorType)
 
 // A forward-only, read-only recordset reads its rows from the running statement; the
 // others keep them all. Both must give the same rows.
-class TstStreaming : public QObject {
+class TstStreaming : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
 private slots:
     void initTestCase()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
+        setUpFolder();
         db::generateLargeCompany(QStringLiteral("FLUJO"), 400, 4000);
         cn = db->open(QStringLiteral("FLUJO"));
     }
 
-    void cleanupTestCase()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanupTestCase() { tearDown(); }
 
     void sameRowsAsStoredOnTheCorpus()
     {

@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
@@ -88,17 +87,13 @@ QString planOf(const QString &name, const QString &sql)
 
 } // namespace
 
-class TstTableStatistics : public QObject {
+class TstTableStatistics : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
 
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
+        setUpFolder();
         db->create("EMPRESA", {QString::fromUtf8(kSchema)});
         // Two thousand journal lines over two years, then analysed: the applications,
         // empty, get no statistics from ANALYZE.
@@ -109,11 +104,7 @@ private slots:
                "DROP TABLE IF EXISTS sqlite_stat1; ANALYZE;");
     }
 
-    void cleanup()
-    {
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void emptyTableDrivesTheJoin()
     {

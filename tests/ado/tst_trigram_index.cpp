@@ -1,8 +1,7 @@
 // Substring searches over the account master read through its trigram index on the
 // embedded engine, and answer exactly as the plain scan does.
 
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -68,12 +67,8 @@ void compareWithScan(Connection &cn, const QString &pattern)
 
 } // namespace
 
-class TstTrigramIndex : public QObject {
+class TstTrigramIndex : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     void fill()
     {
@@ -108,19 +103,11 @@ class TstTrigramIndex : public QObject {
 private slots:
     void init()
     {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("BUSCA", {kSchema});
-        cn = db->open("BUSCA");
+        setUpDb("BUSCA", {kSchema});
         fill();
     }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void sameRowsAsTheScan_data()
     {

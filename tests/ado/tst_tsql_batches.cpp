@@ -1,5 +1,4 @@
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "DbFixture.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
@@ -62,12 +61,8 @@ QString rowsOf(Recordset &rs)
 
 } // namespace
 
-class TstTsqlBatches : public QObject {
+class TstTsqlBatches : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::TestEnv> env;
-    std::unique_ptr<testsupport::TestDb> db;
-    std::unique_ptr<Connection> cn;
 
     // The batch's rows, or its error as "error <native>: <text>".
     QString run(const QString &batch)
@@ -85,20 +80,9 @@ class TstTsqlBatches : public QObject {
     QString logCount() { return run(QStringLiteral("SELECT COUNT(*) FROM LOG")); }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<testsupport::TestEnv>();
-        db = std::make_unique<testsupport::TestDb>();
-        db->create("LOTES", {QString::fromUtf8(kSchema)});
-        cn = db->open("LOTES");
-    }
+    void init() { setUpDb("LOTES", {QString::fromUtf8(kSchema)}); }
 
-    void cleanup()
-    {
-        cn.reset();
-        db.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // Each batch runs on the fixture's data; the expected text is its last result's rows.
     void batches_data()
