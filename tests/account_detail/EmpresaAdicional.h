@@ -5,10 +5,9 @@
 // once per run and copied fresh for each test; further rows can be added to the company
 // before it opens.
 
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "PlantillaDemo.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 
 #include "account_detail/frmPLANORADIC.h"
 #include "ado/EmbeddedStore.h"
@@ -25,12 +24,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class EmpresaAdicional {
+class EmpresaAdicional : public testsupport::TestDatabases {
 public:
     static inline const QStringList kDestinos = {
         QStringLiteral("DEMO_PV1"), QStringLiteral("DEMO_PV2"), QStringLiteral("DEMO_GRUPO")};
 
     explicit EmpresaAdicional(const QStringList &datos = {})
+        : TestDatabases(QStringLiteral("DEMO"))
     {
         restablece();
         const QString origen = testsupport::plantillaDemo();
@@ -69,20 +69,6 @@ public:
         return muestra();
     }
 
-    QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        return db.value(base, sql);
-    }
-    // Every row, its columns joined by "|", Null written as "<null>".
-    QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        return db.rows(base, sql);
-    }
-    void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        db.execute(base, sql);
-    }
-
     static QString config(const QString &clave, const QString &valor)
     {
         return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%2' WHERE CLAVE = '%1'")
@@ -101,8 +87,6 @@ public:
 
     // Every box is answered by the script; an unexpected one fails the test.
     testsupport::ScriptedDialogs dialogos;
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
     QPointer<account_detail::frmPLANORADIC> ventana;
 
 private:
@@ -118,13 +102,7 @@ private:
     static void restablece()
     {
         replication::CierraDestinos();
-        data::resetInstances();
-        startup::FijaLineaComando(QString());
-        startup::InvalidaCacheCfg();
-        startup::gUsuarioActivo.clear();
-        startup::gCaja.clear();
-        startup::gCuentaActual.clear();
-        startup::gTablaConfiguracion.clear();
+        testsupport::resetStartupState();
     }
 };
 

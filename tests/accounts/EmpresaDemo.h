@@ -4,9 +4,8 @@
 // for tests that drive the window as a user meets it. Further rows can be added to the
 // company before it opens, and the boxes of the start-up scripted.
 
+#include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
@@ -21,10 +20,11 @@
 
 #include <functional>
 
-class EmpresaDemo {
+class EmpresaDemo : public testsupport::TestDatabases {
 public:
     explicit EmpresaDemo(const QStringList &datos = {},
                          const std::function<void(testsupport::ScriptedDialogs &)> &arranque = {})
+        : TestDatabases(QStringLiteral("DEMO"))
     {
         restablece();
         if (arranque)
@@ -59,8 +59,6 @@ public:
         return *ventana;
     }
 
-    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("DEMO"), sql); }
-
     static QString config(const QString &clave, const QString &valor)
     {
         return QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, Grupo) "
@@ -70,20 +68,12 @@ public:
 
     // Every box is answered by the script; an unexpected one fails the test.
     testsupport::ScriptedDialogs dialogos;
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
     QPointer<accounts::FrmPLANOR> ventana;
 
 private:
     static void restablece()
     {
-        data::resetInstances();
-        startup::FijaLineaComando(QString());
-        startup::InvalidaCacheCfg();
-        startup::gUsuarioActivo.clear();
-        startup::gCaja.clear();
-        startup::gCuentaActual.clear();
-        startup::gTablaConfiguracion.clear();
+        testsupport::resetStartupState();
         rules::gCancelaArbol = false;
     }
 };

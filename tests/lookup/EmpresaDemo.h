@@ -5,8 +5,7 @@
 // box, wired as the system's windows wire it.
 
 #include "ScriptedDialogs.h"
-#include "TestDb.h"
-#include "TestEnv.h"
+#include "TestDatabases.h"
 
 #include "db/DemoCompany.h"
 #include "lookup/BusquedaCodigo.h"
@@ -26,9 +25,9 @@
 
 #include <memory>
 
-class EmpresaDemo {
+class EmpresaDemo : public testsupport::TestDatabases {
 public:
-    EmpresaDemo()
+    EmpresaDemo() : TestDatabases(QStringLiteral("EMPRESA"))
     {
         static QTemporaryDir plantilla;
         const QString archivo = plantilla.path() + QStringLiteral("/EMPRESA.sqlite");
@@ -43,12 +42,6 @@ public:
     }
 
     static QString cadena() { return testsupport::TestDb::connectionString("EMPRESA"); }
-
-    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
-    void ejecuta(const QString &sql) const { db.execute(QStringLiteral("EMPRESA"), sql); }
-
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
 };
 
 // A host window: a frame holding one code box whose tag names its table, and the look-up

@@ -6,8 +6,6 @@
 
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 
 #include "data/DB_Dll.h"
 #include "db/DemoCompany.h"
@@ -20,13 +18,12 @@
 #include <QFile>
 #include <QStringList>
 
-class EmpresaConsulta {
+class EmpresaConsulta : public EmpresaPrueba {
 public:
     explicit EmpresaConsulta(const QStringList &datos = {})
+        : EmpresaPrueba(db::demoScripts(QStringLiteral("company")) + datos, false)
     {
         restablece();
-        db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"),
-                            db::demoScripts(QStringLiteral("company")) + datos);
         testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
         nuevaConsulta();
     }
@@ -64,6 +61,7 @@ public:
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(contenido);
     }
+    // Reads and statements go through the main connection.
     QVariant valor(const QString &sql) const
     {
         return testsupport::firstValue(data::gDB().gCnn(), sql);
@@ -78,16 +76,11 @@ public:
     }
 
     testsupport::ScriptedDialogs dialogos;
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
 
 private:
     static void restablece()
     {
         query::resetConsulta();
-        data::resetInstances();
-        startup::InvalidaCacheCfg();
-        startup::gTablaConfiguracion.clear();
         platform::setExeName(QString());
     }
 };

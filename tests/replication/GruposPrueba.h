@@ -7,8 +7,6 @@
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "PlantillaDemo.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 
 #include "ado/EmbeddedStore.h"
 #include "data/ConexionServidor.h"
@@ -23,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class GruposPrueba {
+class GruposPrueba : public testsupport::TestDatabases {
 public:
     static inline const QStringList kBases = {QStringLiteral("DEMO"), QStringLiteral("DEMO_PV1"),
                                               QStringLiteral("DEMO_PV2"),
@@ -31,7 +29,7 @@ public:
     static inline const QStringList kDestinos = kBases.mid(1);
 
     // `antes` runs on the company before the main connection opens.
-    explicit GruposPrueba(const QStringList &antes = {})
+    explicit GruposPrueba(const QStringList &antes = {}) : TestDatabases(QStringLiteral("DEMO"))
     {
         restablece();
         const QString origen = testsupport::plantillaDemo();
@@ -56,20 +54,6 @@ public:
         d.gOpenFlag = true;
     }
 
-    // One value, or nothing.
-    QVariant valor(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        return db.value(base, sql);
-    }
-    // Every row, its columns joined by "|", Null written as "<null>".
-    QStringList filas(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        return db.rows(base, sql);
-    }
-    void ejecuta(const QString &sql, const QString &base = QStringLiteral("DEMO")) const
-    {
-        db.execute(base, sql);
-    }
     // Every target holds exactly the company's rows for the query.
     void igualEnDestinos(const QString &sql, const QStringList &destinos = kDestinos) const
     {
@@ -78,17 +62,10 @@ public:
             QVERIFY2(filas(sql, d) == origen, qPrintable(d + QStringLiteral(": ") + sql));
     }
 
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
-
 private:
     static void restablece()
     {
         replication::CierraDestinos();
-        data::resetInstances();
-        startup::InvalidaCacheCfg();
-        startup::gParametroAdicional.clear();
-        startup::gUsuarioActivo.clear();
-        startup::gTablaConfiguracion.clear();
+        testsupport::resetStartupState();
     }
 };

@@ -6,8 +6,6 @@
 
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 
 #include "data/DB_Dll.h"
 #include "rules/KXDLL.h"
@@ -15,21 +13,15 @@
 
 #include <QStringList>
 
-class EmpresaReglas {
+class EmpresaReglas : public EmpresaPrueba {
 public:
     explicit EmpresaReglas(const QStringList &datos = {}, bool conNiveles = true)
+        : EmpresaPrueba(levelSettings(conNiveles) + datos, false)
     {
-        restablece();
-        QStringList scripts;
-        if (conNiveles)
-            scripts << config("DIGITOS_CAPITULO", "1") << config("DIGITOS_SUBCAPITULO", "1")
-                    << config("DIGITOS_RUBRO", "2") << config("DIGITOS_SUBRUBRO", "2")
-                    << config("DIGITOS_CUENTA", "2") << config("DIGITOS_SUBCUENTA", "3");
-        scripts << datos;
-        db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"), scripts);
+        rules::gCancelaArbol = false;
         testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
     }
-    ~EmpresaReglas() { restablece(); }
+    ~EmpresaReglas() { rules::gCancelaArbol = false; }
 
     static QString config(const QString &clave, const QString &valor)
     {
@@ -48,20 +40,20 @@ public:
             .arg(int(bloqueo));
     }
 
-    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
+    // Statements run on the main connection.
     void ejecuta(const QString &sql) const { data::gDB().gCnn().Execute(sql); }
 
     // Every box is answered by the script; an unexpected one fails the test.
     testsupport::ScriptedDialogs dialogos;
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
 
 private:
-    static void restablece()
+    // The six level settings (1,1,2,2,2,3).
+    static QStringList levelSettings(bool conNiveles)
     {
-        data::resetInstances();
-        startup::InvalidaCacheCfg();
-        startup::gTablaConfiguracion.clear();
-        rules::gCancelaArbol = false;
+        if (!conNiveles)
+            return {};
+        return {config("DIGITOS_CAPITULO", "1"), config("DIGITOS_SUBCAPITULO", "1"),
+                config("DIGITOS_RUBRO", "2"),    config("DIGITOS_SUBRUBRO", "2"),
+                config("DIGITOS_CUENTA", "2"),   config("DIGITOS_SUBCUENTA", "3")};
     }
 };

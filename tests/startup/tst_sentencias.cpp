@@ -1,7 +1,5 @@
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
-#include "TestDb.h"
-#include "TestEnv.h"
 #include "TestRegistry.h"
 
 #include "data/DB_Dll.h"
@@ -23,24 +21,18 @@ namespace {
 
 // The company "EMPRESA" from the schema, opened as the main connection, with every box
 // answered by the script.
-struct Empresa {
-    Empresa()
+struct Empresa : EmpresaPrueba {
+    Empresa() : EmpresaPrueba({}, false)
     {
-        data::resetInstances();
-        db.createFromSchema(QStringLiteral("EMPRESA"));
         testsupport::abreConexionPrincipal(db, QStringLiteral("EMPRESA"));
     }
-    ~Empresa() { data::resetInstances(); }
 
-    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
     int cuenta(const QString &tabla) const
     {
         return valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
     }
 
     testsupport::ScriptedDialogs dialogos;
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
 };
 
 QString insertCuenta(const QString &codigo, const QString &descripcion)

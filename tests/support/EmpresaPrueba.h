@@ -5,6 +5,7 @@
 // start-up values, and the command line that opens the company.
 
 #include "ScriptedDialogs.h"
+#include "TestDatabases.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 
@@ -25,18 +26,36 @@ inline void abreConexionPrincipal(const TestDb &db, const QString &base)
     d.gUsuario = QStringLiteral("demo");
 }
 
+// The start-up's and the data layer's state as a fresh program has it: no data-access objects
+// or connections, no command line, the settings read again, nobody signed in.
+inline void resetStartupState()
+{
+    data::resetInstances();
+    startup::FijaLineaComando(QString());
+    startup::InvalidaCacheCfg();
+    startup::gUsuarioActivo.clear();
+    data::gPassWordIngresada.clear();
+    startup::gCaja.clear();
+    startup::gCuentaActual.clear();
+    startup::gParametroAdicional.clear();
+    startup::gTablaConfiguracion.clear();
+    qunsetenv("PLANOR_ESTADISTICAS_USUARIO");
+    qunsetenv("PLANOR_ESTADISTICAS_CLAVE");
+}
+
 } // namespace testsupport
 
-class EmpresaPrueba {
+class EmpresaPrueba : public testsupport::TestDatabases {
 public:
     explicit EmpresaPrueba(const QStringList &datos = {}, bool conEstadisticas = true)
+        : TestDatabases(QStringLiteral("EMPRESA"))
     {
-        restableceModulo();
+        testsupport::resetStartupState();
         db.createFromSchema(QStringLiteral("EMPRESA"), QStringLiteral("company"), datos);
         if (conEstadisticas)
             db.createFromSchema(QStringLiteral("QV_ESTADISTICAS"), QStringLiteral("statistics"));
     }
-    ~EmpresaPrueba() { restableceModulo(); }
+    ~EmpresaPrueba() { testsupport::resetStartupState(); }
 
     static QString lineaComando()
     {
@@ -49,29 +68,5 @@ public:
     {
         startup::FijaLineaComando(linea);
         startup::IniciaSistema();
-    }
-
-    // One value of the company database, or nothing.
-    QVariant valor(const QString &sql) const { return db.value(QStringLiteral("EMPRESA"), sql); }
-    void ejecuta(const QString &sql, const QString &base = QStringLiteral("EMPRESA")) const
-    {
-        db.execute(base, sql);
-    }
-
-    testsupport::TestEnv env;
-    testsupport::TestDb db;
-
-private:
-    static void restableceModulo()
-    {
-        data::resetInstances();
-        startup::FijaLineaComando(QString());
-        startup::InvalidaCacheCfg();
-        startup::gUsuarioActivo.clear();
-        data::gPassWordIngresada.clear();
-        startup::gCaja.clear();
-        startup::gTablaConfiguracion.clear();
-        qunsetenv("PLANOR_ESTADISTICAS_USUARIO");
-        qunsetenv("PLANOR_ESTADISTICAS_CLAVE");
     }
 };
