@@ -8,6 +8,7 @@
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "PlantillaDemo.h"
+#include "TestHelpers.h"
 
 #include "account_detail/frmPLANORADIC.h"
 #include "ado/EmbeddedStore.h"
@@ -49,8 +50,6 @@ public:
         delete ventana.data();
         restablece();
     }
-    EmpresaAdicional(const EmpresaAdicional &) = delete;
-    EmpresaAdicional &operator=(const EmpresaAdicional &) = delete;
 
     // The window started alone, shown and active (focus events need an active window).
     account_detail::frmPLANORADIC &abreSola()
@@ -92,10 +91,7 @@ public:
 private:
     account_detail::frmPLANORADIC &muestra()
     {
-        ventana->show();
-        ventana->activateWindow();
-        if (!QTest::qWaitForWindowActive(ventana))
-            qWarning("the additional-data window did not become active");
+        testsupport::showActive(*ventana, "the additional-data window");
         return *ventana;
     }
 

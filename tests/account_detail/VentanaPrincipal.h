@@ -3,6 +3,8 @@
 // The main window over the test's company, loaded, shown and active, for the tests of this
 // folder that reach the windows through it.
 
+#include "TestHelpers.h"
+
 #include "accounts/FrmPLANOR.h"
 #include "startup/LBM_Common.h"
 
@@ -14,10 +16,7 @@ class Principal {
 public:
     Principal() : w(&accounts::FrmPLANOR::instancia())
     {
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("the main window did not become active");
+        testsupport::showActive(*w, "the main window");
     }
     // The level structure the window read goes with it: a window started alone later in
     // the run finds it unread, as it does in the program.

@@ -31,11 +31,7 @@ Frmta_asigccosto &abre(const QString &cuenta, bool menu = false)
     startup::gCuentaActual = cuenta;
     Frmta_asigccosto &w = Frmta_asigccosto::instancia();
     w.Menu = menu;
-    w.show();
-    // Keys reach the window a user works in: the active one.
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
-        qWarning("the cost-centre window did not become active");
+    testsupport::showActive(w, "the cost-centre window");
     return w;
 }
 

@@ -6,6 +6,7 @@
 
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
+#include "TestHelpers.h"
 
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
@@ -45,17 +46,12 @@ public:
         delete ventana.data();
         restablece();
     }
-    EmpresaDemo(const EmpresaDemo &) = delete;
-    EmpresaDemo &operator=(const EmpresaDemo &) = delete;
 
     // The main window, loaded, shown and active (focus events need an active window).
     accounts::FrmPLANOR &abre()
     {
         ventana = &accounts::FrmPLANOR::instancia();
-        ventana->show();
-        ventana->activateWindow();
-        if (!QTest::qWaitForWindowActive(ventana))
-            qWarning("the main window did not become active");
+        testsupport::showActive(*ventana, "the main window");
         return *ventana;
     }
 

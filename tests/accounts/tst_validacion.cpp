@@ -4,6 +4,7 @@
 // view type of a code's range and the sub-journal range check.
 
 #include "EmpresaDemo.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 #include "VentanaUtil.h"
 
@@ -167,10 +168,7 @@ private slots:
         QTest::keyClicks(w.txt(0), "Caja");
         empresa.dialogos.expectModal("Lib_FrmCons3", [&](QDialog &d) {
             auto &b = static_cast<query::Lib_FrmCons3 &>(d);
-            b.show();
-            b.activateWindow();
-            if (!QTest::qWaitForWindowActive(&b))
-                qWarning("the browse did not become active");
+            testsupport::showActive(b, "the browse");
             // The row of "Caja Pesos" clicked, then Enter on the list.
             QAbstractItemModel *m = b.ListView1->model();
             QModelIndex celda;

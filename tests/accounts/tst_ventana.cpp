@@ -4,6 +4,7 @@
 // from the command bar, the report viewer, the skin and a company without its settings.
 
 #include "EmpresaGrupos.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 #include "VentanaUtil.h"
 
@@ -267,10 +268,7 @@ private slots:
         teclea(w, "Caja");
         e.dialogos.expectModal("Lib_FrmCons3", [&](QDialog &d) {
             auto &b = static_cast<query::Lib_FrmCons3 &>(d);
-            b.show();
-            b.activateWindow();
-            if (!QTest::qWaitForWindowActive(&b))
-                qWarning("the browse did not become active");
+            testsupport::showActive(b, "the browse");
             QAbstractItemModel *m = b.ListView1->model();
             QModelIndex celda;
             for (int c = 0; c < m->columnCount() && !celda.isValid(); ++c) {

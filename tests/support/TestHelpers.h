@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -22,6 +23,17 @@ platform::VbError raised(F &&f)
         return e;
     }
     return platform::VbError(0, QString());
+}
+
+// Shows the window and makes it active, as the desktop does with the window a user works in
+// (keys and focus events reach only the active one); the log says so when it does not become
+// active.
+inline void showActive(QWidget &w, const char *what)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        qWarning("%s did not become active", what);
 }
 
 // A stand-in for a program of the suite: a script that writes the arguments it got, one a
