@@ -114,13 +114,8 @@ QString textoDeCelda(const QVariant &valor, bool sino)
 
 } // namespace
 
-Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
+Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : BrowseDialog(QStringLiteral("Lib_FrmCons3"), parent)
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
-
     QFont chica(QStringLiteral("Calibri"));
     chica.setPointSizeF(8.25);
     CmdNuevo = new QPushButton(QStringLiteral("N&uevo"), this);
@@ -179,15 +174,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     panel->addWidget(m_tira);
     panel->addWidget(ListView1, 1);
 
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setDefault(true);
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setAutoDefault(false);
-    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
-    CmdNueva->setAutoDefault(false);
-    const int anchoBoton = fontMetrics().horizontalAdvance(QStringLiteral("Nueva Busqueda")) + 40;
-    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva})
-        b->setMinimumWidth(anchoBoton);
+    createButtons();
 
     auto *arriba = new QHBoxLayout;
     arriba->setSpacing(0);
@@ -222,9 +209,6 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : QDialog(parent)
     connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { ubicaCombos(); });
     connect(ListView1, &QTableView::doubleClicked, this, [this] { Aceptar(); });
-    connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-    connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-    connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
     connect(CmdNuevo, &QPushButton::clicked, this, [this] { AbreMantenimiento(); });
     connect(CmdTodos, &QPushButton::clicked, this, [this] { m_modelo.invierteMarcas(); });
 }
@@ -803,14 +787,6 @@ void Lib_FrmCons3::Aceptar()
     }
 }
 
-void Lib_FrmCons3::Cancelar()
-{
-    ValorDevuelto.clear();
-    CmpsDevueltos.reset();
-    Valores.reset();
-    reject();
-}
-
 void Lib_FrmCons3::InformaFaltante()
 {
     if (!m_esArticulos)
@@ -905,15 +881,6 @@ void Lib_FrmCons3::AjustaAnchoLista(int caracteres)
 
 // ---------------------------------------------------------------- keys
 
-void Lib_FrmCons3::keyPressEvent(QKeyEvent *ev)
-{
-    if (ev->key() == Qt::Key_Escape) {
-        Cancelar();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
-}
-
 void Lib_FrmCons3::resizeEvent(QResizeEvent *ev)
 {
     QDialog::resizeEvent(ev);
@@ -944,7 +911,7 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
         }
         for (int i = 0; i < CmbSearch.size(); ++i)
             if (obj == CmbSearch[i] || obj == CmbSearch[i]->lineEdit())
-                return teclaCombo(i, k);
+                return searchBoxKey(*k, *ListView1, [this, i] { Refina(i); });
     } else if (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) {
         for (int i = 0; i < CmbSearch.size(); ++i) {
             if (obj != CmbSearch[i] && obj != CmbSearch[i]->lineEdit())
@@ -958,27 +925,6 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
         }
     }
     return QDialog::eventFilter(obj, ev);
-}
-
-bool Lib_FrmCons3::teclaCombo(int indice, QKeyEvent *k)
-{
-    switch (k->key()) {
-    case Qt::Key_F5:
-        try {
-            Refina(indice);
-        } catch (const platform::VbError &) {
-            platform::logCaught(lcQuery(), "CmbSearch_KeyDown");
-        }
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        ListView1->setFocus();
-        return false;
-    default:
-        return false;
-    }
 }
 
 void Lib_FrmCons3::tecleaEnCombo(const QString &texto, bool borra)

@@ -5,9 +5,9 @@
 // by a column (date columns through the database), enters quantities, marks rows, and
 // accepts or cancels; the query engine reads the choice back from the public variables.
 
+#include "BrowseDialog.h"
 #include "ModeloConsulta.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -27,25 +27,22 @@ class Recordset;
 
 namespace query {
 
-class Lib_FrmCons3 : public QDialog {
+class Lib_FrmCons3 : public BrowseDialog {
     Q_OBJECT
 public:
     explicit Lib_FrmCons3(QWidget *parent = nullptr);
     ~Lib_FrmCons3() override;
 
     // ---- Public variables: set by the engine before the window shows, read after ----
-    std::array<QVariant, 4> StkNivel;         // row colours of articles by stock level
-    QString MuestraStock;                     // colouring only when "SI"
-    QString sql;                              // the statement shown
-    QString CampoDevuelto;                    // column whose value the choice returns
-    std::optional<QStringList> CmpsDevueltos; // further columns wanted in Valores
+    std::array<QVariant, 4> StkNivel; // row colours of articles by stock level
+    QString MuestraStock;             // colouring only when "SI"
+    QString sql;                      // the statement shown
+    QString CampoDevuelto;            // column whose value the choice returns
     bool CheckBoxes = false;
     QString gConnString;
-    QString ValorDevuelto;
     QString FiltroInicial; // first text of the first search box
     QString CampoBusqueda;
     bool OrdenarPorLwv = false; // the list sorts itself
-    std::optional<QStringList> Valores;
     std::optional<QStringList> Cantidades;
     bool UsaCantidades = false;
     QString ValoresDefault; // rows pre-checked; "@10" widens the columns
@@ -61,9 +58,6 @@ public:
     QWidget *picFields = nullptr;
     QVector<QComboBox *> CmbSearch;
     QTableView *ListView1 = nullptr;
-    QPushButton *CmdAceptar = nullptr;
-    QPushButton *CmdCancelar = nullptr;
-    QPushButton *CmdNueva = nullptr;
     QScrollBar *HScroll1() const;
     ModeloConsulta &Modelo() { return m_modelo; }
 
@@ -86,10 +80,9 @@ public:
     void OrdenarPorFecha(const QString &Cual);
     // What the user's actions do, also reachable from the keys and buttons.
     void Refina(int combo);
-    void NuevaBusqueda();
+    void NuevaBusqueda() override;
     void OrdenaColumna(int columna);
-    void Aceptar();
-    void Cancelar();
+    void Aceptar() override;
     void InformaFaltante();
     void AbreMantenimiento();
 
@@ -115,7 +108,6 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
-    void keyPressEvent(QKeyEvent *ev) override;
     void resizeEvent(QResizeEvent *ev) override;
     void showEvent(QShowEvent *ev) override;
 
@@ -123,7 +115,6 @@ private:
     QComboBox *combo(int i);
     void ubicaCombos();
     void teclaLista(QKeyEvent *ev);
-    bool teclaCombo(int indice, QKeyEvent *ev);
     void tecleaEnCombo(const QString &texto, bool borra);
     void busquedaAnticipada(int indice);
     void CargarAnchos();

@@ -93,13 +93,9 @@ FilasArbol leeFilas(QString &sql, bool conRelativo)
 
 } // namespace
 
-Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
+Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent)
+    : BrowseDialog(QStringLiteral("Lib_FrmCons3Tree"), parent)
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3Tree"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
-
     picFields = new QWidget(this);
     CmbSearch = new QComboBox(picFields);
     CmbSearch->setObjectName(QStringLiteral("CmbSearch0"));
@@ -121,18 +117,10 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
     panel->addWidget(CmbSearch);
     panel->addWidget(TreeV, 1);
 
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setDefault(true);
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setAutoDefault(false);
-    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
-    CmdNueva->setAutoDefault(false);
-    const int anchoBoton = fontMetrics().horizontalAdvance(QStringLiteral("Nueva Busqueda")) + 40;
+    const int anchoBoton = createButtons();
     auto *abajo = new QHBoxLayout;
-    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva}) {
-        b->setMinimumWidth(anchoBoton);
+    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva})
         abajo->addWidget(b);
-    }
     abajo->addStretch(1);
     auto *todo = new QVBoxLayout(this);
     todo->setContentsMargins(4, 4, 4, 4);
@@ -148,9 +136,6 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent) : QDialog(parent)
     connect(CmbSearch, &QComboBox::activated, this,
             [this] { BuscaNodo(CmbSearch->currentText()); });
     connect(TreeV, &QTreeView::doubleClicked, this, [this] { Aceptar(); });
-    connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-    connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-    connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
 }
 
 Lib_FrmCons3Tree::~Lib_FrmCons3Tree()
@@ -365,50 +350,17 @@ void Lib_FrmCons3Tree::Aceptar()
     }
 }
 
-void Lib_FrmCons3Tree::Cancelar()
-{
-    ValorDevuelto.clear();
-    CmpsDevueltos.reset();
-    Valores.reset();
-    reject();
-}
-
 void Lib_FrmCons3Tree::Form_Unload()
 {
     m_modelo.Comienza();
     m_modelo.Termina();
 }
 
-void Lib_FrmCons3Tree::keyPressEvent(QKeyEvent *ev)
-{
-    if (ev->key() == Qt::Key_Escape) {
-        Cancelar();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
-}
-
 bool Lib_FrmCons3Tree::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (obj == CmbSearch->lineEdit() && ev->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(ev)->key()) {
-        case Qt::Key_F5:
-            try {
-                Refina();
-            } catch (const platform::VbError &) {
-                platform::logCaught(lcQuery(), "CmbSearch_KeyDown");
-            }
-            return true;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            TreeV->setFocus();
-            return false;
-        default:
-            break;
-        }
-    }
+    if (obj == CmbSearch->lineEdit() && ev->type() == QEvent::KeyPress
+        && searchBoxKey(*static_cast<QKeyEvent *>(ev), *TreeV, [this] { Refina(); }))
+        return true;
     return QDialog::eventFilter(obj, ev);
 }
 

@@ -5,20 +5,15 @@
 // their computed parent instead). The user finds a node by typing, narrows the query with
 // F5 and ticks nodes; the query engine reads the choice back from the public variables.
 
+#include "BrowseDialog.h"
 #include "ModeloArbol.h"
 
-#include <QDialog>
-#include <QStringList>
-
-#include <optional>
-
 class QComboBox;
-class QPushButton;
 class QTreeView;
 
 namespace query {
 
-class Lib_FrmCons3Tree : public QDialog {
+class Lib_FrmCons3Tree : public BrowseDialog {
     Q_OBJECT
 public:
     explicit Lib_FrmCons3Tree(QWidget *parent = nullptr);
@@ -28,28 +23,21 @@ public:
     QString sql;           // code first, description second
     QString CampoDevuelto; // "IDFAMILIA", "IDPOSICION" or "CODIGO"
     bool CheckBoxes = false;
-    QString ValorDevuelto;
-    std::optional<QStringList> Valores;
-    std::optional<QStringList> CmpsDevueltos;
 
     // ---- Controls ----
     QWidget *picFields = nullptr;
     QComboBox *CmbSearch = nullptr;
     QTreeView *TreeV = nullptr;
-    QPushButton *CmdAceptar = nullptr;
-    QPushButton *CmdCancelar = nullptr;
-    QPushButton *CmdNueva = nullptr;
     ModeloArbol &Modelo() { return m_modelo; }
 
     void Form_Load();
     void ArmarTreeVFamilias();
-    void NuevaBusqueda();
+    void NuevaBusqueda() override;
     void Refina();
     // Selects the first node, in node order, whose code or description begins with the
     // text; nothing changes without a match.
     void BuscaNodo(const QString &texto);
-    void Aceptar();
-    void Cancelar();
+    void Aceptar() override;
     void Form_Unload();
 
     // The code of a node: its key without the leading "A".
@@ -58,7 +46,6 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
-    void keyPressEvent(QKeyEvent *ev) override;
 
 private:
     void armarTreeVGenerico();
