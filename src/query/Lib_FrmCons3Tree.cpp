@@ -91,6 +91,31 @@ FilasArbol leeFilas(QString &sql, bool conRelativo)
     return leidas;
 }
 
+// Reads the query's rows and hands each to `add`; a row that fails, in the reading or in
+// `add`, goes to the tree's handler, which may take it again or pass over it.
+template <class Add>
+void addRows(QString &sql, bool withParent, ModeloArbol &model, Add add)
+{
+    FilasArbol leidas;
+    platform::RunSteps({[&] { leidas = leeFilas(sql, withParent); }}, errorArbol);
+    const std::vector<FilaArbol> &filas = leidas.filas;
+    model.Reserva(qsizetype(filas.size()) + 1);
+    size_t i = 0;
+    while (i < filas.size()) {
+        try {
+            leidas.compruebaFila(i);
+            add(filas[i]);
+            ++i;
+        } catch (const platform::VbError &e) {
+            const int r = errorArbol(e);
+            if (r == platform::ActionNext)
+                ++i;
+            else if (r != platform::ActionRetry)
+                break;
+        }
+    }
+}
+
 } // namespace
 
 Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent)
@@ -193,26 +218,10 @@ void Lib_FrmCons3Tree::terminaArbol()
 void Lib_FrmCons3Tree::armarTreeVGenerico()
 {
     comienzaArbol();
-    FilasArbol leidas;
-    platform::RunSteps({[&] { leidas = leeFilas(sql, false); }}, errorArbol);
-    const std::vector<FilaArbol> &filas = leidas.filas;
-    m_modelo.Reserva(qsizetype(filas.size()) + 1);
-    size_t i = 0;
-    while (i < filas.size()) {
-        try {
-            leidas.compruebaFila(i);
-            const FilaArbol &f = filas[i];
-            // The root "A" begins every key, so every node hangs below it.
-            m_modelo.AgregaBajoPrefijo(f.codigo, f.descripcion);
-            ++i;
-        } catch (const platform::VbError &e) {
-            const int r = errorArbol(e);
-            if (r == platform::ActionNext)
-                ++i;
-            else if (r != platform::ActionRetry)
-                break;
-        }
-    }
+    addRows(sql, false, m_modelo, [this](const FilaArbol &f) {
+        // The root "A" begins every key, so every node hangs below it.
+        m_modelo.AgregaBajoPrefijo(f.codigo, f.descripcion);
+    });
     terminaArbol();
 }
 
@@ -225,32 +234,16 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
                          "< Len(LTrim(RTrim(b.IdFamilia)))) ")
         + QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b "
                          "Where IdFamilia<>'' ORDER BY IdFamilia");
-    FilasArbol leidas;
-    platform::RunSteps({[&] { leidas = leeFilas(sql, true); }}, errorArbol);
-    const std::vector<FilaArbol> &filas = leidas.filas;
-    m_modelo.Reserva(qsizetype(filas.size()) + 1);
-    size_t i = 0;
-    while (i < filas.size()) {
-        try {
-            leidas.compruebaFila(i);
-            const FilaArbol &f = filas[i];
-            int padre = m_raiz;
-            if (!f.relativoNulo) {
-                padre = m_modelo.BuscaCodigo(f.relativo);
-                if (padre < 0)
-                    throw platform::VbError(platform::kErrElementoNoEncontrado,
-                                            QStringLiteral("No se encontró el elemento"));
-            }
-            m_modelo.Agrega(padre, f.codigo, f.descripcion);
-            ++i;
-        } catch (const platform::VbError &e) {
-            const int r = errorArbol(e);
-            if (r == platform::ActionNext)
-                ++i;
-            else if (r != platform::ActionRetry)
-                break;
+    addRows(sql, true, m_modelo, [this](const FilaArbol &f) {
+        int padre = m_raiz;
+        if (!f.relativoNulo) {
+            padre = m_modelo.BuscaCodigo(f.relativo);
+            if (padre < 0)
+                throw platform::VbError(platform::kErrElementoNoEncontrado,
+                                        QStringLiteral("No se encontró el elemento"));
         }
-    }
+        m_modelo.Agrega(padre, f.codigo, f.descripcion);
+    });
     terminaArbol();
 }
 
