@@ -48,6 +48,21 @@ QString textoDeArchivo(const QByteArray &bytes)
     return utf8.hasError() ? DesdeAnsi(bytes) : texto;
 }
 
+// The browse's statement: a WHERE only when the condition has more than blanks, sorted by
+// the search field when there is one.
+QString selectTop(int limit, const QString &columns, const QString &from, const QString &condition,
+                  const QString &orderBy)
+{
+    QString s = QStringLiteral("SELECT TOP ") + QString::number(limit) + u' ' + columns
+        + QStringLiteral(" FROM ") + from;
+    if (!Trim(condition).isEmpty())
+        s += QStringLiteral(" WHERE ");
+    s += condition;
+    if (!orderBy.isEmpty())
+        s += QStringLiteral(" ORDER BY ") + orderBy;
+    return s;
+}
+
 std::unique_ptr<Lib_ClsCons3> g_consulta;
 
 } // namespace
@@ -154,16 +169,10 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
         if (condicion.isEmpty())
             condicion = QStringLiteral("SUSPENDIDO = 0");
     }
-    QString s = QStringLiteral("SELECT TOP ") + QString::number(limite) + u' ' + campos
-        + QStringLiteral(" FROM ") + tabla
+    const QString desde = tabla
         + (CampoBusqueda.isEmpty() ? QStringLiteral(" with(nolock) ")
                                    : QStringLiteral("  with(nolock) "));
-    if (!Trim(condicion).isEmpty())
-        s += QStringLiteral(" WHERE ");
-    s += condicion;
-    if (!CampoBusqueda.isEmpty())
-        s += QStringLiteral(" ORDER BY ") + CampoBusqueda;
-    return s;
+    return selectTop(limite, campos, desde, condicion, CampoBusqueda);
 }
 
 QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBusqueda,
@@ -214,15 +223,7 @@ QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBu
         lista = QStringLiteral(" * ");
     else
         lista.chop(1);
-    const QString condicion = u' ' + Where;
-    QString s = QStringLiteral("SELECT TOP ") + QString::number(limite) + u' ' + lista
-        + QStringLiteral(" FROM ") + tabla;
-    if (!Trim(condicion).isEmpty())
-        s += QStringLiteral(" WHERE ");
-    s += condicion;
-    if (!CampoBusqueda.isEmpty())
-        s += QStringLiteral(" ORDER BY ") + CampoBusqueda;
-    return s;
+    return selectTop(limite, lista, tabla, u' ' + Where, CampoBusqueda);
 }
 
 void Lib_ClsCons3::ConsultaSearch(const QString &sql, QStringList *CmpsDevueltosLlamador,
