@@ -32,6 +32,17 @@ void leeNumeracion(ado::Recordset &rs, QString &suc, QString &Nro, QString &L)
     L = letra;
 }
 
+// No row of the type: the numbering is blank and there is nothing more to read.
+bool clearNumberingWhenMissing(ado::Recordset &rs, QString &suc, QString &Nro, QString &L)
+{
+    if (!rs.EOF_())
+        return false;
+    suc.clear();
+    Nro.clear();
+    L.clear();
+    return true;
+}
+
 QString determinaLetra(const std::function<QString()> &condIva, const QString &condCliente)
 {
     if (platform::Val(condIva()) == 1)
@@ -75,14 +86,7 @@ void KXDLL::DatosComprobante(QString TC, QString &suc, QString &Nro, QString &L)
                                        + literal(codigoAlineado(TC)),
                                    rs);
                            },
-                           [&] {
-                               if (rs.EOF_()) {
-                                   suc.clear();
-                                   Nro.clear();
-                                   L.clear();
-                                   fin = true;
-                               }
-                           },
+                           [&] { fin = clearNumberingWhenMissing(rs, suc, Nro, L); },
                            [&] {
                                if (!fin)
                                    leeNumeracion(rs, suc, Nro, L);
@@ -214,14 +218,7 @@ void Lbc_Asiento::DatosComprobante(QString TC, QString &suc, QString &Nro, QStri
                 if (rs.EOF_() && !Uneg.isEmpty())
                     openQuery(porCodigo + orden, rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
-            [&] {
-                if (rs.EOF_()) {
-                    suc.clear();
-                    Nro.clear();
-                    L.clear();
-                    fin = true;
-                }
-            },
+            [&] { fin = clearNumberingWhenMissing(rs, suc, Nro, L); },
             [&] {
                 if (!fin)
                     leeNumeracion(rs, suc, Nro, L);
