@@ -57,6 +57,13 @@ const std::array<QString, 6> kClavesLargosClase = {
     QStringLiteral("DIGITOS_RUBRO"),    QStringLiteral("DIGITOS_SUBRUBRO"),
     QStringLiteral("DIGITOS_CUENTA"),   QStringLiteral("DIGITOS_SUBCUENTA")};
 
+// The six levels' values into the members that name them, first level first.
+void spreadLevels(const std::array<qint16, 6> &values, const std::array<qint16 *, 6> &members)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        *members[i] = values[i];
+}
+
 } // namespace
 
 KXDLL::KXDLL()
@@ -208,13 +215,8 @@ void KXDLL::setArchivoError(const QVariant &vNewValue)
 void KXDLL::LeeDigitosNiveles()
 {
     static EstructuraGuardada guardada;
-    const startup::EstructuraNiveles n = leeEstructura(kClavesDigitosClase, guardada);
-    D_Capitulo = n.digitos[0];
-    D_SubCapitulo = n.digitos[1];
-    D_Rubro = n.digitos[2];
-    D_SubRubro = n.digitos[3];
-    D_Cuenta = n.digitos[4];
-    D_SubCuenta = n.digitos[5];
+    spreadLevels(leeEstructura(kClavesDigitosClase, guardada).digitos,
+                 {&D_Capitulo, &D_SubCapitulo, &D_Rubro, &D_SubRubro, &D_Cuenta, &D_SubCuenta});
     D_Total = platform::CheckedInteger(qint64(D_Capitulo) + D_SubCapitulo + D_Rubro + D_SubRubro
                                        + D_Cuenta + D_SubCuenta);
 }
@@ -222,13 +224,9 @@ void KXDLL::LeeDigitosNiveles()
 void KXDLL::LeeLargosNiveles()
 {
     static EstructuraGuardada guardada;
-    const startup::EstructuraNiveles n = leeEstructura(kClavesLargosClase, guardada);
-    TD_Capitulo = n.largos[0];
-    TD_SubCapitulo = n.largos[1];
-    TD_Rubro = n.largos[2];
-    TD_SubRubro = n.largos[3];
-    TD_Cuenta = n.largos[4];
-    TD_SubCuenta = n.largos[5];
+    spreadLevels(
+        leeEstructura(kClavesLargosClase, guardada).largos,
+        {&TD_Capitulo, &TD_SubCapitulo, &TD_Rubro, &TD_SubRubro, &TD_Cuenta, &TD_SubCuenta});
     TD_Total = TD_SubCuenta;
 }
 
