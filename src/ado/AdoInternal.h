@@ -123,6 +123,8 @@ private:
     // Where the row's values start, decoded once per row asked for.
     const quint32 *valueOffsets(long row) const;
     char *reserve(size_t bytes, quint64 &location);
+    // Writes a row of values into the blocks; returns where it starts.
+    quint64 store(const Cell *values);
     void releaseBlocks();
 
     std::vector<quint64> m_rows; // per row: block index << 32 | offset in the block

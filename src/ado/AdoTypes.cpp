@@ -659,7 +659,7 @@ char *ResultSet::reserve(size_t bytes, quint64 &location)
     return p;
 }
 
-void ResultSet::appendRow(const Cell *values)
+quint64 ResultSet::store(const Cell *values)
 {
     const size_t n = columns.size();
     size_t bytes = 0;
@@ -669,22 +669,19 @@ void ResultSet::appendRow(const Cell *values)
     char *p = reserve(std::max<size_t>(bytes, 1), location);
     for (size_t c = 0; c < n; ++c)
         p = encode(p, values[c]);
-    m_rows.push_back(location);
+    return location;
+}
+
+void ResultSet::appendRow(const Cell *values)
+{
+    m_rows.push_back(store(values));
 }
 
 void ResultSet::replaceRow(long row, const Cell *values)
 {
     // The row is written anew; the old bytes stay unused (changes are few). The values may
     // point into the old row, which stays where it is meanwhile.
-    const size_t n = columns.size();
-    size_t bytes = 0;
-    for (size_t c = 0; c < n; ++c)
-        bytes += encodedSize(values[c]);
-    quint64 location = 0;
-    char *p = reserve(std::max<size_t>(bytes, 1), location);
-    for (size_t c = 0; c < n; ++c)
-        p = encode(p, values[c]);
-    m_rows[size_t(row)] = location;
+    m_rows[size_t(row)] = store(values);
     if (m_decodedRow == row)
         m_decodedRow = -1;
 }
