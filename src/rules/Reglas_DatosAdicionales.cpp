@@ -22,6 +22,16 @@ bool existeDatosAdicionales(const QString &valor, ado::Recordset &rs,
                   rs, manejador);
 }
 
+// An empty table: the recordset is closed and the routine has nothing more to do. `done` is
+// set before the closing, so a failed closing still ends the routine.
+void closeWhenEmpty(ado::Recordset &rs, bool &done)
+{
+    if (rs.EOF_()) {
+        done = true;
+        closeQuery(rs);
+    }
+}
+
 } // namespace
 
 bool KXDLL::ExisteDatosAdicionales(const QString &Valor_Buscado, ado::Recordset &LRsTmp)
@@ -51,12 +61,7 @@ bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
     platform::RunSteps(
         {
             [&] { openQuery(QStringLiteral("TA_TITCOPIADORES"), rs); },
-            [&] {
-                if (rs.EOF_()) {
-                    fin = true;
-                    closeQuery(rs);
-                }
-            },
+            [&] { closeWhenEmpty(rs, fin); },
             [&] {
                 if (fin)
                     return;
@@ -89,12 +94,7 @@ bool KXDLL::ValidaRangosDatosAdicionales(const QString &Cuenta)
                                openQuery(QStringLiteral("TA_RANGOS_DATOS_ADIC"), rs,
                                          ado::adOpenDynamic, ado::adLockOptimistic);
                            },
-                           [&] {
-                               if (rs.EOF_()) {
-                                   fin = true;
-                                   closeQuery(rs);
-                               }
-                           },
+                           [&] { closeWhenEmpty(rs, fin); },
                            [&] {
                                if (fin)
                                    return;
