@@ -114,6 +114,10 @@ QString dateConversionFailed(const DateText &d);
 bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out,
                  DateKind kind = DateKind::DateTime,
                  std::optional<tsql::DateOrder> order = std::nullopt);
+// A text in the stored form of a date of whole seconds within datetime's years
+// ("2024-05-03T00:00:00"), and its year, month, day, hour, minute and second: every date type
+// keeps it as it stands, so it needs no reading (every date a statement writes is one).
+bool wholeSecondDateTime(sqlite3_value *v, int (&fields)[6]);
 // A value read as float: a text must be a number.
 bool readFloat(sqlite3_context *ctx, sqlite3_value *v, double &out);
 QString overflowMessage(const char *type);

@@ -161,34 +161,6 @@ void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, text);
 }
 
-namespace {
-
-// A stored date of whole seconds within datetime's years ("2024-05-03T00:00:00"): datetime
-// keeps it as it stands, so it needs no reading (every date a statement writes comes here).
-bool keptAsDateTime(sqlite3_value *v)
-{
-    const auto *p = sqlite3_value_text(v);
-    if (!p || sqlite3_value_bytes(v) != 19)
-        return false;
-    static const char shape[] = "dddd-dd-ddTdd:dd:dd";
-    int f[6] = {};
-    for (int i = 0, field = 0; i < 19; ++i) {
-        if (shape[i] != 'd') {
-            if (p[i] != shape[i])
-                return false;
-            ++field;
-        } else if (p[i] < '0' || p[i] > '9') {
-            return false;
-        } else {
-            f[field] = f[field] * 10 + (p[i] - '0');
-        }
-    }
-    return f[0] >= 1753 && QDate::isValid(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59
-        && f[5] <= 59;
-}
-
-} // namespace
-
 // ss_todate(value[, style[, kind]]): CONVERT to a date type (kind as tsql::DateKind,
 // datetime when absent); the stored form or an error. A style sets the order of a
 // numeric date text (101 month first, 103 day first, 120 year first …).
@@ -200,7 +172,8 @@ void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const sqlite3_int64 style = argc > 1 && !isNull(argv[1]) ? sqlite3_value_int64(argv[1]) : 0;
     const int kind = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
     const DateKind k = kind >= 0 && kind <= 3 ? DateKind(kind) : DateKind::DateTime;
-    if (k == DateKind::DateTime && sqlite3_value_type(v) == SQLITE_TEXT && keptAsDateTime(v))
+    int fields[6];
+    if (k == DateKind::DateTime && wholeSecondDateTime(v, fields))
         return sqlite3_result_text(ctx, reinterpret_cast<const char *>(sqlite3_value_text(v)), 19,
                                    SQLITE_TRANSIENT);
     QDateTime d;

@@ -82,10 +82,38 @@ int datePart(Part part, const QDateTime &d, int firstDay)
     return 0;
 }
 
+// The part of a stored date of whole seconds that reads straight off its text (year, month,
+// day, hour, minute, second); -1 for the others.
+int partOfWholeSeconds(Part part, const int (&f)[6])
+{
+    switch (part) {
+    case Part::Year:
+        return f[0];
+    case Part::Month:
+        return f[1];
+    case Part::Day:
+        return f[2];
+    case Part::Hour:
+        return f[3];
+    case Part::Minute:
+        return f[4];
+    case Part::Second:
+        return f[5];
+    case Part::Millisecond:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
 {
     if (isNull(v))
         return sqlite3_result_null(ctx);
+    // A report groups every journal line by YEAR and MONTH of its date: read them off the text.
+    if (int f[6]; wholeSecondDateTime(v, f))
+        if (const int n = partOfWholeSeconds(part, f); n >= 0)
+            return sqlite3_result_int(ctx, n);
     QDateTime d;
     if (!valueToDate(ctx, v, d))
         return;

@@ -90,6 +90,30 @@ bool valueToDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out, DateKin
     return true;
 }
 
+bool wholeSecondDateTime(sqlite3_value *v, int (&fields)[6])
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT || sqlite3_value_bytes(v) != 19)
+        return false;
+    const auto *p = sqlite3_value_text(v);
+    if (!p || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':')
+        return false;
+    // "yyyy-mm-ddThh:mm:ss": each field's digits start where the previous separator ends.
+    static constexpr int kStart[6] = {0, 5, 8, 11, 14, 17};
+    for (int f = 0; f < 6; ++f) {
+        const int end = f == 0 ? 4 : kStart[f] + 2;
+        int n = 0;
+        for (int i = kStart[f]; i < end; ++i) {
+            const unsigned digit = unsigned(p[i]) - unsigned('0');
+            if (digit > 9)
+                return false;
+            n = n * 10 + int(digit);
+        }
+        fields[f] = n;
+    }
+    return fields[0] >= 1753 && QDate::isValid(fields[0], fields[1], fields[2]) && fields[3] <= 23
+        && fields[4] <= 59 && fields[5] <= 59;
+}
+
 bool readFloat(sqlite3_context *ctx, sqlite3_value *v, double &out)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT) {

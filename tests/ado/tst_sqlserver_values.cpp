@@ -427,7 +427,8 @@ private slots:
 
     // Texts and dates converted to char(n), nchar(n) and datetime: plain ASCII, accented
     // letters, widths past a short buffer, dates at datetime's first year, impossible days
-    // and hours, and milliseconds kept as 1/300 s ticks.
+    // and hours, and milliseconds kept as 1/300 s ticks. The parts of a stored date, and of
+    // dates next to that form that must be read in full.
     void textsAndDatesKeepTheirType_data()
     {
         QTest::addColumn<QString>("expression");
@@ -459,6 +460,30 @@ private slots:
                                         << "error 242";
         QTest::newRow("impossible hour") << "CAST('2024-05-03T24:00:00' AS datetime)"
                                          << "error 242";
+        QTest::newRow("year of a stored date") << "YEAR('2024-02-29T23:59:58')"
+                                               << "2024";
+        QTest::newRow("month and day of a stored date")
+            << "CAST(MONTH('2024-02-29T23:59:58') AS varchar) + '/' + "
+               "CAST(DAY('2024-02-29T23:59:58') AS varchar)"
+            << "2/29";
+        QTest::newRow("time parts of a stored date")
+            << "CAST(DATEPART(hour, '2024-02-29T23:59:58') AS varchar) + ':' + "
+               "CAST(DATEPART(minute, '2024-02-29T23:59:58') AS varchar) + ':' + "
+               "CAST(DATEPART(second, '2024-02-29T23:59:58') AS varchar) + '.' + "
+               "CAST(DATEPART(ms, '2024-02-29T23:59:58') AS varchar)"
+            << "23:59:58.0";
+        QTest::newRow("quarter and day of the year of a stored date")
+            << "CAST(DATEPART(quarter, '2024-12-31T00:00:00') AS varchar) + '|' + "
+               "CAST(DATEPART(dayofyear, '2024-12-31T00:00:00') AS varchar)"
+            << "4|366";
+        QTest::newRow("day of a date rounded to the next") << "DAY('2024-05-03T23:59:59.999')"
+                                                           << "4";
+        QTest::newRow("year of a date before datetime's") << "YEAR('1752-12-31T00:00:00')"
+                                                          << "error 242";
+        QTest::newRow("day of an impossible date") << "DAY('2023-02-29T00:00:00')"
+                                                   << "error 242";
+        QTest::newRow("month of an impossible hour") << "MONTH('2024-05-03T24:00:00')"
+                                                     << "error 242";
     }
 
     void textsAndDatesKeepTheirType()
