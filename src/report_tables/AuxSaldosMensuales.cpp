@@ -152,8 +152,8 @@ void recorreCuentas(const QString &activo, const Rango &rango,
 {
     ado::Recordset rs = consulta(
         QStringLiteral("SELECT p.CODIGO, p.INDICE, m.AP, m.MOVS FROM PLANOR p LEFT OUTER "
-                       "JOIN (SELECT l.CUENTA, MAX(CASE WHEN RTRIM(LTRIM(l.PERIODO)) = %1 "
-                       "AND (l.ES_SALDO_APERTURA = 1) THEN 1 ELSE 0 END) AS AP, "
+                       "JOIN (SELECT l.CUENTA, MAX(CASE WHEN (l.ES_SALDO_APERTURA = 1) AND "
+                       "RTRIM(LTRIM(l.PERIODO)) = %1 THEN 1 ELSE 0 END) AS AP, "
                        "MAX(CASE WHEN l.FECHA >= %2 AND l.FECHA <= %3 THEN 1 ELSE 0 END) "
                        "AS MOVS FROM MV_ASIENTOS l WHERE (l.FECHA >= %2 AND l.FECHA <= %3) "
                        "OR (l.ES_SALDO_APERTURA = 1) GROUP BY l.CUENTA) m ON m.CUENTA = "
@@ -288,13 +288,15 @@ QString montosApertura(const Ajuste *a)
         .arg(r);
 }
 
-// A month row's three amounts from the month's lines (s) and its ratios (mm).
+// A month row's three amounts from the month's lines (s) and its ratios (mm). The sums are
+// money, four decimals, as are their difference: rounding them to four gives them back, so
+// only a restated amount is rounded.
 QString montosMes(const Ajuste *a)
 {
-    const QString mov = QStringLiteral("ROUND(ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0), 4)");
+    const QString mov = QStringLiteral("ISNULL(s.DEBE, 0) - ISNULL(s.HABER, 0)");
     if (!a)
-        return QStringLiteral("ROUND(ISNULL(s.DEBE, 0), 4), ROUND(ISNULL(s.HABER, 0), 4), ") + mov;
-    return QStringLiteral("%1, ROUND(%1 * %2, 4), ROUND(%1 * %2, 4) - %1")
+        return QStringLiteral("ISNULL(s.DEBE, 0), ISNULL(s.HABER, 0), ") + mov;
+    return QStringLiteral("(%1), ROUND((%1) * %2, 4), ROUND((%1) * %2, 4) - (%1)")
         .arg(mov,
              porSerie(QStringLiteral("v.INDICE"),
                       {QStringLiteral("mm.R1"), QStringLiteral("mm.R2"), QStringLiteral("mm.R3"),
@@ -365,8 +367,9 @@ QString SentenciaSaldos::para(const Tramo &t) const
 {
     const QString enRango =
         QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(m_rango.d1, m_rango.d2);
+    // The mark first: nearly no line is an opening line, so the period is seldom trimmed.
     const QString esApertura =
-        QStringLiteral("RTRIM(LTRIM(l.PERIODO)) = %1 AND (l.ES_SALDO_APERTURA = 1)").arg(m_activo);
+        QStringLiteral("(l.ES_SALDO_APERTURA = 1) AND RTRIM(LTRIM(l.PERIODO)) = %1").arg(m_activo);
     const QString excluidas = excluidasEn(t);
     QString sql =
         QStringLiteral("WITH A AS (SELECT p.CODIGO, RTRIM(LTRIM(p.CODIGO)) AS COD, p.INDICE "
