@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace ado::tsql {
 
 namespace {
@@ -106,8 +108,19 @@ int compareText(const char *a, int lenA, const char *b, int lenB)
         --lenA;
     while (lenB > 0 && y[lenB - 1] == ' ')
         --lenB;
+    // Equal bytes weigh the same: start at the first difference (codes in an index or a
+    // sort share long beginnings), backed up to the start of the character it falls in.
+    const int shorter = std::min(lenA, lenB);
+    int start = 0;
+    while (start < shorter && x[start] == y[start])
+        ++start;
+    const auto continues = [](const unsigned char *p, int len, int k) {
+        return k < len && (p[k] & 0xC0) == 0x80;
+    };
+    while (start > 0 && (continues(x, lenA, start) || continues(y, lenB, start)))
+        --start;
     const Weight *ascii = table();
-    int i = 0, j = 0, accents = 0;
+    int i = start, j = start, accents = 0;
     while (i < lenA && j < lenB) {
         const unsigned char ca = x[i], cb = y[j];
         if (ca < 0x80 && cb < 0x80) {

@@ -6,6 +6,7 @@
 #include "db/DemoCompany.h"
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/TsqlCollation.h"
 #include "platform/Amounts.h"
 
 #include <QFile>
@@ -112,6 +113,49 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         QCOMPARE(column(sql), expected);
+    }
+
+    // Two texts that share their beginning are ordered from their first difference, also
+    // when it falls inside a character of two bytes or after a broken one.
+    void textsOrderedFromTheirFirstDifference_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("same code") << QByteArray("13020406012") << QByteArray("13020406012") << 0;
+        QTest::newRow("last digit")
+            << QByteArray("13020406012") << QByteArray("13020406015") << -1;
+        QTest::newRow("a code before its children")
+            << QByteArray("1302") << QByteArray("13020") << -1;
+        QTest::newRow("trailing blanks") << QByteArray("1302  ") << QByteArray("1302") << 0;
+        QTest::newRow("case after a shared beginning")
+            << QByteArray("CuentaB") << QByteArray("cuentaa") << 1;
+        QTest::newRow("á before é, differing in the second byte")
+            << QByteArray("Perá") << QByteArray("Peré") << -1;
+        QTest::newRow("ñ before ó, differing in the second byte")
+            << QByteArray("Nuña") << QByteArray("Nuóa") << -1;
+        QTest::newRow("ñ after n") << QByteArray("Nuñez") << QByteArray("Nunez") << 1;
+        QTest::newRow("plain letter first") << QByteArray("Perú") << QByteArray("Peru") << 1;
+        QTest::newRow("letters before accents")
+            << QByteArray("Perúa") << QByteArray("Perub") << -1;
+        QTest::newRow("broken character at the end")
+            << QByteArray("Per\xC3") << QByteArray("Peré") << 1;
+        QTest::newRow("broken character inside")
+            << QByteArray("Pe\xC3r") << QByteArray("Pe\xC3\xA9") << 1;
+    }
+
+    void textsOrderedFromTheirFirstDifference()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(int, order);
+        const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+        QCOMPARE(sign(ado::tsql::compareText(a.constData(), int(a.size()), b.constData(),
+                                             int(b.size()))),
+                 order);
+        QCOMPARE(sign(ado::tsql::compareText(b.constData(), int(b.size()), a.constData(),
+                                             int(a.size()))),
+                 -order);
     }
 
     void charColumnsReadBackPadded()
