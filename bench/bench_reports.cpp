@@ -158,13 +158,26 @@ void bench::prepareRawJournal(int cuentas)
 
 namespace {
 
-// Whether an amount column sums to the same ten-thousandths over each side's rows.
-bool mismosImportes(sqlite3 *h, const char *tabla, const char *columna)
+// What one side wrote: its rows and each amount column's sum in ten-thousandths (the layer's
+// exact stored form read through bench_diezmilesimos, the raw side's integers as they are).
+struct Escrito {
+    long filas = 0;
+    std::vector<std::string> sumas;
+};
+
+Escrito escritoPor(sqlite3 *h, const char *tabla, const std::vector<const char *> &importes,
+                   bool capa)
 {
-    const std::string de = std::string(" FROM ") + tabla + " WHERE Usuario = ";
-    const std::string c = std::string("\"") + columna + "\"";
-    return textoDe(h, "SELECT sum(bench_diezmilesimos(" + c + "))" + de + "'bench'")
-        == textoDe(h, "SELECT sum(" + c + ")" + de + "'raw'");
+    const std::string de =
+        std::string(" FROM ") + tabla + " WHERE Usuario = " + (capa ? "'bench'" : "'raw'");
+    Escrito e;
+    e.filas = cuenta(h, ("SELECT COUNT(*)" + de).c_str());
+    for (const char *columna : importes) {
+        const std::string c = std::string("\"") + columna + "\"";
+        e.sumas.push_back(
+            textoDe(h, "SELECT sum(" + (capa ? "bench_diezmilesimos(" + c + ")" : c) + ")" + de));
+    }
+    return e;
 }
 
 const char *const kMayorCrudo = R"(
@@ -299,8 +312,36 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     // Each side's peak memory is taken over its own timed runs (a run at 200,000 accounts
     // takes minutes: none is repeated for the measure).
     double capa = 0, crudoSeg = 0, capaCpu = 0, crudoCpu = 0, picoCapa = 0, picoCrudo = 0;
+    const std::vector<const char *> importes = qstrcmp(tabla, "AUX_SALDOSMENSUALES") == 0
+        ? std::vector<const char *>{"Saldo", "SaldoAjustado", "Diferencia"}
+        : std::vector<const char *>{"Importe-Debe", "Importe-Haber", "SALDO_PARCIAL",
+                                    "Saldo_Anterior", "Saldo_Actual"};
+    // Each side's rows are counted, summed and deleted (untimed) right after its run, so that
+    // each side writes into the table as the other found it: the work tables are indexed by
+    // user, and rows written in front of another user's go into the middle of the index
+    // (a search from its root and page splits for every row) where rows written after them
+    // are appended. Left in place, the raw side's rows ('raw') would stand after every
+    // layer row ('bench') and only the layer would pay that.
+    const QByteArray quedan =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario IN ('bench', 'raw')")
+            .arg(tabla)
+            .toUtf8();
+    const auto borra = [&](const char *usuario) {
+        ejecutaCrudo(h,
+                     QStringLiteral("DELETE FROM %1 WHERE Usuario = '%2'")
+                         .arg(tabla, QLatin1String(usuario))
+                         .toUtf8()
+                         .constData());
+    };
+    // A run stopped half-way leaves its rows: they go first.
+    borra("bench");
+    borra("raw");
+    Escrito porCapa, porCrudo;
+    const char *mezclada = nullptr;
     for (auto _ : state) {
         state.PauseTiming();
+        if (cuenta(h, quedan.constData()) != 0)
+            mezclada = "the raw side found the layer's rows in the table";
         picoCrudo = std::max(picoCrudo, bench::peakMemoryOf([&] {
                                  const auto t0 = reloj::now();
                                  const std::clock_t c0 = std::clock();
@@ -308,6 +349,10 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
                                  crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
                                  crudoSeg += segundos(t0);
                              }));
+        porCrudo = escritoPor(h, tabla, importes, false);
+        borra("raw");
+        if (cuenta(h, quedan.constData()) != 0)
+            mezclada = "the layer found the raw side's rows in the table";
         state.ResumeTiming();
         picoCapa = std::max(picoCapa, bench::peakMemoryOf([&] {
                                 const auto t0 = reloj::now();
@@ -316,25 +361,17 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
                                 capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
                                 capa += segundos(t0);
                             }));
+        state.PauseTiming();
+        porCapa = escritoPor(h, tabla, importes, true);
+        borra("bench");
+        state.ResumeTiming();
     }
-    const QByteArray filasCapa =
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'bench'").arg(tabla).toUtf8();
-    const QByteArray filasCrudo =
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Usuario = 'raw'").arg(tabla).toUtf8();
-    const long filas = cuenta(h, filasCapa.constData());
-    const long filasRaw = cuenta(h, filasCrudo.constData());
-    const std::vector<const char *> importes = qstrcmp(tabla, "AUX_SALDOSMENSUALES") == 0
-        ? std::vector<const char *>{"Saldo", "SaldoAjustado", "Diferencia"}
-        : std::vector<const char *>{"Importe-Debe", "Importe-Haber", "SALDO_PARCIAL",
-                                    "Saldo_Anterior", "Saldo_Actual"};
+    const long filas = porCapa.filas;
+    const long filasRaw = porCrudo.filas;
     const char *distinto = nullptr;
-    for (const char *columna : importes)
-        if (!distinto && !mismosImportes(h, tabla, columna))
-            distinto = columna;
-    // Both sides' rows go, so the company stays the same for the next benchmarks.
-    const QByteArray limpia =
-        QStringLiteral("DELETE FROM %1 WHERE Usuario IN ('bench', 'raw')").arg(tabla).toUtf8();
-    ejecutaCrudo(h, limpia.constData());
+    for (size_t k = 0; k < importes.size() && !distinto; ++k)
+        if (porCapa.sumas.at(k) != porCrudo.sumas.at(k))
+            distinto = importes.at(k);
     sqlite3_close(h);
     const double iteraciones = double(state.iterations());
     state.counters["rows"] = double(filas);
@@ -346,7 +383,9 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
     state.counters["mem_x_raw"] = picoCapa / picoCrudo;
-    if (distinto)
+    if (mezclada)
+        state.SkipWithError(mezclada);
+    else if (distinto)
         state.SkipWithError((std::string("the raw side's amounts differ: ") + distinto).c_str());
 }
 
