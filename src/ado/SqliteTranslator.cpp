@@ -155,6 +155,11 @@ ColumnType columnType(const Stmt &s, const QString &qual, const QString &column)
         const int v = vars ? vars->index.value(column.toUpper(), -1) : -1;
         return v < 0 ? ColumnType() : vars->declared[size_t(v)].type;
     }
+    if (!qual.isEmpty() && !s.derived.isEmpty()) {
+        const auto d = s.derived.constFind(qual.toUpper());
+        if (d != s.derived.constEnd())
+            return d->value(column.toUpper());
+    }
     if (!s.schema || !*s.schema || column.isEmpty())
         return {};
     if (!qual.isEmpty()) {
@@ -501,10 +506,27 @@ QString sessionOption(Stmt &s)
     return statement;
 }
 
+void registerDerived(Stmt &s, const QString &name, const DerivedColumns &columns)
+{
+    const QString key = name.toUpper();
+    if (s.aliases.contains(key))
+        return;
+    const auto known = s.derived.find(key);
+    if (known != s.derived.end())
+        known->clear();
+    else
+        s.derived.insert(key, columns);
+}
+
 void translateStatementInto(Stmt &s, QStringList &out)
 {
     computeMatches(s);
     collectTables(s);
+    if (s.scope && s.scope->ctes) {
+        for (auto it = s.scope->ctes->constBegin(); it != s.scope->ctes->constEnd(); ++it)
+            registerDerived(s, it.key(), it.value());
+        s.scope->ctes = nullptr;
+    }
     const Token &first = s.t.front();
     const QString &k = upper(first);
     const int n = int(s.t.size());
@@ -512,12 +534,16 @@ void translateStatementInto(Stmt &s, QStringList &out)
         // Common table expressions: each one's query translated, then the statement that
         // follows them translated on its own and put after them.
         QStringList ctes;
+        // Each one's columns typed for the later ones and for the statement.
+        QHash<QString, DerivedColumns> typed;
         int i = 1;
         for (;;) {
             if (i >= n || !isNameTok(s.t[size_t(i)]))
                 fail(QStringLiteral("forma de WITH"));
             QString nombre = s.t[size_t(i)].text;
+            const QString name = nameValue(s.t[size_t(i)]);
             ++i;
+            QStringList listed;
             if (i < n && s.t[size_t(i)].kind == TokKind::LParen) {
                 const int m = s.match[size_t(i)];
                 QStringList cols;
@@ -525,6 +551,7 @@ void translateStatementInto(Stmt &s, QStringList &out)
                     if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
                         fail(QStringLiteral("columnas de WITH"));
                     cols << s.t[size_t(x)].text;
+                    listed << nameValue(s.t[size_t(x)]);
                 }
                 nombre += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
                 i = m + 1;
@@ -534,7 +561,13 @@ void translateStatementInto(Stmt &s, QStringList &out)
                 || !isWord(s.t[size_t(i) + 2], "SELECT"))
                 fail(QStringLiteral("forma de WITH"));
             const int m = s.match[size_t(i) + 1];
-            ctes << nombre + QStringLiteral(" AS (") + selectText(s, i + 2, m) + u')';
+            DerivedColumns columns;
+            ctes << nombre + QStringLiteral(" AS (")
+                    + selectText(s, i + 2, m, nullptr, nullptr,
+                                 listed.isEmpty() ? &columns : nullptr)
+                    + u')';
+            registerDerived(s, name, columns);
+            typed.insert(name.toUpper(), columns);
             i = m + 1;
             if (i < n && s.t[size_t(i)].kind == TokKind::Comma) {
                 ++i;
@@ -545,6 +578,12 @@ void translateStatementInto(Stmt &s, QStringList &out)
         if (i >= n)
             fail(QStringLiteral("WITH sin instrucción"));
         Translation resto;
+        struct Lend { // the statement sees the expressions only while it is translated
+            Scope &scope;
+            const QHash<QString, DerivedColumns> *outer;
+            ~Lend() { scope.ctes = outer; }
+        } lend{*s.scope, s.scope->ctes};
+        s.scope->ctes = &typed;
         translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), *s.scope, resto);
         if (resto.statements.size() != 1)
             fail(QStringLiteral("forma de WITH"));

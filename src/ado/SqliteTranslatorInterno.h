@@ -54,6 +54,10 @@ private:
 
 struct VariableScope;
 
+// The columns of a derived table or common table expression whose type its query gives
+// (integers and amounts only): upper-case name -> type.
+using DerivedColumns = QHash<QString, ColumnType>;
+
 // What the statements of one text share: the schema, the session's options as the
 // statements so far leave them, and the batch's variables declared so far.
 struct Scope {
@@ -63,6 +67,8 @@ struct Scope {
     const UniqueKeysLookup *uniqueKeys = nullptr;
     tsql::SessionOptions session;
     const VariableScope *vars = nullptr;
+    // The common table expressions of a WITH, for the statement that follows them.
+    const QHash<QString, DerivedColumns> *ctes = nullptr;
 };
 
 enum class Ty { Unknown, Text, Number, Date };
@@ -113,6 +119,11 @@ struct Stmt {
     QHash<QString, QString> aliases; // upper-case alias -> table
     int depth = 0;
     QList<ColumnType> resultTypes; // of the statement's own SELECT list
+    // Derived tables and common table expressions by upper-case name; a name given to two
+    // of them keeps an empty entry, so none of its columns has a type.
+    QHash<QString, DerivedColumns> derived;
+    // The derived tables of FROM and JOIN translated ahead, by the index of their '('.
+    QHash<int, Item> pretranslated;
 };
 
 struct DepthGuard {
@@ -192,7 +203,10 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in);
 QString render(const std::vector<Item> &items, size_t from = 0, size_t to = size_t(-1));
 std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts);
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nullptr,
-                   NumT *single = nullptr);
+                   NumT *single = nullptr, DerivedColumns *typed = nullptr);
+// A derived table's or common table expression's columns known to the rest of the statement
+// under `name`, unless the name is a table's alias there.
+void registerDerived(Stmt &s, const QString &name, const DerivedColumns &columns);
 QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
                  NumT *num = nullptr, ColumnType *declared = nullptr);
 std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e);
@@ -255,7 +269,6 @@ Item *selectValue(std::vector<Item> &items, const std::pair<size_t, size_t> &at)
 void checkGrouping(const Stmt &s, int b, int e);
 bool atMostOneRow(const Stmt &s, int b, int e);
 bool scalarPlace(const std::vector<Item> &items, const LevelOpts &opts);
-QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single);
 ChainInfo readChain(const Stmt &s, int i, int e);
 void collectTables(Stmt &s);
 int findWordAtDepth0(const Stmt &s, int b, int e, const char *w);

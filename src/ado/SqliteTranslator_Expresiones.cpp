@@ -696,7 +696,9 @@ void checkGrouping(const Stmt &s, int b, int e)
             ? nameValue(s.t[size_t(k) - 2])
             : QString();
         const QString column = nameValue(t);
-        if (groupedNames.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0)
+        // Only a table's columns are checked (a derived table's stay as they always were).
+        if (groupedNames.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0
+            || (!qual.isEmpty() && s.derived.contains(qual.toUpper())))
             continue;
         QString owner = qual;
         for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
@@ -820,7 +822,10 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
             const int m = s.match[size_t(i)];
             if (m > e)
                 fail(QStringLiteral("paréntesis"));
-            if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
+            if (const auto ahead = s.pretranslated.constFind(i);
+                ahead != s.pretranslated.constEnd()) {
+                it = *ahead;
+            } else if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
                 it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
                 // A subquery standing for one value that gives more rows fails (512), where
                 // SQLite would take the first.
@@ -1081,7 +1086,121 @@ QString tiesLimit(const std::vector<Item> &items,
         .arg(terms.join(QStringLiteral(", ")), source, limit);
 }
 
-QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single)
+namespace {
+
+// Where each SELECT of a UNION (EXCEPT, INTERSECT) starts among a SELECT's items.
+std::vector<size_t> armStarts(const std::vector<Item> &items)
+{
+    std::vector<size_t> starts{0};
+    for (size_t k = 1; k < items.size(); ++k)
+        if (isKw(items, long(k), "SELECT") && k + 1 < items.size()
+            && (isKw(items, long(k) - 1, "UNION") || isKw(items, long(k) - 1, "ALL")
+                || isKw(items, long(k) - 1, "EXCEPT") || isKw(items, long(k) - 1, "INTERSECT")))
+            starts.push_back(isKw(items, long(k) + 1, "DISTINCT") ? k + 2 : k + 1);
+    return starts;
+}
+
+// The name a SELECT list's column goes by: its alias, or the column it reads.
+QString columnName(const std::vector<Item> &items, const std::pair<size_t, size_t> &at)
+{
+    const auto [first, count] = at;
+    if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident)
+        return items[first + 2].column;
+    if (count == 2 && items[first + 1].ident)
+        return items[first + 1].column;
+    return count == 1 && items[first].ident ? items[first].column : QString();
+}
+
+// The types of a derived table's columns that are numbers in every SELECT of it (or NULL in
+// some): each column's values brought to the type SQL Server gives it (an int beside money
+// becomes money). A column of texts, dates or values of no known type stays untyped.
+DerivedColumns derivedColumns(std::vector<Item> &items)
+{
+    DerivedColumns out;
+    const std::vector<size_t> starts = armStarts(items);
+    std::vector<std::vector<std::pair<size_t, size_t>>> arms;
+    for (const size_t start : starts) {
+        auto places = selectColumns(std::vector<Item>(items.begin() + long(start), items.end()));
+        for (auto &p : places)
+            p.first += start;
+        if (!arms.empty() && places.size() != arms.front().size())
+            return out;
+        arms.push_back(std::move(places));
+    }
+    for (size_t c = 0; !arms.empty() && c < arms.front().size(); ++c) {
+        const QString name = columnName(items, arms.front()[c]);
+        if (name.isEmpty())
+            continue;
+        std::vector<Item *> values;
+        bool numbers = true, any = false;
+        for (const auto &places : arms) {
+            Item *v = selectValue(items, places[c]);
+            if (!v) {
+                numbers = false;
+                break;
+            }
+            values.push_back(v);
+            if (v->text == u"NULL")
+                continue;
+            any = true;
+            numbers = numbers
+                && (v->num.code == tsql::kNumInt || v->num.code == tsql::kNumBigInt
+                    || isExactNum(v->num));
+        }
+        if (!numbers || !any)
+            continue;
+        const Item &only = *values.front();
+        const bool alone = values.size() == 1;
+        const NumT n = alone ? only.num : unifyBranches(values);
+        out.insert(name.toUpper(),
+                   alone && typeOfCode(only.declared.code) == Ty::Number ? only.declared
+                                                                         : columnTypeOf(n));
+    }
+    return out;
+}
+
+// The derived tables of a SELECT's FROM and JOIN, tokens b..e, translated before the rest of
+// it, so its list and conditions know their columns' types.
+void translateDerivedTables(Stmt &s, int b, int e)
+{
+    bool inFrom = false; // in FROM's list of tables, where a comma parts tables
+    for (int k = b + 1; k < e; ++k) {
+        const Token &t = s.t[size_t(k)];
+        if (t.kind != TokKind::LParen) {
+            const QString &w = upper(t);
+            if (w == u"FROM" || w == u"JOIN")
+                inFrom = true;
+            else if (w == u"WHERE" || w == u"GROUP" || w == u"HAVING" || w == u"ORDER"
+                     || w == u"UNION" || w == u"EXCEPT" || w == u"INTERSECT" || w == u"OPTION")
+                inFrom = false;
+            continue;
+        }
+        const int m = s.match[size_t(k)];
+        const Token &before = s.t[size_t(k) - 1];
+        int name = m + 1;
+        if (name < e && isWord(s.t[size_t(name)], "AS"))
+            ++name;
+        const bool table = (isWord(before, "FROM") || isWord(before, "JOIN")
+                            || (inFrom && before.kind == TokKind::Comma))
+            && m < e && isWord(s.t[size_t(k) + 1], "SELECT") && name < e
+            && isNameTok(s.t[size_t(name)]) && !isKeyword(s.t[size_t(name)]);
+        if (table) {
+            Item it;
+            DerivedColumns columns;
+            it.text = u'(' + selectText(s, k + 1, m, nullptr, &it.num, &columns) + u')';
+            if (it.num.code != kNoNum)
+                it.type = Ty::Number;
+            s.pretranslated.insert(k, it);
+            registerDerived(s, nameValue(s.t[size_t(name)]), columns);
+        }
+        k = m;
+    }
+}
+
+} // namespace
+
+QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single,
+                   DerivedColumns *typed)
 {
     DepthGuard guard(s);
     int i = b + 1;
@@ -1127,15 +1246,20 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     }
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
+    translateDerivedTables(s, i, e);
     checkGrouping(s, i, e);
     std::vector<Item> items = level(s, i, e, LevelOpts{});
+    if (typed)
+        *typed = derivedColumns(items);
     const auto places = selectColumns(items);
     if (s.depth == 1 && !insertColumns) {
-        // The statement's own result columns: their SQL Server types, where known.
+        // The statement's own result columns: their SQL Server types, where known (a
+        // derived table's column is described as the engine finds it, as it always was).
         s.resultTypes.clear();
         for (const auto &at : places) {
             const Item *v = selectValue(items, at);
-            s.resultTypes << (!v                     ? ColumnType()
+            const bool derived = v && v->ident && s.derived.contains(v->qual.toUpper());
+            s.resultTypes << (!v || derived          ? ColumnType()
                                   : v->declared.code ? v->declared
                                                      : columnTypeOf(v->num));
         }
@@ -1145,14 +1269,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
             *single = v->num;
     if (insertColumns) {
         // Each SELECT of a UNION writes its own rows.
-        std::vector<size_t> starts{0};
-        for (size_t k = 1; k < items.size(); ++k)
-            if (isKw(items, long(k), "SELECT") && k + 1 < items.size()
-                && (isKw(items, long(k) - 1, "UNION") || isKw(items, long(k) - 1, "ALL")
-                    || isKw(items, long(k) - 1, "EXCEPT")
-                    || isKw(items, long(k) - 1, "INTERSECT")))
-                starts.push_back(isKw(items, long(k) + 1, "DISTINCT") ? k + 2 : k + 1);
-        for (const size_t start : starts) {
+        for (const size_t start : armStarts(items)) {
             std::vector<Item> arm(items.begin() + long(start), items.end());
             const auto armPlaces = selectColumns(arm);
             if (qsizetype(armPlaces.size()) != insertColumns->size())

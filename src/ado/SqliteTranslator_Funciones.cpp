@@ -558,6 +558,20 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         outName = aggregateName(up, firstNum);
     }
     if (up == u"ROUND") {
+        // An amount rounded to as many decimals as its type has, or more, is itself: money
+        // to 4, decimal(p, 2) to 2 (a length of NULL would give NULL, so only a number).
+        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+        const auto number = [&](qsizetype k) {
+            return k >= rendered.size() || whole.match(rendered[k]).hasMatch();
+        };
+        const int scale = firstNum.code == tsql::kNumMoney ? 4 : firstNum.code;
+        if (isExactNum(firstNum) && argItems[0].kind == IK::Operand && number(1) && number(2)
+            && rendered[1].toInt() >= scale) {
+            it.text = u'(' + rendered[0] + u')';
+            it.type = Ty::Number;
+            it.num = firstNum;
+            return it;
+        }
         // The type of the value rounded, which the result keeps (and overflows).
         if (isExactNum(firstNum) || firstNum.code == tsql::kNumInt) {
             while (rendered.size() < 3)
