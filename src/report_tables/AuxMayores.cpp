@@ -57,8 +57,21 @@ struct Plan {
     bool porAplicacion = false;
 };
 
-// The stretch's accounts that moved in the period, with their balances (and their
-// copy-book title for the ledger).
+// In the local currency every amount is the journal's money: dividing it by 1 and rounding
+// it (or its sums) to 4 decimals gives it back unchanged, so neither is asked of it.
+bool enMonedaLocal(const Plan &p)
+{
+    return p.tasa == QStringLiteral("1") && !p.porAplicacion;
+}
+
+QString redondeado(const Plan &p, const QString &x)
+{
+    return enMonedaLocal(p) ? x : QStringLiteral("ROUND(%1, 4)").arg(x);
+}
+
+// The stretch's accounts that moved in the period, with their balances (and, for the
+// ledger, their copy-book title and the period's and closing balances, worked out once for
+// every line of the account).
 QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
 {
     const QString v = p.extranjera
@@ -72,11 +85,18 @@ QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
     const QString durante = QStringLiteral("l.FECHA >= ") + p.d1;
     QString sql = QStringLiteral("(SELECT x.CUENTA, ROUND(x.AD - x.AH, 4) AS ANT, "
                                  "ROUND(x.PD, 4) AS DEBE, ROUND(x.PH, 4) AS HABER");
-    if (conTitulo)
+    if (conTitulo) {
+        const QString periodo = redondeado(p, QStringLiteral("ROUND(x.PD, 4) - ROUND(x.PH, 4)"));
         sql += QStringLiteral(", ISNULL((SELECT TOP 1 t.CODIGO FROM TA_TITCOPIADORES t "
                               "WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
-                              "ORDER BY t.CODIGO), %1) AS TIT")
-                   .arg(p.sinCopiador);
+                              "ORDER BY t.CODIGO), %1) AS TIT, ")
+                   .arg(p.sinCopiador)
+            + periodo + QStringLiteral(" AS PER, ")
+            + redondeado(p,
+                         redondeado(p, QStringLiteral("ROUND(x.AD - x.AH, 4)"))
+                             + QStringLiteral(" + ") + redondeado(p, periodo))
+            + QStringLiteral(" AS ACT");
+    }
     sql += QStringLiteral(" FROM (SELECT l.CUENTA, ") + suma(antes, "D")
         + QStringLiteral(" AS AD, ") + suma(antes, "H") + QStringLiteral(" AS AH, ")
         + suma(durante, "D") + QStringLiteral(" AS PD, ") + suma(durante, "H")
@@ -123,19 +143,17 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
     const QString base = p.porAplicacion
         ? QStringLiteral("ISNULL(ap.IMPORTE, ISNULL(l.IMPORTE, 0))")
         : QStringLiteral("ISNULL(l.IMPORTE, 0)");
-    // In the local currency every amount is the journal's money: dividing it by 1 and
-    // rounding it (or its sums) to 4 decimals gives it back unchanged, so neither is asked
-    // of each line.
-    const bool local = p.tasa == QStringLiteral("1") && !p.porAplicacion;
-    const auto redondeo = [local](const QString &x) {
-        return local ? x : QStringLiteral("ROUND(%1, 4)").arg(x);
-    };
-    const QString monto = local ? base : QStringLiteral("ROUND(%1 / %2, 4)").arg(base, p.tasa);
+    const QString monto =
+        enMonedaLocal(p) ? base : QStringLiteral("ROUND(%1 / %2, 4)").arg(base, p.tasa);
     const QString debe = QStringLiteral("l.[DEBE-HABER] = 'D'");
     const QString vto = p.porVto ? QStringLiteral("CAST(ISNULL(l.vencimiento, l.FECHA) AS date)")
                                  : QStringLiteral("CAST(l.vencimiento AS date)");
-    QString aplicacion = QStringLiteral("NULL, NULL, NULL, NULL");
+    // The application's columns are written only by application (NULL otherwise).
+    QString aplicacion, columnasAplicacion, valoresAplicacion, nulosAplicacion;
     if (p.porAplicacion) {
+        columnasAplicacion = QStringLiteral(", AP_TCO, AP_SUCURSAL, AP_NUMERO, AP_LETRA");
+        valoresAplicacion = QStringLiteral(", u.APT, u.APS, u.APN, u.APL");
+        nulosAplicacion = QStringLiteral("NULL AS APT, NULL AS APS, NULL AS APN, NULL AS APL, ");
         const auto ap = [](const char *propio, const char *origen) {
             return QStringLiteral("CASE WHEN ISNULL(ap.TCO_ORIGEN, '') = '' THEN l.%1 ELSE "
                                   "ap.%2 END")
@@ -143,15 +161,17 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         };
         aplicacion = ap("TC", "TCO_ORIGEN") + QStringLiteral(", ")
             + ap("SUCURSAL", "SUCURSAL_ORIGEN") + QStringLiteral(", ")
-            + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ") + ap("LETRA", "LETRA_ORIGEN");
+            + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ") + ap("LETRA", "LETRA_ORIGEN")
+            + QStringLiteral(", ");
     }
+    // The header carries the opening balance as the first amount of the account's running
+    // sum, so each line's balance is that sum alone.
     const QString cabecera =
         QStringLiteral("SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, "
                        "NULL AS SUC, NULL AS NUM, NULL AS LET, NULL AS NCB, NULL AS ODC, "
-                       "NULL AS IDV, b.TIT, NULL AS DEBE, NULL AS HABER, 0 AS MOV, b.ANT, "
-                       "NULL AS PER, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, NULL AS APT, "
-                       "NULL AS APS, NULL AS APN, NULL AS APL, ")
-        + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM b");
+                       "NULL AS IDV, b.TIT, NULL AS DEBE, NULL AS HABER, b.ANT AS MOV, b.ANT, "
+                       "NULL AS PER, NULL AS ACT, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, ")
+        + nulosAplicacion + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM b");
     QString movimientos =
         QStringLiteral("SELECT 1, l.CUENTA, l.[NUMERO ASIENTO], CAST(l.FECHA AS date), "
                        "CASE WHEN LTRIM(RTRIM(ISNULL(l.DETALLE, ''))) = '' THEN '  ' "
@@ -163,11 +183,9 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END, CASE WHEN %1 THEN 0 ELSE %2 END, "
                          "CASE WHEN %1 THEN %2 ELSE -%2 END, ")
               .arg(debe, monto)
-        + QStringLiteral("b.ANT, ") + redondeo(QStringLiteral("b.DEBE - b.HABER"))
-        + QStringLiteral(", LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ") + vto
+        + QStringLiteral("NULL, b.PER, b.ACT, LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ") + vto
         + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
-        + QStringLiteral(", ") + claves.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN b")
+        + claves.join(QStringLiteral(", ")) + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN b")
         + QStringLiteral(" ON b.CUENTA = l.CUENTA") + p.unionTasa;
     if (p.porAplicacion)
         movimientos +=
@@ -184,19 +202,15 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                          "Detalle, TC, SUCURSAL, NUMERO, Letra, NroComprobanteBancario, "
                          "OrdenDeCompra, IdVendedor, TituloCopiador, [Importe-Debe], "
                          "[Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, "
-                         "Saldo_Actual, Tipo_Reg, vencimiento, ConVto, AP_TCO, AP_SUCURSAL, "
-                         "AP_NUMERO, AP_LETRA) SELECT ")
-        + p.usuario
+                         "Saldo_Actual, Tipo_Reg, vencimiento, ConVto")
+        + columnasAplicacion + QStringLiteral(") SELECT ") + p.usuario
         + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
                          "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN ")
-        + redondeo(redondeo(QStringLiteral("u.ANT"))
-                   + QStringLiteral(" + SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
-                   + ordenExterno + QStringLiteral(" ROWS UNBOUNDED PRECEDING)"))
-        + QStringLiteral(" END, CASE WHEN u.K = 0 THEN u.ANT END, u.PER, CASE WHEN u.K = 1 THEN ")
-        + redondeo(redondeo(QStringLiteral("u.ANT")) + QStringLiteral(" + ")
-                   + redondeo(QStringLiteral("u.PER")))
-        + QStringLiteral(" END, u.TREG, u.VTO, u.CONVTO, u.APT, u.APS, u.APN, u.APL FROM (")
-        + cabecera + QStringLiteral(" UNION ALL ") + movimientos
+        + redondeado(p,
+                     QStringLiteral("SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
+                         + ordenExterno + QStringLiteral(" ROWS UNBOUNDED PRECEDING)"))
+        + QStringLiteral(" END, u.ANT, u.PER, u.ACT, u.TREG, u.VTO, u.CONVTO") + valoresAplicacion
+        + QStringLiteral(" FROM (") + cabecera + QStringLiteral(" UNION ALL ") + movimientos
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
 
