@@ -1257,6 +1257,10 @@ private:
         checkExists(name);
         if (!name.isEmpty())
             checkFileKind(name);
+        // SQLite counts its allocations under a mutex for statistics nothing here reads;
+        // every value copied between a statement's steps paid for it. Only before first use.
+        static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        Q_UNUSED(uncounted);
         static QAtomicInt counter;
         const QString connName = QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
         // Without a database the connection stands on an empty in-memory one, as a login
