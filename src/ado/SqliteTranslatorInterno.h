@@ -55,7 +55,7 @@ private:
 struct VariableScope;
 
 // The columns of a derived table or common table expression whose type its query gives
-// (integers and amounts only): upper-case name -> type.
+// (integers, amounts and dates only): upper-case name -> type.
 using DerivedColumns = QHash<QString, ColumnType>;
 
 // What the statements of one text share: the schema, the session's options as the

@@ -1111,9 +1111,9 @@ QString columnName(const std::vector<Item> &items, const std::pair<size_t, size_
     return count == 1 && items[first].ident ? items[first].column : QString();
 }
 
-// The types of a derived table's columns that are numbers in every SELECT of it (or NULL in
-// some): each column's values brought to the type SQL Server gives it (an int beside money
-// becomes money). A column of texts, dates or values of no known type stays untyped.
+// The types of a derived table's columns that are numbers, or dates, in every SELECT of it
+// (or NULL in some): each column's numbers brought to the type SQL Server gives them (an int
+// beside money becomes money). A column of texts or values of no known type stays untyped.
 DerivedColumns derivedColumns(std::vector<Item> &items)
 {
     DerivedColumns out;
@@ -1132,11 +1132,11 @@ DerivedColumns derivedColumns(std::vector<Item> &items)
         if (name.isEmpty())
             continue;
         std::vector<Item *> values;
-        bool numbers = true, any = false;
+        bool numbers = true, dates = true, any = false;
         for (const auto &places : arms) {
             Item *v = selectValue(items, places[c]);
             if (!v) {
-                numbers = false;
+                numbers = dates = false;
                 break;
             }
             values.push_back(v);
@@ -1146,11 +1146,19 @@ DerivedColumns derivedColumns(std::vector<Item> &items)
             numbers = numbers
                 && (v->num.code == tsql::kNumInt || v->num.code == tsql::kNumBigInt
                     || isExactNum(v->num));
+            dates = dates && v->type == Ty::Date && !v->literal;
+        }
+        const Item &only = *values.front();
+        const bool alone = values.size() == 1;
+        // Dates travel in one stored form: a datetime column takes them as they are.
+        if (dates && any) {
+            out.insert(name.toUpper(),
+                       alone && typeOfCode(only.declared.code) == Ty::Date ? only.declared
+                                                                           : ColumnType(135, 23));
+            continue;
         }
         if (!numbers || !any)
             continue;
-        const Item &only = *values.front();
-        const bool alone = values.size() == 1;
         const NumT n = alone ? only.num : unifyBranches(values);
         out.insert(name.toUpper(),
                    alone && typeOfCode(only.declared.code) == Ty::Number ? only.declared

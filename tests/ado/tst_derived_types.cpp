@@ -18,12 +18,14 @@ using namespace ado;
 namespace {
 
 const char *const kSchema = R"(CREATE TABLE MONTOS (Id int NOT NULL PRIMARY KEY, M money NULL,
-    N2 numeric(18,2) NULL, N10 numeric(30,10) NULL, I int NULL, T varchar(20) NULL)
+    N2 numeric(18,2) NULL, N10 numeric(30,10) NULL, I int NULL, T varchar(20) NULL,
+    FE datetime NULL)
 GO
 CREATE TABLE DESTINO (Id int NOT NULL PRIMARY KEY, M money NULL, SM smallmoney NULL,
-    N2 numeric(18,2) NULL, N72 numeric(7,2) NULL)
+    N2 numeric(18,2) NULL, N72 numeric(7,2) NULL, F datetime NULL, D date NULL)
 GO
-INSERT INTO MONTOS (Id, M, N2, N10, I, T) VALUES (1, -2.5, -2.5, 1.23456789, -3, '1.23456')
+INSERT INTO MONTOS (Id, M, N2, N10, I, T, FE)
+VALUES (1, -2.5, -2.5, 1.23456789, -3, '1.23456', '2024-03-05T10:20:30')
 GO
 INSERT INTO MONTOS (Id, M, N2, N10, I, T) VALUES (2, 0.0001, 9876543210987.65, -0.00005, 7, NULL)
 GO
@@ -39,7 +41,9 @@ ColumnType declared(const QString &table, const QString &column)
     static const QHash<QString, ColumnType> types = {{"ID", {3}},          {"I", {3}},
                                                      {"M", {6, 19, 4}},    {"SM", {6, 10, 4}},
                                                      {"N2", {131, 18, 2}}, {"N10", {131, 30, 10}},
-                                                     {"N72", {131, 7, 2}}, {"T", {200, 0, 0, 20}}};
+                                                     {"N72", {131, 7, 2}}, {"T", {200, 0, 0, 20}},
+                                                     {"FE", {135, 23}},    {"F", {135, 23}},
+                                                     {"D", {133, 10}}};
     return types.value(column.toUpper());
 }
 
@@ -78,19 +82,19 @@ private slots:
         // Written as they are.
         QTest::newRow("money from a derived table")
             << "INSERT INTO DESTINO (Id, M) SELECT x.Id, x.M FROM (SELECT Id, M FROM MONTOS) x"
-            << "M"
+            << "M, 2"
             << "-2.5000,0.0001,9876543210987.6543"
             << "ss_todec(" << false;
         QTest::newRow("sum of money from a common table")
             << "WITH s AS (SELECT SUM(M) AS T FROM MONTOS WHERE Id < 3) "
                "INSERT INTO DESTINO (Id, M) SELECT 1, s.T FROM s"
-            << "M"
+            << "M, 2"
             << "-2.4999"
             << "ss_todec(" << false;
         QTest::newRow("an int beside money in a UNION is money")
             << "INSERT INTO DESTINO (Id, M) SELECT u.Id, u.V FROM (SELECT 0 AS Id, 0 AS V "
                "UNION ALL SELECT Id, M FROM MONTOS WHERE Id = 2) u"
-            << "M"
+            << "M, 2"
             << "0.0000,0.0001"
             << "ss_todec(" << false;
         QTest::newRow("a UNION's marker compared as an int, its running sum as money")
@@ -98,42 +102,53 @@ private slots:
                "(ORDER BY u.K, u.Id ROWS UNBOUNDED PRECEDING) END FROM (SELECT 0 AS K, 0 AS Id, "
                "M AS V FROM MONTOS WHERE Id = 1 UNION ALL SELECT 1, Id, M FROM MONTOS WHERE "
                "Id > 1) u"
-            << "M"
+            << "M, 2"
             << "NULL,-2.4999,9876543210985.1544"
             << "ss_dec(" << false;
         QTest::newRow("money rounded to 4 decimals is itself")
             << "INSERT INTO DESTINO (Id, M) SELECT x.Id, ROUND(x.M, 4) FROM (SELECT Id, M FROM "
                "MONTOS) x"
-            << "M"
+            << "M, 2"
             << "-2.5000,0.0001,9876543210987.6543"
             << "ss_round(" << false;
+        QTest::newRow("a date from a derived table into datetime")
+            << "INSERT INTO DESTINO (Id, F) SELECT x.Id, x.D FROM (SELECT Id, CAST(FE AS date) AS "
+               "D FROM MONTOS WHERE Id = 1) x"
+            << "F, 120"
+            << "2024-03-05 00:00:00"
+            << "ss_todate(" << false;
         // Converted.
+        QTest::newRow("a datetime from a derived table into date")
+            << "INSERT INTO DESTINO (Id, D) SELECT x.Id, x.FE FROM (SELECT Id, FE FROM MONTOS) x"
+            << "CAST(D AS datetime), 120"
+            << "2024-03-05 00:00:00,NULL,NULL"
+            << "ss_todate(" << true;
         QTest::newRow("numeric(30,10) into money is rounded")
             << "INSERT INTO DESTINO (Id, M) SELECT x.Id, x.N10 FROM (SELECT Id, N10 FROM "
                "MONTOS) x"
-            << "M"
+            << "M, 2"
             << "1.2346,-0.0001,NULL"
             << "ss_todec(" << true;
         QTest::newRow("money into numeric(18,2) is rounded")
             << "INSERT INTO DESTINO (Id, N2) SELECT x.Id, x.M FROM (SELECT Id, M FROM MONTOS) x"
-            << "N2"
+            << "N2, 2"
             << "-2.50,0.00,9876543210987.65"
             << "ss_todec(" << true;
         QTest::newRow("int into money")
             << "INSERT INTO DESTINO (Id, M) SELECT x.Id, x.I FROM (SELECT Id, I FROM MONTOS) x"
-            << "M"
+            << "M, 2"
             << "-3.0000,7.0000,NULL"
             << "ss_todec(" << true;
         QTest::newRow("numeric(30,10) rounded to 4 decimals")
             << "INSERT INTO DESTINO (Id, N2) SELECT x.Id, ROUND(x.N10, 4) FROM (SELECT Id, N10 "
                "FROM MONTOS) x"
-            << "N2"
+            << "N2, 2"
             << "1.23,0.00,NULL"
             << "ss_round(" << true;
         QTest::newRow("a name given to two derived tables types neither")
             << "INSERT INTO DESTINO (Id, M) SELECT x.Id, x.V FROM (SELECT Id, T AS V FROM "
                "MONTOS WHERE Id IN (SELECT x.Id FROM (SELECT Id, M AS V FROM MONTOS) x)) x"
-            << "M"
+            << "M, 2"
             << "1.2346,NULL,2.0000"
             << "ss_todec(" << true;
     }
@@ -149,9 +164,9 @@ private slots:
         QVERIFY2(t.ok(), qPrintable(t.error));
         QCOMPARE(t.statements.join(u';').contains(call), called);
         cn->Execute(sql);
-        Recordset rs = cn->Execute(
-            QStringLiteral("SELECT CONVERT(varchar(60), %1, 2) FROM DESTINO ORDER BY Id")
-                .arg(column));
+        Recordset rs =
+            cn->Execute(QStringLiteral("SELECT CONVERT(varchar(60), %1) FROM DESTINO ORDER BY Id")
+                            .arg(column));
         QStringList values;
         for (; !rs.EOF_(); rs.MoveNext()) {
             const QVariant v = rs.Fields(0).Value();
