@@ -63,11 +63,18 @@ void accumulate(sqlite3_context *ctx, int, sqlite3_value **argv)
     Decimal d;
     if (type == SQLITE_INTEGER) {
         d = {sqlite3_value_int64(v), 0};
+    } else if (type == SQLITE_BLOB
+               && tsql::decimalFromStored(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
+        acc->anyDecimal = true;
     } else {
         if (!readDecimal(ctx, v, d, "numeric"))
             return;
         acc->anyDecimal = true;
     }
+    // SUM(CASE WHEN … THEN amount ELSE 0 END) adds a zero on most rows: it changes neither
+    // the sum nor, at a scale no larger than the sum's, its scale.
+    if (d.m == 0 && d.scale <= acc->sum.scale)
+        return;
     if (!tsql::decimalAdd(acc->sum, d, acc->sum))
         acc->overflow = true;
 }

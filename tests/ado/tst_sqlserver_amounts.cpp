@@ -259,6 +259,17 @@ private slots:
         QTest::newRow("SUM stays exact")
             << "SELECT CONVERT(varchar(40), SUM(M), 2) FROM MONTOS WHERE Id BETWEEN 2 AND 7"
             << "9876543210988.6544";
+        QTest::newRow("SUM of a CASE that is mostly zero")
+            << "SELECT CONVERT(varchar(40), SUM(CASE WHEN Id IN (2, 5) THEN M ELSE 0 END), 2) "
+               "FROM MONTOS"
+            << "-1.0000";
+        QTest::newRow("SUM of zeros only")
+            << "SELECT CONVERT(varchar(40), SUM(CASE WHEN Id > 8 THEN M ELSE 0 END), 2) + '|' + "
+               "CONVERT(varchar(40), SUM(CASE WHEN Id > 8 THEN N2 ELSE 0 END)) FROM MONTOS"
+            << "0.0000|0.00";
+        QTest::newRow("SUM whose first rows are zeros")
+            << "SELECT CONVERT(varchar(40), SUM(N2)) FROM MONTOS WHERE Id BETWEEN 3 AND 4"
+            << "0.01";
         QTest::newRow("AVG of money is money")
             << "SELECT CONVERT(varchar(40), AVG(M), 2) FROM MONTOS WHERE Id IN (5, 6)"
             << "1.7500";
