@@ -164,13 +164,14 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
             + ap("NUMERO", "NUMERO_ORIGEN") + QStringLiteral(", ") + ap("LETRA", "LETRA_ORIGEN")
             + QStringLiteral(", ");
     }
-    // The header carries the opening balance as the first amount of the account's running
-    // sum, so each line's balance is that sum alone.
+    // The header carries the account's balances: the opening one as the first amount of the
+    // running sum (each line's balance is that sum alone), the title, the period's and the
+    // closing balance, which every line takes from it in the same pass.
     const QString cabecera =
         QStringLiteral("SELECT 0 AS K, b.CUENTA, NULL AS NA, NULL AS FE, NULL AS DET, NULL AS TC, "
                        "NULL AS SUC, NULL AS NUM, NULL AS LET, NULL AS NCB, NULL AS ODC, "
                        "NULL AS IDV, b.TIT, NULL AS DEBE, NULL AS HABER, b.ANT AS MOV, b.ANT, "
-                       "NULL AS PER, NULL AS ACT, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, ")
+                       "b.PER, b.ACT, NULL AS TREG, NULL AS VTO, NULL AS CONVTO, ")
         + nulosAplicacion + nulos.join(QStringLiteral(", ")) + QStringLiteral(" FROM b");
     QString movimientos =
         QStringLiteral("SELECT 1, l.CUENTA, l.[NUMERO ASIENTO], CAST(l.FECHA AS date), "
@@ -179,23 +180,28 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                        "ISNULL(l.TC, ''), ISNULL(l.SUCURSAL, ''), ISNULL(l.NUMERO, ''), "
                        "ISNULL(l.LETRA, ''), LTRIM(RTRIM(ISNULL(l.NroComprobanteBancario, ''))), "
                        "LTRIM(RTRIM(ISNULL(l.OrdenDeCompra, ''))), ISNULL(l.IdVendedor, ''), "
-                       "b.TIT, ")
+                       "NULL, ")
         + QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END, CASE WHEN %1 THEN 0 ELSE %2 END, "
                          "CASE WHEN %1 THEN %2 ELSE -%2 END, ")
               .arg(debe, monto)
-        + QStringLiteral("NULL, b.PER, b.ACT, LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ") + vto
+        + QStringLiteral("NULL, NULL, NULL, LTRIM(RTRIM(ISNULL(l.TIPO_REG, ''))), ") + vto
         + QStringLiteral(", CASE WHEN l.vencimiento IS NULL THEN 'N' ELSE 'S' END, ") + aplicacion
-        + claves.join(QStringLiteral(", ")) + QStringLiteral(" FROM MV_ASIENTOS l INNER JOIN b")
-        + QStringLiteral(" ON b.CUENTA = l.CUENTA") + p.unionTasa;
+        + claves.join(QStringLiteral(", ")) + QStringLiteral(" FROM MV_ASIENTOS l") + p.unionTasa;
     if (p.porAplicacion)
         movimientos +=
             QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO LEFT OUTER JOIN "
                            "V_MV_APLICACIONES_SIN_REMITOS_ASOCIADOS ap ON l.LETRA = ap.Letra "
                            "AND l.NUMERO = ap.NUMERO AND l.SUCURSAL = ap.SUCURSAL AND "
                            "l.TC = ap.TC AND l.CUENTA = ap.Cuenta");
-    movimientos += QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ")
-        + p.d2 + QStringLiteral(" AND (l.ESRESUMEN = 0)") + tramo + p.cond;
+    // The lines of b's accounts: they are the stretch's lines the conditions choose. Named
+    // as a set, not joined: for a join the embedded engine first scanned the whole journal for
+    // every stretch (a Bloom filter of b's accounts).
+    movimientos += QStringLiteral(" WHERE l.CUENTA IN (SELECT b.CUENTA FROM b) AND l.FECHA >= ")
+        + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)");
     const QString ordenExterno = QStringLiteral("u.K, ") + externas.join(QStringLiteral(", "));
+    const QString ventana = QStringLiteral(" OVER (PARTITION BY u.CUENTA ORDER BY ") + ordenExterno
+        + QStringLiteral(" ROWS UNBOUNDED PRECEDING)");
     // The balances are worked out once, for the header and for every line of the account.
     return QStringLiteral("WITH b AS ") + b
         + QStringLiteral(" INSERT INTO AUX_MAYORES (Usuario, CUENTA, [NUMERO ASIENTO], Fecha, "
@@ -205,11 +211,12 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
                          "Saldo_Actual, Tipo_Reg, vencimiento, ConVto")
         + columnasAplicacion + QStringLiteral(") SELECT ") + p.usuario
         + QStringLiteral(", u.CUENTA, u.NA, u.FE, u.DET, u.TC, u.SUC, u.NUM, u.LET, u.NCB, "
-                         "u.ODC, u.IDV, u.TIT, u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN ")
-        + redondeado(p,
-                     QStringLiteral("SUM(u.MOV) OVER (PARTITION BY u.CUENTA ORDER BY ")
-                         + ordenExterno + QStringLiteral(" ROWS UNBOUNDED PRECEDING)"))
-        + QStringLiteral(" END, u.ANT, u.PER, u.ACT, u.TREG, u.VTO, u.CONVTO") + valoresAplicacion
+                         "u.ODC, u.IDV, MAX(u.TIT)")
+        + ventana + QStringLiteral(", u.DEBE, u.HABER, CASE WHEN u.K = 1 THEN ")
+        + redondeado(p, QStringLiteral("SUM(u.MOV)") + ventana)
+        + QStringLiteral(" END, u.ANT, CASE WHEN u.K = 1 THEN MAX(u.PER)") + ventana
+        + QStringLiteral(" END, CASE WHEN u.K = 1 THEN MAX(u.ACT)") + ventana
+        + QStringLiteral(" END, u.TREG, u.VTO, u.CONVTO") + valoresAplicacion
         + QStringLiteral(" FROM (") + cabecera + QStringLiteral(" UNION ALL ") + movimientos
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
