@@ -105,6 +105,26 @@ QString exactDefault(const DefaultValue &d, const NumT &column)
         : QStringLiteral("(ss_todec(%1, %2, %3))").arg(d.text).arg(column.prec).arg(scale);
 }
 
+// A char(n) or nchar(n) column keeps its default padded to n blanks, as SQL Server does and as
+// this engine keeps a written value: a constant as a padded literal (ALTER TABLE … ADD needs a
+// constant), an expression padded when a row takes it. A longer constant is left to the
+// column's width check.
+QString paddedDefault(const DefaultValue &d, const SqlType &type)
+{
+    const bool fixedWidth = type.base == u"char" || type.base == u"nchar";
+    if (!fixedWidth || type.length <= 0 || type.length > 8000 || d.text == u"NULL")
+        return d.text;
+    const auto width = qsizetype(type.length);
+    if (!d.constant)
+        return QStringLiteral("(ss_charpad(%1, %2))").arg(d.text).arg(width);
+    QString value = d.text;
+    if (value.startsWith(u'\'') && value.endsWith(u'\''))
+        value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    else if (value.startsWith(u'+'))
+        value.remove(0, 1);
+    return value.size() < width ? quoteText(value.leftJustified(width)) : quoteText(value);
+}
+
 bool isColumnConstraintStart(const Token &t)
 {
     static const QSet<QString> k = {"IDENTITY",   "NULL",      "NOT",         "CONSTRAINT",
@@ -171,7 +191,8 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + pendingName + u' ';
         pendingName.clear();
         if (up == u"DEFAULT") {
-            const DefaultValue d = readDefault(s, i + 1, e, type, inAlter);
+            DefaultValue d = readDefault(s, i + 1, e, type, inAlter);
+            d.text = paddedDefault(d, type);
             constraints << named + QStringLiteral("DEFAULT ")
                     + exactDefault(d, numOfTypeName(type.base, type.length, type.scale));
             i = d.end;

@@ -31,6 +31,11 @@ CREATE TABLE FIJOS (Id int NOT NULL PRIMARY KEY, Corto char(4) NULL, Ancho nchar
 GO
 CREATE TABLE MARCAS (Id int NOT NULL PRIMARY KEY, Activa bit NOT NULL DEFAULT 0)
 GO
+CREATE TABLE POR_DEFECTO (Id int NOT NULL PRIMARY KEY, Letra char(3) NOT NULL DEFAULT 'A',
+    Ene nchar(2) NULL DEFAULT (N'ñ'), Cero char(2) NULL DEFAULT ((0)),
+    Corte char(5) NULL DEFAULT (LEFT('XYZ', 2)), Nada char(2) NULL DEFAULT NULL,
+    Justo char(2) NULL DEFAULT 'AB', Libre varchar(4) NULL DEFAULT 'A')
+GO
 CREATE TABLE IMPORTES (Id int NOT NULL PRIMARY KEY, M money NULL, N2 numeric(12,2) NULL,
     N4 numeric(18,4) NULL, I int NULL)
 GO
@@ -170,6 +175,22 @@ private slots:
         // Equality ignores the padding either way.
         QCOMPARE(column("SELECT Id FROM FIJOS WHERE Corto = 'AB  ' AND Corto = 'ab'"),
                  QStringLiteral("1"));
+    }
+
+    // A row that takes a char(n) column's default keeps it padded, as one written to it.
+    void charDefaultsArePadded()
+    {
+        cn->Execute("INSERT INTO POR_DEFECTO (Id) VALUES (1)");
+        cn->Execute("ALTER TABLE POR_DEFECTO ADD Otra char(4) NOT NULL DEFAULT 'B'");
+        cn->Execute("INSERT INTO POR_DEFECTO (Id) VALUES (2)");
+        QCOMPARE(
+            column("SELECT Letra + '|' + Ene + '|' + Cero + '|' + Corte + '|' "
+                   "+ CASE WHEN Nada IS NULL THEN 'null' ELSE Nada END + '|' + Justo + '|' + "
+                   "Libre + '|' + Otra + '|' "
+                   "FROM POR_DEFECTO ORDER BY Id"),
+            QStringLiteral("A  |ñ |0 |XY   |null|AB|A|B   |,A  |ñ |0 |XY   |null|AB|A|B   |"));
+        QCOMPARE(column("SELECT DATALENGTH(Letra) FROM POR_DEFECTO WHERE Id = 1"),
+                 QStringLiteral("3"));
     }
 
     void trueAndFalseConvertToBit()
