@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <stdexcept>
 
@@ -124,18 +125,24 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
     const double frio = segundos(t0);
     borraDestinos();
 
-    double capa = 0, crudo = 0;
+    // Wall time and the process's processor time of each side: the commits wait for the disk,
+    // which a shared machine's other programs slow for both sides alike.
+    double capa = 0, crudo = 0, capaCpu = 0, crudoCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         t0 = reloj::now();
+        std::clock_t c0 = std::clock();
         for (sqlite3 *h : crudos)
             exec(h, kInsertCrudo);
+        crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         crudo += segundos(t0);
         borraDestinos();
         state.ResumeTiming();
 
         t0 = reloj::now();
+        c0 = std::clock();
         replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
+        capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         capa += segundos(t0);
 
         state.PauseTiming();
@@ -162,6 +169,9 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
         ado::EmbeddedStore::dropDatabase(b);
     platform::setDialogService(nullptr);
     state.counters["x_raw"] = capa / crudo;
+    state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
+    state.counters["ms"] = capa * 1000 / double(state.iterations());
+    state.counters["raw_ms"] = crudo * 1000 / double(state.iterations());
     state.counters["cold_ms"] = frio * 1000;
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);

@@ -220,6 +220,12 @@ QString DB_Dll::SS_TSinonimos(const QString &sql) const
 
 void DB_Dll::tratamientoMarcador(QString &sentencia) const
 {
+    // Words outside the literals are words of the whole text: without CREATE anywhere, the
+    // statement only loses its marker, with no copy of it made to find its words.
+    if (!contains(sentencia, QStringLiteral("CREATE"))) {
+        sentencia = removeAdminMarker(sentencia);
+        return;
+    }
     const QString palabras = textOutsideLiterals(sentencia);
     const bool createDrop =
         contains(palabras, QStringLiteral("CREATE")) && contains(palabras, QStringLiteral("DROP"));
