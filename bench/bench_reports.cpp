@@ -8,10 +8,11 @@
 // - the monthly balances of the year against one INSERT … SELECT with the same rows: for
 //   each account that moved, its opening row and a row for every month of the range, months
 //   without lines included.
-// Each side first deletes its previous rows, as a run does. A raw program cannot read the
-// layer's exact form of an amount (SQLite reads it as 0), so the raw side reads a plain copy
-// of the journal, MV_ASIENTOS_CRUDO, with the same columns, indexes and statistics and its
-// amounts as whole ten-thousandths in an integer column, as such a program keeps money (made
+// Each side first deletes its previous rows, as a run does, and runs once untimed before the
+// measured runs, so that neither pays alone for reading its journal from the disk. A raw program
+// cannot read the layer's exact form of an amount (SQLite reads it as 0), so the raw side reads a
+// plain copy of the journal, MV_ASIENTOS_CRUDO, with the same columns, indexes and statistics and
+// its amounts as whole ten-thousandths in an integer column, as such a program keeps money (made
 // once, kept in the company); after the runs both sides' amounts are compared, and a
 // difference stops the benchmark. Reported: rows written, rows per second, peak memory.
 #include "LargeCompany.h"
@@ -336,6 +337,13 @@ void compara(benchmark::State &state, const char *crudo, const char *tabla,
     // A run stopped half-way leaves its rows: they go first.
     borra("bench");
     borra("raw");
+    // Each side runs once untimed first: the sides read different copies of the journal, and
+    // a first run reads its copy from the disk, or not when the copy was just made, which
+    // would weigh on one side's first measure only.
+    ejecutaCrudo(h, crudo);
+    borra("raw");
+    generador();
+    borra("bench");
     Escrito porCapa, porCrudo;
     const char *mezclada = nullptr;
     for (auto _ : state) {
