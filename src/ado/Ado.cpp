@@ -173,10 +173,26 @@ struct Recordset::Impl {
     ResultSet rs;
     std::vector<Field> fields;
     static constexpr size_t kFieldsWithoutTable = 8;
-    QHash<QString, int> byName; // lower-case name → first field of that name (many fields)
+    // Lower-case name → first field of that name (many fields), made at the first look-up by
+    // name: rows read by position (a whole row copied) never pay for it.
+    mutable QHash<QString, int> byName;
     // The names `byName` was made from: a reopen with the same columns keeps it, as a
-    // recordset is mostly reopened on the same statement.
-    std::vector<QString> namesOfTable;
+    // recordset is mostly reopened on the same statement. Empty until it is made.
+    mutable std::vector<QString> namesOfTable;
+
+    void makeTable() const
+    {
+        byName.clear();
+        namesOfTable.clear();
+        byName.reserve(qsizetype(fields.size()));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QString &name = fields[i].m_name;
+            namesOfTable.push_back(name);
+            const QString key = name.toLower();
+            if (!byName.contains(key))
+                byName.insert(key, int(i));
+        }
+    }
 
     // The first field of that name in any case; -1 when there is none.
     int fieldIndex(const QString &name) const
@@ -192,6 +208,8 @@ struct Recordset::Impl {
                     return int(i);
             return -1;
         }
+        if (namesOfTable.size() != fields.size())
+            makeTable();
         // A name in ASCII is lower-cased on the stack: no copy is made for the look-up.
         constexpr qsizetype kLargoEnPila = 64;
         char16_t minusculas[kLargoEnPila];
@@ -291,10 +309,9 @@ struct Recordset::Impl {
             rs.deleted.assign(size_t(rs.rowCount()), 0);
         fields.clear();
         fields.resize(rs.columns.size());
-        // A few fields are found faster by comparing names than through a table.
-        const bool conTabla = rs.columns.size() > kFieldsWithoutTable;
-        const bool rehace = conTabla && !tableServes(rs.columns);
-        if (rehace) {
+        // A few fields are found faster by comparing names than through a table; a table made
+        // from other names is dropped here and made again at the first look-up by name.
+        if (rs.columns.size() > kFieldsWithoutTable && !tableServes(rs.columns)) {
             byName.clear();
             namesOfTable.clear();
         }
@@ -305,12 +322,6 @@ struct Recordset::Impl {
             f.m_type = c.type;
             f.m_definedSize = c.definedSize;
             f.m_owner = owner;
-            if (rehace) {
-                namesOfTable.push_back(c.name);
-                const QString key = c.name.toLower();
-                if (!byName.contains(key))
-                    byName.insert(key, int(i));
-            }
         }
         pos = 0;
         deletedCount = 0;
