@@ -1148,16 +1148,18 @@ DerivedColumns derivedColumns(std::vector<Item> &items)
                     || isExactNum(v->num));
             dates = dates && v->type == Ty::Date && !v->literal;
         }
+        if (!any)
+            continue;
         const Item &only = *values.front();
         const bool alone = values.size() == 1;
         // Dates travel in one stored form: a datetime column takes them as they are.
-        if (dates && any) {
+        if (dates) {
             out.insert(name.toUpper(),
                        alone && typeOfCode(only.declared.code) == Ty::Date ? only.declared
                                                                            : ColumnType(135, 23));
             continue;
         }
-        if (!numbers || !any)
+        if (!numbers)
             continue;
         const NumT n = alone ? only.num : unifyBranches(values);
         out.insert(name.toUpper(),

@@ -92,9 +92,7 @@ QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
                               "ORDER BY t.CODIGO), %1) AS TIT, ")
                    .arg(p.sinCopiador)
             + periodo + QStringLiteral(" AS PER, ")
-            + redondeado(p,
-                         redondeado(p, QStringLiteral("ROUND(x.AD - x.AH, 4)"))
-                             + QStringLiteral(" + ") + redondeado(p, periodo))
+            + redondeado(p, QStringLiteral("ROUND(x.AD - x.AH, 4) + ") + periodo)
             + QStringLiteral(" AS ACT");
     }
     sql += QStringLiteral(" FROM (SELECT l.CUENTA, ") + suma(antes, "D")
