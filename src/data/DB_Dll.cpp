@@ -388,7 +388,8 @@ void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Rec
                              bool remota)
 {
     tratamientoMarcador(sentencia);
-    const bool transaccion = contains(sentencia, QStringLiteral("TRANS"));
+    // Asked only when the statement left errors, which is seldom.
+    const auto transaccion = [&sentencia] { return contains(sentencia, QStringLiteral("TRANS")); };
     long afectados = 0;
     long &ra = recordsAffected ? *recordsAffected : afectados;
     qint16 intentos = 0;
@@ -410,13 +411,14 @@ void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Rec
                     *lrcs = std::move(rs);
             }
             ado::Errors &errores = gCnn().errors();
-            if (errores.Count() >= 1 && errores.Count() <= 2 && !transaccion
-                && errores.Item(0).NativeError == ado::nativeTruncation)
+            if (errores.Count() >= 1 && errores.Count() <= 2
+                && errores.Item(0).NativeError == ado::nativeTruncation && !transaccion())
                 errores.Clear();
             return;
         } catch (const platform::VbError &e) {
             ado::Errors &errores = gCnn().errors();
-            const bool conErrores = errores.Count() > 0 && !transaccion;
+            const bool enTransaccion = transaccion();
+            const bool conErrores = errores.Count() > 0 && !enTransaccion;
             const long nativo = conErrores ? errores.Item(0).NativeError : 0;
             // A value too long for its column makes the statement fail: its errors stay in
             // the list, so no caller takes the failure for success.
@@ -425,7 +427,7 @@ void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Rec
             if (remota) {
                 const bool silencioso = e.Number == ado::adErrProviderFailed
                     || e.Number == ado::adErrSyntax || e.Number == ado::adErrTableMissing
-                    || e.Number == ado::adErrIntegrity || transaccion;
+                    || e.Number == ado::adErrIntegrity || enTransaccion;
                 if (!silencioso)
                     platform::MsgBox(e.Description, platform::vbCritical,
                                      QStringLiteral("Aviso al operador!!!"));

@@ -660,9 +660,18 @@ private:
 
     // The column and value lists of a source row: the target's insertable columns that the
     // company's table also has (a column the company lacks keeps the target's default).
-    static std::pair<QString, QString> listasInsert(const std::vector<ColumnaDestino> &columnas,
+    // Targets of one schema have the same columns: the lists of the last target serve the next.
+    const std::pair<QString, QString> &listasInsert(const std::vector<ColumnaDestino> &columnas,
                                                     const Filas &origen, size_t fila)
     {
+        const auto mismaColumna = [](const ColumnaDestino &a, const ColumnaDestino &b) {
+            return a.insertable == b.insertable && a.nombre == b.nombre
+                && a.nombreSql == b.nombreSql;
+        };
+        if (m_listas && m_listas->fila == fila
+            && std::equal(columnas.begin(), columnas.end(), m_listas->columnas.begin(),
+                          m_listas->columnas.end(), mismaColumna))
+            return m_listas->listas;
         QStringList nombres, valores;
         for (const ColumnaDestino &c : columnas) {
             const int p = c.insertable ? origen.posicion(c.nombre) : -1;
@@ -671,11 +680,12 @@ private:
             nombres << c.nombreSql;
             valores << origen.literalDe(fila, p);
         }
-        return {nombres.join(u','), valores.join(u',')};
+        m_listas = ListasInsert{columnas, fila, {nombres.join(u','), valores.join(u',')}};
+        return m_listas->listas;
     }
 
     QString textoInsert(const std::vector<ColumnaDestino> &columnas, const Filas &origen,
-                        size_t fila) const
+                        size_t fila)
     {
         const auto [nombres, valores] = listasInsert(columnas, origen, fila);
         return QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
@@ -780,6 +790,12 @@ private:
     QString m_lectura;
     QString m_condicion;
     std::optional<Filas> m_fuente;
+    struct ListasInsert {
+        std::vector<ColumnaDestino> columnas;
+        size_t fila;
+        std::pair<QString, QString> listas;
+    };
+    std::optional<ListasInsert> m_listas;
     OmisionesReplica m_omisiones;
     ResultadoReplica m_resultado;
     QString m_destinoEnCurso;

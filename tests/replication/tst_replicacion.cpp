@@ -377,6 +377,26 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // Points of sale whose tables differ: each takes the columns it has, in its own order.
+    void columnasDistintasPorDestino()
+    {
+        GruposPrueba g({"CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, "
+                        "Nombre varchar(10) NULL, Tono varchar(10) NULL)",
+                        "INSERT INTO V_TA_COLORES VALUES ('R', 'Rojo', 'claro')"});
+        g.ejecuta("CREATE TABLE V_TA_COLORES (Color varchar(10) NOT NULL PRIMARY KEY, "
+                  "Nombre varchar(10) NULL)",
+                  "DEMO_PV1");
+        g.ejecuta("CREATE TABLE V_TA_COLORES (Tono varchar(10) NULL, Color varchar(10) NOT NULL "
+                  "PRIMARY KEY, Nombre varchar(10) NULL)",
+                  "DEMO_PV2");
+        testsupport::ScriptedDialogs script;
+        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        const QString sql = QStringLiteral("SELECT * FROM V_TA_COLORES");
+        QCOMPARE(g.filas(sql, "DEMO_PV1"), QStringList{"R|Rojo"});
+        QCOMPARE(g.filas(sql, "DEMO_PV2"), QStringList{"claro|R|Rojo"});
+        QVERIFY(script.shown().empty());
+    }
+
     // A table missing on one target: the reading error is shown (and may be passed over),
     // the other targets still get the row.
     void tablaAusenteEnUnDestino()
