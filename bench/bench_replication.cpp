@@ -1,10 +1,14 @@
-// One account insert replicated to two points of sale and the company group, against the
+// One account insert replicated to two points of sale and the company group, each holding
+// the chart of the large company of the benchmark's size, against the
 // same INSERT statements run raw with SQLite on the three databases (journal and sync
 // settings as the embedded engine's). Both sides find their connections open: the
 // replication keeps its targets open from one call to the next, and the first call is
 // made before the measurement. "x_raw" is the ratio of the two; the aim is at most 1.3.
 // "cold_ms" is the first call, which opens and tests every target; "peak_MB" and
 // "raw_peak_MB" what one call of each side adds to the resident memory at its peak.
+// The rows are taken away between the runs through a third set of connections, so each side
+// meets targets that another connection has just written, as a point of sale in use leaves
+// them: both re-read the pages that write changed.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -15,6 +19,8 @@
 #include "db/DemoCompany.h"
 #include "platform/Dialogs.h"
 #include "replication/ModGruposEmp.h"
+
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,36 +34,122 @@ namespace {
 
 using reloj = std::chrono::steady_clock;
 
-const QString kEmpresa = QStringLiteral("BENCH_REPL");
-const QStringList kDestinos = {QStringLiteral("BENCH_REPL_PV1"), QStringLiteral("BENCH_REPL_PV2"),
-                               QStringLiteral("BENCH_REPL_GRUPO")};
+// The company and its three targets at one chart size: the names of the four databases.
+struct Bases {
+    QString empresa;
+    QStringList destinos; // two points of sale and the group
+};
+
+Bases basesDe(int cuentas)
+{
+    const QString e = QStringLiteral("BENCH_REPL_%1").arg(cuentas);
+    return {
+        e, {e + QStringLiteral("_PV1"), e + QStringLiteral("_PV2"), e + QStringLiteral("_GRUPO")}};
+}
 
 double segundos(reloj::time_point desde)
 {
     return std::chrono::duration<double>(reloj::now() - desde).count();
 }
 
-// The company and its three targets, built afresh beside the large companies; the company's
-// point-of-sale list and group settings name the targets.
-void creaBases()
+void execCrudo(sqlite3 *h, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string texto = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error("setting up: " + texto);
+    }
+}
+
+// The accounts of the large company of that size copied into a database's chart, by the
+// columns both charts have; the new account of the measurement is not among them.
+void copiaPlan(const QString &base, int cuentas)
+{
+    const QString grande = ado::EmbeddedStore::fileOf(bench::largeCompany(cuentas));
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(ado::EmbeddedStore::fileOf(base).toUtf8().constData(), &h,
+                        SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK
+        || !ado::registerSqlServerFunctions(h)) {
+        sqlite3_close(h);
+        throw std::runtime_error("cannot open " + base.toStdString());
+    }
+    const auto columnas = [h](const char *esquema) {
+        QStringList c;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h,
+                           QStringLiteral("PRAGMA %1.table_info(PLANOR)")
+                               .arg(QLatin1String(esquema))
+                               .toUtf8()
+                               .constData(),
+                           -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        return c;
+    };
+    try {
+        execCrudo(h,
+                  QStringLiteral("ATTACH '%1' AS g")
+                      .arg(QString(grande).replace(QStringLiteral("'"), QStringLiteral("''"))));
+        QStringList comunes;
+        const QStringList enGrande = columnas("g");
+        for (const QString &c : columnas("main"))
+            if (enGrande.contains(c, Qt::CaseInsensitive))
+                comunes << u'"' + c + u'"';
+        const QString lista = comunes.join(u',');
+        execCrudo(h,
+                  QStringLiteral("BEGIN; INSERT OR IGNORE INTO main.PLANOR(%1) SELECT %1 FROM "
+                                 "g.PLANOR; DELETE FROM main.PLANOR WHERE CODIGO = '11019999'; "
+                                 "COMMIT; DETACH g")
+                      .arg(lista));
+    } catch (...) {
+        sqlite3_close(h);
+        throw;
+    }
+    sqlite3_close(h);
+}
+
+// The company and its three targets, each holding the chart of the large company of that
+// size; the company's point-of-sale list and group settings name the targets, and its chart
+// has the account the measurement replicates. Made afresh once a run: each insert and delete
+// leaves work for the search index's merges, so kept databases would slow from run to run.
+Bases creaBases(int cuentas)
 {
     bench::dataFolder();
-    for (const QString &b : QStringList{kEmpresa} + kDestinos)
-        ado::EmbeddedStore::dropDatabase(b);
-    ado::EmbeddedStore::createDatabase(kEmpresa,
+    const Bases b = basesDe(cuentas);
+    const QStringList todas = QStringList{b.empresa} + b.destinos;
+    static QSet<int> hechas;
+    if (hechas.contains(cuentas))
+        return b;
+    hechas.insert(cuentas);
+    for (const QString &nombre : todas)
+        ado::EmbeddedStore::dropDatabase(nombre);
+    const auto t0 = reloj::now();
+    ado::EmbeddedStore::createDatabase(b.empresa,
                                        db::schemaScripts("company") + db::demoScripts("company"));
-    for (const QString &b : kDestinos)
-        ado::EmbeddedStore::createDatabase(b, db::schemaScripts("pos") + db::demoScripts("pos"));
+    copiaPlan(b.empresa, cuentas);
     ado::Connection cn;
-    cn.Open(ado::EmbeddedStore::connectionString(kEmpresa));
-    cn.Execute("UPDATE V_TA_TPV SET DBName = 'BENCH_REPL_PV1' WHERE CODIGO = '   1'");
-    cn.Execute("UPDATE V_TA_TPV SET DBName = 'BENCH_REPL_PV2' WHERE CODIGO = '   2'");
-    cn.Execute("UPDATE TA_CONFIGURACION SET VALOR = 'BENCH_REPL_GRUPO' WHERE CLAVE = 'GRP_Base'");
+    cn.Open(ado::EmbeddedStore::connectionString(b.empresa));
+    cn.Execute(QStringLiteral("UPDATE V_TA_TPV SET DBName = '%1' WHERE CODIGO = '   1'")
+                   .arg(b.destinos[0]));
+    cn.Execute(QStringLiteral("UPDATE V_TA_TPV SET DBName = '%1' WHERE CODIGO = '   2'")
+                   .arg(b.destinos[1]));
+    cn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'GRP_Base'")
+                   .arg(b.destinos[2]));
     cn.Execute("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, dv, "
                "BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, LIBRO_IVA_VENTAS, PideVencimiento, "
                "NoPideDatosTarjeta, UsaCCostos, CajayBanco, Moneda) VALUES ('11019999', "
                "'CAJA SUCURSAL NORTE', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, '   1')");
     cn.Close();
+    for (const QString &d : b.destinos) {
+        ado::EmbeddedStore::createDatabase(d, db::schemaScripts("pos") + db::demoScripts("pos"));
+        copiaPlan(d, cuentas);
+    }
+    std::fprintf(stderr, "Made the replication company and targets of %d accounts in %.1f s\n",
+                 cuentas, segundos(t0));
+    return b;
 }
 
 sqlite3 *abreCrudo(const QString &base)
@@ -99,23 +191,25 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
 {
     bench::SinVentanas ventanas;
     platform::setDialogService(&ventanas);
-    creaBases();
+    const Bases bases = creaBases(int(state.range(0)));
     data::resetInstances();
     replication::CierraDestinos();
     data::DB_Dll &db = data::gDB();
     db.gServidor = ado::EmbeddedStore::serverName();
-    db.gDBName = kEmpresa;
+    db.gDBName = bases.empresa;
     db.gUsuario = QStringLiteral("demo");
     db.OpenServerADODB(false, 3, QString(), false, false);
     if (!db.gOpenFlag) {
         state.SkipWithError("company not opened");
         return;
     }
-    std::vector<sqlite3 *> crudos;
-    for (const QString &b : kDestinos)
+    std::vector<sqlite3 *> crudos, limpieza;
+    for (const QString &b : bases.destinos) {
         crudos.push_back(abreCrudo(b));
+        limpieza.push_back(abreCrudo(b));
+    }
     const auto borraDestinos = [&] {
-        for (sqlite3 *h : crudos)
+        for (sqlite3 *h : limpieza)
             exec(h, kBorraCrudo);
     };
 
@@ -163,10 +257,10 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
         state.SkipWithError("the replication showed a box");
     for (sqlite3 *h : crudos)
         sqlite3_close(h);
+    for (sqlite3 *h : limpieza)
+        sqlite3_close(h);
     replication::CierraDestinos();
     data::resetInstances();
-    for (const QString &b : QStringList{kEmpresa} + kDestinos)
-        ado::EmbeddedStore::dropDatabase(b);
     platform::setDialogService(nullptr);
     state.counters["x_raw"] = capa / crudo;
     state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
@@ -179,4 +273,7 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ActualizaGEmpresasAlta)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ActualizaGEmpresasAlta)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
