@@ -225,6 +225,9 @@ public:
             m_copias.push_back(std::make_unique<Sentencia>(d, kFilaPlanor));
     }
 
+    // The row read as leaving the code box reads it, before the save (untimed on both sides).
+    void lee(const QString &codigo) { m_fila.texto(1, codigo.toUtf8()).corre(); }
+
     void graba(const QString &codigo)
     {
         const QByteArray c = codigo.toUtf8();
@@ -302,6 +305,15 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
     std::vector<sqlite3 *> destinos;
     for (const QString &b : kDestinos)
         destinos.push_back(abreCrudo(b));
+    // The rows of a save are taken away through connections of their own, so each side
+    // meets files another connection has just written, as other users leave them.
+    sqlite3 *empresaLimpieza = abreCrudo(kEmpresa);
+    std::vector<sqlite3 *> destinosLimpieza;
+    for (const QString &b : kDestinos)
+        destinosLimpieza.push_back(abreCrudo(b));
+    const auto limpia = [&](const QString &codigo) {
+        borra(empresaLimpieza, destinosLimpieza, codigo);
+    };
     const std::vector<QString> codigos = codigosNuevos(empresa, 200);
     if (codigos.size() < 2) {
         state.SkipWithError("too few free codes");
@@ -328,15 +340,16 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         // A first save opens every target; it is not measured.
         preparaPanel(codigos.back());
         graba();
-        borra(empresa, destinos, codigos.back());
+        limpia(codigos.back());
         size_t i = 0;
         for (auto _ : state) {
             const QString &codigo = codigos[i++ % (codigos.size() - 1)];
             state.PauseTiming();
+            cruda->lee(codigo);
             auto t0 = reloj::now();
             cruda->graba(codigo);
             crudo += segundos(t0);
-            borra(empresa, destinos, codigo);
+            limpia(codigo);
             preparaPanel(codigo);
             state.ResumeTiming();
             t0 = reloj::now();
@@ -351,19 +364,22 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
                 pausa += segundos(t0);
             }
             grabadas += w.lHayError ? 0 : 1;
-            borra(empresa, destinos, codigo);
+            limpia(codigo);
             state.ResumeTiming();
         }
         const QString &codigo = codigos.front();
         preparaPanel(codigo);
         pico = bench::peakMemoryOf(graba);
-        borra(empresa, destinos, codigo);
+        limpia(codigo);
         picoCrudo = bench::peakMemoryOf([&] { cruda->graba(codigo); });
-        borra(empresa, destinos, codigo);
+        limpia(codigo);
     }
     cruda.reset();
     sqlite3_close(empresa);
+    sqlite3_close(empresaLimpieza);
     for (sqlite3 *h : destinos)
+        sqlite3_close(h);
+    for (sqlite3 *h : destinosLimpieza)
         sqlite3_close(h);
     replication::CierraDestinos();
     data::resetInstances();
