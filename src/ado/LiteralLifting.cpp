@@ -267,6 +267,82 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
     return out;
 }
 
+namespace {
+
+QString literalClass(const QString &v, const tsql::SessionOptions &session)
+{
+    QString c;
+    appendLiteralClass(c, v, session);
+    return c;
+}
+
+// `v` with one letter or digit changed, of the same class and outside `taken`. Letters
+// stay letters of their case, digits digits; the last characters are tried first.
+std::optional<QString> sameClassVariant(const QString &v, const QSet<QString> &taken,
+                                        const tsql::SessionOptions &session)
+{
+    const QString wanted = literalClass(v, session);
+    for (qsizetype i = v.size() - 1; i >= 0; --i) {
+        const char16_t c = v.at(i).unicode();
+        const char16_t *choices = nullptr;
+        if (c >= u'0' && c <= u'9')
+            choices = u"0123456789";
+        else if (c >= u'A' && c <= u'Z')
+            choices = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        else if (c >= u'a' && c <= u'z')
+            choices = u"abcdefghijklmnopqrstuvwxyz";
+        if (!choices)
+            continue;
+        for (const char16_t *o = choices; *o; ++o) {
+            if (*o == c)
+                continue;
+            QString w = v;
+            w[i] = QChar(*o);
+            if (!taken.contains(w) && literalClass(w, session) == wanted)
+                return w;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> withDistinctLiterals(const QString &text, const LiftedText &lifted,
+                                            const tsql::SessionOptions &session)
+{
+    if (!lifted.ok)
+        return std::nullopt;
+    QSet<QString> taken(lifted.values.begin(), lifted.values.end());
+    QSet<QString> seen;
+    std::vector<QString> values = lifted.values;
+    for (QString &v : values) {
+        if (!seen.contains(v)) {
+            seen.insert(v);
+            continue;
+        }
+        const std::optional<QString> other = sameClassVariant(v, taken, session);
+        if (!other)
+            return std::nullopt;
+        taken.insert(*other);
+        v = *other;
+    }
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    size_t next = 0;
+    const bool ok = eachLiteral(text, [&](qsizetype b, qsizetype e, const QString &) {
+        out += QStringView(text).mid(copied, b - copied);
+        out += u'\'';
+        out += QString(values[next++]).replace(u'\'', QStringLiteral("''"));
+        out += u'\'';
+        copied = e;
+    });
+    if (!ok || next != values.size())
+        return std::nullopt;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,
                        const tsql::SessionOptions &session)
 {

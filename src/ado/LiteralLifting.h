@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -52,6 +53,14 @@ struct ParameterizedStatement {
 // the literals cannot be matched one to one (the shape is then run unparameterised).
 std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted,
                                                  const tsql::SessionOptions &session);
+
+// A text of the same shape as `text` (lifted as `lifted`) whose literals all differ: each
+// literal that repeats an earlier one has one letter or digit changed, its class kept. A
+// repeated literal leaves its places ambiguous in a translation; this text's translation
+// shows which parameter goes where for every text of the shape. Nothing when a repeated
+// literal has no such change (an empty or blank one).
+std::optional<QString> withDistinctLiterals(const QString &text, const LiftedText &lifted,
+                                            const tsql::SessionOptions &session);
 
 // The value bound for a parameter.
 QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,

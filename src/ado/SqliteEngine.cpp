@@ -24,6 +24,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVarLengthArray>
@@ -2034,21 +2035,50 @@ private:
         const auto known = m_shapes.constFind(lifted.shape);
         if (known != m_shapes.constEnd())
             return *known;
-        const Translation t = translated(text);
+        // A literal written twice (a save's code in its row and in its audit row) leaves its
+        // places ambiguous: the shape is learnt from the same text with distinct literals.
+        std::optional<QString> distinct;
+        LiftedText distinctLifted;
+        const QSet<QString> values(lifted.values.begin(), lifted.values.end());
+        if (values.size() != qsizetype(lifted.values.size())) {
+            distinct = withDistinctLiterals(text, lifted, m_session);
+            if (distinct)
+                distinctLifted = liftLiterals(*distinct, m_session);
+            if (!distinct || !distinctLifted.ok || distinctLifted.shape != lifted.shape) {
+                rememberShape(lifted.shape, nullptr);
+                return nullptr;
+            }
+        }
+        const Translation t = translated(distinct ? *distinct : text);
         if (!t.ok())
             return nullptr; // the whole text's translation reports the error
+        // A search repeats its pattern (a name or a code like it): read with its literals, it
+        // takes the substring index, which a statement of bare parameters cannot.
+        if (distinct
+            && std::any_of(t.statements.begin(), t.statements.end(), [](const QString &st) {
+                   const Word w = firstWord(st);
+                   return w == "SELECT" || w == "WITH";
+               })) {
+            rememberShape(lifted.shape, nullptr);
+            return nullptr;
+        }
         ShapePtr shape;
-        auto statements = parameterize(t, lifted, m_session);
+        auto statements = parameterize(t, distinct ? distinctLifted : lifted, m_session);
         if (!statements.empty() && sameMeaning(t, statements)) {
             std::vector<SlotPtr> places;
             for (size_t i = 0; i < statements.size(); ++i)
                 places.push_back(std::make_shared<StatementSlot>());
             shape = std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
         }
+        rememberShape(lifted.shape, shape);
+        return shape;
+    }
+
+    void rememberShape(const QString &key, const ShapePtr &shape)
+    {
         if (m_shapes.size() >= kCacheSize)
             m_shapes.clear();
-        m_shapes.insert(lifted.shape, shape);
-        return shape;
+        m_shapes.insert(key, shape);
     }
 
     // Parameterised statements prepare as one statement each, change no schema and give

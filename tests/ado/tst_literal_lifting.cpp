@@ -146,6 +146,34 @@ private slots:
         QCOMPARE(count("Codigo = 'B4'"), 0L);
     }
 
+    // A save's batch writes one value in two places (the code in its row and in its audit
+    // row): each text of that shape stores its own values where it wrote them, in a batch
+    // that ends in a rollback as in one that commits.
+    void repeatedLiteralsKeepTheirPlaces()
+    {
+        const QString batch = "BEGIN TRANSACTION\r\nINSERT INTO SOCIOS (Codigo, Nombre, Nota) "
+                              "VALUES ('%1', '%2', '%3')\r\nUPDATE SOCIOS SET Nota = '%4' WHERE "
+                              "Codigo = '%5'";
+        const auto run = [&](const QStringList &v, bool keep) {
+            cn->Execute(batch.arg(v[0], v[1], v[2], v[3], v[4]));
+            cn->Execute(keep ? "COMMIT TRANSACTION" : "ROLLBACK TRANSACTION");
+        };
+        const auto row = [&](const QString &codigo) {
+            Recordset rs =
+                cn->Execute("SELECT Nombre, Nota FROM SOCIOS WHERE Codigo = '" + codigo + "'");
+            return rs.EOF_() ? QString("-")
+                             : rs.value("Nombre").toString() + '|' + rs.value("Nota").toString();
+        };
+        run({"C1", "C1", "xy", "xy", "C1"}, true);
+        run({"C2", "C3", "zz", "ab", "C2"}, true);
+        run({"C4", "C4", "ab", "ab", "C4"}, false);
+        run({"C5", "C6", "ab", "cd", "C6"}, true);
+        QCOMPARE(row("C1"), QString("C1|xy"));
+        QCOMPARE(row("C2"), QString("C3|ab"));
+        QCOMPARE(row("C4"), QString("-"));
+        QCOMPARE(row("C5"), QString("C6|ab"));
+    }
+
     // One shape's kept statement serves recordsets open at once, every kind of cursor, and
     // gives way to a changed table.
     void keptStatementServesEveryRunOfItsShape()
@@ -233,6 +261,22 @@ private slots:
         Translation t;
         t.statements << "SELECT * FROM T WHERE a = 'v' OR b = 'v'";
         QVERIFY(parameterize(t, twice, session).empty());
+        // The same text with its repeats changed in one character, their class kept; an
+        // empty or blank repeat has no such change.
+        const QString repeats = "SELECT * FROM T WHERE a = 'v' OR b = N'v' OR c = 'O''B' OR "
+                                "d = 'O''B' OR e = '2024-03-15' OR f = '2024-03-15' OR g = 'v'";
+        const std::optional<QString> distinct =
+            withDistinctLiterals(repeats, liftLiterals(repeats), session);
+        QVERIFY(distinct);
+        const LiftedText d = liftLiterals(*distinct);
+        QCOMPARE(d.shape, liftLiterals(repeats).shape);
+        QCOMPARE(QSet<QString>(d.values.begin(), d.values.end()).size(), qsizetype(7));
+        QCOMPARE(d.values[0], QString("v"));
+        QCOMPARE(d.values[2], QString("O'B"));
+        QVERIFY(d.values[3].startsWith("O'"));
+        QCOMPARE(d.values[4], QString("2024-03-15"));
+        for (const char *blank : {"SELECT '' , ''", "SELECT ' ', ' '"})
+            QVERIFY(!withDistinctLiterals(blank, liftLiterals(blank), session));
         // A literal of the translation's own stays; the text's own become parameters.
         const LiftedText once = liftLiterals("SELECT * FROM T WHERE a = 'v' AND d = '15/03/2024'");
         t.statements = {"SELECT * FROM T WHERE a = 'v' COLLATE SSCI AND d = "
