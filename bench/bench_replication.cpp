@@ -6,9 +6,11 @@
 // made before the measurement. "x_raw" is the ratio of the two; the aim is at most 1.3.
 // "cold_ms" is the first call, which opens and tests every target; "peak_MB" and
 // "raw_peak_MB" what one call of each side adds to the resident memory at its peak.
-// The rows are taken away between the runs through a third set of connections, so each side
-// meets targets that another connection has just written, as a point of sale in use leaves
-// them: both re-read the pages that write changed.
+// Each call replicates another new account, as each save does, so no call meets a text the
+// engine has seen (more accounts than it keeps translations of). The rows are taken away between
+// the runs through a third set of connections, so each side meets targets that another connection
+// has just written, as a point of sale in use leaves them: both re-read the pages that write
+// changed.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -62,6 +64,19 @@ void execCrudo(sqlite3 *h, const QString &sql)
     }
 }
 
+// The codes of the accounts the measurement replicates, more than the engine keeps
+// translations of, and outside the large companies' charts.
+const QStringList &codigosNuevos()
+{
+    static const QStringList c = [] {
+        QStringList l;
+        for (int i = 1; i <= 2000; ++i)
+            l << QStringLiteral("R%1").arg(i, 7, 10, QLatin1Char('0'));
+        return l;
+    }();
+    return c;
+}
+
 // The accounts of the large company of that size copied into a database's chart, by the
 // columns both charts have; the new account of the measurement is not among them.
 void copiaPlan(const QString &base, int cuentas)
@@ -101,8 +116,7 @@ void copiaPlan(const QString &base, int cuentas)
         const QString lista = comunes.join(u',');
         execCrudo(h,
                   QStringLiteral("BEGIN; INSERT OR IGNORE INTO main.PLANOR(%1) SELECT %1 FROM "
-                                 "g.PLANOR; DELETE FROM main.PLANOR WHERE CODIGO = '11019999'; "
-                                 "COMMIT; DETACH g")
+                                 "g.PLANOR; COMMIT; DETACH g")
                       .arg(lista));
     } catch (...) {
         sqlite3_close(h);
@@ -138,10 +152,16 @@ Bases creaBases(int cuentas)
                    .arg(b.destinos[1]));
     cn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'GRP_Base'")
                    .arg(b.destinos[2]));
-    cn.Execute("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, INDICE, BLOQUEO, dv, "
-               "BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, LIBRO_IVA_VENTAS, PideVencimiento, "
-               "NoPideDatosTarjeta, UsaCCostos, CajayBanco, Moneda) VALUES ('11019999', "
-               "'CAJA SUCURSAL NORTE', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, '   1')");
+    // The new accounts, one for each call: a call never meets a text the engine has seen.
+    cn.BeginTrans();
+    for (const QString &codigo : codigosNuevos())
+        cn.Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, "
+                                  "INDICE, BLOQUEO, dv, BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, "
+                                  "LIBRO_IVA_VENTAS, PideVencimiento, NoPideDatosTarjeta, "
+                                  "UsaCCostos, CajayBanco, Moneda) VALUES ('%1', 'CAJA "
+                                  "SUCURSAL %1', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, '   1')")
+                       .arg(codigo));
+    cn.CommitTrans();
     cn.Close();
     for (const QString &d : b.destinos) {
         ado::EmbeddedStore::createDatabase(d, db::schemaScripts("pos") + db::demoScripts("pos"));
@@ -178,14 +198,24 @@ void exec(sqlite3 *h, const char *sql)
 }
 
 // The row the replication writes, as one raw statement.
-const char *const kInsertCrudo =
-    "INSERT INTO PLANOR(CODIGO,DESCRIPCION,CODIGOOPCIONAL,CuentaPrincipal,CodTarjeta_ConcAuto,"
-    "TITULO,AJUSTE,INDICE,BLOQUEO,dv,BIENES,DADA_DE_BAJA,LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,"
-    "PideVencimiento,MedioDePago,NoPideDatosTarjeta,TipoVista,UsaCCostos,CajayBanco,Moneda,"
-    "CODIGO_DEPREC_ACUMULADA,Manual,Manual_Haber,P_CodigoAFIP,P_Observaciones) VALUES "
-    "('11019999','CAJA SUCURSAL NORTE',NULL,NULL,NULL,0,0,0,0,3,0,0,0,0,0,NULL,0,NULL,0,1,"
-    "'   1',NULL,NULL,NULL,NULL,NULL)";
-const char *const kBorraCrudo = "DELETE FROM PLANOR WHERE CODIGO = '11019999'";
+QByteArray insertCrudo(const QString &codigo)
+{
+    return QStringLiteral(
+               "INSERT INTO PLANOR(CODIGO,DESCRIPCION,CODIGOOPCIONAL,CuentaPrincipal,"
+               "CodTarjeta_ConcAuto,TITULO,AJUSTE,INDICE,BLOQUEO,dv,BIENES,DADA_DE_BAJA,"
+               "LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,PideVencimiento,MedioDePago,NoPideDatosTarjeta,"
+               "TipoVista,UsaCCostos,CajayBanco,Moneda,CODIGO_DEPREC_ACUMULADA,Manual,Manual_"
+               "Haber,"
+               "P_CodigoAFIP,P_Observaciones) VALUES ('%1','CAJA SUCURSAL %1',NULL,NULL,NULL,0,0,"
+               "0,0,3,0,0,0,0,0,NULL,0,NULL,0,1,'   1',NULL,NULL,NULL,NULL,NULL)")
+        .arg(codigo)
+        .toUtf8();
+}
+
+QByteArray borraCrudo(const QString &codigo)
+{
+    return QStringLiteral("DELETE FROM PLANOR WHERE CODIGO = '%1'").arg(codigo).toUtf8();
+}
 
 void BM_ActualizaGEmpresasAlta(benchmark::State &state)
 {
@@ -208,51 +238,58 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
         crudos.push_back(abreCrudo(b));
         limpieza.push_back(abreCrudo(b));
     }
-    const auto borraDestinos = [&] {
+    const auto borraDestinos = [&](const QString &codigo) {
         for (sqlite3 *h : limpieza)
-            exec(h, kBorraCrudo);
+            exec(h, borraCrudo(codigo).constData());
     };
+    const auto inserta = [&](const QString &codigo) {
+        const QByteArray sql = insertCrudo(codigo);
+        for (sqlite3 *h : crudos)
+            exec(h, sql.constData());
+    };
+    const auto replica = [](const QString &codigo) {
+        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba,
+                                        u'\'' + codigo + u'\'');
+    };
+    const QStringList &codigos = codigosNuevos();
+    qsizetype siguiente = 0;
 
     // The first call opens and tests each target; the measured ones find them open.
     auto t0 = reloj::now();
-    replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
+    replica(codigos.first());
     const double frio = segundos(t0);
-    borraDestinos();
+    borraDestinos(codigos.first());
 
     // Wall time and the process's processor time of each side: the commits wait for the disk,
     // which a shared machine's other programs slow for both sides alike.
     double capa = 0, crudo = 0, capaCpu = 0, crudoCpu = 0;
     for (auto _ : state) {
+        const QString &codigo = codigos[siguiente++ % codigos.size()];
         state.PauseTiming();
         t0 = reloj::now();
         std::clock_t c0 = std::clock();
-        for (sqlite3 *h : crudos)
-            exec(h, kInsertCrudo);
+        inserta(codigo);
         crudoCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         crudo += segundos(t0);
-        borraDestinos();
+        borraDestinos(codigo);
         state.ResumeTiming();
 
         t0 = reloj::now();
         c0 = std::clock();
-        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
+        replica(codigo);
         capaCpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         capa += segundos(t0);
 
         state.PauseTiming();
-        borraDestinos();
+        borraDestinos(codigo);
         state.ResumeTiming();
     }
     // What one call and its raw counterpart add to the resident memory at their peak.
-    const double picoCapa = bench::peakMemoryOf([] {
-        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, "'11019999'");
-    });
-    borraDestinos();
-    const double picoCrudo = bench::peakMemoryOf([&] {
-        for (sqlite3 *h : crudos)
-            exec(h, kInsertCrudo);
-    });
-    borraDestinos();
+    const QString &ultimo = codigos.last();
+    const double picoCapa = bench::peakMemoryOf([&] { replica(ultimo); });
+    borraDestinos(ultimo);
+    const double picoCrudo = bench::peakMemoryOf([&] { inserta(ultimo); });
+    borraDestinos(ultimo);
     if (ventanas.shown > 0)
         state.SkipWithError("the replication showed a box");
     for (sqlite3 *h : crudos)
