@@ -330,14 +330,19 @@ std::optional<QString> withDistinctLiterals(const QString &text, const LiftedTex
     out.reserve(text.size());
     qsizetype copied = 0;
     size_t next = 0;
+    bool matches = true; // `lifted` is this text's
     const bool ok = eachLiteral(text, [&](qsizetype b, qsizetype e, const QString &) {
+        if (next >= values.size()) {
+            matches = false;
+            return;
+        }
         out += QStringView(text).mid(copied, b - copied);
         out += u'\'';
         out += QString(values[next++]).replace(u'\'', QStringLiteral("''"));
         out += u'\'';
         copied = e;
     });
-    if (!ok || next != values.size())
+    if (!ok || !matches || next != values.size())
         return std::nullopt;
     out += QStringView(text).mid(copied);
     return out;
