@@ -64,6 +64,22 @@ void execCrudo(sqlite3 *h, const QString &sql)
     }
 }
 
+sqlite3 *abreCrudo(const QString &base)
+{
+    sqlite3 *h = nullptr;
+    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !ado::registerSqlServerFunctions(h)) {
+        sqlite3_close(h);
+        throw std::runtime_error("cannot open " + file.toStdString());
+    }
+    sqlite3_exec(h,
+                 "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+                 "PRAGMA synchronous = FULL",
+                 nullptr, nullptr, nullptr);
+    return h;
+}
+
 // The codes of the accounts the measurement replicates, more than the engine keeps
 // translations of, and outside the large companies' charts.
 const QStringList &codigosNuevos()
@@ -82,14 +98,7 @@ const QStringList &codigosNuevos()
 void copiaPlan(const QString &base, int cuentas)
 {
     const QString grande = ado::EmbeddedStore::fileOf(bench::largeCompany(cuentas));
-    sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(ado::EmbeddedStore::fileOf(base).toUtf8().constData(), &h,
-                        SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h)) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + base.toStdString());
-    }
+    sqlite3 *h = abreCrudo(base);
     const auto columnas = [h](const char *esquema) {
         QStringList c;
         sqlite3_stmt *st = nullptr;
@@ -170,22 +179,6 @@ Bases creaBases(int cuentas)
     std::fprintf(stderr, "Made the replication company and targets of %d accounts in %.1f s\n",
                  cuentas, segundos(t0));
     return b;
-}
-
-sqlite3 *abreCrudo(const QString &base)
-{
-    sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h)) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    sqlite3_exec(h,
-                 "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-                 "PRAGMA synchronous = FULL",
-                 nullptr, nullptr, nullptr);
-    return h;
 }
 
 void exec(sqlite3 *h, const char *sql)
