@@ -7,7 +7,8 @@
 -- Stored forms on the embedded engine:
 --   datetime      text 'YYYY-MM-DDTHH:MM:SS'
 --   bit           0 or 1
---   money/numeric REAL
+--   money/numeric an exact decimal (a short binary form naming its digits, rounded to
+--                 the column's scale when written; see src/ado/TsqlDecimal.h)
 -- Codes that the programs store right-aligned (voucher types, cost centres, cash desks,
 -- business units, points of sale) are char(4) holding the code padded with blanks on
 -- the left, e.g. '  FA'.
