@@ -1,7 +1,7 @@
 // AUX_MAYORES: the general-ledger detail, the trial balance and the cost-centre ledger of
 // one user. The account mode builds its rows set-wise, one statement per stretch of
-// accounts (the stop question is asked between stretches); the cost-centre mode follows
-// the split of the journal lines one by one.
+// accounts (the stop question is asked between stretches, a fraction of a second apart);
+// the cost-centre mode follows the split of the journal lines one by one.
 
 #include "report_tables/Comun.h"
 #include "report_tables/CondicionCuentas.h"
@@ -14,6 +14,7 @@
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace report_tables {
@@ -323,11 +324,9 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
 {
     Corrida corrida(ctx);
     bool legal = false;
+    // The delete stands alone: whatever ends the run, the user's previous report is gone.
     if (!corrida.pasos({
-            [&] {
-                corrida.iniciaTransaccion();
-                borraFilasUsuario(QStringLiteral("AUX_MAYORES"), ctx.usuario);
-            },
+            [&] { borraFilasUsuario(QStringLiteral("AUX_MAYORES"), ctx.usuario); },
             [&] { legal = esVerdadero(op.EsArchivoLegal); },
         }))
         return;
@@ -339,18 +338,10 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
         return;
     }
 
+    // Each stretch's rows stand by themselves once written: a stop or an error keeps the
+    // rows of the accounts before.
     Plan plan;
-    std::vector<Tramo> cortes;
-    if (!corrida.pasos({
-            [&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
-            [&] {
-                // The stretches from the chart's codes as they stream by: no list of them.
-                ado::Recordset n = consulta(QStringLiteral("SELECT COUNT(*) FROM PLANOR"));
-                cortes =
-                    tramosDeConsulta(QStringLiteral("SELECT CODIGO FROM PLANOR ORDER BY CODIGO"),
-                                     kTramos, {}, long(n.Fields(0).Value().toLongLong()));
-            },
-        }))
+    if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); }}))
         return;
 
     QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
@@ -364,17 +355,31 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     corrida.muestraEspera(true);
 
     long escritas = 0;
-    std::vector<std::function<void()>> pasos;
-    for (const Tramo &t : cortes)
-        pasos.emplace_back([&, t] {
-            if (corrida.avanza(texto, t.primero, kPreguntaAbortar, textoTrasNo)) {
-                // The rows of the accounts before this one stay.
-                corrida.detiene();
-                return;
-            }
-            escritas += ejecuta(EsMayor ? sentenciaMayor(plan, t) : sentenciaBalance(plan, t));
+    TramosPorTiempo cortes;
+    bool quedan = true;
+    while (quedan && corrida.sigue() && !corrida.detenida()) {
+        std::optional<Tramo> t;
+        corrida.pasos({
+            [&] {
+                t = cortes.siguiente();
+                quedan = t.has_value();
+            },
+            [&] {
+                if (!t)
+                    return;
+                if (corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo)) {
+                    // The rows of the accounts before this one stay.
+                    corrida.detiene();
+                    return;
+                }
+                QElapsedTimer reloj;
+                reloj.start();
+                escritas +=
+                    ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
+                cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
+            },
         });
-    corrida.pasos(pasos);
+    }
     if (!corrida.sigue())
         return;
     if (!corrida.detenida() && escritas == 0 && EsMayor)
@@ -393,20 +398,24 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
     const QString desde = optionalBound(op.CuentaDesde);
     const QString hasta = optionalBound(op.CuentaHasta);
     QDateTime fechaDesde, fechaHasta;
-    if (!corrida.pasos({[&] {
-            if (!ctx.reglas)
-                throw platform::VbError(platform::vbErrInvalidCall,
-                                        QStringLiteral("El mayor por centro de costo necesita "
-                                                       "la clase de reglas."));
-            const auto a = platform::DateTimeFromText(Fecha_Desde);
-            const auto b = platform::DateTimeFromText(Fecha_Hasta);
-            if (!a || !b)
-                throw platform::VbError(platform::vbErrTypeMismatch,
-                                        QStringLiteral("Las fechas del reporte no son válidas."));
-            fechaDesde = *a;
-            fechaHasta = *b;
-            corrida.iniciaProgreso(QStringLiteral("Generando el Reporte"), conCancelar);
-        }}))
+    if (!corrida.pasos({[&] { corrida.iniciaTransaccion(); },
+                        [&] {
+                            if (!ctx.reglas)
+                                throw platform::VbError(
+                                    platform::vbErrInvalidCall,
+                                    QStringLiteral("El mayor por centro de costo necesita "
+                                                   "la clase de reglas."));
+                            const auto a = platform::DateTimeFromText(Fecha_Desde);
+                            const auto b = platform::DateTimeFromText(Fecha_Hasta);
+                            if (!a || !b)
+                                throw platform::VbError(
+                                    platform::vbErrTypeMismatch,
+                                    QStringLiteral("Las fechas del reporte no son válidas."));
+                            fechaDesde = *a;
+                            fechaHasta = *b;
+                            corrida.iniciaProgreso(QStringLiteral("Generando el Reporte"),
+                                                   conCancelar);
+                        }}))
         return;
 
     QString ultimoCentro, ultimaCuenta;

@@ -13,6 +13,7 @@
 #include "suite/UtilGeneral.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -426,10 +427,10 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
     };
     if (!corrida.pasos({
             [&] { rango = leeRango(PeriodoDesde, PeriodoHasta); },
-            [&] {
-                corrida.iniciaTransaccion();
-                borraFilasUsuario(QStringLiteral("AUX_SALDOSMENSUALES"), ctx.usuario);
-            },
+            // The delete stands before the transaction: a stop, a missing index or an
+            // error never brings the previous report back.
+            [&] { borraFilasUsuario(QStringLiteral("AUX_SALDOSMENSUALES"), ctx.usuario); },
+            [&] { corrida.iniciaTransaccion(); },
             [&] {
                 depreciaciones = leeDepreciaciones();
                 ado::Recordset rs = consulta(kCuentasAjustables);
@@ -463,23 +464,33 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
 
     const SentenciaSaldos sentencia(ctx.usuario, activo, rango, depreciaciones,
                                     ajuste ? &*ajuste : nullptr);
-    std::vector<Tramo> cortes;
-    if (!corrida.pasos(
-            {[&] { cortes = tramosDeConsulta(kCuentasAjustables, kTramos, incluida, cuantas); }}))
-        return;
-    std::vector<std::function<void()>> pasos;
-    for (const Tramo &t : cortes)
-        pasos.emplace_back([&, t] {
-            const QString codigo = platform::Trim(t.primero);
-            if (corrida.avanza(QStringLiteral("Procesando ") + codigo, codigo,
-                               QStringLiteral("¿Realmente desea Cancelar el Proceso?"),
-                               QStringLiteral("Procesando") + codigo)) {
-                corrida.detiene();
-                return;
-            }
-            ejecuta(sentencia.para(t));
+    TramosPorTiempo cortes(QStringLiteral("(AJUSTE = 1) AND (BIENES = 0)"));
+    bool quedan = true;
+    while (quedan && corrida.sigue() && !corrida.detenida()) {
+        std::optional<Tramo> t;
+        corrida.pasos({
+            [&] {
+                t = cortes.siguiente();
+                quedan = t.has_value();
+            },
+            [&] {
+                if (!t)
+                    return;
+                const QString codigo = platform::Trim(t->primero);
+                if (corrida.avanza(QStringLiteral("Procesando ") + codigo, codigo,
+                                   QStringLiteral("¿Realmente desea Cancelar el Proceso?"),
+                                   QStringLiteral("Procesando") + codigo)) {
+                    // The accounts before this one keep their rows.
+                    corrida.detiene();
+                    return;
+                }
+                QElapsedTimer reloj;
+                reloj.start();
+                ejecuta(sentencia.para(*t));
+                cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
+            },
         });
-    corrida.pasos(pasos);
+    }
     if (corrida.sigue())
         corrida.termina();
 }

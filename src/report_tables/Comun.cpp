@@ -11,6 +11,8 @@
 #include "suite/UtilGeneral.h"
 #include "suite/VentanaProgreso.h"
 
+#include <algorithm>
+
 namespace report_tables {
 
 namespace {
@@ -129,7 +131,7 @@ bool Corrida::pasos(const std::vector<std::function<void()>> &steps)
                 s();
         });
     if (!platform::RunSteps(guardados, m_ctx.manejador)) {
-        qCInfo(lcReportes) << "run left by the error handler; its rows are rolled back";
+        qCInfo(lcReportes) << "run left by the error handler";
         abandona();
         return false;
     }
@@ -144,12 +146,6 @@ void Corrida::iniciaTransaccion()
 
 void Corrida::termina()
 {
-    // A stop the user confirmed leaves the previous report as it was rather than half of a
-    // new one that would read as complete.
-    if (m_detenida) {
-        abandona();
-        return;
-    }
     if (m_enTransaccion) {
         data::gDB().gCnn().CommitTrans();
         m_enTransaccion = false;
@@ -220,66 +216,76 @@ void Corrida::muestraEspera(bool activa)
 
 namespace {
 
-// Codes a stretch holds: the stretches start at every `porTramo`-th code.
-long porTramoDe(long cuantas, int maximo)
-{
-    return std::max<long>(1, (cuantas + maximo - 1) / std::max(1, maximo));
-}
+// The time a stretch's statement aims at, and the most accounts one may hold.
+constexpr double kSegundosPorTramo = 0.1;
+constexpr long kCuentasPorTramo = 25000;
 
-// The stretches that start at the given codes, in order.
-std::vector<Tramo> tramosDesde(const QStringList &primeros)
+long &topeDeTramo()
 {
-    std::vector<Tramo> r;
-    if (primeros.isEmpty()) {
-        r.push_back(Tramo{});
-        return r;
-    }
-    for (qsizetype k = 0; k < primeros.size(); ++k) {
-        Tramo t;
-        t.desde = k == 0 ? QString() : primeros.at(k);
-        t.hasta = k + 1 < primeros.size() ? primeros.at(k + 1) : QString();
-        t.primero = primeros.at(k);
-        r.push_back(t);
-    }
-    return r;
+    static long tope = 0;
+    return tope;
 }
 
 } // namespace
 
-std::vector<Tramo> tramos(const QStringList &codigos, int maximo)
+void FijaCuentasPorTramo(int maximo)
 {
-    const long porTramo = porTramoDe(long(codigos.size()), maximo);
-    QStringList primeros;
-    for (qsizetype i = 0; i < codigos.size(); i += porTramo)
-        primeros << codigos.at(i);
-    return tramosDesde(primeros);
+    topeDeTramo() = std::max(0, maximo);
 }
 
-std::vector<Tramo> tramosDeConsulta(const QString &sql, int maximo,
-                                    const std::function<bool(const QString &)> &incluye,
-                                    std::optional<long> cuantas)
+TramosPorTiempo::TramosPorTiempo(QString filtro) : m_filtro(std::move(filtro)) {}
+
+std::optional<Tramo> TramosPorTiempo::siguiente()
 {
-    const auto recorre = [&](const std::function<void(const QString &)> &cada) {
-        ado::Recordset rs = consulta(sql);
-        for (; !rs.EOF_(); rs.MoveNext()) {
-            const QString codigo = rs.Fields(0).Value().toString();
-            if (!incluye || incluye(codigo))
-                cada(codigo);
+    if (m_fin)
+        return std::nullopt;
+    long n = m_cuentas;
+    if (topeDeTramo() > 0)
+        n = std::min(n, topeDeTramo());
+    // The stretch's codes and the one after them, where the next stretch starts.
+    QStringList condiciones;
+    if (!m_filtro.isEmpty())
+        condiciones << m_filtro;
+    if (!m_primero)
+        condiciones << QStringLiteral("CODIGO >= ") + literal(m_desde);
+    ado::Recordset rs = consulta(QStringLiteral("SELECT TOP %1 CODIGO FROM PLANOR").arg(n + 1)
+                                 + (condiciones.isEmpty() ? QString()
+                                                          : QStringLiteral(" WHERE ")
+                                            + condiciones.join(QStringLiteral(" AND ")))
+                                 + QStringLiteral(" ORDER BY CODIGO"));
+    QString primero, tras;
+    long leidas = 0;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        const QString codigo = rs.Fields(0).Value().toString();
+        if (leidas == 0)
+            primero = codigo;
+        if (++leidas > n) {
+            tras = codigo;
+            break;
         }
-    };
-    if (!cuantas) {
-        long n = 0;
-        recorre([&](const QString &) { ++n; });
-        cuantas = n;
     }
-    const long porTramo = porTramoDe(*cuantas, maximo);
-    QStringList primeros;
-    long i = 0;
-    recorre([&](const QString &codigo) {
-        if (i++ % porTramo == 0)
-            primeros << codigo;
-    });
-    return tramosDesde(primeros);
+    Tramo t;
+    t.desde = m_primero ? QString() : m_desde;
+    t.primero = leidas > 0 ? primero : m_desde;
+    if (leidas > n) {
+        t.hasta = tras;
+        m_desde = tras;
+    } else {
+        m_fin = true;
+    }
+    m_primero = false;
+    m_ultimo = n;
+    return t;
+}
+
+void TramosPorTiempo::tomo(double segundos)
+{
+    // At most twice the accounts of the last stretch: a stretch of quick accounts says
+    // little of the next ones.
+    long n = 2 * m_ultimo;
+    if (segundos > 0)
+        n = std::min(n, long(double(m_ultimo) * kSegundosPorTramo / segundos));
+    m_cuentas = std::clamp(n, 1L, kCuentasPorTramo);
 }
 
 QString condicionTramo(const Tramo &t, const QString &columna)

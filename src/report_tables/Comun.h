@@ -54,9 +54,9 @@ bool esVerdadero(const std::optional<QVariant> &valor);
 // Deletes the user's rows of a work table (the name compared without surrounding blanks).
 void borraFilasUsuario(const QString &tabla, const QString &usuario);
 
-// One run of a generator: its steps under the class's error guard, its transaction, and
-// its progress window. A run that is left by the guard rolls its transaction back, so
-// the user's rows of the previous report are there again.
+// One run of a generator: its steps under the class's error guard, its transaction (when
+// it has one) and its progress window. A run that is left by the guard rolls its
+// transaction back; what was written outside a transaction stays.
 class Corrida {
 public:
     explicit Corrida(const rules::ContextoReporte &ctx);
@@ -69,15 +69,14 @@ public:
     bool pasos(const std::vector<std::function<void()>> &steps);
     bool sigue() const { return m_sigue; }
     // Ends the run at once on a stop the user confirmed; later steps are not run and
-    // `termina` rolls back, so the user's previous rows stay.
+    // `termina` commits what was written, so the rows already written stay.
     void detiene() { m_detenida = true; }
     bool detenida() const { return m_detenida; }
 
     void iniciaTransaccion();
-    // Commits (rolls back after a confirmed stop), closes the progress window and turns the
-    // busy indication off.
+    // Commits, closes the progress window and turns the busy indication off.
     void termina();
-    // Rolls back and closes the window: the run leaves without its rows.
+    // Rolls back and closes the window: the run leaves without the rows of its transaction.
     void abandona();
 
     // The progress window with its stop question.
@@ -99,25 +98,36 @@ private:
     bool m_conCancelar = false;
 };
 
-// How many stretches a run is cut into: the stop question is asked between them, and each
-// costs a statement of its own (fewer and larger stretches write faster).
-inline constexpr int kTramos = 8;
-
-// Consecutive stretches of a list of codes in ascending order, at most `maximo` of them:
-// the first is open below and the last open above, so together they cover every code.
+// Consecutive stretches of the chart's codes: the first is open below and the last open
+// above, so together they cover every code (and journal lines of codes the chart lacks).
 struct Tramo {
     QString desde; // empty: open below
     QString hasta; // empty: open above (the next stretch starts here)
     QString primero;
 };
-std::vector<Tramo> tramos(const QStringList &codigos, int maximo);
-// The same stretches of the codes a query gives in ascending order (its first column, those
-// `incluye` takes), read as the rows stream by: the codes are counted first (`cuantas`, when
-// given, is their count), then read again for the stretches' first codes, so that no list of
-// every account is held.
-std::vector<Tramo> tramosDeConsulta(const QString &sql, int maximo,
-                                    const std::function<bool(const QString &)> &incluye = {},
-                                    std::optional<long> cuantas = std::nullopt);
+
+// The stretches of a run, read from PLANOR in code order one at a time, each sized by the
+// time the one before took: a statement covers as many accounts as a tenth of a second
+// allows, so a press of Cancel is seen, and its question asked, that soon. The first
+// stretch holds one account. No list of every account is held.
+class TramosPorTiempo {
+public:
+    // `filtro`: a condition on PLANOR's columns ("" for every account).
+    explicit TramosPorTiempo(QString filtro = QString());
+    // The next stretch; none after the last.
+    std::optional<Tramo> siguiente();
+    // The seconds the work of the last stretch took.
+    void tomo(double segundos);
+
+private:
+    QString m_filtro;
+    QString m_desde;
+    bool m_primero = true;
+    bool m_fin = false;
+    long m_cuentas = 1;
+    long m_ultimo = 1;
+};
+
 // The stretch as a condition on a column: " AND col >= 'a' AND col < 'b'".
 QString condicionTramo(const Tramo &t, const QString &columna);
 

@@ -18,4 +18,9 @@ void InstalaGeneradores();
 // button at a chosen step. An empty function removes it.
 void FijaAvance(std::function<void(const QString &detalle)> alAvanzar);
 
+// Tests: the most accounts a stretch of the ledger or the monthly balances may hold, so a
+// stop falls at a chosen account (1: the question is asked before every account). 0 leaves
+// the stretches as the run's pace sizes them.
+void FijaCuentasPorTramo(int maximo);
+
 } // namespace report_tables

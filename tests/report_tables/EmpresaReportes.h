@@ -82,6 +82,7 @@ public:
     ~EmpresaReportes()
     {
         report_tables::FijaAvance({});
+        report_tables::FijaCuentasPorTramo(0);
         startup::gUsuarioActivo.clear();
     }
 

@@ -222,7 +222,7 @@ private slots:
                  QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
 
         // A quotation without a rate, and in a foreign run a line without quotation, stop
-        // the run: the rows of the previous report are kept.
+        // the run before a row is written; the previous report was deleted first.
         e.ejecuta(
             QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
         e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"),
@@ -236,8 +236,7 @@ private slots:
                                 platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2;x"));
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
-                 QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
+        QVERIFY(e.filas(kColumnasBalance.arg("ana")).empty());
     }
 
     void nadaMovidoEnElPeriodo()
@@ -339,12 +338,14 @@ private slots:
         mayor(k, false);
         QCOMPARE(e.filas(kColumnasMayor.arg("beto ")).size(), size_t(2));
         QCOMPARE(e.filas(kColumnasBalance.arg("ana")).size(), size_t(2));
-        // A condition that is not a plain list is refused; the previous rows stay.
+        // A condition that is not a plain list is refused after the delete: no rows; the
+        // other user's stay.
         e.dialogos.expectMsgBox(QStringLiteral("no es válida"), platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QString(), false, false,
               QStringLiteral("= '1' OR 1=1; DELETE FROM PLANOR"));
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.filas(kColumnasMayor.arg("beto ")).size(), size_t(2));
+        QVERIFY(e.filas(kColumnasMayor.arg("beto ")).empty());
+        QCOMPARE(e.filas(kColumnasBalance.arg("ana")).size(), size_t(2));
         QCOMPARE(e.valor(QStringLiteral("SELECT COUNT(*) FROM PLANOR")).toInt(), 4);
         // No user at all: refused, nothing deleted.
         k.gUsuarioLogeado.clear();
@@ -352,38 +353,79 @@ private slots:
         e.dialogos.expectMsgBox(QStringLiteral("No hay un usuario"), platform::vbAbort);
         mayor(k, true);
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.valor(QStringLiteral("SELECT COUNT(*) FROM AUX_MAYORES")).toInt(), 4);
+        QCOMPARE(e.valor(QStringLiteral("SELECT COUNT(*) FROM AUX_MAYORES")).toInt(), 2);
     }
 
+    // A stop confirmed as an account starts keeps the rows of the accounts before it and
+    // writes none for it or after it; the user's previous report is gone, another user's
+    // stays. `tope` 1 asks before every account; 0 leaves the stretches to the run's pace,
+    // and the stop then falls at the start of the stretch where Cancel was seen.
     void detenerConSiYConNo_data()
     {
         QTest::addColumn<int>("respuesta");
-        QTest::addColumn<QStringList>("cuentas");
-        // A confirmed stop keeps the user's previous report (none here), not half a new one.
-        QTest::newRow("Sí") << int(platform::vbYes) << QStringList{};
-        QTest::newRow("No") << int(platform::vbNo) << QStringList{"110101", "110102", "110103"};
+        QTest::addColumn<int>("tope");
+        QTest::newRow("Sí at 110206") << int(platform::vbYes) << 1;
+        QTest::newRow("Sí, stretches at their pace") << int(platform::vbYes) << 0;
+        QTest::newRow("No") << int(platform::vbNo) << 1;
     }
     void detenerConSiYConNo()
     {
         QFETCH(int, respuesta);
-        QFETCH(QStringList, cuentas);
-        EmpresaReportes e(plan() << linea("110101", "10/01/2024", "D", 1, 1).sql()
-                                 << linea("110102", "10/01/2024", "D", 2, 2).sql()
-                                 << linea("110103", "10/01/2024", "D", 3, 3).sql());
-        // The user presses the window's Cancel as the third account starts.
-        report_tables::FijaAvance([](const QString &detalle) {
-            if (detalle == QLatin1String("110103"))
+        QFETCH(int, tope);
+        QStringList datos{EmpresaReglas::cuenta("1", "ACTIVO", true)};
+        QStringList cuentas;
+        for (int i = 1; i <= 12; ++i) {
+            const QString codigo = QStringLiteral("1102%1").arg(i, 2, 10, QLatin1Char('0'));
+            datos << EmpresaReglas::cuenta(codigo, "CUENTA", false)
+                  << linea(codigo, "10/01/2024", "D", i, i).sql();
+            cuentas << codigo;
+        }
+        EmpresaReportes e(datos);
+        KXDLL k;
+        const auto leidas = [&](const char *usuario) {
+            QStringList r;
+            for (const QVariantList &f : e.filas(kColumnasBalance.arg(usuario)))
+                r << f.at(0).toString();
+            return r;
+        };
+        // The previous reports of this user and of another.
+        mayor(k, false);
+        k.gUsuarioLogeado = QStringLiteral("beto");
+        mayor(k, false);
+        k.gUsuarioLogeado = QStringLiteral("ana");
+        QCOMPARE(leidas("ana"), cuentas);
+
+        // The user presses the window's Cancel as 110206 starts (by stretches: as the third
+        // stretch starts).
+        report_tables::FijaCuentasPorTramo(tope);
+        int pasos = 0;
+        QString alPreguntar;
+        report_tables::FijaAvance([&](const QString &detalle) {
+            ++pasos;
+            if (alPreguntar.isEmpty()
+                && (tope == 0 ? pasos == 3 : detalle == QLatin1String("110206"))) {
+                alPreguntar = detalle;
                 QTest::mouseClick(suite::ventanaProgreso().Ventana()->botonCancelar(),
                                   Qt::LeftButton);
+            }
         });
         e.dialogos.expectMsgBox(QStringLiteral("¿Realmente desea Abortar el Proceso?"), respuesta);
-        KXDLL k;
         mayor(k, false);
+        report_tables::FijaCuentasPorTramo(0);
         QVERIFY(e.dialogos.allUsed());
-        QStringList leidas;
-        for (const QVariantList &f : e.filas(kColumnasBalance.arg("ana")))
-            leidas << f.at(0).toString();
-        QCOMPARE(leidas, cuentas);
+        QStringList esperadas = cuentas;
+        if (respuesta == platform::vbYes) {
+            esperadas.clear();
+            for (const QString &c : cuentas)
+                if (c < alPreguntar)
+                    esperadas << c;
+            QVERIFY2(!esperadas.isEmpty() && esperadas.size() < cuentas.size(),
+                     qPrintable(alPreguntar));
+        }
+        if (tope == 1 && respuesta == platform::vbYes)
+            QCOMPARE(esperadas, cuentas.mid(0, 5));
+        QCOMPARE(leidas("ana"), esperadas);
+        QCOMPARE(leidas("beto"), cuentas);
         QVERIFY(!suite::ventanaProgreso().Ventana());
     }
 

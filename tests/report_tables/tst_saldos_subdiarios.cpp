@@ -135,6 +135,74 @@ private slots:
         startup::gPeriodoActivo.clear();
     }
 
+    // A stop confirmed as an account starts keeps, committed, the rows of the accounts
+    // before it (a full run's rows before the stop are gone); No goes on to the end.
+    void saldosDetenidos_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<int>("tope");
+        QTest::newRow("Sí at 410106") << int(platform::vbYes) << 1;
+        QTest::newRow("Sí, stretches at their pace") << int(platform::vbYes) << 0;
+        QTest::newRow("No") << int(platform::vbNo) << 1;
+    }
+    void saldosDetenidos()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(int, tope);
+        QStringList datos{
+            EmpresaReglas::config("PERIODO", "2"),
+            QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, [Fecha Desde], [fecha hasta]) "
+                           "VALUES (2, '01/01/2024', '31/12/2024')"),
+        };
+        QStringList cuentas;
+        for (int i = 1; i <= 12; ++i) {
+            const QString codigo = QStringLiteral("4101%1").arg(i, 2, 10, QLatin1Char('0'));
+            datos << cuentaAjustable(codigo) << movimiento(codigo, "10/01/2024", "D", i, i).sql();
+            cuentas << codigo;
+        }
+        EmpresaReportes e(datos);
+        startup::gPeriodoActivo = QStringLiteral("2");
+        KXDLL k;
+        const QString monthly = QStringLiteral("SELECT Cuenta FROM AUX_SALDOSMENSUALES WHERE "
+                                               "Usuario = 'ana' AND Mes = 1 ORDER BY Cuenta");
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", false);
+        QCOMPARE(comoTextos(e.filas(monthly)), cuentas);
+
+        report_tables::FijaCuentasPorTramo(tope);
+        int pasos = 0;
+        QString alPreguntar;
+        report_tables::FijaAvance([&](const QString &detalle) {
+            ++pasos;
+            if (alPreguntar.isEmpty()
+                && (tope == 0 ? pasos == 3 : detalle == QLatin1String("410106"))) {
+                alPreguntar = detalle;
+                QTest::mouseClick(suite::ventanaProgreso().Ventana()->botonCancelar(),
+                                  Qt::LeftButton);
+            }
+        });
+        e.dialogos.expectMsgBox(QStringLiteral("¿Realmente desea Cancelar el Proceso?"),
+                                respuesta);
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", false);
+        QVERIFY(e.dialogos.allUsed());
+        QStringList esperadas = cuentas;
+        if (respuesta == platform::vbYes) {
+            esperadas.clear();
+            for (const QString &c : cuentas)
+                if (c < alPreguntar)
+                    esperadas << c;
+            QVERIFY2(!esperadas.isEmpty() && esperadas.size() < cuentas.size(),
+                     qPrintable(alPreguntar));
+            if (tope == 1)
+                QCOMPARE(esperadas, cuentas.mid(0, 5));
+        }
+        QCOMPARE(comoTextos(e.filas(monthly)), esperadas);
+        // Each account kept has its opening row too, and nothing else is left.
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SALDOSMENSUALES WHERE Usuario = 'ana'").toInt(),
+                 2 * int(esperadas.size()));
+        QVERIFY(!suite::ventanaProgreso().Ventana());
+        startup::gPeriodoActivo.clear();
+    }
+
     void saldosAjustados()
     {
         EmpresaReportes e(datosSaldos("H", 100));
@@ -147,9 +215,9 @@ private slots:
         QCOMPARE(comoTextos(e.filas(kSaldos)).mid(0, 2),
                  QStringList({"210101|2024|NULL|-100.0000|-50.0000|50.0000",
                               "210101|2024|1|270.0000|90.0000|-180.0000"}));
-        const int antes = int(e.filas(kSaldos).size());
-        // Without the closing month's index the run stops with the message and the rows
-        // of the previous report stay.
+        QVERIFY(!e.filas(kSaldos).empty());
+        // Without the closing month's index the run stops with the message; the previous
+        // report was deleted first and nothing of this one is kept: the table ends empty.
         e.ejecuta(QStringLiteral("DELETE FROM MA_INDAJUSTE WHERE MES = 12 AND [AÑO] = 2024"));
         e.dialogos.expectMsgBox(QStringLiteral("No Existe el Indice para el Período 12/2024  - "
                                                "mes de Cierre del Ejercicio: 31/12/2024"),
@@ -157,7 +225,7 @@ private slots:
         k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", true);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QStringLiteral("Aviso al operador"));
-        QCOMPARE(int(e.filas(kSaldos).size()), antes);
+        QVERIFY(e.filas(kSaldos).empty());
         QVERIFY(!suite::ventanaProgreso().Ventana());
         startup::gPeriodoActivo.clear();
     }
@@ -210,7 +278,8 @@ private slots:
         asiento.GeneraAuxiliarSubdiarios(desde2, "31/01/2024", "CP");
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'beto'").toInt(), 1);
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
-        // Stopped at the second entry: the previous report's rows stay as they were.
+        // Stopped at the second entry: the rows of the first entry stay, committed; the
+        // previous report's rows are gone.
         startup::gUsuarioActivo = QStringLiteral("ana");
         report_tables::FijaAvance([](const QString &detalle) {
             if (detalle == QLatin1String("0001-0000002"))
@@ -221,7 +290,12 @@ private slots:
                                 platform::vbYes);
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
+        QCOMPARE(comoTextos(e.filas(QStringLiteral("SELECT [numero asiento], cuenta_D FROM "
+                                                   "AUX_SUBDIARIOS WHERE Usuario = 'ana' ORDER "
+                                                   "BY rowid"))),
+                 QStringList({"1|110101", "1|110102", "1|110103"}));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'beto'").toInt(), 1);
+        QVERIFY(!suite::ventanaProgreso().Ventana());
     }
 
     // A large company's amounts reach the sub-journal with every digit.
