@@ -26,11 +26,12 @@ QStringList primeraFila(const QString &sql)
     return valores;
 }
 
-// A number of `ancho` digits, zero-filled; false when it needs more.
+// A number of `ancho` digits, zero-filled; false when it needs more, or when it is 99 of a
+// two-digit level: a title whose two-digit suffixes reach 99 is full, 98 is the last one.
 bool conAncho(qint64 n, int ancho, QString &texto)
 {
     texto = QString::number(n).rightJustified(ancho, QLatin1Char('0'));
-    return texto.size() == ancho;
+    return texto.size() == ancho && !(ancho == 2 && n >= 99);
 }
 
 } // namespace

@@ -22,8 +22,9 @@ struct PropuestaCodigo {
 };
 
 // The first free code one level under `titulo`: the lowest number from 1 on that no
-// account of the level uses (retired accounts count as taken). Reads PLANOR through the
-// main connection, by ranges of the key's index.
+// account of the level uses (retired accounts count as taken; a two-digit level ends at
+// 98, 99 meaning the title is full). Reads PLANOR through the main connection, by ranges
+// of the key's index.
 PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
                                      const startup::EstructuraNiveles &niveles);
 

@@ -325,6 +325,20 @@ private slots:
                                                << "1:T 11:I 12:I 14:I 19:I"
                                                << "1"
                                                << "13";
+        // Two digits end at 98: 99 means the title is full.
+        const auto taken = [](int desde, int hasta, int salvo = 0) {
+            QString r = QStringLiteral("1:T 101:T");
+            for (int n = desde; n <= hasta; ++n)
+                if (n != salvo)
+                    r += QStringLiteral(" 101%1:I").arg(n, 2, 10, QLatin1Char('0'));
+            return r;
+        };
+        QTest::newRow("two digits, 01..98 taken") << "1-2-2" << taken(1, 98) << "101"
+                                                  << "FULL";
+        QTest::newRow("two digits, 01..97 and 99 taken") << "1-2-2" << taken(1, 99, 98) << "101"
+                                                         << "10198";
+        QTest::newRow("two digits, 01..97 taken") << "1-2-2" << taken(1, 97) << "101"
+                                                  << "10198";
         QTest::newRow("4 digits") << "2-4"
                                   << "10:T 100001:I 100002:I"
                                   << "10"
