@@ -117,36 +117,59 @@ bool FrmPLANOR::ValidaCuentaSubD(const QString &QueCuenta)
         return ug.QuitaCaracteres(NuloComoVacio(v), QString(QChar(0)), QString(QChar(255)))
             .trimmed();
     };
-    for (;;) {
-        try {
-            ado::Recordset rs;
-            db.AbrirRecordset(QStringLiteral("SELECT * FROM MA_SUBDIARIOS"), rs, &db.gCnn());
-            const QString cuenta = QueCuenta.trimmed();
-            while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-                const QString propia = limpio(rs.value("CUENTA"));
-                const QString desde = limpio(rs.value("CUENTA-DESDE"));
-                const QString hasta = limpio(rs.value("CUENTA-HASTA"));
-                bool pertenece = false;
-                if (oReglas().CuentaImputable(propia))
-                    pertenece = compara(cuenta, propia) == 0;
-                else if (desde.isEmpty())
-                    pertenece = platform::StartsWithIgnoringCase(QueCuenta, propia);
-                else
-                    pertenece = compara(cuenta, desde) >= 0 && compara(cuenta, hasta) <= 0;
-                if (pertenece) {
-                    db.CierraRecordset(rs);
-                    return true;
-                }
-                rs.MoveNext();
+    // Each step under the handler: Retry runs the failing step again, Ignore goes on with
+    // the next one, any other answer leaves the function with False.
+    bool sale = false;
+    const auto paso = [&](const auto &accion) {
+        while (!sale) {
+            try {
+                accion();
+                return;
+            } catch (const platform::VbError &e) {
+                const int r = ug.TrataError(e, std::nullopt, QStringLiteral("ValidaCuentaSubd"));
+                if (r == platform::ActionNext)
+                    return;
+                sale = r != platform::ActionRetry;
             }
-            db.CierraRecordset(rs);
-            return false;
-        } catch (const platform::VbError &e) {
-            if (ug.TrataError(e, std::nullopt, QStringLiteral("ValidaCuentaSubd"))
-                != platform::ActionRetry)
-                return false;
         }
+    };
+    ado::Recordset rs;
+    const auto cierra = [&] {
+        if (rs.State() == ado::adStateOpen)
+            db.CierraRecordset(rs);
+    };
+    paso(
+        [&] { db.AbrirRecordset(QStringLiteral("SELECT * FROM MA_SUBDIARIOS"), rs, &db.gCnn()); });
+    const QString cuenta = QueCuenta.trimmed();
+    const auto hayFila = [&] {
+        bool hay = false;
+        paso([&] { hay = rs.State() == ado::adStateOpen && !rs.EOF_(); });
+        return hay && !sale;
+    };
+    while (hayFila()) {
+        QString propia, desde, hasta;
+        paso([&] { propia = limpio(rs.value("CUENTA")); });
+        paso([&] { desde = limpio(rs.value("CUENTA-DESDE")); });
+        paso([&] { hasta = limpio(rs.value("CUENTA-HASTA")); });
+        bool pertenece = false;
+        paso([&] {
+            if (oReglas().CuentaImputable(propia))
+                pertenece = compara(cuenta, propia) == 0;
+            else if (desde.isEmpty())
+                pertenece = platform::StartsWithIgnoringCase(QueCuenta, propia);
+            else
+                pertenece = compara(cuenta, desde) >= 0 && compara(cuenta, hasta) <= 0;
+        });
+        if (sale)
+            break;
+        if (pertenece) {
+            cierra();
+            return true;
+        }
+        paso([&] { rs.MoveNext(); });
     }
+    cierra();
+    return false;
 }
 
 } // namespace accounts
