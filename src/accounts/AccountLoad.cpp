@@ -5,6 +5,7 @@
 #include "RegistroCuenta.h"
 
 #include "data/DB_Dll.h"
+#include "data/SqlText.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
@@ -73,14 +74,29 @@ QString relatedDescription(const QVariant &related)
     const QString code = NuloComoVacio(related).trimmed();
     if (code.isEmpty())
         return QString();
-    // Codes are stored trimmed: the key's index finds the row.
-    return data::gDB()
-        .DatosTabla(QStringLiteral("PLANOR"), code, QStringLiteral("Descripcion"),
-                    QStringLiteral("Codigo"), 8, QString(), false, false)
-        .toString();
+    ado::Recordset rs;
+    if (!FindAccountRow(code, rs))
+        return QString();
+    const QString description = NuloComoVacio(rs.value(QStringLiteral("Descripcion")));
+    data::gDB().CierraRecordset(rs);
+    return description;
 }
 
 } // namespace
+
+bool FindAccountRow(const QString &code, ado::Recordset &rs)
+{
+    data::DB_Dll &db = data::gDB();
+    const QString value = data::quotedLiteral(code.trimmed());
+    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = ") + value, rs);
+    if (rs.State() == ado::adStateOpen && !rs.EOF_())
+        return true;
+    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO < '!' AND "
+                                     "LTRIM(RTRIM(CODIGO)) = ")
+                          + value,
+                      rs);
+    return rs.State() == ado::adStateOpen && !rs.EOF_();
+}
 
 LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
                           int currencyEntries)

@@ -40,6 +40,11 @@ struct LoadedAccount {
 // order; the list sizes bound the positions. Reads the payment settings and the related
 // account's description. A recordset without a current row raises the data layer's
 // error 3021.
+// Reads into `rs` the PLANOR row whose code, trimmed, is `code` trimmed; false when there is
+// none. The key's index finds a code stored as typed; one stored with leading blanks is
+// looked for among the codes that sort before every printable character.
+bool FindAccountRow(const QString &code, ado::Recordset &rs);
+
 LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
                           int currencyEntries);
 

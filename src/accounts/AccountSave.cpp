@@ -104,6 +104,16 @@ std::optional<QString> comparableLiteral(const QVariant &v, int type)
     return data::quotedLiteral(v.toString());
 }
 
+// The code the loaded row is stored under: a code stored with leading blanks is found by
+// its trimmed form, and its row is written where it stands.
+QString storedCode(const LoadedRow &loaded, const QString &code)
+{
+    if (loaded.code.compare(code, Qt::CaseInsensitive) != 0)
+        return code;
+    const auto it = loaded.columns.constFind(QStringLiteral("CODIGO"));
+    return it == loaded.columns.constEnd() ? code : NuloComoVacio(std::get<1>(*it));
+}
+
 // The condition that the loaded row still stands as it was loaded, for the columns of the
 // pending pair list; empty when there is nothing to compare.
 QString unchangedRowCondition(const LoadedRow &loaded, const QString &code)
@@ -112,7 +122,8 @@ QString unchangedRowCondition(const LoadedRow &loaded, const QString &code)
         qCWarning(lcAccounts) << "the change of" << code << "has no loaded row to compare";
         return QString();
     }
-    QString condition = QStringLiteral("CODIGO = ") + data::quotedLiteral(code);
+    QString condition =
+        QStringLiteral("CODIGO = ") + data::quotedLiteral(storedCode(loaded, code));
     for (const startup::CampoValor &c : startup::gCamposValores) {
         QString name = c.Campo;
         if (name.startsWith(u'[') && name.endsWith(u']'))
@@ -371,7 +382,8 @@ bool AccountSave::buildStatement(const LoadedRow &loaded)
         if (!unchanged.isEmpty())
             m_before.prepend(
                 startup::SentenciaFilaSinCambios(QStringLiteral("@Admin_PLANOR"), unchanged));
-        QString condition = QStringLiteral(" CODIGO = ") + data::quotedLiteral(m_code);
+        QString condition =
+            QStringLiteral(" CODIGO = ") + data::quotedLiteral(storedCode(loaded, m_code));
         startup::ArmaSentencia(startup::gCamposValores, m_statements,
                                QStringLiteral("@Admin_PLANOR"), true, condition);
         return true;

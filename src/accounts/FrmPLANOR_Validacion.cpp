@@ -3,6 +3,7 @@
 // and switches the window to its editing mode.
 
 #include "FrmPLANOR.h"
+#include "AccountLoad.h"
 
 #include "Log.h"
 #include "RegistroCuenta.h"
@@ -380,11 +381,8 @@ int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
 
 bool FrmPLANOR::leeCuenta(const QString &Codigo, ado::Recordset &rs)
 {
-    // Codes are stored trimmed, so an equality on the key finds the row by its index.
-    data::gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = ")
-                                   + data::quotedLiteral(Codigo.trimmed()),
-                               rs);
-    return rs.State() == ado::adStateOpen && !rs.EOF_();
+    // Found trimmed: a code stored with leading blanks is the same account, never a new one.
+    return FindAccountRow(Codigo, rs);
 }
 
 bool FrmPLANOR::ExisteNivelSuperior(const QString &Codigo, QString &nombre)

@@ -22,8 +22,10 @@
 #include <QTest>
 
 using accounts::FrmPLANOR;
+using platform::vbIgnore;
 using platform::vbNo;
 using platform::vbOK;
+using platform::vbRetry;
 using platform::vbYes;
 
 namespace {
@@ -524,6 +526,60 @@ private slots:
         };
         for (const auto &c : casos)
             QVERIFY2(w.ValidaCuentaSubD(QLatin1String(c.cuenta)) == c.pertenece, c.cuenta);
+    }
+
+    // A code stored with leading blanks is the account the user types: the code check
+    // loads it, GRABAR changes its row (writing the code as typed) and adds none, and an
+    // account naming it as related shows its description.
+    void codeStoredWithLeadingBlanks()
+    {
+        EmpresaDemo empresa(
+            {"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+             "('  11010199','Con blancos',0,0)",
+             "UPDATE PLANOR SET CuentaPrincipal = '11010199' WHERE CODIGO = '11010102'",
+             // No other database to repeat the save in.
+             "UPDATE V_TA_TPV SET BAJA = 1",
+             "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010199");
+        QVERIFY(w.lModifica && !w.lNuevo);
+        QCOMPARE(w.txt(0)->text(), QString("Con blancos"));
+        escribeEnCaja(w, 0, "Cambiada");
+        ventana::clickEnBarra(w, "GRABAR");
+        QVERIFY(!w.lHayError);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.filas("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE "
+                               "LTRIM(RTRIM(CODIGO)) = '11010199'"),
+                 QStringList{"11010199|Cambiada"});
+        ventana::escribeCodigo(w, "11010102");
+        QVERIFY(w.lModifica);
+        QCOMPARE(w.LblDescRelacionado->text(), QString("Cambiada"));
+    }
+
+    // A sub-journal table without its range columns fails at each of their reads: Retry
+    // reads the failing column again, Ignore goes on with the next step (the account under
+    // the title still belongs), any other answer gives False at once.
+    void subJournalCheckFailing_data()
+    {
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::addColumn<bool>("pertenece");
+        QTest::newRow("retry, then ignore") << QList<int>{vbRetry, vbIgnore, vbIgnore} << true;
+        QTest::newRow("abort") << QList<int>{platform::vbAbort} << false;
+    }
+    void subJournalCheckFailing()
+    {
+        QFETCH(QList<int>, respuestas);
+        QFETCH(bool, pertenece);
+        EmpresaDemo empresa({"DROP TABLE MA_SUBDIARIOS",
+                             "CREATE TABLE MA_SUBDIARIOS (CODIGO varchar(4) NULL, CUENTA "
+                             "varchar(15) NULL)",
+                             "INSERT INTO MA_SUBDIARIOS (CODIGO, CUENTA) VALUES ('VT', '4101')"});
+        FrmPLANOR &w = empresa.abre();
+        for (int r : respuestas)
+            empresa.dialogos.expectMsgBox(QString(), r);
+        QCOMPARE(w.ValidaCuentaSubD("410101"), pertenece);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(int(empresa.dialogos.shown().size()), int(respuestas.size()));
     }
 
     void noSubJournalsHoldNoAccount()
