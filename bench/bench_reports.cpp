@@ -25,6 +25,9 @@
 #include "report_tables/ReportTables.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
+#include "suite/VentanaProgreso.h"
+
+#include <QPushButton>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,8 +440,62 @@ void BM_SaldosMensuales(benchmark::State &state)
     sqlite3_close(h);
 }
 
+// A stop of the ledger of every account: Cancel pressed half-way through the run (by the time
+// of a full run made first) and the question answered Yes at once. Reported: the longest wait
+// between two looks at the Cancel button once the window is shown (how long a press waits
+// for its question), the time from the press (the question answered at once) to the run's
+// end, and the rows the stop kept.
+void BM_DetenerMayor(benchmark::State &state)
+{
+    const int cuentas = int(state.range(0));
+    bench::openAsProgram(cuentas, platform::vbYes);
+    report_tables::InstalaGeneradores();
+    rules::KXDLL kx;
+    kx.gUsuarioLogeado = QStringLiteral("bench");
+    QStringList centros;
+    const auto corre = [&] {
+        kx.GeneraAuxiliarMayor("2", "01/01/2024", "31/12/2024", true, false, centros);
+    };
+    const auto entera = reloj::now();
+    corre();
+    const double total = segundos(entera);
+    double espera = 0, hastaElFin = 0;
+    long filas = 0;
+    for (auto _ : state) {
+        const auto inicio = reloj::now();
+        // From the first look on: before it the window with its Cancel button is not shown.
+        std::optional<reloj::time_point> previa, pulsado;
+        report_tables::FijaAvance([&](const QString &) {
+            const auto ahora = reloj::now();
+            if (previa)
+                espera = std::max(espera, std::chrono::duration<double>(ahora - *previa).count());
+            previa = ahora;
+            if (!pulsado && segundos(inicio) >= total / 2) {
+                pulsado = ahora;
+                suite::ventanaProgreso().Ventana()->botonCancelar()->click();
+            }
+        });
+        corre();
+        hastaElFin = pulsado ? segundos(*pulsado) : -1;
+        report_tables::FijaAvance({});
+        state.PauseTiming();
+        ado::Recordset rs = data::gDB().gCnn().Execute(
+            QStringLiteral("SELECT COUNT(*) FROM AUX_MAYORES WHERE Usuario = 'bench'"));
+        filas = rs.Fields(0).Value().toLongLong();
+        state.ResumeTiming();
+    }
+    state.counters["full_run_s"] = total;
+    state.counters["longest_wait_ms"] = espera * 1000;
+    state.counters["press_to_end_ms"] = hastaElFin * 1000;
+    state.counters["rows_kept"] = double(filas);
+}
+
 } // namespace
 
+BENCHMARK(BM_DetenerMayor)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_MayorPorFecha)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSumasYSaldos)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaldosMensuales)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
