@@ -2015,6 +2015,10 @@ private:
         context.identityColumn = [this](const QString &table) {
             return tableInfo(table).identity;
         };
+        context.countedIdentity = [this](const QString &table) {
+            const TableInfo &info = tableInfo(table);
+            return info.counted ? info.identity : QString();
+        };
         context.uniqueKeys = [this](const QString &table) { return tableInfo(table).uniqueKeys; };
         context.session = m_session;
         Translation t = translateForSqlite(text, context);

@@ -107,6 +107,9 @@ struct TranslationContext {
     ColumnTypeLookup columnType;
     TableColumnsLookup tableColumns;
     IdentityLookup identityColumn;
+    // The identity column when it is the row id SQLite's sequence counts (AUTOINCREMENT);
+    // empty for one a trigger fills, which no sequence counts.
+    IdentityLookup countedIdentity;
     UniqueKeysLookup uniqueKeys;
     tsql::SessionOptions session;
 };

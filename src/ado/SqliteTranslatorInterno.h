@@ -64,6 +64,7 @@ struct Scope {
     const ColumnTypeLookup *schema = nullptr;
     const TableColumnsLookup *tableColumns = nullptr;
     const IdentityLookup *identityColumn = nullptr;
+    const IdentityLookup *countedIdentity = nullptr;
     const UniqueKeysLookup *uniqueKeys = nullptr;
     tsql::SessionOptions session;
     const VariableScope *vars = nullptr;

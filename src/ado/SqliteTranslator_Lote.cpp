@@ -207,6 +207,7 @@ public:
         common.schema = &context.columnType;
         common.tableColumns = &context.tableColumns;
         common.identityColumn = &context.identityColumn;
+        common.countedIdentity = &context.countedIdentity;
         common.uniqueKeys = &context.uniqueKeys;
         common.session = context.session;
         common.vars = &scope;
