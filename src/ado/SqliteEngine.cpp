@@ -111,6 +111,7 @@ const RuntimeError kRuntimeErrors[] = {
     {"Adding a value to a '", adErrDataOverflow, 517, "22008"},
     {"Subquery returned more than 1 value", adErrSyntax, 512, "21000"},
     {"Cannot construct data type ", adErrConversion, 289, "22007"},
+    {"Explicit conversion from data type ", adErrConversion, 529, "42000"},
     {"The datepart ", adErrSyntax, 9810, "42000"},
     {"The offset specified in a OFFSET clause may not be negative", adErrSyntax, 10742, "42000"},
     {"The number of rows provided for a FETCH clause must be greater", adErrSyntax, 10744,
