@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace ado::detail {
@@ -42,18 +44,76 @@ private:
     BatchHost &m_host;
 };
 
-} // namespace
+// The TRY blocks the batch is in and the errors its CATCH blocks handle, innermost last. A
+// jump (BREAK, CONTINUE) may leave a block without reaching its end: each entry holds the
+// steps it covers, and one left behind is dropped when it is next looked at.
+struct TryState {
+    struct Handler {
+        size_t begin, end, catchAt;
+    };
+    struct Caught {
+        size_t begin, end;
+        Error error;
+    };
+    std::vector<Handler> handlers;
+    std::vector<Caught> caught;
 
-void runBatch(BatchHost &host, const QString &text, std::shared_ptr<const Batch> batch,
-              long *affected, ResultSet *rows)
+    // The first step of the CATCH block that takes an error at step `at`, or nothing.
+    std::optional<size_t> handlerFor(size_t at)
+    {
+        while (!handlers.empty() && (at < handlers.back().begin || at > handlers.back().end))
+            handlers.pop_back();
+        if (handlers.empty())
+            return std::nullopt;
+        const size_t to = handlers.back().catchAt;
+        handlers.pop_back();
+        return to;
+    }
+
+    // The error ERROR_NUMBER() reads at step `at` (null outside CATCH).
+    const Error *caughtAt(size_t at)
+    {
+        while (!caught.empty() && (at < caught.back().begin || at > caught.back().end))
+            caught.pop_back();
+        return caught.empty() ? nullptr : &caught.back().error;
+    }
+};
+
+// Errors no CATCH takes: SQL Server resolves names when it compiles a statement, so a missing
+// table (208) or column (207) ends the batch, as a timeout does.
+bool catchable(const Failure &f)
 {
-    BatchValues values(batch->variables.size());
-    ValuesInUse inUse(host, &values);
-    quint64 generation = host.schemaGeneration();
+    if (f.errors.empty())
+        return false;
+    const Error &e = f.first();
+    return e.Number != adErrTimeout && e.NativeError != 208 && e.NativeError != 207;
+}
+
+// What a batch's steps share while it runs.
+struct Run {
+    BatchHost &host;
+    const QString &text;
+    std::shared_ptr<const Batch> batch;
+    BatchValues &values;
+    quint64 generation;
     QElapsedTimer clock;
-    clock.start();
     long total = -1;
-    size_t at = 0;
+    ResultSet *rows;
+    TryState tries;
+};
+
+// Runs the steps from `at` to the batch's end (or its RETURN); an error leaves `at` at the
+// step that failed.
+void runSteps(Run &run, size_t &at)
+{
+    BatchHost &host = run.host;
+    const QString &text = run.text;
+    std::shared_ptr<const Batch> &batch = run.batch;
+    BatchValues &values = run.values;
+    quint64 &generation = run.generation;
+    const QElapsedTimer &clock = run.clock;
+    long &total = run.total;
+    ResultSet *rows = run.rows;
     while (at < batch->steps.size()) {
         if (host.schemaGeneration() != generation) {
             // A table made or changed by an earlier step: what follows is translated again
@@ -68,6 +128,8 @@ void runBatch(BatchHost &host, const QString &text, std::shared_ptr<const Batch>
             generation = host.schemaGeneration();
         }
         const BatchStep &step = batch->steps[at];
+        if (!run.tries.caught.empty())
+            host.setCaught(run.tries.caughtAt(at));
         switch (step.kind) {
         case BatchStep::Sql:
             for (qsizetype k = 0; k < step.statements.size(); ++k) {
@@ -130,10 +192,55 @@ void runBatch(BatchHost &host, const QString &text, std::shared_ptr<const Batch>
             host.newScope();
             ++at;
             break;
+        case BatchStep::TryBegin:
+            run.tries.handlers.push_back({at, size_t(step.end), size_t(step.end) + 1});
+            ++at;
+            break;
+        case BatchStep::TryEnd:
+            if (!run.tries.handlers.empty() && run.tries.handlers.back().end == at)
+                run.tries.handlers.pop_back();
+            at = size_t(step.target);
+            break;
+        case BatchStep::CatchEnd:
+            ++at;
+            break;
+        }
+        if (step.kind == BatchStep::Sql || step.kind == BatchStep::Assign
+            || step.kind == BatchStep::AssignEach || step.kind == BatchStep::JumpUnless)
+            host.setLastError(0);
+    }
+}
+
+} // namespace
+
+void runBatch(BatchHost &host, const QString &text, std::shared_ptr<const Batch> batch,
+              long *affected, ResultSet *rows)
+{
+    BatchValues values(batch->variables.size());
+    ValuesInUse inUse(host, &values);
+    Run run{host, text, std::move(batch), values, host.schemaGeneration(), {}, -1, rows, {}};
+    run.clock.start();
+    size_t at = 0;
+    for (;;) {
+        try {
+            runSteps(run, at);
+            break;
+        } catch (const Failure &f) {
+            // An error in TRY: the statement that failed is undone by SQLite, and CATCH runs.
+            const std::optional<size_t> to = run.tries.handlers.empty() || !catchable(f)
+                ? std::nullopt
+                : run.tries.handlerFor(at);
+            if (!to)
+                throw;
+            const size_t catchEnd = size_t(run.batch->steps[*to - 1].target) - 1;
+            run.tries.caught.push_back({*to, catchEnd, f.first()});
+            host.setLastError(f.first().NativeError);
+            at = *to;
         }
     }
+    host.setCaught(nullptr);
     if (affected)
-        *affected = total;
+        *affected = run.total;
 }
 
 } // namespace ado::detail

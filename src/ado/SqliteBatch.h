@@ -53,6 +53,10 @@ public:
     virtual Translation translateAgain(const QString &text) = 0;
     // Seconds a batch may run (0: no limit).
     virtual long commandTimeout() const = 0;
+    // The error a CATCH block handles, read by ERROR_NUMBER() and ERROR_MESSAGE() (null: none),
+    // and @@ERROR, the last statement's error number.
+    virtual void setCaught(const Error *error) = 0;
+    virtual void setLastError(long number) = 0;
 };
 
 // Runs the batch `batch` of `text`.

@@ -110,6 +110,12 @@ const RuntimeError kRuntimeErrors[] = {
     {"Invalid length parameter passed to the ", adErrSyntax, 536, "42000"},
     {"Adding a value to a '", adErrDataOverflow, 517, "22008"},
     {"Subquery returned more than 1 value", adErrSyntax, 512, "21000"},
+    {"Cannot construct data type ", adErrConversion, 289, "22007"},
+    {"Explicit conversion from data type ", adErrConversion, 529, "42000"},
+    {"The datepart ", adErrSyntax, 9810, "42000"},
+    {"The offset specified in a OFFSET clause may not be negative", adErrSyntax, 10742, "42000"},
+    {"The number of rows provided for a FETCH clause must be greater", adErrSyntax, 10744,
+     "42000"},
 };
 
 // A failure of the registered functions' wording with the server's number; the generic
@@ -230,7 +236,8 @@ Failure mapError(sqlite3 *h, int rc)
     case SQLITE_ERROR:
         if (msg.startsWith("no such table") || msg.startsWith("no such view"))
             return Failure::of(adErrTableMissing, 208, "42S02", msg);
-        if (msg.startsWith("no such column"))
+        if (msg.startsWith("no such column")
+            || (msg.startsWith("table ") && msg.contains(" has no column named ")))
             return Failure::of(adErrSyntax, 207, "42S22", msg);
         if (msg.contains("already exists")) {
             static const QRegularExpression named(QStringLiteral("^\\w+ (.*) already exists"));
@@ -2009,6 +2016,10 @@ private:
         context.identityColumn = [this](const QString &table) {
             return tableInfo(table).identity;
         };
+        context.countedIdentity = [this](const QString &table) {
+            const TableInfo &info = tableInfo(table);
+            return info.counted ? info.identity : QString();
+        };
         context.uniqueKeys = [this](const QString &table) { return tableInfo(table).uniqueKeys; };
         context.session = m_session;
         Translation t = translateForSqlite(text, context);
@@ -2385,6 +2396,22 @@ private:
                 bindOptional(m_scopeIdentity);
             } else if (std::strcmp(what, "trancount") == 0) {
                 sqlite3_bind_int(st, k, m_tranCount);
+            } else if (std::strcmp(what, "datefirst") == 0) {
+                sqlite3_bind_int(st, k, m_session.dateFirst);
+            } else if (std::strcmp(what, "error") == 0) {
+                sqlite3_bind_int64(st, k, m_lastError);
+            } else if (std::strcmp(what, "error_number") == 0) {
+                if (m_caught)
+                    sqlite3_bind_int64(st, k, m_caught->NativeError);
+                else
+                    sqlite3_bind_null(st, k);
+            } else if (std::strcmp(what, "error_message") == 0) {
+                if (m_caught) {
+                    const QByteArray m = m_caught->Description.toUtf8();
+                    sqlite3_bind_text(st, k, m.constData(), int(m.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_null(st, k);
+                }
             }
         }
     }
@@ -2474,6 +2501,11 @@ private:
     quint64 schemaGeneration() const override { return m_generation; }
     Translation translateAgain(const QString &text) override { return translated(text); }
     long commandTimeout() const override { return m_commandTimeout; }
+    void setCaught(const Error *error) override
+    {
+        m_caught = error ? std::optional<Error>(*error) : std::nullopt;
+    }
+    void setLastError(long number) override { m_lastError = number; }
 
     struct Issued {
         QByteArray db, table;
@@ -2498,6 +2530,9 @@ private:
     long m_rowcount = 0;
     std::optional<qint64> m_identity, m_scopeIdentity;
     const BatchValues *m_batchValues = nullptr;
+    // The error a CATCH block handles, and @@ERROR.
+    std::optional<Error> m_caught;
+    long m_lastError = 0;
     // The running statement's inserts (see noteInsert).
     bool m_stmtInserted = false;
     qint64 m_stmtRowid = 0;

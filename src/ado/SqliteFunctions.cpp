@@ -39,6 +39,28 @@ void tryForm(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     tryingConversion = false;
 }
 
+// ss_offset(n) and ss_fetch(n): OFFSET's and FETCH's counts, refused as SQL Server refuses
+// them when the statement runs.
+void fnOffset(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const sqlite3_int64 n = int64Of(argv[0]);
+    if (n < 0)
+        return resultError(ctx,
+                           QStringLiteral("The offset specified in a OFFSET clause may not "
+                                          "be negative."));
+    sqlite3_result_int64(ctx, n);
+}
+
+void fnFetch(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const sqlite3_int64 n = int64Of(argv[0]);
+    if (n <= 0)
+        return resultError(ctx,
+                           QStringLiteral("The number of rows provided for a FETCH clause "
+                                          "must be greater then zero."));
+    sqlite3_result_int64(ctx, n);
+}
+
 using enum SqlResult;
 using enum SqlResultNum;
 constexpr int kAny = kCountsUnchecked;
@@ -77,11 +99,15 @@ const SqlFunction kFunctions[] = {
     {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth, Date},
     {"ASCII", "ss_ascii", 1, 1, fnAscii, Number, Int},
     {"ISDATE", "ss_isdate", 1, 1, fnIsDate, Number, Int},
+    {"DATENAME", "ss_datename", 2, 2, fnDateName, Text},
+    {"DATEFROMPARTS", "ss_datefromparts", 3, 3, fnDateFromParts, Date},
+    {"DATETIMEFROMPARTS", "ss_datetimefromparts", 7, 7, fnDateTimeFromParts, Date},
     // SUM and AVG run as the exact aggregate of their argument's type (ss_sum_money ...).
     {"SUM", nullptr, 1, 1, nullptr, Unknown, Sum},
     {"AVG", nullptr, 1, 1, nullptr, Unknown, Avg},
     // SQLite's own, as they are.
     {"COUNT", nullptr, 0, kAny, nullptr, Number, Int},
+    {"COUNT_BIG", "count", 0, kAny, nullptr, Number, BigInt},
     {"MIN", nullptr, 0, kAny, nullptr, Unknown, First},
     {"MAX", nullptr, 0, kAny, nullptr, Unknown, First},
     {"COALESCE", nullptr, 0, kAny, nullptr, Unknown, First},
@@ -106,8 +132,11 @@ const SqlFunction kFunctions[] = {
     {"POWER", nullptr, 2, 2, nullptr, Unknown, None, sqlt::powerCall},
     {"OBJECT_ID", nullptr, 1, 2, nullptr, Unknown, None, sqlt::objectIdCall},
     {"SCOPE_IDENTITY", nullptr, 0, 0, nullptr, Unknown, None, sqlt::scopeIdentityCall},
+    {"IIF", nullptr, 3, 3, nullptr, Unknown, None, sqlt::iifCall},
+    {"CHOOSE", nullptr, 2, 254, nullptr, Unknown, None, sqlt::chooseCall},
+    {"ERROR_NUMBER", nullptr, 0, 0, nullptr, Unknown, None, sqlt::errorInfoCall},
+    {"ERROR_MESSAGE", nullptr, 0, 0, nullptr, Unknown, None, sqlt::errorInfoCall},
     // SQL Server's, refused: nothing here stands for them.
-    {"DATENAME", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"NEWID", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"COL_LENGTH", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"IDENT_CURRENT", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
@@ -116,8 +145,6 @@ const SqlFunction kFunctions[] = {
     {"DB_NAME", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"HOST_NAME", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"FORMAT", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
-    {"IIF", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
-    {"CHOOSE", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"SYSDATETIME", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"GETUTCDATE", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     {"LOG", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
@@ -130,6 +157,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_tobit", 1, 1, fnToBit},
     {nullptr, "ss_totext", 1, 3, fnToText},
     {nullptr, "ss_todate", 1, 3, fnToDate},
+    {nullptr, "ss_totime", 2, 2, fnToTime},
     {nullptr, "ss_plus", 2, 2, fnPlus},
     {nullptr, "ss_add", 3, 3, fnAdd},
     {nullptr, "ss_sub", 3, 3, fnSub},
@@ -143,11 +171,18 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_numtext", 4, 4, fnNumText},
     {nullptr, "like", 2, 3, fnLike},
     {nullptr, "ss_power", 3, 3, fnPower},
-    {nullptr, "ss_try_toint", 1, 1, tryForm<fnToInt>},
+    // DATEPART and DATEDIFF of literals with seven decimals (their fraction beyond the ms).
+    {nullptr, "ss_datepart", 3, 3, fnDatePart},
+    {nullptr, "ss_datediff", 5, 5, fnDateDiff},
+    {nullptr, "ss_datename", 3, 3, fnDateName},
+    {nullptr, "ss_offset", 1, 1, fnOffset},
+    {nullptr, "ss_fetch", 1, 1, fnFetch},
+    {nullptr, "ss_try_toint", 1, 3, tryForm<fnToInt>},
     {nullptr, "ss_try_tonum", 1, 1, tryForm<fnToNum>},
     {nullptr, "ss_try_tobit", 1, 1, tryForm<fnToBit>},
     {nullptr, "ss_try_totext", 1, 3, tryForm<fnToText>},
     {nullptr, "ss_try_todate", 1, 3, tryForm<fnToDate>},
+    {nullptr, "ss_try_totime", 2, 2, tryForm<fnToTime>},
     {nullptr, "ss_try_todec", 3, 3, tryForm<fnToDec>},
     {nullptr, "ss_try_numtext", 4, 4, tryForm<fnNumText>},
 };

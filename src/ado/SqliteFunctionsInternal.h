@@ -140,9 +140,11 @@ using Impl = void(sqlite3_context *, int, sqlite3_value **);
 Impl fnLen, fnDataLength, fnSubstring, fnLeft, fnRight, fnCharIndex, fnReplicate, fnSpace, fnStr,
     fnCharPad, fnUpper, fnLower, fnReplace, fnStuff, fnAscii;
 // SqliteFunctions_Dates.cpp
-Impl fnGetDate, fnYear, fnMonth, fnDay, fnDatePart, fnDateAdd, fnDateDiff, fnEoMonth, fnIsDate;
+Impl fnGetDate, fnYear, fnMonth, fnDay, fnDatePart, fnDateAdd, fnDateDiff, fnEoMonth, fnIsDate,
+    fnDateName, fnDateFromParts, fnDateTimeFromParts;
 // SqliteFunctions_Convert.cpp
-Impl fnToInt, fnToNum, fnToBit, fnToText, fnToDate, fnToDec, fnToExact, fnNumText, fnIsNumeric;
+Impl fnToInt, fnToNum, fnToBit, fnToText, fnToDate, fnToDec, fnToExact, fnNumText, fnIsNumeric,
+    fnToTime;
 // SqliteFunctions_Decimal.cpp
 Impl fnAdd, fnSub, fnMul, fnDiv, fnMod, fnPlus, fnCeiling, fnFloor, fnRoundTo, fnAbs, fnSign,
     fnPower;

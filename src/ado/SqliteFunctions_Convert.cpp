@@ -124,6 +124,31 @@ void fnToBit(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 namespace {
 
+// CONVERT's styles 0 and 100 (mon dd yyyy hh:miAM) and 9 and 109 (mon dd yyyy
+// hh:mi:ss:mmmAM): the month's short name in the session's language, day and hour padded
+// with a blank.
+QString monthNameStyle(const QDateTime &d, bool seconds, tsql::Language language)
+{
+    static const char *const names[2][12] = {
+        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+        {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"}};
+    const QDate date = d.date();
+    const QTime time = d.time();
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    QString text = QStringLiteral("%1 %2 %3 %4:%5")
+                       .arg(QLatin1String(
+                           names[language == tsql::Language::Spanish ? 1 : 0][date.month() - 1]))
+                       .arg(date.day(), 2, 10, QLatin1Char(' '))
+                       .arg(date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(hour, 2, 10, QLatin1Char(' '))
+                       .arg(time.minute(), 2, 10, QLatin1Char('0'));
+    if (seconds)
+        text += QStringLiteral(":%1:%2")
+                    .arg(time.second(), 2, 10, QLatin1Char('0'))
+                    .arg(time.msec(), 3, 10, QLatin1Char('0'));
+    return text + (time.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+}
+
 QString dateStyleFormat(sqlite3_int64 style, bool &known)
 {
     const tsql::DateStyle *row =
@@ -143,8 +168,13 @@ void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const sqlite3_int64 length = argc > 1 && !isNull(argv[1]) ? sqlite3_value_int64(argv[1]) : -1;
     QString text = textOf(v);
-    if (argc > 2 && !isNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0
+    const sqlite3_int64 style = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int64(argv[2]) : -1;
+    if ((style == 0 || style == 100 || style == 9 || style == 109)
         && sqlite3_value_type(v) == SQLITE_TEXT) {
+        if (const auto d = tsql::readStoredForm(text))
+            text = monthNameStyle(*d, style % 100 == 9, sessionOf(ctx).language);
+    } else if (argc > 2 && !isNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0
+               && sqlite3_value_type(v) == SQLITE_TEXT) {
         bool known = false;
         const QString format = dateStyleFormat(sqlite3_value_int64(argv[2]), known);
         if (!known)
@@ -159,6 +189,53 @@ void fnToText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (length >= 0 && text.size() > length)
         text.truncate(qsizetype(length));
     resultText(ctx, text);
+}
+
+// ss_totime(value, scale): CONVERT to time(scale), as SQL Server writes it: hh:mm:ss and
+// `scale` decimals, rounded. A text is read with its seven decimals; a date keeps its time.
+void fnToTime(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return resultError(ctx,
+                           QStringLiteral("Explicit conversion from data type %1 to time is "
+                                          "not allowed.")
+                               .arg(sqlite3_value_type(v) == SQLITE_INTEGER
+                                        ? QStringLiteral("int")
+                                        : QStringLiteral("numeric")));
+    const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 7);
+    const QString text = textOf(v);
+    static const QRegularExpression timeOfDay(QStringLiteral(
+        "(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,7}))?)?\\s*([AaPp][Mm])?\\s*$"));
+    const QRegularExpressionMatch m = timeOfDay.match(text);
+    // The text must read as a time, or as a date with its time (of seven decimals at most).
+    const QString cut = m.hasMatch() && m.capturedLength(4) > 3
+        ? text.left(m.capturedStart(4) + 3) + text.mid(m.capturedEnd(4))
+        : text;
+    const DateText d = tsql::parseDateText(cut, sessionOf(ctx), DateKind::DateTime2);
+    if (!d.valid)
+        return resultError(ctx, dateConversionFailed(d));
+    // In 100 ns from midnight.
+    qint64 ticks = qint64(d.value.time().msecsSinceStartOfDay() / 1000) * 10000000;
+    if (m.hasMatch() && m.capturedLength(4))
+        ticks += (m.captured(4) + QStringLiteral("000000")).left(7).toLongLong();
+    else
+        ticks += qint64(d.value.time().msec()) * 10000;
+    qint64 unit = 1;
+    for (int k = scale; k < 7; ++k)
+        unit *= 10;
+    ticks = (ticks + unit / 2) / unit * unit % (qint64(86400) * 10000000);
+    const qint64 seconds = ticks / 10000000;
+    QString out = QStringLiteral("%1:%2:%3")
+                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (scale > 0)
+        out +=
+            u'.' + QStringLiteral("%1").arg(ticks % 10000000, 7, 10, QLatin1Char('0')).left(scale);
+    resultText(ctx, out);
 }
 
 // ss_todate(value[, style[, kind]]): CONVERT to a date type (kind as tsql::DateKind,

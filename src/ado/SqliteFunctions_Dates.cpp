@@ -47,8 +47,9 @@ void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
 
 namespace {
 
-// DATEPART's week and weekday count from the session's DATEFIRST.
-int datePart(Part part, const QDateTime &d, int firstDay)
+// DATEPART's week and weekday count from the session's DATEFIRST; `extra` is what a text of
+// seven decimals holds beyond the millisecond, in 100 ns.
+int datePart(Part part, const QDateTime &d, int firstDay, int extra = 0)
 {
     const QDate date = d.date();
     switch (part) {
@@ -76,6 +77,10 @@ int datePart(Part part, const QDateTime &d, int firstDay)
         return d.time().second();
     case Part::Millisecond:
         return d.time().msec();
+    case Part::Microsecond:
+        return d.time().msec() * 1000 + extra / 10;
+    case Part::Nanosecond:
+        return d.time().msec() * 1000000 + extra * 100;
     case Part::Unknown:
         break;
     }
@@ -100,13 +105,16 @@ int partOfWholeSeconds(Part part, const int (&f)[6])
     case Part::Second:
         return f[5];
     case Part::Millisecond:
+    case Part::Microsecond:
+    case Part::Nanosecond:
         return 0;
     default:
         return -1;
     }
 }
 
-void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
+void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part,
+                  DateKind kind = DateKind::DateTime, int extra = 0)
 {
     if (isNull(v))
         return sqlite3_result_null(ctx);
@@ -115,9 +123,9 @@ void fnDatePartOf(sqlite3_context *ctx, sqlite3_value *v, Part part)
         if (const int n = partOfWholeSeconds(part, f); n >= 0)
             return sqlite3_result_int(ctx, n);
     QDateTime d;
-    if (!valueToDate(ctx, v, d))
+    if (!valueToDate(ctx, v, d, kind))
         return;
-    sqlite3_result_int(ctx, datePart(part, d, sessionOf(ctx).dateFirst));
+    sqlite3_result_int(ctx, datePart(part, d, sessionOf(ctx).dateFirst, extra));
 }
 
 } // namespace
@@ -137,12 +145,100 @@ void fnDay(sqlite3_context *ctx, int, sqlite3_value **argv)
     fnDatePartOf(ctx, argv[0], Part::Day);
 }
 
-void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+// ss_datepart(part, date[, extra]): DATEPART reads a text as datetime2 (any year from 1);
+// `extra` is a literal's fraction beyond the millisecond, in 100 ns, which the stored form
+// does not keep.
+void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Part part;
     if (!partArg(ctx, argv[0], part))
         return;
-    fnDatePartOf(ctx, argv[1], part);
+    fnDatePartOf(ctx, argv[1], part, DateKind::DateTime2,
+                 argc > 2 ? sqlite3_value_int(argv[2]) : 0);
+}
+
+namespace {
+
+// The names of the languages' months and days (sys.syslanguages), Monday first.
+const char16_t *const kMonthNames[2][12] = {
+    {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August",
+     u"September", u"October", u"November", u"December"},
+    {u"Enero", u"Febrero", u"Marzo", u"Abril", u"Mayo", u"Junio", u"Julio", u"Agosto",
+     u"Septiembre", u"Octubre", u"Noviembre", u"Diciembre"}};
+const char16_t *const kDayNames[2][7] = {
+    {u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday", u"Sunday"},
+    {u"Lunes", u"Martes", u"Miércoles", u"Jueves", u"Viernes", u"Sábado", u"Domingo"}};
+
+int languageRow(sqlite3_context *ctx)
+{
+    return sessionOf(ctx).language == tsql::Language::Spanish ? 1 : 0;
+}
+
+// A date of parts, or SQL Server's 289 for parts that make none of the type `type`.
+void resultFromParts(sqlite3_context *ctx, const QDate &date, const QTime &time, DateKind kind,
+                     const char *type)
+{
+    const DateText kept = date.isValid() && time.isValid()
+        ? tsql::keptAs(tsql::utcDateTime(date, time), kind)
+        : DateText();
+    if (!kept.valid)
+        return resultError(ctx,
+                           QStringLiteral("Cannot construct data type %1, some of the arguments "
+                                          "have values which are not valid.")
+                               .arg(QLatin1String(type)));
+    resultText(ctx, tsql::storedForm(kept.value));
+}
+
+int intPart(sqlite3_value *v)
+{
+    return int(std::clamp<sqlite3_int64>(int64Of(v), -100000, 100000));
+}
+
+} // namespace
+
+// DATENAME(part, date): the month and the weekday by name in the session's language, any
+// other part as DATEPART's number in text.
+void fnDateName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    Part part;
+    if (!partArg(ctx, argv[0], part))
+        return;
+    if (isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!valueToDate(ctx, argv[1], d, DateKind::DateTime2))
+        return;
+    if (part == Part::Month)
+        return resultText(ctx,
+                          QString::fromUtf16(kMonthNames[languageRow(ctx)][d.date().month() - 1]));
+    if (part == Part::Weekday)
+        return resultText(
+            ctx, QString::fromUtf16(kDayNames[languageRow(ctx)][d.date().dayOfWeek() - 1]));
+    resultText(ctx,
+               QString::number(datePart(part, d, sessionOf(ctx).dateFirst,
+                                        argc > 2 ? sqlite3_value_int(argv[2]) : 0)));
+}
+
+// DATEFROMPARTS(year, month, day): a date; NULL when any part is.
+void fnDateFromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultFromParts(ctx, QDate(intPart(argv[0]), intPart(argv[1]), intPart(argv[2])), QTime(0, 0),
+                    DateKind::Date, "date");
+}
+
+// DATETIMEFROMPARTS(year, month, day, hour, minute, seconds, milliseconds): a datetime.
+void fnDateTimeFromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const int ms = intPart(argv[6]);
+    resultFromParts(ctx, QDate(intPart(argv[0]), intPart(argv[1]), intPart(argv[2])),
+                    ms < 0 || ms > 999
+                        ? QTime()
+                        : QTime(intPart(argv[3]), intPart(argv[4]), intPart(argv[5]), ms),
+                    DateKind::DateTime, "datetime");
 }
 
 void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -192,6 +288,13 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Part::Millisecond:
         r = d.addMSecs(n);
         break;
+    case Part::Microsecond:
+    case Part::Nanosecond:
+        // The stored form keeps the millisecond: no finer part is added.
+        return resultError(ctx,
+                           QStringLiteral("The datepart %1 is not supported by date function "
+                                          "dateadd for data type datetime.")
+                               .arg(textOf(argv[0]).toLower()));
     case Part::Unknown:
         break;
     }
@@ -203,7 +306,9 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, tsql::storedForm(kept.value));
 }
 
-void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+// ss_datediff(part, start, end[, extraStart, extraEnd]): texts read as datetime2; the extras
+// are literals' fractions beyond the millisecond, in 100 ns.
+void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Part part;
     if (!partArg(ctx, argv[0], part))
@@ -211,8 +316,11 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[1]) || isNull(argv[2]))
         return sqlite3_result_null(ctx);
     QDateTime a, b;
-    if (!valueToDate(ctx, argv[1], a) || !valueToDate(ctx, argv[2], b))
+    if (!valueToDate(ctx, argv[1], a, DateKind::DateTime2)
+        || !valueToDate(ctx, argv[2], b, DateKind::DateTime2))
         return;
+    const qint64 extra =
+        argc > 4 ? sqlite3_value_int64(argv[4]) - sqlite3_value_int64(argv[3]) : 0;
     const QDate da = a.date(), db = b.date();
     const qint64 msA = a.toMSecsSinceEpoch(), msB = b.toMSecsSinceEpoch();
     auto floorDiv = [](qint64 x, qint64 y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
@@ -247,6 +355,15 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Part::Millisecond:
         r = msB - msA;
         break;
+    case Part::Microsecond:
+        r = (msB - msA) * 1000 + extra / 10;
+        break;
+    case Part::Nanosecond:
+        // Beyond an int for more than about two seconds: worked out in 128 bits.
+        r = qint64(std::clamp<__int128>(__int128(msB - msA) * 1000000 + extra * 100,
+                                        std::numeric_limits<qint64>::min(),
+                                        std::numeric_limits<qint64>::max()));
+        break;
     case Part::Unknown:
         break;
     }
@@ -262,14 +379,15 @@ void fnEoMonth(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    // Its value is a date: any year from 1.
     QDateTime d;
-    if (!valueToDate(ctx, argv[0], d))
+    if (!valueToDate(ctx, argv[0], d, DateKind::Date))
         return;
     QDate day = d.date();
     if (argc > 1)
         day = day.addMonths(int(int64Of(argv[1])));
-    if (!day.isValid() || day.year() > 9999 || day.year() < 1753)
-        return resultError(ctx, overflowMessage("datetime"));
+    if (!day.isValid() || day.year() > 9999 || day.year() < 1)
+        return resultError(ctx, overflowMessage("date"));
     day = QDate(day.year(), day.month(), day.daysInMonth());
     resultText(ctx, tsql::storedForm(tsql::utcDateTime(day, QTime(0, 0))));
 }

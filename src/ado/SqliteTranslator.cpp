@@ -603,9 +603,11 @@ void translateStatementInto(Stmt &s, QStringList &out)
         if (n != 3 || !isWord(s.t[1], "TABLE") || !isNameTok(s.t[2]))
             fail(QStringLiteral("TRUNCATE"));
         out << QStringLiteral("DELETE FROM ") + s.t[2].text;
-        // The identity's count starts again.
+        // The identity's count starts again: SQLite's sequence where it counts it (a trigger's
+        // identity is the row id, which starts again with the table empty).
         const QString name = nameValue(s.t[2]);
-        if (!identityOf(s, name).isEmpty())
+        const IdentityLookup *counted = s.scope ? s.scope->countedIdentity : nullptr;
+        if (counted && *counted ? !(*counted)(name).isEmpty() : !identityOf(s, name).isEmpty())
             out << QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
                        .arg(name.startsWith(u'#') ? QStringLiteral("temp")
                                                   : QStringLiteral("main"),

@@ -107,6 +107,9 @@ struct TranslationContext {
     ColumnTypeLookup columnType;
     TableColumnsLookup tableColumns;
     IdentityLookup identityColumn;
+    // The identity column when it is the row id SQLite's sequence counts (AUTOINCREMENT);
+    // empty for one a trigger fills, which no sequence counts.
+    IdentityLookup countedIdentity;
     UniqueKeysLookup uniqueKeys;
     tsql::SessionOptions session;
 };
@@ -131,8 +134,12 @@ struct BatchStep {
         SelectInto, // a new table `table` from the query `statements[0]`
         Return,     // the batch ends here
         NewBatch,   // a GO: SCOPE_IDENTITY() starts again
+        TryBegin,   // BEGIN TRY: an error up to step `end` (its TryEnd) goes to `target`
+        TryEnd,     // END TRY: go to `target`, past the CATCH block
+        CatchEnd,   // END CATCH: the error caught is no longer the one ERROR_NUMBER() reads
     };
     Kind kind = Sql;
+    int end = -1; // TryBegin: the index of its TryEnd
     QStringList statements;
     QList<QList<ColumnType>> resultTypes; // per statement, as in Translation
     std::vector<int> variables;

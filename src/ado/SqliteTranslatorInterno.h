@@ -64,6 +64,7 @@ struct Scope {
     const ColumnTypeLookup *schema = nullptr;
     const TableColumnsLookup *tableColumns = nullptr;
     const IdentityLookup *identityColumn = nullptr;
+    const IdentityLookup *countedIdentity = nullptr;
     const UniqueKeysLookup *uniqueKeys = nullptr;
     tsql::SessionOptions session;
     const VariableScope *vars = nullptr;
@@ -124,6 +125,10 @@ struct Stmt {
     QHash<QString, DerivedColumns> derived;
     // The derived tables of FROM and JOIN translated ahead, by the index of their '('.
     QHash<int, Item> pretranslated;
+    // UPDATE alias … FROM table alias: the alias a column of `ownColumns` named alone takes
+    // outside subqueries (empty: none).
+    QString qualifyOwn;
+    QStringList ownColumns;
 };
 
 struct DepthGuard {
@@ -241,6 +246,9 @@ bool powerCall(Stmt &s, const Call &c, Item &out);
 bool objectIdCall(Stmt &s, const Call &c, Item &out);
 bool convertCall(Stmt &s, const Call &c, Item &out);
 bool castCall(Stmt &s, const Call &c, Item &out);
+bool iifCall(Stmt &s, const Call &c, Item &out);
+bool chooseCall(Stmt &s, const Call &c, Item &out);
+bool errorInfoCall(Stmt &s, const Call &c, Item &out);
 bool needsCollate(const QString &value);
 const Item *columnAt(const std::vector<Item> &items, long k);
 bool isKw(const std::vector<Item> &items, long k, const char *w);

@@ -273,9 +273,9 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
     const bool intType = fam == TypeFamily::Integer;
     const QString colText = nameTok.text;
     if (c.identity) {
-        if (inAlter)
-            fail(QStringLiteral("IDENTITY en ALTER TABLE … ADD"));
-        if ((c.primaryKey || tablePkIsThis) && intType) {
+        if (inAlter && c.primaryKey)
+            fail(QStringLiteral("IDENTITY PRIMARY KEY en ALTER TABLE … ADD"));
+        if (!inAlter && (c.primaryKey || tablePkIsThis) && intType) {
             c.identityPk = true;
             QStringList rest;
             for (const QString &k : constraints)
@@ -337,7 +337,9 @@ QStringList createTable(Stmt &s)
             continue;
         fail(QStringLiteral("opción de tabla %1").arg(x.text.left(40)));
     }
-    const auto elements = splitArgs(s, lp + 1, rp);
+    // SQL Server takes a comma after the last element.
+    const auto elements = splitArgs(
+        s, lp + 1, rp > lp + 1 && s.t[size_t(rp) - 1].kind == TokKind::Comma ? rp - 1 : rp);
     // A single-column table primary key, for IDENTITY on it.
     QString pkColumn;
     int pkElement = -1;
@@ -458,16 +460,31 @@ QStringList alterTable(Stmt &s)
         if (i >= e)
             fail(QStringLiteral("ALTER TABLE … ADD"));
         QStringList out;
-        for (const auto &[x, y] : splitArgs(s, i, e))
-            out << head + QStringLiteral(" ADD COLUMN ")
-                    + columnDefinition(s, x, y, true, false).text;
+        for (const auto &[x, y] : splitArgs(s, i, e)) {
+            const ColumnDef c = columnDefinition(s, x, y, true, false);
+            out << head + QStringLiteral(" ADD COLUMN ") + c.text;
+            if (c.identity) {
+                // The rows there get their numbers now, the later ones from the trigger, as
+                // a column declared with the table.
+                out << QStringLiteral("UPDATE %1 SET %2 = rowid")
+                           .arg(table.text, bracketed(c.name));
+                out << identityTrigger(table.name, table.text, c);
+            }
+        }
         return out;
     }
     if (isWord(s.t[size_t(i)], "DROP") && i + 1 < e && isWord(s.t[size_t(i) + 1], "COLUMN")) {
         QStringList out;
+        const QStringList columns = tableColumnsOf(s, table.name);
         for (const auto &[x, y] : splitArgs(s, i + 2, e)) {
             if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
                 fail(QStringLiteral("ALTER TABLE … DROP COLUMN"));
+            const QString column = nameValue(s.t[size_t(x)]);
+            if (!columns.isEmpty() && !columns.contains(column, Qt::CaseInsensitive))
+                refuse(4924,
+                       QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' "
+                                      "does not exist in table '%2'.")
+                           .arg(column, table.name));
             out << head + QStringLiteral(" DROP COLUMN ") + s.t[size_t(x)].text;
         }
         return out;

@@ -964,6 +964,11 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
                 it.ident = true;
                 it.column = values.last();
                 it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
+                if (!s.qualifyOwn.isEmpty() && it.qual.isEmpty()
+                    && s.ownColumns.contains(it.column, Qt::CaseInsensitive)) {
+                    it.qual = s.qualifyOwn;
+                    it.text = s.qualifyOwn + u'.' + it.text;
+                }
                 const ColumnType ct = columnType(s, it.qual, it.column);
                 it.type = typeOfCode(ct.code);
                 it.num = numOfColumn(ct);
@@ -1209,10 +1214,69 @@ void translateDerivedTables(Stmt &s, int b, int e)
 
 } // namespace
 
+namespace {
+
+// Where OFFSET stands in ORDER BY … OFFSET n ROWS [FETCH FIRST|NEXT m ROWS ONLY] ending the
+// SELECT of tokens b..e, or -1; only a SELECT ending in ROW, ROWS or ONLY is looked through.
+int offsetAt(const Stmt &s, int b, int e)
+{
+    if (e - b < 4)
+        return -1;
+    const Token &last = s.t[size_t(e) - 1];
+    if (!isWord(last, "ROWS") && !isWord(last, "ROW") && !isWord(last, "ONLY"))
+        return -1;
+    for (int k = e - 1; k > b; --k) {
+        if (s.t[size_t(k)].kind == TokKind::RParen)
+            k = s.match[size_t(k)];
+        else if (isWord(s.t[size_t(k)], "OFFSET"))
+            return k;
+    }
+    return -1;
+}
+
+// The OFFSET … FETCH clause at `off` as SQLite's LIMIT … OFFSET; the counts are checked when
+// the statement runs, as SQL Server checks them (10742, 10744).
+QString pagingClause(Stmt &s, int off, int e)
+{
+    const auto rowsWord = [&](int from) {
+        for (int k = from; k < e; ++k) {
+            if (s.t[size_t(k)].kind == TokKind::LParen)
+                k = s.match[size_t(k)];
+            else if (isWord(s.t[size_t(k)], "ROWS") || isWord(s.t[size_t(k)], "ROW"))
+                return k;
+        }
+        return -1;
+    };
+    const int rows = rowsWord(off + 1);
+    if (rows <= off + 1)
+        failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ROWS"));
+    const QString offset = exprText(s, off + 1, rows, LevelOpts{});
+    if (rows + 1 == e)
+        return QStringLiteral(" LIMIT -1 OFFSET ss_offset(%1)").arg(offset);
+    int k = rows + 1;
+    if (k + 1 >= e || !isWord(s.t[size_t(k)], "FETCH")
+        || !(isWord(s.t[size_t(k) + 1], "NEXT") || isWord(s.t[size_t(k) + 1], "FIRST")))
+        failNear(s.t[size_t(k)], QStringLiteral("OFFSET … FETCH"));
+    const int fetchRows = rowsWord(k + 2);
+    if (fetchRows <= k + 2 || fetchRows + 2 != e || !isWord(s.t[size_t(e) - 1], "ONLY"))
+        failNear(s.t[size_t(std::max(fetchRows, k + 1))], QStringLiteral("OFFSET … FETCH"));
+    return QStringLiteral(" LIMIT ss_fetch(%1) OFFSET ss_offset(%2)")
+        .arg(exprText(s, k + 2, fetchRows, LevelOpts{}), offset);
+}
+
+} // namespace
+
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single,
                    DerivedColumns *typed)
 {
     DepthGuard guard(s);
+    // A subquery's columns are its own tables' (see Stmt::qualifyOwn).
+    const QString qualifyOwn = std::exchange(s.qualifyOwn, QString());
+    struct Restore {
+        Stmt &s;
+        const QString &was;
+        ~Restore() { s.qualifyOwn = was; }
+    } restore{s, qualifyOwn};
     int i = b + 1;
     QString head = QStringLiteral("SELECT");
     bool distinct = false;
@@ -1256,6 +1320,17 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     }
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
+    QString paging;
+    if (const int off = offsetAt(s, i, e); off >= 0) {
+        if (!limit.isEmpty())
+            refuse(10741,
+                   QStringLiteral("A TOP can not be used in the same query or sub-query "
+                                  "as a OFFSET."));
+        if (findWordAtDepth0(s, i, off, "ORDER") < 0)
+            failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ORDER BY"));
+        paging = pagingClause(s, off, e);
+        e = off;
+    }
     translateDerivedTables(s, i, e);
     checkGrouping(s, i, e);
     std::vector<Item> items = level(s, i, e, LevelOpts{});
@@ -1292,7 +1367,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     }
     const QString body = render(items);
     if (limit.isEmpty())
-        return head + u' ' + body;
+        return paging.isEmpty() ? head + u' ' + body : head + u' ' + body + paging;
     for (const Item &it : items)
         if (it.kind == IK::Keyword
             && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))

@@ -12,6 +12,8 @@ SqlType parseType(const Stmt &s, int b, int e)
         fail(QStringLiteral("tipo de dato"));
     ty.base = nameValue(s.t[size_t(b)]).toLower();
     ty.text = nameValue(s.t[size_t(b)]);
+    if (ty.base == u"dec") // SQL Server's synonym
+        ty.base = ty.text = QStringLiteral("decimal");
     int i = b + 1;
     if (i < e && s.t[size_t(i)].kind == TokKind::Word
         && (ty.base == u"double" || ty.base == u"national" || ty.base == u"char"
@@ -135,6 +137,16 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     }
     NumT xNum;
     const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
+    if (type.base == u"time") {
+        // time(n): the time of day as SQL Server writes it with n decimals (7 unless given).
+        if (type.length > 7)
+            refuse(1002,
+                   QStringLiteral("Line 1: Specified scale %1 is invalid.").arg(type.length));
+        it.text =
+            QStringLiteral("ss_totime(%1, %2)").arg(x).arg(type.length < 0 ? 7 : type.length);
+        it.type = Ty::Text;
+        return it;
+    }
     it.num = numOfTypeName(type.base, type.length, type.scale);
     switch (fam) {
     case TypeFamily::Integer: {
@@ -257,6 +269,22 @@ QString invalidForSum(const Stmt &s, const Item &arg)
 }
 
 namespace {
+
+// A date literal with more than three decimals (datetime2 keeps seven): the text cut to the
+// millisecond and, in `extra`, what it holds beyond it in 100 ns; false for any other.
+bool splitFineFraction(const QString &text, QString &cut, int &extra)
+{
+    if (!text.contains(u'.'))
+        return false;
+    static const QRegularExpression fineTime(QStringLiteral("\\d:\\d\\d\\.(\\d{4,7})(?!\\d)"));
+    const QRegularExpressionMatch m = fineTime.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QString digits = m.captured(1);
+    cut = text.left(m.capturedStart(1) + 3) + text.mid(m.capturedEnd(1));
+    extra = (digits.mid(3) + QStringLiteral("000")).left(4).toInt();
+    return true;
+}
 
 Ty resultType(const SqlFunction *f)
 {
@@ -435,6 +463,100 @@ bool castCall(Stmt &s, const Call &c, Item &out)
     return true;
 }
 
+namespace {
+
+Token madeToken(TokKind kind, const char *text)
+{
+    Token t;
+    t.kind = kind;
+    t.text = QString::fromLatin1(text);
+    if (kind == TokKind::Word)
+        t.up = t.text.toUpper();
+    t.space = true;
+    return t;
+}
+
+void appendArg(std::vector<Token> &out, const Stmt &s, const std::pair<int, int> &arg)
+{
+    out.insert(out.end(), s.t.begin() + arg.first, s.t.begin() + arg.second);
+}
+
+// A call read as the tokens of another form of SQL Server's, among the statement's tables,
+// aliases and variables.
+Item rewrittenCall(Stmt &s, std::vector<Token> tokens, const LevelOpts &outer)
+{
+    Stmt sub;
+    sub.schema = s.schema;
+    sub.scope = s.scope;
+    sub.t = std::move(tokens);
+    sub.tables = s.tables;
+    sub.aliases = s.aliases;
+    sub.derived = s.derived;
+    sub.depth = s.depth;
+    computeMatches(sub);
+    LevelOpts opts;
+    opts.allowCollate = outer.allowCollate;
+    std::vector<Item> items = level(sub, 0, int(sub.t.size()), opts);
+    if (items.size() == 1)
+        return items.front();
+    Item it;
+    it.text = render(items);
+    return it;
+}
+
+} // namespace
+
+bool iifCall(Stmt &s, const Call &c, Item &out)
+{
+    // IIF(c, a, b) is CASE WHEN c THEN a ELSE b END, its type CASE's.
+    std::vector<Token> t{madeToken(TokKind::Word, "CASE"), madeToken(TokKind::Word, "WHEN")};
+    appendArg(t, s, c.args[0]);
+    t.push_back(madeToken(TokKind::Word, "THEN"));
+    appendArg(t, s, c.args[1]);
+    t.push_back(madeToken(TokKind::Word, "ELSE"));
+    appendArg(t, s, c.args[2]);
+    t.push_back(madeToken(TokKind::Word, "END"));
+    out = rewrittenCall(s, std::move(t), c.outer);
+    return true;
+}
+
+bool chooseCall(Stmt &s, const Call &c, Item &out)
+{
+    // CHOOSE(i, a, b, …) is CASE CAST(i AS int) WHEN 1 THEN a WHEN 2 THEN b … END: an index
+    // out of range or NULL gives NULL.
+    std::vector<Token> t{madeToken(TokKind::Word, "CASE"), madeToken(TokKind::Word, "CAST"),
+                         madeToken(TokKind::LParen, "(")};
+    appendArg(t, s, c.args[0]);
+    t.push_back(madeToken(TokKind::Word, "AS"));
+    t.push_back(madeToken(TokKind::Word, "int"));
+    t.push_back(madeToken(TokKind::RParen, ")"));
+    for (size_t k = 1; k < c.args.size(); ++k) {
+        t.push_back(madeToken(TokKind::Word, "WHEN"));
+        t.push_back(madeToken(TokKind::Number, QByteArray::number(qulonglong(k)).constData()));
+        t.push_back(madeToken(TokKind::Word, "THEN"));
+        appendArg(t, s, c.args[k]);
+    }
+    t.push_back(madeToken(TokKind::Word, "END"));
+    out = rewrittenCall(s, std::move(t), c.outer);
+    return true;
+}
+
+bool errorInfoCall(Stmt &, const Call &c, Item &out)
+{
+    // The error a CATCH block handles, bound by the engine; NULL outside one.
+    if (c.up == u"ERROR_NUMBER") {
+        out.text = QStringLiteral("@__error_number");
+        out.type = Ty::Number;
+        out.num = {tsql::kNumInt, 10};
+    } else {
+        out.text = QStringLiteral("@__error_message");
+        out.type = Ty::Text;
+        if (c.opts.allowCollate)
+            out.text += QStringLiteral(" COLLATE SSCI");
+    }
+    return true;
+}
+
 // A function call: name tokens end before `lp`, arguments within lp..rp.
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer)
 {
@@ -472,15 +594,20 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
     NumT firstNum, secondNum;
     ColumnType firstDeclared;
+    const bool partCall =
+        up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART" || up == u"DATENAME";
+    tsql::DatePart part = tsql::DatePart::Unknown;
+    int fine[3] = {}; // a literal's fraction beyond the millisecond, in 100 ns
     for (size_t k = 0; k < args.size(); ++k) {
         const auto [ab, ae] = args[k];
-        if (k == 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")) {
+        if (k == 0 && partCall) {
             if (ae - ab != 1
                 || (s.t[size_t(ab)].kind != TokKind::Word
                     && s.t[size_t(ab)].kind != TokKind::String))
                 fail(QStringLiteral("parte de fecha de %1").arg(name));
             const Token &p = s.t[size_t(ab)];
-            if (p.kind == TokKind::Word && tsql::datePartOf(p.text) == tsql::DatePart::Unknown)
+            part = tsql::datePartOf(p.kind == TokKind::String ? p.value : p.text);
+            if (p.kind == TokKind::Word && part == tsql::DatePart::Unknown)
                 refuse(155,
                        QStringLiteral("'%1' is not a recognized datepart option.")
                            .arg(p.text.left(40)));
@@ -488,11 +615,30 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             continue;
         }
         LevelOpts argOpts = opts;
-        if (k > 0 && (up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART")
-            && !(up == u"DATEADD" && k == 1))
+        if (k > 0 && partCall && !(up == u"DATEADD" && k == 1)) {
             argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
-        if (k == 0 && up == u"EOMONTH")
+            // DATEPART, DATENAME and DATEDIFF read a text as datetime2: any year from 1, seven
+            // decimals, 'yyyy-mm-dd' whatever DATEFORMAT says.
+            if (up != u"DATEADD") {
+                argOpts.dateKind = tsql::DateKind::DateTime2;
+                QString cut;
+                if (ae - ab == 1 && s.t[size_t(ab)].kind == TokKind::String
+                    && splitFineFraction(s.t[size_t(ab)].value, cut, fine[k])) {
+                    const tsql::DateText d = readDate(s, cut, tsql::DateKind::DateTime2);
+                    if (d.valid) {
+                        rendered << quoteText(tsql::storedForm(d.value));
+                        argItems[k].text = rendered.back();
+                        argItems[k].type = Ty::Date;
+                        continue;
+                    }
+                    fine[k] = 0;
+                }
+            }
+        }
+        if (k == 0 && up == u"EOMONTH") {
             argOpts.forceDate = true;
+            argOpts.dateKind = tsql::DateKind::Date; // a date: any year from 1
+        }
         Ty ty = Ty::Unknown;
         NumT num;
         ColumnType declared;
@@ -516,6 +662,29 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             secondType = ty;
             secondNum = num;
         }
+    }
+    if (fine[1] || fine[2]) {
+        if (up == u"DATEDIFF")
+            rendered << QString::number(fine[1]) << QString::number(fine[2]);
+        else if (up != u"DATEADD")
+            rendered << QString::number(fine[1]);
+    }
+    if (up == u"DATEADD"
+        && (part == tsql::DatePart::Microsecond || part == tsql::DatePart::Nanosecond)) {
+        // The stored form keeps the millisecond; SQL Server adds no finer part but to
+        // datetime2 (and time), which are refused here.
+        const ColumnType &d = argItems.size() > 2 ? argItems[2].declared : firstDeclared;
+        if (d.code && typeOfCode(d.code) == Ty::Date && d.precision == 27)
+            fail(QStringLiteral("DATEADD de %1 a un datetime2")
+                     .arg(s.t[size_t(args[0].first)].text));
+        refuse(9810,
+               QStringLiteral("The datepart %1 is not supported by date function dateadd "
+                              "for data type %2.")
+                   .arg(part == tsql::DatePart::Microsecond ? QStringLiteral("microsecond")
+                                                            : QStringLiteral("nanosecond"),
+                        d.code == 133           ? QStringLiteral("date")
+                            : d.precision == 16 ? QStringLiteral("smalldatetime")
+                                                : QStringLiteral("datetime")));
     }
     // ISNULL's result has its first argument's type and length: the second is converted to
     // it (a text cut to the length, char padded, a number to the column's type).

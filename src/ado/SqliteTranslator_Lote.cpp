@@ -150,6 +150,8 @@ int statementEnd(const std::vector<Token> &t, int from)
                 if (w == u"IF" && kind == u"DROP" && i + 1 < n
                     && isWord(t[size_t(i) + 1], "EXISTS"))
                     split = false;
+                if (w == u"DROP" && kind == u"ALTER") // ALTER TABLE … DROP COLUMN
+                    split = false;
                 if (split)
                     return i;
             }
@@ -205,6 +207,7 @@ public:
         common.schema = &context.columnType;
         common.tableColumns = &context.tableColumns;
         common.identityColumn = &context.identityColumn;
+        common.countedIdentity = &context.countedIdentity;
         common.uniqueKeys = &context.uniqueKeys;
         common.session = context.session;
         common.vars = &scope;
@@ -368,9 +371,10 @@ private:
                 && (isWord(t[size_t(i) + 1], "TRAN") || isWord(t[size_t(i) + 1], "TRANSACTION")
                     || isWord(t[size_t(i) + 1], "DISTRIBUTED")))
                 return plain(i);
-            if (i + 1 < n
-                && (isWord(t[size_t(i) + 1], "TRY") || isWord(t[size_t(i) + 1], "CATCH")))
-                failNear(t[size_t(i) + 1], QStringLiteral("BEGIN TRY … END TRY"));
+            if (i + 1 < n && isWord(t[size_t(i) + 1], "TRY"))
+                return tryStatement(i);
+            if (i + 1 < n && isWord(t[size_t(i) + 1], "CATCH"))
+                failNear(t[size_t(i) + 1], QStringLiteral("BEGIN CATCH sin BEGIN TRY"));
             int k = i + 1;
             if (k < n && isWord(t[size_t(k)], "END"))
                 failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
@@ -452,6 +456,39 @@ private:
             batch.steps[size_t(test)].target = int(batch.steps.size());
         }
         return k;
+    }
+
+    // END TRY or END CATCH at k.
+    bool blockEnd(int k, const char *word) const
+    {
+        return k + 1 < n && isWord(t[size_t(k)], "END") && isWord(t[size_t(k) + 1], word);
+    }
+
+    // BEGIN TRY … END TRY BEGIN CATCH … END CATCH: an error in TRY goes to the CATCH block,
+    // which may be empty (see runBatch).
+    int tryStatement(int i)
+    {
+        const int begin = addJump(BatchStep::TryBegin);
+        int k = i + 2;
+        if (blockEnd(k, "TRY"))
+            failNear(t[size_t(k)], QStringLiteral("bloque TRY vacío"));
+        while (k < n && !blockEnd(k, "TRY"))
+            k = statement(k);
+        if (k >= n)
+            failNear(t.back(), QStringLiteral("BEGIN TRY sin END TRY"));
+        const int tryEnd = addJump(BatchStep::TryEnd);
+        batch.steps[size_t(begin)].end = tryEnd;
+        k += 2;
+        if (k + 1 >= n || !isWord(t[size_t(k)], "BEGIN") || !isWord(t[size_t(k) + 1], "CATCH"))
+            failNear(k < n ? t[size_t(k)] : t.back(), QStringLiteral("END TRY sin BEGIN CATCH"));
+        k += 2;
+        while (k < n && !blockEnd(k, "CATCH"))
+            k = statement(k);
+        if (k >= n)
+            failNear(t.back(), QStringLiteral("BEGIN CATCH sin END CATCH"));
+        addJump(BatchStep::CatchEnd);
+        batch.steps[size_t(tryEnd)].target = int(batch.steps.size());
+        return past(k + 2);
     }
 
     int whileStatement(int i)
@@ -1009,9 +1046,10 @@ Item variableItem(Stmt &s, const Token &t)
         it.num = {0, 38};
         return it;
     }
-    if (up == u"@@ERROR") {
-        // A statement that fails ends the batch here, so one that runs sees no error.
-        it.text = QStringLiteral("0");
+    if (up == u"@@ERROR" || up == u"@@DATEFIRST") {
+        // The last statement's error (a failure ends the batch but in TRY, whose CATCH sees
+        // it) and the session's first day of the week, bound by the engine.
+        it.text = up == u"@@ERROR" ? QStringLiteral("@__error") : QStringLiteral("@__datefirst");
         it.num = {tsql::kNumInt, 10};
         return it;
     }

@@ -228,6 +228,17 @@ QString updateStatement(Stmt &s)
         fail(QStringLiteral("forma de UPDATE"));
     const int from = findWordAtDepth0(s, target.end, e, "FROM");
     const int where = findWordAtDepth0(s, from < 0 ? target.end : from, e, "WHERE");
+    const int sourcesEnd = where < 0 ? e : where;
+    if (from >= 0 && sourcesEnd <= from + 1)
+        fail(QStringLiteral("UPDATE … FROM sin tablas"));
+    const SourceTable table =
+        from < 0 ? SourceTable() : targetInSources(s, from + 1, sourcesEnd, target.name);
+    if (table.begin >= 0) {
+        // The target's row is there twice (updated and joined): a column named alone is the
+        // source's, as SQL Server reads it among the sources.
+        s.qualifyOwn = table.aliased ? aliasOf(s, table) : table.text;
+        s.ownColumns = tableColumnsOf(s, nameValue(s.t[size_t(table.end) - 1]));
+    }
     LevelOpts opts;
     opts.assignments = true;
     std::vector<Item> items =
@@ -252,10 +263,6 @@ QString updateStatement(Stmt &s)
     // UPDATE t SET … FROM <sources>: where the sources name the target, the updated row is
     // that source's row, joined by its row id (which SQLite shows of a joined table only
     // through a subquery); else SQLite's UPDATE … FROM joins as SQL Server does.
-    const int sourcesEnd = where < 0 ? e : where;
-    if (sourcesEnd <= from + 1)
-        fail(QStringLiteral("UPDATE … FROM sin tablas"));
-    const SourceTable table = targetInSources(s, from + 1, sourcesEnd, target.name);
     LevelOpts sourceOpts;
     sourceOpts.tableList = true;
     const QString condition = where < 0 ? QString() : render(level(s, where + 1, e, LevelOpts{}));

@@ -583,6 +583,8 @@ const DateStyle *dateStyle(int style)
 {
     constexpr auto mdy = DateOrder::MDY, dmy = DateOrder::DMY, ymd = DateOrder::YMD;
     static const DateStyle styles[] = {
+        {2, "yy.MM.dd", ymd},
+        {102, "yyyy.MM.dd", ymd},
         {1, "MM/dd/yy", mdy},
         {101, "MM/dd/yyyy", mdy},
         {10, "", mdy},
@@ -644,6 +646,10 @@ DatePart datePartOf(const QString &name)
         return DatePart::Second;
     if (p == u"millisecond" || p == u"ms")
         return DatePart::Millisecond;
+    if (p == u"microsecond" || p == u"mcs")
+        return DatePart::Microsecond;
+    if (p == u"nanosecond" || p == u"ns")
+        return DatePart::Nanosecond;
     return DatePart::Unknown;
 }
 

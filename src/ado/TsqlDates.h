@@ -95,6 +95,8 @@ enum class DatePart {
     Minute,
     Second,
     Millisecond,
+    Microsecond,
+    Nanosecond,
     Unknown
 };
 DatePart datePartOf(const QString &name);

@@ -291,8 +291,8 @@ private slots:
     {
         QTest::addColumn<QString>("tsql");
         QTest::addColumn<QString>("named");
-        QTest::newRow("TRY … CATCH") << "BEGIN TRY DELETE T END TRY BEGIN CATCH END CATCH"
-                                     << "TRY";
+        QTest::newRow("THROW") << "THROW 50000, 'no', 1"
+                               << "THROW";
         QTest::newRow("variable") << "SELECT * FROM T WHERE a = @x"
                                   << "@x";
         QTest::newRow("marker left in") << "INSERT INTO @Admin_PLANOR (CODIGO) VALUES ('1')"
@@ -309,8 +309,8 @@ private slots:
                                         << "TABLE";
         QTest::newRow("CUBE") << "SELECT a, COUNT(*) FROM t GROUP BY CUBE(a)"
                               << "CUBE";
-        QTest::newRow("function refused by name") << "SELECT a FROM t WHERE IIF(a > 1, 1, 0) = 1"
-                                                  << "función IIF";
+        QTest::newRow("function refused by name") << "SELECT a FROM t WHERE SQUARE(a) = 1"
+                                                  << "función SQUARE";
         QTest::newRow("ROUND without its length") << "SELECT ROUND(a) FROM t"
                                                   << "ROUND con 1 argumentos";
         QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'

@@ -343,8 +343,7 @@ private slots:
             << insert + "SELECT TOP 1 WITH TIES CODIGO FROM CUENTAS" << 1062L;
         QTest::newRow("values not matching the columns")
             << "INSERT INTO LOG VALUES (1, 'x')" << 213L;
-        QTest::newRow("construct the engine lacks")
-            << insert + "BEGIN TRY SELECT 1 END TRY BEGIN CATCH SELECT 2 END CATCH" << 102L;
+        QTest::newRow("construct the engine lacks") << insert + "THROW 50000, 'no', 1" << 102L;
         QTest::newRow("unclosed literal") << insert + "SELECT 'abc" << 105L;
     }
 
