@@ -94,8 +94,9 @@ QString factorEnArchivo(const EmpresaGrupos &g, const QString &base)
         d.setDatabaseName(g.empresa.db.folder() + base + QStringLiteral(".sqlite"));
         if (d.open()) {
             QSqlQuery q(d);
+            // The company's collation is the engine's: the code compared byte by byte.
             if (q.exec("SELECT P_Factor, typeof(P_Factor) FROM PLANOR "
-                       "WHERE CODIGO = '11010101'")
+                       "WHERE CODIGO = '11010101' COLLATE BINARY")
                 && q.next())
                 out = (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString())
                     + u'|' + q.value(1).toString();
@@ -153,12 +154,12 @@ private slots:
         if (guardado.isEmpty()) {
             QCOMPARE(cajas.textos.size(), 1);
             QVERIFY2(cajas.textos.value(0).contains(
-                         QLatin1String("8114 : Error converting data type varchar to float.")),
+                         QStringLiteral("8114 : Error converting data type varchar to float.")),
                      qPrintable(cajas.todas()));
             QVERIFY(w.lHayError);
             for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {
                 QCOMPARE(factorEnArchivo(g, b), QStringLiteral("<null>|null"));
-                QVERIFY2(descripcion(g, b) != QLatin1String("Caja con factor"), qPrintable(b));
+                QVERIFY2(descripcion(g, b) != QStringLiteral("Caja con factor"), qPrintable(b));
             }
         } else {
             QVERIFY2(cajas.textos.isEmpty(), qPrintable(cajas.todas()));
@@ -190,13 +191,13 @@ private slots:
             QVERIFY(disco.rechazadas() > 0);
             QCOMPARE(cajas.textos.size(), 1);
             const QString texto = cajas.textos.value(0);
-            QVERIFY2(texto.startsWith(QLatin1String(
+            QVERIFY2(texto.startsWith(QStringLiteral(
                          "1105 : No hay espacio libre en el disco de la base de datos DEMO: no "
                          "se grabó nada. Libere espacio en el disco y vuelva a intentarlo.")),
                      qPrintable(texto));
             // The engine's words only as the detail below.
-            QVERIFY2(texto.indexOf(QLatin1String("database or disk is full"))
-                         > texto.indexOf(QLatin1String("\r\n\r\nDetalle: ")),
+            QVERIFY2(texto.indexOf(QStringLiteral("database or disk is full"))
+                         > texto.indexOf(QStringLiteral("\r\n\r\nDetalle: ")),
                      qPrintable(texto));
             QCOMPARE(cajas.titulos.value(0), QStringLiteral("Aviso al Operador!"));
         }
@@ -229,22 +230,26 @@ private slots:
             QTest::keyClick(conFoco(w), Qt::Key_F2);
             disco.libera();
             QVERIFY(disco.rechazadas() > 0);
-            QVERIFY2(!cajas.textos.isEmpty(), "no box");
+            // A point of sale is opened at the save, which its full disk stops at once.
+            QVERIFY2(cajas.todas().contains(QStringLiteral(
+                         "No hay espacio libre en el disco de la base de datos del Punto de "
+                         "ventas ")),
+                     qPrintable(cajas.todas()));
             for (const QString &t : std::as_const(cajas.textos)) {
-                QVERIFY2(t.startsWith(QLatin1String("No hay espacio libre en el disco de la "
-                                                    "base de datos ")),
+                QVERIFY2(t.startsWith(QStringLiteral("No hay espacio libre en el disco de la "
+                                                     "base de datos ")),
                          qPrintable(cajas.todas()));
-                QVERIFY2(t.contains(QLatin1String("Quedó pendiente y se grabará en una próxima "
-                                                  "grabación")),
+                QVERIFY2(t.contains(QStringLiteral("Quedó pendiente y se grabará en una próxima "
+                                                   "grabación")),
                          qPrintable(t));
-                QVERIFY2(!t.contains(QLatin1String("No se pudo conectar")), qPrintable(t));
-                QVERIFY2(!t.contains(QLatin1String("disk is full")), qPrintable(t));
+                QVERIFY2(!t.contains(QStringLiteral("No se pudo conectar")), qPrintable(t));
+                QVERIFY2(!t.contains(QStringLiteral("disk is full")), qPrintable(t));
             }
         }
         QVERIFY(!w.lHayError);
         QCOMPARE(descripcion(g, "DEMO"), QStringLiteral("Caja de la empresa"));
         for (const QString &b : EmpresaGrupos::kDestinos)
-            QVERIFY2(descripcion(g, b) != QLatin1String("Caja de la empresa"), qPrintable(b));
+            QVERIFY2(descripcion(g, b) != QStringLiteral("Caja de la empresa"), qPrintable(b));
 
         Cajas cajas;
         ventana::escribeCodigo(w, QStringLiteral("11010102"));

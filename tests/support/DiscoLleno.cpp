@@ -109,8 +109,14 @@ int xDeviceCharacteristics(sqlite3_file *f)
 {
     return real(f)->pMethods->xDeviceCharacteristics(real(f));
 }
+// Growing the index of the log takes room on the disk too: a connection opened on a full
+// disk fails there, before it reads anything.
 int xShmMap(sqlite3_file *f, int i, int size, int extend, void volatile **p)
 {
+    if (extend && lleno(f)) {
+        ++estado().rechazadas;
+        return SQLITE_FULL;
+    }
     return real(f)->pMethods->xShmMap(real(f), i, size, extend, p);
 }
 int xShmLock(sqlite3_file *f, int offset, int n, int flags)
