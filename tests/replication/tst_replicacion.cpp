@@ -211,7 +211,7 @@ private slots:
             QSqlQuery consulta(d);
             // Past the engine (which refuses it now), as an older build let it in.
             QVERIFY2(consulta.exec("UPDATE PLANOR SET P_Factor = 9e999 "
-                                   "WHERE CAST(CODIGO AS BLOB) = CAST('11010101' AS BLOB)"),
+                                   "WHERE CODIGO = '11010101' COLLATE BINARY"),
                      qPrintable(consulta.lastError().text()));
             QCOMPARE(consulta.numRowsAffected(), 1);
         }
