@@ -87,14 +87,18 @@ void setAfterStartHook(std::function<void()> hook)
 
 namespace {
 
-// A connection on no database would stand on an empty one, where every table the start
-// reads is missing: one box each, in the engine's words. A blank "@DbName=" is told once,
-// as a database that cannot be opened: Yes opens the selection window, No gives up.
+// A connection to a server on no database would stand on an empty one, where every table
+// the start reads is missing: one box each, in the engine's words. A blank "@DbName=" is
+// told once, as a database that cannot be opened: Yes opens the selection window, No gives
+// up. Without a server the open fails and says so itself.
 void AbreBaseDeLaLinea(data::DB_Dll &db)
 {
+    const auto sinBase = [&] {
+        return platform::Trim(db.gDBName).isEmpty() && !platform::Trim(db.gServidor).isEmpty();
+    };
     bool eligeBase = false;
     for (;;) {
-        if (platform::Trim(db.gDBName).isEmpty()) {
+        if (sinBase()) {
             // Opened on none (a blank name chosen in the selection window): closed again.
             if (db.gOpenFlag) {
                 db.gCnn().Close();
@@ -112,7 +116,7 @@ void AbreBaseDeLaLinea(data::DB_Dll &db)
             eligeBase = true;
         }
         db.OpenServerADODB(eligeBase, 3, QString(), true, true);
-        if (!db.gOpenFlag || !platform::Trim(db.gDBName).isEmpty())
+        if (!db.gOpenFlag || !sinBase())
             return;
     }
 }
