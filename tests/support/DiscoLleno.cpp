@@ -45,11 +45,11 @@ sqlite3_file *real(sqlite3_file *f)
 bool lleno(sqlite3_file *f)
 {
     const char *nombre = reinterpret_cast<Archivo *>(f)->nombre;
-    if (!nombre)
-        return false;
-    const QString archivo = QFileInfo(QString::fromUtf8(nombre)).fileName();
     Estado &e = estado();
     const QMutexLocker lock(&e.mutex);
+    if (!nombre || e.archivos.isEmpty())
+        return false;
+    const QString archivo = QFileInfo(QString::fromUtf8(nombre)).fileName();
     for (const QString &a : std::as_const(e.archivos))
         if (archivo == a || archivo.startsWith(a + u'-'))
             return true;
