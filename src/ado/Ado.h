@@ -110,6 +110,7 @@ constexpr long adErrProviderNotFound = 3706;         // provider cannot be found
 constexpr long nativeLinkLost = 11;       // general network error
 constexpr long nativeDuplicateKey = 2627; // unique or primary key violation
 constexpr long nativeTruncation = 8152;   // value longer than its column
+constexpr long nativeDiskFull = 1105;     // no room left on the disk for the database
 
 struct Error {
     long Number = 0;

@@ -303,6 +303,11 @@ void EmbeddedStore::setDamagedNotice(DamagedNotice notice)
     damagedNoticeHolder() = std::move(notice);
 }
 
+const EmbeddedStore::DamagedNotice &EmbeddedStore::damagedNotice()
+{
+    return damagedNoticeHolder();
+}
+
 void EmbeddedStore::tellDamaged(const QString &database, const QString &file)
 {
     static QSet<QString> told;

@@ -74,6 +74,7 @@ public:
     // it is found, every write to the file fails and writes nothing; reading goes on.
     using DamagedNotice = std::function<void(const QString &database, const QString &file)>;
     static void setDamagedNotice(DamagedNotice notice);
+    static const DamagedNotice &damagedNotice();
     // Gives the notice about the file unless it was given already this session.
     static void tellDamaged(const QString &database, const QString &file);
 };

@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -163,7 +164,8 @@ Failure damagedFailure(const QString &database, const QString &file, const QStri
         adErrProviderFailed, 824, "HY000",
         QString("El archivo de la base de datos %1 (%2) está dañado: no se graba nada más en él "
                 "en esta sesión. Restaure la última copia de seguridad de ese archivo.%3")
-            .arg(database, file, detail.isEmpty() ? QString() : " (" + detail + ")"));
+            .arg(database, file,
+                 detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\nDetalle: ") + detail));
     f.damagedDatabase = database;
     f.damagedFile = file;
     return f;
@@ -182,6 +184,56 @@ Failure damagedFailure(sqlite3 *h, const QString &msg)
         return Failure::of(adErrProviderFailed, 824, "HY000", msg);
     open.state->damaged = true;
     return damagedFailure(open.database, open.file, msg);
+}
+
+// The disk of the database is full. A statement that fails so has written nothing (SQLite
+// takes back what it began, and a batch is rolled back), which is what the user is told;
+// the engine's own words are only the detail, and go to the log.
+Failure diskFullFailure(sqlite3 *h, const QString &msg)
+{
+    QString database;
+    if (h) {
+        const QMutexLocker lock(&g_openFilesMutex);
+        database = g_openFiles.value(h).database;
+    }
+    qCWarning(lcAdo) << "disk full writing" << (database.isEmpty() ? "a work file" : database)
+                     << ":" << msg;
+    const QString where = database.isEmpty()
+        ? QStringLiteral("No hay espacio libre en el disco")
+        : QStringLiteral("No hay espacio libre en el disco de la base de datos ") + database;
+    return Failure::of(adErrProviderFailed, nativeDiskFull, "HY000",
+                       where
+                           + QStringLiteral(": no se grabó nada. Libere espacio en el disco y "
+                                            "vuelva a intentarlo.\r\n\r\nDetalle: ")
+                           + msg);
+}
+
+// Any other failure of the engine: a sentence of the user's, the engine's words as the
+// detail below it.
+Failure engineFailure(sqlite3 *h, const QString &msg)
+{
+    QString database;
+    if (h) {
+        const QMutexLocker lock(&g_openFilesMutex);
+        database = g_openFiles.value(h).database;
+    }
+    qCWarning(lcAdo) << "engine failure on" << database << ":" << msg;
+    return Failure::of(adErrProviderFailed, 0, "HY000",
+                       (database.isEmpty()
+                            ? QStringLiteral("La base de datos no pudo completar la operación.")
+                            : QStringLiteral("La base de datos ") + database
+                                + QStringLiteral(" no pudo completar la operación."))
+                           + QStringLiteral("\r\n\r\nDetalle: ") + msg);
+}
+
+// A failed write of the system that means a full disk (no space, quota, or a file larger
+// than the system lets it grow).
+bool diskFullErrno(sqlite3 *h)
+{
+    if (!h)
+        return false;
+    const int e = sqlite3_system_errno(h);
+    return e == ENOSPC || e == EDQUOT || e == EFBIG;
 }
 
 Failure mapError(sqlite3 *h, int rc)
@@ -277,8 +329,14 @@ Failure mapError(sqlite3 *h, int rc)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return damagedFailure(h, msg);
+    case SQLITE_FULL:
+        return diskFullFailure(h, msg);
+    case SQLITE_IOERR:
+        if (diskFullErrno(h))
+            return diskFullFailure(h, msg);
+        return engineFailure(h, msg);
     default:
-        return Failure::of(adErrProviderFailed, 0, "HY000", msg);
+        return engineFailure(h, msg);
     }
 }
 
@@ -1197,13 +1255,17 @@ private:
     }
 
     // The user is told as of a damaged file: it has to be restored from a copy.
-    static Failure notADatabase(const QString &name, const QString &reason)
+    // The engine's words, where there are any, only as the detail.
+    static Failure notADatabase(const QString &name, const QString &reason,
+                                const QString &detail = QString())
     {
-        Failure f = Failure::of(adErrProviderFailed, 4060, "42000",
-                                QString("Cannot open database \"%1\" requested by the login: "
-                                        "the file %2 is not a database (%3). The file was left "
-                                        "as it is; restore it from a backup.")
-                                    .arg(name, EmbeddedStore::fileOf(name), reason));
+        QString text = QString("No se puede abrir la base de datos %1: el archivo %2 no es "
+                               "una base de datos (%3). Se dejó como estaba; restáurelo desde "
+                               "la última copia de seguridad.")
+                           .arg(name, EmbeddedStore::fileOf(name), reason);
+        if (!detail.isEmpty())
+            text += QStringLiteral("\r\n\r\nDetalle: ") + detail;
+        Failure f = Failure::of(adErrProviderFailed, 4060, "42000", text);
         f.damagedDatabase = name;
         f.damagedFile = EmbeddedStore::fileOf(name);
         return f;
@@ -1221,9 +1283,9 @@ private:
         const std::optional<platform::FileStamp> stamp =
             platform::regularFileStamp(EmbeddedStore::fileOf(name));
         if (!stamp)
-            throw notADatabase(name, QStringLiteral("not a regular file"));
+            throw notADatabase(name, QStringLiteral("no es un archivo común"));
         if (stamp->size == 0)
-            throw notADatabase(name, QStringLiteral("it is empty"));
+            throw notADatabase(name, QStringLiteral("está vacío"));
     }
 
     // The schema read before anything is written: a file that is no database says so here.
@@ -1245,7 +1307,8 @@ private:
             }
         }
         Failure f = (rc & 0xff) == SQLITE_NOTADB
-            ? notADatabase(name, QStringLiteral("unknown contents"))
+            ? notADatabase(name, QStringLiteral("está dañado o guarda otra cosa"),
+                           QString::fromUtf8(sqlite3_errmsg(m_h)))
             : failureOf(rc);
         s.reset();
         close();

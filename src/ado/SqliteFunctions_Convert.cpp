@@ -88,8 +88,10 @@ void fnToNum(sqlite3_context *ctx, int, sqlite3_value **argv)
         [[fallthrough]];
     default: {
         double x = 0;
+        // A text that is no number, or one beyond a float's range, as the server says it.
         if (!parseNumber(textOf(v), x))
-            return resultError(ctx, conversionFailed(textOf(v), "numeric"));
+            return resultError(ctx,
+                               QStringLiteral("Error converting data type varchar to float."));
         sqlite3_result_double(ctx, x);
     }
     }

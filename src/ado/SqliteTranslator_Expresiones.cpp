@@ -3,6 +3,8 @@
 
 #include "SqliteTranslatorInterno.h"
 
+#include <charconv>
+
 namespace ado::sqlt {
 
 QString render(const std::vector<Item> &items, size_t from, size_t to)
@@ -450,6 +452,22 @@ QString convertedWrite(const Stmt &s, const QString &qual, const QString &column
     return convertedTo(s, type, value);
 }
 
+namespace {
+
+// A number literal too large for a float (8 bytes), read in no locale's form.
+bool beyondFloat(const QString &number)
+{
+    QByteArray t = QString(number).remove(u' ').toLatin1();
+    if (t.startsWith('+') || t.startsWith('-'))
+        t.remove(0, 1);
+    double x = 0;
+    return std::from_chars(t.constData(), t.constData() + t.size(), x).ec
+        == std::errc::result_out_of_range
+        && !t.contains("e-") && !t.contains("E-");
+}
+
+} // namespace
+
 // A value converted to a column type (convertedWrite, ISNULL's second argument).
 QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
 {
@@ -459,9 +477,21 @@ QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
     switch (type.code) {
     case 4:
     case 5: // real, float
-        if (!value.number.isEmpty())
+        if (!value.number.isEmpty()) {
+            // A literal beyond a float's range is the server's error, never an infinity.
+            if (beyondFloat(value.number))
+                refuse(168,
+                       QStringLiteral("The floating point value '%1' is out of the range "
+                                      "of computer representation (8 bytes).")
+                           .arg(value.number));
             return value.number;
-        return exact ? QStringLiteral("ss_tonum(%1)").arg(value.text) : value.text;
+        }
+        // A text (or a value of a type not known) is read as a number, as the server
+        // converts it: one that is none, or beyond a float's range, is refused (8114)
+        // instead of kept as text in the column.
+        return exact || value.type == Ty::Text || value.type == Ty::Unknown
+            ? QStringLiteral("ss_tonum(%1)").arg(value.text)
+            : value.text;
     case 200:
     case 201:
     case 202:

@@ -16,16 +16,20 @@ bool PreguntaBaseOcupada(const QString &base)
         == platform::vbRetry;
 }
 
+QString TextoBaseDanada(const QString &base, const QString &archivo)
+{
+    return QStringLiteral("El archivo de la base de datos ") + base
+        + QStringLiteral(" está dañado:\r\n\r\n") + archivo
+        + QStringLiteral("\r\n\r\nPara no dañarlo más, en esta sesión no se "
+                         "graba nada en esa base de datos. Cierre el programa, "
+                         "restaure ese archivo desde la última copia de "
+                         "seguridad y vuelva a ingresar; si no tiene una copia, "
+                         "consulte a su soporte técnico antes de seguir.");
+}
+
 void AvisaBaseDanada(const QString &base, const QString &archivo)
 {
-    platform::MsgBox(QStringLiteral("El archivo de la base de datos ") + base
-                         + QStringLiteral(" está dañado:\r\n\r\n") + archivo
-                         + QStringLiteral("\r\n\r\nPara no dañarlo más, en esta sesión no se "
-                                          "graba nada en esa base de datos. Cierre el programa, "
-                                          "restaure ese archivo desde la última copia de "
-                                          "seguridad y vuelva a ingresar; si no tiene una copia, "
-                                          "consulte a su soporte técnico antes de seguir."),
-                     platform::vbCritical, QStringLiteral("Base de datos dañada"));
+    platform::MsgBox(TextoBaseDanada(base, archivo), platform::vbCritical, TituloBaseDanada());
 }
 
 void InstalaAvisosBase()

@@ -14,6 +14,11 @@ bool PreguntaBaseOcupada(const QString &base);
 // The file of the database is damaged: which file, that nothing more is written to it in
 // this session, and that it must be restored from its copy.
 void AvisaBaseDanada(const QString &base, const QString &archivo);
+QString TextoBaseDanada(const QString &base, const QString &archivo);
+inline QString TituloBaseDanada()
+{
+    return QStringLiteral("Base de datos dañada");
+}
 
 // Makes the database layer ask and tell the user through the two above.
 void InstalaAvisosBase();

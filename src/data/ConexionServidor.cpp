@@ -4,7 +4,10 @@
 #include "DB_Dll.h"
 #include "frmAcceso.h"
 
+#include "AvisosBase.h"
+
 #include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -12,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <functional>
 #include <optional>
@@ -158,6 +162,9 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
     bool reabierto = false;
     bool abandona = false;
     db.gOpenFlag = true;
+    // A file that this open finds damaged, told in the open's own box (once, in Spanish)
+    // instead of in a box of its own followed by the connection's.
+    std::optional<std::pair<QString, QString>> danada;
 
     const std::vector<std::function<void()>> pasos = {
         [&] {
@@ -183,7 +190,24 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
             // Errors left by earlier statements must not pass for this open's own.
             db.gCnn().errors().Clear();
             db.gCnn().setConnectionTimeout(3);
+            danada.reset();
+            const ado::EmbeddedStore::DamagedNotice anterior = ado::EmbeddedStore::damagedNotice();
+            const bool retiene = MuestraError && anterior;
+            if (retiene)
+                ado::EmbeddedStore::setDamagedNotice(
+                    [&](const QString &base, const QString &archivo) {
+                        danada = std::pair(base, archivo);
+                    });
+            const auto restaura = qScopeGuard([&] {
+                if (retiene)
+                    ado::EmbeddedStore::setDamagedNotice(anterior);
+            });
             db.gCnn().Open(db.gConnString, QString(), QString());
+            // Opened, yet found damaged by the check at the open: told as at any other time.
+            if (danada) {
+                anterior(danada->first, danada->second);
+                danada.reset();
+            }
         },
         [&] {
             if (!ValidaAdmin) {
@@ -231,6 +255,22 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
                 return;
             }
             ado::Errors &errores = db.gCnn().errors();
+            if (danada) {
+                const int respuesta = platform::MsgBox(
+                    TextoBaseDanada(danada->first, danada->second)
+                        + QStringLiteral("\r\n\r\n¿Desea elegir otra base de datos?"),
+                    platform::vbYesNo + platform::vbCritical, TituloBaseDanada());
+                danada.reset();
+                if (respuesta != platform::vbYes) {
+                    db.gOpenFlag = false;
+                    return;
+                }
+                errores.Clear();
+                if (!VentanaParametros(db))
+                    return;
+                db.gConnString = CadenaDe(db);
+                continue;
+            }
             if (errores.Count() > 0) {
                 const QString mensaje =
                     SinClave(MensajeErrorConexion(errores.Item(0), platform::ExeName(),

@@ -144,6 +144,27 @@ QString literal(const QVariant &v, int tipo)
     return data::quotedLiteral(texto);
 }
 
+// A target whose disk is full: the company has the change, the record of pending changes
+// brings it there at a later save.
+QString avisoDiscoLleno(const QString &quien)
+{
+    return QStringLiteral("No hay espacio libre en el disco de ") + quien
+        + QStringLiteral(": el cambio no se grabó allí.\r\n\r\nQuedó pendiente y se grabará "
+                         "en una próxima grabación, cuando haya espacio en el disco.");
+}
+
+// The notice of a target that could not be opened: a full disk told as such, anything
+// else as the usual notice.
+QString avisoSinConexion(data::DB_Dll &intento, const QString &aviso, const QString &quien)
+{
+    ado::Errors &errores = intento.gCnn().errors();
+    if (errores.Count() == 0 || errores.Item(0).NativeError != ado::nativeDiskFull)
+        return aviso;
+    qCWarning(lcReplication) << "target of" << quien
+                             << "not opened:" << errores.Item(0).Description;
+    return avisoDiscoLleno(QStringLiteral("la base de datos del ") + quien);
+}
+
 // How a key value is told apart: as the server compares text (any case, trailing blanks
 // not counted).
 QString textoClave(const QVariant &v)
@@ -182,6 +203,26 @@ struct Filas {
 private:
     mutable std::vector<std::vector<QString>> m_literales;
 };
+
+// A floating-point value no float column holds (an infinity or a NaN an older build let
+// in): no target can take it as the number it is, and a text in its place would make the
+// copy differ from the company.
+void compruebaFlotantes(const Filas &f)
+{
+    for (const auto &fila : f.filas)
+        for (size_t c = 0; c < fila.size(); ++c) {
+            const QVariant &v = fila[c];
+            if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+                && !std::isfinite(v.toDouble()))
+                throw platform::VbError(
+                    ado::adErrDataOverflow,
+                    QStringLiteral("El campo %1 tiene un valor fuera del rango de un número "
+                                   "(%2): el cambio no se repite en las otras bases de datos. "
+                                   "Corrija ese valor y grabe de nuevo.")
+                        .arg(f.nombres.value(int(c)), textoDe(v)),
+                    QStringLiteral("ActualizaGEmpresas"));
+        }
+}
 
 Filas leeFilas(ado::Recordset &rs)
 {
@@ -408,8 +449,8 @@ private:
             const QString base = platform::Trim(texto(fila, "DBName"));
             const QString usuario = platform::Trim(texto(fila, "Usuario"));
             const QString clave = ClaveLegible(platform::Trim(texto(fila, "PassWord")));
-            const QString aviso = QStringLiteral("No se pudo conectar al Punto de ventas ")
-                + texto(fila, "Descripcion");
+            const QString quien = QStringLiteral("Punto de ventas ") + texto(fila, "Descripcion");
+            const QString aviso = QStringLiteral("No se pudo conectar al ") + quien;
             // A point of sale already reached stays open; the others are tried first, which
             // also records in V_TA_TPV whether they answered.
             if (!DestinoAbierto(servidor, base, usuario, clave)) {
@@ -425,8 +466,8 @@ private:
                 }
                 if (!conectado) {
                     registra(false);
-                    platform::MsgBox(aviso, platform::vbInformation,
-                                     QStringLiteral("Aviso al operador"));
+                    platform::MsgBox(avisoSinConexion(prueba, aviso, quien),
+                                     platform::vbInformation, QStringLiteral("Aviso al operador"));
                     continue;
                 }
             }
@@ -434,8 +475,8 @@ private:
             runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
             if (!destino || !destino->gOpenFlag) {
                 registra(false);
-                platform::MsgBox(aviso, platform::vbInformation,
-                                 QStringLiteral("Aviso al operador"));
+                platform::MsgBox(destino ? avisoSinConexion(*destino, aviso, quien) : aviso,
+                                 platform::vbInformation, QStringLiteral("Aviso al operador"));
                 continue;
             }
             registra(replicaEn(*destino, QStringLiteral("111")));
@@ -470,10 +511,14 @@ private:
         });
         if (!destino || !destino->gOpenFlag) {
             registra(false);
-            platform::MsgBox(QStringLiteral("No se pudo conectar a la base de datos del grupo "
-                                            "de empresas ")
-                                 + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor,
-                             platform::vbInformation, QStringLiteral("Aviso al operador"));
+            const QString aviso =
+                QStringLiteral("No se pudo conectar a la base de datos del grupo de empresas ")
+                + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor;
+            platform::MsgBox(
+                destino ? avisoSinConexion(*destino, aviso,
+                                           QStringLiteral("grupo de empresas ") + ajustes.base)
+                        : aviso,
+                platform::vbInformation, QStringLiteral("Aviso al operador"));
             return;
         }
         registra(replicaEn(*destino, ajustes.tipos));
@@ -631,6 +676,9 @@ private:
                               nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
             if (rs.State() == ado::adStateOpen) {
                 filas = leeFilas(rs);
+                db.CierraRecordset(rs);
+                // Refused before any target is written.
+                compruebaFlotantes(filas);
                 leidas = true;
             }
             db.CierraRecordset(rs);
@@ -768,7 +816,11 @@ private:
                                       primero.NativeError, descripcion);
         });
         suite::ventanaProgreso().CierraProgreso();
-        if (esInsert) {
+        if (primero.NativeError == ado::nativeDiskFull) {
+            platform::MsgBox(
+                avisoDiscoLleno(QStringLiteral("la base de datos ") + destino.gDBName),
+                platform::vbInformation, QStringLiteral("Atención"));
+        } else if (esInsert) {
             platform::MsgBox(QStringLiteral("Error en base de datos ") + descripcion,
                              platform::vbInformation, QStringLiteral("Atencion"));
         } else {

@@ -85,6 +85,44 @@ void setAfterStartHook(std::function<void()> hook)
     afterStartHook() = std::move(hook);
 }
 
+namespace {
+
+// A connection to a server on no database would stand on an empty one, where every table
+// the start reads is missing: one box each, in the engine's words. A blank "@DbName=" is
+// told once, as a database that cannot be opened: Yes opens the selection window, No gives
+// up. Without a server the open fails and says so itself.
+void AbreBaseDeLaLinea(data::DB_Dll &db)
+{
+    const auto sinBase = [&] {
+        return platform::Trim(db.gDBName).isEmpty() && !platform::Trim(db.gServidor).isEmpty();
+    };
+    bool eligeBase = false;
+    for (;;) {
+        if (sinBase()) {
+            // Opened on none (a blank name chosen in the selection window): closed again.
+            if (db.gOpenFlag) {
+                db.gCnn().Close();
+                db.gOpenFlag = false;
+            }
+            const int respuesta = platform::MsgBox(
+                QStringLiteral("No se indicó la base de datos: el valor de @DbName en la línea "
+                               "de comandos está vacío.\r\n\r\n¿Desea elegir la base de "
+                               "datos?"),
+                platform::vbYesNo + platform::vbCritical, data::TituloErrorConexion());
+            if (respuesta != platform::vbYes) {
+                db.gOpenFlag = false;
+                return;
+            }
+            eligeBase = true;
+        }
+        db.OpenServerADODB(eligeBase, 3, QString(), true, true);
+        if (!db.gOpenFlag || !sinBase())
+            return;
+    }
+}
+
+} // namespace
+
 void IniciaSistema()
 {
     data::DB_Dll &db = data::gDB();
@@ -122,7 +160,7 @@ void IniciaSistema()
                 db.gDBName = p.dbName;
                 db.gUsuario = p.usuario;
                 db.gUserPassWord = p.password;
-                db.OpenServerADODB(false, 3, QString(), true, true);
+                AbreBaseDeLaLinea(db);
                 if (!db.gOpenFlag)
                     platform::EndProgram();
                 InvalidaCacheCfg();

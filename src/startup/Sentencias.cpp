@@ -1,6 +1,7 @@
 #include "startup/Sentencias.h"
 
 #include "startup/KXStuffContable.h"
+#include "startup/Log.h"
 
 #include "ado/Ado.h"
 #include "data/DB_Dll.h"
@@ -298,7 +299,12 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
             if (mostrar)
                 platform::MsgBox(fallo.mensaje, platform::vbCritical,
                                  QStringLiteral("Aviso al Operador!"));
-            throw;
+            // On a full disk the error row cannot be written either: the user has just been
+            // told why, a second box would only repeat it.
+            if (fallo.nativo != ado::nativeDiskFull)
+                throw;
+            platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
+            return NroError;
         }
         if (mostrar)
             platform::MsgBox(fallo.mensaje, platform::vbCritical,

@@ -291,7 +291,7 @@ private slots:
             const platform::VbError e =
                 raised([&] { other.Open(EmbeddedStore::connectionString(nombre)); });
             QCOMPARE(e.Number, adErrProviderFailed);
-            QVERIFY2(e.Description.contains("is not a database"), qPrintable(e.Description));
+            QVERIFY2(e.Description.contains("no es una base de datos"), qPrintable(e.Description));
             QCOMPARE(other.State(), int(adStateClosed));
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::ReadOnly));

@@ -4,6 +4,9 @@
 #include "data/SqlText.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using replication::ActualizaGEmpresas;
@@ -190,6 +193,41 @@ private slots:
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra' WHERE CODIGO = '11019998'");
         ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
         g.igualEnDestinos(cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+    }
+
+    // A float the company holds beyond a float's range (an infinity an older build let in)
+    // is refused before any target is written: no copy keeps it as the text "inf".
+    void flotanteFueraDeRangoNoSeReplica()
+    {
+        const QString columna = QStringLiteral("ALTER TABLE PLANOR ADD P_Factor float NULL");
+        GruposPrueba g({columna});
+        for (const QString &b : kDestinos)
+            g.ejecuta(columna, b);
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra' WHERE CODIGO = '11010101'");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "infinito");
+            d.setDatabaseName(g.db.folder() + "DEMO.sqlite");
+            QVERIFY(d.open());
+            QSqlQuery consulta(d);
+            // Past the engine (which refuses it now), as an older build let it in.
+            QVERIFY2(consulta.exec("UPDATE PLANOR SET P_Factor = 9e999 "
+                                   "WHERE CODIGO = '11010101' COLLATE BINARY"),
+                     qPrintable(consulta.lastError().text()));
+            QCOMPARE(consulta.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase("infinito");
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("El campo P_Factor tiene un valor fuera del rango de un número",
+                            platform::vbOK);
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11010101"));
+        QVERIFY(script.allUsed());
+        for (const QString &b : kDestinos) {
+            QCOMPARE(g.filas("SELECT P_Factor FROM PLANOR WHERE CODIGO = '11010101'", b),
+                     QStringList{"<null>"});
+            QVERIFY(
+                g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'", b).toString()
+                != QLatin1String("Otra"));
+        }
     }
 
     // The group connection fails: the points of sale keep the change, the user is told.

@@ -2,12 +2,16 @@
 #include "TestRegistry.h"
 
 #include "ado/EmbeddedStore.h"
+#include "data/ConexionServidor.h"
+#include "data/frmAcceso.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "startup/Sentencias.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -214,6 +218,89 @@ private slots:
         QFile f(archivo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == danado);
+    }
+
+    // A company file whose header is damaged: one box, in Spanish, names the file, says to
+    // restore it and asks whether to choose another database; No ends the program. The
+    // engine's words are only the detail of the log, and the file is left as it was.
+    void damagedHeaderAtStart()
+    {
+        EmpresaPrueba empresa({kDatos});
+        const QString archivo = ado::EmbeddedStore::fileOf("EMPRESA");
+        QByteArray danado;
+        {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(QByteArray(16, 'x')), 16);
+            QVERIFY(f.seek(0));
+            danado = f.readAll();
+        }
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("¿Desea elegir otra base de datos?", platform::vbNo);
+        bool termino = false;
+        try {
+            empresa.abre();
+        } catch (const platform::ProgramEnded &) {
+            termino = true;
+        }
+        QVERIFY(termino);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(1));
+        const auto &caja = script.shown().front();
+        QCOMPARE(caja.title, QString("Base de datos dañada"));
+        QVERIFY2(caja.prompt.startsWith("El archivo de la base de datos EMPRESA está dañado")
+                     && caja.prompt.contains(archivo)
+                     && caja.prompt.contains("restaure ese archivo desde la última copia"),
+                 qPrintable(caja.prompt));
+        QCOMPARE(caja.buttons, int(platform::vbYesNo + platform::vbCritical));
+        QVERIFY(!data::gDB().gOpenFlag);
+        data::resetInstances();
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == danado);
+    }
+
+    // "@DbName=" left blank: one box says so, in Spanish, instead of a box for each table
+    // the start reads; No ends the program, Yes opens the selection window, where the
+    // database chosen is opened and the start goes on.
+    void blankDatabaseOnTheCommandLine_data()
+    {
+        QTest::addColumn<bool>("elige");
+        QTest::newRow("No ends") << false;
+        QTest::newRow("Yes chooses") << true;
+    }
+    void blankDatabaseOnTheCommandLine()
+    {
+        QFETCH(bool, elige);
+        EmpresaPrueba empresa({kDatos});
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("No se indicó la base de datos: el valor de @DbName en la línea de "
+                            "comandos está vacío.",
+                            elige ? platform::vbYes : platform::vbNo);
+        if (elige)
+            script.expectModal("frmAcceso", [](QDialog &d) {
+                auto &v = static_cast<data::frmAcceso &>(d);
+                v.TxtServidor->setText("EMBEBIDO");
+                v.TxtDbName->setText("EMPRESA");
+                v.bcAceptar->click();
+                return d.result();
+            });
+        bool termino = false;
+        try {
+            empresa.abre(
+                QString(EmpresaPrueba::lineaComando()).replace("@DbName=EMPRESA;", "@DbName=;"));
+        } catch (const platform::ProgramEnded &) {
+            termino = true;
+        }
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().front().title, data::TituloErrorConexion());
+        QCOMPARE(termino, !elige);
+        QCOMPARE(data::gDB().gOpenFlag, elige);
+        if (elige) {
+            QCOMPARE(data::gDB().gDBName, QString("EMPRESA"));
+            QCOMPARE(filasAcceso(empresa), 1);
+            QVERIFY(gSoloMayusculas);
+        }
     }
 
     // Named pipes in place of the two settings files do not hold the start.
