@@ -7,6 +7,7 @@
 
 #include "BrowseDialog.h"
 #include "ModeloArbol.h"
+#include "SentenciaBusqueda.h"
 
 class QComboBox;
 class QTreeView;
@@ -54,6 +55,7 @@ private:
     QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
 
     ModeloArbol m_modelo;
+    SentenciaBusqueda m_partes; // the statement and the conditions typed, apart
     int m_raiz = -1;
     bool m_familias = false;
 };
