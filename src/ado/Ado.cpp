@@ -869,6 +869,9 @@ void Connection::Open(const QString &connectionString, const QString &userId,
         odbc = false;
         break;
     case ProviderKind::SqlServer:
+        // Refused before any connection: FreeTDS would read such a value as other attributes.
+        if (const QString refusal = freeTdsRefusal(parts); !refusal.isEmpty())
+            core.raise(Failure::of(adErrProviderFailed, 0, "HY000", refusal));
         engine = makeOdbcEngine(sqlServerOdbcString(parts), false);
         break;
     case ProviderKind::SqliteOdbc:
