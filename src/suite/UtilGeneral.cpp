@@ -332,9 +332,10 @@ int UtilGeneral::TrataError(const platform::VbError &error, std::optional<int> b
 {
     ErrorReportOptions opciones;
     opciones.tituloSufijo = QStringLiteral(" Aviso al operador!!! ");
-    opciones.archivoLog = m_archivoLog.isEmpty()
-        ? AgregaBarra(utilSistema().CarpetaTemporal()) + QLatin1String(kNombreLogErrores)
-        : m_archivoLog;
+    const QString carpeta = platform::OwnLogFolder();
+    opciones.archivoLog = !m_archivoLog.isEmpty() ? m_archivoLog
+        : carpeta.isEmpty()                       ? QString()
+                                                  : carpeta + QLatin1String(kNombreLogErrores);
     return ReportaError(error, botones, rutina, opciones);
 }
 
