@@ -29,14 +29,14 @@ struct Paso {
     QString valor;
 };
 
-// What the windows do: split a statement set anew, add conditions, sort by a date.
+// What the windows do: split the statement given, add conditions, sort by a date.
 QString arma(const QString &base, const std::vector<Paso> &pasos, bool placeholder)
 {
     QString sql = base;
-    query::SentenciaBusqueda partes;
+    // As the windows: split once, then the parts are the statement (the window's load adds
+    // a blank to `sql`, which is never read again).
+    query::SentenciaBusqueda partes = query::SentenciaBusqueda::Parte(sql + u' ');
     for (const Paso &p : pasos) {
-        if (sql != partes.Texto())
-            partes = query::SentenciaBusqueda::Parte(sql);
         partes.AgregaCondicion(QString::fromLatin1(kColumnas[p.columna]),
                                placeholder ? QStringLiteral("x") : p.valor);
         if (p.ordena)

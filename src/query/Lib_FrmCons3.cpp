@@ -645,9 +645,9 @@ void Lib_FrmCons3::busquedaAnticipada(int indice)
 
 void Lib_FrmCons3::parteSentencia()
 {
-    // A statement the program set anew (the engine, a new search) is split once; one this
+    // The statement the engine set (or a new search put back) is split once; one this
     // window built is never read again, so a typed value cannot say where the next goes.
-    if (sql != m_partes.Texto())
+    if (!m_partes)
         m_partes = SentenciaBusqueda::Parte(sql);
 }
 
@@ -657,7 +657,7 @@ void Lib_FrmCons3::Refina(int k)
     if (!c)
         return;
     parteSentencia();
-    const QString &base = m_partes.Base();
+    const QString base = m_partes->Base();
     QString prefijo;
     if (InStr(base, QStringLiteral("stk_ma_articulos")) > 0)
         prefijo = QStringLiteral("stk_ma_articulos.");
@@ -678,8 +678,8 @@ void Lib_FrmCons3::Refina(int k)
     const QStringList lista = ListaDeSeleccion(base);
     if (lista.size() == m_columnasActivas && k < lista.size() && !EsColumnaSimple(lista[k]))
         columna = SinAlias(lista[k]);
-    m_partes.AgregaCondicion(columna, patron);
-    sql = m_partes.Texto();
+    m_partes->AgregaCondicion(columna, patron);
+    sql = m_partes->Texto();
     c->setEditText(QString());
     m_consultaBase = sql;
     Form_Load();
@@ -688,7 +688,7 @@ void Lib_FrmCons3::Refina(int k)
 void Lib_FrmCons3::NuevaBusqueda()
 {
     sql = m_consultaInicial;
-    m_partes = SentenciaBusqueda();
+    m_partes.reset();
     Form_Load();
     combo(0)->setFocus();
 }
@@ -712,9 +712,9 @@ void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
 {
     // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
     parteSentencia();
-    if (!m_partes.OrdenFinal().isEmpty()) {
-        m_partes.FijaOrdenFinal(QString());
-    } else if (InStr(m_partes.Base() + m_partes.Cola(), QStringLiteral("order")) > 0) {
+    if (!m_partes->OrdenFinal().isEmpty()) {
+        m_partes->FijaOrdenFinal(QString());
+    } else if (InStr(m_partes->Base() + m_partes->Cola(), QStringLiteral("order")) > 0) {
         Form_Load();
         return;
     }
@@ -725,8 +725,8 @@ void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
         orden += QStringLiteral(" desc");
     // The sort stays last, so a later F5 puts its condition before it and the rows stay in
     // date order.
-    m_partes.FijaOrdenFinal(orden);
-    sql = m_partes.Texto();
+    m_partes->FijaOrdenFinal(orden);
+    sql = m_partes->Texto();
     Form_Load();
 }
 

@@ -131,8 +131,9 @@ private:
     QString m_tablaConsulta;
     QString m_consultaInicial;
     QString m_consultaBase;
-    // The statement in its parts: what the program built, the conditions typed, the date sort.
-    SentenciaBusqueda m_partes;
+    // The statement in its parts: what the program built, the conditions typed, the date
+    // sort. Split from `sql` once, at the first refine or sort after the statement was set.
+    std::optional<SentenciaBusqueda> m_partes;
     bool m_esArticulos = false;
     int m_comboActual = 0;
     bool m_comboElegido = false; // the user has put the focus in a search box

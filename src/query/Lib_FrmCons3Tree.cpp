@@ -249,6 +249,7 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
 
 void Lib_FrmCons3Tree::NuevaBusqueda()
 {
+    m_partes.reset();
     if (m_familias)
         ArmarTreeVFamilias();
     else
@@ -258,12 +259,12 @@ void Lib_FrmCons3Tree::NuevaBusqueda()
 void Lib_FrmCons3Tree::Refina()
 {
     CmbSearch->setProperty("DataField", QStringLiteral("Descripcion"));
-    // A statement set anew is split once; one built here is never read again.
-    if (sql != m_partes.Texto())
+    // The statement given is split once; one built here is never read again.
+    if (!m_partes)
         m_partes = SentenciaBusqueda::Parte(sql);
-    m_partes.AgregaCondicion(QStringLiteral("Descripcion"),
-                             u'%' + CmbSearch->currentText() + u'%');
-    sql = m_partes.Texto();
+    m_partes->AgregaCondicion(QStringLiteral("Descripcion"),
+                              u'%' + CmbSearch->currentText() + u'%');
+    sql = m_partes->Texto();
     CmbSearch->setEditText(QString());
     Form_Load();
 }

@@ -9,6 +9,8 @@
 #include "ModeloArbol.h"
 #include "SentenciaBusqueda.h"
 
+#include <optional>
+
 class QComboBox;
 class QTreeView;
 
@@ -55,7 +57,8 @@ private:
     QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
 
     ModeloArbol m_modelo;
-    SentenciaBusqueda m_partes; // the statement and the conditions typed, apart
+    // The statement and the conditions typed, apart; split from `sql` at the first refine.
+    std::optional<SentenciaBusqueda> m_partes;
     int m_raiz = -1;
     bool m_familias = false;
 };
