@@ -63,9 +63,11 @@ bool esNumero(const QString &t)
     return numero.match(t).hasMatch();
 }
 
-bool esNombreColumna(const QString &t)
+// A table name as the replication takes it: plain, or in brackets.
+bool esNombreTabla(const QString &t)
 {
-    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    static const QRegularExpression nombre(
+        QStringLiteral("^(?:[A-Za-z0-9_\\-]{1,128}|\\[[A-Za-z0-9_\\- ]{1,128}\\])$"));
     return nombre.match(t).hasMatch();
 }
 
@@ -159,7 +161,7 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
     c.tabla = fila.tabla;
     c.operacion = fila.operacion;
     const QString tabla = platform::Replace(fila.tabla, QStringLiteral("@ADMIN_"), QString());
-    if (!esNombreColumna(tabla)) {
+    if (!esNombreTabla(tabla)) {
         motivo = QStringLiteral("the table name is not a plain name");
         return std::nullopt;
     }
@@ -216,8 +218,8 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
             v = *leido;
             v.columna = columnas[i];
         }
-        if (v.columna.isEmpty() || !esNombreColumna(v.columna)
-            || v.columna.compare(columnas[i], Qt::CaseInsensitive) != 0) {
+        // The stored name only confirms the slot: the statement names the program's own key.
+        if (v.columna.isEmpty() || v.columna.compare(columnas[i], Qt::CaseInsensitive) != 0) {
             motivo = QStringLiteral("VALOR") + n + QStringLiteral(" is not for a key column of ")
                 + tabla;
             return std::nullopt;
