@@ -252,7 +252,7 @@ private slots:
         Connection cn;
         const platform::VbError e = raised([&] {
             cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                            "Pwd=%2;Connect Timeout=3;%3")
+                            "Pwd=\"%2\";Connect Timeout=3;%3")
                         .arg(server.port())
                         .arg(password, extra));
         });

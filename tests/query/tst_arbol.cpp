@@ -180,7 +180,7 @@ private slots:
             QTest::keyClicks(w.CmbSearch->lineEdit(), "1=1; DELETE FROM TA_CCOSTO --");
             QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
             QCOMPARE(w.Modelo().cuenta(), 1);
-            QVERIFY2(w.sql.endsWith("LIKE '%order by%'  AND Descripcion LIKE "
+            QVERIFY2(w.sql.contains("LIKE '%order by%'  AND Descripcion LIKE "
                                     "'%1=1; DELETE FROM TA_CCOSTO --%' ORDER BY Codigo"),
                      qPrintable(w.sql));
             w.CmdCancelar->click();

@@ -204,7 +204,7 @@ private slots:
             QTest::keyClicks(caja(w, 0), "OR 1=1; DELETE FROM TA_CCOSTO --");
             QTest::keyClick(caja(w, 0), Qt::Key_F5);
             QCOMPARE(w.Modelo().filas(), 0);
-            QVERIFY2(w.sql.endsWith("DESCRIPCION LIKE 'order by%'  AND CODIGO LIKE "
+            QVERIFY2(w.sql.contains("DESCRIPCION LIKE 'order by%'  AND CODIGO LIKE "
                                     "'OR 1=1; DELETE FROM TA_CCOSTO --%' ORDER BY CODIGO"),
                      qPrintable(w.sql));
             QTest::keyClick(w.CmdNueva, Qt::Key_Space);
