@@ -2,7 +2,8 @@
 // user types, in whatever order of boxes and date sorts, the statement is one statement
 // whose shape does not depend on the values: each value stays inside its literal.
 #include "ado/TsqlLexer.h"
-#include "query/SentenciaBusqueda.h"
+// The builder alone: the rest of the query library (its windows and look-ups) is not needed.
+#include "query/SentenciaBusqueda.cpp"
 
 #include <QString>
 #include <QStringList>

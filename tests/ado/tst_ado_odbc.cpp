@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -202,7 +203,7 @@ private slots:
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("brace in the password")
-            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x};DATABASE=master;UID=sa;PWD=y;"
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=\"x};DATABASE=master;UID=sa;PWD=y\";"
             << "La contraseña contiene";
         QTest::newRow("brace in the database")
             << "Provider=SQLOLEDB;Server=s;Database=d};DumpFile=dump.log;X={;UId=u;Pwd=p;"
@@ -219,7 +220,8 @@ private slots:
     {
         QFETCH(QString, oledb);
         QFETCH(QString, refusal);
-        QVERIFY(freeTdsRefusal(parseConnectionString(oledb)).startsWith(refusal));
+        const QString said = freeTdsRefusal(parseConnectionString(oledb));
+        QVERIFY2(refusal.isEmpty() ? said.isEmpty() : said.startsWith(refusal), qPrintable(said));
         ConnectionParts nul = parseConnectionString(oledb);
         nul.password += QChar(0);
         QVERIFY(freeTdsRefusal(nul).startsWith(refusal.isEmpty() ? "La contraseña" : refusal));
@@ -249,6 +251,10 @@ private slots:
         QFETCH(int, encryption);
         QFETCH(bool, login);
         StandInTds server(encryption < 0 ? 1500 : 8000);
+        if (!extra.isEmpty()) // the allowance is said each time it is used
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("allows an older server "
+                                                    "without encryption"));
         Connection cn;
         const platform::VbError e = raised([&] {
             cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
