@@ -194,8 +194,9 @@ GO
 
 -- Changes of master rows still to repeat in the points of sale and the company group:
 -- each is written in the same transaction as the change and removed once every target
--- has it. VALOR1..VALOR6 are the key values as SQL text; HECHOS lists the targets that
--- have it already ("|PV:<code>|GRUPO|").
+-- has it. VALOR1..VALOR6 are the key values themselves and CLAVES gives each one's type
+-- and column ("T:CODIGO|||||"; rows of older builds have no CLAVES and key values as SQL
+-- literals); HECHOS lists the targets that have it already ("|PV:<code>|GRUPO|").
 CREATE TABLE AUX_REPLICA_PENDIENTE (
     ID int IDENTITY(1,1) NOT NULL,
     TABLA varchar(128) NOT NULL,
@@ -209,6 +210,7 @@ CREATE TABLE AUX_REPLICA_PENDIENTE (
     CONDICION varchar(2000) NULL,
     HECHOS varchar(2000) NULL,
     FECHAHORA datetime NULL,
+    CLAVES varchar(1000) NULL,
     CONSTRAINT PK_AUX_REPLICA_PENDIENTE PRIMARY KEY (ID)
 )
 GO

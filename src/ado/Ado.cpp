@@ -5,6 +5,7 @@
 #include "ado/AdoInternal.h"
 #include "ado/ConnectionString.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/Log.h"
 
 #include <QFile>
 #include <QHash>
@@ -869,6 +870,13 @@ void Connection::Open(const QString &connectionString, const QString &userId,
         odbc = false;
         break;
     case ProviderKind::SqlServer:
+        // Refused before any connection: FreeTDS would read such a value as other attributes.
+        if (const QString refusal = freeTdsRefusal(parts); !refusal.isEmpty())
+            core.raise(Failure::of(adErrProviderFailed, 0, "HY000", refusal));
+        if (parts.allowUnencrypted)
+            qCWarning(lcAdo) << "the connection to" << parts.server
+                             << "allows an older server without encryption: its login may "
+                                "cross the network in clear";
         engine = makeOdbcEngine(sqlServerOdbcString(parts), false);
         break;
     case ProviderKind::SqliteOdbc:

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace ado {
 
 namespace {
@@ -91,6 +93,10 @@ ConnectionParts parseConnectionString(const QString &s)
             p.password = kv.value;
         else if (k == "current language" || k == "language")
             p.language = kv.value;
+        else if (k == "encrypt")
+            p.allowUnencrypted = kv.value.trimmed().toLower() == "no"
+                || kv.value.trimmed().toLower() == "false"
+                || kv.value.trimmed().toLower() == "optional";
         else if (k == "connect timeout" || k == "connection timeout" || k == "timeout") {
             bool ok = false;
             const long t = kv.value.toLong(&ok);
@@ -126,6 +132,22 @@ QString odbcValue(const QString &value)
     return '{' + v + '}';
 }
 
+QString freeTdsRefusal(const ConnectionParts &p)
+{
+    const std::pair<const char *, const QString *> campos[] = {
+        {"El servidor", &p.server},
+        {"La base de datos", &p.database},
+        {"El usuario", &p.user},
+        {"La contraseña", &p.password},
+    };
+    for (const auto &[nombre, valor] : campos)
+        if (valor->contains(u'{') || valor->contains(u'}') || valor->contains(QChar(0)))
+            return QString::fromUtf8(nombre)
+                + QStringLiteral(" contiene \"{\", \"}\" o un carácter nulo, que la conexión "
+                                 "con SQL Server no admite. Cámbielo para poder conectarse.");
+    return QString();
+}
+
 QString sqlServerOdbcString(const ConnectionParts &p)
 {
     // FreeTDS needs a port unless an instance name lets it ask the server for one.
@@ -149,6 +171,9 @@ QString sqlServerOdbcString(const ConnectionParts &p)
         s += "DATABASE=" + odbcValue(p.database.trimmed()) + ';';
     s += "UID=" + odbcValue(p.user) + ";PWD=" + odbcValue(p.password) + ';';
     s += "ClientCharset=UTF-8;";
+    // Logins cross the network: a server that offers no TLS, or whose certificate the system
+    // does not trust, is refused unless the connection allows an older server.
+    s += p.allowUnencrypted ? "Encryption=request;" : "Encryption=require;CAFile=system;";
     return s;
 }
 

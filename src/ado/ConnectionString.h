@@ -16,6 +16,9 @@ struct ConnectionParts {
     QString password;         // "Pwd", "Password"
     long connectTimeout = -1; // -1 when the string gives none
     QString language;         // "Current Language" or "Language": the login's language
+    // "Encrypt=no" (or "false", "optional"): the connection may go without TLS when the
+    // server offers none; set per registered connection for a named older server.
+    bool allowUnencrypted = false;
 };
 
 enum class ProviderKind {
@@ -42,9 +45,16 @@ inline constexpr const char *sqliteOdbcProvider = "Planor.SQLiteODBC";
 // value can end it early or add an attribute.
 QString odbcValue(const QString &value);
 
+// FreeTDS does not undo a doubled "}" and ends a braced value at its first "};", so no value
+// holding "{", "}" or NUL can reach it whole: the message that refuses the first such
+// value, naming its field; empty when every value can go.
+QString freeTdsRefusal(const ConnectionParts &p);
+
 // The FreeTDS string for SQL Server: DRIVER, SERVER, Port (from "host,port", else 1433
 // unless the server names an instance), DATABASE (when given), UID, PWD,
-// ClientCharset=UTF-8, with a trailing ";".
+// ClientCharset=UTF-8, and the encryption: required with the server's certificate checked
+// against the system's authorities, or, for a connection that allows it, only asked for.
+// Values are braced; freeTdsRefusal must have passed them.
 QString sqlServerOdbcString(const ConnectionParts &p);
 
 } // namespace ado

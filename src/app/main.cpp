@@ -77,6 +77,8 @@ protected:
 
 int main(int argc, char **argv)
 {
+    // Company data, settings and logs are the user's alone.
+    platform::RestrictOwnFiles();
     // Creating the demo needs no display: it may run on a machine without one.
     if (argc == 2 && qstrcmp(argv[1], "--crear-demo") == 0) {
         QCoreApplication app(argc, argv);

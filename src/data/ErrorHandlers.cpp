@@ -37,14 +37,9 @@ int TratamientoErroresDll(const platform::VbError &codErr, std::optional<int> bo
 
 QString RutaLogModulo()
 {
-    QString folder;
-    if (!qEnvironmentVariable("TEMP").isEmpty())
-        folder = qEnvironmentVariable("TMP");
-    folder = platform::Trim(folder);
-    if (folder.isEmpty())
-        folder = suite::utilSistema().CarpetaTemporal();
-    return withSlash(suite::utilGeneral().AgregaBarra(folder))
-        + QLatin1String(suite::kNombreLogErrores);
+    // Not the shared temporary folder: there another user could have made the file first.
+    const QString folder = platform::OwnLogFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1String(suite::kNombreLogErrores);
 }
 
 int TratamientoErrores(const platform::VbError &codErr, std::optional<int> botones,

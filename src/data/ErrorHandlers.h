@@ -18,11 +18,11 @@ int TratamientoErroresDll(const platform::VbError &codErr, std::optional<int> bo
                           const QString &carpetaPrograma = QString());
 QString RutaLogDll(const QString &logErr, const QString &carpetaPrograma = QString());
 
-// The shared module's handler: logs to "QVERR.LOG" in the temporary folder.
+// The shared module's handler: logs to "QVERR.LOG" in the program folder.
 int TratamientoErrores(const platform::VbError &codErr, std::optional<int> botones = std::nullopt,
                        const QString &rutina = QString());
-// The module's log: TMP's folder when TEMP is set (TEMP's own value is not used), else the
-// system's temporary folder.
+// The module's log: "QVERR.LOG" in platform::OwnLogFolder(); empty (no log) when the
+// program folder is not the user's alone.
 QString RutaLogModulo();
 
 } // namespace data

@@ -1,11 +1,19 @@
 #include "Runtime.h"
 
+#include "Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace platform {
 
@@ -92,7 +100,11 @@ QString ProgramFolder()
         folder += QStringLiteral("/planor");
     }
     folder = QDir::cleanPath(folder);
-    QDir().mkpath(folder);
+    // Made for the user alone: it holds the company's settings, logs and data.
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -101,6 +113,24 @@ QString ProgramFolder()
 void setProgramFolder(const QString &folder)
 {
     g_programFolder = folder;
+}
+
+QString OwnLogFolder()
+{
+    const QString folder = ProgramFolder();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        qCWarning(lcPlatform) << "the program folder" << folder
+                              << "is not this user's alone: no error log is written there";
+        return QString();
+    }
+    return folder;
+}
+
+void RestrictOwnFiles()
+{
+    ::umask(077);
 }
 
 QString ExeName()

@@ -43,6 +43,12 @@ public:
 QString ProgramFolder();
 // Overrides the folder for this process (tests point it at a temporary folder).
 void setProgramFolder(const QString &folder);
+// The folder of the program's error logs: the program folder, when it is the user's alone.
+// Empty when another user owns it or may write in it (a log there could be planted, read
+// or replaced).
+QString OwnLogFolder();
+// The program's own files are the user's alone: files it creates get 0600, folders 0700.
+void RestrictOwnFiles();
 
 // The running program's executable name without extension ("planor").
 QString ExeName();

@@ -34,7 +34,8 @@ QVariant nivelDeStock(const QString &valor)
 
 void avisaMascaraInvalida(const QString &tabla)
 {
-    qCWarning(lcQuery) << "query-mask record of" << tabla << "refused: names not plain";
+    qCWarning(lcQuery) << "query-mask record of" << tabla
+                       << "refused: names not plain, or a text that is not part of one statement";
     platform::MsgBox(QStringLiteral("La consulta configurada para la tabla ") + tabla
                          + QStringLiteral(" no es válida"),
                      platform::vbInformation, QStringLiteral("Aviso al operador"));
@@ -141,11 +142,12 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
         campos.chop(1);
     if (campos.isEmpty())
         campos = QStringLiteral("*");
-    // The record's columns run as written, expressions included; a list that would not
-    // stay one column list (a statement break, a comment, an open parenthesis or quote)
-    // and a table that is no plain name are refused.
+    // The record's columns and condition run as written, expressions included; a list that
+    // would not stay one column list or a condition that would not stay one condition (a
+    // statement break, a comment, a batch separator, an open parenthesis or quote) and a
+    // table that is no plain name are refused.
     const std::optional<QStringList> entradas = EntradasDeLista(campos);
-    if (!EsIdentificadorSimple(tabla) || !entradas) {
+    if (!EsIdentificadorSimple(tabla) || !entradas || !EsParteDeUnaSentencia(mascara.Condicion)) {
         avisaMascaraInvalida(tabla);
         return std::nullopt;
     }

@@ -643,31 +643,26 @@ void Lib_FrmCons3::busquedaAnticipada(int indice)
         SeleccionaFila(int(r - 1));
 }
 
+void Lib_FrmCons3::parteSentencia()
+{
+    // The statement the engine set (or a new search put back) is split once; one this
+    // window built is never read again, so a typed value cannot say where the next goes.
+    if (!m_partes)
+        m_partes = SentenciaBusqueda::Parte(sql);
+}
+
 void Lib_FrmCons3::Refina(int k)
 {
     QComboBox *c = CmbSearch.value(k);
     if (!c)
         return;
-    QString cola;
-    if (const int p = InStr(sql, QStringLiteral("order by")); p > 0) {
-        cola = sql.mid(p - 1);
-        m_consultaBase = sql.left(p - 1);
-    }
-    if (const int p = InStr(sql, QStringLiteral("group by")); p > 0) {
-        const QString grupo = sql.mid(p - 1);
-        if (!Trim(grupo).isEmpty())
-            cola = grupo;
-        m_consultaBase = sql.left(p - 1);
-    }
-    if (cola.isEmpty())
-        m_consultaBase = sql;
+    parteSentencia();
+    const QString base = m_partes->Base();
     QString prefijo;
-    if (InStr(m_consultaBase, QStringLiteral("stk_ma_articulos")) > 0)
+    if (InStr(base, QStringLiteral("stk_ma_articulos")) > 0)
         prefijo = QStringLiteral("stk_ma_articulos.");
-    if (InStr(m_consultaBase, QStringLiteral("v_ma_articulos")) > 0)
+    if (InStr(base, QStringLiteral("v_ma_articulos")) > 0)
         prefijo = QStringLiteral("v_ma_articulos.");
-    const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
-                                                                : QStringLiteral(" WHERE ");
     QString patron;
     if (CfgUsaConsultaLIKE) {
         patron = u'%' + QString(c->currentText()).replace(u' ', u'%') + u'%';
@@ -680,11 +675,11 @@ void Lib_FrmCons3::Refina(int k)
     QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
     // A column the statement computes (a query mask may list expressions) is compared as
     // the expression itself: it has no name of its own to compare.
-    const QStringList lista = ListaDeSeleccion(m_consultaBase);
+    const QStringList lista = ListaDeSeleccion(base);
     if (lista.size() == m_columnasActivas && k < lista.size() && !EsColumnaSimple(lista[k]))
         columna = SinAlias(lista[k]);
-    sql = m_consultaBase + une + columna + QStringLiteral(" LIKE ") + data::quotedLiteral(patron)
-        + u' ' + cola;
+    m_partes->AgregaCondicion(columna, patron);
+    sql = m_partes->Texto();
     c->setEditText(QString());
     m_consultaBase = sql;
     Form_Load();
@@ -693,7 +688,7 @@ void Lib_FrmCons3::Refina(int k)
 void Lib_FrmCons3::NuevaBusqueda()
 {
     sql = m_consultaInicial;
-    m_ordenFecha.clear();
+    m_partes.reset();
     Form_Load();
     combo(0)->setFocus();
 }
@@ -716,21 +711,22 @@ void Lib_FrmCons3::OrdenaColumna(int columna)
 void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
 {
     // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
-    const qsizetype anterior = m_ordenFecha.isEmpty() ? -1 : sql.lastIndexOf(m_ordenFecha);
-    if (anterior >= 0) {
-        sql.truncate(anterior);
-    } else if (InStr(sql, QStringLiteral("order")) > 0) {
+    parteSentencia();
+    if (!m_partes->OrdenFinal().isEmpty()) {
+        m_partes->FijaOrdenFinal(QString());
+    } else if (InStr(m_partes->Base() + m_partes->Cola(), QStringLiteral("order")) > 0) {
         Form_Load();
         return;
     }
     m_claveOrden = 0;
     OrdenarPorLwv = false;
-    m_ordenFecha = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
+    QString orden = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
     if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
-        m_ordenFecha += QStringLiteral(" desc");
-    // The statement keeps its sort, so a later F5 puts its condition before it and the
-    // rows stay in date order.
-    sql = platform::RTrim(sql) + m_ordenFecha;
+        orden += QStringLiteral(" desc");
+    // The sort stays last, so a later F5 puts its condition before it and the rows stay in
+    // date order.
+    m_partes->FijaOrdenFinal(orden);
+    sql = m_partes->Texto();
     Form_Load();
 }
 

@@ -7,6 +7,7 @@
 
 #include "BrowseDialog.h"
 #include "ModeloConsulta.h"
+#include "SentenciaBusqueda.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -113,6 +114,7 @@ protected:
 
 private:
     QComboBox *combo(int i);
+    void parteSentencia();
     void ubicaCombos();
     void teclaLista(QKeyEvent *ev);
     void tecleaEnCombo(const QString &texto, bool borra);
@@ -129,7 +131,9 @@ private:
     QString m_tablaConsulta;
     QString m_consultaInicial;
     QString m_consultaBase;
-    QString m_ordenFecha; // the ORDER BY a date sort added, replaced by the next one
+    // The statement in its parts: what the program built, the conditions typed, the date
+    // sort. Split from `sql` once, at the first refine or sort after the statement was set.
+    std::optional<SentenciaBusqueda> m_partes;
     bool m_esArticulos = false;
     int m_comboActual = 0;
     bool m_comboElegido = false; // the user has put the focus in a search box

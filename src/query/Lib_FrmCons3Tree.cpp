@@ -249,6 +249,7 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
 
 void Lib_FrmCons3Tree::NuevaBusqueda()
 {
+    m_partes.reset();
     if (m_familias)
         ArmarTreeVFamilias();
     else
@@ -258,15 +259,12 @@ void Lib_FrmCons3Tree::NuevaBusqueda()
 void Lib_FrmCons3Tree::Refina()
 {
     CmbSearch->setProperty("DataField", QStringLiteral("Descripcion"));
-    QString base = sql, cola;
-    if (const int p = InStr(sql, QStringLiteral("order by")); p > 0) {
-        cola = sql.mid(p - 1);
-        base = sql.left(p - 1);
-    }
-    const QString une = InStr(sql, QStringLiteral("where")) > 0 ? QStringLiteral(" AND ")
-                                                                : QStringLiteral(" WHERE ");
-    sql = base + une + QStringLiteral("Descripcion LIKE ")
-        + data::quotedLiteral(u'%' + CmbSearch->currentText() + u'%') + u' ' + cola;
+    // The statement given is split once; one built here is never read again.
+    if (!m_partes)
+        m_partes = SentenciaBusqueda::Parte(sql);
+    m_partes->AgregaCondicion(QStringLiteral("Descripcion"),
+                              u'%' + CmbSearch->currentText() + u'%');
+    sql = m_partes->Texto();
     CmbSearch->setEditText(QString());
     Form_Load();
 }

@@ -7,6 +7,9 @@
 
 #include "BrowseDialog.h"
 #include "ModeloArbol.h"
+#include "SentenciaBusqueda.h"
+
+#include <optional>
 
 class QComboBox;
 class QTreeView;
@@ -54,6 +57,8 @@ private:
     QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
 
     ModeloArbol m_modelo;
+    // The statement and the conditions typed, apart; split from `sql` at the first refine.
+    std::optional<SentenciaBusqueda> m_partes;
     int m_raiz = -1;
     bool m_familias = false;
 };

@@ -197,6 +197,25 @@ std::optional<QStringList> EntradasDeLista(const QString &lista)
     return entradas;
 }
 
+bool EsParteDeUnaSentencia(const QString &texto)
+{
+    bool separador = false;
+    const bool entera = recorreNivel(texto, [&](qsizetype i) {
+        // A line that is only "GO" would end the batch there.
+        if (texto.mid(i, 2).compare(QLatin1String("GO"), Qt::CaseInsensitive) != 0)
+            return true;
+        const QString antes = texto.left(i);
+        const qsizetype linea = std::max(antes.lastIndexOf(u'\n'), antes.lastIndexOf(u'\r'));
+        const QString despues = texto.mid(i + 2);
+        const qsizetype fin = despues.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        if (antes.mid(linea + 1).trimmed().isEmpty()
+            && (fin < 0 ? despues : despues.left(fin)).trimmed().isEmpty())
+            separador = true;
+        return !separador;
+    });
+    return entera && !separador;
+}
+
 QStringList ListaDeSeleccion(const QString &sentencia)
 {
     qsizetype desde = palabraAlNivel(sentencia, QStringLiteral("SELECT"), 0);

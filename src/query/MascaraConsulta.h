@@ -48,6 +48,10 @@ bool EsColumnaSimple(const QString &columna);
 // list would not stay one list inside a statement: unbalanced parentheses or quotes, or a
 // ";" or a comment outside quotes.
 std::optional<QStringList> EntradasDeLista(const QString &lista);
+// A text that stays a part of one statement wherever it is put: it closes what it opens
+// and holds no ";", no comment and no "GO" line outside quotes. The query mask's columns
+// and its condition are both held to it.
+bool EsParteDeUnaSentencia(const QString &texto);
 // The entries of the column list of a SELECT statement (after SELECT, DISTINCT and TOP n,
 // up to the FROM outside parentheses and quotes); empty when the text has none.
 QStringList ListaDeSeleccion(const QString &sentencia);

@@ -1,5 +1,6 @@
 // The key columns by which a replicated row is found on a target.
 
+#include "Destinos.h"
 #include "ModGruposEmp.h"
 
 #include "platform/Text.h"
@@ -278,6 +279,22 @@ std::array<QString, 8> ObtieneCamposClave(const QString &Tabla)
             return claves({"ID"});
     }
     return Claves{};
+}
+
+std::array<QString, 6> ColumnasDeValores(const QString &Tabla)
+{
+    // As the replication reads the call: the access rows, named in the singular, give the
+    // account first, while the table's key has the group first.
+    const QString n = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    const bool acceso = platform::EqualsIgnoringCase(n, "PLANOR_USUARIO");
+    const std::array<QString, 8> claves =
+        ObtieneCamposClave(acceso ? QStringLiteral("PLANOR_USUARIOS") : n);
+    std::array<QString, 6> columnas;
+    for (size_t i = 0; i < 6; ++i)
+        columnas[i] = claves[i];
+    if (acceso)
+        std::swap(columnas[0], columnas[1]);
+    return columnas;
 }
 
 } // namespace replication

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct ResultadoReplica {
     QStringList fallidos;    // targets that do not
     bool abandonada = false; // the user left the call in the error dialog
 };
+
+// The key column each of ActualizaGEmpresas's Valor1..6 stands for (empty past the last).
+std::array<QString, 6> ColumnasDeValores(const QString &Tabla);
 
 // ActualizaGEmpresas for one recorded change, telling which targets have it.
 ResultadoReplica ReplicaEnDestinos(const QString &Tabla, long Operacion,

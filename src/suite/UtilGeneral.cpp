@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "UtilSistema.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -82,6 +83,15 @@ double amountOf(const QVariant &valor)
     throw platform::VbError(75, message, QStringLiteral("UtilGeneral"));
 }
 
+// Whether passwords stored under a key are in the registered connections (BASES.TXT of the
+// program folder, the data layer's file): a new key would leave them unreadable.
+bool hayClavesGuardadas()
+{
+    const platform::FileContent bases =
+        platform::readRegularFile(platform::ProgramFolder() + QStringLiteral("BASES.TXT"));
+    return bases.ok() && bases.data.contains(UtilGeneral::kPrefijoClave);
+}
+
 // The installation's key: from PLANOR_CLAVE when set, else from the key file of the program
 // folder, which is made with random bytes and user-only permissions on first use. The key
 // is the SHA-256 of that material. A key file that is no regular file, has the wrong size or
@@ -95,6 +105,23 @@ QByteArray installationKey(bool create)
     const QString path = platform::ProgramFolder() + QLatin1String(kKeyFileName);
     platform::FileContent file = platform::readRegularFile(path, false);
     if (file.status == platform::FileStatus::Missing && create) {
+        // A lost key file is said, not silently replaced: the passwords stored under it
+        // would become unreadable.
+        if (hayClavesGuardadas()
+            && platform::MsgBox(
+                   QStringLiteral("No se encontró el archivo de clave %1. Las contraseñas ya "
+                                  "guardadas en las conexiones registradas se cifraron con esa "
+                                  "clave: con una clave nueva no se podrán leer y habrá que "
+                                  "volver a registrar esas conexiones.\r\n\r\n¿Crear una clave "
+                                  "nueva de todos modos? Responda No para restaurar antes el "
+                                  "archivo desde una copia de seguridad.")
+                       .arg(path),
+                   platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2,
+                   QStringLiteral("Aviso al operador"))
+                != platform::vbYes)
+            keyError(QStringLiteral("No se creó una clave nueva: restaure el archivo de clave %1 "
+                                    "desde una copia de seguridad.")
+                         .arg(path));
         QByteArray fresh(kKeySize, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
             keyError(QStringLiteral("No se pudo generar la clave de cifrado de la instalación"));
@@ -332,9 +359,10 @@ int UtilGeneral::TrataError(const platform::VbError &error, std::optional<int> b
 {
     ErrorReportOptions opciones;
     opciones.tituloSufijo = QStringLiteral(" Aviso al operador!!! ");
-    opciones.archivoLog = m_archivoLog.isEmpty()
-        ? AgregaBarra(utilSistema().CarpetaTemporal()) + QLatin1String(kNombreLogErrores)
-        : m_archivoLog;
+    const QString carpeta = platform::OwnLogFolder();
+    opciones.archivoLog = !m_archivoLog.isEmpty() ? m_archivoLog
+        : carpeta.isEmpty()                       ? QString()
+                                                  : carpeta + QLatin1String(kNombreLogErrores);
     return ReportaError(error, botones, rutina, opciones);
 }
 

@@ -7,8 +7,16 @@
 #include "ado/ConnectionString.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -16,6 +24,116 @@
 using namespace ado;
 
 using testsupport::raised;
+
+namespace {
+
+// A stand-in for a SQL Server on 127.0.0.1, for one connection and a bounded time: it
+// records the packets the client sends and answers the PRELOGIN saying it offers no
+// encryption, then waits for the login without answering it.
+class StandInTds {
+public:
+    struct Record {
+        bool connected = false;
+        int preloginEncryption = -1; // the ENCRYPTION option of the client's PRELOGIN
+        bool loginSeen = false;      // a LOGIN7 packet came
+    };
+
+    explicit StandInTds(int waitMs) : m_wait(waitMs)
+    {
+        m_thread = std::thread([this] { run(); });
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_listening; });
+    }
+    ~StandInTds()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    Record finish()
+    {
+        m_thread.join();
+        return m_record;
+    }
+
+private:
+    void run()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        {
+            std::lock_guard lock(m_mutex);
+            m_port = server.serverPort();
+            m_listening = true;
+        }
+        m_ready.notify_all();
+        if (!server.waitForNewConnection(m_wait))
+            return;
+        QTcpSocket *s = server.nextPendingConnection();
+        m_record.connected = true;
+        QByteArray in;
+        bool answered = false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 6000 && s->waitForReadyRead(1500)) {
+            in += s->readAll();
+            // Packets: type, status, length (big-endian, header included), ...
+            while (in.size() >= 8) {
+                const int length = (quint8(in[2]) << 8) | quint8(in[3]);
+                if (length < 8 || in.size() < length)
+                    break;
+                const QByteArray packet = in.left(length);
+                in.remove(0, length);
+                const int type = quint8(packet[0]);
+                if (type == 0x10)
+                    m_record.loginSeen = true;
+                if (type == 0x12 && !answered) {
+                    m_record.preloginEncryption = encryptionOption(packet.mid(8));
+                    s->write(preloginAnswer());
+                    s->flush();
+                    answered = true;
+                }
+            }
+        }
+        s->close();
+    }
+
+    // The ENCRYPTION option (token 1) of a PRELOGIN payload.
+    static int encryptionOption(const QByteArray &p)
+    {
+        for (int i = 0; i + 5 <= p.size() && quint8(p[i]) != 0xFF; i += 5) {
+            const int offset = (quint8(p[i + 1]) << 8) | quint8(p[i + 2]);
+            if (quint8(p[i]) == 1 && offset < p.size())
+                return quint8(p[offset]);
+        }
+        return -1;
+    }
+
+    // VERSION and ENCRYPTION = ENCRYPT_NOT_SUP.
+    static QByteArray preloginAnswer()
+    {
+        const QByteArray payload = QByteArray::fromHex("00000b0006"
+                                                       "0100110001"
+                                                       "ff"
+                                                       "0f0007d00000"
+                                                       "02");
+        QByteArray packet = QByteArray::fromHex("0401000000000100");
+        const int length = 8 + int(payload.size());
+        packet[2] = char(length >> 8);
+        packet[3] = char(length & 0xFF);
+        return packet + payload;
+    }
+
+    int m_wait;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_listening = false;
+    quint16 m_port = 0;
+    Record m_record;
+};
+
+} // namespace
 
 class TstAdoOdbc : public QObject {
     Q_OBJECT
@@ -25,7 +143,7 @@ private slots:
     {
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("odbc");
-        const QString tail = "ClientCharset=UTF-8;";
+        const QString tail = "ClientCharset=UTF-8;Encryption=require;CAFile=system;";
         QTest::newRow("as the system builds it")
             << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
                "Connect Timeout=5;"
@@ -42,9 +160,10 @@ private slots:
         QTest::newRow("quoted password")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=\"a;b=\"\"c\"\"\";"
             << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={a;b=\"c\"};" + tail;
-        QTest::newRow("brace in the password")
-            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x};DRIVER={evil};"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x}}};" + tail;
+        QTest::newRow("older server allowed")
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Encrypt=no;"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};ClientCharset=UTF-8;"
+               "Encryption=request;";
         QTest::newRow("port after a comma")
             << "Provider=SQLOLEDB;Server=10.0.0.5, 1500;UId=u;Pwd=x;"
             << "DRIVER={FreeTDS};SERVER={10.0.0.5};Port=1500;UID={u};PWD={x};" + tail;
@@ -75,6 +194,83 @@ private slots:
         const ConnectionParts p = parseConnectionString("PROVIDER=SQLOLEDB;Server=s;"
                                                         "Connect Timeout=7;");
         QCOMPARE(p.connectTimeout, 7L);
+    }
+
+    // A value FreeTDS would read as further attributes (it does not undo "}}" and ends a
+    // braced value at the first "};") is refused by name before anything is sent.
+    void freeTdsRefusesBracesAndNul_data()
+    {
+        QTest::addColumn<QString>("oledb");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("brace in the password")
+            << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=\"x};DATABASE=master;UID=sa;PWD=y\";"
+            << "La contraseña contiene";
+        QTest::newRow("brace in the database")
+            << "Provider=SQLOLEDB;Server=s;Database=d};DumpFile=dump.log;X={;UId=u;Pwd=p;"
+            << "La base de datos contiene";
+        QTest::newRow("brace in the user") << "Provider=SQLOLEDB;Server=s;UId={u;Pwd=p;"
+                                           << "El usuario contiene";
+        QTest::newRow("brace in the server") << "Provider=SQLOLEDB;Server=s}x;UId=u;Pwd=p;"
+                                             << "El servidor contiene";
+        QTest::newRow("plain") << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=a;b=c;"
+                               << "";
+    }
+
+    void freeTdsRefusesBracesAndNul()
+    {
+        QFETCH(QString, oledb);
+        QFETCH(QString, refusal);
+        const QString said = freeTdsRefusal(parseConnectionString(oledb));
+        QVERIFY2(refusal.isEmpty() ? said.isEmpty() : said.startsWith(refusal), qPrintable(said));
+        ConnectionParts nul = parseConnectionString(oledb);
+        nul.password += QChar(0);
+        QVERIFY(freeTdsRefusal(nul).startsWith(refusal.isEmpty() ? "La contraseña" : refusal));
+    }
+
+    // Through the real driver against a stand-in on the loopback: by default FreeTDS asks
+    // for encryption as required, so a server that offers none never gets the login; an
+    // injected password is refused before any connection.
+    void loginReachesOnlyAnEncryptingServer_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("encryption"); // the PRELOGIN's option, -1: no connection
+        QTest::addColumn<bool>("login");     // a LOGIN7 packet reached the stand-in
+        QTest::newRow("required by default") << ""
+                                             << "secreta" << 1 << false;
+        QTest::newRow("older server allowed") << "Encrypt=no;"
+                                              << "secreta" << 0 << true;
+        QTest::newRow("injected password") << ""
+                                           << "x};DATABASE=master;UID=sa;" << -1 << false;
+    }
+
+    void loginReachesOnlyAnEncryptingServer()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, password);
+        QFETCH(int, encryption);
+        QFETCH(bool, login);
+        StandInTds server(encryption < 0 ? 1500 : 8000);
+        if (!extra.isEmpty()) // the allowance is said each time it is used
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("allows an older server "
+                                                    "without encryption"));
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                            "Pwd=\"%2\";Connect Timeout=3;%3")
+                        .arg(server.port())
+                        .arg(password, extra));
+        });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        const StandInTds::Record r = server.finish();
+        QCOMPARE(r.connected, encryption >= 0);
+        if (encryption < 0) {
+            QVERIFY2(e.Description.contains("La contraseña contiene"), qPrintable(e.Description));
+            return;
+        }
+        QCOMPARE(r.preloginEncryption, encryption);
+        QCOMPARE(r.loginSeen, login);
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.

@@ -178,36 +178,37 @@ private slots:
                     .hasMatch());
     }
 
-    void moduleLogFolderFromTempAndTmp_data()
+    // The module's log is in the program folder, which is the user's alone, never in the
+    // shared temporary folder where another user may have made the file first; in a
+    // program folder others may write in, no log is written at all.
+    void moduleLogInTheUsersOwnFolder()
     {
-        QTest::addColumn<QByteArray>("temp"); // null: unset
-        QTest::addColumn<QString>("tmp");     // "<tmp>": a folder of the test; "<null>": unset
-        QTest::addColumn<bool>("inTmp");
-        QTest::newRow("TEMP and TMP differ: TMP wins")
-            << QByteArray("/no/such") << "<tmp>" << true;
-        QTest::newRow("TEMP unset: system folder even with TMP")
-            << QByteArray() << "<tmp>" << false;
-        QTest::newRow("TEMP empty: system folder") << QByteArray("") << "<tmp>" << false;
-        QTest::newRow("TEMP set, TMP unset") << QByteArray("/x") << "<null>" << false;
-        QTest::newRow("TMP blank") << QByteArray("/x") << "   " << false;
-        QTest::newRow("TMP with blanks around") << QByteArray("/x") << " <tmp> " << true;
-    }
-    void moduleLogFolderFromTempAndTmp()
-    {
-        QFETCH(QByteArray, temp);
-        QFETCH(QString, tmp);
-        QFETCH(bool, inTmp);
-        QTemporaryDir tmpFolder;
+        testsupport::TestEnv env;
+        QTemporaryDir shared;
+        QFile planted(shared.path() + "/QVERR.LOG");
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
         EnvGuard guard;
-        guard.set("TEMP", temp);
-        guard.set("TMP",
-                  tmp == "<null>"
-                      ? QByteArray()
-                      : QFile::encodeName(QString(tmp).replace("<tmp>", tmpFolder.path())));
-        const QString expected = inTmp
-            ? tmpFolder.path() + "/QVERR.LOG"
-            : QDir(suite::utilSistema().CarpetaTemporal()).filePath("QVERR.LOG");
-        QCOMPARE(data::RutaLogModulo(), expected);
+        guard.set("TEMP", QFile::encodeName(shared.path()));
+        guard.set("TMP", QFile::encodeName(shared.path()));
+        guard.set("TMPDIR", QFile::encodeName(shared.path()));
+        QCOMPARE(data::RutaLogModulo(), env.path("QVERR.LOG"));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("", 5);
+        QCOMPARE(data::TratamientoErrores(VbError(3704, "x"), std::nullopt, "R"), 5);
+        QCOMPARE(readLog(shared.path() + "/QVERR.LOG"), QString());
+        QVERIFY(readLog(env.path("QVERR.LOG")).contains("(3704) x"));
+        QCOMPARE(
+            QFileInfo(env.path("QVERR.LOG")).permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+
+        QVERIFY(QFile::setPermissions(env.folder(), QFile::Permissions(0x7777)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's alone"));
+        QCOMPARE(data::RutaLogModulo(), QString());
+        QVERIFY(QFile::setPermissions(env.folder(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
     }
 
     void symlinkedLogIsNotFollowed()

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "platform/Files.h"
+#include "platform/Runtime.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::writeWholeFile;
 
@@ -34,6 +36,33 @@ class TstFiles : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's own files are the user's alone: a new folder of the program is 0700,
+    // a file it writes 0600, and a file it rewrites keeps the mode it had.
+    void ownFilesForTheUserAlone()
+    {
+        QTemporaryDir dir;
+        const mode_t before = ::umask(022);
+        platform::RestrictOwnFiles();
+        const QString folder = dir.path() + "/nueva/planor";
+        platform::setProgramFolder(folder);
+        const QString programa = platform::ProgramFolder();
+        platform::setProgramFolder(QString());
+        const auto mode = [](const QString &p) {
+            struct stat st {};
+            ::stat(QFile::encodeName(p).constData(), &st);
+            return int(st.st_mode & 0777);
+        };
+        QCOMPARE(mode(folder), 0700);
+        QVERIFY(platform::writeWholeFile(programa + "BASES.TXT", "x").ok);
+        QCOMPARE(mode(programa + "BASES.TXT"), 0600);
+        QVERIFY(platform::appendToFile(programa + "QVERR.LOG", "x").ok);
+        QCOMPARE(mode(programa + "QVERR.LOG"), 0600);
+        ::chmod(QFile::encodeName(programa + "BASES.TXT").constData(), 0640);
+        QVERIFY(platform::writeWholeFile(programa + "BASES.TXT", "y").ok);
+        QCOMPARE(mode(programa + "BASES.TXT"), 0640);
+        ::umask(before);
+    }
+
     // A replaced file keeps its permissions; a link keeps naming the file it named; a file
     // that may not be replaced is left alone and said to exist.
     void wholeFileWrites()

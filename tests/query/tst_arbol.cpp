@@ -165,6 +165,32 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // An "order by" typed in one search does not decide where the next condition goes:
+    // the statement typed after it stays a literal and never runs.
+    void refineKeepsTypedTextInLiterals()
+    {
+        EmpresaConsulta e({"UPDATE TA_CCOSTO SET DESCRIPCION = 'order by 1=1' WHERE CODIGO = "
+                           "(SELECT MIN(CODIGO) FROM TA_CCOSTO)"});
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        QVERIFY(centros > 1);
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "order by");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.Modelo().cuenta(), 2); // the root and the one centre
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "1=1; DELETE FROM TA_CCOSTO --");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.Modelo().cuenta(), 1);
+            QVERIFY2(w.sql.contains("LIKE '%order by%'  AND Descripcion LIKE "
+                                    "'%1=1; DELETE FROM TA_CCOSTO --%' ORDER BY Codigo"),
+                     qPrintable(w.sql));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo",
+                                   nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+    }
+
     // F5 narrows on the description before the ORDER BY, a quote included; the cost-centre
     // window's browse returns the chosen centre's code.
     void narrowAndChooseACostCentre()

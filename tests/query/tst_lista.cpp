@@ -185,6 +185,41 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // A typed value stays a literal wherever it stands: an "order by" typed in one box does
+    // not decide where the next box's condition goes, and a statement typed after it never
+    // runs; the list shows only the rows both conditions match.
+    void refineKeepsTypedTextInLiterals()
+    {
+        EmpresaConsulta e({EmpresaConsulta::config("UsaConsultaLike", "NO"),
+                           "UPDATE PLANOR SET DESCRIPCION = 'order by uno' WHERE CODIGO = "
+                           "(SELECT MIN(CODIGO) FROM PLANOR)"});
+        e.escribeMascaras(kMascaras);
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        QVERIFY(centros > 0);
+        const QString codigo = e.valor("SELECT MIN(CODIGO) FROM PLANOR").toString().trimmed();
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QTest::keyClicks(caja(w, 1), "order by");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QCOMPARE(columna(w, 1), QStringList({"order by uno"}));
+            QTest::keyClicks(caja(w, 0), "OR 1=1; DELETE FROM TA_CCOSTO --");
+            QTest::keyClick(caja(w, 0), Qt::Key_F5);
+            QCOMPARE(w.Modelo().filas(), 0);
+            QVERIFY2(w.sql.contains("DESCRIPCION LIKE 'order by%'  AND CODIGO LIKE "
+                                    "'OR 1=1; DELETE FROM TA_CCOSTO --%' ORDER BY CODIGO"),
+                     qPrintable(w.sql));
+            QTest::keyClick(w.CmdNueva, Qt::Key_Space);
+            QTest::keyClicks(caja(w, 1), "order by");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QTest::keyClicks(caja(w, 0), codigo.left(1));
+            QTest::keyClick(caja(w, 0), Qt::Key_F5);
+            QCOMPARE(columna(w, 0), QStringList({codigo}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+    }
+
     // Header clicks sort the list itself: the first click descending, the next ascending.
     // A date column is sorted by the database; a refine after it keeps a valid statement
     // and the date order.

@@ -238,6 +238,45 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // The record's condition is held to what its columns are: it stays one condition of
+    // one statement. A planted statement never runs when the browse is asked for.
+    void maskConditionChecks_data()
+    {
+        QTest::addColumn<QString>("condicion");
+        QTest::addColumn<bool>("aceptada");
+        QTest::newRow("plain") << "CODIGO <> '0'" << true;
+        QTest::newRow("quoted signs") << "DESCRIPCION <> ';--/*'" << true;
+        QTest::newRow("word beginning with go") << "CODIGO <> 'x'\nGOTO = 1" << true;
+        QTest::newRow("statement") << "1=1; DELETE FROM TA_CCOSTO --" << false;
+        QTest::newRow("comment") << "1=1 -- x" << false;
+        QTest::newRow("block comment") << "1=1 /* x */" << false;
+        QTest::newRow("batch separator") << "1=1\r\nGO\r\nDELETE FROM TA_CCOSTO" << false;
+        QTest::newRow("open quote") << "DESCRIPCION = 'x" << false;
+        QTest::newRow("closing parenthesis") << "1=1) OR (1=1" << false;
+    }
+
+    void maskConditionChecks()
+    {
+        QFETCH(QString, condicion);
+        QFETCH(bool, aceptada);
+        EmpresaConsulta e;
+        e.escribeMascaras(EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION", condicion));
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        if (aceptada) {
+            const Llamada l = arma("TA_CCOSTO");
+            QVERIFY(l.sentencia);
+            QVERIFY(l.sentencia->contains(condicion));
+            return;
+        }
+        e.dialogos.expectMsgBox("La consulta configurada para la tabla TA_CCOSTO no es válida",
+                                platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^query-mask record of .* refused: "));
+        gConsulta().ConsultaSearch("TA_CCOSTO");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+    }
+
     // A file cut inside a record is read up to its last whole record and never past its end.
     void truncatedMaskFile()
     {

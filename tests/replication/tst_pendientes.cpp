@@ -8,6 +8,7 @@
 #include "replication/Pendientes.h"
 #include "startup/Sentencias.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -172,6 +173,143 @@ private slots:
         }
         QVERIFY(script.shown().empty());
         QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+    }
+
+    // A stored row is only ever a change of key values: a planted SQL fragment is refused,
+    // said in the log and kept; the copies keep their rows.
+    void filaPlantadaNuncaSeEjecuta()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        const QString todas = QStringLiteral("SELECT COUNT(*) FROM PLANOR");
+        QStringList antes;
+        for (const QString &d : kDestinos)
+            antes << g.valor(todas, d).toString();
+        QVERIFY(g.valor(todas, "DEMO_PV1").toInt() > 0);
+        QVERIFY(replication::AseguraTablaPendientes());
+        g.ejecuta("INSERT INTO AUX_REPLICA_PENDIENTE (TABLA, OPERACION, VALOR1) "
+                  "VALUES ('PLANOR', 3, '''zz'' OR 1=1')");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^pending replication \\d+ of PLANOR refused, "
+                                                "kept in AUX_REPLICA_PENDIENTE: VALOR1 is not "
+                                                "one literal$"));
+        ReplicaPendientes();
+        QStringList despues;
+        for (const QString &d : kDestinos)
+            despues << g.valor(todas, d).toString();
+        QCOMPARE(despues, antes);
+        QCOMPARE(pendientes(g), 1);
+        QVERIFY(script.shown().empty());
+    }
+
+    // What a stored row may hold: the typed form this build writes, and the SQL form of
+    // an older build when each value is exactly one literal; nothing else is a change.
+    void formasDeLaFilaGuardada_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<int>("operacion");
+        QTest::addColumn<QStringList>("valores");
+        QTest::addColumn<QString>("condicion");         // "<null>" for NULL
+        QTest::addColumn<QString>("claves");            // "<null>": a row of an older build
+        QTest::addColumn<QString>("condicionEsperada"); // empty: refused
+        const QString nulo = QStringLiteral("<null>");
+        QTest::newRow("typed text")
+            << "@ADMIN_PLANOR" << 1 << QStringList{"1'1 OR 1=1"} << nulo << "T:codigo|||||"
+            << "codigo = '1''1 OR 1=1'";
+        QTest::newRow("typed access row") << "PLANOR_USUARIO" << 1 << QStringList{"111", "ADM"}
+                                          << nulo << "T:Cuenta|T:GrupoUser||||"
+                                          << "Cuenta = '111' AND GrupoUser = 'ADM'";
+        QTest::newRow("typed number")
+            << "MA_CASH_CONTROL" << 3 << QStringList{"42"} << nulo << "N:ID|||||"
+            << "ID = 42";
+        QTest::newRow("number that is not")
+            << "MA_CASH_CONTROL" << 3 << QStringList{"1 OR 1=1"} << nulo << "N:ID|||||"
+            << "";
+        QTest::newRow("other column")
+            << "PLANOR" << 3 << QStringList{"1"} << nulo << "T:DESCRIPCION|||||"
+            << "";
+        QTest::newRow("column name not plain")
+            << "PLANOR" << 3 << QStringList{"1"} << nulo << "T:codigo OR 1=1|||||"
+            << "";
+        QTest::newRow("value without column")
+            << "PLANOR" << 3 << QStringList{"1", "2"} << nulo << "T:codigo|||||"
+            << "";
+        QTest::newRow("five slots") << "PLANOR" << 3 << QStringList{"1"} << nulo << "T:codigo||||"
+                                    << "";
+        QTest::newRow("older build, one literal")
+            << "@ADMIN_PLANOR" << 3 << QStringList{"'11''01'"} << nulo << nulo
+            << "codigo = '11''01'";
+        QTest::newRow("older build, fragment")
+            << "PLANOR" << 3 << QStringList{"'zz' OR 1=1"} << nulo << nulo << "";
+        QTest::newRow("older build, open quote")
+            << "PLANOR" << 3 << QStringList{"'zz''"} << nulo << nulo << "";
+        QTest::newRow("older build, comment")
+            << "PLANOR" << 3 << QStringList{"1--"} << nulo << nulo << "";
+        QTest::newRow("older build, no key column")
+            << "PLANOR" << 3 << QStringList{"'1'", "'2'"} << nulo << nulo << "";
+        QTest::newRow("condition") << "PLANOR" << 3 << QStringList{"'1'"} << "1=1" << nulo << "";
+        QTest::newRow("no key") << "PLANOR" << 3 << QStringList{} << nulo << nulo << "";
+        QTest::newRow("operation") << "PLANOR" << 7 << QStringList{"'1'"} << nulo << nulo << "";
+        QTest::newRow("table") << "PLANOR;DROP" << 3 << QStringList{"'1'"} << nulo << nulo << "";
+    }
+    void formasDeLaFilaGuardada()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(int, operacion);
+        QFETCH(QStringList, valores);
+        QFETCH(QString, condicion);
+        QFETCH(QString, claves);
+        QFETCH(QString, condicionEsperada);
+        const auto opcional = [](const QString &t) {
+            return t == "<null>" ? std::nullopt : std::optional<QString>(t);
+        };
+        replication::FilaPendiente f;
+        f.tabla = tabla;
+        f.operacion = operacion;
+        for (int i = 0; i < valores.size(); ++i)
+            f.valores[size_t(i)] = valores[i];
+        f.condicion = opcional(condicion);
+        f.claves = opcional(claves);
+        QString motivo;
+        const auto c = replication::LeeCambioGuardado(f, motivo);
+        QCOMPARE(c.has_value(), !condicionEsperada.isEmpty());
+        if (!c) {
+            QVERIFY(!motivo.isEmpty());
+            return;
+        }
+        QStringList partes;
+        for (const replication::ValorClave &v : c->claves)
+            if (v.tipo != replication::ValorClave::Ninguno)
+                partes << v.columna + " = " + replication::LiteralDe(v);
+        QCOMPARE(partes.join(" AND "), condicionEsperada);
+        // What this build writes reads back as the same change.
+        const auto otra = replication::LeeCambioGuardado(replication::FilaDeCambio(*c), motivo);
+        QVERIFY(otra);
+        for (size_t i = 0; i < 6; ++i)
+            QCOMPARE(replication::LiteralDe(otra->claves[i]),
+                     replication::LiteralDe(c->claves[i]));
+    }
+
+    // A row left by an older build (key values in SQL form, no CLAVES column) is still
+    // replayed once the table is given the column.
+    void filaDeUnaVersionAnteriorSeReplica()
+    {
+        GruposPrueba g({"DROP TABLE AUX_REPLICA_PENDIENTE",
+                        "CREATE TABLE AUX_REPLICA_PENDIENTE (ID int IDENTITY(1,1) NOT NULL, "
+                        "TABLA varchar(128) NOT NULL, OPERACION int NOT NULL, VALOR1 "
+                        "varchar(255) NULL, VALOR2 varchar(255) NULL, VALOR3 varchar(255) NULL, "
+                        "VALOR4 varchar(255) NULL, VALOR5 varchar(255) NULL, VALOR6 varchar(255) "
+                        "NULL, CONDICION varchar(2000) NULL, HECHOS varchar(2000) NULL, "
+                        "FECHAHORA datetime NULL, CONSTRAINT PK_AUX_REPLICA_PENDIENTE PRIMARY "
+                        "KEY (ID))",
+                        altaCuenta("11019983", "Anterior"),
+                        "INSERT INTO AUX_REPLICA_PENDIENTE (TABLA, OPERACION, VALOR1) VALUES "
+                        "('@ADMIN_PLANOR', 1, '''11019983''')"});
+        testsupport::ScriptedDialogs script;
+        ReplicaPendientes();
+        g.igualEnDestinos(cuentaSql("11019983"));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
     }
 
     // A company made before the record existed is given its table at the first save.

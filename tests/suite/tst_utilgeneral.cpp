@@ -236,6 +236,34 @@ private slots:
         QCOMPARE(util.DecodificaClave(stored), QString("secreto"));
     }
 
+    // A missing key file while registered connections hold passwords stored under it: the
+    // user is told before a new key is made, and "No" makes none.
+    void lostKeyFileIsSaidBeforeANewOne()
+    {
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString stored = util.CodificaClave("secreto");
+        QFile bases(env.path("BASES.TXT"));
+        QVERIFY(bases.open(QIODevice::WriteOnly));
+        bases.write(QStringLiteral("EMP,EMPRESA,sa,%1,SRV\r\n").arg(stored).toLatin1());
+        bases.close();
+        QVERIFY(QFile::remove(env.path("clave.key")));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("No se encontró el archivo de clave", platform::vbNo);
+        QVERIFY_THROWS_EXCEPTION(platform::VbError, util.CodificaClave("otra"));
+        QVERIFY(!QFile::exists(env.path("clave.key")));
+        script.expectMsgBox("¿Crear una clave nueva de todos modos?", platform::vbYes);
+        const QString nueva = util.CodificaClave("otra");
+        QVERIFY(QFile::exists(env.path("clave.key")));
+        QCOMPARE(util.DecodificaClave(nueva), QString("otra"));
+        QVERIFY(script.allUsed());
+        // Without stored passwords a first key is made without a word.
+        QVERIFY(QFile::remove(env.path("BASES.TXT")));
+        QVERIFY(QFile::remove(env.path("clave.key")));
+        util.CodificaClave("x");
+        QCOMPARE(int(script.shown().size()), 2);
+    }
+
     // A key file that cannot be the installation's own is refused with a message that says
     // what to do, for storing and for reading; it is left as it was.
     void unsoundKeyFileIsRefused_data()
