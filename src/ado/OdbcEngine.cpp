@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <climits>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -679,11 +681,15 @@ private:
         }
     }
 
+    // The rows are read from the statement itself: Qt's driver reads an amount as text into
+    // a buffer of the column's precision, with no room for the sign of a negative amount of
+    // that many digits, and passes over a failure met while the rows are fetched.
     void readRows(QSqlQuery &q, ResultSet &rs, const QString &table)
     {
         const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
         const QSqlRecord rec = q.record();
         const int n = rec.count();
+        std::vector<SQLSMALLINT> codes;
         for (int i = 0; i < n; ++i) {
             Column c;
             c.name = rec.fieldName(i);
@@ -694,15 +700,118 @@ private:
             }
             describeDeclared(c);
             rs.columns.push_back(c);
+            SQLLEN code = 0;
+            if (h)
+                SQLColAttribute(h, SQLUSMALLINT(i + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
+                                &code);
+            codes.push_back(SQLSMALLINT(code));
         }
+        if (!h)
+            return;
         QVariantList values;
-        while (q.next()) {
+        for (;;) {
+            const SQLRETURN r = SQLFetch(h);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                throw failure(q, "HY000");
             values.clear();
             for (int i = 0; i < n; ++i)
-                values << q.value(i);
+                values << cellValue(q, h, SQLUSMALLINT(i + 1), codes[size_t(i)],
+                                    rs.columns[size_t(i)].kind);
             rs.appendValues(values);
         }
         rs.describeExpressions();
+    }
+
+    // One value of the current row; the columns are read in their order.
+    QVariant cellValue(QSqlQuery &q, SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code,
+                       ValueKind kind) const
+    {
+        SQLLEN ind = 0;
+        const auto get = [&](SQLSMALLINT target, void *buf, SQLLEN size) {
+            const SQLRETURN r = SQLGetData(h, col, target, buf, size, &ind);
+            if (r == SQL_NO_DATA) {
+                ind = SQL_NULL_DATA;
+                return false;
+            }
+            if (!SQL_SUCCEEDED(r))
+                throw failure(q, "HY000");
+            return ind != SQL_NULL_DATA;
+        };
+        if (kind == ValueKind::Exact || code == SQL_DECIMAL || code == SQL_NUMERIC) {
+            char buf[96] = {0};
+            return get(SQL_C_CHAR, buf, sizeof buf) ? QVariant(QString::fromLatin1(buf).trimmed())
+                                                    : QVariant();
+        }
+        switch (code) {
+        case SQL_BIT: {
+            unsigned char v = 0;
+            return get(SQL_C_BIT, &v, sizeof v) ? QVariant(v != 0) : QVariant();
+        }
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: {
+            SQLBIGINT v = 0;
+            if (!get(SQL_C_SBIGINT, &v, sizeof v))
+                return QVariant();
+            return v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(qlonglong(v));
+        }
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double v = 0;
+            return get(SQL_C_DOUBLE, &v, sizeof v) ? QVariant(v) : QVariant();
+        }
+        case SQL_TYPE_DATE:
+        case SQL_DATE: {
+            SQL_DATE_STRUCT d{};
+            return get(SQL_C_TYPE_DATE, &d, sizeof d) ? QVariant(QDate(d.year, d.month, d.day))
+                                                      : QVariant();
+        }
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT t{};
+            if (!get(SQL_C_TYPE_TIMESTAMP, &t, sizeof t))
+                return QVariant();
+            return QVariant(
+                QDateTime(QDate(t.year, t.month, t.day),
+                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: {
+            QByteArray out;
+            char buf[4096];
+            for (;;) {
+                if (!get(SQL_C_BINARY, buf, sizeof buf))
+                    return out.isEmpty() && ind == SQL_NULL_DATA ? QVariant() : QVariant(out);
+                const bool more = ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf);
+                out.append(buf, more ? qsizetype(sizeof buf) : qsizetype(ind));
+                if (!more)
+                    return QVariant(out);
+            }
+        }
+        default: {
+            // Text in pieces, as UTF-16.
+            QString out = QLatin1String(""); // an empty text is a value, not Null
+            SQLWCHAR buf[2048];
+            constexpr SQLLEN room = SQLLEN(sizeof buf) - SQLLEN(sizeof(SQLWCHAR));
+            bool any = false;
+            for (;;) {
+                if (!get(SQL_C_WCHAR, buf, sizeof buf))
+                    return any ? QVariant(out) : QVariant();
+                any = true;
+                const bool more = ind == SQL_NO_TOTAL || ind > room;
+                const qsizetype units =
+                    more ? qsizetype(room / SQLLEN(sizeof(SQLWCHAR))) : qsizetype(ind / 2);
+                out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), units));
+                if (!more)
+                    return QVariant(out);
+            }
+        }
+        }
     }
 
     QString m_odbc;

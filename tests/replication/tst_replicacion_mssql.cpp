@@ -11,6 +11,7 @@
 #include "startup/KXStuffContable.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -75,6 +76,11 @@ private slots:
                 .arg(q(s.servidor()), q(pv.name), q(s.user), q(s.password), q(grupo.name)));
         std::unique_ptr<ado::Connection> destinoPv = pv.open();
         std::unique_ptr<ado::Connection> destinoGrupo = grupo.open();
+        // The program's connections close before the databases are dropped, whatever fails.
+        const auto cierra = qScopeGuard([] {
+            replication::CierraDestinos();
+            testsupport::resetStartupState();
+        });
         {
             testsupport::ScriptedDialogs dialogos;
             testsupport::resetStartupState();
@@ -99,7 +105,7 @@ private slots:
                            .arg(q(codigo)));
             replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q(codigo));
             const QStringList alta = filas(cn, cuenta);
-            QCOMPARE(alta, QStringList{"11019999|Caja d'Oro|0|0"});
+            QCOMPARE(alta, QStringList{"11019999|Caja d'Oro|false|false"});
             QCOMPARE(filas(*destinoPv, cuenta), alta);
             QCOMPARE(filas(*destinoGrupo, cuenta), alta);
 
@@ -108,7 +114,7 @@ private slots:
             replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaActualiza,
                                             q(codigo));
             QCOMPARE(filas(*destinoPv, cuenta), filas(cn, cuenta));
-            QCOMPARE(filas(*destinoGrupo, cuenta), QStringList{"11019999|CAJA D'ORO|0|0"});
+            QCOMPARE(filas(*destinoGrupo, cuenta), QStringList{"11019999|CAJA D'ORO|false|false"});
 
             cn.Execute("DELETE FROM PLANOR WHERE CODIGO = " + q(codigo));
             replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q(codigo));
@@ -116,8 +122,6 @@ private slots:
             QVERIFY(filas(*destinoGrupo, cuenta).isEmpty());
             QVERIFY(dialogos.shown().empty());
             QVERIFY(filas(cn, "SELECT * FROM AUX_ERR").isEmpty());
-            replication::CierraDestinos();
-            data::resetInstances();
         }
     }
 };
