@@ -120,6 +120,17 @@ private slots:
             replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q(codigo));
             QVERIFY(filas(*destinoPv, cuenta).isEmpty());
             QVERIFY(filas(*destinoGrupo, cuenta).isEmpty());
+            // The cost-centre split of an account reaches the group, its percentages exact.
+            const QString lineas = QStringLiteral("SELECT CCOSTO, PORCENTAJE FROM PLANORCCOSTO "
+                                                  "WHERE CODIGO = '51010101' ORDER BY CCOSTO");
+            cn.Execute("UPDATE PLANORCCOSTO SET PORCENTAJE = 33.33 WHERE CODIGO = '51010101' AND "
+                       "CCOSTO = '   2'");
+            cn.Execute("INSERT INTO PLANORCCOSTO (CODIGO, CCOSTO, PORCENTAJE) VALUES "
+                       "('51010101', '   3', 6.67)");
+            replication::ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba,
+                                            q("51010101"));
+            QCOMPARE(filas(*destinoGrupo, lineas), (QStringList{"1|60", "2|33.33", "3|6.67"}));
+            QCOMPARE(filas(*destinoGrupo, lineas), filas(cn, lineas));
             QVERIFY(dialogos.shown().empty());
             QVERIFY(filas(cn, "SELECT * FROM AUX_ERR").isEmpty());
         }
