@@ -3,6 +3,7 @@
 
 #include "ado/AdoInternal.h"
 #include "ado/TsqlDates.h"
+#include "platform/Amounts.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+
+#include <climits>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -250,52 +253,135 @@ QString declaredType(SQLHANDLE stmt, int col)
                         int(number(SQL_DESC_PRECISION)), int(number(SQL_DESC_SCALE)));
 }
 
+// A statement of the connection for one catalogue call. Names go to the driver ended by
+// SQL_NTS: Qt's driver hands the catalogue functions lengths that count the closing NUL,
+// which FreeTDS then sends as part of the name, so its catalogue answers nothing.
+class CatalogCall {
+public:
+    explicit CatalogCall(SQLHANDLE connection)
+    {
+        if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_st)))
+            m_st = nullptr;
+    }
+    ~CatalogCall()
+    {
+        if (m_st)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+    }
+    CatalogCall(const CatalogCall &) = delete;
+    CatalogCall &operator=(const CatalogCall &) = delete;
+
+    SQLHANDLE handle() const { return m_st; }
+    static SQLCHAR *text(QByteArray &utf8) { return reinterpret_cast<SQLCHAR *>(utf8.data()); }
+    bool fetch() { return m_st && SQL_SUCCEEDED(SQLFetch(m_st)); }
+    // Columns are read in their order: some drivers give a column's data only once.
+    QString textAt(SQLUSMALLINT c) const
+    {
+        SQLCHAR buf[512] = {0};
+        SQLLEN n = 0;
+        return SQL_SUCCEEDED(SQLGetData(m_st, c, SQL_C_CHAR, buf, sizeof buf, &n))
+                && n != SQL_NULL_DATA
+            ? QString::fromUtf8(reinterpret_cast<const char *>(buf)).trimmed()
+            : QString();
+    }
+    long numberAt(SQLUSMALLINT c) const
+    {
+        SQLINTEGER v = 0;
+        SQLLEN n = 0;
+        return SQL_SUCCEEDED(SQLGetData(m_st, c, SQL_C_SLONG, &v, sizeof v, &n))
+                && n != SQL_NULL_DATA
+            ? long(v)
+            : 0L;
+    }
+
+private:
+    SQLHANDLE m_st = nullptr;
+};
+
+// A table's name as the catalogue takes it: without its schema and brackets.
+QString bareTableName(const QString &table)
+{
+    QString t = table.trimmed().section(u'.', -1);
+    if (t.startsWith(u'[') && t.endsWith(u']'))
+        t = t.mid(1, t.size() - 2).replace(QLatin1String("]]"), QLatin1String("]"));
+    return t;
+}
+
+// The tables or views (SQLTables) of that name, any case; all of them for an empty name.
+std::vector<TableEntry> catalogTables(SQLHANDLE connection, const QString &name, const char *type)
+{
+    std::vector<TableEntry> out;
+    CatalogCall call(connection);
+    if (!call.handle())
+        return out;
+    QByteArray wanted = name.toUtf8();
+    QByteArray kind(type);
+    if (!SQL_SUCCEEDED(SQLTables(call.handle(), nullptr, 0, nullptr, 0,
+                                 name.isEmpty() ? nullptr : CatalogCall::text(wanted),
+                                 name.isEmpty() ? 0 : SQL_NTS, CatalogCall::text(kind), SQL_NTS)))
+        return out;
+    while (call.fetch()) {
+        const QString table = call.textAt(3);
+        // The name is a pattern to the catalogue ("_" matches any character).
+        if (!name.isEmpty() && table.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        out.push_back({table, QString::fromLatin1(type)});
+    }
+    return out;
+}
+
 // The columns of a table as the catalogue declares them (SQLColumns): name, type, nullable.
 std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, const QString &table)
 {
     std::vector<ColumnEntry> out;
-    SQLHANDLE st = nullptr;
-    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &st)))
+    CatalogCall call(connection);
+    if (!call.handle())
         return out;
-    const QByteArray name = table.toUtf8();
-    if (SQL_SUCCEEDED(SQLColumns(st, nullptr, 0, nullptr, 0,
-                                 reinterpret_cast<SQLCHAR *>(const_cast<char *>(name.data())),
-                                 SQLSMALLINT(name.size()), nullptr, 0))) {
-        const auto text = [&](SQLUSMALLINT c) {
-            SQLCHAR buf[256] = {0};
-            SQLLEN n = 0;
-            return SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &n))
-                    && n != SQL_NULL_DATA
-                ? QString::fromUtf8(reinterpret_cast<const char *>(buf)).trimmed()
-                : QString();
-        };
-        const auto number = [&](SQLUSMALLINT c) {
-            SQLINTEGER v = 0;
-            SQLLEN n = 0;
-            return SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_SLONG, &v, sizeof v, &n))
-                    && n != SQL_NULL_DATA
-                ? long(v)
-                : 0L;
-        };
-        while (SQL_SUCCEEDED(SQLFetch(st))) {
-            // Read in column order: some drivers give a column's data only once, forwards.
-            ColumnEntry c;
-            c.table = text(3);
-            c.name = text(4);
-            // The name is a pattern to the catalogue ("_" matches any character).
-            if (c.table.compare(table, Qt::CaseInsensitive) != 0)
-                continue;
-            const int code = int(number(5));
-            const QString typeName = text(6);
-            const long size = number(7);
-            const int digits = int(number(9));
-            c.nullable = number(11) != SQL_NO_NULLS;
-            c.ordinal = int(out.size()) + 1;
-            c.declType = odbcTypeText(typeName, code, size, int(size), digits);
-            out.push_back(c);
-        }
+    QByteArray name = table.toUtf8();
+    if (!SQL_SUCCEEDED(SQLColumns(call.handle(), nullptr, 0, nullptr, 0, CatalogCall::text(name),
+                                  SQL_NTS, nullptr, 0)))
+        return out;
+    while (call.fetch()) {
+        ColumnEntry c;
+        c.table = call.textAt(3);
+        c.name = call.textAt(4);
+        if (c.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const int code = int(call.numberAt(5));
+        const QString typeName = call.textAt(6);
+        const long size = call.numberAt(7);
+        const int digits = int(call.numberAt(9));
+        c.nullable = call.numberAt(11) != SQL_NO_NULLS;
+        c.ordinal = int(out.size()) + 1;
+        c.declType = odbcTypeText(typeName, code, size, int(size), digits);
+        out.push_back(c);
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return out;
+}
+
+// The primary key's columns of a table (SQLPrimaryKeys), in the key's order.
+QStringList catalogPrimaryKey(SQLHANDLE connection, const QString &table)
+{
+    std::vector<std::pair<long, QString>> keys;
+    CatalogCall call(connection);
+    if (!call.handle())
+        return {};
+    QByteArray name = table.toUtf8();
+    if (!SQL_SUCCEEDED(SQLPrimaryKeys(call.handle(), nullptr, 0, nullptr, 0,
+                                      CatalogCall::text(name), SQL_NTS)))
+        return {};
+    while (call.fetch()) {
+        const QString of = call.textAt(3);
+        const QString column = call.textAt(4);
+        const long sequence = call.numberAt(5);
+        if (of.compare(table, Qt::CaseInsensitive) == 0)
+            keys.emplace_back(sequence, column);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto &k : keys)
+        out << k.second;
     return out;
 }
 
@@ -405,15 +491,11 @@ public:
 
     std::vector<TableEntry> tables(const QString &name) override
     {
-        std::vector<TableEntry> out;
-        const QString wanted = name.trimmed();
-        const auto add = [&](QSql::TableType type, const QString &kind) {
-            for (const QString &t : m_db.tables(type))
-                if (wanted.isEmpty() || t.compare(wanted, Qt::CaseInsensitive) == 0)
-                    out.push_back({t, kind});
-        };
-        add(QSql::Tables, QStringLiteral("TABLE"));
-        add(QSql::Views, QStringLiteral("VIEW"));
+        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+        const QString wanted = bareTableName(name);
+        std::vector<TableEntry> out = catalogTables(connection, wanted, "TABLE");
+        for (TableEntry &v : catalogTables(connection, wanted, "VIEW"))
+            out.push_back(std::move(v));
         return out;
     }
 
@@ -432,11 +514,11 @@ public:
 
     QStringList primaryKey(const QString &table) override
     {
-        const QSqlIndex idx = m_db.primaryIndex(table);
-        QStringList out;
-        for (int i = 0; i < idx.count(); ++i)
-            out << idx.fieldName(i);
-        return out;
+        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+        for (const TableEntry &t : tables(table))
+            if (t.type == u"TABLE")
+                return catalogPrimaryKey(connection, t.name);
+        return {};
     }
 
     qint64 write(const RowWrite &w) override
@@ -466,6 +548,9 @@ public:
             sql = "DELETE FROM " + table + " WHERE " + where.join(" AND ");
         }
         QSqlQuery query(m_db);
+        // Not forward-only, Qt's driver asks for a static cursor, which FreeTDS opens on the
+        // server (sp_cursoropen) for each row written.
+        query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw failure(query, "42000");
         if (w.kind != RowWrite::Delete)
@@ -495,8 +580,13 @@ private:
         // An empty text is a value, not Null (the driver binds a null QString as Null).
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             return QVariant(QString(QLatin1String("")));
-        if (!m_sqlite)
+        if (!m_sqlite) {
+            // Amounts go as their exact digits, which the server converts to the column.
+            if (v.typeId() == qMetaTypeId<platform::Currency>()
+                || v.typeId() == qMetaTypeId<platform::Decimal>())
+                return platform::exactText(v).value_or(v.toString());
             return v;
+        }
         // The SQLite file keeps the embedded engine's stored forms.
         Column c;
         c.declType = declType;
@@ -533,13 +623,21 @@ private:
         return f;
     }
 
+    // Reads every result of the text in turn. An error may come with any of them (SQL Server
+    // goes on with the batch's next statement after most errors): the first one is raised
+    // once the rest of the batch has been read, so no result is left on the connection.
     void runStatement(const QString &sql, long &total, ResultSet *rows, const QString &table)
     {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (!q.exec(sql))
-            throw failure(q, "42000");
-        do {
+        // Money and decimals as their digits, not as doubles.
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.exec(sql)) {
+            Failure f = failure(q, "42000");
+            skipRemainingResults(q);
+            throw f;
+        }
+        for (;;) {
             if (q.isSelect()) {
                 if (rows) {
                     ResultSet rs;
@@ -551,14 +649,47 @@ private:
                 if (n >= 0)
                     total = (total < 0 ? 0 : total) + n;
             }
-        } while (q.nextResult());
+            if (q.nextResult())
+                continue;
+            if (!q.lastError().isValid())
+                return;
+            Failure f = failure(q, "HY000");
+            skipRemainingResults(q);
+            throw f;
+        }
     }
 
+    // After an error Qt's query reads no further results: the statement is stepped through
+    // the rest of them here.
+    static void skipRemainingResults(QSqlQuery &q)
+    {
+        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
+        if (!h)
+            return;
+        for (;;) {
+            const SQLRETURN r = SQLMoreResults(h);
+            if (r == SQL_NO_DATA || r == SQL_INVALID_HANDLE)
+                return;
+            if (r == SQL_ERROR) {
+                // A statement failing is one more result; a broken link or a driver that
+                // cannot go on ends the reading.
+                const std::vector<Diag> d = diagnostics(SQL_HANDLE_STMT, h);
+                if (d.empty() || d.front().state.startsWith(u"08")
+                    || d.front().state.startsWith(u"HY"))
+                    return;
+            }
+        }
+    }
+
+    // The rows are read from the statement itself: Qt's driver reads an amount as text into
+    // a buffer of the column's precision, with no room for the sign of a negative amount of
+    // that many digits, and passes over a failure met while the rows are fetched.
     void readRows(QSqlQuery &q, ResultSet &rs, const QString &table)
     {
         const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
         const QSqlRecord rec = q.record();
         const int n = rec.count();
+        std::vector<SQLSMALLINT> codes;
         for (int i = 0; i < n; ++i) {
             Column c;
             c.name = rec.fieldName(i);
@@ -569,15 +700,118 @@ private:
             }
             describeDeclared(c);
             rs.columns.push_back(c);
+            SQLLEN code = 0;
+            if (h)
+                SQLColAttribute(h, SQLUSMALLINT(i + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
+                                &code);
+            codes.push_back(SQLSMALLINT(code));
         }
+        if (!h)
+            return;
         QVariantList values;
-        while (q.next()) {
+        for (;;) {
+            const SQLRETURN r = SQLFetch(h);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                throw failure(q, "HY000");
             values.clear();
             for (int i = 0; i < n; ++i)
-                values << q.value(i);
+                values << cellValue(q, h, SQLUSMALLINT(i + 1), codes[size_t(i)],
+                                    rs.columns[size_t(i)].kind);
             rs.appendValues(values);
         }
         rs.describeExpressions();
+    }
+
+    // One value of the current row; the columns are read in their order.
+    QVariant cellValue(QSqlQuery &q, SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code,
+                       ValueKind kind) const
+    {
+        SQLLEN ind = 0;
+        const auto get = [&](SQLSMALLINT target, void *buf, SQLLEN size) {
+            const SQLRETURN r = SQLGetData(h, col, target, buf, size, &ind);
+            if (r == SQL_NO_DATA) {
+                ind = SQL_NULL_DATA;
+                return false;
+            }
+            if (!SQL_SUCCEEDED(r))
+                throw failure(q, "HY000");
+            return ind != SQL_NULL_DATA;
+        };
+        if (kind == ValueKind::Exact || code == SQL_DECIMAL || code == SQL_NUMERIC) {
+            char buf[96] = {0};
+            return get(SQL_C_CHAR, buf, sizeof buf) ? QVariant(QString::fromLatin1(buf).trimmed())
+                                                    : QVariant();
+        }
+        switch (code) {
+        case SQL_BIT: {
+            unsigned char v = 0;
+            return get(SQL_C_BIT, &v, sizeof v) ? QVariant(v != 0) : QVariant();
+        }
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: {
+            SQLBIGINT v = 0;
+            if (!get(SQL_C_SBIGINT, &v, sizeof v))
+                return QVariant();
+            return v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(qlonglong(v));
+        }
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double v = 0;
+            return get(SQL_C_DOUBLE, &v, sizeof v) ? QVariant(v) : QVariant();
+        }
+        case SQL_TYPE_DATE:
+        case SQL_DATE: {
+            SQL_DATE_STRUCT d{};
+            return get(SQL_C_TYPE_DATE, &d, sizeof d) ? QVariant(QDate(d.year, d.month, d.day))
+                                                      : QVariant();
+        }
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT t{};
+            if (!get(SQL_C_TYPE_TIMESTAMP, &t, sizeof t))
+                return QVariant();
+            return QVariant(
+                QDateTime(QDate(t.year, t.month, t.day),
+                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY: {
+            QByteArray out;
+            char buf[4096];
+            for (;;) {
+                if (!get(SQL_C_BINARY, buf, sizeof buf))
+                    return out.isEmpty() && ind == SQL_NULL_DATA ? QVariant() : QVariant(out);
+                const bool more = ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf);
+                out.append(buf, more ? qsizetype(sizeof buf) : qsizetype(ind));
+                if (!more)
+                    return QVariant(out);
+            }
+        }
+        default: {
+            // Text in pieces, as UTF-16.
+            QString out = QLatin1String(""); // an empty text is a value, not Null
+            SQLWCHAR buf[2048];
+            constexpr SQLLEN room = SQLLEN(sizeof buf) - SQLLEN(sizeof(SQLWCHAR));
+            bool any = false;
+            for (;;) {
+                if (!get(SQL_C_WCHAR, buf, sizeof buf))
+                    return any ? QVariant(out) : QVariant();
+                any = true;
+                const bool more = ind == SQL_NO_TOTAL || ind > room;
+                const qsizetype units =
+                    more ? qsizetype(room / SQLLEN(sizeof(SQLWCHAR))) : qsizetype(ind / 2);
+                out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), units));
+                if (!more)
+                    return QVariant(out);
+            }
+        }
+        }
     }
 
     QString m_odbc;

@@ -7,11 +7,19 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace side_forms {
+
+namespace {
+// Passes of this window running now (a pass lets events run, so one may start another).
+// The stop button stops them only: pressed with none running it has nothing to stop, and a
+// request left standing would empty the next tree built anywhere in the program.
+int pasadasEnCurso = 0;
+} // namespace
 
 FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -54,7 +62,10 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(AnchoTexto(this, 70), fontMetrics().height() * 26);
 
     connect(ChkRama, &QToolButton::clicked, this, [this] { ChkRama_Click(); });
-    connect(CmdActualizar, &QToolButton::clicked, this, [] { rules::gCancelaArbol = true; });
+    connect(CmdActualizar, &QToolButton::clicked, this, [] {
+        if (pasadasEnCurso > 0)
+            rules::gCancelaArbol = true;
+    });
     connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
 }
 
@@ -82,6 +93,12 @@ void FrmTreeCuentas::ChkRama_Click()
             pila.push_back(modelo->index(fila, 0, padre));
     }
     QPointer<ArbolCuentasVista> arbol = TreeV;
+    ++pasadasEnCurso;
+    // A stop pressed while the last node's events ran was meant for this pass too.
+    const auto fin = qScopeGuard([] {
+        if (--pasadasEnCurso == 0)
+            rules::gCancelaArbol = false;
+    });
     arbol->difiereDisposicion();
     QElapsedTimer reloj;
     reloj.start();

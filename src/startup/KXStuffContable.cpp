@@ -316,6 +316,25 @@ QString ClaveEstadisticas()
                                            QString());
 }
 
+namespace {
+
+// Where the statistics login comes from, for the log: an installation that sets none opens
+// the database with an empty login.
+QString OrigenLoginEstadisticas()
+{
+    if (!qEnvironmentVariable("PLANOR_ESTADISTICAS_USUARIO").isEmpty())
+        return QStringLiteral("PLANOR_ESTADISTICAS_USUARIO");
+    if (!suite::archivoIni()
+             .LeeValorIni(QStringLiteral("kx000pr.ini"), QStringLiteral("Estadisticas"),
+                          QStringLiteral("Usuario"), QString())
+             .isEmpty())
+        return QStringLiteral("kx000pr.ini [Estadisticas] Usuario");
+    return QStringLiteral("nothing: an empty login (set PLANOR_ESTADISTICAS_USUARIO and "
+                          "PLANOR_ESTADISTICAS_CLAVE, or kx000pr.ini [Estadisticas])");
+}
+
+} // namespace
+
 QVariant ConectaEstadisticas()
 {
     data::DB_Dll &est = data::gDBEstadisticas();
@@ -332,16 +351,28 @@ QVariant ConectaEstadisticas()
                                est.gDBName = kBaseEstadisticas;
                                est.gUsuario = UsuarioEstadisticas();
                                est.gUserPassWord = ClaveEstadisticas();
+                               qCInfo(lcStartup).noquote()
+                                   << "statistics database" << kBaseEstadisticas << "on"
+                                   << est.gServidor << "- login from" << OrigenLoginEstadisticas();
                            },
                            [&] { est.OpenServerADODB(false, 3, QString(), true, false); },
                            [&] {
                                if (est.gOpenFlag)
                                    est.gCnn().setDefaultDatabase(kBaseEstadisticas);
+                               else
+                                   qCWarning(lcStartup).noquote()
+                                       << "statistics database" << kBaseEstadisticas
+                                       << "not opened; its settings are not read";
                            },
                            [&] {
                                if (est.gOpenFlag)
                                    tiempo = platform::RoundHalfEven(
                                        platform::Val(CfgQV(QStringLiteral("TimeOut"))));
+                           },
+                           [&] {
+                               // The statistics statements wait as long as it says.
+                               if (est.gOpenFlag && tiempo > 0)
+                                   est.gCnn().setCommandTimeout(long(tiempo));
                            },
                            [&] {
                                if (est.gOpenFlag && tiempo == 0)

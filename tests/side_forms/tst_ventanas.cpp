@@ -164,14 +164,21 @@ private slots:
         platform::setDoEventsHook([] {});
         QCOMPARE(expandidos(), 4);
         QVERIFY(!rules::gCancelaArbol);
+        // Pressed while the last node's events run, it ends with that pass.
+        servidos = 0;
+        platform::setDoEventsHook([&] {
+            if (++servidos == 9)
+                QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        platform::setDoEventsHook([] {});
+        QCOMPARE(servidos, 9);
+        QCOMPARE(expandidos(), 9);
+        QVERIFY(!rules::gCancelaArbol);
 
-        // A request left standing stops the next build after the root, and is cleared.
+        // With no pass running the button has nothing to stop: no request is left standing
+        // for the next tree built.
         QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
-        QVERIFY(rules::gCancelaArbol);
-        kx.TreeCuentas();
-        QCOMPARE(m.rowCount(), 1);
-        QCOMPARE(m.rowCount(m.index(0, 0)), 0);
-        QVERIFY(!m.hasChildren(m.index(0, 0)));
         QVERIFY(!rules::gCancelaArbol);
         kx.TreeCuentas();
         // Withdrawn accounts are left out: the root and eight accounts.

@@ -1,6 +1,7 @@
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace startup;
@@ -92,6 +93,22 @@ private slots:
         gTablaConfiguracion = "OTRA_CONFIG";
         QCOMPARE(Cfg("TimeOut"), QString("EMPRESA"));
         QCOMPARE(CfgQV("TimeOut"), QString("QV_ESTADISTICAS"));
+    }
+
+    // The statistics database's "TimeOut" is the time its statements may take; the start
+    // says where its login came from.
+    void statisticsTimeOutAndLogin()
+    {
+        EmpresaPrueba empresa;
+        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('TimeOut', '45')",
+                        "QV_ESTADISTICAS");
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression("statistics database QV_ESTADISTICAS .* login "
+                                                "from nothing: an empty login"));
+        empresa.abre();
+        QVERIFY(data::gDBEstadisticas().gOpenFlag);
+        QCOMPARE(data::gDBEstadisticas().gCnn().CommandTimeout(), 45L);
+        QCOMPARE(CfgQV("TimeOut"), QString("45"));
     }
 };
 
