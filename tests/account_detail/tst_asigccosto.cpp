@@ -283,8 +283,9 @@ private slots:
             const char *despues;
         } pasos[] = {{"20", "3,1"}, {"3", "3,3"}, {"10", "4,1"}, {"4", "4,3"}, {"10", "5,1"}};
         for (const auto &p : pasos) {
-            QTest::keyClicks(QApplication::focusWidget(), p.texto);
-            QVERIFY(w.BrwTxt0->isVisible());
+            for (const char *c = p.texto; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+            QCOMPARE(w.BrwTxt0->text(), QString(p.texto));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY2(celda() == p.despues,
                      qPrintable(QString("after %1: cell %2").arg(p.texto, celda())));

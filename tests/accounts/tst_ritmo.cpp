@@ -156,31 +156,37 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // A key pending whenever window events run: the first opening of the code look-up
-    // (which reads its settings on a new connection) loses none of them.
-    void keyPendingAtEveryPauseIsKept()
+    // A key pressed while the first opening of the code look-up lets window events run
+    // (it reads its settings on a new connection), and released once the list is open:
+    // the list shows every key typed.
+    void keyPressedWhileTheLookupOpensIsKept()
     {
         EmpresaDemo e;
         FrmPLANOR &w = e.abre();
-        QString pendientes = QStringLiteral("1010101");
-        platform::setDoEventsHook([&] {
-            if (!pendientes.isEmpty())
-                unaTecla(w, pendientes.front()), pendientes.remove(0, 1);
-        });
         QVERIFY(w.TxtCodigo->hasFocus());
+        bool pulsada = false;
+        platform::setDoEventsHook([&] {
+            if (pulsada)
+                return;
+            pulsada = true;
+            QTest::keyPress(conFoco(w), '1');
+        });
         unaTecla(w, u'1');
-        while (!pendientes.isEmpty())
-            unaTecla(w, pendientes.front()), pendientes.remove(0, 1);
         platform::setDoEventsHook({});
+        QVERIFY(pulsada);
+        QTest::keyRelease(conFoco(w), '1');
+        teclea(w, "010101");
+        QVERIFY(w.BusquedaCodigo2->isVisible());
+        QCOMPARE(w.BusquedaCodigo2->TxtBusqueda()->text(), QString("11010101"));
         tecla(w, Qt::Key_Return);
-        QCOMPARE(w.TxtCodigo->text(), QString("1-1-01-01-01"));
+        QCOMPARE(w.txt(1)->text(), QString("1-1-01-01-01"));
         QVERIFY(w.lModifica);
         QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
         QVERIFY(e.dialogos.shown().empty());
     }
 
-    // Right after the window shows, a code and a name typed at 60 ms a key, twenty times
-    // over: no character is lost.
+    // Right after the window shows, a code and a name typed at 60 ms a key (each held down
+    // for 30 ms), twenty times over: no character is lost.
     void typingRightAfterTheStartLosesNothing()
     {
         const QString texto = QStringLiteral("11010199\rCaja Sucursal Rosario");
@@ -190,15 +196,23 @@ private slots:
             int i = 0;
             QTimer reloj;
             reloj.setInterval(60);
-            QObject::connect(&reloj, &QTimer::timeout, [&] {
-                if (i < texto.size())
-                    unaTecla(w, texto.at(i++));
-            });
-            unaTecla(w, texto.at(i++));
+            const auto pulsa = [&] {
+                if (i >= texto.size())
+                    return;
+                const QChar c = texto.at(i++);
+                const Qt::Key k = c == u'\r' ? Qt::Key_Return : Qt::Key(c.toUpper().unicode());
+                const QString t = c == u'\r' ? QString() : QString(c);
+                QTest::sendKeyEvent(QTest::Press, conFoco(w), k, t, Qt::NoModifier);
+                QTimer::singleShot(30, &w, [&w, k, t] {
+                    QTest::sendKeyEvent(QTest::Release, conFoco(w), k, t, Qt::NoModifier);
+                });
+            };
+            QObject::connect(&reloj, &QTimer::timeout, pulsa);
+            pulsa();
             reloj.start();
             QTRY_VERIFY_WITH_TIMEOUT(i == texto.size(), 20000);
             reloj.stop();
-            QTest::qWait(30);
+            QTest::qWait(60);
             QVERIFY2(w.txt(0)->text() == "Caja Sucursal Rosario",
                      qPrintable(QString("run %1: name '%2', code '%3'")
                                     .arg(vez)
