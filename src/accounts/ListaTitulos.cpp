@@ -181,6 +181,7 @@ void ListaTitulos::showPopup()
         } else {
             g.setHeight(qMin(alto, abajo));
         }
+        g.setWidth(qMin(g.width(), disponible.width()));
         if (g.right() > disponible.right())
             g.moveRight(disponible.right());
         if (g.left() < disponible.left())

@@ -31,7 +31,7 @@ private slots:
         accounts::FrmPLANOR &w = *p.w;
         const QRect area = w.screen()->availableGeometry();
         w.move(qMax(area.left(), area.right() - w.frameGeometry().width()),
-               qMax(area.top(), area.bottom() - w.frameGeometry().height()));
+               qMax(area.top(), area.bottom() - w.frameGeometry().height() - 60));
         QApplication::processEvents();
         ventana::escribeCodigo(w, "11030101005");
         QVERIFY(w.lModifica);
@@ -52,10 +52,22 @@ private slots:
                                 .arg(area.width())
                                 .arg(area.height())));
         QVERIFY2(g.intersects(w.frameGeometry()), "the window does not open over its parent");
-        const QPoint d = g.center() - w.frameGeometry().center();
-        // Centred over it unless the screen's edge pushed it aside.
-        QVERIFY(qAbs(d.x()) <= qMax(8, qAbs(g.width() - w.width()))
-                || g.right() >= area.right() - 8 || g.left() <= area.left() + 8);
+        // Centred over it, then pushed inside the screen (a title bar's height allowed).
+        QRect esperado(QPoint(), g.size());
+        esperado.moveCenter(w.frameGeometry().center());
+        if (esperado.right() > area.right())
+            esperado.moveRight(area.right());
+        if (esperado.bottom() > area.bottom())
+            esperado.moveBottom(area.bottom());
+        esperado.moveLeft(qMax(esperado.left(), area.left()));
+        esperado.moveTop(qMax(esperado.top(), area.top()));
+        const QPoint d = g.topLeft() - esperado.topLeft();
+        QVERIFY2(qAbs(d.x()) <= 35 && qAbs(d.y()) <= 35,
+                 qPrintable(QString("at %1,%2, expected near %3,%4")
+                                .arg(g.x())
+                                .arg(g.y())
+                                .arg(esperado.x())
+                                .arg(esperado.y())));
         QVERIFY(e.dialogos.shown().empty());
     }
 };

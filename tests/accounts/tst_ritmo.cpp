@@ -371,6 +371,8 @@ private slots:
         const int abajo = pantalla.bottom() - caja.bottom();
         const int arriba = caja.top() - pantalla.top();
         const QRect g = popup->geometry();
+        const int escala = qRound(qApp->devicePixelRatio() * 100);
+        QVERIFY(popup->grab().save(carpetaPng() + QString("parent_list_%1.png").arg(escala)));
         QVERIFY2(g.height() <= qMax(abajo, arriba),
                  qPrintable(QString("popup %1 px tall, %2 below and %3 above the box")
                                 .arg(g.height())
@@ -382,8 +384,6 @@ private slots:
         QVERIFY2(g.height() <= filas + 2 * popup->height() - 2 * vista->viewport()->height()
                          + vista->sizeHintForRow(0),
                  qPrintable(QString("popup %1 px for %2 px of rows").arg(g.height()).arg(filas)));
-        const int escala = qRound(qApp->devicePixelRatio() * 100);
-        QVERIFY(popup->grab().save(carpetaPng() + QString("parent_list_%1.png").arg(escala)));
         QTest::keyClick(vista, Qt::Key_Escape);
     }
 
