@@ -662,6 +662,7 @@ void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
 {
     switch (keyCode) {
     case platform::vbKeyEscape:
+        BrwTxt0->clearFocus();
         BrwTxt0->hide();
         FGCCosto->setFocus();
         break;
@@ -705,6 +706,9 @@ void Frmta_asigccosto::cierraEditor(bool valida)
     if (valida)
         ValidarCampo(BrwTxt0, false);
     BrwTxt0->clear();
+    // Hidden with the focus, the editor would hand it on and the grid would move its current
+    // cell as for Tab, before the key that closed the editor moves it.
+    BrwTxt0->clearFocus();
     BrwTxt0->hide();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Runtime.h"
 #include "platform/Text.h"
 #include "platform/Vb.h"
+#include "platform/WindowPlacement.h"
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
@@ -121,6 +122,8 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
     conectaCambios();
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
+    // The windows opened from this one open over it, on the screen.
+    platform::InstallWindowPlacement();
 }
 
 FrmPLANOR::~FrmPLANOR()
@@ -161,6 +164,11 @@ void FrmPLANOR::construyeControles()
     TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
+    // Detached, the tree keeps its room: the panel and the tool bar stay where they are, so
+    // a second click on "Adjuntar Jerarquías" lands on the same button.
+    QSizePolicy politica = TreeV->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    TreeV->setSizePolicy(politica);
     connect(TreeV, &QTreeView::clicked, this,
             [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
     connect(ModeloArbol, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
@@ -587,6 +595,12 @@ void FrmPLANOR::LimpiaPantalla()
                     o->setAutoExclusive(true);
             },
             [&] { HabilitaCampos(false); },
+            [&] {
+                // Unticked, the yes/no boxes show their design caption again, as when the
+                // window opened.
+                for (QCheckBox *c : {CHKAjustable, ChkCyB, ChkVto, ChkBdu, ChkBloqueo})
+                    c->setText(QStringLiteral("No"));
+            },
             [&] { SSTab1->setCurrentIndex(0); },
             [&] { VaciaGrilla(); },
             [&] {
@@ -707,6 +721,19 @@ bool FrmPLANOR::PanelConCambios() const
 {
     // Not lEnCarga: a save that failed lowered it with the account still in the panel.
     return !m_cuentaEnCarga.isEmpty() && (m_cuentaEnCargaNueva || m_panelModificado);
+}
+
+bool FrmPLANOR::TrabajoSinGuardar() const
+{
+    if (PanelConCambios())
+        return true;
+    // The code box is left out: after a save it shows a code the user did not type.
+    for (int i = 0; i < txtfields.size(); ++i)
+        if (QLineEdit *caja = txt(i); caja
+            && caja->property(suite::UtilForm::PropDataField).toString() != u"Codigo"
+            && !caja->text().trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 bool FrmPLANOR::confirmaAbandono()

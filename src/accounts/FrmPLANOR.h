@@ -90,6 +90,9 @@ public:
     // True when the panel may take another account: nothing unsaved in it, or the user
     // gives it up after the same question as CANCELAR.
     bool DejaCuentaEnCarga();
+    // True while the panel holds something the user typed that no save keeps: unsaved
+    // changes to an account, or text typed into the idle panel (after NUEVO).
+    bool TrabajoSinGuardar() const;
 
     // ---- Public members of the window ----
     // Reads the titles and fills the parent-title list anew.
@@ -344,11 +347,18 @@ private:
     bool nivelSuperiorValido(bool titulo, const QString &codigo, QString &respuesta);
     // Puts the code of the account in the panel back into both code boxes.
     void devuelveCodigoEnCarga();
+    // A look-up of the top code box that ended without a code: the box keeps the panel's
+    // account (or is emptied) and keeps the focus.
+    void codigoDescartado();
+    // Raised when the F5 browse of the code box closed without a code (see TxtCodigo_KeyUp).
+    bool m_sinListaTrasConsulta = false;
     // FrmPLANOR_Comandos.cpp
     // A key of the command bar that the control it is pressed in keeps for itself: an open
     // look-up list of the panel keeps every one but F5, the code box's list and an open
     // cell edit keep Esc.
     bool keptByControl(const QObject *control, int KeyCode) const;
+    // True while a drop-down list of this window is open.
+    bool listaAbierta() const;
     void cursorTrasNombre();
     void ConsultaCampo();
     void cashFlowCuenta();

@@ -20,9 +20,11 @@
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeView>
@@ -33,6 +35,13 @@ namespace accounts {
 
 bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc in an open drop-down of this window closes that list and nothing else: the list
+    // is a window of its own, so the command bar would take the key as CERRAR or CANCELAR.
+    if (event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && listaAbierta()) {
+        event->accept();
+        return true;
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
@@ -77,20 +86,41 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
             teclaCampo(watched, k, true);
         break;
     }
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        // A caption with no control beside it says nothing: it shows and hides with it.
+        if (watched == CmbIndices)
+            LblTitulo[4]->setVisible(event->type() == QEvent::ShowToParent);
+        else if (watched == CmbMoneda)
+            LblTitulo[12]->setVisible(event->type() == QEvent::ShowToParent);
+        break;
     case QEvent::FocusIn:
         focoEntra(w);
         break;
     case QEvent::FocusOut: {
         // Moving to another window (a message box) is no leaving of the box.
         const auto razon = static_cast<QFocusEvent *>(event)->reason();
-        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason)
+        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
             focoSale(w);
+            // Refused, the box took the focus back while being left: its own leaving would
+            // now drop the selection of the text to be typed over.
+            if (w->hasFocus())
+                return true;
+        }
         break;
     }
     default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool FrmPLANOR::listaAbierta() const
+{
+    for (QWidget *p = QApplication::activePopupWidget(); p; p = p->parentWidget())
+        if (p == this)
+            return true;
+    return false;
 }
 
 bool FrmPLANOR::keptByControl(const QObject *control, int KeyCode) const
@@ -196,6 +226,10 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         pasos = {[&] { LlamarReporte(QStringLiteral("Rp_PlanCtas")); }};
     } else if (es("CERRAR")) {
         pasos = {[&] {
+            // Typed work in the panel (a name after NUEVO, before any code) is not thrown
+            // away without the question of CANCELAR.
+            if (TrabajoSinGuardar() && !confirmaAbandono())
+                return;
             int cancel = 0;
             Form_Unload(cancel);
         }};

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace accounts {
 
 namespace {
@@ -105,6 +107,15 @@ bool FrmPLANOR::teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta)
 
 void FrmPLANOR::focoEntra(QWidget *control)
 {
+    // One box shows the focus colour, the one with the focus: a box left while a message
+    // box was up, or disabled with the focus, is not left painted.
+    if (control == TxtCodigo || indiceCaja(control) >= 0) {
+        if (control != TxtCodigo)
+            platform::PaintFocus(TxtCodigo, false);
+        for (QWidget *caja : std::as_const(txtfields))
+            if (caja != control)
+                platform::PaintFocus(caja, false);
+    }
     if (control == TxtCodigo)
         TxtCodigo_GotFocus();
     else if (control == MSFlexGrid1)
@@ -159,11 +170,21 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
     const auto &uf = suite::utilForm();
+    m_sinListaTrasConsulta = false;
     BusquedaCodigo2->CodigoAnt = TxtCodigo->text();
     if (uf.EsTeclaAvance(KeyCode)) {
         uf.AvanzaCampo(KeyCode, TxtCodigo);
     } else if (KeyCode == platform::vbKeyF5) {
-        TxtCodigo->setText(ConsultaCuentas().trimmed());
+        const QString elegido = ConsultaCuentas().trimmed();
+        if (elegido.isEmpty()) {
+            // Nothing chosen: the focus stays in the code box, with the account of the
+            // panel, if any, still in it. The release of F5 comes to the box next: it does
+            // not open the type-ahead list over the browse just closed.
+            codigoDescartado();
+            m_sinListaTrasConsulta = true;
+            return;
+        }
+        TxtCodigo->setText(elegido);
         lNuevo = false;
         lModifica = false;
         // The browse may leave the window without the focus: the box is then not left by
@@ -178,6 +199,8 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
 void FrmPLANOR::TxtCodigo_KeyUp(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift)
+    if (std::exchange(m_sinListaTrasConsulta, false) && KeyCode == platform::vbKeyF5)
+        return;
     lookup::ActivaDesdeCaja(*BusquedaCodigo2, *TxtCodigo, KeyCode);
 }
 
@@ -260,8 +283,24 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 
 // ---- A code picked in a look-up list ------------------------------------------------------
 
+void FrmPLANOR::codigoDescartado()
+{
+    if (m_cuentaEnCarga.isEmpty())
+        TxtCodigo->clear();
+    else
+        devuelveCodigoEnCarga();
+    TxtCodigo->setFocus();
+    seleccionaTodo(TxtCodigo);
+}
+
 void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
 {
+    if (BusquedaCodigo2->Codigo.trimmed().isEmpty()) {
+        // The list closed without a code (Esc, its X): nothing to validate or move on from.
+        BusquedaCodigo2->hide();
+        codigoDescartado();
+        return;
+    }
     lookup::TakePickedCode(
         *BusquedaCodigo2, *TxtCodigo, [&] { TxtCodigo_KeyDown(platform::vbKeyReturn, 0); },
         lcAccounts());

@@ -38,7 +38,12 @@ void FrmPLANOR::rechaza(int Index, const QString &mensaje)
 {
     lHayError = true;
     platform::MsgBox(mensaje, platform::vbInformation | platform::vbOKOnly, kTituloAviso);
-    if (QLineEdit *caja = txt(Index))
+    QLineEdit *caja = txt(Index);
+    // A code refused on the idle panel goes back to the top code box: the panel's own is
+    // disabled and cannot take the focus.
+    if (caja && !caja->isEnabled() && Index == indiceCodigo())
+        caja = TxtCodigo;
+    if (caja)
         caja->setFocus();
 }
 

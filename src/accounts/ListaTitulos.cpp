@@ -127,6 +127,8 @@ ListaTitulos::ListaTitulos(QWidget *parent) : QComboBox(parent)
     // The entries' own text carries 300 blanks: the box is sized by the panel, not by it.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(30);
+    // A screenful of titles at most: the list scrolls, it never covers the window.
+    setMaxVisibleItems(20);
     m_delegado = new DelegadoTitulos(this);
     setItemDelegate(m_delegado);
 }
@@ -158,22 +160,35 @@ void ListaTitulos::showPopup()
     QWidget *marco = view()->window();
     if (!marco || marco == window())
         return;
-    // The popup as wide as the entries (never narrower than the box), under the box and on
-    // its screen.
+    // The popup as wide as the entries (never narrower than the box), as tall as its rows
+    // (a screenful at most), under the box or, with more room there, above it, and on its
+    // screen.
     // What the frame, margins and scroll bar take beside the entries.
     const int extra = marco->width() - view()->viewport()->width();
+    const int extraAlto = marco->height() - view()->viewport()->height();
     const int ancho = qMax(width(), anchoContenido() + extra);
-    QRect g = marco->geometry();
-    g.setWidth(ancho);
-    g.moveLeft(mapToGlobal(QPoint(0, 0)).x());
+    const int filas = qMin(count(), maxVisibleItems());
+    const int alto = filas * qMax(1, view()->sizeHintForRow(0)) + extraAlto;
+    const QRect caja(mapToGlobal(QPoint(0, 0)), size());
+    QRect g(caja.left(), caja.bottom() + 1, ancho, alto);
     if (const QScreen *pantalla = screen()) {
         const QRect disponible = pantalla->availableGeometry();
+        const int abajo = disponible.bottom() - caja.bottom();
+        const int arriba = caja.top() - disponible.top();
+        if (alto > abajo && arriba > abajo) {
+            g.setHeight(qMin(alto, arriba));
+            g.moveBottom(caja.top() - 1);
+        } else {
+            g.setHeight(qMin(alto, abajo));
+        }
+        g.setWidth(qMin(g.width(), disponible.width()));
         if (g.right() > disponible.right())
             g.moveRight(disponible.right());
         if (g.left() < disponible.left())
             g.moveLeft(disponible.left());
     }
     marco->setGeometry(g);
+    view()->scrollTo(view()->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void ListaTitulos::paintEvent(QPaintEvent *)

@@ -16,6 +16,14 @@
 
 namespace ado::detail {
 
+namespace {
+
+// The name a database error gives as its source: this program's own data provider, whatever
+// engine stands behind it (a box titled with another platform's provider misleads support).
+const QString kProveedor = QStringLiteral("Proveedor de datos de Planor");
+
+} // namespace
+
 Failure Failure::of(long number, long native, const QString &sqlState, const QString &description,
                     bool provider)
 {
@@ -25,8 +33,7 @@ Failure Failure::of(long number, long native, const QString &sqlState, const QSt
     e.NativeError = native;
     e.SQLState = sqlState;
     e.Description = description;
-    e.Source = provider ? QStringLiteral("Microsoft OLE DB Provider for SQL Server")
-                        : QStringLiteral("ADODB.Connection");
+    e.Source = provider ? kProveedor : QStringLiteral("ADODB.Connection");
     f.errors.push_back(e);
     f.provider = provider;
     return f;
@@ -57,7 +64,7 @@ Error statementTerminated()
     e.NativeError = 3621;
     e.SQLState = QStringLiteral("01000");
     e.Description = QStringLiteral("The statement has been terminated.");
-    e.Source = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+    e.Source = kProveedor;
     return e;
 }
 

@@ -5,15 +5,30 @@
 
 namespace data {
 
+namespace {
+
+int g_cancelaciones = 0;
+
+} // namespace
+
+int CancelacionesBaseOcupada()
+{
+    return g_cancelaciones;
+}
+
 bool PreguntaBaseOcupada(const QString &base)
 {
-    return platform::MsgBox(QStringLiteral("La base de datos ") + base
-                                + QStringLiteral(" está ocupada por otro programa.\r\n\r\n"
-                                                 "Reintentar vuelve a intentarlo; Cancelar deja "
-                                                 "la operación sin hacer y no graba nada."),
-                            platform::vbExclamation | platform::vbRetryCancel,
-                            QStringLiteral("Base de datos ocupada"))
+    const bool reintenta =
+        platform::MsgBox(QStringLiteral("La base de datos ") + base
+                             + QStringLiteral(" está ocupada por otro programa.\r\n\r\n"
+                                              "Reintentar vuelve a intentarlo; Cancelar deja "
+                                              "la operación sin hacer y no graba nada."),
+                         platform::vbExclamation | platform::vbRetryCancel,
+                         QStringLiteral("Base de datos ocupada"))
         == platform::vbRetry;
+    if (!reintenta)
+        ++g_cancelaciones;
+    return reintenta;
 }
 
 QString TextoBaseDanada(const QString &base, const QString &archivo)

@@ -7,12 +7,15 @@
 #include "data/DB_Dll.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
+#include "platform/Runtime.h"
 #include "platform/Text.h"
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
 
 namespace lookup {
 
@@ -30,7 +33,8 @@ bool teclaDeBusqueda(int k)
         || k == vbKeyBack;
 }
 
-void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const QString &modo)
+void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const QString &modo,
+             std::optional<platform::EventsHeld> &retenidos)
 {
     QPoint lugar;
     const int separacion = control.Twips(20);
@@ -64,6 +68,8 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
             control.Tabla(tag.contains(QLatin1String("FIS_"), Qt::CaseInsensitive) ? tag.mid(4)
                                                                                    : tag);
     });
+    // The control has the focus now: keys typed from here on reach its search box.
+    retenidos.reset();
     control.Buscar = texto;
     platform::SkipOnError(lcLookup(), "Trigger search", [&] { control.Busqueda(); });
     if (tag.toUpper() != QLatin1String("FECHA"))
@@ -87,12 +93,18 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
         platform::EqualsIgnoringCase(tag, "Vt_TA_Cpte") ? QStringLiteral("V_TA_Cpte") : tag;
     caja.setProperty(kTag, tabla);
     if (teclaDeBusqueda(keyCode)) {
+        // Until the control has the focus no window event runs: the first opening reads the
+        // settings on a new connection, and a key typed meanwhile would land in the host box
+        // that the opening then writes over.
+        std::optional<platform::EventsHeld> retenidos;
+        if (!control.isVisible())
+            retenidos.emplace();
         bool disponible = false;
         platform::SkipOnError(lcLookup(), "Trigger catalogue",
                               [&] { disponible = control.BusquedaDisponible(tabla); });
         if (disponible) {
             if (keyCode == platform::vbKeyF5 || !control.isVisible()) {
-                muestra(control, caja, caja.property(kTag).toString(), modo);
+                muestra(control, caja, caja.property(kTag).toString(), modo, retenidos);
             } else {
                 control.Buscar = caja.property("text").toString();
                 platform::SkipOnError(lcLookup(), "Trigger search", [&] { control.Busqueda(); });

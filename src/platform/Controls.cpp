@@ -22,7 +22,10 @@ void PaintFocus(QWidget *box, bool focused)
     if (!box)
         return;
     QPalette p = box->palette();
-    p.setColor(QPalette::Base, focused ? kFocusColour : QColor(Qt::white));
+    // A disabled box keeps the style's own look: painted white it would pass for enabled.
+    const QColor fondo = focused ? kFocusColour : QColor(Qt::white);
+    p.setColor(QPalette::Active, QPalette::Base, fondo);
+    p.setColor(QPalette::Inactive, QPalette::Base, fondo);
     // The same palette set again changes nothing, yet costs a resolve against the widget's
     // natural palette on every leaving of the box.
     if (box->testAttribute(Qt::WA_SetPalette) && p == box->palette()

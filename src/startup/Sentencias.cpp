@@ -4,6 +4,7 @@
 #include "startup/Log.h"
 
 #include "ado/Ado.h"
+#include "data/AvisosBase.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
@@ -263,6 +264,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     QString lote = TextoLote(Sentencias);
     std::optional<platform::VbError> lanzado;
     FalloLote fallo;
+    const int cancelaciones = data::CancelacionesBaseOcupada();
     bool fallido = ejecutaFalla(lote, lanzado);
     if (fallido) {
         progreso.CierraProgreso();
@@ -290,6 +292,14 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
         QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
         ejecutaFalla(rollback, lanzado);
         db.gCnn().errors().Clear();
+        if (data::CancelacionesBaseOcupada() != cancelaciones) {
+            // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
+            // error row would only meet the held database again.
+            qCWarning(lcStartup) << "batch cancelled on a busy database:" << fallo.nativo
+                                 << fallo.mensaje;
+            progreso.CierraProgreso();
+            return NroError;
+        }
         const bool mostrar = !platform::Trim(fallo.mensaje).isEmpty();
         try {
             RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);

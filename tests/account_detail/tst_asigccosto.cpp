@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -260,6 +261,41 @@ private slots:
                          "'51010101'",
                          "DEMO_GRUPO"),
                  QStringList{"true"});
+        cierra(w);
+    }
+
+    // A split typed with the keys alone: a character on a cell opens its editor, Enter
+    // checks it and moves as Enter on the cell does, from a cost centre to its percentage
+    // and from a percentage to the next line's cost centre.
+    void splitTypedByKeyboard()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        w.FGCCosto->setFocus();
+        w.FGCCosto->setCurrentCell(2, 3);
+        const auto celda = [&] {
+            return QString("%1,%2").arg(w.FGCCosto->currentRow()).arg(w.FGCCosto->currentColumn());
+        };
+        const struct {
+            const char *texto;
+            const char *despues;
+        } pasos[] = {{"20", "3,1"}, {"3", "3,3"}, {"10", "4,1"}, {"4", "4,3"}, {"10", "5,1"}};
+        for (const auto &p : pasos) {
+            for (const char *c = p.texto; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+            QCOMPARE(w.BrwTxt0->text(), QString(p.texto));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY2(celda() == p.despues,
+                     qPrintable(QString("after %1: cell %2").arg(p.texto, celda())));
+            QVERIFY(w.FGCCosto->hasFocus());
+        }
+        QDir().mkpath("/tmp/i44-png");
+        QVERIFY(w.grab().save("/tmp/i44-png/cost_centre_split.png"));
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|20", "3|10", "4|10"}));
         cierra(w);
     }
 

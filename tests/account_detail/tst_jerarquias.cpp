@@ -1,5 +1,6 @@
 // The main window's "Adjuntar Jerarquías " button as a user meets it: released, the account
-// tree leaves the window to the panel; pressed again, the tree is back, built afresh.
+// tree hides and the button stays where it was; pressed again there, the tree is back,
+// built afresh.
 
 #include "EmpresaAdicional.h"
 #include "VentanaPrincipal.h"
@@ -7,6 +8,7 @@
 #include "TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -22,13 +24,15 @@ private slots:
         accounts::FrmPLANOR &w = *p.w;
         QWidget *boton = w.Tbar->widgetForAction(w.Boton[6]);
         QVERIFY(w.Boton[6]->isChecked() && w.TreeV->isVisible());
-        const int anchoPanel = w.SSTab1->width();
+        const QPoint donde = boton->mapTo(&w, boton->rect().center());
         QTest::mouseClick(boton, Qt::LeftButton);
         QVERIFY(!w.Boton[6]->isChecked());
         QVERIFY(!w.TreeV->isVisible());
-        QTRY_VERIFY(w.SSTab1->width() > anchoPanel);
+        // The button stays under the pointer: the second click lands on it again.
+        QApplication::processEvents();
+        QCOMPARE(w.childAt(donde), boton);
         guardaImagen(w, "principal_sin_arbol");
-        QTest::mouseClick(boton, Qt::LeftButton);
+        QTest::mouseClick(w.childAt(donde), Qt::LeftButton);
         QVERIFY(w.Boton[6]->isChecked() && w.TreeV->isVisible());
         QCOMPARE(w.TreeV->model()->rowCount(), 1);
         QVERIFY(w.TreeV->model()->rowCount(w.TreeV->model()->index(0, 0)) > 0);

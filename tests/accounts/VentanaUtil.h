@@ -103,7 +103,13 @@ inline QMap<QString, QString> estado(accounts::FrmPLANOR &w)
             v += QStringLiteral(" index=%1").arg(l->currentIndex())
                 + (visible ? QStringLiteral(" text=") + l->currentText() : QString());
         else if (auto *t = qobject_cast<QLineEdit *>(c))
-            v += visible ? QStringLiteral(" text=") + t->text() : QString();
+            // The background as drawn in the box's state: a disabled box must look it.
+            v += QStringLiteral(" base=")
+                + t->palette()
+                      .color(t->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             QPalette::Base)
+                      .name()
+                + (visible ? QStringLiteral(" text=") + t->text() : QString());
         else if (auto *t = qobject_cast<QLabel *>(c))
             v += visible ? QStringLiteral(" text=") + t->text() : QString();
         e.insert(nombre, v);

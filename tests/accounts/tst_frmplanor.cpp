@@ -308,8 +308,10 @@ private slots:
                  "bar.NUEVO=1 bar.CERRAR=1 bar.GRABAR=0 bar.CANCELAR=0 "
                  "txtfields1.enabled=0 OptTipoCuenta0.enabled=0 SSTab1.tab1=0");
 
-        // F3 in the idle mode is NUEVO: the panel cleared, the caret in the name box.
-        QTest::keyClick(conFoco(w), Qt::Key_F3);
+        // F3 in the idle mode is NUEVO: the panel cleared, the caret in the name box. The
+        // key is released where the focus then is, as at the keyboard.
+        QTest::keyPress(conFoco(w), Qt::Key_F3);
+        QTest::keyRelease(conFoco(w), Qt::Key_F3);
         verifica("new", inactivo + " txtfields0= TxtCodigo=");
         QVERIFY(w.lNuevo);
         QVERIFY(w.txt(0)->hasFocus());

@@ -9,6 +9,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "accounts/ListaTitulos.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "query/Lib_FrmCons3.h"
@@ -324,17 +325,13 @@ private slots:
 
     // Every road back to the idle panel ends in the state the window opened in: cancelled
     // new and loaded accounts, saved ones, NUEVO. After a save the code box shows the
-    // saved code's parent by design; the yes/no boxes keep "NO" once set (the design's "No"
-    // until then), so their captions compare without letter case.
+    // saved code's parent by design.
     void idlePanelIsTheFirstOpenState()
     {
         EmpresaGrupos g({"UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'USADATOSADIC'"});
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         const auto normaliza = [](QMap<QString, QString> m, bool trasGrabar) {
-            for (auto it = m.begin(); it != m.end(); ++it)
-                it.value() =
-                    it.value().replace(QLatin1String("text=NO"), QLatin1String("text=No"));
             if (trasGrabar)
                 m.remove(QStringLiteral("txtfields1"));
             return m;
@@ -395,6 +392,19 @@ private slots:
                 && popup->geometry().right() <= pantalla.right());
         QVERIFY(guardaPopup(popup));
 
+        // The popup holds a screenful of titles: the longest name is brought into view.
+        {
+            const QFontMetrics fm(vista->font());
+            int largo = 0, fila = 1;
+            for (int i = 1; i < lista->count(); ++i) {
+                const accounts::PartesTitulo p = accounts::PartesEntradaTitulo(lista->itemText(i));
+                const int ancho =
+                    p.nivel * fm.averageCharWidth() * 2 + fm.horizontalAdvance(p.nombre);
+                if (ancho > largo)
+                    largo = ancho, fila = i;
+            }
+            vista->scrollTo(lista->model()->index(fila, 0), QAbstractItemView::PositionAtCenter);
+        }
         const QImage img = vista->viewport()->grab().toImage();
         const qreal dpr = img.devicePixelRatio();
         const int letra = qRound(lista->fontMetrics().averageCharWidth() * dpr);

@@ -354,7 +354,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, error);
         c.AbrirConexion();
         QCOMPARE(dialogos.last().title,
-                 QStringLiteral("Microsoft OLE DB Provider for SQL Server Aviso al operador!!! "));
+                 QStringLiteral("Proveedor de datos de Planor Aviso al operador!!! "));
         QCOMPARE(dialogos.last().buttons, 18);
         // Ignored errors do not make a connection that never opened count as open.
         QVERIFY(!c.ConexionAbierta());
