@@ -2,7 +2,10 @@
 
 #include "ado/EmbeddedStore.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
+
+#include <cstring>
 
 #include <utility>
 
@@ -132,6 +135,10 @@ QString odbcValue(const QString &value)
     return '{' + v + '}';
 }
 
+namespace {
+QString addressRefusal(const ConnectionParts &p);
+}
+
 QString freeTdsRefusal(const ConnectionParts &p)
 {
     const std::pair<const char *, const QString *> campos[] = {
@@ -145,35 +152,104 @@ QString freeTdsRefusal(const ConnectionParts &p)
             return QString::fromUtf8(nombre)
                 + QStringLiteral(" contiene \"{\", \"}\" o un carácter nulo, que la conexión "
                                  "con SQL Server no admite. Cámbielo para poder conectarse.");
-    return QString();
+    return addressRefusal(p);
+}
+
+namespace {
+
+// Host, port and instance of "host", "host,port" or "host\\instance".
+struct ServerAddress {
+    QString host;
+    QString port;
+    QString instance;
+};
+
+ServerAddress serverAddress(const ConnectionParts &p)
+{
+    ServerAddress a;
+    a.host = p.server.trimmed();
+    const int comma = int(a.host.lastIndexOf(','));
+    if (comma > 0) {
+        bool ok = false;
+        const int n = a.host.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && n > 0) {
+            a.port = QString::number(n);
+            a.host = a.host.left(comma).trimmed();
+        }
+    }
+    const int slash = int(a.host.indexOf('\\'));
+    if (slash >= 0) {
+        a.instance = a.host.mid(slash + 1).trimmed();
+        a.host = a.host.left(slash).trimmed();
+    }
+    // FreeTDS needs a port unless an instance name lets it ask the server for one.
+    if (a.port.isEmpty() && a.instance.isEmpty())
+        a.port = QStringLiteral("1433");
+    return a;
+}
+
+bool isAddressText(const QString &s, const char *others)
+{
+    for (const QChar c : s)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || std::strchr(others, c.toLatin1()))))
+            return false;
+    return true;
+}
+
+QString addressRefusal(const ConnectionParts &p)
+{
+    // The address is written into a configuration file as lines of its own: only the
+    // characters of host names, addresses and instance names can go.
+    const ServerAddress a = serverAddress(p);
+    if (!a.host.isEmpty() && isAddressText(a.host, ".-_:") && isAddressText(a.instance, "_$#-"))
+        return QString();
+    return QStringLiteral("El servidor \"%1\" no es un nombre de servidor válido: solo puede "
+                          "llevar letras, números, \".\", \"-\", \"_\", \":\", una coma con "
+                          "el puerto o una barra invertida con la instancia.")
+        .arg(p.server.trimmed());
+}
+
+} // namespace
+
+FreeTdsSection freeTdsSection(const ConnectionParts &p)
+{
+    const ServerAddress a = serverAddress(p);
+    const QByteArray key =
+        (a.host.toLower() + '\n' + a.port + '\n' + a.instance.toLower()).toUtf8();
+    FreeTdsSection s;
+    s.name = QStringLiteral("planor-")
+        + QString::fromLatin1(
+                 QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    s.text = '[' + s.name + "]\n\thost = " + a.host + '\n';
+    if (!a.port.isEmpty())
+        s.text += "\tport = " + a.port + '\n';
+    if (!a.instance.isEmpty())
+        s.text += "\tinstance = " + a.instance + '\n';
+    s.text += QStringLiteral("\tencryption = require\n\tca file = system\n"
+                             "\tcheck certificate hostname = yes\n");
+    return s;
 }
 
 QString sqlServerOdbcString(const ConnectionParts &p)
 {
-    // FreeTDS needs a port unless an instance name lets it ask the server for one.
-    QString server = p.server.trimmed();
-    QString port;
-    const int comma = int(server.lastIndexOf(','));
-    if (comma > 0) {
-        bool ok = false;
-        const int n = server.mid(comma + 1).trimmed().toInt(&ok);
-        if (ok && n > 0) {
-            port = QString::number(n);
-            server = server.left(comma).trimmed();
-        }
+    QString s = QStringLiteral("DRIVER={FreeTDS};");
+    if (p.allowUnencrypted) {
+        const ServerAddress a = serverAddress(p);
+        s += "SERVER=" + odbcValue(a.instance.isEmpty() ? a.host : a.host + '\\' + a.instance)
+            + ';';
+        if (!a.port.isEmpty())
+            s += "Port=" + a.port + ';';
+    } else {
+        s += "Servername=" + freeTdsSection(p).name + ';';
     }
-    if (port.isEmpty() && !server.contains('\\'))
-        port = QStringLiteral("1433");
-    QString s = "DRIVER={FreeTDS};SERVER=" + odbcValue(server) + ';';
-    if (!port.isEmpty())
-        s += "Port=" + port + ';';
     if (!p.database.trimmed().isEmpty())
         s += "DATABASE=" + odbcValue(p.database.trimmed()) + ';';
     s += "UID=" + odbcValue(p.user) + ";PWD=" + odbcValue(p.password) + ';';
     s += "ClientCharset=UTF-8;";
-    // Logins cross the network: a server that offers no TLS, or whose certificate the system
-    // does not trust, is refused unless the connection allows an older server.
-    s += p.allowUnencrypted ? "Encryption=request;" : "Encryption=require;CAFile=system;";
+    // Logins cross the network: without the section, a server that offers no TLS is still
+    // reached (an older server the connection allows); otherwise the section requires it.
+    if (p.allowUnencrypted)
+        s += "Encryption=request;";
     return s;
 }
 

@@ -47,14 +47,25 @@ QString odbcValue(const QString &value);
 
 // FreeTDS does not undo a doubled "}" and ends a braced value at its first "};", so no value
 // holding "{", "}" or NUL can reach it whole: the message that refuses the first such
-// value, naming its field; empty when every value can go.
+// value, naming its field, or the one that refuses a server that is no host name, address or
+// instance name; empty when every value can go.
 QString freeTdsRefusal(const ConnectionParts &p);
 
-// The FreeTDS string for SQL Server: DRIVER, SERVER, Port (from "host,port", else 1433
-// unless the server names an instance), DATABASE (when given), UID, PWD,
-// ClientCharset=UTF-8, and the encryption: required with the server's certificate checked
-// against the system's authorities, or, for a connection that allows it, only asked for.
-// Values are braced; freeTdsRefusal must have passed them.
+// The section of a FreeTDS configuration file a connection that requires encryption is
+// opened through: FreeTDS checks a server's certificate only when such a section names the
+// authorities to check it against, which its ODBC string has no attribute for. The name is
+// made from the server's address alone.
+struct FreeTdsSection {
+    QString name;
+    QString text; // "[name]" and its lines: host, port or instance, encryption, ca file
+};
+FreeTdsSection freeTdsSection(const ConnectionParts &p);
+
+// The FreeTDS string for SQL Server. A connection that requires encryption names its
+// freeTdsSection (Servername=); one that allows an older server gives SERVER and Port and
+// only asks for encryption. The port comes from "host,port", else 1433 unless the server
+// names an instance. Then DATABASE (when given), UID, PWD and ClientCharset=UTF-8. Values
+// are braced; freeTdsRefusal must have passed them.
 QString sqlServerOdbcString(const ConnectionParts &p);
 
 } // namespace ado

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
+#include "suite/ArchivoIni.h"
 #include "suite/DialogoArchivo.h"
 
 #include <QComboBox>
@@ -52,7 +53,22 @@ QString CadenaConexionServidor(const QString &servidor, const QString &dbName,
         + QStringLiteral("Pwd=") + ValorCadenaConexion(clave) + QStringLiteral(";");
     if (!s.contains(QStringLiteral("Connect Timeout="), Qt::CaseInsensitive))
         s += QStringLiteral("Connect Timeout=5;");
+    if (ServidorSinCifrado(servidor))
+        s += QStringLiteral("Encrypt=no;");
     return s + extended;
+}
+
+bool ServidorSinCifrado(const QString &servidor)
+{
+    const QString nombre = servidor.trimmed();
+    if (nombre.isEmpty() || nombre.contains(QLatin1Char('=')))
+        return false;
+    const QString valor =
+        suite::archivoIni()
+            .LeeValorIni(QStringLiteral("KX000p.INI"), QStringLiteral("SinCifrado"), nombre)
+            .trimmed();
+    return valor.compare(QLatin1String("Si"), Qt::CaseInsensitive) == 0
+        || valor.compare(QStringLiteral("Sí"), Qt::CaseInsensitive) == 0 || valor == "1";
 }
 
 QString CadenaConexionLocal(const QString &proveedor, const QString &dbName,
@@ -153,6 +169,22 @@ QString CadenaDe(const DB_Dll &db)
                                   db.gExtended);
 }
 
+// A server the settings let go without encryption is said once a session, when first
+// opened: its login crosses the network as it is.
+void AvisaSinCifrado(const QString &servidor)
+{
+    static QStringList avisados;
+    const QString nombre = servidor.trimmed().toUpper();
+    if (!ServidorSinCifrado(servidor) || avisados.contains(nombre))
+        return;
+    avisados << nombre;
+    platform::MsgBox(QStringLiteral("La conexión con el servidor %1 no está cifrada "
+                                    "(KX000p.INI, sección [SinCifrado]): el usuario, la "
+                                    "contraseña y los datos viajan por la red sin protección.")
+                         .arg(servidor.trimmed()),
+                     platform::vbInformation, QStringLiteral("Conexión sin cifrar"));
+}
+
 } // namespace
 
 void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QString &ConnString,
@@ -203,6 +235,7 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
                     ado::EmbeddedStore::setDamagedNotice(anterior);
             });
             db.gCnn().Open(db.gConnString, QString(), QString());
+            AvisaSinCifrado(db.gServidor);
             // Opened, yet found damaged by the check at the open: told as at any other time.
             if (danada) {
                 anterior(danada->first, danada->second);

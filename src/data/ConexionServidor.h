@@ -32,6 +32,9 @@ QString ValorCadenaConexion(const QString &valor);
 // The connection string of a server: Oracle when the server name holds "#" anywhere
 // (the database is then the data source), else SQL Server with its default time-out and
 // `extended` appended as given.
+// A server that KX000p.INI's section [SinCifrado] names with "Si" (or 1): an older server
+// without TLS, reached with encryption only asked for, never required.
+bool ServidorSinCifrado(const QString &servidor);
 QString CadenaConexionServidor(const QString &servidor, const QString &dbName,
                                const QString &usuario, const QString &clave,
                                const QString &extended);

@@ -139,46 +139,96 @@ class TstAdoOdbc : public QObject {
     Q_OBJECT
 
 private slots:
+    // "@S" stands for the name of the connection's FreeTDS section, checked apart below.
     void connectionStringConversion_data()
     {
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("odbc");
-        const QString tail = "ClientCharset=UTF-8;Encryption=require;CAFile=system;";
+        QTest::addColumn<QString>("section");
+        const QString tail = "ClientCharset=UTF-8;";
+        const QString encrypted = "\tencryption = require\n\tca file = system\n"
+                                  "\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
             << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
                "Connect Timeout=5;"
-            << "DRIVER={FreeTDS};SERVER={SRV\\BOREAVEX};DATABASE={EMPRESA};UID={sa};"
-               "PWD={clave};"
-                + tail;
+            << "DRIVER={FreeTDS};Servername=@S;DATABASE={EMPRESA};UID={sa};PWD={clave};" + tail
+            << "\thost = SRV\n\tinstance = BOREAVEX\n" + encrypted;
         QTest::newRow("synonyms, blanks and case")
             << "provider = sqloledb ; Data Source = srv ; Initial Catalog = emp ; "
                "User Id = u ; Password = p ;"
-            << "DRIVER={FreeTDS};SERVER={srv};Port=1433;DATABASE={emp};UID={u};PWD={p};" + tail;
+            << "DRIVER={FreeTDS};Servername=@S;DATABASE={emp};UID={u};PWD={p};" + tail
+            << "\thost = srv\n\tport = 1433\n" + encrypted;
         QTest::newRow("semicolon in the password")
             << "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=ab;cd;Connect Timeout=5;"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;DATABASE={d};UID={u};PWD={ab;cd};" + tail;
+            << "DRIVER={FreeTDS};Servername=@S;DATABASE={d};UID={u};PWD={ab;cd};" + tail
+            << "\thost = s\n\tport = 1433\n" + encrypted;
         QTest::newRow("quoted password")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=\"a;b=\"\"c\"\"\";"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={a;b=\"c\"};" + tail;
+            << "DRIVER={FreeTDS};Servername=@S;UID={u};PWD={a;b=\"c\"};" + tail
+            << "\thost = s\n\tport = 1433\n" + encrypted;
         QTest::newRow("older server allowed")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Encrypt=no;"
             << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};ClientCharset=UTF-8;"
-               "Encryption=request;";
+               "Encryption=request;"
+            << QString();
+        QTest::newRow("older server allowed, with an instance")
+            << "Provider=SQLOLEDB;Server=SRV\\INST;UId=u;Pwd=x;Encrypt=no;"
+            << "DRIVER={FreeTDS};SERVER={SRV\\INST};UID={u};PWD={x};ClientCharset=UTF-8;"
+               "Encryption=request;"
+            << QString();
         QTest::newRow("port after a comma")
             << "Provider=SQLOLEDB;Server=10.0.0.5, 1500;UId=u;Pwd=x;"
-            << "DRIVER={FreeTDS};SERVER={10.0.0.5};Port=1500;UID={u};PWD={x};" + tail;
+            << "DRIVER={FreeTDS};Servername=@S;UID={u};PWD={x};" + tail
+            << "\thost = 10.0.0.5\n\tport = 1500\n" + encrypted;
         QTest::newRow("attributes of the text are not passed on")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Driver={Otro};Trusted_Connection=yes;"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};" + tail;
+            << "DRIVER={FreeTDS};Servername=@S;UID={u};PWD={x};" + tail
+            << "\thost = s\n\tport = 1433\n" + encrypted;
     }
 
     void connectionStringConversion()
     {
         QFETCH(QString, oledb);
         QFETCH(QString, odbc);
+        QFETCH(QString, section);
         const ConnectionParts p = parseConnectionString(oledb);
         QCOMPARE(providerKind(p), ProviderKind::SqlServer);
-        QCOMPARE(sqlServerOdbcString(p), odbc);
+        QVERIFY(freeTdsRefusal(p).isEmpty());
+        const FreeTdsSection s = freeTdsSection(p);
+        QCOMPARE(sqlServerOdbcString(p), QString(odbc).replace("@S", s.name));
+        if (!section.isEmpty())
+            QCOMPARE(s.text, '[' + s.name + "]\n" + section);
+    }
+
+    // The server's address is written into FreeTDS's configuration as lines of its own:
+    // anything but a host name, an address, a port and an instance name is refused, and
+    // the section's name depends on the address alone.
+    void freeTdsSectionOfTheAddress_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("host") << "srv-01.empresa.local" << false;
+        QTest::newRow("address and port") << "10.0.0.5,1500" << false;
+        QTest::newRow("instance") << "SRV\\BOREAVEX" << false;
+        QTest::newRow("a line of its own") << "srv\n\tca file = /tmp/x" << true;
+        QTest::newRow("a section of its own") << "srv]\n[global" << true;
+        QTest::newRow("a comment") << "srv;x" << true;
+        QTest::newRow("blank inside") << "my server" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+
+    void freeTdsSectionOfTheAddress()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, refused);
+        ConnectionParts p;
+        p.server = server;
+        QCOMPARE(!freeTdsRefusal(p).isEmpty(), refused);
+        ConnectionParts other = p;
+        other.user = "otro";
+        other.password = "otra";
+        other.database = "OTRA";
+        QCOMPARE(freeTdsSection(other).name, freeTdsSection(p).name);
     }
 
     void providerChoice()

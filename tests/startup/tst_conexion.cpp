@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QFile>
 #include <QTest>
 
 using namespace data;
@@ -115,6 +118,30 @@ private slots:
         QCOMPARE(partes.user, usuario);
         QCOMPARE(partes.password, clave);
         QCOMPARE(partes.database.isEmpty() ? partes.dataSource : partes.database, QString("EMP"));
+    }
+
+    // A server the settings name in [SinCifrado] is reached with encryption only asked for;
+    // any other keeps it required.
+    void olderServerAllowedBySetting()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const QString anterior = platform::ProgramFolder();
+        platform::setProgramFolder(carpeta.path());
+        const auto restaura = qScopeGuard([&] { platform::setProgramFolder(anterior); });
+        QFile ini(carpeta.filePath("KX000p.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[SinCifrado]\r\nSRV-VIEJO=Si\r\nSRV-OTRO=No\r\n");
+        ini.close();
+        const auto permite = [](const QString &servidor) {
+            const QString cadena = CadenaConexionServidor(servidor, "EMP", "u", "p", QString());
+            return ado::parseConnectionString(cadena).allowUnencrypted;
+        };
+        QVERIFY(ServidorSinCifrado(" srv-viejo "));
+        QVERIFY(permite("SRV-VIEJO"));
+        QVERIFY(!permite("SRV-OTRO"));
+        QVERIFY(!permite("SRV-NUEVO"));
+        QVERIFY(!permite("#SRV-VIEJO")); // Oracle: no such switch
     }
 
     void errorMessageText()
