@@ -178,6 +178,10 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
     if (!db)
         return false;
     bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare) == SQLITE_OK;
+    // A join's Bloom filter hashes a text by its length (SQLite 3.38 to 3.40), so texts SSCI
+    // holds equal but for trailing blanks never meet in a JOIN; the filter goes.
+    constexpr int kBloomFilter = 0x00080000; // SQLITE_BloomFilter in sqliteInt.h
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     ok = registerTrigramFunctions(db) && ok;
     for (const SqlFunction &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;

@@ -131,10 +131,16 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
                                    QString::number(int(kind)));
         }
         it.type = Ty::Date;
+        it.declared = ColumnType(kind == tsql::DateKind::Date ? 133 : 135,
+                                 kind == tsql::DateKind::Date                ? 10
+                                     : kind == tsql::DateKind::SmallDateTime ? 16
+                                     : kind == tsql::DateKind::DateTime2     ? 27
+                                                                             : 23);
         return it;
     }
     NumT xNum;
-    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
+    ColumnType xDeclared;
+    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum, &xDeclared);
     it.num = numOfTypeName(type.base, type.length, type.scale);
     switch (fam) {
     case TypeFamily::Integer: {
@@ -170,7 +176,10 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
-        const QString styleArg = style.isEmpty() ? QStringLiteral("NULL") : style;
+        // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
+        const QString styleArg = !style.isEmpty() ? style
+            : xDeclared.code == 133               ? QStringLiteral("23")
+                                                  : QStringLiteral("NULL");
         if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
             it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
                           .arg(x, QString::number(xNum.code), styleArg, QString::number(n));
@@ -593,6 +602,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             coerceExactPair(argItems[0], argItems[1]);
         } else if (single && up == u"COALESCE") {
             firstNum = unifyBranches(values);
+            firstType = argItems[0].type;
         } else if (single && isExactNum(firstNum)) {
             makeExact(argItems[1], firstNum.code == tsql::kNumMoney);
         } else if (single && firstNum.code == tsql::kNumFloat && isExactNum(argItems[1].num)) {
