@@ -129,6 +129,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_tonum", 1, 1, fnToNum},
     {nullptr, "ss_tobit", 1, 1, fnToBit},
     {nullptr, "ss_totext", 1, 3, fnToText},
+    {nullptr, "ss_dateadd", 4, 4, fnDateAdd}, // DATEADD of a smalldatetime
     {nullptr, "ss_todate", 1, 3, fnToDate},
     {nullptr, "ss_plus", 2, 2, fnPlus},
     {nullptr, "ss_add", 3, 3, fnAdd},

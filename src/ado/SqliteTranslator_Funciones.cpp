@@ -554,6 +554,12 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             rendered << QStringLiteral("2");
     }
     Item it;
+    // DATEADD answers in its date's type: a smalldatetime stays one, rounded to the minute.
+    if (up == u"DATEADD" && args.size() == 3 && argItems[2].declared.code == 135
+        && argItems[2].declared.precision == 16) {
+        rendered << QString::number(int(tsql::DateKind::SmallDateTime));
+        it.declared = argItems[2].declared;
+    }
     // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName); of a
     // text, a date or a bit SQL Server refuses them whatever the rows (8117).
     if ((up == u"SUM" || up == u"AVG") && args.size() == 1) {

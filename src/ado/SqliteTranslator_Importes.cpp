@@ -30,6 +30,18 @@ void setNumberLiteral(Item &it, const QString &number)
     it.literal = false;
     it.ident = false;
     it.num = numOfLiteral(number.startsWith(u'-') ? number.mid(1) : number);
+    if (isExactNum(it.num) && number.size() > 38) {
+        QString digits = number;
+        digits.remove(u'-').remove(u'+').remove(u'.');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        if (digits.size() > 38
+            || (number.contains(u'.') && number.size() - number.indexOf(u'.') - 1 > 38))
+            refuse(1007,
+                   QStringLiteral("The number '%1' is out of the range for numeric "
+                                  "representation (maximum precision 38).")
+                       .arg(number.left(100)));
+    }
     tsql::Decimal d;
     it.text = isExactNum(it.num) && tsql::decimalFromText(number, d) ? exactLiteral(d) : number;
 }

@@ -225,9 +225,9 @@ private slots:
                 "SELECT CAST(CAST(CAST('2000-01-01 23:59:59.999' AS datetime) AS date) "
                 "AS varchar(10))",
                 "2000-01-02");
-        // STR works on float: 17 significant digits, then zeros.
+        // STR works on float: 17 significant digits, then zeros; at most 16 decimals.
         addCase("STR beyond a double", "SELECT STR(1234.1234567890123456789012, 30, 20)",
-                "     1234.12345678901230000000");
+                "         1234.1234567890123000");
         // DATEADD answers in the type of its date: smalldatetime rounds to the minute.
         addCase("DATEADD on smalldatetime",
                 "SELECT CONVERT(varchar(19), dateadd(second, 56, "
