@@ -146,7 +146,8 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    replicate(ctx, QStringLiteral(" "), int64Of(argv[0]));
+    // SPACE gives varchar: 8000 blanks at most, however many are asked for.
+    replicate(ctx, QStringLiteral(" "), std::min<sqlite3_int64>(int64Of(argv[0]), 8000));
 }
 
 // x with `dec` decimals as SQL Server writes a float: its first 17 significant digits, zeros

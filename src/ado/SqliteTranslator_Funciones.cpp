@@ -445,6 +445,42 @@ bool castCall(Stmt &s, const Call &c, Item &out)
 }
 
 // A function call: name tokens end before `lp`, arguments within lp..rp.
+// SQL Server's name of the type of a value known to be a number or a date; empty for a text
+// or a value of no known type.
+static QString nonTextTypeName(const Item &it)
+{
+    switch (it.declared.code) {
+    case 2:
+        return QStringLiteral("smallint");
+    case 11:
+        return QStringLiteral("bit");
+    case 16:
+    case 17:
+        return QStringLiteral("tinyint");
+    default:
+        break;
+    }
+    if (it.type == Ty::Date && it.declared.code != 0) // a column's or a CAST's, not a name's
+        return it.declared.code == 133    ? QStringLiteral("date")
+            : it.declared.precision == 16 ? QStringLiteral("smalldatetime")
+                                          : QStringLiteral("datetime");
+    switch (it.num.code) {
+    case kNoNum:
+    case tsql::kNumUnknown:
+        return QString();
+    case tsql::kNumInt:
+        return QStringLiteral("int");
+    case tsql::kNumBigInt:
+        return QStringLiteral("bigint");
+    case tsql::kNumFloat:
+        return QStringLiteral("float");
+    case tsql::kNumMoney:
+        return QStringLiteral("money");
+    default:
+        return QStringLiteral("numeric");
+    }
+}
+
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer)
 {
     DepthGuard guard(s);
@@ -468,13 +504,11 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         fail(QStringLiteral("función %1").arg(name));
     QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
     if (up == u"SUBSTRING") {
-        // A NULL with no type of its own is no valid argument of SUBSTRING.
-        for (size_t k = 0; k < args.size(); ++k)
-            if (args[k].second - args[k].first == 1 && isWord(s.t[size_t(args[k].first)], "NULL"))
-                refuse(8116,
-                       QStringLiteral("Argument data type NULL is invalid for argument %1 "
-                                      "of substring function.")
-                           .arg(k + 1));
+        // A NULL with no type of its own is no text to cut; as start or length it gives NULL.
+        if (args[0].second - args[0].first == 1 && isWord(s.t[size_t(args[0].first)], "NULL"))
+            refuse(8116,
+                   QStringLiteral("Argument data type NULL is invalid for argument 1 "
+                                  "of substring function."));
     }
     QStringList rendered;
     std::vector<Item> argItems(args.size()); // each argument that is one value
@@ -552,6 +586,15 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         if (wideLiteral || firstDeclared.code == 130 || firstDeclared.code == 202
             || firstDeclared.code == 203)
             rendered << QStringLiteral("2");
+    }
+    // SUBSTRING cuts texts and binaries only: a number or a date is refused whatever its value.
+    if (up == u"SUBSTRING") {
+        const QString bad = nonTextTypeName(argItems[0]);
+        if (!bad.isEmpty())
+            refuse(8116,
+                   QStringLiteral("Argument data type %1 is invalid for argument 1 of "
+                                  "substring function.")
+                       .arg(bad));
     }
     Item it;
     // DATEADD answers in its date's type: a smalldatetime stays one, rounded to the minute.
