@@ -213,6 +213,8 @@ private slots:
         columns();
         // The result takes the type of highest precedence, int here; ' ' is 0 as int.
         addCase("COALESCE by precedence", "SELECT COALESCE(' ', 1)", "0");
+        addCase("CASE by precedence", "SELECT CASE WHEN 1 = 1 THEN ' ' ELSE 1 END", "0");
+        addCase("COALESCE of a text that is no number", "SELECT COALESCE('x', 1)", "#245");
         // date to text is style 0's date alone, yyyy-mm-dd for the date type.
         addCase("date as varchar", "SELECT CAST(CAST('2017-08-25' AS date) AS varchar)",
                 "2017-08-25");
@@ -232,6 +234,11 @@ private slots:
         addCase("DATEADD on smalldatetime",
                 "SELECT CONVERT(varchar(19), dateadd(second, 56, "
                 "cast('2016-12-26 23:29:29' as smalldatetime)), 120)",
+                "2016-12-26 23:30:00");
+        addCase("DATEADD on a smalldatetime column",
+                {"CREATE TABLE SD (Id int, C smalldatetime)",
+                 "INSERT INTO SD VALUES (1, '2016-12-26 23:29:29')"},
+                "SELECT CONVERT(varchar(19), DATEADD(second, 56, C), 120) FROM SD",
                 "2016-12-26 23:30:00");
     }
     void conversions() { check(); }
