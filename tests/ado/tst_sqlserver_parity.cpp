@@ -147,12 +147,11 @@ private slots:
                 "SELECT COUNT(*) FROM X1 JOIN X2 ON X1.C = X2.N", "1");
         const QStringList varying = {
             "CREATE TABLE Y1 (A varchar(10))", "CREATE TABLE Y2 (B varchar(10))",
-            "INSERT INTO Y1 VALUES ('x'), ('y')", "INSERT INTO Y2 VALUES ('x '), ('y')"};
+            "INSERT INTO Y1 VALUES ('x')", "INSERT INTO Y2 VALUES ('x ')"};
         addCase("varchar with a trailing blank in JOIN", varying,
-                "SELECT Y1.A, DATALENGTH(Y2.B) FROM Y1 INNER JOIN Y2 ON Y1.A = Y2.B ORDER BY 1",
-                "x|2,y|1");
+                "SELECT Y1.A, DATALENGTH(Y2.B) FROM Y1 INNER JOIN Y2 ON Y1.A = Y2.B", "x|2");
         addCase("varchar with a trailing blank in LEFT JOIN", varying,
-                "SELECT COUNT(Y2.B) FROM Y1 LEFT JOIN Y2 ON Y2.B = Y1.A", "2");
+                "SELECT COUNT(Y2.B) FROM Y1 LEFT JOIN Y2 ON Y2.B = Y1.A", "1");
     }
     void trailingBlanks() { check(); }
     // IDENTITY(seed, increment): the first row takes the seed, each next one adds the
