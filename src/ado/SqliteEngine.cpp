@@ -2244,6 +2244,7 @@ private:
         QStringList columns;           // in their order
         QString identity;              // the identity column, if any
         bool counted = false;          // the identity is the row id, counted in sqlite_sequence
+        qint64 seed = 1, step = 1;     // IDENTITY(seed, increment): the n-th row's value
         QList<QStringList> uniqueKeys; // see UniqueKeysLookup
     };
 
@@ -2309,8 +2310,18 @@ private:
             while (step(m)) {
                 if (this->text(m.get(), 0) == QLatin1String("table") && sql.isEmpty())
                     sql = this->text(m.get(), 1);
-                else if (this->text(m.get(), 0) == QLatin1String("trigger"))
+                else if (this->text(m.get(), 0) == QLatin1String("trigger")) {
                     triggers << this->text(m.get(), 2).toLower();
+                    // The trigger of IDENTITY(seed, increment) writes both.
+                    static const QRegularExpression seeded(
+                        QStringLiteral("= (-?\\d+) \\+ \\(NEW\\.rowid - 1\\) \\* "
+                                       "\\((-?\\d+)\\) WHERE"));
+                    const auto x = seeded.match(this->text(m.get(), 1));
+                    if (x.hasMatch() && triggers.back().startsWith(QLatin1String("ssidentity_"))) {
+                        info.seed = x.captured(1).toLongLong();
+                        info.step = x.captured(2).toLongLong();
+                    }
+                }
             }
             const bool autoincrement =
                 sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
@@ -2381,8 +2392,9 @@ private:
         if (m_stmtInserted) {
             m_stmtInserted = false;
             std::optional<qint64> identity;
-            if (!tableInfo(QString::fromUtf8(m_stmtTable)).identity.isEmpty())
-                identity = m_stmtRowid;
+            const TableInfo &info = tableInfo(QString::fromUtf8(m_stmtTable));
+            if (!info.identity.isEmpty())
+                identity = info.seed + (m_stmtRowid - 1) * info.step;
             m_identity = identity;
             m_scopeIdentity = identity;
         }

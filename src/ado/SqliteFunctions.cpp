@@ -156,6 +156,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_tonum", 1, 1, fnToNum},
     {nullptr, "ss_tobit", 1, 1, fnToBit},
     {nullptr, "ss_totext", 1, 3, fnToText},
+    {nullptr, "ss_dateadd", 4, 4, fnDateAdd}, // DATEADD of a smalldatetime
     {nullptr, "ss_todate", 1, 3, fnToDate},
     {nullptr, "ss_totime", 2, 2, fnToTime},
     {nullptr, "ss_plus", 2, 2, fnPlus},
@@ -213,6 +214,10 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
     if (!db)
         return false;
     bool ok = sqlite3_create_collation(db, "SSCI", SQLITE_UTF8, nullptr, ssciCompare) == SQLITE_OK;
+    // A join's Bloom filter hashes a text by its length (SQLite 3.38 to 3.40), so texts SSCI
+    // holds equal but for trailing blanks never meet in a JOIN; the filter goes.
+    constexpr int kBloomFilter = 0x00080000; // SQLITE_BloomFilter in sqliteInt.h
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     ok = registerTrigramFunctions(db) && ok;
     for (const SqlFunction &f : kFunctions) {
         int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;

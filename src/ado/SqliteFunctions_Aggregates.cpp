@@ -119,6 +119,12 @@ void finish(sqlite3_context *ctx, bool average)
     if (integers) {
         // AVG of integers is an integer, cut toward zero.
         const Decimal whole = tsql::decimalTruncated(acc->sum, 0);
+        // AVG sums in its argument's type too: a sum past int (bigint) overflows (8115).
+        const __int128 top = code == tsql::kNumInt ? std::numeric_limits<qint32>::max()
+                                                   : std::numeric_limits<qint64>::max();
+        if (average && (code == tsql::kNumInt || code == tsql::kNumBigInt)
+            && (whole.m > top || whole.m < -top - 1))
+            return resultError(ctx, overflowMessage(typeNameOf(code)));
         return resultInteger(ctx, average ? whole.m / acc->count : whole.m, code);
     }
     Decimal r = acc->sum;

@@ -45,7 +45,7 @@ void fnToInt(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             error = whole > std::numeric_limits<qint64>::max()
                     || whole < std::numeric_limits<qint64>::min()
                 ? overflowMessage(integerTypeName(bytes))
-                : integerConversionError(double(whole), bytes, false, QString());
+                : integerConversionError(double(whole), bytes, money, QString()); // money: 220
             if (!error.isEmpty())
                 return resultError(ctx, error);
             return sqlite3_result_int64(ctx, sqlite3_int64(whole));

@@ -241,7 +241,7 @@ void fnDateTimeFromParts(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                     DateKind::DateTime, "datetime");
 }
 
-void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     Part part;
     if (!partArg(ctx, argv[0], part))
@@ -252,7 +252,8 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!valueToDate(ctx, argv[2], d))
         return;
     const double raw = doubleOf(argv[1]);
-    if (!(std::fabs(raw) < 4.0e9))
+    // The number is an int: 2147483648 overflows as it converts (8115).
+    if (!(raw > -2147483649.0 && raw < 2147483648.0))
         return resultError(ctx,
                            QStringLiteral("Arithmetic overflow error converting "
                                           "expression to data type int."));
@@ -298,11 +299,16 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     case Part::Unknown:
         break;
     }
-    const DateText kept = tsql::keptAs(r, DateKind::DateTime);
+    // The result has the date's type (a fourth argument, datetime when absent): a
+    // smalldatetime rounds to the minute.
+    const DateKind kind = argc > 3 ? DateKind(sqlite3_value_int(argv[3])) : DateKind::DateTime;
+    const DateText kept = tsql::keptAs(r, kind);
     if (!kept.valid)
         return resultError(ctx,
-                           QStringLiteral("Adding a value to a 'datetime' column "
-                                          "caused an overflow."));
+                           QStringLiteral("Adding a value to a '%1' column caused an overflow.")
+                               .arg(kind == DateKind::SmallDateTime
+                                        ? QStringLiteral("smalldatetime")
+                                        : QStringLiteral("datetime")));
     resultText(ctx, tsql::storedForm(kept.value));
 }
 

@@ -3,6 +3,7 @@
 #include "SqliteFunctionsInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -145,7 +146,37 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    replicate(ctx, QStringLiteral(" "), int64Of(argv[0]));
+    // SPACE gives varchar: 8000 blanks at most, however many are asked for.
+    replicate(ctx, QStringLiteral(" "), std::min<sqlite3_int64>(int64Of(argv[0]), 8000));
+}
+
+// x with `dec` decimals as SQL Server writes a float: its first 17 significant digits, zeros
+// after them (STR(1234.1234567890123456, 30, 16) ends …0123000, not in the binary digits).
+static QString fixedFloat(double x, int dec)
+{
+    QString s = QString::number(x, 'f', dec);
+    int significant = 0;
+    bool started = false;
+    for (QChar c : s) {
+        started = started || (c >= u'1' && c <= u'9');
+        significant += started && c.isDigit() ? 1 : 0;
+    }
+    if (significant <= 17)
+        return s;
+    const QString e = QString::number(std::fabs(x), 'e', 24); // d.ddd…e±XX
+    const QString digits = e.left(1) + e.mid(2, 16);
+    const int exp = e.mid(e.indexOf(u'e') + 1).toInt();
+    QString whole, fraction;
+    if (exp >= 0) {
+        whole = digits.left(exp + 1).leftJustified(exp + 1, u'0');
+        fraction = digits.mid(exp + 1);
+    } else {
+        whole = QStringLiteral("0");
+        fraction = QString(-exp - 1, u'0') + digits;
+    }
+    fraction = fraction.leftJustified(dec, u'0').left(dec);
+    return (x < 0 ? QStringLiteral("-") : QString()) + whole
+        + (dec > 0 ? u'.' + fraction : QString());
 }
 
 void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -160,7 +191,7 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (len <= 0 || len > 8000 || dec < 0)
         return sqlite3_result_null(ctx);
     dec = std::min<sqlite3_int64>(dec, 16);
-    QString s = QString::number(x, 'f', int(dec));
+    QString s = fixedFloat(x, int(dec));
     if (s.size() > len) {
         // SQL Server drops decimals before it gives up with asterisks.
         const qsizetype dot = s.indexOf(u'.');

@@ -176,6 +176,7 @@ struct ColumnDef {
     bool identity = false;
     bool identityPk = false;
     bool primaryKey = false;
+    qint64 seed = 1, step = 1; // IDENTITY(seed, increment)
 };
 
 const QString &upper(const Token &t);

@@ -155,7 +155,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
     i = typeEnd;
     QStringList constraints;
     QString pendingName;
-    bool notNull = false, explicitCollate = false;
+    bool notNull = false, explicitCollate = false, nullable = false;
     QString collate;
     while (i < e) {
         const Token &t = s.t[size_t(i)];
@@ -163,8 +163,24 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
         if (up == u"IDENTITY") {
             c.identity = true;
             ++i;
-            if (i < e && s.t[size_t(i)].kind == TokKind::LParen)
+            if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+                const auto parts = splitArgs(s, i + 1, s.match[size_t(i)]);
+                const auto whole = [&](std::pair<int, int> p) {
+                    QString text;
+                    for (int k = p.first; k < p.second; ++k)
+                        text += s.t[size_t(k)].text;
+                    bool ok = false;
+                    const qint64 v = text.toLongLong(&ok);
+                    if (!ok)
+                        fail(QStringLiteral("IDENTITY(%1)").arg(text.left(40)));
+                    return v;
+                };
+                if (parts.size() != 2)
+                    fail(QStringLiteral("IDENTITY sin semilla e incremento"));
+                c.seed = whole(parts[0]);
+                c.step = whole(parts[1]);
                 i = s.match[size_t(i)] + 1;
+            }
             continue;
         }
         if (up == u"NOT" && i + 1 < e && isWord(s.t[size_t(i) + 1], "NULL")) {
@@ -177,6 +193,7 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
             continue;
         }
         if (up == u"NULL" || up == u"CLUSTERED" || up == u"NONCLUSTERED" || up == u"ROWGUIDCOL") {
+            nullable = nullable || up == u"NULL";
             ++i;
             continue;
         }
@@ -275,7 +292,20 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
     if (c.identity) {
         if (inAlter && c.primaryKey)
             fail(QStringLiteral("IDENTITY PRIMARY KEY en ALTER TABLE … ADD"));
-        if (!inAlter && (c.primaryKey || tablePkIsThis) && intType) {
+        // An identity is a whole number, never NULL.
+        if (!intType && !((type.base == u"decimal" || type.base == u"numeric") && type.scale <= 0))
+            refuse(2749,
+                   QStringLiteral("Identity column '%1' must be of data type int, bigint, "
+                                  "smallint, tinyint, or decimal or numeric with a scale "
+                                  "of 0, and constrained to be nonnullable.")
+                       .arg(c.name));
+        if (nullable)
+            refuse(8147,
+                   QStringLiteral("Could not create IDENTITY attribute on nullable column "
+                                  "'%1', table '%2'.")
+                       .arg(c.name, readChain(s, 2, int(s.t.size())).name));
+        // Another seed or step than (1, 1) is the row's place, counted by the trigger.
+        if (!inAlter && (c.primaryKey || tablePkIsThis) && intType && c.seed == 1 && c.step == 1) {
             c.identityPk = true;
             QStringList rest;
             for (const QString &k : constraints)
@@ -310,11 +340,15 @@ ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsTh
 QString identityTrigger(const QString &table, const QString &tableText, const ColumnDef &c)
 {
     const QString col = bracketed(c.name);
+    // The n-th row takes seed + (n - 1) * step; the engine reads both back from this text.
+    const QString value = c.seed == 1 && c.step == 1
+        ? QStringLiteral("NEW.rowid")
+        : QStringLiteral("%1 + (NEW.rowid - 1) * (%2)").arg(c.seed).arg(c.step);
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS "
-                          "NULL BEGIN UPDATE %2 SET %3 = NEW.rowid WHERE rowid = NEW.rowid; END")
+                          "NULL BEGIN UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
         .arg(bracketed(QStringLiteral("ssidentity_") + sanitizedName(table) + u'_'
                        + sanitizedName(c.name)),
-             tableText, col);
+             tableText, col, value);
 }
 
 QStringList createTable(Stmt &s)

@@ -1146,6 +1146,35 @@ QString columnName(const std::vector<Item> &items, const std::pair<size_t, size_
     return count == 1 && items[first].ident ? items[first].column : QString();
 }
 
+// A UNION (EXCEPT, INTERSECT) is ordered by its first SELECT's names: a name that only a
+// later SELECT gives is no column of it (207), where SQLite would take it.
+void refuseLaterArmNames(const std::vector<Item> &items,
+                         const std::vector<std::pair<size_t, size_t>> &places)
+{
+    if (armStarts(items).size() < 2)
+        return;
+    long from = -1, order = -1;
+    clausesOf(items, from, order);
+    if (order < 0)
+        return;
+    QStringList names;
+    for (const auto &at : places) {
+        if (at.second == 0 || items[at.first].text.contains(u'*'))
+            return; // names not known here
+        names << columnName(items, at).toUpper();
+    }
+    const auto bounds = [&](size_t k) {
+        return k >= items.size() || items[k].kind == IK::Comma || items[k].kind == IK::Keyword;
+    };
+    for (size_t k = size_t(order) + 2; k < items.size(); ++k) {
+        const Item &it = items[k];
+        if (it.ident && it.qual.isEmpty() && bounds(k + 1) && items[k - 1].kind != IK::Op
+            && (k == size_t(order) + 2 || items[k - 1].kind == IK::Comma)
+            && !names.contains(it.column.toUpper()))
+            refuse(207, QStringLiteral("Invalid column name '%1'.").arg(it.column));
+    }
+}
+
 // The types of a derived table's columns that are numbers, or dates, in every SELECT of it
 // (or NULL in some): each column's numbers brought to the type SQL Server gives them (an int
 // beside money becomes money). A column of texts or values of no known type stays untyped.
@@ -1367,6 +1396,7 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
     if (typed)
         *typed = derivedColumns(items);
     const auto places = selectColumns(items);
+    refuseLaterArmNames(items, places);
     if (s.depth == 1 && !insertColumns) {
         // The statement's own result columns: their SQL Server types, where known (a
         // derived table's column is described as the engine finds it, as it always was).

@@ -133,10 +133,16 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
                                    QString::number(int(kind)));
         }
         it.type = Ty::Date;
+        it.declared = ColumnType(kind == tsql::DateKind::Date ? 133 : 135,
+                                 kind == tsql::DateKind::Date                ? 10
+                                     : kind == tsql::DateKind::SmallDateTime ? 16
+                                     : kind == tsql::DateKind::DateTime2     ? 27
+                                                                             : 23);
         return it;
     }
     NumT xNum;
-    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum);
+    ColumnType xDeclared;
+    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum, &xDeclared);
     if (type.base == u"time") {
         // time(n): the time of day as SQL Server writes it with n decimals (7 unless given).
         if (type.length > 7)
@@ -182,7 +188,10 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
-        const QString styleArg = style.isEmpty() ? QStringLiteral("NULL") : style;
+        // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
+        const QString styleArg = !style.isEmpty() ? style
+            : xDeclared.code == 133               ? QStringLiteral("23")
+                                                  : QStringLiteral("NULL");
         if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
             it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
                           .arg(x, QString::number(xNum.code), styleArg, QString::number(n));
@@ -558,6 +567,42 @@ bool errorInfoCall(Stmt &, const Call &c, Item &out)
 }
 
 // A function call: name tokens end before `lp`, arguments within lp..rp.
+// SQL Server's name of the type of a value known to be a number or a date; empty for a text
+// or a value of no known type.
+static QString nonTextTypeName(const Item &it)
+{
+    switch (it.declared.code) {
+    case 2:
+        return QStringLiteral("smallint");
+    case 11:
+        return QStringLiteral("bit");
+    case 16:
+    case 17:
+        return QStringLiteral("tinyint");
+    default:
+        break;
+    }
+    if (it.type == Ty::Date && it.declared.code != 0) // a column's or a CAST's, not a name's
+        return it.declared.code == 133    ? QStringLiteral("date")
+            : it.declared.precision == 16 ? QStringLiteral("smalldatetime")
+                                          : QStringLiteral("datetime");
+    switch (it.num.code) {
+    case kNoNum:
+    case tsql::kNumUnknown:
+        return QString();
+    case tsql::kNumInt:
+        return QStringLiteral("int");
+    case tsql::kNumBigInt:
+        return QStringLiteral("bigint");
+    case tsql::kNumFloat:
+        return QStringLiteral("float");
+    case tsql::kNumMoney:
+        return QStringLiteral("money");
+    default:
+        return QStringLiteral("numeric");
+    }
+}
+
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer)
 {
     DepthGuard guard(s);
@@ -581,13 +626,11 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
         fail(QStringLiteral("función %1").arg(name));
     QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
     if (up == u"SUBSTRING") {
-        // A NULL with no type of its own is no valid argument of SUBSTRING.
-        for (size_t k = 0; k < args.size(); ++k)
-            if (args[k].second - args[k].first == 1 && isWord(s.t[size_t(args[k].first)], "NULL"))
-                refuse(8116,
-                       QStringLiteral("Argument data type NULL is invalid for argument %1 "
-                                      "of substring function.")
-                           .arg(k + 1));
+        // A NULL with no type of its own is no text to cut; as start or length it gives NULL.
+        if (args[0].second - args[0].first == 1 && isWord(s.t[size_t(args[0].first)], "NULL"))
+            refuse(8116,
+                   QStringLiteral("Argument data type NULL is invalid for argument 1 "
+                                  "of substring function."));
     }
     QStringList rendered;
     std::vector<Item> argItems(args.size()); // each argument that is one value
@@ -713,7 +756,22 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             || firstDeclared.code == 203)
             rendered << QStringLiteral("2");
     }
+    // SUBSTRING cuts texts and binaries only: a number or a date is refused whatever its value.
+    if (up == u"SUBSTRING") {
+        const QString bad = nonTextTypeName(argItems[0]);
+        if (!bad.isEmpty())
+            refuse(8116,
+                   QStringLiteral("Argument data type %1 is invalid for argument 1 of "
+                                  "substring function.")
+                       .arg(bad));
+    }
     Item it;
+    // DATEADD answers in its date's type: a smalldatetime stays one, rounded to the minute.
+    if (up == u"DATEADD" && args.size() == 3 && argItems[2].declared.code == 135
+        && argItems[2].declared.precision == 16) {
+        rendered << QString::number(int(tsql::DateKind::SmallDateTime));
+        it.declared = argItems[2].declared;
+    }
     // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName); of a
     // text, a date or a bit SQL Server refuses them whatever the rows (8117).
     if ((up == u"SUM" || up == u"AVG") && args.size() == 1) {
@@ -762,6 +820,7 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
             coerceExactPair(argItems[0], argItems[1]);
         } else if (single && up == u"COALESCE") {
             firstNum = unifyBranches(values);
+            firstType = argItems[0].type;
         } else if (single && isExactNum(firstNum)) {
             makeExact(argItems[1], firstNum.code == tsql::kNumMoney);
         } else if (single && firstNum.code == tsql::kNumFloat && isExactNum(argItems[1].num)) {

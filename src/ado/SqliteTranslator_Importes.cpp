@@ -30,6 +30,18 @@ void setNumberLiteral(Item &it, const QString &number)
     it.literal = false;
     it.ident = false;
     it.num = numOfLiteral(number.startsWith(u'-') ? number.mid(1) : number);
+    if (isExactNum(it.num) && number.size() > 38) {
+        QString digits = number;
+        digits.remove(u'-').remove(u'+').remove(u'.');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        if (digits.size() > 38
+            || (number.contains(u'.') && number.size() - number.indexOf(u'.') - 1 > 38))
+            refuse(1007,
+                   QStringLiteral("The number '%1' is out of the range for numeric "
+                                  "representation (maximum precision 38).")
+                       .arg(number.left(100)));
+    }
     tsql::Decimal d;
     it.text = isExactNum(it.num) && tsql::decimalFromText(number, d) ? exactLiteral(d) : number;
 }
@@ -72,6 +84,48 @@ NumT higher(const NumT &a, const NumT &b)
     if (a.code == tsql::kNumBigInt || b.code == tsql::kNumBigInt)
         return {tsql::kNumBigInt, 19};
     return {tsql::kNumInt, 10};
+}
+
+// Texts among branches with a number take the number's type, the higher by precedence
+// (COALESCE(' ', 1) is 0): each is converted as CAST would, failing as it would.
+void textsAsNumber(const std::vector<Item *> &branches)
+{
+    NumT top;
+    bool texts = false;
+    for (const Item *b : branches) {
+        const Item &a = *b;
+        texts = texts || a.type == Ty::Text;
+        if (a.num.code != kNoNum && a.num.code != tsql::kNumUnknown && !isNullItem(a))
+            top = top.code == kNoNum ? a.num : higher(top, a.num);
+    }
+    if (!texts || top.code == kNoNum)
+        return;
+    for (Item *b : branches) {
+        Item &a = *b;
+        if (a.type != Ty::Text)
+            continue;
+        switch (top.code) {
+        case tsql::kNumInt:
+            a.text = QStringLiteral("ss_toint(%1)").arg(a.text);
+            break;
+        case tsql::kNumBigInt:
+            a.text = QStringLiteral("ss_toint(%1, 8)").arg(a.text);
+            break;
+        case tsql::kNumFloat:
+            a.text = QStringLiteral("ss_tonum(%1)").arg(a.text);
+            break;
+        case tsql::kNumMoney:
+            a.text = QStringLiteral("ss_todec(%1, -1, 4)").arg(a.text);
+            break;
+        default:
+            a.text =
+                QStringLiteral("ss_todec(%1, %2, %3)").arg(a.text).arg(top.prec).arg(top.code);
+        }
+        a.type = Ty::Number;
+        a.num = top;
+        a.literal = false;
+        a.number.clear();
+    }
 }
 
 } // namespace
@@ -137,6 +191,7 @@ void coerceExactPair(Item &a, Item &b, bool schemaKnown)
 
 NumT unifyBranches(const std::vector<Item *> &branches)
 {
+    textsAsNumber(branches);
     NumT out;
     bool any = false, untyped = false;
     for (const Item *b : branches) {

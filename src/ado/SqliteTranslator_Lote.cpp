@@ -222,7 +222,8 @@ public:
     }
 
     Batch batch;
-    bool special = false; // a step other than plain statements
+    bool special = false;          // a step other than plain statements
+    std::vector<Token> withPrefix; // WITH … before the SELECT being translated
 
 private:
     struct Loop {
@@ -359,6 +360,8 @@ private:
         }
         if (isWord(tok, "SELECT"))
             return select(i);
+        if (isWord(tok, "WITH"))
+            return withSelect(i);
         // Only a few words start anything but a plain statement.
         static const QSet<QString> special = {"BEGIN",    "IF",     "WHILE",   "BREAK",
                                               "CONTINUE", "RETURN", "DECLARE", "SET",
@@ -573,9 +576,28 @@ private:
         return past(e);
     }
 
+    // WITH … SELECT: the SELECT after the common table expressions may assign variables, the
+    // expressions staying before it.
+    int withSelect(int i)
+    {
+        const int e = statementEnd(t, i);
+        for (int k = i + 1, depth = 0; k < e; ++k) {
+            const Token &x = t[size_t(k)];
+            if (x.kind == TokKind::LParen || x.kind == TokKind::RParen)
+                depth += x.kind == TokKind::LParen ? 1 : -1;
+            else if (depth == 0 && isWord(x, "SELECT"))
+                return select(k, i);
+            else if (depth == 0
+                     && (isWord(x, "INSERT") || isWord(x, "UPDATE") || isWord(x, "DELETE")
+                         || isWord(x, "MERGE")))
+                break;
+        }
+        return plain(i, e);
+    }
+
     // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
-    // INTO t FROM …), or a plain one.
-    int select(int i)
+    // INTO t FROM …), or a plain one; `with` is where its WITH starts, if it has one.
+    int select(int i, int with = -1)
     {
         const int e = statementEnd(t, i);
         // Most SELECTs neither assign nor make a table: a look at the tokens tells.
@@ -586,10 +608,21 @@ private:
                 depth += x.kind == TokKind::LParen ? 1 : -1;
                 continue;
             }
-            if (depth == 0 && isVariableTok(x) && k + 1 < e && isAssignOp(t[size_t(k) + 1]))
-                assigns = true;
+            if (isVariableTok(x) && k + 1 < e && isAssignOp(t[size_t(k) + 1])) {
+                assigns = assigns || depth == 0;
+                // An assignment in a subquery's list, or beside a UNION's other SELECT.
+                if (depth > 0 && isWord(t[size_t(k) - 1], "SELECT"))
+                    refuseAssignmentMix();
+            }
+            if (assigns && depth == 0
+                && (isWord(x, "UNION") || isWord(x, "EXCEPT") || isWord(x, "INTERSECT")))
+                refuseAssignmentMix();
             makes = depth == 0 && isWord(x, "INTO");
         }
+        if (with >= 0 && !assigns)
+            return plain(with, e);
+        if (with >= 0)
+            withPrefix = slice(with, i);
         if (!assigns && !makes)
             return plain(i, e);
         Stmt s = statementOf(slice(i, e));
@@ -632,6 +665,8 @@ private:
         if (head < m && isVariableTok(s.t[size_t(head)]) && head + 1 < m
             && isAssignOp(s.t[size_t(head) + 1]))
             return past(selectAssign(s, head, listEnd, e));
+        if (!withPrefix.empty())
+            failNear(t[size_t(i)], QStringLiteral("WITH … SELECT … INTO"));
         if (into >= 0)
             return past(selectInto(s, head, into, e));
         return plain(i, e);
@@ -640,19 +675,26 @@ private:
     // SELECT @a = x, @b = y FROM …: the query with each value converted to its variable's
     // type; every row assigns, so the last row's values stay (none: the variables keep
     // theirs).
+    [[noreturn]] static void refuseAssignmentMix()
+    {
+        refuse(141,
+               QStringLiteral("A SELECT statement that assigns a value to a variable must "
+                              "not be combined with data-retrieval operations."));
+    }
+
     int selectAssign(Stmt &s, int head, int listEnd, int e)
     {
-        std::vector<Token> tokens(s.t.begin(), s.t.begin() + head);
+        const bool withed = !withPrefix.empty();
+        std::vector<Token> tokens = std::exchange(withPrefix, {});
+        tokens.insert(tokens.end(), s.t.begin(), s.t.begin() + head);
+        const size_t listStart = tokens.size();
         std::vector<int> targets;
         for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
             if (!isVariableTok(s.t[size_t(x)]) || x + 1 >= y || !isAssignOp(s.t[size_t(x) + 1]))
-                refuse(141,
-                       QStringLiteral("A SELECT statement that assigns a value to a "
-                                      "variable must not be combined with data-retrieval "
-                                      "operations."));
+                refuseAssignmentMix();
             const int v = variableIndex(s.t[size_t(x)]);
             targets.push_back(v);
-            if (!tokens.empty() && tokens.size() > size_t(head))
+            if (tokens.size() > listStart)
                 tokens.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
             const std::vector<Token> value = converted(
                 v, s.t[size_t(x) + 1], std::vector<Token>(s.t.begin() + x + 2, s.t.begin() + y));
@@ -660,16 +702,21 @@ private:
         }
         // A value that reads a variable the same statement assigns (SELECT @s = @s + x)
         // sees the value the row before gave it: the rows are taken one at a time.
+        const auto eachRow = [&] {
+            if (withed)
+                failNear(s.t.front(), QStringLiteral("WITH … SELECT @v = @v …"));
+            return selectAssignEach(s, head, listEnd, e, targets);
+        };
         for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
             if (s.t[size_t(x) + 1].text != u"=") // SELECT @t += x
-                return selectAssignEach(s, head, listEnd, e, targets);
+                return eachRow();
             for (int k = x + 2; k < y; ++k)
                 if (isVariableTok(s.t[size_t(k)]))
                     for (int v : targets)
                         if (s.t[size_t(k)].text.compare(scope.declared[size_t(v)].name,
                                                         Qt::CaseInsensitive)
                             == 0)
-                            return selectAssignEach(s, head, listEnd, e, targets);
+                            return eachRow();
         }
         tokens.insert(tokens.end(), s.t.begin() + listEnd, s.t.end());
         BatchStep step;

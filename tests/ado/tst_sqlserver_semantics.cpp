@@ -320,8 +320,9 @@ private slots:
         columns();
         const QString none;
         addCase("SUBSTRING of an untyped NULL", none, "SELECT SUBSTRING(NULL, 1, 2)", "#8116");
+        // A NULL start is no text to cut: the answer is NULL.
         addCase("SUBSTRING from an untyped NULL", none, "SELECT SUBSTRING('abc', NULL, 2)",
-                "#8116");
+                "NULL");
         addCase("SUBSTRING of a NULL column is NULL", none,
                 "SELECT SUBSTRING(V4, 1, 2) FROM TEXTOS WHERE Id = 1", "NULL");
         addCase("SUBSTRING with a negative length", none, "SELECT SUBSTRING('abc', 1, -1)",
