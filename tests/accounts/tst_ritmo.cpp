@@ -79,9 +79,8 @@ QAbstractItemView *abreLista(QComboBox *lista)
 
 QString carpetaPng()
 {
-    const QString carpeta = QStringLiteral("/tmp/i44-png/");
-    QDir().mkpath(carpeta);
-    return carpeta;
+    // Beside the test program, as the other window tests keep theirs.
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
 } // namespace
