@@ -134,7 +134,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
                                    QString::number(int(kind)));
         }
         it.type = Ty::Date;
-        it.declared = ColumnType(kind == tsql::DateKind::Date ? 133 : 135,
+        it.declared = ColumnType(kind == tsql::DateKind::Date ? adDBDate : adDBTimeStamp,
                                  kind == tsql::DateKind::Date                ? 10
                                      : kind == tsql::DateKind::SmallDateTime ? 16
                                      : kind == tsql::DateKind::DateTime2     ? 27
@@ -185,13 +185,13 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     case TypeFamily::Bit:
         it.text = QStringLiteral("ss_tobit(%1)").arg(x);
         it.type = Ty::Number;
-        it.declared = ColumnType(11);
+        it.declared = ColumnType(adBoolean);
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
         // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
         const QString styleArg = !style.isEmpty() ? style
-            : xDeclared.code == 133               ? QStringLiteral("23")
+            : xDeclared.code == adDBDate          ? QStringLiteral("23")
                                                   : QStringLiteral("NULL");
         if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
             it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
@@ -205,7 +205,8 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
             const bool fixed = type.base == u"char" || type.base == u"nchar";
             if (fixed) // char(n) is n characters, padded
                 it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
-            it.declared = ColumnType(fixed ? (wide ? 130 : 129) : (wide ? 202 : 200), 0, 0, n);
+            it.declared = ColumnType(
+                fixed ? (wide ? adWChar : adChar) : (wide ? adVarWChar : adVarChar), 0, 0, n);
         }
         if (outer.allowCollate)
             it.text += QStringLiteral(" COLLATE SSCI");
@@ -248,24 +249,24 @@ QString invalidForSum(const Stmt &s, const Item &arg)
         return QString();
     if (arg.ident) {
         switch (columnTypeCode(s, arg.qual, arg.column)) {
-        case 11:
+        case adBoolean:
             return QStringLiteral("bit");
-        case 129:
+        case adChar:
             return QStringLiteral("char");
-        case 130:
+        case adWChar:
             return QStringLiteral("nchar");
-        case 200:
+        case adVarChar:
             return QStringLiteral("varchar");
-        case 201:
+        case adLongVarChar:
             return QStringLiteral("text");
-        case 202:
+        case adVarWChar:
             return QStringLiteral("nvarchar");
-        case 203:
+        case adLongVarWChar:
             return QStringLiteral("ntext");
-        case 7:
-        case 135:
+        case adDate:
+        case adDBTimeStamp:
             return QStringLiteral("datetime");
-        case 133:
+        case adDBDate:
             return QStringLiteral("date");
         default:
             return QString();
@@ -577,7 +578,7 @@ static QString nonTextTypeName(const Item &it)
     switch (it.declared.code) {
     case 2:
         return QStringLiteral("smallint");
-    case 11:
+    case adBoolean:
         return QStringLiteral("bit");
     case 16:
     case 17:
@@ -586,9 +587,9 @@ static QString nonTextTypeName(const Item &it)
         break;
     }
     if (it.type == Ty::Date && it.declared.code != 0) // a column's or a CAST's, not a name's
-        return it.declared.code == 133    ? QStringLiteral("date")
-            : it.declared.precision == 16 ? QStringLiteral("smalldatetime")
-                                          : QStringLiteral("datetime");
+        return it.declared.code == adDBDate ? QStringLiteral("date")
+            : it.declared.precision == 16   ? QStringLiteral("smalldatetime")
+                                            : QStringLiteral("datetime");
     switch (it.num.code) {
     case kNoNum:
     case tsql::kNumUnknown:
