@@ -63,15 +63,16 @@ void fnFetch(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 using enum SqlResult;
 using enum SqlResultNum;
+using enum SqlArgs;
 constexpr int kAny = kCountsUnchecked;
 
 // clang-format off
 const SqlFunction kFunctions[] = {
     // Called by statements under their SQL Server names.
-    {"ISNULL", "ifnull", 2, 2, nullptr, Unknown, First},
+    {"ISNULL", "ifnull", 2, 2, nullptr, AsFirstOrSecond, First, nullptr, true, Values, sqlt::isNullArgs},
     {"LEN", "ss_len", 1, 1, fnLen, Number, Int},
-    {"DATALENGTH", "ss_datalength", 1, 1, fnDataLength, Number, Int},
-    {"SUBSTRING", "ss_substring", 3, 3, fnSubstring, Text},
+    {"DATALENGTH", "ss_datalength", 1, 1, fnDataLength, Number, Int, nullptr, true, Values, sqlt::dataLengthArgs},
+    {"SUBSTRING", "ss_substring", 3, 3, fnSubstring, Text, None, sqlt::substringNullCall, true, Values, sqlt::substringArgs},
     {"LEFT", "ss_left", 2, 2, fnLeft, Text},
     {"RIGHT", "ss_right", 2, 2, fnRight, Text},
     {"CHARINDEX", "ss_charindex", 2, 3, fnCharIndex, Number, Int},
@@ -86,32 +87,34 @@ const SqlFunction kFunctions[] = {
     {"FLOOR", "ss_floor", 1, 1, fnFloor, Number, Whole},
     {"ABS", "ss_abs", 1, 1, fnAbs, Number, First},
     {"SIGN", "ss_sign", 1, 1, fnSign, Number, First},
-    {"ROUND", "ss_round", 2, 3, fnRoundTo, Unknown, First},
+    {"ROUND", "ss_round", 2, 3, fnRoundTo, Unknown, First, nullptr, true, Values, sqlt::roundArgs},
     {"YEAR", "ss_year", 1, 1, fnYear, Number, Int},
     {"MONTH", "ss_month", 1, 1, fnMonth, Number, Int},
     {"DAY", "ss_day", 1, 1, fnDay, Number, Int},
     {"GETDATE", "ss_getdate", 0, 0, fnGetDate, Date, None, nullptr, false},
-    {"DATEADD", "ss_dateadd", 3, 3, fnDateAdd, Date},
-    {"DATEDIFF", "ss_datediff", 3, 3, fnDateDiff, Number, Int},
-    {"DATEPART", "ss_datepart", 2, 2, fnDatePart, Number, Int},
+    {"DATEADD", "ss_dateadd", 3, 3, fnDateAdd, Date, None, nullptr, true, PartNumberDate, sqlt::dateAddArgs},
+    {"DATEDIFF", "ss_datediff", 3, 3, fnDateDiff, Number, Int, nullptr, true, PartThenDates},
+    {"DATEPART", "ss_datepart", 2, 2, fnDatePart, Number, Int, nullptr, true, PartThenDates},
     {"STUFF", "ss_stuff", 4, 4, fnStuff, Text},
     {"PATINDEX", "ss_patindex", 2, 2, fnPatIndex, Number, Int},
-    {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth, Date},
+    {"EOMONTH", "ss_eomonth", 1, 2, fnEoMonth, Date, None, nullptr, true, DateFirst},
     {"ASCII", "ss_ascii", 1, 1, fnAscii, Number, Int},
     {"ISDATE", "ss_isdate", 1, 1, fnIsDate, Number, Int},
-    {"DATENAME", "ss_datename", 2, 2, fnDateName, Text},
+    {"DATENAME", "ss_datename", 2, 2, fnDateName, Text, None, nullptr, true, PartThenDates},
     {"DATEFROMPARTS", "ss_datefromparts", 3, 3, fnDateFromParts, Date},
     {"DATETIMEFROMPARTS", "ss_datetimefromparts", 7, 7, fnDateTimeFromParts, Date},
     // SUM and AVG run as the exact aggregate of their argument's type (ss_sum_money ...).
-    {"SUM", nullptr, 1, 1, nullptr, Unknown, Sum},
-    {"AVG", nullptr, 1, 1, nullptr, Unknown, Avg},
+    {"SUM", nullptr, 1, 1, nullptr, Unknown, Sum, nullptr, true, Values, sqlt::aggregateArgs},
+    {"AVG", nullptr, 1, 1, nullptr, Unknown, Avg, nullptr, true, Values, sqlt::aggregateArgs},
     // SQLite's own, as they are.
     {"COUNT", nullptr, 0, kAny, nullptr, Number, Int},
     {"COUNT_BIG", "count", 0, kAny, nullptr, Number, BigInt},
-    {"MIN", nullptr, 0, kAny, nullptr, Unknown, First},
-    {"MAX", nullptr, 0, kAny, nullptr, Unknown, First},
-    {"COALESCE", nullptr, 0, kAny, nullptr, Unknown, First},
-    {"NULLIF", nullptr, 0, kAny, nullptr, Unknown, First},
+    {"MIN", nullptr, 0, kAny, nullptr, AsFirst, First},
+    {"MAX", nullptr, 0, kAny, nullptr, AsFirst, First},
+    {"COALESCE", nullptr, 0, kAny, nullptr, AsFirstUndeclared, First, nullptr, true, Values, sqlt::coalesceArgs},
+    {"NULLIF", nullptr, 0, kAny, nullptr, AsFirst, First, nullptr, true, Values, sqlt::nullIfArgs},
+    // SQLite's IFNULL, which a statement may call by that name: ISNULL's result.
+    {"IFNULL", nullptr, 0, kAny, nullptr, AsFirstOrSecond},
     {"LTRIM", nullptr, 0, kAny, nullptr, Text},
     {"RTRIM", nullptr, 0, kAny, nullptr, Text},
     {"CHAR", nullptr, 0, kAny, nullptr, Text},

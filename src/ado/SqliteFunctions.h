@@ -26,12 +26,23 @@ bool registerSqlServerFunctions(sqlite3 *db, const tsql::SessionOptions *session
 namespace sqlt {
 struct Stmt;
 struct Call;
+struct CallArgs;
 struct Item;
 } // namespace sqlt
 
 // What the translator knows of a function's result before it looks at the arguments: the
 // kind of value, and SQL Server's number type of it where it has one.
-enum class SqlResult : unsigned char { Unknown, Text, Number, Date };
+// AsFirst, AsFirstOrSecond and AsFirstUndeclared: the first argument's kind (ISNULL: the
+// second's when the first's is not known) and its declared type (COALESCE: none).
+enum class SqlResult : unsigned char {
+    Unknown,
+    Text,
+    Number,
+    Date,
+    AsFirst,
+    AsFirstOrSecond,
+    AsFirstUndeclared
+};
 enum class SqlResultNum : unsigned char {
     None,   // no number type of its own
     Int,    // int
@@ -41,6 +52,11 @@ enum class SqlResultNum : unsigned char {
     Sum,    // decimal(38, s) of decimal(p, s), else the first argument's
     Avg,    // decimal(38, max(s, 6)) of decimal(p, s), else the first argument's
 };
+
+// How the translator reads a call's arguments: each a value; the first a date (EOMONTH); a
+// date part, then dates read as datetime2, whose fraction beyond the millisecond is passed
+// on (DATEPART, DATENAME, DATEDIFF); a date part, a number and a date (DATEADD).
+enum class SqlArgs : unsigned char { Values, DateFirst, PartThenDates, PartNumberDate };
 
 // maxArgs of a row whose counts are checked elsewhere: by SQLite when it runs (its own
 // functions) or by the form the call stands for (TRY_CAST: CAST's); or not at all (a
@@ -52,8 +68,10 @@ constexpr int kCountsUnchecked = -1;
 // function of SQLite's own), the counts of arguments it takes and its implementation (none
 // for SQLite's own); for the translator, its result and, for a call it writes in a form of
 // its own (CONVERT, CAST, CONCAT ...), the hook that writes it (false: the call is written
-// as any other). The translator's names, argument checks and result types and the
-// registration all read the one table, so a new function is one row.
+// as any other); how it reads the arguments and, for a call written as any other, the hook
+// that checks or converts them once read (true: it has written the whole call). The
+// translator's names, argument checks and result types and the registration all read the
+// one table, so a new function is one row.
 struct SqlFunction {
     const char *sqlName;
     const char *engineName;
@@ -64,6 +82,8 @@ struct SqlFunction {
     SqlResultNum resultNum = SqlResultNum::None;
     bool (*translate)(sqlt::Stmt &, const sqlt::Call &, sqlt::Item &) = nullptr;
     bool deterministic = true;
+    SqlArgs args = SqlArgs::Values;
+    bool (*shapeArgs)(sqlt::Stmt &, const sqlt::Call &, sqlt::CallArgs &, sqlt::Item &) = nullptr;
 };
 // The row of a function a statement calls, by its name in capitals; null when none.
 const SqlFunction *sqlFunction(const QString &upperName);

@@ -250,6 +250,28 @@ bool castCall(Stmt &s, const Call &c, Item &out);
 bool iifCall(Stmt &s, const Call &c, Item &out);
 bool chooseCall(Stmt &s, const Call &c, Item &out);
 bool errorInfoCall(Stmt &s, const Call &c, Item &out);
+bool substringNullCall(Stmt &s, const Call &c, Item &out);
+// A call's arguments as functionCall has read them: each rendered, each that is one value
+// (else its text, of kind Keyword), the first's and second's types, DATEADD's … date part,
+// and the name the call runs under.
+struct CallArgs {
+    QStringList rendered;
+    std::vector<Item> items;
+    Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
+    NumT firstNum, secondNum;
+    ColumnType firstDeclared;
+    tsql::DatePart part = tsql::DatePart::Unknown;
+    QString outName;
+};
+// The hooks of the rows whose arguments are checked or converted once read.
+bool substringArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool dateAddArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool aggregateArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool roundArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool isNullArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool coalesceArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool nullIfArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool needsCollate(const QString &value);
 const Item *columnAt(const std::vector<Item> &items, long k);
 bool isKw(const std::vector<Item> &items, long k, const char *w);

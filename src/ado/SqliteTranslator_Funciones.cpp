@@ -1,5 +1,6 @@
 // The translator's types, conversions (CAST, CONVERT) and function calls.
 
+#include "Ado.h"
 #include "SqliteFunctions.h"
 #include "SqliteTranslatorInterno.h"
 
@@ -133,7 +134,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
                                    QString::number(int(kind)));
         }
         it.type = Ty::Date;
-        it.declared = ColumnType(kind == tsql::DateKind::Date ? 133 : 135,
+        it.declared = ColumnType(kind == tsql::DateKind::Date ? adDBDate : adDBTimeStamp,
                                  kind == tsql::DateKind::Date                ? 10
                                      : kind == tsql::DateKind::SmallDateTime ? 16
                                      : kind == tsql::DateKind::DateTime2     ? 27
@@ -184,13 +185,13 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     case TypeFamily::Bit:
         it.text = QStringLiteral("ss_tobit(%1)").arg(x);
         it.type = Ty::Number;
-        it.declared = ColumnType(11);
+        it.declared = ColumnType(adBoolean);
         break;
     case TypeFamily::Text: {
         const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
         // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
         const QString styleArg = !style.isEmpty() ? style
-            : xDeclared.code == 133               ? QStringLiteral("23")
+            : xDeclared.code == adDBDate          ? QStringLiteral("23")
                                                   : QStringLiteral("NULL");
         if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
             it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
@@ -204,7 +205,8 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
             const bool fixed = type.base == u"char" || type.base == u"nchar";
             if (fixed) // char(n) is n characters, padded
                 it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
-            it.declared = ColumnType(fixed ? (wide ? 130 : 129) : (wide ? 202 : 200), 0, 0, n);
+            it.declared = ColumnType(
+                fixed ? (wide ? adWChar : adChar) : (wide ? adVarWChar : adVarChar), 0, 0, n);
         }
         if (outer.allowCollate)
             it.text += QStringLiteral(" COLLATE SSCI");
@@ -247,24 +249,24 @@ QString invalidForSum(const Stmt &s, const Item &arg)
         return QString();
     if (arg.ident) {
         switch (columnTypeCode(s, arg.qual, arg.column)) {
-        case 11:
+        case adBoolean:
             return QStringLiteral("bit");
-        case 129:
+        case adChar:
             return QStringLiteral("char");
-        case 130:
+        case adWChar:
             return QStringLiteral("nchar");
-        case 200:
+        case adVarChar:
             return QStringLiteral("varchar");
-        case 201:
+        case adLongVarChar:
             return QStringLiteral("text");
-        case 202:
+        case adVarWChar:
             return QStringLiteral("nvarchar");
-        case 203:
+        case adLongVarWChar:
             return QStringLiteral("ntext");
-        case 7:
-        case 135:
+        case adDate:
+        case adDBTimeStamp:
             return QStringLiteral("datetime");
-        case 133:
+        case adDBDate:
             return QStringLiteral("date");
         default:
             return QString();
@@ -305,6 +307,9 @@ Ty resultType(const SqlFunction *f)
     case SqlResult::Date:
         return Ty::Date;
     case SqlResult::Unknown:
+    case SqlResult::AsFirst: // from the arguments: see resultFromArgs
+    case SqlResult::AsFirstOrSecond:
+    case SqlResult::AsFirstUndeclared:
         break;
     }
     return Ty::Unknown;
@@ -566,7 +571,6 @@ bool errorInfoCall(Stmt &, const Call &c, Item &out)
     return true;
 }
 
-// A function call: name tokens end before `lp`, arguments within lp..rp.
 // SQL Server's name of the type of a value known to be a number or a date; empty for a text
 // or a value of no known type.
 static QString nonTextTypeName(const Item &it)
@@ -574,7 +578,7 @@ static QString nonTextTypeName(const Item &it)
     switch (it.declared.code) {
     case 2:
         return QStringLiteral("smallint");
-    case 11:
+    case adBoolean:
         return QStringLiteral("bit");
     case 16:
     case 17:
@@ -583,9 +587,9 @@ static QString nonTextTypeName(const Item &it)
         break;
     }
     if (it.type == Ty::Date && it.declared.code != 0) // a column's or a CAST's, not a name's
-        return it.declared.code == 133    ? QStringLiteral("date")
-            : it.declared.precision == 16 ? QStringLiteral("smalldatetime")
-                                          : QStringLiteral("datetime");
+        return it.declared.code == adDBDate ? QStringLiteral("date")
+            : it.declared.precision == 16   ? QStringLiteral("smalldatetime")
+                                            : QStringLiteral("datetime");
     switch (it.num.code) {
     case kNoNum:
     case tsql::kNumUnknown:
@@ -603,6 +607,298 @@ static QString nonTextTypeName(const Item &it)
     }
 }
 
+// The checks and conversions of a call's arguments once read, each a hook of its row in the
+// function table (true: the hook has written the whole call).
+
+bool substringNullCall(Stmt &s, const Call &c, Item &)
+{
+    // A NULL with no type of its own is no text to cut; as start or length it gives NULL.
+    if (c.args[0].second - c.args[0].first == 1 && isWord(s.t[size_t(c.args[0].first)], "NULL"))
+        refuse(8116,
+               QStringLiteral("Argument data type NULL is invalid for argument 1 "
+                              "of substring function."));
+    return false;
+}
+
+bool substringArgs(Stmt &, const Call &, CallArgs &a, Item &)
+{
+    // SUBSTRING cuts texts and binaries only: a number or a date is refused whatever its value.
+    const QString bad = nonTextTypeName(a.items[0]);
+    if (!bad.isEmpty())
+        refuse(8116,
+               QStringLiteral("Argument data type %1 is invalid for argument 1 of "
+                              "substring function.")
+                   .arg(bad));
+    return false;
+}
+
+bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &)
+{
+    // DATALENGTH counts nvarchar and nchar in bytes: two a character.
+    const Token &lone = s.t[size_t(c.args[0].first)];
+    const bool wideLiteral = c.args[0].second - c.args[0].first == 1
+        && lone.kind == TokKind::String && lone.text.startsWith(u'N', Qt::CaseInsensitive);
+    const int code = a.firstDeclared.code;
+    if (wideLiteral || code == adWChar || code == adVarWChar || code == adLongVarWChar)
+        a.rendered << QStringLiteral("2");
+    return false;
+}
+
+bool dateAddArgs(Stmt &s, const Call &c, CallArgs &a, Item &it)
+{
+    const ColumnType &d = a.items[2].declared;
+    if (a.part == tsql::DatePart::Microsecond || a.part == tsql::DatePart::Nanosecond) {
+        // The stored form keeps the millisecond; SQL Server adds no finer part but to
+        // datetime2 (and time), which are refused here.
+        if (d.code && typeOfCode(d.code) == Ty::Date && d.precision == 27)
+            fail(QStringLiteral("DATEADD de %1 a un datetime2")
+                     .arg(s.t[size_t(c.args[0].first)].text));
+        refuse(9810,
+               QStringLiteral("The datepart %1 is not supported by date function dateadd "
+                              "for data type %2.")
+                   .arg(a.part == tsql::DatePart::Microsecond ? QStringLiteral("microsecond")
+                                                              : QStringLiteral("nanosecond"),
+                        d.code == adDBDate      ? QStringLiteral("date")
+                            : d.precision == 16 ? QStringLiteral("smalldatetime")
+                                                : QStringLiteral("datetime")));
+    }
+    // DATEADD answers in its date's type: a smalldatetime stays one, rounded to the minute.
+    if (d.code == adDBTimeStamp && d.precision == 16) {
+        a.rendered << QString::number(int(tsql::DateKind::SmallDateTime));
+        it.declared = d;
+    }
+    return false;
+}
+
+bool aggregateArgs(Stmt &s, const Call &c, CallArgs &a, Item &it)
+{
+    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName); of a
+    // text, a date or a bit SQL Server refuses them whatever the rows (8117).
+    if (const QString bad = invalidForSum(s, a.items[0]); !bad.isEmpty()) {
+        it.text = QStringLiteral("ss_raise(count(*), %1)")
+                      .arg(quoteText(QStringLiteral("Operand data type %1 is invalid for "
+                                                    "%2 operator.")
+                                         .arg(bad, c.up.toLower())));
+        return true;
+    }
+    a.outName = aggregateName(c.up, a.firstNum);
+    return false;
+}
+
+bool roundArgs(Stmt &, const Call &, CallArgs &a, Item &it)
+{
+    // An amount rounded to as many decimals as its type has, or more, is itself: money
+    // to 4, decimal(p, 2) to 2 (a length of NULL would give NULL, so only a number).
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+    QStringList &rendered = a.rendered;
+    const NumT &first = a.firstNum;
+    const auto number = [&](qsizetype k) {
+        return k >= rendered.size() || whole.match(rendered[k]).hasMatch();
+    };
+    const int scale = first.code == tsql::kNumMoney ? 4 : first.code;
+    if (isExactNum(first) && a.items[0].kind == IK::Operand && number(1) && number(2)
+        && rendered[1].toInt() >= scale) {
+        it.text = u'(' + rendered[0] + u')';
+        it.type = Ty::Number;
+        it.num = first;
+        return true;
+    }
+    // The type of the value rounded, which the result keeps (and overflows).
+    if (isExactNum(first) || first.code == tsql::kNumInt) {
+        while (rendered.size() < 3)
+            rendered << QStringLiteral("0");
+        rendered << QString::number(first.prec) << codeText(first);
+    }
+    return false;
+}
+
+namespace {
+
+// Whether each argument is one value, whose text then stands for it once converted.
+bool singleValues(const CallArgs &a)
+{
+    bool single = a.items.size() >= 2;
+    for (const Item &x : a.items)
+        single = single && x.kind == IK::Operand;
+    return single;
+}
+
+void takeTexts(CallArgs &a)
+{
+    for (size_t k = 0; k < a.items.size(); ++k)
+        a.rendered[qsizetype(k)] = a.items[k].text;
+}
+
+} // namespace
+
+bool isNullArgs(Stmt &s, const Call &c, CallArgs &a, Item &)
+{
+    // ISNULL's result has its first argument's type and length: the second is converted to
+    // it (a text cut to the length, char padded, a number to the column's type).
+    const ColumnType &t = a.firstDeclared;
+    if (t.code
+        && !(c.args[1].second - c.args[1].first == 1
+             && isWord(s.t[size_t(c.args[1].first)], "NULL"))) {
+        const bool text =
+            t.code == adChar || t.code == adWChar || t.code == adVarChar || t.code == adVarWChar;
+        QString &second = a.rendered[1];
+        if (text && t.length > 0 && t.length <= 8000) {
+            second = QStringLiteral("ss_totext(%1, %2, NULL)").arg(second).arg(t.length);
+            if (t.code == adChar || t.code == adWChar)
+                second = QStringLiteral("ss_charpad(%1, %2)").arg(second).arg(t.length);
+        } else if (!text) {
+            Item value;
+            value.text = second;
+            value.type = a.secondType;
+            value.num = a.secondNum;
+            second = convertedTo(s, t, value);
+        }
+    }
+    // Of a value that is no column's, it takes its type too.
+    if (t.code || !singleValues(a))
+        return false;
+    if (isExactNum(a.firstNum))
+        makeExact(a.items[1], a.firstNum.code == tsql::kNumMoney);
+    else if (a.firstNum.code == tsql::kNumFloat && isExactNum(a.items[1].num))
+        a.items[1].text = QStringLiteral("ss_tonum(") + a.items[1].text + u')';
+    takeTexts(a);
+    return false;
+}
+
+bool coalesceArgs(Stmt &, const Call &, CallArgs &a, Item &)
+{
+    // COALESCE's result has the highest of its arguments' types.
+    if (!singleValues(a))
+        return false;
+    std::vector<Item *> values;
+    for (Item &x : a.items)
+        values.push_back(&x);
+    a.firstNum = unifyBranches(values);
+    a.firstType = a.items[0].type;
+    takeTexts(a);
+    return false;
+}
+
+bool nullIfArgs(Stmt &, const Call &, CallArgs &a, Item &)
+{
+    // NULLIF compares its two arguments.
+    if (!singleValues(a))
+        return false;
+    coerceExactPair(a.items[0], a.items[1]);
+    takeTexts(a);
+    return false;
+}
+
+namespace {
+
+// A date part, DATEADD's, DATEDIFF's, DATEPART's or DATENAME's first argument.
+tsql::DatePart readDatePart(const Stmt &s, const Call &c, QStringList &rendered)
+{
+    const auto [ab, ae] = c.args[0];
+    if (ae - ab != 1
+        || (s.t[size_t(ab)].kind != TokKind::Word && s.t[size_t(ab)].kind != TokKind::String))
+        fail(QStringLiteral("parte de fecha de %1").arg(c.name));
+    const Token &p = s.t[size_t(ab)];
+    const tsql::DatePart part = tsql::datePartOf(p.kind == TokKind::String ? p.value : p.text);
+    if (p.kind == TokKind::Word && part == tsql::DatePart::Unknown)
+        refuse(155,
+               QStringLiteral("'%1' is not a recognized datepart option.").arg(p.text.left(40)));
+    rendered << quoteText(p.kind == TokKind::String ? p.value : p.text.toLower());
+    return part;
+}
+
+// A date literal with more than three decimals read as datetime2 to the millisecond, `fine`
+// what it holds beyond; false for any other argument.
+bool fineDateLiteral(Stmt &s, const std::pair<int, int> &arg, CallArgs &a, size_t k, int &fine)
+{
+    const auto [ab, ae] = arg;
+    QString cut;
+    if (ae - ab != 1 || s.t[size_t(ab)].kind != TokKind::String
+        || !splitFineFraction(s.t[size_t(ab)].value, cut, fine))
+        return false;
+    const tsql::DateText d = readDate(s, cut, tsql::DateKind::DateTime2);
+    if (!d.valid) {
+        fine = 0;
+        return false;
+    }
+    a.rendered << quoteText(tsql::storedForm(d.value));
+    a.items[k].text = a.rendered.back();
+    a.items[k].type = Ty::Date;
+    return true;
+}
+
+void readValue(Stmt &s, const std::pair<int, int> &arg, const LevelOpts &opts, CallArgs &a,
+               size_t k)
+{
+    const std::vector<Item> argLevel = level(s, arg.first, arg.second, opts);
+    a.rendered << render(argLevel);
+    Item &item = a.items[k];
+    if (argLevel.size() == 1) {
+        item = argLevel.front();
+    } else {
+        item.text = a.rendered.back();
+        item.kind = IK::Keyword; // no single value
+    }
+    if (k == 0) {
+        a.firstType = item.type;
+        a.firstNum = item.num;
+        a.firstDeclared = item.declared;
+    } else if (k == 1) {
+        a.secondType = item.type;
+        a.secondNum = item.num;
+    }
+}
+
+// Each argument rendered and, where it is one value, read, as the row says.
+void readArgs(Stmt &s, const Call &c, SqlArgs how, CallArgs &a)
+{
+    const bool partCall = how == SqlArgs::PartThenDates || how == SqlArgs::PartNumberDate;
+    int fine[3] = {}; // a literal's fraction beyond the millisecond, in 100 ns
+    a.items.resize(c.args.size());
+    for (size_t k = 0; k < c.args.size(); ++k) {
+        if (k == 0 && partCall) {
+            a.part = readDatePart(s, c, a.rendered);
+            continue;
+        }
+        LevelOpts argOpts = c.opts;
+        // DATEADD(d, n, '31/12/2024') reads a date; DATEPART, DATENAME and DATEDIFF read a
+        // text as datetime2: any year from 1, seven decimals, 'yyyy-mm-dd' whatever
+        // DATEFORMAT says. EOMONTH's is a date: any year from 1.
+        if (k > 0 && how == SqlArgs::PartThenDates) {
+            argOpts.forceDate = true;
+            argOpts.dateKind = tsql::DateKind::DateTime2;
+            if (fineDateLiteral(s, c.args[k], a, k, fine[k]))
+                continue;
+        } else if (k == 2 && how == SqlArgs::PartNumberDate) {
+            argOpts.forceDate = true;
+        } else if (k == 0 && how == SqlArgs::DateFirst) {
+            argOpts.forceDate = true;
+            argOpts.dateKind = tsql::DateKind::Date;
+        }
+        readValue(s, c.args[k], argOpts, a, k);
+    }
+    if (fine[1] || fine[2])
+        for (size_t k = 1; k < c.args.size(); ++k)
+            a.rendered << QString::number(fine[k]);
+}
+
+// The result's kind and declared type where the row takes them from the arguments.
+void resultFromArgs(const SqlFunction *f, const CallArgs &a, Item &it)
+{
+    const SqlResult r = f ? f->result : SqlResult::Unknown;
+    if (r != SqlResult::AsFirst && r != SqlResult::AsFirstOrSecond
+        && r != SqlResult::AsFirstUndeclared)
+        return;
+    it.type = a.firstType != Ty::Unknown  ? a.firstType
+        : r == SqlResult::AsFirstOrSecond ? a.secondType
+                                          : Ty::Unknown;
+    if (r != SqlResult::AsFirstUndeclared)
+        it.declared = a.firstDeclared;
+}
+
+} // namespace
+
+// A function call: name tokens end before `lp`, arguments within lp..rp.
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer)
 {
     DepthGuard guard(s);
@@ -610,239 +906,30 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     const auto args = splitArgs(s, lp + 1, rp);
     LevelOpts opts;
     opts.allowCollate = outer.allowCollate;
-    auto argc = [&](size_t lo, size_t hi) {
-        if (args.size() < lo || args.size() > hi)
-            fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
-    };
     const SqlFunction *known = sqlFunction(up);
-    if (known && known->maxArgs != kCountsUnchecked)
-        argc(size_t(known->minArgs), size_t(known->maxArgs));
+    if (known && known->maxArgs != kCountsUnchecked
+        && (args.size() < size_t(known->minArgs) || args.size() > size_t(known->maxArgs)))
+        fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
+    const Call call{name, up, lp, rp, args, outer, opts};
     if (known && known->translate) {
         Item it;
-        if (known->translate(s, Call{name, up, lp, rp, args, outer, opts}, it))
+        if (known->translate(s, call, it))
             return it;
     }
     if (name.contains(u'.'))
         fail(QStringLiteral("función %1").arg(name));
-    QString outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
-    if (up == u"SUBSTRING") {
-        // A NULL with no type of its own is no text to cut; as start or length it gives NULL.
-        if (args[0].second - args[0].first == 1 && isWord(s.t[size_t(args[0].first)], "NULL"))
-            refuse(8116,
-                   QStringLiteral("Argument data type NULL is invalid for argument 1 "
-                                  "of substring function."));
-    }
-    QStringList rendered;
-    std::vector<Item> argItems(args.size()); // each argument that is one value
-    Ty firstType = Ty::Unknown, secondType = Ty::Unknown;
-    NumT firstNum, secondNum;
-    ColumnType firstDeclared;
-    const bool partCall =
-        up == u"DATEADD" || up == u"DATEDIFF" || up == u"DATEPART" || up == u"DATENAME";
-    tsql::DatePart part = tsql::DatePart::Unknown;
-    int fine[3] = {}; // a literal's fraction beyond the millisecond, in 100 ns
-    for (size_t k = 0; k < args.size(); ++k) {
-        const auto [ab, ae] = args[k];
-        if (k == 0 && partCall) {
-            if (ae - ab != 1
-                || (s.t[size_t(ab)].kind != TokKind::Word
-                    && s.t[size_t(ab)].kind != TokKind::String))
-                fail(QStringLiteral("parte de fecha de %1").arg(name));
-            const Token &p = s.t[size_t(ab)];
-            part = tsql::datePartOf(p.kind == TokKind::String ? p.value : p.text);
-            if (p.kind == TokKind::Word && part == tsql::DatePart::Unknown)
-                refuse(155,
-                       QStringLiteral("'%1' is not a recognized datepart option.")
-                           .arg(p.text.left(40)));
-            rendered << quoteText(p.kind == TokKind::String ? p.value : p.text.toLower());
-            continue;
-        }
-        LevelOpts argOpts = opts;
-        if (k > 0 && partCall && !(up == u"DATEADD" && k == 1)) {
-            argOpts.forceDate = true; // DATEADD(d, n, '31/12/2024') reads a date
-            // DATEPART, DATENAME and DATEDIFF read a text as datetime2: any year from 1, seven
-            // decimals, 'yyyy-mm-dd' whatever DATEFORMAT says.
-            if (up != u"DATEADD") {
-                argOpts.dateKind = tsql::DateKind::DateTime2;
-                QString cut;
-                if (ae - ab == 1 && s.t[size_t(ab)].kind == TokKind::String
-                    && splitFineFraction(s.t[size_t(ab)].value, cut, fine[k])) {
-                    const tsql::DateText d = readDate(s, cut, tsql::DateKind::DateTime2);
-                    if (d.valid) {
-                        rendered << quoteText(tsql::storedForm(d.value));
-                        argItems[k].text = rendered.back();
-                        argItems[k].type = Ty::Date;
-                        continue;
-                    }
-                    fine[k] = 0;
-                }
-            }
-        }
-        if (k == 0 && up == u"EOMONTH") {
-            argOpts.forceDate = true;
-            argOpts.dateKind = tsql::DateKind::Date; // a date: any year from 1
-        }
-        Ty ty = Ty::Unknown;
-        NumT num;
-        ColumnType declared;
-        const std::vector<Item> argLevel = level(s, ab, ae, argOpts);
-        rendered << render(argLevel);
-        if (argLevel.size() == 1) {
-            argItems[k] = argLevel.front();
-            ty = argItems[k].type;
-            num = argItems[k].num;
-            declared = argItems[k].declared;
-        } else {
-            argItems[k].text = rendered.back();
-            argItems[k].kind = IK::Keyword; // no single value
-        }
-        if (k == 0) {
-            firstType = ty;
-            firstNum = num;
-            firstDeclared = declared;
-        }
-        if (k == 1) {
-            secondType = ty;
-            secondNum = num;
-        }
-    }
-    if (fine[1] || fine[2]) {
-        if (up == u"DATEDIFF")
-            rendered << QString::number(fine[1]) << QString::number(fine[2]);
-        else if (up != u"DATEADD")
-            rendered << QString::number(fine[1]);
-    }
-    if (up == u"DATEADD"
-        && (part == tsql::DatePart::Microsecond || part == tsql::DatePart::Nanosecond)) {
-        // The stored form keeps the millisecond; SQL Server adds no finer part but to
-        // datetime2 (and time), which are refused here.
-        const ColumnType &d = argItems.size() > 2 ? argItems[2].declared : firstDeclared;
-        if (d.code && typeOfCode(d.code) == Ty::Date && d.precision == 27)
-            fail(QStringLiteral("DATEADD de %1 a un datetime2")
-                     .arg(s.t[size_t(args[0].first)].text));
-        refuse(9810,
-               QStringLiteral("The datepart %1 is not supported by date function dateadd "
-                              "for data type %2.")
-                   .arg(part == tsql::DatePart::Microsecond ? QStringLiteral("microsecond")
-                                                            : QStringLiteral("nanosecond"),
-                        d.code == 133           ? QStringLiteral("date")
-                            : d.precision == 16 ? QStringLiteral("smalldatetime")
-                                                : QStringLiteral("datetime")));
-    }
-    // ISNULL's result has its first argument's type and length: the second is converted to
-    // it (a text cut to the length, char padded, a number to the column's type).
-    if (up == u"ISNULL" && args.size() == 2 && firstDeclared.code
-        && !(args[1].second - args[1].first == 1 && isWord(s.t[size_t(args[1].first)], "NULL"))) {
-        const ColumnType &t = firstDeclared;
-        const bool text = t.code == 129 || t.code == 130 || t.code == 200 || t.code == 202;
-        if (text && t.length > 0 && t.length <= 8000) {
-            rendered[1] = QStringLiteral("ss_totext(%1, %2, NULL)").arg(rendered[1]).arg(t.length);
-            if (t.code == 129 || t.code == 130)
-                rendered[1] = QStringLiteral("ss_charpad(%1, %2)").arg(rendered[1]).arg(t.length);
-        } else if (!text) {
-            Item second;
-            second.text = rendered[1];
-            second.type = secondType;
-            second.num = secondNum;
-            rendered[1] = convertedTo(s, t, second);
-        }
-    }
-    // DATALENGTH counts nvarchar and nchar in bytes: two a character.
-    if (up == u"DATALENGTH" && args.size() == 1) {
-        const Token &lone = s.t[size_t(args[0].first)];
-        const bool wideLiteral = args[0].second - args[0].first == 1
-            && lone.kind == TokKind::String && lone.text.startsWith(u'N', Qt::CaseInsensitive);
-        if (wideLiteral || firstDeclared.code == 130 || firstDeclared.code == 202
-            || firstDeclared.code == 203)
-            rendered << QStringLiteral("2");
-    }
-    // SUBSTRING cuts texts and binaries only: a number or a date is refused whatever its value.
-    if (up == u"SUBSTRING") {
-        const QString bad = nonTextTypeName(argItems[0]);
-        if (!bad.isEmpty())
-            refuse(8116,
-                   QStringLiteral("Argument data type %1 is invalid for argument 1 of "
-                                  "substring function.")
-                       .arg(bad));
-    }
+    CallArgs a;
+    a.outName = known && known->engineName ? QString::fromLatin1(known->engineName) : name;
+    readArgs(s, call, known ? known->args : SqlArgs::Values, a);
     Item it;
-    // DATEADD answers in its date's type: a smalldatetime stays one, rounded to the minute.
-    if (up == u"DATEADD" && args.size() == 3 && argItems[2].declared.code == 135
-        && argItems[2].declared.precision == 16) {
-        rendered << QString::number(int(tsql::DateKind::SmallDateTime));
-        it.declared = argItems[2].declared;
-    }
-    // SUM and AVG: exact aggregates of SQL Server's result type (see aggregateName); of a
-    // text, a date or a bit SQL Server refuses them whatever the rows (8117).
-    if ((up == u"SUM" || up == u"AVG") && args.size() == 1) {
-        if (const QString bad = invalidForSum(s, argItems[0]); !bad.isEmpty()) {
-            it.text = QStringLiteral("ss_raise(count(*), %1)")
-                          .arg(quoteText(QStringLiteral("Operand data type %1 is invalid for "
-                                                        "%2 operator.")
-                                             .arg(bad, up.toLower())));
-            return it;
-        }
-        outName = aggregateName(up, firstNum);
-    }
-    if (up == u"ROUND") {
-        // An amount rounded to as many decimals as its type has, or more, is itself: money
-        // to 4, decimal(p, 2) to 2 (a length of NULL would give NULL, so only a number).
-        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
-        const auto number = [&](qsizetype k) {
-            return k >= rendered.size() || whole.match(rendered[k]).hasMatch();
-        };
-        const int scale = firstNum.code == tsql::kNumMoney ? 4 : firstNum.code;
-        if (isExactNum(firstNum) && argItems[0].kind == IK::Operand && number(1) && number(2)
-            && rendered[1].toInt() >= scale) {
-            it.text = u'(' + rendered[0] + u')';
-            it.type = Ty::Number;
-            it.num = firstNum;
-            return it;
-        }
-        // The type of the value rounded, which the result keeps (and overflows).
-        if (isExactNum(firstNum) || firstNum.code == tsql::kNumInt) {
-            while (rendered.size() < 3)
-                rendered << QStringLiteral("0");
-            rendered << QString::number(firstNum.prec) << codeText(firstNum);
-        }
-    }
-    // ISNULL of a value that is no column's takes its type too, COALESCE the highest of its
-    // arguments'; NULLIF compares its two arguments.
-    if (((up == u"ISNULL" && !firstDeclared.code) || up == u"COALESCE" || up == u"NULLIF")
-        && args.size() >= 2) {
-        std::vector<Item *> values;
-        for (Item &a : argItems)
-            values.push_back(&a);
-        bool single = true;
-        for (const Item &a : argItems)
-            single = single && a.kind == IK::Operand;
-        if (single && up == u"NULLIF") {
-            coerceExactPair(argItems[0], argItems[1]);
-        } else if (single && up == u"COALESCE") {
-            firstNum = unifyBranches(values);
-            firstType = argItems[0].type;
-        } else if (single && isExactNum(firstNum)) {
-            makeExact(argItems[1], firstNum.code == tsql::kNumMoney);
-        } else if (single && firstNum.code == tsql::kNumFloat && isExactNum(argItems[1].num)) {
-            argItems[1].text = QStringLiteral("ss_tonum(") + argItems[1].text + u')';
-        }
-        if (single)
-            for (size_t k = 0; k < argItems.size(); ++k)
-                rendered[qsizetype(k)] = argItems[k].text;
-    }
-    it.text = outName + u'(' + rendered.join(QStringLiteral(", ")) + u')';
-    const QString outUp = outName.toUpper();
+    if (known && known->shapeArgs && known->shapeArgs(s, call, a, it))
+        return it;
+    it.text = a.outName + u'(' + a.rendered.join(QStringLiteral(", ")) + u')';
     it.type = resultType(known);
-    it.num = resultNum(known, firstNum);
+    it.num = resultNum(known, a.firstNum);
     if (it.num.code != kNoNum)
         it.type = Ty::Number;
-    if (outUp == u"IFNULL" || outUp == u"COALESCE" || outUp == u"NULLIF" || outUp == u"MAX"
-        || outUp == u"MIN") {
-        it.type =
-            firstType != Ty::Unknown ? firstType : (outUp == u"IFNULL" ? secondType : Ty::Unknown);
-        if (outUp != u"COALESCE")
-            it.declared = firstDeclared;
-    }
+    resultFromArgs(known, a, it);
     if (it.type == Ty::Text && opts.allowCollate)
         it.text += QStringLiteral(" COLLATE SSCI");
     return it;

@@ -188,6 +188,14 @@ private slots:
                "ss_add(NTILE(4) OVER (ORDER BY a), 1, -2), "
                "ss_add(ss_ceiling(ss_todec(X'03410132', 10, 2)), 1, 0), "
                "ss_mul(ss_sign(ss_todec(1, -1, 4)), 2, -5), ss_plus(ss_sum(a), 1) FROM t";
+        // NULLIF, IFNULL, MIN and COALESCE take their result's type from their arguments.
+        QTest::newRow("results typed by their arguments")
+            << "SELECT NULLIF(CAST(1 AS money), 1.5) + 1, IFNULL(a, 'x') + 'y', MIN(a) + 1, "
+               "COALESCE(NULL, 'x') + 'y' FROM t"
+            << "SELECT ss_add(NULLIF(ss_todec(1, -1, 4), X'03410132'), 1, -5), "
+               "IFNULL(a, 'x' COLLATE SSCI) COLLATE SSCI || 'y' COLLATE SSCI, "
+               "ss_plus(MIN(a), 1), ss_plus(COALESCE(NULL, 'x' COLLATE SSCI), 'y' COLLATE SSCI) "
+               "FROM t";
         QTest::newRow("ALTER TABLE ADD with default")
             << "ALTER TABLE dbo.CLIENTES ADD SALDO money Not Null  CONSTRAINT "
                "DF_CLIENTES_SALDO DEFAULT (0)"
