@@ -188,6 +188,33 @@ private slots:
         QVERIFY(guion.shown().empty());
     }
 
+    // A transaction opened on the connection dies with the link: a statement of it run
+    // again on the reopened link would be applied alone, outside what the caller commits
+    // or rolls back. So it is left failed, as a batch that opens its own transaction is.
+    void sentenciaEnTransaccionAbiertaNoSeRepite()
+    {
+        testsupport::ScriptedDialogs guion;
+        DB_Dll &db = abre();
+        db.gCnn().BeginTrans();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+        db.gCnn().simulateLostLink();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (2)"));
+        QVERIFY(db.gCnn().errors().Count() > 0);
+        QCOMPARE(db.gCnn().errors().Item(0).NativeError, ado::nativeLinkLost);
+        QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
+        QVERIFY(db.AsegurarConexion());
+        QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
+
+        // Committed, the connection holds no transaction: the same loss is recovered.
+        db.gCnn().BeginTrans();
+        db.gCnn().CommitTrans();
+        db.gCnn().simulateLostLink();
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (3)"));
+        QCOMPARE(db.gCnn().errors().Count(), 0);
+        QCOMPARE(cuenta(db, QStringLiteral("T")), 1L);
+        QVERIFY(guion.shown().empty());
+    }
+
     void sentenciaPierdeConexionYSePregunta()
     {
         testsupport::ScriptedDialogs guion;
