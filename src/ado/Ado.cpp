@@ -197,6 +197,7 @@ struct Connection::Impl {
     long commandTimeout = 30;
     QString defaultDatabase;
     quint64 openSerial = 0;
+    int transactionDepth = 0; // BeginTrans calls not yet committed, on this open
     std::shared_ptr<Core> core = std::make_shared<Core>();
 };
 
@@ -955,6 +956,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     core.odbc = odbc;
     static std::atomic<quint64> lastSerial{0};
     d->openSerial = ++lastSerial;
+    d->transactionDepth = 0;
 }
 
 quint64 Connection::openSerial() const
@@ -968,6 +970,7 @@ void Connection::Close()
         raiseAdo(adErrObjectClosed);
     d->core->engine->close();
     d->core->linkDropped = false;
+    d->transactionDepth = 0;
 }
 
 Recordset Connection::Execute(const QString &commandText, long *recordsAffected, long options)
@@ -990,14 +993,24 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
 void Connection::BeginTrans()
 {
     Execute(QStringLiteral("BEGIN TRANSACTION"));
+    ++d->transactionDepth;
 }
 void Connection::CommitTrans()
 {
     Execute(QStringLiteral("COMMIT TRANSACTION"));
+    if (d->transactionDepth > 0)
+        --d->transactionDepth;
 }
 void Connection::RollbackTrans()
 {
+    // A rollback undoes every level, also when it fails because the link is gone.
+    d->transactionDepth = 0;
     Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+}
+
+bool Connection::inTransaction() const
+{
+    return d->transactionDepth > 0 && d->core->isOpen();
 }
 
 Errors &Connection::errors()

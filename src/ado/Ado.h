@@ -245,6 +245,9 @@ public:
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // True while a transaction begun with BeginTrans on this open is neither committed nor
+    // rolled back. A transaction opened by a statement's own text is not seen here.
+    bool inTransaction() const;
 
     // The provider errors of the last operation that failed; every operation that reaches
     // the provider starts with an empty list, so a stale entry never marks a later

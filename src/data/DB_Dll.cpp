@@ -382,82 +382,117 @@ int DB_Dll::preguntaConexionPerdida()
                             QStringLiteral("AVISO AL OPERADOR"));
 }
 
+// A statement whose own text opens or ends a transaction (the audited batch and its
+// COMMIT/ROLLBACK): the connection cannot know that before the text has run, and after a
+// lost link it knows nothing at all, so the text is what tells.
+bool DB_Dll::textHandlesTransaction(const QString &sentencia)
+{
+    return contains(sentencia, QStringLiteral("TRANS"));
+}
+
+// Runs the statement once and reports how it failed; it never asks nor reconnects.
+// `enTransaccion` is read only when the statement left errors, which is seldom.
+std::optional<DB_Dll::StatementFailure> DB_Dll::runOnce(QString &sentencia, long &ra,
+                                                        ado::Recordset *lrcs,
+                                                        const std::function<bool()> &enTransaccion)
+{
+    try {
+        if (esOracle()) {
+            EjecutaScriptOracle(sentencia, ra);
+        } else {
+            ado::Recordset rs = gCnn().Execute(sentencia, &ra, -1);
+            if (lrcs)
+                *lrcs = std::move(rs);
+        }
+        ado::Errors &errores = gCnn().errors();
+        if (errores.Count() >= 1 && errores.Count() <= 2
+            && errores.Item(0).NativeError == ado::nativeTruncation && !enTransaccion())
+            errores.Clear();
+        return std::nullopt;
+    } catch (const platform::VbError &e) {
+        StatementFailure fallo{StatementFailure::Other, e.Number, e.Description, enTransaccion()};
+        const ado::Errors &errores = gCnn().errors();
+        // Inside a transaction the provider's errors decide nothing here: they stay for
+        // the caller, who rolls back.
+        const long nativo =
+            errores.Count() > 0 && !fallo.inTransaction ? errores.Item(0).NativeError : 0;
+        if (nativo == ado::nativeTruncation)
+            fallo.kind = StatementFailure::Truncated;
+        else if (nativo == ado::nativeLinkLost)
+            fallo.kind = StatementFailure::LinkLost;
+        return fallo;
+    }
+}
+
+void DB_Dll::reportRemoteFailure(const StatementFailure &fallo)
+{
+    const bool silencioso = fallo.number == ado::adErrProviderFailed
+        || fallo.number == ado::adErrSyntax || fallo.number == ado::adErrTableMissing
+        || fallo.number == ado::adErrIntegrity || fallo.inTransaction;
+    if (!silencioso)
+        platform::MsgBox(fallo.description, platform::vbCritical,
+                         QStringLiteral("Aviso al operador!!!"));
+}
+
+// The link was lost: reopen, a bounded number of times, silently first, then asking the
+// user each time it fails again (No ends the program). True when the statement is to run
+// again; the errors of the last attempt stay when it is not.
+bool DB_Dll::recoverLostLink(qint16 &intentos, int &reejecuciones)
+{
+    if (++reejecuciones > kMaxReaperturas)
+        return false;
+    ReintentaConectar();
+    if (gOpenFlag)
+        return ++intentos < 3;
+    while (!gOpenFlag) {
+        ReintentaConectar();
+        if (gOpenFlag || ++intentos < 3)
+            continue;
+        // From the third failed reopen on, each further failure asks again.
+        while (!gOpenFlag) {
+            if (preguntaConexionPerdida() != platform::vbYes)
+                platform::EndProgram();
+            ReintentaConectar();
+        }
+    }
+    return true;
+}
+
 // Both statement runners. The errors read are those of the connection that ran the
 // statement, so one instance's failure never decides for another.
 void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
                              bool remota)
 {
     tratamientoMarcador(sentencia);
-    // Asked only when the statement left errors, which is seldom.
-    const auto transaccion = [&sentencia] { return contains(sentencia, QStringLiteral("TRANS")); };
+    if (remota && !esOracle() && !AsegurarConexion()) {
+        platform::MsgBox(QStringLiteral("No hay conexión con el servidor. "
+                                        "Intentá de nuevo en unos segundos."),
+                         platform::vbExclamation);
+        return;
+    }
+    // Taken before the statement runs: a lost link forgets the transaction it held.
+    const bool transaccionAbierta = gCnn().inTransaction();
+    const auto enTransaccion = [&] {
+        return transaccionAbierta || textHandlesTransaction(sentencia);
+    };
     long afectados = 0;
     long &ra = recordsAffected ? *recordsAffected : afectados;
     qint16 intentos = 0;
     int reejecuciones = 0;
 
     for (;;) {
-        try {
-            if (esOracle()) {
-                EjecutaScriptOracle(sentencia, ra);
-            } else {
-                if (remota && !AsegurarConexion()) {
-                    platform::MsgBox(QStringLiteral("No hay conexión con el servidor. "
-                                                    "Intentá de nuevo en unos segundos."),
-                                     platform::vbExclamation);
-                    return;
-                }
-                ado::Recordset rs = gCnn().Execute(sentencia, &ra, -1);
-                if (lrcs)
-                    *lrcs = std::move(rs);
-            }
-            ado::Errors &errores = gCnn().errors();
-            if (errores.Count() >= 1 && errores.Count() <= 2
-                && errores.Item(0).NativeError == ado::nativeTruncation && !transaccion())
-                errores.Clear();
+        const std::optional<StatementFailure> fallo = runOnce(sentencia, ra, lrcs, enTransaccion);
+        // A value too long for its column makes the statement fail: its errors stay in
+        // the list, so no caller takes the failure for success.
+        if (!fallo || fallo->kind == StatementFailure::Truncated)
             return;
-        } catch (const platform::VbError &e) {
-            ado::Errors &errores = gCnn().errors();
-            const bool enTransaccion = transaccion();
-            const bool conErrores = errores.Count() > 0 && !enTransaccion;
-            const long nativo = conErrores ? errores.Item(0).NativeError : 0;
-            // A value too long for its column makes the statement fail: its errors stay in
-            // the list, so no caller takes the failure for success.
-            if (conErrores && nativo == ado::nativeTruncation)
-                return;
-            if (remota) {
-                const bool silencioso = e.Number == ado::adErrProviderFailed
-                    || e.Number == ado::adErrSyntax || e.Number == ado::adErrTableMissing
-                    || e.Number == ado::adErrIntegrity || enTransaccion;
-                if (!silencioso)
-                    platform::MsgBox(e.Description, platform::vbCritical,
-                                     QStringLiteral("Aviso al operador!!!"));
-                return;
-            }
-            if (!conErrores || nativo != ado::nativeLinkLost)
-                return; // the provider's errors stay for the caller
-
-            // The link was lost: reopen and run the statement again, a bounded number of
-            // times; the errors of the last attempt stay when it never goes through.
-            if (++reejecuciones > kMaxReaperturas)
-                return;
-            ReintentaConectar();
-            if (gOpenFlag) {
-                if (++intentos < 3)
-                    continue;
-                return;
-            }
-            while (!gOpenFlag) {
-                ReintentaConectar();
-                if (gOpenFlag || ++intentos < 3)
-                    continue;
-                // From the third failed reopen on, each further failure asks again.
-                while (!gOpenFlag) {
-                    if (preguntaConexionPerdida() != platform::vbYes)
-                        platform::EndProgram();
-                    ReintentaConectar();
-                }
-            }
+        if (remota) {
+            reportRemoteFailure(*fallo);
+            return;
         }
+        // Any other failure: the provider's errors stay for the caller.
+        if (fallo->kind != StatementFailure::LinkLost || !recoverLostLink(intentos, reejecuciones))
+            return;
     }
 }
 

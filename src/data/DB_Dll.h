@@ -198,8 +198,20 @@ private:
     bool ReconectarConDialogo(int intentos, const QString &rutina);
     int ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina);
 
+    // How a statement failed, as the running layer reports it to the policy above it.
+    struct StatementFailure {
+        enum Kind { Other, Truncated, LinkLost } kind;
+        long number;
+        QString description;
+        bool inTransaction;
+    };
     void ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
                          bool remota);
+    std::optional<StatementFailure> runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs,
+                                            const std::function<bool()> &enTransaccion);
+    void reportRemoteFailure(const StatementFailure &fallo);
+    bool recoverLostLink(qint16 &intentos, int &reejecuciones);
+    static bool textHandlesTransaction(const QString &sentencia);
     bool esOracle() const;
     void tratamientoMarcador(QString &sentencia) const;
     int preguntaConexionPerdida();

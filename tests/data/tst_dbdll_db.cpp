@@ -168,19 +168,42 @@ private slots:
         db.CierraRecordset(rs); // closing a closed recordset does nothing
     }
 
-    void loteConTransNoSeRepite()
+    // A transaction dies with the link: a statement of it run again on the reopened link
+    // would be applied alone, outside what the caller commits or rolls back. Neither a
+    // batch that opens its own transaction nor a statement inside one opened on the
+    // connection is run again.
+    void transaccionNoSeRepite_data()
     {
+        QTest::addColumn<bool>("abiertaEnConexion");
+        QTest::addColumn<QString>("sentencia");
+        QTest::newRow("lote con su BEGIN TRANSACTION")
+            << false << QStringLiteral("BEGIN TRANSACTION INSERT INTO T (A) VALUES (1) ");
+        QTest::newRow("transaccion abierta en la conexion")
+            << true << QStringLiteral("INSERT INTO T (A) VALUES (1)");
+    }
+
+    void transaccionNoSeRepite()
+    {
+        QFETCH(bool, abiertaEnConexion);
+        QFETCH(QString, sentencia);
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
+        if (abiertaEnConexion) {
+            db.gCnn().BeginTrans();
+            db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (9)"));
+        }
         db.gCnn().simulateLostLink();
-        db.EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION INSERT INTO T (A) VALUES (1) "));
+        db.EjecutaConsultaSQL(sentencia);
         QVERIFY(db.gCnn().errors().Count() > 0);
         QCOMPARE(db.gCnn().errors().Item(0).NativeError, ado::nativeLinkLost);
         QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
         QVERIFY(db.AsegurarConexion());
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
 
-        // The same loss on a plain statement: reopened and run once.
+        // The same loss on a plain statement, with no transaction left open (a committed
+        // one included): reopened and run once.
+        db.gCnn().BeginTrans();
+        db.gCnn().CommitTrans();
         db.gCnn().simulateLostLink();
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (2)"));
         QCOMPARE(db.gCnn().errors().Count(), 0);
