@@ -210,10 +210,8 @@ QWidget *paginaMasDatos()
     return pagina;
 }
 
-} // namespace
-
 // A bare window: a ten-row tree view, no data, ended after its first paint.
-static int ventanaDesnuda(QApplication &app)
+int ventanaDesnuda(QApplication &app)
 {
     QMainWindow ventana;
     QStandardItemModel modelo;
@@ -229,6 +227,8 @@ static int ventanaDesnuda(QApplication &app)
     ventana.show();
     return app.exec();
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
