@@ -16,8 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -102,15 +104,22 @@ void plainReal(sqlite3 *h)
 }
 
 // Stops the run when the raw side's amounts are not the journal's, instead of timing sums of
-// something else.
-void sameAmounts(sqlite3 *h, const char *rawTotal)
+// something else. `binaryRows` is how many binary doubles the raw total adds up, none for a
+// total summed exactly: SQLite's SUM over REAL adds them one after another, each addition
+// rounding to the running total's precision, so two totals of the same amounts differ by
+// up to rows x epsilon x total (a few units at 50,000 accounts), where a copy that is not
+// the journal's (read as zeros, say) misses by the whole total.
+void sameAmounts(sqlite3 *h, const char *rawTotal, double binaryRows = 0)
 {
     const QByteArray exact =
         translated("SELECT CONVERT(float, SUM(ABS(IMPORTE))) FROM MV_ASIENTOS");
     const double wanted = firstDouble(h, exact.constData());
     const double copied = firstDouble(h, rawTotal);
-    if (wanted == 0 || std::abs(wanted - copied) > 0.5)
-        qFatal("the raw side's amounts (%f) differ from the journal's (%f)", copied, wanted);
+    const double allowed =
+        std::max(0.5, binaryRows * std::numeric_limits<double>::epsilon() * wanted);
+    if (wanted == 0 || std::abs(wanted - copied) > allowed)
+        qFatal("the raw side's amounts (%f) differ from the journal's (%f) by more than %f",
+               copied, wanted, allowed);
 }
 
 // The journal's amounts summed by account: exactly (ss_sum_money over the stored amounts)
@@ -135,7 +144,8 @@ void BM_SumAmountsPlainReal(benchmark::State &state)
 {
     sqlite3 *h = bench::openRaw(int(state.range(0)));
     plainReal(h);
-    sameAmounts(h, "SELECT SUM(ABS(IMPORTE)) FROM PLAIN");
+    sameAmounts(h, "SELECT SUM(ABS(IMPORTE)) FROM PLAIN",
+                firstDouble(h, "SELECT COUNT(*) FROM PLAIN"));
     const QByteArray ours = translated("SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
     compare(state, h, ours.constData(), "SELECT CUENTA, SUM(IMPORTE) FROM PLAIN GROUP BY CUENTA");
     sqlite3_close(h);

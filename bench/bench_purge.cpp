@@ -1,6 +1,8 @@
 // The purge of a closed year on each large company, beside a raw
-// program removing the same rows with one DELETE per table in one transaction, on a fresh
-// copy of the company each time (copies untimed). "x_raw" compares the two.
+// program removing the same rows with one DELETE per table in one transaction, in the
+// purge's own table order, on a fresh copy of the company each time (copies untimed).
+// "x_raw" compares the two. The company is the large one with rows added, once, in every
+// table the purge empties (kept as "PURGA_BASE_<n>"), so no step runs over an empty table.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -18,8 +20,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -27,13 +31,103 @@ using reloj = std::chrono::steady_clock;
 
 const QString kCopia = QStringLiteral("PURGA");
 
+void ejecutaCrudo(sqlite3 *h, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string texto = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(texto);
+    }
+}
+
+// The rows the large company lacks, drawn from its journal: a cost-centre split of every
+// other line, an application of each entry's first line, a sales and a purchase voucher for
+// each entry with an item, a note, a task and (sales) a document each, and a stock movement
+// for each voucher over fifty articles. Amounts are copied as the journal stores them;
+// quantities are written through the engine, which keeps them exact.
+void llenaTablasDeLaPurga(const QString &base)
+{
+    sqlite3 *h = nullptr;
+    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !ado::registerSqlServerFunctions(h)) {
+        sqlite3_close(h);
+        throw std::runtime_error("cannot open " + file.toStdString());
+    }
+    try {
+        ejecutaCrudo(
+            h,
+            "BEGIN;"
+            "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, "
+            "SECUENCIA, CCOSTO, TIPO_REG, FECHA, [DEBE-HABER], IMPORTE) SELECT PERIODO, "
+            "MES_OPERATIVO, [NUMERO ASIENTO], CUENTA, SECUENCIA, '   1', TIPO_REG, FECHA, "
+            "[DEBE-HABER], IMPORTE FROM MV_ASIENTOS WHERE SECUENCIA % 2 = 0;"
+            "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA) "
+            "SELECT CUENTA, TC, SUCURSAL, NUMERO, LETRA, IMPORTE, FECHA FROM MV_ASIENTOS "
+            "WHERE SECUENCIA = 1;"
+            "INSERT INTO V_MV_CPTE (TC, IDCOMPLEMENTO, FECHA, CUENTA, TOTAL) SELECT 'FA', 0, "
+            "FECHA, CUENTA, IMPORTE FROM MV_ASIENTOS WHERE SECUENCIA = 1;"
+            "UPDATE V_MV_CPTE SET IDCOMPROBANTE = printf('0001%08dA', ID);"
+            "INSERT INTO C_MV_CPTE (TC, CUENTA, FECHA, TOTAL) SELECT 'FC', CUENTA, FECHA, "
+            "IMPORTE FROM MV_ASIENTOS WHERE SECUENCIA = 1;"
+            "UPDATE C_MV_CPTE SET IDCOMPROBANTE = printf('0001%08dA', ID);"
+            "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, "
+            "SECUENCIA) SELECT TC, IDCOMPROBANTE, 0, printf('ART%02d', ID % 50), 1 FROM "
+            "V_MV_CPTE;"
+            "INSERT INTO V_MV_CPTE_OBSERV (TC, IDCOMPROBANTE) SELECT TC, IDCOMPROBANTE FROM "
+            "V_MV_CPTE;"
+            "INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE) SELECT TC, IDCOMPROBANTE FROM "
+            "V_MV_CPTE;"
+            "INSERT INTO V_MV_CPTEDOC (TC, IDCOMPROBANTE, IDCOMPLEMENTO, DOCUMENTO) SELECT TC, "
+            "IDCOMPROBANTE, 0, 'Remito' FROM V_MV_CPTE;"
+            "INSERT INTO C_MV_CPTEINSUMOS (TC, CUENTA, IDCOMPROBANTE) SELECT TC, CUENTA, "
+            "IDCOMPROBANTE FROM C_MV_CPTE;"
+            "INSERT INTO C_MV_CPTE_OBSERV (TC, CUENTA, IDCOMPROBANTE) SELECT TC, CUENTA, "
+            "IDCOMPROBANTE FROM C_MV_CPTE;"
+            "INSERT INTO C_MV_CPTETAREAS (TC, CUENTA, IDCOMPROBANTE) SELECT TC, CUENTA, "
+            "IDCOMPROBANTE FROM C_MV_CPTE;"
+            "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, "
+            "DESCRIPCION, IDUNIDAD, IdDeposito, Anulado) SELECT TC, IDCOMPROBANTE, 1, FECHA, "
+            "printf('ART%02d', ID % 50), printf('Articulo %02d', ID % 50), 'UN', '   1', 0 "
+            "FROM V_MV_CPTE;"
+            "COMMIT;");
+    } catch (...) {
+        sqlite3_close(h);
+        throw;
+    }
+    sqlite3_close(h);
+    ado::Connection cn;
+    cn.Open(ado::EmbeddedStore::connectionString(base));
+    cn.Execute(QStringLiteral("UPDATE V_MV_STOCK SET CANTIDAD = 1, CANTIDADUD = 1"));
+    cn.Execute(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET CANTIDAD = 1"));
+    cn.Close();
+}
+
+// The company the purge runs on, made once and kept beside the large company.
+QString basePurga(int cuentas)
+{
+    const QString empresa = bench::largeCompany(cuentas);
+    const QString base = QStringLiteral("PURGA_BASE_%1").arg(cuentas);
+    if (!ado::EmbeddedStore::databaseExists(base)) {
+        ado::EmbeddedStore::copyDatabase(empresa, base);
+        try {
+            llenaTablasDeLaPurga(base);
+        } catch (...) {
+            ado::EmbeddedStore::dropDatabase(base);
+            throw;
+        }
+    }
+    return base;
+}
+
 // A fresh copy of the company, read through the engine.
 void copia(int cuentas)
 {
     data::resetInstances();
     // The company first: it sets the folder, without which the drop finds no file and the
     // copy left by an earlier run stops this one.
-    const QString empresa = bench::largeCompany(cuentas);
+    const QString empresa = basePurga(cuentas);
     ado::EmbeddedStore::dropDatabase(kCopia);
     ado::EmbeddedStore::copyDatabase(empresa, kCopia);
 }
@@ -65,6 +159,9 @@ double purgaCruda()
     sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     const auto t0 = reloj::now();
+    // The purge's order: each table chosen through another's date before that table. A
+    // table whose every row goes is read whole (NOT INDEXED): walking the date index to
+    // reach all of them is slower.
     const char *sql =
         "BEGIN;"
         "DELETE FROM MV_APLICACION WHERE ID IN (SELECT A.ID FROM MV_APLICACION A JOIN "
@@ -76,9 +173,40 @@ double purgaCruda()
         "MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND S.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
         "S.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND S.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG "
         "AND S.FECHA <= '2024-12-31T00:00:00');"
-        "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00';"
-        "DELETE FROM V_MV_STOCK WHERE FECHA <= '2024-12-31T00:00:00';"
+        "DELETE FROM MV_ASIENTOS NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00';"
+        // The stock's opening balance: the same grouping the purge reads, then the
+        // movements before the cut-off.
+        "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, DESCRIPCION, "
+        "IDUNIDAD, CANTIDAD, ControladoPor, CANTIDADUD, IdDeposito, IdPosicion, NroSerie, "
+        "NroLote) SELECT 'SI', '000100000001X', ROW_NUMBER() OVER (), '2024-12-31T00:00:00', "
+        "IDARTICULO, DESCRIPCION, IDUNIDAD, SUM(CANTIDAD), 'Depuracion', SUM(CANTIDADUD), "
+        "IdDeposito, IdPosicion, NroSerie, NroLote FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= "
+        "'2024-12-31T00:00:00' AND Anulado = 0 GROUP BY IDARTICULO, IDUNIDAD, IdDeposito, "
+        "IdPosicion, NroSerie, NroLote, DESCRIPCION;"
+        "DELETE FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00' AND "
+        "(IFNULL(TC, '') <> 'SI' OR IFNULL(IDCOMPROBANTE, '') <> '000100000001X');"
+        "DELETE FROM V_MV_CPTEINSUMOS WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
+        "V_MV_CPTEINSUMOS.TC AND H.IDCOMPROBANTE = V_MV_CPTEINSUMOS.IDCOMPROBANTE AND H.FECHA "
+        "<= '2024-12-31T00:00:00');"
+        "DELETE FROM V_MV_CPTE_OBSERV WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
+        "V_MV_CPTE_OBSERV.TC AND H.IDCOMPROBANTE = V_MV_CPTE_OBSERV.IDCOMPROBANTE AND H.FECHA "
+        "<= '2024-12-31T00:00:00');"
+        "DELETE FROM V_MV_CPTETAREAS WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
+        "V_MV_CPTETAREAS.TC AND H.IDCOMPROBANTE = V_MV_CPTETAREAS.IDCOMPROBANTE AND H.FECHA "
+        "<= '2024-12-31T00:00:00');"
+        "DELETE FROM V_MV_CPTEDOC WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
+        "V_MV_CPTEDOC.TC AND H.IDCOMPROBANTE = V_MV_CPTEDOC.IDCOMPROBANTE AND H.FECHA <= "
+        "'2024-12-31T00:00:00');"
         "DELETE FROM V_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
+        "DELETE FROM C_MV_CPTEINSUMOS WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
+        "C_MV_CPTEINSUMOS.TC AND H.CUENTA = C_MV_CPTEINSUMOS.CUENTA AND H.IDCOMPROBANTE = "
+        "C_MV_CPTEINSUMOS.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
+        "DELETE FROM C_MV_CPTE_OBSERV WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
+        "C_MV_CPTE_OBSERV.TC AND H.CUENTA = C_MV_CPTE_OBSERV.CUENTA AND H.IDCOMPROBANTE = "
+        "C_MV_CPTE_OBSERV.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
+        "DELETE FROM C_MV_CPTETAREAS WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
+        "C_MV_CPTETAREAS.TC AND H.CUENTA = C_MV_CPTETAREAS.CUENTA AND H.IDCOMPROBANTE = "
+        "C_MV_CPTETAREAS.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
         "DELETE FROM C_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
         "COMMIT;";
     if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -93,20 +221,23 @@ void BM_Depuracion(benchmark::State &state)
     static bench::SinVentanas dialogos;
     platform::setDialogService(&dialogos);
     const int cuentas = int(state.range(0));
-    double capa = 0, crudo = 0;
+    double capa = 0, crudo = 0, pico = 0, picoCrudo = 0;
     for (auto _ : state) {
         state.PauseTiming();
         copia(cuentas);
         state.ResumeTiming();
-        capa += purgaCapa();
+        // Each side times itself; the peak is what its run adds to the resident memory.
+        pico = std::max(pico, bench::peakMemoryOf([&] { capa += purgaCapa(); }));
         state.PauseTiming();
         copia(cuentas);
-        crudo += purgaCruda();
+        picoCrudo = std::max(picoCrudo, bench::peakMemoryOf([&] { crudo += purgaCruda(); }));
         state.ResumeTiming();
     }
     ado::EmbeddedStore::dropDatabase(kCopia);
     state.counters["raw_s"] = crudo / double(state.iterations());
     state.counters["x_raw"] = capa / crudo;
+    state.counters["peak_MB"] = bench::megabytes(pico);
+    state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }
 
 } // namespace

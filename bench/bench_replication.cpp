@@ -164,11 +164,16 @@ Bases creaBases(int cuentas)
     // The new accounts, one for each call: a call never meets a text the engine has seen.
     cn.BeginTrans();
     for (const QString &codigo : codigosNuevos())
-        cn.Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, AJUSTE, "
+        // As the panel saves a new account: its empty text boxes (optional code, main
+        // account, card code, view type, custom fields) are written as '', not left NULL.
+        cn.Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION, CODIGOOPCIONAL, "
+                                  "CuentaPrincipal, CodTarjeta_ConcAuto, TITULO, AJUSTE, "
                                   "INDICE, BLOQUEO, dv, BIENES, DADA_DE_BAJA, LIBRO_IVA_COMPRAS, "
                                   "LIBRO_IVA_VENTAS, PideVencimiento, NoPideDatosTarjeta, "
-                                  "UsaCCostos, CajayBanco, Moneda) VALUES ('%1', 'CAJA "
-                                  "SUCURSAL %1', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, '   1')")
+                                  "TipoVista, UsaCCostos, CajayBanco, Moneda, P_CodigoAFIP, "
+                                  "P_Observaciones) VALUES ('%1', 'CAJA SUCURSAL %1', '', '', "
+                                  "'', 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, '', 0, 1, '   1', '', "
+                                  "'')")
                        .arg(codigo));
     cn.CommitTrans();
     cn.Close();
@@ -190,7 +195,8 @@ void exec(sqlite3 *h, const char *sql)
     }
 }
 
-// The row the replication writes, as one raw statement.
+// The row the replication writes, as one raw statement: the company's row as the panel
+// saved it, its empty texts '' and the columns the panel never writes NULL.
 QByteArray insertCrudo(const QString &codigo)
 {
     return QStringLiteral(
@@ -199,8 +205,8 @@ QByteArray insertCrudo(const QString &codigo)
                "LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,PideVencimiento,MedioDePago,NoPideDatosTarjeta,"
                "TipoVista,UsaCCostos,CajayBanco,Moneda,CODIGO_DEPREC_ACUMULADA,Manual,Manual_"
                "Haber,"
-               "P_CodigoAFIP,P_Observaciones) VALUES ('%1','CAJA SUCURSAL %1',NULL,NULL,NULL,0,0,"
-               "0,0,3,0,0,0,0,0,NULL,0,NULL,0,1,'   1',NULL,NULL,NULL,NULL,NULL)")
+               "P_CodigoAFIP,P_Observaciones) VALUES ('%1','CAJA SUCURSAL %1','','','',0,0,"
+               "0,0,3,0,0,0,0,0,NULL,0,'',0,1,'   1',NULL,NULL,NULL,'','')")
         .arg(codigo)
         .toUtf8();
 }

@@ -5,6 +5,8 @@
 // the panel's controls, the tool and status bars). Both run as processes one after the
 // other in the same loop, so "x_raw" compares them under the same machine load; peak memory
 // is each process's highest resident size. Goal: at most 3x, peak memory at most 2x.
+// A second floor runs in the same loop: planor_rawstart --bare, a window with a ten-row tree
+// view and nothing read, what any Qt program pays ("x_bare", "mem_x_bare").
 
 #include "LargeCompany.h"
 
@@ -92,25 +94,34 @@ void BM_StartupFirstPaint(benchmark::State &state)
             .toStdString()};
     const std::vector<std::string> crudo = {
         PLANOR_RAWSTART, ado::EmbeddedStore::fileOf(empresa).toStdString(), "bench"};
-    double inicio = 0, raw = 0, pico = 0, picoCrudo = 0;
+    const std::vector<std::string> desnudo = {PLANOR_RAWSTART, "--bare"};
+    double inicio = 0, raw = 0, bare = 0, pico = 0, picoCrudo = 0, picoDesnudo = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const Corrida c = corre(crudo);
+        const Corrida d = corre(desnudo);
         state.ResumeTiming();
         const Corrida p = corre(programa);
-        if (!c.ok || !p.ok) {
-            state.SkipWithError(c.ok ? "the program did not start" : "the raw program failed");
+        if (!c.ok || !d.ok || !p.ok) {
+            state.SkipWithError(!c.ok       ? "the raw program failed"
+                                    : !d.ok ? "the bare window failed"
+                                            : "the program did not start");
             return;
         }
         raw += c.segundos;
+        bare += d.segundos;
         inicio += p.segundos;
         pico = std::max(pico, p.picoBytes);
         picoCrudo = std::max(picoCrudo, c.picoBytes);
+        picoDesnudo = std::max(picoDesnudo, d.picoBytes);
     }
     state.counters["x_raw"] = inicio / raw;
+    state.counters["x_bare"] = inicio / bare;
     state.counters["peak_MB"] = bench::megabytes(pico);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
+    state.counters["bare_peak_MB"] = bench::megabytes(picoDesnudo);
     state.counters["mem_x_raw"] = pico / picoCrudo;
+    state.counters["mem_x_bare"] = pico / picoDesnudo;
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 // The tree reads only what it shows: each first-level account found through the key's
 // index, one look-up per account, so the raw program's time does not grow with the chart.
 //
+// With "--bare" it opens nothing and shows only a window with a ten-row tree view: the floor
+// any Qt program starts from, reported beside the one above.
+//
 //   planor_rawstart FILE USER
+//   planor_rawstart --bare
 #include "ado/SqliteFunctions.h"
 
 #include <QApplication>
@@ -26,11 +30,13 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStandardItemModel>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -204,13 +210,33 @@ QWidget *paginaMasDatos()
     return pagina;
 }
 
+// A bare window: a ten-row tree view, no data, ended after its first paint.
+int ventanaDesnuda(QApplication &app)
+{
+    QMainWindow ventana;
+    QStandardItemModel modelo;
+    for (int i = 1; i <= 10; ++i)
+        modelo.appendRow(new QStandardItem(QStringLiteral("Fila %1").arg(i)));
+    auto *arbol = new QTreeView;
+    arbol->setHeaderHidden(true);
+    arbol->setModel(&modelo);
+    ventana.setCentralWidget(arbol);
+    ventana.resize(1000, 620);
+    Pintado pintado;
+    app.installEventFilter(&pintado);
+    ventana.show();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--bare") == 0)
+        return ventanaDesnuda(app);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: planor_rawstart FILE USER\n");
+        std::fprintf(stderr, "usage: planor_rawstart FILE USER | --bare\n");
         return 2;
     }
     const QByteArray usuario = argv[2];
