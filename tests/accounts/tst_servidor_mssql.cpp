@@ -26,17 +26,10 @@
 
 using accounts::FrmPLANOR;
 using testsupport::BaseServidor;
+using testsupport::scriptDelProyecto;
 using testsupport::ServidorMssql;
 
 namespace {
-
-QString script(const QString &ruta)
-{
-    QFile f(QStringLiteral(PLANOR_SOURCE_DIR "/db/") + ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing script %s", qPrintable(ruta));
-    return QString::fromUtf8(f.readAll());
-}
 
 QString q(const QString &texto)
 {
@@ -61,11 +54,12 @@ void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
 // server; the program started on the company as the suite starts it.
 struct EmpresaServidor {
     explicit EmpresaServidor(const ServidorMssql &s)
-        : esquema(script("schema/company.sql")),
+        : esquema(scriptDelProyecto("schema/company.sql")),
           empresa(s, QStringLiteral("EMP"),
-                  {esquema, script("schema/company_procedures.sql"), script("demo/company.sql")}),
-          pv(s, QStringLiteral("PV"), {esquema, script("demo/pos.sql")}),
-          grupo(s, QStringLiteral("GRP"), {esquema, script("demo/pos.sql")})
+                  {esquema, scriptDelProyecto("schema/company_procedures.sql"),
+                   scriptDelProyecto("demo/company.sql")}),
+          pv(s, QStringLiteral("PV"), {esquema, scriptDelProyecto("demo/pos.sql")}),
+          grupo(s, QStringLiteral("GRP"), {esquema, scriptDelProyecto("demo/pos.sql")})
     {
         empresa.run(
             QStringLiteral("UPDATE V_TA_TPV SET Server = %1, DBName = %2, Usuario = %3, "

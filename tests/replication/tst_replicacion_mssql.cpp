@@ -17,17 +17,10 @@
 #include <memory>
 
 using testsupport::BaseServidor;
+using testsupport::scriptDelProyecto;
 using testsupport::ServidorMssql;
 
 namespace {
-
-QString script(const QString &ruta)
-{
-    QFile f(QStringLiteral(PLANOR_SOURCE_DIR "/db/") + ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing script %s", qPrintable(ruta));
-    return QString::fromUtf8(f.readAll());
-}
 
 QString q(const QString &texto)
 {
@@ -58,12 +51,12 @@ private slots:
     void cuentaReplicadaEnElServidor()
     {
         const ServidorMssql s = *ServidorMssql::delEntorno();
-        const QString esquema = script("schema/company.sql");
-        BaseServidor empresa(
-            s, QStringLiteral("EMP"),
-            {esquema, script("schema/company_procedures.sql"), script("demo/company.sql")});
-        BaseServidor pv(s, QStringLiteral("PV"), {esquema, script("demo/pos.sql")});
-        BaseServidor grupo(s, QStringLiteral("GRP"), {esquema, script("demo/pos.sql")});
+        const QString esquema = scriptDelProyecto("schema/company.sql");
+        BaseServidor empresa(s, QStringLiteral("EMP"),
+                             {esquema, scriptDelProyecto("schema/company_procedures.sql"),
+                              scriptDelProyecto("demo/company.sql")});
+        BaseServidor pv(s, QStringLiteral("PV"), {esquema, scriptDelProyecto("demo/pos.sql")});
+        BaseServidor grupo(s, QStringLiteral("GRP"), {esquema, scriptDelProyecto("demo/pos.sql")});
         empresa.run(
             QStringLiteral(
                 "UPDATE V_TA_TPV SET Server = %1, DBName = %2, Usuario = %3, "

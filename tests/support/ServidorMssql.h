@@ -9,6 +9,7 @@
 #include "ado/EmbeddedStore.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -128,5 +129,16 @@ public:
 private:
     ServidorMssql m_servidor;
 };
+
+#ifdef PLANOR_SOURCE_DIR
+// One of the project's SQL scripts under db/, read whole, to load a server database with.
+inline QString scriptDelProyecto(const QString &ruta)
+{
+    QFile f(QStringLiteral(PLANOR_SOURCE_DIR "/db/") + ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing script %s", qPrintable(ruta));
+    return QString::fromUtf8(f.readAll());
+}
+#endif
 
 } // namespace testsupport
