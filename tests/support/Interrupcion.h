@@ -91,6 +91,11 @@ public:
                     if (sola && ++n == en)
                         ::raise(SIGKILL);
                 });
+                // Work whose steps are sized by time (the report builds) may take fewer steps
+                // than the run that counted them: a kill planned past its last step falls at
+                // its end.
+                if (sola)
+                    ::raise(SIGKILL);
             },
             sola ? std::nullopt : std::optional(demora));
     }
