@@ -7,7 +7,7 @@
 // - ArmarTreeVAutomatico (the root and the chart's first level; each other branch is read
 //   when it is opened) against a raw lazy tree showing the same, its root's accounts read
 //   with a statement prepared once (goal 1.3x, memory held 1.3x);
-// - one account saved through EjecutaLoteAuditado with its action row against the same
+// - one account saved through RunAuditedBatch with its action row against the same
 //   transaction run raw with the same syncing (goal 1.3x).
 #include "ArbolCrudo.h"
 #include "LargeCompany.h"
@@ -243,7 +243,7 @@ void BM_EjecutaLote(benchmark::State &state)
         startup::AccionComprobante accionCapa{"CTA", codigo, "", true, false, "sa"};
         bool fallo = false, auditada = false;
         long nro = 0;
-        startup::EjecutaLoteAuditado(sentencias, accionCapa, fallo, nro, auditada);
+        startup::RunAuditedBatch(sentencias, accionCapa, fallo, nro, auditada);
         capa += segundos(t0);
         if (fallo || !auditada) {
             state.SkipWithError("save failed");

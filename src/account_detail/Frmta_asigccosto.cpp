@@ -67,25 +67,25 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
 }
 
 // Writes the split's lines (the first is the grid's heading; a line without a code is
-// skipped) to `tabla`, each with the columns every row of that table carries. True when
-// any line was written.
+// skipped) to `tabla`, each with the columns every row of that table carries, the values
+// bound. True when any line was written.
 bool insertaLineas(ado::Connection &cn, const std::vector<LineaCCosto> &lineas,
-                   const QString &tabla, const QString &clave, const QStringList &columnasFijas,
-                   const QStringList &valoresFijos)
+                   const QString &tabla, const QString &cuenta, const QStringList &columnasFijas,
+                   const QVariantList &valoresFijos)
 {
-    const QString columnas = (QStringList{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
-                                          QStringLiteral("PORCENTAJE")}
-                              + columnasFijas)
-                                 .join(QLatin1Char(','));
+    const QStringList columnas = QStringList{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
+                                             QStringLiteral("PORCENTAJE")}
+        + columnasFijas;
+    const QString sentencia = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(tabla, columnas.join(QLatin1Char(',')),
+                                       QStringLiteral(",?").repeated(columnas.size()).mid(1));
     bool escritas = false;
     for (size_t i = 1; i < lineas.size(); ++i) {
         const LineaCCosto &l = lineas[i];
         if (l.CCosto.trimmed().isEmpty())
             continue;
-        const QStringList valores{data::quotedLiteral(l.CCosto), clave,
-                                  platform::NumberText(platform::Val(l.Porcentaje))};
-        cn.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(tabla, columnas, (valores + valoresFijos).join(QLatin1Char(','))));
+        cn.Execute(sentencia,
+                   QVariantList{l.CCosto, cuenta, platform::Val(l.Porcentaje)} + valoresFijos);
         escritas = true;
     }
     return escritas;
@@ -895,12 +895,13 @@ bool Frmta_asigccosto::TieneMov(const QString &cuenta)
 
 bool Frmta_asigccosto::Actualizar_Datos()
 {
-    const QString clave = data::quotedLiteral(startup::gCuentaActual);
+    // The account the window shows, as every statement of the save names it.
+    const QString cuenta = startup::gCuentaActual;
     // Replication waits for the commit: a save that fails reaches no other database.
-    replication::CambiosReplica cambios;
+    replication::ChangeSet cambios;
     try {
         // The record of what the other databases must get commits with the lines.
-        cambios.EscribeCon([&] { reemplazaDivision(data::gDB().gCnn(), clave, cambios); });
+        cambios.writeWith([&] { reemplazaDivision(data::gDB().gCnn(), cuenta, cambios); });
     } catch (const platform::VbError &e) {
         TablaActual = QStringLiteral("PLANORCCOSTO");
         suite::utilGeneral().MuestraEspera(false);
@@ -909,49 +910,48 @@ bool Frmta_asigccosto::Actualizar_Datos()
         return false;
     }
     TablaActual = QStringLiteral("PLANORCCOSTO");
-    cambios.Replica();
+    cambios.replicate();
     return true;
 }
 
-void Frmta_asigccosto::reemplazaDivision(ado::Connection &cn, const QString &clave,
-                                         replication::CambiosReplica &cambios)
+void Frmta_asigccosto::reemplazaDivision(ado::Connection &cn, const QString &cuenta,
+                                         replication::ChangeSet &cambios)
 {
     // A save or a delete touches exactly the split on screen: the general one, or the
     // chosen business unit's. One replication call repeats every line by its own key.
+    const int pideConfirmacion = int(ChkPideConf->isChecked());
+    const int variable = int(ChkVariable->isChecked());
     if (CmbUnegocio->currentIndex() <= 0) {
         TablaActual = QStringLiteral("PLANORCCOSTO");
-        cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ") + clave);
-        cambios.Agrega(TablaActual, replication::ReplicaBorra, clave);
+        cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
+        cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
+        QDateTime ahora = QDateTime::currentDateTime();
+        ahora = ahora.addMSecs(-ahora.time().msec()); // to the second, as it was always kept
         if (!Borrando
-            && insertaLineas(cn, Lineas, TablaActual, clave,
+            && insertaLineas(cn, Lineas, TablaActual, cuenta,
                              {QStringLiteral("FECHAHORA_MODIFICACION"),
                               QStringLiteral("PideConfirmacion"), QStringLiteral("VariablePorUD")},
-                             {suite::utilGeneral().FechaSQL(QDateTime::currentDateTime()),
-                              QString::number(int(ChkPideConf->isChecked())),
-                              QString::number(int(ChkVariable->isChecked()))}))
-            cambios.Agrega(TablaActual, replication::ReplicaGraba, clave);
+                             {ahora, pideConfirmacion, variable}))
+            cambios.add(TablaActual, replication::ReplicaGraba, {cuenta});
         return;
     }
-    const QString unidad = data::quotedLiteral(unidadElegida());
+    const QString unidad = unidadElegida();
     TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ") + clave
-               + QStringLiteral(" AND UNEGOCIO = ") + unidad);
-    cambios.Agrega(TablaActual, replication::ReplicaBorra, clave, unidad);
+    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
+               {cuenta, unidad});
+    cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
     if (Borrando)
         return;
-    if (insertaLineas(cn, Lineas, TablaActual, clave, {QStringLiteral("UNEGOCIO")}, {unidad}))
-        cambios.Agrega(TablaActual, replication::ReplicaGraba, clave, unidad);
+    if (insertaLineas(cn, Lineas, TablaActual, cuenta, {QStringLiteral("UNEGOCIO")}, {unidad}))
+        cambios.add(TablaActual, replication::ReplicaGraba, {cuenta, unidad});
     // The two boxes are the account's, kept on its general rows: they follow what the user
     // ticked, the general lines stay as they are.
     long cambiadas = 0;
-    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ")
-                   + QString::number(int(ChkPideConf->isChecked()))
-                   + QStringLiteral(", VariablePorUD = ")
-                   + QString::number(int(ChkVariable->isChecked()))
-                   + QStringLiteral(" where CODIGO = ") + clave,
-               &cambiadas);
+    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ?, VariablePorUD = ? "
+                              "where CODIGO = ?"),
+               {pideConfirmacion, variable, cuenta}, &cambiadas);
     if (cambiadas > 0)
-        cambios.Agrega(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, clave);
+        cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, {cuenta});
 }
 
 void Frmta_asigccosto::LimpiarFormulario()

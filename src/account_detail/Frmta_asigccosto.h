@@ -25,7 +25,7 @@ namespace commandbar {
 class UtilVex;
 }
 namespace replication {
-class CambiosReplica;
+class ChangeSet;
 }
 
 namespace account_detail {
@@ -113,8 +113,8 @@ private:
     bool Actualizar_Datos();
     // Actualizar_Datos's writing, inside its transaction: the split's old rows out, the
     // lines on screen in, and the changes the other databases must get.
-    void reemplazaDivision(ado::Connection &cn, const QString &clave,
-                           replication::CambiosReplica &cambios);
+    void reemplazaDivision(ado::Connection &cn, const QString &cuenta,
+                           replication::ChangeSet &cambios);
     bool TieneMov(const QString &cuenta);
     void ConsultarCampo();
     void LimpiarFormulario();

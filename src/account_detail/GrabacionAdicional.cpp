@@ -4,7 +4,6 @@
 #include "Log.h"
 
 #include "data/DB_Dll.h"
-#include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
@@ -128,7 +127,7 @@ ResultadoGrabacion GrabacionAdicional::Graba(const PedidoGrabacion &pedido)
     }
     bool escribiendo = false;
     bool conversion = false;
-    replication::CambiosReplica cambios;
+    replication::ChangeSet cambios;
     platform::RunSteps({
                            [&] { marcaHora(pedido.nuevo); },
                            [&] { conversion = !escribeCajas(pedido.cajas); },
@@ -147,16 +146,15 @@ ResultadoGrabacion GrabacionAdicional::Graba(const PedidoGrabacion &pedido)
                                // The row and the record of what the other databases must get,
                                // together.
                                cambios = {};
-                               cambios.Agrega(m_tabla, replication::ReplicaGraba,
-                                              data::quotedLiteral(pedido.codigo));
-                               cambios.EscribeCon([&] { m_rs.Update(); });
+                               cambios.add(m_tabla, replication::ReplicaGraba, {pedido.codigo});
+                               cambios.writeWith([&] { m_rs.Update(); });
                                r.escrito = true;
                                escribiendo = false;
                            },
                            [&] {
                                // Only a committed row reaches the other databases.
                                if (r.escrito)
-                                   cambios.Replica();
+                                   cambios.replicate();
                            },
                        },
                        [&](const platform::VbError &e) {
@@ -190,7 +188,7 @@ bool GrabacionAdicional::Borra(bool habiaFila)
 {
     bool hayError = false;
     bool borrada = false;
-    replication::CambiosReplica cambios;
+    replication::ChangeSet cambios;
     platform::RunSteps(
         {
             [&] {
@@ -201,13 +199,13 @@ bool GrabacionAdicional::Borra(bool habiaFila)
                                        .ValorNoNulo(m_rs.value(QStringLiteral("CODIGO")))
                                        .toString());
                 cambios = {};
-                cambios.Agrega(m_tabla, replication::ReplicaBorra, data::quotedLiteral(codigo));
-                cambios.EscribeCon([&] { m_rs.Delete(); });
+                cambios.add(m_tabla, replication::ReplicaBorra, {codigo});
+                cambios.writeWith([&] { m_rs.Delete(); });
                 borrada = true;
             },
             [&] {
                 if (borrada)
-                    cambios.Replica();
+                    cambios.replicate();
             },
         },
         [&](const platform::VbError &e) {

@@ -188,7 +188,7 @@ LoadedRow ReadLoadedRow(ado::Recordset &rs)
     return row;
 }
 
-QString PrefijoTrasGrabar(const QString &Cuenta)
+QString ParentPrefixAfterSave(const QString &Cuenta)
 {
     const auto n = Cuenta.size();
     qint16 p = 0;
@@ -428,12 +428,12 @@ AccountSave::Written AccountSave::write()
         return Written::Failed;
     // The record of what the other databases must get goes in the save's transaction.
     m_changes = {};
-    const QString key = data::quotedLiteral(m_code);
-    m_changes.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, key);
+    m_changes.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {m_code});
     for (const QString &g : std::as_const(m_groups))
-        m_changes.Agrega(QStringLiteral("PLANOR_USUARIO"), replication::ReplicaGraba, key,
-                         data::quotedLiteral(g));
-    QStringList batch = m_before + m_statements + m_after + m_changes.Sentencias();
+        m_changes.add(QStringLiteral("PLANOR_USUARIO"), replication::ReplicaGraba, {m_code, g});
+    // Its table, when a company lacks it, is made before the transaction begins.
+    replication::AseguraTablaPendientes();
+    QStringList batch = m_before + m_statements + m_after;
     startup::AccionComprobante action;
     action.IdComplemento = QStringLiteral("0");
     action.EsNuevo = m_isNew;
@@ -442,8 +442,9 @@ AccountSave::Written AccountSave::write()
     bool failed = false;
     bool audited = false;
     long number = 0;
-    startup::EjecutaLoteAuditado(batch, action, failed, number, audited, false,
-                                 m_isChange ? startup::kFilaCambiada : 0);
+    startup::RunAuditedBatch(batch, action, failed, number, audited, false,
+                             m_isChange ? startup::kFilaCambiada : 0,
+                             [this] { m_changes.record(); });
     if (!failed) {
         if (m_wroteSettings)
             startup::InvalidaCacheCfg();
@@ -455,7 +456,7 @@ AccountSave::Written AccountSave::write()
 
 void AccountSave::replicate()
 {
-    m_changes.Replica();
+    m_changes.replicate();
 }
 
 } // namespace accounts

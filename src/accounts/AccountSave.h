@@ -127,7 +127,7 @@ private:
     QStringList m_groups; // the new account's access groups
     QString m_viewType;
     bool m_wroteSettings = false;
-    replication::CambiosReplica m_changes;
+    replication::ChangeSet m_changes;
 };
 
 } // namespace accounts

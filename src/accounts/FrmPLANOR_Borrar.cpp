@@ -32,7 +32,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
     auto &ug = suite::utilGeneral();
     bool borrado = false;
     QStringList sentencias;
-    replication::CambiosReplica cambios;
+    replication::ChangeSet cambios;
     platform::RunSteps(
         {
             [&] {
@@ -77,9 +77,9 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 lote << QStringLiteral("DELETE PLANOR WHERE CODIGO = ") + clave
                      << QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ") + clave;
                 // What the other databases must get, recorded in the same transaction.
-                cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaBorra, clave);
-                cambios.Agrega(QStringLiteral("PLANORADIC"), replication::ReplicaBorra, clave);
-                lote << cambios.Sentencias();
+                cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaBorra, {Codigo});
+                cambios.add(QStringLiteral("PLANORADIC"), replication::ReplicaBorra, {Codigo});
+                replication::AseguraTablaPendientes();
                 sentencias = lote;
             },
             [&] {
@@ -91,13 +91,14 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 bool fallo = false;
                 bool auditada = false;
                 long nro = 0;
-                startup::EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+                startup::RunAuditedBatch(sentencias, accion, fallo, nro, auditada, false, 0,
+                                         [&] { cambios.record(); });
                 lHayError = fallo;
                 borrado = !fallo;
             },
             [&] {
                 if (borrado)
-                    cambios.Replica();
+                    cambios.replicate();
             },
             [&] {
                 if (borrado)

@@ -221,7 +221,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                 LimpiaPantalla();
                 HabilitaCampos(false);
             }),
-            siGrabado([&] { cajaCodigo->setText(PrefijoTrasGrabar(startup::gCuentaActual)); }),
+            siGrabado([&] { cajaCodigo->setText(ParentPrefixAfterSave(startup::gCuentaActual)); }),
             siGrabado([&] { preguntaDatosAdicionales(guardado.viewType()); }),
         },
         manejador);

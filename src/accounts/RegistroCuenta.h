@@ -65,7 +65,7 @@ int OpcionLibroIva(const QVariant &libroIvaCompras, const QVariant &libroIvaVent
 // What the code box shows after a save, so the next account is typed under the same
 // parent: the code cut to the level above for codes of levels 3 to 6, nothing for levels
 // 1 and 2. Reads the current level structure.
-QString PrefijoTrasGrabar(const QString &Cuenta);
+QString ParentPrefixAfterSave(const QString &Cuenta);
 
 // The user groups a new account is opened to: the distinct groups of every shorter prefix
 // of its code; for a first-level code without any, every group of the user table.

@@ -990,6 +990,16 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
     return result;
 }
 
+void Connection::Execute(const QString &commandText, const QVariantList &params,
+                         long *recordsAffected)
+{
+    long affected = -1;
+    d->core->run(adErrObjectClosed,
+                 [&] { d->core->engine->executeBound(commandText, params, &affected); });
+    if (recordsAffected)
+        *recordsAffected = affected;
+}
+
 void Connection::BeginTrans()
 {
     Execute(QStringLiteral("BEGIN TRANSACTION"));

@@ -239,6 +239,11 @@ public:
     // that returned rows (closed when none did).
     Recordset Execute(const QString &commandText, long *recordsAffected = nullptr,
                       long options = -1);
+    // Runs one statement whose `?` marks (outside literals and names) take `params` in
+    // order, each bound by its type: a text, an exact amount, a date, a number, Null. The
+    // values never become part of the text, so the statement is read once for every set.
+    void Execute(const QString &commandText, const QVariantList &params,
+                 long *recordsAffected = nullptr);
 
     // Transactions as calls (ADO's BeginTrans, CommitTrans, RollbackTrans); the same as
     // running "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION".

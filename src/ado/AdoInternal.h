@@ -219,6 +219,8 @@ public:
         Q_UNUSED(stream)
         execute(text, nullptr, rows, false);
     }
+    // Runs one statement whose `?` marks take `params` in order, bound by their type.
+    virtual void executeBound(const QString &text, const QVariantList &params, long *affected) = 0;
     // The tables and views; only the one of that name (any case) when `name` is given.
     virtual std::vector<TableEntry> tables(const QString &name = QString()) = 0;
     virtual std::vector<ColumnEntry> columns(const QString &table) = 0;

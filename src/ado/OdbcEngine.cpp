@@ -489,6 +489,22 @@ public:
             *affected = total;
     }
 
+    void executeBound(const QString &text, const QVariantList &params, long *affected) override
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(text))
+            throw failure(q, "42000");
+        // The driver binds each value by its type (SQLBindParameter): a text as nvarchar,
+        // an amount as its exact digits, a date, a number.
+        for (const QVariant &v : params)
+            q.addBindValue(bindable(v, QString()));
+        if (!q.exec())
+            throw failure(q, "HY000");
+        if (affected)
+            *affected = q.numRowsAffected();
+    }
+
     std::vector<TableEntry> tables(const QString &name) override
     {
         const SQLHANDLE connection = handleOf(m_db.driver()->handle());

@@ -902,18 +902,7 @@ public:
         long total = -1;
         const LiftedText lifted = liftLiterals(text, m_session);
         if (const ShapePtr shape = shapeOf(text, lifted)) {
-            // Translated and checked once for every text of this shape: the values are bound.
-            QVarLengthArray<QByteArray, 4> values;
-            const size_t count = shape->statements.size();
-            for (size_t i = 0; i < count; ++i) {
-                const ParameterizedStatement &st = shape->statements[i];
-                values.clear();
-                for (const LiftedParameter &p : st.parameters)
-                    values.push_back(parameterValue(p, lifted.values, m_session).toUtf8());
-                const bool last = i == count - 1;
-                runStatement(st.sql, values, total, rows, keyed && last, &st.utf8,
-                             last ? stream : nullptr, &st.resultTypes, &shape->places[i]);
-            }
+            runShape(*shape, lifted.values, total, rows, keyed, stream);
         } else {
             Translation t = translated(text);
             if (!t.ok())
@@ -2153,6 +2142,149 @@ private:
         if (m_shapes.size() >= kCacheSize)
             m_shapes.clear();
         m_shapes.insert(key, shape);
+    }
+
+    // ---- Statements with bound values ----
+    // The text is translated once for the forms of its values, then run with the values
+    // bound. A text that is not empty, or a date, takes part in the translation as a literal
+    // of its class (literal lifting's), distinct from the others even where values repeat;
+    // an empty text, a number and Null take part as written. The shape is kept with literal
+    // lifting's, so a repeated change is neither translated nor prepared again.
+    void executeBound(const QString &text, const QVariantList &params, long *affected) override
+    {
+        QString written, base;
+        std::vector<QString> texts;
+        written.reserve(text.size() + 16 * params.size());
+        base.reserve(text.size() + 8 * params.size());
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const QChar close = c == u'\'' ? u'\'' : c == u'[' ? u']' : c == u'"' ? u'"' : QChar();
+            if (!close.isNull()) {
+                const qsizetype end = text.indexOf(close, i + 1);
+                const qsizetype to = end < 0 ? text.size() : end + 1;
+                written += QStringView(text).mid(i, to - i);
+                base += QStringView(text).mid(i, to - i);
+                i = to - 1;
+                continue;
+            }
+            if (c != u'?') {
+                written += c;
+                base += c;
+                continue;
+            }
+            if (next >= params.size())
+                throw Failure::of(adErrProviderFailed, 0, "07002",
+                                  "The statement has more parameter marks than values.");
+            const QString literal = boundLiteral(params.at(next++));
+            written += literal;
+            if (literal.size() > 2 && literal.startsWith(u'\'')) {
+                // A text or a date: its content is bound.
+                texts.push_back(literal.mid(1, literal.size() - 2)
+                                    .replace(QStringLiteral("''"), QStringLiteral("'")));
+                base += QChar(0x0003);
+            } else {
+                base += literal;
+            }
+        }
+        if (next != params.size())
+            throw Failure::of(adErrProviderFailed, 0, "07002",
+                              "The statement has fewer parameter marks than values.");
+        const ShapePtr shape = texts.empty() ? nullptr : boundShape(base, texts);
+        if (!shape) {
+            run(written, affected, nullptr, false, nullptr);
+            return;
+        }
+        drainStreams();
+        m_scopeIdentity.reset();
+        long total = -1;
+        runShape(*shape, texts, total, nullptr, false, nullptr);
+        if (affected)
+            *affected = total;
+    }
+
+    // The statements of a bound text's shape: `base` is the text with its constant values
+    // and a mark for each text value. Null when the translation of the text with a stand-in
+    // of each value's class cannot be parameterised (the text then runs whole).
+    ShapePtr boundShape(const QString &base, const std::vector<QString> &texts)
+    {
+        QString values;
+        for (const QString &t : texts)
+            values += quotedText(t) + u' ';
+        const LiftedText lifted = liftLiterals(values, m_session);
+        const QString key = QChar(0x0002) + base + lifted.shape; // never a lifted text's shape
+        if (const auto known = m_shapes.constFind(key); known != m_shapes.constEnd())
+            return *known;
+        // Stand-ins of the values' classes, each once.
+        std::optional<QString> distinct = values;
+        if (QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size()))
+            distinct = withDistinctLiterals(values, lifted, m_session);
+        const LiftedText standIns = distinct ? liftLiterals(*distinct, m_session) : LiftedText{};
+        ShapePtr shape;
+        if (standIns.ok && standIns.values.size() == texts.size()) {
+            QString translation;
+            size_t k = 0;
+            for (const QChar c : base)
+                translation += c == QChar(0x0003) ? quotedText(standIns.values[k++]) : QString(c);
+            const Translation t = translated(translation);
+            auto statements = t.ok() && !t.batch ? parameterize(t, standIns, m_session)
+                                                 : std::vector<ParameterizedStatement>{};
+            if (!statements.empty() && sameMeaning(t, statements)) {
+                std::vector<SlotPtr> places;
+                for (size_t i = 0; i < statements.size(); ++i)
+                    places.push_back(std::make_shared<StatementSlot>());
+                shape =
+                    std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
+            }
+        }
+        rememberShape(key, shape);
+        return shape;
+    }
+
+    static QString quotedText(const QString &t)
+    {
+        return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+
+    static QString boundLiteral(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return QStringLiteral("NULL");
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::QString:
+            break;
+        case QMetaType::QDateTime:
+            return quotedText(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        case QMetaType::QDate:
+            return quotedText(v.toDate().toString(QStringLiteral("yyyyMMdd")));
+        case QMetaType::QByteArray:
+            return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+        default:
+            // Integers, doubles and exact amounts as their digits.
+            if (const std::optional<QString> digits = platform::exactText(v))
+                return *digits;
+            break;
+        }
+        return quotedText(v.toString());
+    }
+
+    // Translated and checked once for every text of this shape: the values are bound.
+    void runShape(const Shape &shape, const std::vector<QString> &literals, long &total,
+                  ResultSet *rows, bool keyed, std::unique_ptr<RowStream> *stream)
+    {
+        QVarLengthArray<QByteArray, 4> values;
+        const size_t count = shape.statements.size();
+        for (size_t i = 0; i < count; ++i) {
+            const ParameterizedStatement &st = shape.statements[i];
+            values.clear();
+            for (const LiftedParameter &p : st.parameters)
+                values.push_back(parameterValue(p, literals, m_session).toUtf8());
+            const bool last = i == count - 1;
+            runStatement(st.sql, values, total, rows, keyed && last, &st.utf8,
+                         last ? stream : nullptr, &st.resultTypes, &shape.places[i]);
+        }
     }
 
     // Parameterised statements prepare as one statement each, change no schema and give

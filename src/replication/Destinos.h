@@ -78,12 +78,15 @@ struct ResultadoReplica {
     bool abandonada = false; // the user left the call in the error dialog
 };
 
-// The key column each of ActualizaGEmpresas's Valor1..6 stands for (empty past the last).
+// The key column each key value of a change (ActualizaGEmpresas's Valor1..6) stands for (empty
+// past the last).
 std::array<QString, 6> ColumnasDeValores(const QString &Tabla);
 
-// ActualizaGEmpresas for one recorded change, telling which targets have it.
-ResultadoReplica ReplicaEnDestinos(const QString &Tabla, long Operacion,
-                                   const QString (&Valores)[6], const QString &Condicion,
+struct Change;
+
+// One change repeated in every target, telling which targets have it. `Condicion` is the
+// extra condition ActualizaGEmpresas may be given (empty for a recorded change).
+ResultadoReplica ReplicaEnDestinos(const Change &cambio, const QString &Condicion,
                                    const OmisionesReplica &Omisiones);
 
 } // namespace replication

@@ -5,6 +5,8 @@
 #include "Destinos.h"
 #include "Log.h"
 
+#include "Pendientes.h"
+
 #include "ado/Ado.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
@@ -12,6 +14,7 @@
 #include "data/SqlText.h"
 #include "data/ValueText.h"
 #include "platform/Dialogs.h"
+#include "platform/Amounts.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -109,40 +112,80 @@ QString literalFecha(const QDateTime &f)
     return u'\'' + f.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'\'';
 }
 
-// A column value as it enters a statement, by the column's type. Text keeps every
-// character (quotes doubled) and its letter case, so a text reading "Null" stays that
-// text; only a real Null is NULL. A floating-point value is written with the shortest
-// digits that read back as the same number; only a well-formed number goes in bare.
-QString literal(const QVariant &v, int tipo)
+// A column value as a statement binds it, by the column's type. Text keeps every character
+// and its letter case, so a text reading "Null" stays that text; only a real Null is Null.
+// A floating-point value stays the double it is; a number or a date held as text binds as
+// that number (exactly) or that date.
+QVariant valorLigado(const QVariant &v, int tipo)
 {
     if (v.isNull())
-        return QStringLiteral("NULL");
+        return QVariant();
     if (tipo == ado::adBoolean) {
         if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            return int(v.toBool());
         const QString t = textoDe(v);
-        return !t.isEmpty() && startup::EsVerdadero(t) ? QStringLiteral("1") : QStringLiteral("0");
+        return int(!t.isEmpty() && startup::EsVerdadero(t));
     }
-    if (v.typeId() == QMetaType::QDateTime)
-        return literalFecha(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate)
-        return suite::utilGeneral().FechaSQL(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v;
     if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         && std::isfinite(v.toDouble()))
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return v.toDouble();
     const QString texto = textoDe(v);
     if (esTipoNumerico(tipo)) {
         static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         const QString n = platform::Trim(texto).replace(QLatin1Char(','), QLatin1Char('.'));
         if (numero.match(n).hasMatch())
-            return n;
+            if (const auto d = platform::Decimal::fromText(n))
+                return QVariant::fromValue(*d);
     }
     if (esTipoFecha(tipo)) {
         if (const auto f = platform::DateTimeFromText(texto))
-            return literalFecha(*f);
+            return *f;
     }
-    return data::quotedLiteral(texto);
+    return texto;
 }
+
+// The same value written as a literal: two values are compared in this form (as written,
+// so a change of letter case alone counts as a change).
+QString literal(const QVariant &v, int tipo)
+{
+    const QVariant b = valorLigado(v, tipo);
+    if (b.isNull())
+        return QStringLiteral("NULL");
+    switch (b.typeId()) {
+    case QMetaType::QDateTime:
+        return literalFecha(b.toDateTime());
+    case QMetaType::QDate:
+        return suite::utilGeneral().FechaSQL(b.toDate());
+    case QMetaType::QString:
+        return data::quotedLiteral(b.toString());
+    default:
+        return platform::exactText(b).value_or(b.toString());
+    }
+}
+
+// A statement with `?` marks and the values they take, in order.
+struct Ligada {
+    QString texto;
+    QVariantList valores;
+};
+
+// The operation switches of a target: whether it takes inserts, updates and deletes.
+struct Switches {
+    bool inserta = false;
+    bool actualiza = false;
+    bool borra = false;
+
+    // Points of sale take every operation.
+    static Switches todas() { return {true, true, true}; }
+    // A text of digits whose first, second and third characters allow each when "1".
+    static Switches de(const QString &tipos)
+    {
+        const auto permite = [&](int i) { return tipos.mid(i, 1) == QLatin1String("1"); };
+        return {permite(0), permite(1), permite(2)};
+    }
+};
 
 // A target whose disk is full: the company has the change, the record of pending changes
 // brings it there at a later save.
@@ -189,7 +232,7 @@ struct Filas {
         return indice.value(sinCorchetes(nombre).toUpper(), -1);
     }
 
-    // A value as it enters a statement, formed once however many targets use it.
+    // A value as it is compared, formed once however many targets use it.
     const QString &literalDe(size_t fila, int columna) const
     {
         if (m_literales.size() != filas.size())
@@ -198,6 +241,11 @@ struct Filas {
         if (l.isNull())
             l = literal(filas[fila][size_t(columna)], tipos[size_t(columna)]);
         return l;
+    }
+
+    QVariant valorDe(size_t fila, int columna) const
+    {
+        return valorLigado(filas[fila][size_t(columna)], tipos[size_t(columna)]);
     }
 
 private:
@@ -291,20 +339,16 @@ bool isFlagSet(const QVariant &v)
 
 class Replica {
 public:
-    Replica(const QString &tabla, long operacion, const QString (&valores)[6],
-            const QString &condicion, const OmisionesReplica &omisiones = {})
-        : m_operacion(operacion), m_omisiones(omisiones)
+    Replica(const Change &cambio, const QString &condicion, const OmisionesReplica &omisiones = {})
+        : m_operacion(cambio.operation), m_valores(cambio.keys),
+          m_columnas(ColumnasDeValores(cambio.table)), m_condicionLlamada(condicion),
+          m_omisiones(omisiones)
     {
-        m_tabla = platform::Replace(tabla, QStringLiteral("@ADMIN_"), QString());
-        for (int i = 0; i < 6; ++i)
-            m_valores[i] = valores[i];
-        // The access rows are named by their window in the singular, with the account
-        // first: they are the rows of PLANOR_USUARIOS, keyed by group and account.
-        if (mismo(m_tabla, QStringLiteral("PLANOR_USUARIO"))) {
+        m_tabla = platform::Replace(cambio.table, QStringLiteral("@ADMIN_"), QString());
+        // The access rows are named by their window in the singular: they are the rows of
+        // PLANOR_USUARIOS (each key value names its own column).
+        if (mismo(m_tabla, QStringLiteral("PLANOR_USUARIO")))
             m_tabla = QStringLiteral("PLANOR_USUARIOS");
-            std::swap(m_valores[0], m_valores[1]);
-        }
-        m_condicionLlamada = condicion;
     }
 
     ResultadoReplica ejecuta()
@@ -349,17 +393,24 @@ private:
             if (!m_condicion.startsWith(QLatin1Char(' ')))
                 m_condicion.prepend(QLatin1Char(' '));
         }
-        for (int i = 0; i < 6; ++i) {
-            if (m_valores[i].isEmpty())
+        m_donde.texto = m_condicion;
+        for (size_t i = 0; i < m_valores.size(); ++i) {
+            const KeyValue &k = m_valores[i];
+            if (k.kind == KeyValue::None)
                 continue;
-            if (m_claves[size_t(i)].isEmpty()) {
+            // The statements name the program's own key column of the slot.
+            const QString &columna = m_columnas[i];
+            if (columna.isEmpty()) {
                 qCWarning(lcReplication)
                     << "replication refused:" << m_tabla << "has no key column" << i + 1;
                 return false;
             }
-            m_condicion +=
+            const QString y =
                 m_condicion.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-            m_condicion += m_claves[size_t(i)] + QStringLiteral(" = ") + m_valores[i];
+            // The rows are read with the value written in; every write binds it.
+            m_condicion += y + columna + QStringLiteral(" = ") + LiteralDe(k);
+            m_donde.texto += y + columna + QStringLiteral(" = ?");
+            m_donde.valores << k.bound();
         }
         if (m_condicion.isEmpty()) {
             qCWarning(lcReplication)
@@ -479,7 +530,7 @@ private:
                                  platform::vbInformation, QStringLiteral("Aviso al operador"));
                 continue;
             }
-            registra(replicaEn(*destino, QStringLiteral("111")));
+            registra(replicaEn(*destino, Switches::todas()));
         }
     }
 
@@ -521,21 +572,22 @@ private:
                 platform::vbInformation, QStringLiteral("Aviso al operador"));
             return;
         }
-        registra(replicaEn(*destino, ajustes.tipos));
+        registra(replicaEn(*destino, Switches::de(ajustes.tipos)));
     }
 
     // ---- One target ----
 
     // True when the target has the change afterwards (or the switches keep it away).
-    bool replicaEn(data::DB_Dll &destino, const QString &tipos)
+    bool replicaEn(data::DB_Dll &destino, const Switches &permite)
     {
         if (!escribe())
             return true;
-        const auto permite = [&](int i) { return tipos.mid(i, 1) == QLatin1String("1"); };
         if (m_operacion == ReplicaBorra) {
-            if (permite(2))
-                return ejecuta(destino, QStringLiteral("DELETE FROM ") + m_sqlTabla + m_condicion,
-                               false);
+            if (permite.borra)
+                return ejecuta(
+                    destino,
+                    {QStringLiteral("DELETE FROM ") + m_sqlTabla + m_donde.texto, m_donde.valores},
+                    false);
             return true;
         }
         std::vector<ColumnaDestino> columnas;
@@ -554,40 +606,55 @@ private:
             qCInfo(lcReplication) << "no source row of" << m_tabla << "for" << m_condicion;
             return true;
         }
+        if (const auto clavesOrigen = posicionesDeClave(*origen, columnas))
+            return replicaPorClave(destino, columnas, *origen, *clavesOrigen, permite);
+        return replicaSinClave(destino, columnas, *origen, permite.inserta, permite.actualiza);
+    }
 
-        // Each source row is found on the target by its full key, so every row of a
-        // multi-row selection (the cost-centre lines of an account) arrives.
-        std::vector<int> clavesOrigen;
-        bool porClave = !m_claves[0].isEmpty();
+    // Where the table's key columns stand among the source columns; nothing when the table
+    // has no key, or a key column is missing in the source or on the target.
+    std::optional<std::vector<int>> posicionesDeClave(const Filas &origen,
+                                                      const std::vector<ColumnaDestino> &columnas)
+    {
+        std::vector<int> posiciones;
         for (const QString &c : m_claves) {
             if (c.isEmpty())
                 break;
-            const int p = origen->posicion(c);
+            const int p = origen.posicion(c);
             const bool enDestino =
                 std::any_of(columnas.begin(), columnas.end(), [&](const ColumnaDestino &d) {
                     return mismo(d.nombre, sinCorchetes(c));
                 });
-            porClave = porClave && p >= 0 && enDestino;
-            clavesOrigen.push_back(p);
+            if (p < 0 || !enDestino)
+                return std::nullopt;
+            posiciones.push_back(p);
         }
-        if (!porClave)
-            return replicaSinClave(destino, columnas, *origen, permite(0), permite(1));
+        if (posiciones.empty())
+            return std::nullopt;
+        return posiciones;
+    }
 
+    // Each source row is found on the target by its full key, so every row of a multi-row
+    // selection (the cost-centre lines of an account) arrives.
+    bool replicaPorClave(data::DB_Dll &destino, const std::vector<ColumnaDestino> &columnas,
+                         const Filas &origen, const std::vector<int> &clavesOrigen,
+                         const Switches &permite)
+    {
         std::optional<Filas> actuales;
         std::vector<int> clavesDestino;
         QHash<QString, int> enDestino;
-        for (size_t r = 0; r < origen->filas.size(); ++r) {
+        for (size_t r = 0; r < origen.filas.size(); ++r) {
             platform::DoEvents();
-            if (permite(0)) {
+            if (permite.inserta) {
                 // The insert itself tests that the key is absent: one statement for a new row.
-                const auto hecho = insertaSiFalta(destino, columnas, *origen, r,
-                                                  condicionDeFila(*origen, r, clavesOrigen));
+                const auto hecho = insertaSiFalta(destino, columnas, origen, r,
+                                                  condicionDeFila(origen, r, clavesOrigen));
                 if (!hecho)
                     return false;
                 if (*hecho)
                     continue;
             }
-            if (!permite(1))
+            if (!permite.actualiza)
                 continue;
             if (!actuales) {
                 actuales = leeDestino(destino);
@@ -604,10 +671,10 @@ private:
                 for (size_t i = 0; i < actuales->filas.size(); ++i)
                     enDestino.insert(claveDe(actuales->filas[i], clavesDestino), int(i));
             }
-            const auto it = enDestino.constFind(claveDe(origen->filas[r], clavesOrigen));
+            const auto it = enDestino.constFind(claveDe(origen.filas[r], clavesOrigen));
             if (it == enDestino.constEnd())
                 continue;
-            if (!actualiza(destino, *origen, r, *actuales, size_t(*it),
+            if (!actualiza(destino, origen, r, *actuales, size_t(*it),
                            condicionDeFila(*actuales, size_t(*it), clavesDestino)))
                 return false;
         }
@@ -631,7 +698,7 @@ private:
                     return false;
             }
         } else if (actualizaFilas) {
-            return actualiza(destino, origen, 0, *actuales, 0, m_condicion);
+            return actualiza(destino, origen, 0, *actuales, 0, m_donde);
         }
         return true;
     }
@@ -691,26 +758,35 @@ private:
         return &*m_fuente;
     }
 
-    QString condicionDeFila(const Filas &filas, size_t fila,
-                            const std::vector<int> &posiciones) const
+    // The condition that names one row by its full key, the values bound.
+    Ligada condicionDeFila(const Filas &filas, size_t fila,
+                           const std::vector<int> &posiciones) const
     {
-        QString w;
+        Ligada w;
         for (size_t i = 0; i < posiciones.size(); ++i) {
-            const int p = posiciones[i];
-            w += w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-            const QString &valor = filas.literalDe(fila, p);
-            w += m_claves[i]
-                + (valor == QLatin1String("NULL") ? QStringLiteral(" IS NULL")
-                                                  : QStringLiteral(" = ") + valor);
+            w.texto += w.texto.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+            const QVariant valor = filas.valorDe(fila, posiciones[i]);
+            if (valor.isNull()) {
+                w.texto += m_claves[i] + QStringLiteral(" IS NULL");
+                continue;
+            }
+            w.texto += m_claves[i] + QStringLiteral(" = ?");
+            w.valores << valor;
         }
         return w;
     }
 
-    // The column and value lists of a source row: the target's insertable columns that the
-    // company's table also has (a column the company lacks keeps the target's default).
+    struct ListasInsert {
+        QString nombres;
+        QString marcas; // one "?" for each name
+        QVariantList valores;
+    };
+
+    // The column list and the values of a source row: the target's insertable columns that
+    // the company's table also has (a column the company lacks keeps the target's default).
     // Targets of one schema have the same columns: the lists of the last target serve the next.
-    const std::pair<QString, QString> &listasInsert(const std::vector<ColumnaDestino> &columnas,
-                                                    const Filas &origen, size_t fila)
+    const ListasInsert &listasInsert(const std::vector<ColumnaDestino> &columnas,
+                                     const Filas &origen, size_t fila)
     {
         const auto mismaColumna = [](const ColumnaDestino &a, const ColumnaDestino &b) {
             return a.insertable == b.insertable && a.nombre == b.nombre
@@ -720,24 +796,29 @@ private:
             && std::equal(columnas.begin(), columnas.end(), m_listas->columnas.begin(),
                           m_listas->columnas.end(), mismaColumna))
             return m_listas->listas;
-        QStringList nombres, valores;
+        QStringList nombres;
+        ListasInsert listas;
         for (const ColumnaDestino &c : columnas) {
             const int p = c.insertable ? origen.posicion(c.nombre) : -1;
             if (p < 0)
                 continue;
             nombres << c.nombreSql;
-            valores << origen.literalDe(fila, p);
+            listas.valores << origen.valorDe(fila, p);
         }
-        m_listas = ListasInsert{columnas, fila, {nombres.join(u','), valores.join(u',')}};
+        listas.nombres = nombres.join(u',');
+        listas.marcas =
+            nombres.isEmpty() ? QString() : QStringLiteral(",?").repeated(nombres.size()).mid(1);
+        m_listas = ListasDeFila{columnas, fila, std::move(listas)};
         return m_listas->listas;
     }
 
-    QString textoInsert(const std::vector<ColumnaDestino> &columnas, const Filas &origen,
-                        size_t fila)
+    Ligada textoInsert(const std::vector<ColumnaDestino> &columnas, const Filas &origen,
+                       size_t fila)
     {
-        const auto [nombres, valores] = listasInsert(columnas, origen, fila);
-        return QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
-            + QStringLiteral(")  VALUES (") + valores + QLatin1Char(')');
+        const ListasInsert &l = listasInsert(columnas, origen, fila);
+        return {QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + l.nombres
+                    + QStringLiteral(")  VALUES (") + l.marcas + QLatin1Char(')'),
+                l.valores};
     }
 
     // Inserts the row unless its key is on the target already. True when inserted, False
@@ -745,31 +826,33 @@ private:
     std::optional<bool> insertaSiFalta(data::DB_Dll &destino,
                                        const std::vector<ColumnaDestino> &columnas,
                                        const Filas &origen, size_t fila,
-                                       const QString &condicionFila)
+                                       const Ligada &condicionFila)
     {
-        const auto [nombres, valores] = listasInsert(columnas, origen, fila);
-        if (nombres.isEmpty()) {
+        const ListasInsert &l = listasInsert(columnas, origen, fila);
+        if (l.nombres.isEmpty()) {
             qCWarning(lcReplication) << m_tabla << "has no column to insert on" << destino.gDBName;
             return std::nullopt;
         }
         long insertadas = 0;
         if (!ejecuta(destino,
-                     QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + nombres
-                         + QStringLiteral(") SELECT ") + valores
-                         + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + m_sqlTabla
-                         + condicionFila + QLatin1Char(')'),
+                     {QStringLiteral("INSERT INTO ") + m_sqlTabla + QLatin1Char('(') + l.nombres
+                          + QStringLiteral(") SELECT ") + l.marcas
+                          + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + m_sqlTabla
+                          + condicionFila.texto + QLatin1Char(')'),
+                      l.valores + condicionFila.valores},
                      true, &insertadas))
             return std::nullopt;
         return insertadas > 0;
     }
 
     bool actualiza(data::DB_Dll &destino, const Filas &origen, size_t fila, const Filas &actuales,
-                   size_t actual, const QString &condicion)
+                   size_t actual, const Ligada &condicion)
     {
         static const QStringList excluidas = {QStringLiteral("ID"), QStringLiteral("IMAGE"),
                                               QStringLiteral("OBSERVACIONES"),
                                               QStringLiteral("DescripcionAdicional")};
         QStringList cambios;
+        Ligada sentencia;
         for (int i = 0; i < actuales.nombres.size(); ++i) {
             const QString &nombre = actuales.nombres.at(i);
             if (excluidas.contains(nombre, Qt::CaseInsensitive))
@@ -777,29 +860,32 @@ private:
             const int p = origen.posicion(nombre);
             if (p < 0)
                 continue;
-            const QString &nuevo = origen.literalDe(fila, p);
             // Compared as written, so a change of letter case alone is repeated too.
-            if (nuevo == actuales.literalDe(actual, i))
+            if (origen.literalDe(fila, p) == actuales.literalDe(actual, i))
                 continue;
-            cambios << NombreSql(nombre) + QLatin1Char('=') + nuevo;
+            cambios << NombreSql(nombre) + QStringLiteral("=?");
+            sentencia.valores << origen.valorDe(fila, p);
         }
         if (cambios.isEmpty())
             return true;
-        return ejecuta(destino,
-                       QStringLiteral("UPDATE ") + m_sqlTabla + QStringLiteral(" SET ")
-                           + cambios.join(QStringLiteral(", ")) + condicion,
-                       false);
+        sentencia.texto = QStringLiteral("UPDATE ") + m_sqlTabla + QStringLiteral(" SET ")
+            + cambios.join(QStringLiteral(", ")) + condicion.texto;
+        sentencia.valores += condicion.valores;
+        return ejecuta(destino, sentencia, false);
     }
 
     // Runs a statement on the target; a refusal is written to AUX_ERR and told to the user.
-    bool ejecuta(data::DB_Dll &destino, const QString &sentencia, bool esInsert,
+    bool ejecuta(data::DB_Dll &destino, const Ligada &sentencia, bool esInsert,
                  long *afectadas = nullptr)
     {
         bool ejecutada = false;
-        runStep([&] {
-            destino.EjecutaConsultaSQL(sentencia, afectadas);
+        try {
+            destino.gCnn().Execute(sentencia.texto, sentencia.valores, afectadas);
             ejecutada = true;
-        });
+        } catch (const platform::VbError &e) {
+            // The provider's errors stay in the list: the refusal is told below.
+            qCInfo(lcReplication) << "statement refused on" << destino.gDBName << e.Number;
+        }
         ado::Errors &errores = destino.gCnn().errors();
         if (ejecutada && errores.Count() == 0)
             return true;
@@ -811,7 +897,7 @@ private:
         const QString descripcion = data::SinClave(primero.Description, destino.gUserPassWord);
         qCWarning(lcReplication) << "target" << destino.gDBName << "refused:" << descripcion;
         runStep([&] {
-            startup::RegistraErrorSQL(sentencia,
+            startup::RegistraErrorSQL(sentencia.texto,
                                       platform::ExeName() + QLatin1Char('/') + destino.gServidor,
                                       primero.NativeError, descripcion);
         });
@@ -835,19 +921,21 @@ private:
 
     QString m_tabla;
     long m_operacion;
-    QString m_valores[6];
+    std::array<KeyValue, 6> m_valores;
+    std::array<QString, 6> m_columnas; // the key column each value stands for
     QString m_condicionLlamada;
     std::array<QString, 8> m_claves;
     QString m_sqlTabla;
     QString m_lectura;
-    QString m_condicion;
+    QString m_condicion; // the rows read, with the key values written in
+    Ligada m_donde;      // the same rows for a write, the key values bound
     std::optional<Filas> m_fuente;
-    struct ListasInsert {
+    struct ListasDeFila {
         std::vector<ColumnaDestino> columnas;
         size_t fila;
-        std::pair<QString, QString> listas;
+        ListasInsert listas;
     };
-    std::optional<ListasInsert> m_listas;
+    std::optional<ListasDeFila> m_listas;
     OmisionesReplica m_omisiones;
     ResultadoReplica m_resultado;
     QString m_destinoEnCurso;
@@ -862,15 +950,38 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
 {
     Q_UNUSED(Reservado)
     Q_UNUSED(Indicador)
+    // The values come in SQL form: each literal becomes the typed value it writes; anything
+    // else the caller wrote stays a condition of its own on that key column.
     const QString valores[6] = {Valor1, Valor2, Valor3, Valor4, Valor5, Valor6};
-    Replica(Tabla, Operacion, valores, Condicion).ejecuta();
+    const std::array<QString, 6> columnas = ColumnasDeValores(Tabla);
+    Change cambio;
+    cambio.table = Tabla;
+    cambio.operation = Operacion;
+    QString condicion = Condicion;
+    for (size_t i = 0; i < 6; ++i) {
+        if (valores[i].isEmpty())
+            continue;
+        if (std::optional<KeyValue> v = ValorDeLiteral(valores[i]); v && !columnas[i].isEmpty()) {
+            v->column = columnas[i];
+            cambio.keys[i] = *v;
+        } else if (columnas[i].isEmpty()) {
+            qCWarning(lcReplication)
+                << "replication refused:"
+                << platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString())
+                << "has no key column" << i + 1;
+            return;
+        } else {
+            condicion += (condicion.isEmpty() ? QString() : QStringLiteral(" AND ")) + columnas[i]
+                + QStringLiteral(" = ") + valores[i];
+        }
+    }
+    Replica(cambio, condicion).ejecuta();
 }
 
-ResultadoReplica ReplicaEnDestinos(const QString &Tabla, long Operacion,
-                                   const QString (&Valores)[6], const QString &Condicion,
+ResultadoReplica ReplicaEnDestinos(const Change &cambio, const QString &Condicion,
                                    const OmisionesReplica &Omisiones)
 {
-    return Replica(Tabla, Operacion, Valores, Condicion, Omisiones).ejecuta();
+    return Replica(cambio, Condicion, Omisiones).ejecuta();
 }
 
 } // namespace replication

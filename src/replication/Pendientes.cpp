@@ -23,12 +23,14 @@
 #include "ado/Ado.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "platform/Amounts.h"
 #include "platform/Vb.h"
-#include "suite/UtilGeneral.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <utility>
 
 namespace replication {
 
@@ -41,11 +43,6 @@ const char *const kCrea =
     "VALOR5 varchar(255) NULL, VALOR6 varchar(255) NULL, CONDICION varchar(2000) NULL, "
     "HECHOS varchar(2000) NULL, FECHAHORA datetime NULL, CLAVES varchar(1000) NULL, "
     "CONSTRAINT PK_AUX_REPLICA_PENDIENTE PRIMARY KEY (ID))";
-
-QString textoONulo(const std::optional<QString> &valor)
-{
-    return valor ? data::quotedLiteral(*valor) : QStringLiteral("NULL");
-}
 
 std::optional<QString> textoOpcional(const QVariant &v)
 {
@@ -116,13 +113,13 @@ bool &enCurso()
 
 } // namespace
 
-std::optional<ValorClave> ValorDeLiteral(const QString &sql)
+std::optional<KeyValue> ValorDeLiteral(const QString &sql)
 {
-    ValorClave v;
+    KeyValue v;
     const QString t = sql.trimmed();
     if (esNumero(t)) {
-        v.tipo = ValorClave::Numero;
-        v.valor = t;
+        v.kind = KeyValue::Number;
+        v.value = t;
         return v;
     }
     if (t.size() < 2 || !t.startsWith(u'\'') || !t.endsWith(u'\''))
@@ -136,30 +133,30 @@ std::optional<ValorClave> ValorDeLiteral(const QString &sql)
             return std::nullopt;
         ++i;
     }
-    v.tipo = ValorClave::Texto;
-    v.valor = dentro.toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    v.kind = KeyValue::Text;
+    v.value = dentro.toString().replace(QStringLiteral("''"), QStringLiteral("'"));
     return v;
 }
 
-QString LiteralDe(const ValorClave &v)
+QString LiteralDe(const KeyValue &v)
 {
-    switch (v.tipo) {
-    case ValorClave::Texto:
-        return data::quotedLiteral(v.valor);
-    case ValorClave::Numero:
+    switch (v.kind) {
+    case KeyValue::Text:
+        return data::quotedLiteral(v.value);
+    case KeyValue::Number:
         // Checked again here: nothing but a number leaves as one.
-        return esNumero(v.valor) ? v.valor : QString();
-    case ValorClave::Ninguno:
+        return esNumero(v.value) ? v.value : QString();
+    case KeyValue::None:
         break;
     }
     return QString();
 }
 
-std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QString &motivo)
+std::optional<Change> LeeCambioGuardado(const FilaPendiente &fila, QString &motivo)
 {
-    CambioGuardado c;
-    c.tabla = fila.tabla;
-    c.operacion = fila.operacion;
+    Change c;
+    c.table = fila.tabla;
+    c.operation = fila.operacion;
     const QString tabla = platform::Replace(fila.tabla, QStringLiteral("@ADMIN_"), QString());
     if (!esNombreTabla(tabla)) {
         motivo = QStringLiteral("the table name is not a plain name");
@@ -185,7 +182,7 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
     }
     int usadas = 0;
     for (size_t i = 0; i < 6; ++i) {
-        ValorClave &v = c.claves[i];
+        KeyValue &v = c.keys[i];
         const QString valor = fila.valores[i].value_or(QString());
         const QString n = QString::number(i + 1);
         if (fila.claves) {
@@ -197,12 +194,12 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
                 }
                 continue;
             }
-            v.columna = tipo.mid(2);
-            v.valor = valor;
+            v.column = tipo.mid(2);
+            v.value = valor;
             if (tipo.startsWith(QLatin1String("T:"))) {
-                v.tipo = ValorClave::Texto;
+                v.kind = KeyValue::Text;
             } else if (tipo.startsWith(QLatin1String("N:")) && esNumero(valor)) {
-                v.tipo = ValorClave::Numero;
+                v.kind = KeyValue::Number;
             } else {
                 motivo = QStringLiteral("VALOR") + n + QStringLiteral(" is not of its type");
                 return std::nullopt;
@@ -210,16 +207,16 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
         } else {
             if (valor.isEmpty())
                 continue;
-            const std::optional<ValorClave> leido = ValorDeLiteral(valor);
+            const std::optional<KeyValue> leido = ValorDeLiteral(valor);
             if (!leido) {
                 motivo = QStringLiteral("VALOR") + n + QStringLiteral(" is not one literal");
                 return std::nullopt;
             }
             v = *leido;
-            v.columna = columnas[i];
+            v.column = columnas[i];
         }
         // The stored name only confirms the slot: the statement names the program's own key.
-        if (v.columna.isEmpty() || v.columna.compare(columnas[i], Qt::CaseInsensitive) != 0) {
+        if (v.column.isEmpty() || v.column.compare(columnas[i], Qt::CaseInsensitive) != 0) {
             motivo = QStringLiteral("VALOR") + n + QStringLiteral(" is not for a key column of ")
                 + tabla;
             return std::nullopt;
@@ -233,21 +230,21 @@ std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QStri
     return c;
 }
 
-FilaPendiente FilaDeCambio(const CambioGuardado &cambio)
+FilaPendiente FilaDeCambio(const Change &cambio)
 {
     FilaPendiente f;
-    f.tabla = cambio.tabla;
-    f.operacion = cambio.operacion;
+    f.tabla = cambio.table;
+    f.operacion = cambio.operation;
     QStringList tipos;
     for (size_t i = 0; i < 6; ++i) {
-        const ValorClave &v = cambio.claves[i];
-        if (v.tipo == ValorClave::Ninguno) {
+        const KeyValue &v = cambio.keys[i];
+        if (v.kind == KeyValue::None) {
             tipos << QString();
             continue;
         }
-        tipos << (v.tipo == ValorClave::Texto ? QStringLiteral("T:") : QStringLiteral("N:"))
-                + v.columna;
-        f.valores[i] = v.valor;
+        tipos << (v.kind == KeyValue::Text ? QStringLiteral("T:") : QStringLiteral("N:"))
+                + v.column;
+        f.valores[i] = v.value;
     }
     f.claves = tipos.join(u'|');
     return f;
@@ -292,83 +289,97 @@ bool AseguraTablaPendientes()
     return true;
 }
 
-void CambiosReplica::Agrega(const QString &Tabla, long Operacion, const QString &Valor1,
-                            const QString &Valor2, const QString &Valor3, const QString &Valor4,
-                            const QString &Valor5, const QString &Valor6)
+QVariant KeyValue::bound() const
 {
-    CambioGuardado c;
-    c.tabla = Tabla;
-    c.operacion = Operacion;
-    const QString valores[6] = {Valor1, Valor2, Valor3, Valor4, Valor5, Valor6};
-    const std::array<QString, 6> columnas = ColumnasDeValores(Tabla);
-    for (size_t i = 0; i < 6; ++i) {
-        if (valores[i].isEmpty())
+    switch (kind) {
+    case Text:
+        return value;
+    case Number:
+        // Checked again here: nothing but a number is bound as one.
+        if (esNumero(value))
+            if (const auto d = platform::Decimal::fromText(value))
+                return QVariant::fromValue(*d);
+        break;
+    case None:
+        break;
+    }
+    return QVariant();
+}
+
+void ChangeSet::add(const QString &table, long operation, const QVariantList &keys)
+{
+    Change c;
+    c.table = table;
+    c.operation = operation;
+    const std::array<QString, 6> columnas = ColumnasDeValores(table);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QVariant &k = keys.at(i);
+        if (!k.isValid())
             continue;
-        const std::optional<ValorClave> v = ValorDeLiteral(valores[i]);
-        if (!v)
+        KeyValue &v = c.keys[size_t(i)];
+        v.value = k.toString();
+        v.kind = k.typeId() == QMetaType::QString ? KeyValue::Text : KeyValue::Number;
+        v.column = i < 6 ? columnas[size_t(i)] : QString();
+        if (v.column.isEmpty() || (v.kind == KeyValue::Number && !esNumero(v.value)))
             throw platform::VbError(
-                5, QStringLiteral("Valor de clave no válido para replicar ") + Tabla);
-        c.claves[i] = *v;
-        c.claves[i].columna = columnas[i];
+                5, QStringLiteral("Valor de clave no válido para replicar ") + table);
     }
-    m_cambios.push_back(std::move(c));
+    m_changes.push_back(std::move(c));
 }
 
-QStringList CambiosReplica::Sentencias()
+void ChangeSet::record()
 {
-    m_registrados = false;
-    if (m_cambios.empty() || !AseguraTablaPendientes())
-        return {};
-    const QString ahora = suite::utilGeneral().FechaSQL(QDateTime::currentDateTime());
-    QStringList sentencias;
-    for (const CambioGuardado &c : m_cambios) {
+    m_recorded = false;
+    if (m_changes.empty() || !AseguraTablaPendientes())
+        return;
+    static const QString kRegistra =
+        QStringLiteral("INSERT INTO AUX_REPLICA_PENDIENTE (TABLA, OPERACION, VALOR1, VALOR2, "
+                       "VALOR3, VALOR4, VALOR5, VALOR6, CLAVES, FECHAHORA) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ado::Connection &cn = data::gDB().gCnn();
+    // To the second, as the record has always been stamped.
+    QDateTime ahora = QDateTime::currentDateTime();
+    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+    for (const Change &c : m_changes) {
         const FilaPendiente f = FilaDeCambio(c);
-        QString s = QStringLiteral("INSERT INTO AUX_REPLICA_PENDIENTE (TABLA, OPERACION, VALOR1, "
-                                   "VALOR2, VALOR3, VALOR4, VALOR5, VALOR6, CLAVES, "
-                                   "FECHAHORA) VALUES (")
-            + data::quotedLiteral(f.tabla) + u',' + QString::number(f.operacion);
+        QVariantList valores{f.tabla, qlonglong(f.operacion)};
         for (const std::optional<QString> &v : f.valores)
-            s += u',' + textoONulo(v);
-        s += u',' + textoONulo(f.claves) + u',' + ahora + u')';
-        sentencias << s;
+            valores << (v ? QVariant(*v) : QVariant());
+        valores << (f.claves ? QVariant(*f.claves) : QVariant()) << ahora;
+        cn.Execute(kRegistra, valores);
     }
-    m_registrados = true;
-    return sentencias;
+    m_recorded = true;
 }
 
-void CambiosReplica::EscribeCon(const std::function<void()> &escritura)
+void ChangeSet::writeWith(const std::function<void()> &write)
 {
     // The record table is made, when missing, before the transaction begins.
     AseguraTablaPendientes();
     ado::Connection &cn = data::gDB().gCnn();
     cn.BeginTrans();
     try {
-        escritura();
-        for (const QString &s : Sentencias())
-            cn.Execute(s);
+        write();
+        record();
         cn.CommitTrans();
     } catch (const platform::VbError &) {
-        m_registrados = false;
+        m_recorded = false;
         try {
             cn.RollbackTrans();
         } catch (const platform::VbError &) {
-            platform::logCaught(lcReplication(), "EscribeCon: rollback");
+            platform::logCaught(lcReplication(), "writeWith: rollback");
         }
         throw;
     }
 }
 
-void CambiosReplica::Replica()
+void ChangeSet::replicate()
 {
     ReplicaPendientes();
-    if (m_registrados)
+    if (m_recorded)
         return;
     // Nothing recorded them: they are repeated once, as before the record existed.
-    for (const CambioGuardado &c : m_cambios) {
-        const auto &k = c.claves;
-        ActualizaGEmpresas(c.tabla, c.operacion, LiteralDe(k[0]), LiteralDe(k[1]), LiteralDe(k[2]),
-                           LiteralDe(k[3]), LiteralDe(k[4]), LiteralDe(k[5]));
-    }
+    for (const Change &c : m_changes)
+        ReplicaEnDestinos(c, QString(), {});
 }
 
 void ReplicaPendientes()
@@ -387,14 +398,17 @@ void ReplicaPendientes()
     // The records every target has are removed together when the run ends, in one
     // statement: one commit instead of one per record. A record a crash leaves behind is
     // replayed harmlessly.
-    QStringList hechos;
+    QVariantList hechos;
     const auto borraHechos = [&] {
         if (hechos.isEmpty())
             return;
-        const QString lista = hechos.join(u',');
-        hechos.clear();
-        cn.Execute(QStringLiteral("DELETE FROM AUX_REPLICA_PENDIENTE WHERE ID IN (") + lista
-                   + u')');
+        QString marcas = QStringLiteral("?");
+        for (qsizetype i = 1; i < hechos.size(); ++i)
+            marcas += QStringLiteral(",?");
+        const QVariantList ids = std::exchange(hechos, {});
+        cn.Execute(QStringLiteral("DELETE FROM AUX_REPLICA_PENDIENTE WHERE ID IN (") + marcas
+                       + u')',
+                   ids);
     };
     qlonglong ultimo = 0;
     bool abandonada = false;
@@ -405,7 +419,7 @@ void ReplicaPendientes()
             for (const Registro &r : registros) {
                 ultimo = r.id;
                 QString motivo;
-                const std::optional<CambioGuardado> cambio = LeeCambioGuardado(r.fila, motivo);
+                const std::optional<Change> cambio = LeeCambioGuardado(r.fila, motivo);
                 if (!cambio) {
                     // Never run: it stays in the table for someone to look at.
                     qCWarning(lcReplication).noquote()
@@ -413,23 +427,19 @@ void ReplicaPendientes()
                         << "refused, kept in AUX_REPLICA_PENDIENTE:" << motivo;
                     continue;
                 }
-                QString valores[6];
-                for (size_t i = 0; i < 6; ++i)
-                    valores[i] = LiteralDe(cambio->claves[i]);
                 const ResultadoReplica hecho =
-                    ReplicaEnDestinos(cambio->tabla, cambio->operacion, valores, QString(),
-                                      {r.hechos, caidos, &ajustes});
+                    ReplicaEnDestinos(*cambio, QString(), {r.hechos, caidos, &ajustes});
                 for (const QString &d : hecho.fallidos)
                     caidos.insert(d);
                 if (hecho.fallidos.isEmpty() && !hecho.abandonada) {
-                    hechos << QString::number(r.id);
+                    hechos << r.id;
                 } else if (!hecho.hechos.isEmpty()) {
                     QSet<QString> alcanzados = r.hechos;
                     for (const QString &d : hecho.hechos)
                         alcanzados.insert(d);
-                    cn.Execute(QStringLiteral("UPDATE AUX_REPLICA_PENDIENTE SET HECHOS = ")
-                               + data::quotedLiteral(listaDestinos(alcanzados))
-                               + QStringLiteral(" WHERE ID = ") + QString::number(r.id));
+                    cn.Execute(QStringLiteral("UPDATE AUX_REPLICA_PENDIENTE SET HECHOS = ? "
+                                              "WHERE ID = ?"),
+                               {listaDestinos(alcanzados), r.id});
                 }
                 abandonada = hecho.abandonada;
                 if (abandonada)

@@ -2,28 +2,28 @@
 
 // The durable record of the changes still to repeat in the points of sale and the group.
 //
-// A window that changes a replicated row names the change in a CambiosReplica, puts its
-// statements in the transaction of the change itself and, once that has committed, calls
-// Replica(). Until every target has a change its record stays in the company database, so
-// a crash, a full disk or an unreachable target between the commit and the replication
-// leaves the change to the next save or the next start instead of losing it.
+// A window that changes a replicated row names the change in a ChangeSet (table,
+// operation and the typed values of the table's key columns), records it in the
+// transaction of the change itself and, once that has committed, calls replicate(). Until
+// every target has a change its record stays in the company database, so a crash, a full
+// disk or an unreachable target between the commit and the replication leaves the change to
+// the next save or the next start instead of losing it.
 //
-//   replication::CambiosReplica cambios;
-//   cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba,
-//                  data::quotedLiteral(codigo));
-//
-// The record keeps each key value itself, typed and with its column's name, never a piece
-// of SQL: the replay writes every value as a literal again, and refuses (logs, and keeps for
-// inspection) a stored row that is not such a change.
-//   lote << cambios.Sentencias();
-//   startup::EjecutaLote(lote, fallo, nro);
+//   replication::ChangeSet changes;
+//   changes.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
+//   startup::EjecutaLote(lote, fallo, nro, false, 0, [&] { changes.record(); });
 //   if (!fallo)
-//       cambios.Replica();
+//       changes.replicate();
+//
+// Nothing of a change is SQL: the record keeps each key value itself, typed and with its
+// column's name, written and read with bound values; the replay binds them again, and
+// refuses (logs, and keeps for inspection) a stored row that is not such a change.
 
 #include "ModGruposEmp.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -39,19 +39,23 @@ QString TablaPendientes();
 // existed); checked once per connection. True when the table is there.
 bool AseguraTablaPendientes();
 
-// One key value of a recorded change: its column and the value itself.
-struct ValorClave {
-    enum Tipo { Ninguno, Texto, Numero };
-    Tipo tipo = Ninguno; // Ninguno: the slot is not used
-    QString columna;
-    QString valor; // the text, or the number as digits
+// One key value of a change: its column and the value itself.
+struct KeyValue {
+    enum Kind { None, Text, Number };
+    Kind kind = None; // None: the slot is not used
+    QString column;
+    QString value; // the text, or the number as digits
+
+    // The value as a statement binds it: a text, or the number exactly.
+    QVariant bound() const;
 };
 
-// A recorded change as the replay takes it.
-struct CambioGuardado {
-    QString tabla;
-    long operacion = 0;
-    std::array<ValorClave, 6> claves;
+// One change as the replication takes it: the table, the operation and the values of the
+// table's key columns in order (ObtieneCamposClave).
+struct Change {
+    QString table;
+    long operation = 0;
+    std::array<KeyValue, 6> keys;
 };
 
 // A row of the record as stored. `claves` is null in a row written before the values were
@@ -64,45 +68,45 @@ struct FilaPendiente {
     std::optional<QString> claves;
 };
 
-// A value in SQL form as the program writes it (one quoted text or one number) as a typed
+// A value in SQL form as an older build wrote it (one quoted text or one number) as a typed
 // value; nothing for anything else.
-std::optional<ValorClave> ValorDeLiteral(const QString &sql);
-// The value as the replication takes it: a literal written here.
-QString LiteralDe(const ValorClave &v);
+std::optional<KeyValue> ValorDeLiteral(const QString &sql);
+// The value as a literal written here (for reading a change's rows, and for tests).
+QString LiteralDe(const KeyValue &v);
 
 // The stored row as a change, or nothing with the reason when it is not a well-formed one
 // (an unknown operation, a condition, a value that is not one literal, a column that is not
 // the table's key, no key at all).
-std::optional<CambioGuardado> LeeCambioGuardado(const FilaPendiente &fila, QString &motivo);
+std::optional<Change> LeeCambioGuardado(const FilaPendiente &fila, QString &motivo);
 // The row that records the change (the inverse of LeeCambioGuardado).
-FilaPendiente FilaDeCambio(const CambioGuardado &cambio);
+FilaPendiente FilaDeCambio(const Change &cambio);
 
 // The changes of one save, in the order they are to be repeated.
-class CambiosReplica {
+class ChangeSet {
 public:
-    // The arguments of ActualizaGEmpresas: key values in SQL form, each one literal written
-    // by the program (data::quotedLiteral); a value of another form raises an error.
-    void Agrega(const QString &Tabla, long Operacion, const QString &Valor1 = {},
-                const QString &Valor2 = {}, const QString &Valor3 = {}, const QString &Valor4 = {},
-                const QString &Valor5 = {}, const QString &Valor6 = {});
-    bool Vacio() const { return m_cambios.empty(); }
+    // A change of `table`: `keys` are the values of its key columns in order, a QString for
+    // a text column and an integer for a number; an invalid QVariant leaves that column out.
+    void add(const QString &table, long operation, const QVariantList &keys);
+    bool isEmpty() const { return m_changes.empty(); }
+    const std::vector<Change> &changes() const { return m_changes; }
 
-    // The INSERTs of the record, for the change's own transaction. None when the company
-    // has no record table and cannot be given one: Replica() then repeats the changes
-    // directly, as nothing records them.
-    QStringList Sentencias();
+    // Writes the record of the changes on the company connection, with bound values; run
+    // inside the change's own transaction. Nothing when the company has no record table and
+    // cannot be given one (AseguraTablaPendientes() makes it before the transaction):
+    // replicate() then repeats the changes directly, as nothing records them.
+    void record();
 
-    // Runs `escritura` (statements or recordset writes on the company connection, which may
-    // add changes here) and the record of the changes in one transaction of the company
-    // connection. What `escritura` raises is raised again after the rollback.
-    void EscribeCon(const std::function<void()> &escritura);
+    // Runs `write` (statements or recordset writes on the company connection, which may add
+    // changes here) and the record of the changes in one transaction of the company
+    // connection. What `write` raises is raised again after the rollback.
+    void writeWith(const std::function<void()> &write);
 
     // After the commit: repeats every recorded change, these among them, in order.
-    void Replica();
+    void replicate();
 
 private:
-    std::vector<CambioGuardado> m_cambios;
-    bool m_registrados = false;
+    std::vector<Change> m_changes;
+    bool m_recorded = false;
 };
 
 // Repeats the recorded changes in the order they were made, removing each one that every

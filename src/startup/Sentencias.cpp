@@ -254,7 +254,7 @@ QString TextoLote(const QStringList &Sentencias)
 }
 
 long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
-                 long NativoSinAviso)
+                 long NativoSinAviso, const std::function<void()> &EnTransaccion)
 {
     Fallo = false;
     NroError = 0;
@@ -266,6 +266,15 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     FalloLote fallo;
     const int cancelaciones = data::CancelacionesBaseOcupada();
     bool fallido = ejecutaFalla(lote, lanzado);
+    if (!fallido && EnTransaccion) {
+        try {
+            EnTransaccion();
+        } catch (const platform::VbError &e) {
+            // Told and recorded below as the batch's failure.
+            lanzado = e;
+            fallido = true;
+        }
+    }
     if (fallido) {
         progreso.CierraProgreso();
         fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
@@ -409,9 +418,9 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     return grabado;
 }
 
-long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado,
-                         long NativoSinAviso)
+long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
+                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado,
+                     long NativoSinAviso, const std::function<void()> &EnTransaccion)
 {
     // The action row goes in the save's own transaction: a save is never kept without its
     // row, and a row never stands for a save that was rolled back. It goes first, so a
@@ -419,7 +428,7 @@ long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accio
     std::vector<CampoValor> campos;
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
-    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso);
+    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
     AuditoriaGrabada = !Fallo;
     return NroError;
 }

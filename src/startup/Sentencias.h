@@ -73,9 +73,13 @@ QString TextoLote(const QStringList &Sentencias);
 // provider gave no native one, so it is never 0). Returns NroError (0 when committed).
 // A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
 // With NativoSinAviso, a failure whose first error has that native number is not shown
-// either: the caller tells the user itself.
+// either: the caller tells the user itself. `EnTransaccion`, when given, runs after the
+// statements and before the COMMIT, in the same transaction (writes with bound values, such
+// as the record of the changes to replicate); what it raises fails the batch like a
+// statement.
 long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
-                 bool IgnoraDuplicado = false, long NativoSinAviso = 0);
+                 bool IgnoraDuplicado = false, long NativoSinAviso = 0,
+                 const std::function<void()> &EnTransaccion = {});
 
 // A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
 // row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
@@ -110,9 +114,9 @@ struct AccionComprobante {
 
 // A save: the statements and the action row run by EjecutaLote as one transaction, so both
 // are kept or neither. AuditoriaGrabada is True exactly when the batch committed.
-long EjecutaLoteAuditado(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                         long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
-                         long NativoSinAviso = 0);
+long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
+                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
+                     long NativoSinAviso = 0, const std::function<void()> &EnTransaccion = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.

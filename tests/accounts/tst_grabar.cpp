@@ -830,7 +830,7 @@ private slots:
         QFETCH(QString, codigo);
         QFETCH(QString, prefijo);
         EmpresaDemo e;
-        QCOMPARE(accounts::PrefijoTrasGrabar(codigo), prefijo);
+        QCOMPARE(accounts::ParentPrefixAfterSave(codigo), prefijo);
     }
 
     // With the additional data in use, an account of a view type offers its window.

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using replication::CambiosReplica;
+using replication::ChangeSet;
 using replication::ReplicaPendientes;
 
 namespace {
@@ -39,15 +39,16 @@ QString cuentaSql(const QString &codigo)
     return QStringLiteral("SELECT * FROM PLANOR WHERE CODIGO = ") + q(codigo);
 }
 
-// Records one change as a save does, through its own statements.
-void registra(const GruposPrueba &g, const QString &tabla, long operacion, const QString &valor1,
-              const QString &valor2 = {})
+int pendientes(const GruposPrueba &g);
+
+// Records one change as a save does, one row of the record.
+void registra(const GruposPrueba &g, const QString &tabla, long operacion, const QString &clave)
 {
-    CambiosReplica c;
-    c.Agrega(tabla, operacion, valor1, valor2);
-    const QStringList sentencias = c.Sentencias();
-    QCOMPARE(sentencias.size(), 1);
-    g.ejecuta(sentencias.first());
+    ChangeSet c;
+    c.add(tabla, operacion, {clave});
+    const int antes = pendientes(g);
+    c.record();
+    QCOMPARE(pendientes(g), antes + 1);
 }
 
 int pendientes(const GruposPrueba &g)
@@ -80,13 +81,13 @@ private slots:
                 if (hecho)
                     ::raise(SIGKILL);
             });
-            CambiosReplica cambios;
-            cambios.Agrega(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, q(codigo));
+            ChangeSet cambios;
+            cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
+            replication::AseguraTablaPendientes();
             QStringList lote{altaCuenta(codigo, QStringLiteral("Cortada"))};
-            lote << cambios.Sentencias();
             bool fallo = false;
             long nro = 0;
-            startup::EjecutaLote(lote, fallo, nro);
+            startup::EjecutaLote(lote, fallo, nro, false, 0, [&] { cambios.record(); });
             ::_exit(3); // the hook never ran
         }
         int estado = 0;
@@ -114,7 +115,7 @@ private slots:
         const QString pv1 = g.db.folder() + "DEMO_PV1.sqlite";
         QVERIFY(QFile::rename(pv1, pv1 + ".fuera"));
         testsupport::ScriptedDialogs script;
-        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019989"));
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019989");
         script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
                             platform::vbOK);
         ReplicaPendientes();
@@ -125,7 +126,7 @@ private slots:
         // The next run: one message for both records; the first is not written again where
         // it arrived (a local edit there stays), the second reaches the others.
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Local' WHERE CODIGO = '11019989'", "DEMO_PV2");
-        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019988"));
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019988");
         script.expectMsgBox("Punto de Venta Centro", platform::vbOK);
         ReplicaPendientes();
         QVERIFY(script.allUsed());
@@ -138,7 +139,7 @@ private slots:
         // Back in service, it gets what it missed; the deletion recorded meanwhile reaches
         // every target.
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019989'");
-        registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019989"));
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, "11019989");
         QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
         ReplicaPendientes();
         QVERIFY(script.allUsed());
@@ -157,12 +158,12 @@ private slots:
         g.ejecuta(altaCuenta("11019985", "Se va"), "DEMO_PV1");
         g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 25 WHERE CODIGO = '51010101'");
         for (int vez = 0; vez < 2; ++vez) {
-            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019987"));
-            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019985"));
-            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, q("11019986"));
-            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, q("11019986"));
-            registra(g, "PLANORCCOSTO", replication::ReplicaBorra, q("51010101"));
-            registra(g, "PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019987");
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, "11019985");
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaBorra, "11019986");
+            registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019986");
+            registra(g, "PLANORCCOSTO", replication::ReplicaBorra, "51010101");
+            registra(g, "PLANORCCOSTO", replication::ReplicaGraba, "51010101");
             ReplicaPendientes();
             for (const char *c : {"11019987", "11019986", "11019985"})
                 g.igualEnDestinos(cuentaSql(c));
@@ -278,16 +279,15 @@ private slots:
             return;
         }
         QStringList partes;
-        for (const replication::ValorClave &v : c->claves)
-            if (v.tipo != replication::ValorClave::Ninguno)
-                partes << v.columna + " = " + replication::LiteralDe(v);
+        for (const replication::KeyValue &v : c->keys)
+            if (v.kind != replication::KeyValue::None)
+                partes << v.column + " = " + replication::LiteralDe(v);
         QCOMPARE(partes.join(" AND "), condicionEsperada);
         // What this build writes reads back as the same change.
         const auto otra = replication::LeeCambioGuardado(replication::FilaDeCambio(*c), motivo);
         QVERIFY(otra);
         for (size_t i = 0; i < 6; ++i)
-            QCOMPARE(replication::LiteralDe(otra->claves[i]),
-                     replication::LiteralDe(c->claves[i]));
+            QCOMPARE(replication::LiteralDe(otra->keys[i]), replication::LiteralDe(c->keys[i]));
     }
 
     // A row left by an older build (key values in SQL form, no CLAVES column) is still
@@ -312,17 +312,36 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // A change is kept and repeated as the values it names: a key holding quotes and marks
+    // is stored as written, typed, and reaches every target as that same row.
+    void cambioConComillasSeGuardaYReplicaTalCual()
+    {
+        const QString codigo = QStringLiteral("1'0? OR '1'");
+        GruposPrueba g({altaCuenta(codigo, "Con comillas")});
+        testsupport::ScriptedDialogs script;
+        ChangeSet c;
+        c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {codigo});
+        c.writeWith([] {});
+        QCOMPARE(g.filas("SELECT VALOR1 FROM AUX_REPLICA_PENDIENTE"), QStringList{codigo});
+        QCOMPARE(g.valor("SELECT CLAVES FROM AUX_REPLICA_PENDIENTE").toString().toUpper(),
+                 QString("T:CODIGO|||||"));
+        c.replicate();
+        g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+    }
+
     // A company made before the record existed is given its table at the first save.
     void tablaDelRegistroCreadaSiFalta()
     {
         GruposPrueba g({"DROP TABLE AUX_REPLICA_PENDIENTE"});
         testsupport::ScriptedDialogs script;
         g.ejecuta(altaCuenta("11019984", "Nueva"));
-        CambiosReplica c;
-        c.Agrega("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019984"));
-        c.EscribeCon([] {});
+        ChangeSet c;
+        c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019984")});
+        c.writeWith([] {});
         QCOMPARE(pendientes(g), 1);
-        c.Replica();
+        c.replicate();
         g.igualEnDestinos(cuentaSql("11019984"));
         QCOMPARE(pendientes(g), 0);
         QVERIFY(script.shown().empty());

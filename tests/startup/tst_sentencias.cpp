@@ -232,7 +232,7 @@ private slots:
         QStringList otra{insertCuenta("1", "ACTIVO"), "ROLLBACK TRANSACTION"};
         empresa.dialogos.expectMsgBox(QStringLiteral("3902"), platform::vbOK);
         bool auditada = true;
-        EjecutaLoteAuditado(otra, accion, fallo, nro, auditada);
+        RunAuditedBatch(otra, accion, fallo, nro, auditada);
         QVERIFY(fallo);
         QVERIFY(!auditada);
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 0);
@@ -262,7 +262,7 @@ private slots:
         QStringList sentencias{insertCuenta("110101", "CAJA")};
         bool fallo = true, auditada = false;
         long nro = 0;
-        QCOMPARE(EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada), 0L);
+        QCOMPARE(RunAuditedBatch(sentencias, accion, fallo, nro, auditada), 0L);
         QVERIFY(!fallo);
         QVERIFY(auditada);
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
@@ -304,7 +304,7 @@ private slots:
         QStringList sentencias{insertCuenta("1", "ACTIVO")};
         bool fallo = false, auditada = true;
         long nro = 0;
-        EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+        RunAuditedBatch(sentencias, accion, fallo, nro, auditada);
         QVERIFY(fallo);
         QVERIFY(!auditada);
         QVERIFY(empresa.dialogos.allUsed());
@@ -333,7 +333,7 @@ private slots:
                 QStringList sentencias{insertCuenta("110101", "CAJA")};
                 bool fallo = false, auditada = false;
                 long nro = 0;
-                EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
+                RunAuditedBatch(sentencias, accion, fallo, nro, auditada);
                 ::_exit(3); // the hook never ran
             }
             int estado = 0;
