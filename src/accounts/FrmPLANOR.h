@@ -14,7 +14,8 @@
 //   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
 // The encodings of the account row are plain functions (RegistroCuenta.h); the save's
 // checks and writes are a plain class (AccountSave.h), the decoding of a loaded row a
-// plain function (AccountLoad.h).
+// plain function (AccountLoad.h), and the panel's mode and states a plain class
+// (AccountEditor.h) that the commands and the code check drive.
 
 #include "AccountEditor.h"
 #include "AccountSave.h"
