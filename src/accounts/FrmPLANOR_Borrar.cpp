@@ -38,7 +38,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             [&] {
                 QString c = Codigo;
                 if (oReglas().ExisteNivelinferior(c)) {
-                    lHayError = true;
+                    m_editor.setError(true);
                     platform::MsgBox(
                         QStringLiteral("No se puede eliminar esta cuenta porque posee "
                                        "un nivel inferior\rElimine primero las demás "
@@ -47,7 +47,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                     return;
                 }
                 if (oReglas().TieneMovimientosEnMVAsientos(Codigo)) {
-                    lHayError = true;
+                    m_editor.setError(true);
                     platform::MsgBox(
                         QStringLiteral("No se puede eliminar esta cuenta porque tiene "
                                        "movimientos registrados!!!"),
@@ -92,7 +92,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 bool auditada = false;
                 long nro = 0;
                 startup::EjecutaLoteAuditado(sentencias, accion, fallo, nro, auditada);
-                lHayError = fallo;
+                m_editor.setError(fallo);
                 borrado = !fallo;
             },
             [&] {
@@ -117,7 +117,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
         },
         [&](const platform::VbError &e) {
-            lHayError = true;
+            m_editor.setError(true);
             ug.MuestraEspera(false);
             return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
         });
