@@ -4,7 +4,7 @@
 #include "KXStuffContable.h"
 #include "startup/Log.h"
 
-#include "data/AvisosBase.h"
+#include "startup/DatabaseNotices.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
@@ -133,7 +133,7 @@ void IniciaSistema()
         {
             [&] {
                 // From the first connection on, a busy or damaged database is told.
-                data::InstalaAvisosBase();
+                installDatabaseNotices();
                 carpeta = util.AgregaBarra(platform::ProgramFolder());
                 linea = LineaComando();
             },
