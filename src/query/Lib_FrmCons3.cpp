@@ -118,7 +118,7 @@ QString textoDeCelda(const QVariant &valor, bool sino)
 
 // Which of the four stock colours an article takes: nothing to order with stock left,
 // stock above the reorder point, below it, and any other case.
-size_t nivelDeStock(const platform::Currency &pedido, const platform::Currency &stock)
+size_t indiceColorStock(const platform::Currency &pedido, const platform::Currency &stock)
 {
     if (pedido.units == 0 && stock.units > 0)
         return 0;
@@ -147,7 +147,7 @@ public:
             util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
         const platform::Currency stock =
             util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
-        return m_niveles[nivelDeStock(pedido, stock)];
+        return m_niveles[indiceColorStock(pedido, stock)];
     }
 
 private:
