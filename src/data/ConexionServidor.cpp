@@ -168,10 +168,6 @@ QString CadenaDe(const DB_Dll &db)
                                   db.gExtended);
 }
 
-} // namespace
-
-namespace {
-
 // One call of OpenServerADODB: its steps in order, and what a failure in one of them does.
 // A step that failed runs again when the failure is mended (the connection closed, or new
 // values taken in the selection window).

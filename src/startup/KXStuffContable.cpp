@@ -2,9 +2,9 @@
 // and the point-of-sale connection and the server date.
 
 #include "KXStuffContable.h"
+#include "startup/DatabaseNotices.h"
 #include "startup/Log.h"
 
-#include "startup/DatabaseNotices.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
