@@ -800,14 +800,81 @@ bool scalarPlace(const std::vector<Item> &items, const LevelOpts &opts)
     return false;
 }
 
-std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
+namespace {
+
+// What a parenthesis, a CASE or a window holds is read as a level of its own: nothing in it
+// assigns, goes into an INSERT's columns or lists FROM's tables.
+LevelOpts innerOpts(const LevelOpts &opts)
 {
-    DepthGuard guard(s);
-    std::vector<Item> items;
-    for (int i = b; i < e; ++i) {
-        const Token &t = s.t[size_t(i)];
-        s.at = i;
+    LevelOpts inner = opts;
+    inner.assignments = false;
+    inner.insertColumns = nullptr;
+    inner.tableList = false;
+    return inner;
+}
+
+// An operator of an expression: its kind, and how SQLite writes it (empty: as written).
+struct OperatorRow {
+    QStringView written;
+    IK kind;
+    QStringView sqlite;
+};
+
+constexpr OperatorRow kOperators[] = {
+    {u"=", IK::Cmp, {}},     {u"<>", IK::Cmp, {}},    {u"!=", IK::Cmp, {}},
+    {u"<", IK::Cmp, {}},     {u">", IK::Cmp, {}},     {u"<=", IK::Cmp, {}},
+    {u">=", IK::Cmp, {}},    {u"!<", IK::Cmp, u">="}, // not less than
+    {u"!>", IK::Cmp, u"<="},                          // not greater than
+    {u"+", IK::Op, {}},      {u"-", IK::Op, {}},      {u"*", IK::Op, {}},
+    {u"/", IK::Op, {}},      {u"%", IK::Op, {}},      {u"&", IK::Op, {}},
+    {u"|", IK::Op, {}},      {u"~", IK::Op, {}},
+};
+
+Item operatorItem(const Token &t)
+{
+    for (const OperatorRow &row : kOperators) {
+        if (row.written != t.text)
+            continue;
         Item it;
+        it.kind = row.kind;
+        it.text = row.sqlite.isEmpty()
+            ? t.text
+            : QString::fromRawData(row.sqlite.data(), row.sqlite.size());
+        it.word = it.text;
+        return it;
+    }
+    fail(QStringLiteral("operador %1").arg(t.text));
+}
+
+// The END of the CASE at i, past the CASEs nested in it.
+int caseEnd(const Stmt &s, int i, int e)
+{
+    int depth = 0;
+    for (int k = i; k < e; ++k) {
+        const Token &x = s.t[size_t(k)];
+        if (x.kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        if (isWord(x, "CASE"))
+            ++depth;
+        else if (isWord(x, "END") && --depth == 0)
+            return k;
+    }
+    fail(QStringLiteral("CASE sin END"));
+}
+
+// Reads the items of one parenthesis level token by token (see level): each token, or the
+// tokens of one operand (a name, a call, a parenthesis, a CASE), makes one item.
+class LevelReader {
+public:
+    LevelReader(Stmt &s, int e, const LevelOpts &opts) : s(s), e(e), opts(opts) {}
+
+    // The item the token at i starts, i left on its last token; false when the tokens add
+    // to the item before them instead (a window's OVER (…)).
+    bool read(int &i, Item &it)
+    {
+        const Token &t = s.t[size_t(i)];
         switch (t.kind) {
         case TokKind::Semi:
             fail(QStringLiteral("';' dentro de una instrucción"));
@@ -818,198 +885,247 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         case TokKind::Comma:
             it.kind = IK::Comma;
             it.text = QStringLiteral(",");
-            break;
+            return true;
         case TokKind::Number:
             setNumberLiteral(it, t.text);
-            break;
+            return true;
         case TokKind::String:
             it.literal = true;
             it.value = t.value;
             it.type = Ty::Text;
-            break;
-        case TokKind::Op: {
-            const QString op = t.text;
-            if (op == u"!<") {
-                it.kind = IK::Cmp;
-                it.text = QStringLiteral(">=");
-            } else if (op == u"!>") {
-                it.kind = IK::Cmp;
-                it.text = QStringLiteral("<=");
-            } else if (op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">"
-                       || op == u"<=" || op == u">=") {
-                it.kind = IK::Cmp;
-                it.text = op;
-            } else if (op.size() == 1 && QStringLiteral("+-*/%&|~").contains(op)) {
-                it.kind = IK::Op;
-                it.text = op;
-            } else {
-                fail(QStringLiteral("operador %1").arg(op));
-            }
-            it.word = it.text;
-            break;
-        }
-        case TokKind::LParen: {
-            const int m = s.match[size_t(i)];
-            if (m > e)
-                fail(QStringLiteral("paréntesis"));
-            if (const auto ahead = s.pretranslated.constFind(i);
-                ahead != s.pretranslated.constEnd()) {
-                it = *ahead;
-            } else if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
-                it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
-                // A subquery standing for one value that gives more rows fails (512), where
-                // SQLite would take the first.
-                if (scalarPlace(items, opts) && !atMostOneRow(s, i + 1, m))
-                    it.text = QStringLiteral("(WITH ssq(v) AS %1 SELECT ss_one(v) FROM (SELECT v "
-                                             "FROM ssq LIMIT 2))")
-                                  .arg(it.text);
-                if (it.num.code != kNoNum)
-                    it.type = Ty::Number;
-            } else {
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                std::vector<Item> sub = level(s, i + 1, m, inner);
-                if (sub.size() == 1) {
-                    it.type = sub.front().type;
-                    it.num = sub.front().num;
-                }
-                coerceInList(s, items, sub);
-                it.text = u'(' + render(sub) + u')';
-            }
-            i = m;
-            break;
-        }
+            return true;
+        case TokKind::Op:
+            it = operatorItem(t);
+            return true;
+        case TokKind::LParen:
+            it = parenthesis(i);
+            return true;
         case TokKind::Word:
-        case TokKind::Name: {
-            const QString &up = upper(t);
-            if (t.kind == TokKind::Word && t.text.startsWith(u'@')) {
-                it = variableItem(s, t);
-                break;
-            }
-            const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
-            if (t.kind == TokKind::Word && up == u"CASE") {
-                int depth = 0, end = -1;
-                for (int k = i; k < e; ++k) {
-                    const Token &x = s.t[size_t(k)];
-                    if (x.kind == TokKind::LParen) {
-                        k = s.match[size_t(k)];
-                        continue;
-                    }
-                    if (isWord(x, "CASE"))
-                        ++depth;
-                    else if (isWord(x, "END") && --depth == 0) {
-                        end = k;
-                        break;
-                    }
-                }
-                if (end < 0)
-                    fail(QStringLiteral("CASE sin END"));
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                std::vector<Item> sub = level(s, i + 1, end, inner);
-                it.num = caseNum(s, sub);
-                if (it.num.code != kNoNum)
-                    it.type = Ty::Number;
-                it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
-                i = end;
-                break;
-            }
-            if (t.kind == TokKind::Word && up == u"CURRENT_TIMESTAMP") {
-                it.text = QStringLiteral("ss_getdate()");
-                it.type = Ty::Date;
-                break;
-            }
-            if (t.kind == TokKind::Word && up == u"NULL") {
-                it.text = QStringLiteral("NULL");
-                break;
-            }
-            // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the
-            // window stays part of the call's operand, its expressions translated.
-            if (t.kind == TokKind::Word && up == u"OVER" && !items.empty()
-                && items.back().kind == IK::Operand && i + 1 < e
-                && s.t[size_t(i) + 1].kind == TokKind::LParen) {
-                const int m = s.match[size_t(i) + 1];
-                if (m > e)
-                    fail(QStringLiteral("paréntesis"));
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                const std::vector<Item> sub = level(s, i + 2, m, inner);
-                items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
-                items.back().ident = false;
-                i = m;
-                continue;
-            }
-            if (t.kind == TokKind::Word && keywords().contains(up)
-                && !(call && (up == u"LEFT" || up == u"RIGHT"))) {
-                it.kind = IK::Keyword;
-                it.text = t.text;
-                it.word = up;
-                if (up == u"INTO" || up == u"OPTION" || up == u"APPLY" || up == u"OVER"
-                    || up == u"FOR")
-                    fail(up);
-                if (up == u"TOP") // only right after SELECT, where selectText takes it
-                    fail(QStringLiteral("TOP en esta posición"));
-                break;
-            }
-            // Identifier chain, or a function call.
-            QStringList parts{t.text};
-            QStringList values{nameValue(t)};
-            int k = i;
-            while (k + 2 < e + 1 && k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::Dot) {
-                if (k + 2 >= e)
-                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
-                const Token &nx = s.t[size_t(k) + 2];
-                if (nx.kind == TokKind::Op && nx.text == u"*") {
-                    parts << QStringLiteral("*");
-                    values << QStringLiteral("*");
-                    k += 2;
-                    break;
-                }
-                if (nx.kind != TokKind::Word && nx.kind != TokKind::Name)
-                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
-                if (nx.kind == TokKind::Word
-                    && (nx.text.startsWith(u'@') || nx.text.startsWith(u'#')))
-                    fail(QStringLiteral("variable o tabla temporal %1").arg(nx.text.left(40)));
-                parts << nx.text;
-                values << nameValue(nx);
-                k += 2;
-            }
-            if (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen && values.last() != u"*") {
-                const int lp = k + 1;
-                const int rp = s.match[size_t(lp)];
-                if (rp > e)
-                    fail(QStringLiteral("paréntesis"));
-                it = functionCall(s, parts.join(u'.'), lp, rp, opts);
-                i = rp;
-                break;
-            }
-            it.text = parts.join(u'.');
-            if (values.last() != u"*") {
-                it.ident = true;
-                it.column = values.last();
-                it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
-                if (!s.qualifyOwn.isEmpty() && it.qual.isEmpty()
-                    && s.ownColumns.contains(it.column, Qt::CaseInsensitive)) {
-                    it.qual = s.qualifyOwn;
-                    it.text = s.qualifyOwn + u'.' + it.text;
-                }
-                const ColumnType ct = columnType(s, it.qual, it.column);
-                it.type = typeOfCode(ct.code);
-                it.num = numOfColumn(ct);
-                it.declared = ct;
-            }
-            i = k;
-            break;
+        case TokKind::Name:
+            return word(i, it);
         }
-        }
-        items.push_back(std::move(it));
+        return true;
     }
+
+    std::vector<Item> items;
+
+private:
+    // The parenthesis at i closes within the level: where.
+    int closing(int lp) const
+    {
+        const int m = s.match[size_t(lp)];
+        if (m > e)
+            fail(QStringLiteral("paréntesis"));
+        return m;
+    }
+
+    Item parenthesis(int &i)
+    {
+        const int m = closing(i);
+        Item it;
+        if (const auto ahead = s.pretranslated.constFind(i); ahead != s.pretranslated.constEnd())
+            it = *ahead;
+        else if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT"))
+            it = subquery(i + 1, m);
+        else
+            it = nested(i + 1, m);
+        i = m;
+        return it;
+    }
+
+    Item subquery(int b, int m)
+    {
+        Item it;
+        it.text = u'(' + selectText(s, b, m, nullptr, &it.num) + u')';
+        // A subquery standing for one value that gives more rows fails (512), where SQLite
+        // would take the first.
+        if (scalarPlace(items, opts) && !atMostOneRow(s, b, m))
+            it.text = QStringLiteral("(WITH ssq(v) AS %1 SELECT ss_one(v) FROM (SELECT v "
+                                     "FROM ssq LIMIT 2))")
+                          .arg(it.text);
+        if (it.num.code != kNoNum)
+            it.type = Ty::Number;
+        return it;
+    }
+
+    Item nested(int b, int m)
+    {
+        std::vector<Item> sub = level(s, b, m, innerOpts(opts));
+        Item it;
+        if (sub.size() == 1) {
+            it.type = sub.front().type;
+            it.num = sub.front().num;
+        }
+        coerceInList(s, items, sub);
+        it.text = u'(' + render(sub) + u')';
+        return it;
+    }
+
+    bool word(int &i, Item &it)
+    {
+        const Token &t = s.t[size_t(i)];
+        if (t.kind == TokKind::Word && t.text.startsWith(u'@')) {
+            it = variableItem(s, t);
+            return true;
+        }
+        if (t.kind == TokKind::Word && opensWindow(i)) {
+            appendWindow(i);
+            return false;
+        }
+        if (t.kind != TokKind::Word || !reservedWord(i, it))
+            it = nameOrCall(i);
+        return true;
+    }
+
+    // OVER (…) after an operand: an aggregate's window.
+    bool opensWindow(int i) const
+    {
+        return upper(s.t[size_t(i)]) == u"OVER" && !items.empty()
+            && items.back().kind == IK::Operand && i + 1 < e
+            && s.t[size_t(i) + 1].kind == TokKind::LParen;
+    }
+
+    // A word the level reads by itself (CASE, CURRENT_TIMESTAMP, NULL, a keyword): true
+    // with its item, false for a name or a function's.
+    bool reservedWord(int &i, Item &it)
+    {
+        const QString &up = upper(s.t[size_t(i)]);
+        if (up == u"CASE") {
+            it = caseItem(i);
+            return true;
+        }
+        if (up == u"CURRENT_TIMESTAMP") {
+            it.text = QStringLiteral("ss_getdate()");
+            it.type = Ty::Date;
+            return true;
+        }
+        if (up == u"NULL") {
+            it.text = QStringLiteral("NULL");
+            return true;
+        }
+        const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
+        if (!keywords().contains(up) || (call && (up == u"LEFT" || up == u"RIGHT")))
+            return false;
+        it = keywordItem(s.t[size_t(i)]);
+        return true;
+    }
+
+    Item caseItem(int &i)
+    {
+        const int end = caseEnd(s, i, e);
+        std::vector<Item> sub = level(s, i + 1, end, innerOpts(opts));
+        Item it;
+        it.num = caseNum(s, sub);
+        if (it.num.code != kNoNum)
+            it.type = Ty::Number;
+        it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
+        i = end;
+        return it;
+    }
+
+    // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the window
+    // stays part of the call's operand, its expressions translated.
+    void appendWindow(int &i)
+    {
+        const int m = closing(i + 1);
+        const std::vector<Item> sub = level(s, i + 2, m, innerOpts(opts));
+        items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
+        items.back().ident = false;
+        i = m;
+    }
+
+    static Item keywordItem(const Token &t)
+    {
+        Item it;
+        it.kind = IK::Keyword;
+        it.text = t.text;
+        it.word = t.up;
+        if (it.word == u"INTO" || it.word == u"OPTION" || it.word == u"APPLY" || it.word == u"OVER"
+            || it.word == u"FOR")
+            fail(it.word);
+        if (it.word == u"TOP") // only right after SELECT, where selectText takes it
+            fail(QStringLiteral("TOP en esta posición"));
+        return it;
+    }
+
+    // An identifier chain (a.b.c, a.*), or a function call.
+    Item nameOrCall(int &i)
+    {
+        QStringList parts{s.t[size_t(i)].text};
+        QStringList values{nameValue(s.t[size_t(i)])};
+        const int k = readChain(i, parts, values);
+        if (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen && values.last() != u"*") {
+            const int rp = closing(k + 1);
+            Item it = functionCall(s, parts.join(u'.'), k + 1, rp, opts);
+            i = rp;
+            return it;
+        }
+        i = k;
+        return columnItem(parts, values);
+    }
+
+    // The names after the first of a chain, in parts (as written) and values; where it ends.
+    int readChain(int k, QStringList &parts, QStringList &values) const
+    {
+        while (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::Dot) {
+            if (k + 2 >= e)
+                fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+            const Token &nx = s.t[size_t(k) + 2];
+            if (nx.kind == TokKind::Op && nx.text == u"*") {
+                parts << QStringLiteral("*");
+                values << QStringLiteral("*");
+                return k + 2;
+            }
+            if (nx.kind != TokKind::Word && nx.kind != TokKind::Name)
+                fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+            if (nx.kind == TokKind::Word && (nx.text.startsWith(u'@') || nx.text.startsWith(u'#')))
+                fail(QStringLiteral("variable o tabla temporal %1").arg(nx.text.left(40)));
+            parts << nx.text;
+            values << nameValue(nx);
+            k += 2;
+        }
+        return k;
+    }
+
+    Item columnItem(const QStringList &parts, const QStringList &values) const
+    {
+        Item it;
+        it.text = parts.join(u'.');
+        if (values.last() == u"*")
+            return it;
+        it.ident = true;
+        it.column = values.last();
+        it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
+        if (!s.qualifyOwn.isEmpty() && it.qual.isEmpty()
+            && s.ownColumns.contains(it.column, Qt::CaseInsensitive)) {
+            it.qual = s.qualifyOwn;
+            it.text = s.qualifyOwn + u'.' + it.text;
+        }
+        const ColumnType ct = columnType(s, it.qual, it.column);
+        it.type = typeOfCode(ct.code);
+        it.num = numOfColumn(ct);
+        it.declared = ct;
+        return it;
+    }
+
+    Stmt &s;
+    const int e;
+    const LevelOpts &opts;
+};
+
+} // namespace
+
+std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
+{
+    DepthGuard guard(s);
+    LevelReader reader(s, e, opts);
+    for (int i = b; i < e; ++i) {
+        s.at = i;
+        Item it;
+        if (reader.read(i, it))
+            reader.items.push_back(std::move(it));
+    }
+    std::vector<Item> items = std::move(reader.items);
     fixBitLiterals(s, items, opts);
     fixDateLiterals(s, items, opts);
     items = coerceComparisons(s, foldArithmetic(std::move(items)), opts.assignments);
