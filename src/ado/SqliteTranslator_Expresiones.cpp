@@ -1439,6 +1439,145 @@ QString pagingClause(Stmt &s, int off, int e)
         .arg(exprText(s, k + 2, fetchRows, LevelOpts{}), offset);
 }
 
+// A SELECT's head: DISTINCT or ALL, and TOP n [PERCENT] [WITH TIES], which becomes a LIMIT.
+struct SelectHead {
+    QString text = QStringLiteral("SELECT");
+    bool distinct = false;
+    QString limit; // TOP's count as SQLite writes it; empty without TOP
+    double topNumber = -1;
+    bool percent = false;
+    bool ties = false;
+};
+
+// TOP's count at i: a number or a parenthesised expression; where it ends.
+int readTopCount(Stmt &s, int i, int e, SelectHead &head)
+{
+    if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
+        head.limit = s.t[size_t(i)].text;
+        head.topNumber = head.limit.toDouble();
+        return i + 1;
+    }
+    if (i >= e || s.t[size_t(i)].kind != TokKind::LParen)
+        fail(QStringLiteral("TOP sin cantidad"));
+    const int m = s.match[size_t(i)];
+    if (m >= e)
+        fail(QStringLiteral("TOP"));
+    Ty ty;
+    const QString inner = exprText(s, i + 1, m, LevelOpts{}, &ty);
+    head.limit = u'(' + inner + u')';
+    bool ok = false;
+    head.topNumber = inner.toDouble(&ok);
+    if (!ok)
+        head.topNumber = -1;
+    return m + 1;
+}
+
+// The head of the SELECT of tokens b..e; where its list starts.
+int readSelectHead(Stmt &s, int b, int e, SelectHead &head)
+{
+    int i = b + 1;
+    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL"))) {
+        head.distinct = isWord(s.t[size_t(i)], "DISTINCT");
+        head.text += u' ' + s.t[size_t(i)].text.toUpper();
+        ++i;
+    }
+    if (i >= e || !isWord(s.t[size_t(i)], "TOP"))
+        return i;
+    i = readTopCount(s, i + 1, e, head);
+    if (i < e && isWord(s.t[size_t(i)], "PERCENT")) {
+        head.percent = true;
+        ++i;
+    }
+    if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES")) {
+        head.ties = true;
+        i += 2;
+    }
+    return i;
+}
+
+// OFFSET … FETCH ending the SELECT whose list starts at i: its LIMIT … OFFSET, e cut before
+// it; empty when there is none.
+QString pagingOf(Stmt &s, int i, int &e, const SelectHead &head)
+{
+    const int off = offsetAt(s, i, e);
+    if (off < 0)
+        return QString();
+    if (!head.limit.isEmpty())
+        refuse(10741,
+               QStringLiteral("A TOP can not be used in the same query or sub-query "
+                              "as a OFFSET."));
+    if (findWordAtDepth0(s, i, off, "ORDER") < 0)
+        failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ORDER BY"));
+    const QString paging = pagingClause(s, off, e);
+    e = off;
+    return paging;
+}
+
+// The statement's own result columns: their SQL Server types, where known (a derived
+// table's column is described as the engine finds it, as it always was).
+void recordResultTypes(Stmt &s, std::vector<Item> &items,
+                       const std::vector<std::pair<size_t, size_t>> &places)
+{
+    s.resultTypes.clear();
+    for (const auto &at : places) {
+        const Item *v = selectValue(items, at);
+        const bool derived = v && v->ident && s.derived.contains(v->qual.toUpper());
+        s.resultTypes << (!v || derived          ? ColumnType()
+                              : v->declared.code ? v->declared
+                                                 : columnTypeOf(v->num));
+    }
+}
+
+// INSERT … SELECT: each SELECT of a UNION writes its own rows, each value converted to its
+// column.
+void convertInsertedColumns(const Stmt &s, std::vector<Item> &items, const QStringList &columns)
+{
+    for (const size_t start : armStarts(items)) {
+        std::vector<Item> arm(items.begin() + long(start), items.end());
+        const auto armPlaces = selectColumns(arm);
+        if (qsizetype(armPlaces.size()) != columns.size())
+            continue;
+        for (size_t c = 0; c < armPlaces.size(); ++c)
+            if (Item *v = selectValue(arm, armPlaces[c]))
+                items[start + size_t(v - arm.data())].text =
+                    convertedWrite(s, QString(), columns.at(qsizetype(c)), *v);
+    }
+}
+
+// TOP n PERCENT: the rows' count rounded up, as SQL Server rounds a percentage of rows.
+QString percentLimit(const std::vector<Item> &items, const SelectHead &head)
+{
+    long from = -1, order = -1;
+    clausesOf(items, from, order);
+    if (from < 0)
+        fail(QStringLiteral("TOP … PERCENT sin FROM"));
+    const QString columns = render(items, 0, size_t(from));
+    const QString source = render(items, size_t(from), order < 0 ? items.size() : size_t(order));
+    const QString counted = QStringLiteral("SELECT ")
+        + (head.distinct ? QStringLiteral("DISTINCT ") + columns : QStringLiteral("1")) + u' '
+        + source;
+    return QStringLiteral(" LIMIT (SELECT CAST(ss_ceiling(count(*) * %1 / 100.0) AS INTEGER) "
+                          "FROM (%2))")
+        .arg(head.limit, counted);
+}
+
+// TOP as SQLite's LIMIT after the SELECT's items (nothing for 100 PERCENT or more).
+QString topLimit(const std::vector<Item> &items,
+                 const std::vector<std::pair<size_t, size_t>> &places, const SelectHead &head)
+{
+    for (const Item &it : items)
+        if (it.kind == IK::Keyword
+            && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
+            fail(QStringLiteral("TOP con %1").arg(it.word));
+    if (head.ties)
+        return tiesLimit(items, places, head.limit, head.distinct || head.percent);
+    if (!head.percent)
+        return QStringLiteral(" LIMIT ") + head.limit;
+    if (head.topNumber >= 100)
+        return QString(); // every row
+    return percentLimit(items, head);
+}
+
 } // namespace
 
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single,
@@ -1452,60 +1591,11 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         const QString &was;
         ~Restore() { s.qualifyOwn = was; }
     } restore{s, qualifyOwn};
-    int i = b + 1;
-    QString head = QStringLiteral("SELECT");
-    bool distinct = false;
-    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL"))) {
-        distinct = isWord(s.t[size_t(i)], "DISTINCT");
-        head += u' ' + s.t[size_t(i)].text.toUpper();
-        ++i;
-    }
-    QString limit;
-    double topNumber = -1;
-    bool percent = false, ties = false;
-    if (i < e && isWord(s.t[size_t(i)], "TOP")) {
-        ++i;
-        if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
-            limit = s.t[size_t(i)].text;
-            topNumber = limit.toDouble();
-            ++i;
-        } else if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
-            const int m = s.match[size_t(i)];
-            if (m >= e)
-                fail(QStringLiteral("TOP"));
-            Ty ty;
-            const QString inner = exprText(s, i + 1, m, LevelOpts{}, &ty);
-            limit = u'(' + inner + u')';
-            bool ok = false;
-            topNumber = inner.toDouble(&ok);
-            if (!ok)
-                topNumber = -1;
-            i = m + 1;
-        } else {
-            fail(QStringLiteral("TOP sin cantidad"));
-        }
-        if (i < e && isWord(s.t[size_t(i)], "PERCENT")) {
-            percent = true;
-            ++i;
-        }
-        if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES")) {
-            ties = true;
-            i += 2;
-        }
-    }
+    SelectHead head;
+    const int i = readSelectHead(s, b, e, head);
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
-    QString paging;
-    if (const int off = offsetAt(s, i, e); off >= 0) {
-        if (!limit.isEmpty())
-            refuse(10741,
-                   QStringLiteral("A TOP can not be used in the same query or sub-query "
-                                  "as a OFFSET."));
-        if (findWordAtDepth0(s, i, off, "ORDER") < 0)
-            failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ORDER BY"));
-        paging = pagingClause(s, off, e);
-        e = off;
-    }
+    const QString paging = pagingOf(s, i, e, head);
     translateDerivedTables(s, i, e);
     checkGrouping(s, i, e);
     std::vector<Item> items = level(s, i, e, LevelOpts{});
@@ -1513,60 +1603,15 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         *typed = derivedColumns(items);
     const auto places = selectColumns(items);
     refuseLaterArmNames(items, places);
-    if (s.depth == 1 && !insertColumns) {
-        // The statement's own result columns: their SQL Server types, where known (a
-        // derived table's column is described as the engine finds it, as it always was).
-        s.resultTypes.clear();
-        for (const auto &at : places) {
-            const Item *v = selectValue(items, at);
-            const bool derived = v && v->ident && s.derived.contains(v->qual.toUpper());
-            s.resultTypes << (!v || derived          ? ColumnType()
-                                  : v->declared.code ? v->declared
-                                                     : columnTypeOf(v->num));
-        }
-    }
+    if (s.depth == 1 && !insertColumns)
+        recordResultTypes(s, items, places);
     if (single && places.size() == 1) // a scalar subquery has its column's type
         if (const Item *v = selectValue(items, places.front()))
             *single = v->num;
-    if (insertColumns) {
-        // Each SELECT of a UNION writes its own rows.
-        for (const size_t start : armStarts(items)) {
-            std::vector<Item> arm(items.begin() + long(start), items.end());
-            const auto armPlaces = selectColumns(arm);
-            if (qsizetype(armPlaces.size()) != insertColumns->size())
-                continue;
-            for (size_t c = 0; c < armPlaces.size(); ++c)
-                if (Item *v = selectValue(arm, armPlaces[c]))
-                    items[start + size_t(v - arm.data())].text =
-                        convertedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
-        }
-    }
-    const QString body = render(items);
-    if (limit.isEmpty())
-        return paging.isEmpty() ? head + u' ' + body : head + u' ' + body + paging;
-    for (const Item &it : items)
-        if (it.kind == IK::Keyword
-            && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
-            fail(QStringLiteral("TOP con %1").arg(it.word));
-    if (ties)
-        return head + u' ' + body + tiesLimit(items, places, limit, distinct || percent);
-    if (!percent)
-        return head + u' ' + body + QStringLiteral(" LIMIT ") + limit;
-    if (topNumber >= 100)
-        return head + u' ' + body; // every row
-    long from = -1, order = -1;
-    clausesOf(items, from, order);
-    if (from < 0)
-        fail(QStringLiteral("TOP … PERCENT sin FROM"));
-    const QString columns = render(items, 0, size_t(from));
-    const QString source = render(items, size_t(from), order < 0 ? items.size() : size_t(order));
-    // SQL Server rounds a percentage of rows up.
-    const QString counted = QStringLiteral("SELECT ")
-        + (distinct ? QStringLiteral("DISTINCT ") + columns : QStringLiteral("1")) + u' ' + source;
-    return head + u' ' + body
-        + QStringLiteral(" LIMIT (SELECT CAST(ss_ceiling(count(*) * %1 / 100.0) AS INTEGER) "
-                         "FROM (%2))")
-              .arg(limit, counted);
+    if (insertColumns)
+        convertInsertedColumns(s, items, *insertColumns);
+    const QString body = head.text + u' ' + render(items);
+    return body + (head.limit.isEmpty() ? paging : topLimit(items, places, head));
 }
 
 } // namespace ado::sqlt
