@@ -466,109 +466,158 @@ bool beyondFloat(const QString &number)
         && !t.contains("e-") && !t.contains("E-");
 }
 
+// An amount becomes another type as SQL Server converts it; a decimal literal written to a
+// column of another type is the number it names.
+bool exactAmount(const Item &value)
+{
+    return isExactNum(value.num) && value.number.isEmpty();
+}
+
+QString numberText(const Item &value)
+{
+    return QStringLiteral("ss_numtext(%1, %2, NULL, -1)").arg(value.text, codeText(value.num));
+}
+
+QString toFloat(const Stmt &, const ColumnType &, const Item &value)
+{
+    if (!value.number.isEmpty()) {
+        // A literal beyond a float's range is the server's error, never an infinity.
+        if (beyondFloat(value.number))
+            refuse(168,
+                   QStringLiteral("The floating point value '%1' is out of the range "
+                                  "of computer representation (8 bytes).")
+                       .arg(value.number));
+        return value.number;
+    }
+    // A text (or a value of a type not known) is read as a number, as the server converts
+    // it: one that is none, or beyond a float's range, is refused (8114) instead of kept as
+    // text in the column.
+    return exactAmount(value) || value.type == Ty::Text || value.type == Ty::Unknown
+        ? QStringLiteral("ss_tonum(%1)").arg(value.text)
+        : value.text;
+}
+
+QString toText(const Stmt &, const ColumnType &, const Item &value)
+{
+    return exactAmount(value) ? numberText(value) : value.text;
+}
+
+QString toMoney(const Stmt &, const ColumnType &, const Item &value)
+{
+    return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+}
+
+QString toDecimal(const Stmt &, const ColumnType &type, const Item &value)
+{
+    return QStringLiteral("ss_todec(%1, %2, %3)")
+        .arg(value.text)
+        .arg(type.precision > 0 ? type.precision : 18)
+        .arg(type.scale);
+}
+
+QString toDate(const Stmt &s, const ColumnType &type, const Item &value)
+{
+    const tsql::DateKind kind = dateKindOf(type);
+    if (value.literal && value.type == Ty::Date)
+        return value.text; // read as this column's date already
+    if (value.literal) {
+        if (value.value.trimmed().isEmpty())
+            return quoteText(tsql::blankDateStored());
+        const tsql::DateText d = readDate(s, value.value, kind);
+        if (d.valid)
+            return quoteText(tsql::storedForm(d.value));
+    } else if (value.type == Ty::Date && kind == tsql::DateKind::DateTime) {
+        return value.text;
+    }
+    return QStringLiteral("ss_todate(%1, NULL, %2)")
+        .arg(value.literal ? quoteText(value.value) : value.text)
+        .arg(int(kind));
+}
+
+// Whether the integer n fits a signed integer of `bytes` bytes (tinyint: 0 to 255).
+bool fitsInteger(qint64 n, int bytes)
+{
+    if (bytes == 1)
+        return n >= 0 && n <= 255;
+    if (bytes == 8)
+        return true;
+    const qint64 high = (qint64(1) << (8 * bytes - 1)) - 1;
+    return n >= -high - 1 && n <= high;
+}
+
+QString toInteger(const Stmt &, const ColumnType &type, const Item &value)
+{
+    const int bytes = type.code == 2 ? 2 : type.code == 20 ? 8 : type.code == 3 ? 4 : 1;
+    if (const auto n = integerLiteral(value)) {
+        if (fitsInteger(*n, bytes))
+            return value.text;
+    } else if ((value.num.code == tsql::kNumInt && bytes >= 4)
+               || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
+        return value.text;
+    }
+    if (value.num.code == tsql::kNumMoney) // money rounds to the whole, decimals are cut
+        return QStringLiteral("ss_toint(%1, %2, 1)").arg(value.text).arg(bytes);
+    return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
+}
+
+QString toBit(const Stmt &s, const ColumnType &, const Item &value)
+{
+    const auto n = integerLiteral(value);
+    if ((n && (*n == 0 || *n == 1))
+        || (value.ident && columnTypeCode(s, value.qual, value.column) == 11))
+        return value.text;
+    return QStringLiteral("ss_tobit(%1)").arg(value.text);
+}
+
+QString toFixedText(const Stmt &, const ColumnType &type, const Item &value)
+{
+    if (type.length <= 0 || type.length > 8000)
+        return value.text;
+    return QStringLiteral("ss_charpad(%1, %2)")
+        .arg(exactAmount(value) ? numberText(value) : value.text)
+        .arg(type.length);
+}
+
+// How a value is converted to a column of each type code; a code not here takes the value
+// as it is.
+struct ConversionRow {
+    int code;
+    QString (*convert)(const Stmt &s, const ColumnType &type, const Item &value);
+};
+
+constexpr ConversionRow kConversions[] = {
+    {4, toFloat},       // real
+    {5, toFloat},       // float
+    {200, toText},      // varchar
+    {201, toText},      // text
+    {202, toText},      // nvarchar
+    {203, toText},      // ntext
+    {6, toMoney},       // money
+    {14, toDecimal},    // decimal
+    {131, toDecimal},   // numeric
+    {7, toDate},        // adDate
+    {133, toDate},      // adDBDate
+    {134, toDate},      // adDBTime
+    {135, toDate},      // adDBTimeStamp
+    {2, toInteger},     // smallint
+    {3, toInteger},     // int
+    {16, toInteger},    // tinyint
+    {17, toInteger},    // adUnsignedTinyInt
+    {20, toInteger},    // bigint
+    {11, toBit},        // bit
+    {129, toFixedText}, // char(n)
+    {130, toFixedText}, // nchar(n)
+};
+
 } // namespace
 
 // A value converted to a column type (convertedWrite, ISNULL's second argument).
 QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
 {
-    // An amount becomes another type as SQL Server converts it; a decimal literal written to
-    // a column of another type is the number it names.
-    const bool exact = isExactNum(value.num) && value.number.isEmpty();
-    switch (type.code) {
-    case 4:
-    case 5: // real, float
-        if (!value.number.isEmpty()) {
-            // A literal beyond a float's range is the server's error, never an infinity.
-            if (beyondFloat(value.number))
-                refuse(168,
-                       QStringLiteral("The floating point value '%1' is out of the range "
-                                      "of computer representation (8 bytes).")
-                           .arg(value.number));
-            return value.number;
-        }
-        // A text (or a value of a type not known) is read as a number, as the server
-        // converts it: one that is none, or beyond a float's range, is refused (8114)
-        // instead of kept as text in the column.
-        return exact || value.type == Ty::Text || value.type == Ty::Unknown
-            ? QStringLiteral("ss_tonum(%1)").arg(value.text)
-            : value.text;
-    case 200:
-    case 201:
-    case 202:
-    case 203:
-        return exact
-            ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)").arg(value.text, codeText(value.num))
-            : value.text;
-    case 6:
-        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
-    case 14:
-    case 131:
-        return QStringLiteral("ss_todec(%1, %2, %3)")
-            .arg(value.text)
-            .arg(type.precision > 0 ? type.precision : 18)
-            .arg(type.scale);
-    case 7:
-    case 133:
-    case 134:
-    case 135: {
-        const tsql::DateKind kind = dateKindOf(type);
-        if (value.literal && value.type == Ty::Date)
-            return value.text; // read as this column's date already
-        if (value.literal) {
-            if (value.value.trimmed().isEmpty())
-                return quoteText(tsql::blankDateStored());
-            const tsql::DateText d = readDate(s, value.value, kind);
-            if (d.valid)
-                return quoteText(tsql::storedForm(d.value));
-        } else if (value.type == Ty::Date && kind == tsql::DateKind::DateTime) {
-            return value.text;
-        }
-        return QStringLiteral("ss_todate(%1, NULL, %2)")
-            .arg(value.literal ? quoteText(value.value) : value.text)
-            .arg(int(kind));
-    }
-    case 2:  // smallint
-    case 3:  // int
-    case 16: // tinyint
-    case 17:
-    case 20: { // bigint
-        const int bytes = type.code == 2 ? 2 : type.code == 20 ? 8 : type.code == 3 ? 4 : 1;
-        if (const auto n = integerLiteral(value)) {
-            const qint64 low = bytes == 1 ? 0
-                : bytes == 8              ? std::numeric_limits<qint64>::min()
-                                          : -(qint64(1) << (8 * bytes - 1));
-            const qint64 high = bytes == 1 ? 255
-                : bytes == 8               ? std::numeric_limits<qint64>::max()
-                                           : (qint64(1) << (8 * bytes - 1)) - 1;
-            if (*n >= low && *n <= high)
-                return value.text;
-        } else if ((value.num.code == tsql::kNumInt && bytes >= 4)
-                   || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
-            return value.text;
-        }
-        if (value.num.code == tsql::kNumMoney) // money rounds to the whole, decimals are cut
-            return QStringLiteral("ss_toint(%1, %2, 1)").arg(value.text).arg(bytes);
-        return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
-    }
-    case 11: { // bit
-        const auto n = integerLiteral(value);
-        if ((n && (*n == 0 || *n == 1))
-            || (value.ident && columnTypeCode(s, value.qual, value.column) == 11))
-            return value.text;
-        return QStringLiteral("ss_tobit(%1)").arg(value.text);
-    }
-    case 129: // char(n)
-    case 130: // nchar(n)
-        if (type.length <= 0 || type.length > 8000)
-            return value.text;
-        return QStringLiteral("ss_charpad(%1, %2)")
-            .arg(exact ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)")
-                             .arg(value.text, codeText(value.num))
-                       : value.text)
-            .arg(type.length);
-    default:
-        return value.text;
-    }
+    for (const ConversionRow &row : kConversions)
+        if (row.code == type.code)
+            return row.convert(s, type, value);
+    return value.text;
 }
 
 // INSERT … VALUES: each value standing alone in its place goes through convertedWrite.
