@@ -638,56 +638,82 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
     }
 }
 
+namespace {
+
+// An operand at k with nothing else of its expression beside it.
+bool wholeOperand(const std::vector<Item> &items, long k)
+{
+    const long n = long(items.size());
+    return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
+        && (k == 0 || isBoundary(items[size_t(k) - 1]))
+        && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
+}
+
+// x BETWEEN a AND b compares x with a and with b.
+void coerceBetween(const Stmt &s, std::vector<Item> &items)
+{
+    const long n = long(items.size());
+    for (long k = 1; k + 3 < n; ++k) {
+        if (!isKw(items, k, "BETWEEN") || !isKw(items, k + 2, "AND"))
+            continue;
+        const long x = isKw(items, k - 1, "NOT") ? k - 2 : k - 1;
+        if (wholeOperand(items, x) && wholeOperand(items, k + 1) && wholeOperand(items, k + 3)) {
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 1], knowsSchema(s));
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 3], knowsSchema(s));
+        }
+    }
+}
+
+// Of a text compared with a number, the text, to be read as a number; null when the two
+// are not a text and a number, or are columns both: a text column beside a number column
+// is left to SQLite's affinity, which reads a column of numbers alike.
+Item *textBesideNumber(Item &a, Item &b)
+{
+    Item *text = a.type == Ty::Text && b.type == Ty::Number
+        ? &a
+        : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
+    if (!text || (a.ident && b.ident))
+        return nullptr;
+    return text;
+}
+
+// a = b between whole operands: an exact pair brought to one type, or a text beside a
+// number literal or expression read as a number for every row, as the server does (a text
+// that is none fails with 245).
+void coerceComparison(const Stmt &s, Item &a, Item &b)
+{
+    coerceExactPair(a, b, knowsSchema(s));
+    if (isExactNum(a.num) || isExactNum(b.num))
+        return;
+    Item *text = textBesideNumber(a, b);
+    if (!text)
+        return;
+    const Item &number = text == &a ? b : a;
+    // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
+    static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
+    const bool asInt = integer.match(number.text).hasMatch();
+    text->text =
+        (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum(")) + text->text + u')';
+    text->type = Ty::Number;
+    text->literal = false;
+}
+
+} // namespace
+
 // SQL Server compares a text with a number as numbers (the text converted, or a
 // conversion error). SQLite would compare a text function or literal and a number as
 // unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold, and a text column with a
 // number as texts, so CODIGO = 1 would pass over '01' and never fail on 'abc'.
 std::vector<Item> coerceComparisons(const Stmt &s, std::vector<Item> items, bool assignments)
 {
+    coerceBetween(s, items);
     const long n = long(items.size());
-    auto whole = [&](long k) { // an operand with nothing else of its expression beside it
-        return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
-            && (k == 0 || isBoundary(items[size_t(k) - 1]))
-            && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
-    };
-    // x BETWEEN a AND b compares x with a and with b.
-    for (long k = 1; k + 3 < n; ++k) {
-        if (!isKw(items, k, "BETWEEN") || !isKw(items, k + 2, "AND"))
-            continue;
-        const long x = isKw(items, k - 1, "NOT") ? k - 2 : k - 1;
-        if (whole(x) && whole(k + 1) && whole(k + 3)) {
-            coerceExactPair(items[size_t(x)], items[size_t(k) + 1], knowsSchema(s));
-            coerceExactPair(items[size_t(x)], items[size_t(k) + 3], knowsSchema(s));
-        }
-    }
     for (long k = 1; k + 1 < n; ++k) {
         if (assignments && isKw(items, k, "WHERE"))
             assignments = false;
-        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1) || assignments)
-            continue;
-        Item &a = items[size_t(k) - 1];
-        Item &b = items[size_t(k) + 1];
-        coerceExactPair(a, b, knowsSchema(s));
-        if (isExactNum(a.num) || isExactNum(b.num))
-            continue;
-        Item *text = a.type == Ty::Text && b.type == Ty::Number
-            ? &a
-            : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
-        if (!text)
-            continue;
-        // A text column beside a number column is left to SQLite's affinity, which reads a
-        // column of numbers alike; beside a number literal or expression every row's text
-        // is read as a number, as the server does (a text that is none fails with 245).
-        if (text->ident && (text == &a ? b : a).ident)
-            continue;
-        const Item &number = text == &a ? b : a;
-        // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
-        static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
-        const bool asInt = integer.match(number.text).hasMatch();
-        text->text = (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum("))
-            + text->text + u')';
-        text->type = Ty::Number;
-        text->literal = false;
+        if (items[size_t(k)].kind == IK::Cmp && !assignments && wholeOperand(items, k - 1)
+            && wholeOperand(items, k + 1))
+            coerceComparison(s, items[size_t(k) - 1], items[size_t(k) + 1]);
     }
     return items;
 }
