@@ -738,6 +738,94 @@ bool isAggregateCall(const Stmt &s, int i, int e)
     return !(close + 1 < e && isWord(s.t[size_t(close) + 1], "OVER"));
 }
 
+// A UNION, EXCEPT or INTERSECT among tokens b..e.
+bool isCompound(const Stmt &s, int b, int e)
+{
+    return findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "EXCEPT") >= 0
+        || findWordAtDepth0(s, b, e, "INTERSECT") >= 0;
+}
+
+// An aggregate call in the select list b..listEnd, outside parentheses.
+bool listAggregates(const Stmt &s, int b, int listEnd)
+{
+    for (int k = b; k < listEnd; ++k) {
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        if (isAggregateCall(s, k, listEnd))
+            return true;
+    }
+    return false;
+}
+
+// The names GROUP BY at `group` lists, in capitals (none without GROUP BY).
+QSet<QString> groupedNames(const Stmt &s, int group, int e)
+{
+    QSet<QString> names;
+    if (group < 0)
+        return names;
+    int end = e;
+    for (const char *w : {"HAVING", "ORDER", "OPTION"}) {
+        const int at = findWordAtDepth0(s, group, e, w);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    for (int k = group + 1; k < end; ++k)
+        if (isNameTok(s.t[size_t(k)]))
+            names.insert(nameValue(s.t[size_t(k)]).toUpper());
+    return names;
+}
+
+// The parenthesis at k of the list b..listEnd holds nothing to check: an aggregate's
+// argument, a subquery or a window.
+bool uncheckedParenthesis(const Stmt &s, int b, int k, int listEnd)
+{
+    return (k + 1 < listEnd && isWord(s.t[size_t(k) + 1], "SELECT"))
+        || (k > b && isAggregateCall(s, k - 1, listEnd))
+        || (k > b && isWord(s.t[size_t(k) - 1], "OVER"));
+}
+
+// The name at k of the list b..listEnd is a column read (its last name): no call, no
+// qualifier, no alias (with or without AS).
+bool readsColumn(const Stmt &s, int b, int k, int listEnd)
+{
+    if (!isNameTok(s.t[size_t(k)])
+        || (k + 1 < listEnd
+            && (s.t[size_t(k) + 1].kind == TokKind::LParen
+                || s.t[size_t(k) + 1].kind == TokKind::Dot)))
+        return false;
+    if (k == b)
+        return true;
+    const Token &prev = s.t[size_t(k) - 1];
+    const bool afterOperand = prev.kind == TokKind::RParen || prev.kind == TokKind::Number
+        || prev.kind == TokKind::String || isNameTok(prev);
+    return !isWord(prev, "AS") && !afterOperand;
+}
+
+// The column at k of the list starting at b, neither grouped nor of a derived table: 8120
+// when it is a column of the statement's tables.
+void refuseUngrouped(const Stmt &s, int b, int k, const QSet<QString> &grouped)
+{
+    const QString qual = k >= b + 2 && s.t[size_t(k) - 1].kind == TokKind::Dot
+        ? nameValue(s.t[size_t(k) - 2])
+        : QString();
+    const QString column = nameValue(s.t[size_t(k)]);
+    // Only a table's columns are checked (a derived table's stay as they always were).
+    if (grouped.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0
+        || (!qual.isEmpty() && s.derived.contains(qual.toUpper())))
+        return;
+    QString owner = qual;
+    for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
+        if ((*s.schema)(s.tables.at(n), column).code)
+            owner = s.tables.at(n);
+    refuse(8120,
+           QStringLiteral("Column '%1.%2' is invalid in the select list because it "
+                          "is not contained in either an aggregate function or the "
+                          "GROUP BY clause.")
+               .arg(owner, column));
+}
+
 } // namespace
 
 // A grouped SELECT (GROUP BY, or an aggregate in its list) names in its list no column that
@@ -745,75 +833,22 @@ bool isAggregateCall(const Stmt &s, int i, int e)
 // of the group. Only columns of the statement's tables count, by name.
 void checkGrouping(const Stmt &s, int b, int e)
 {
-    if (findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "EXCEPT") >= 0
-        || findWordAtDepth0(s, b, e, "INTERSECT") >= 0)
+    if (isCompound(s, b, e))
         return;
     const int from = findWordAtDepth0(s, b, e, "FROM");
     const int listEnd = from < 0 ? e : from;
     const int group = findWordAtDepth0(s, b, e, "GROUP");
-    bool grouped = group >= 0;
-    for (int k = b; k < listEnd && !grouped; ++k) {
-        if (s.t[size_t(k)].kind == TokKind::LParen) {
-            k = s.match[size_t(k)];
-            continue;
-        }
-        grouped = isAggregateCall(s, k, listEnd);
-    }
-    if (!grouped)
+    if (group < 0 && !listAggregates(s, b, listEnd))
         return;
-    QSet<QString> groupedNames;
-    if (group >= 0) {
-        int end = e;
-        for (const char *w : {"HAVING", "ORDER", "OPTION"}) {
-            const int at = findWordAtDepth0(s, group, e, w);
-            if (at >= 0)
-                end = std::min(end, at);
-        }
-        for (int k = group + 1; k < end; ++k)
-            if (isNameTok(s.t[size_t(k)]))
-                groupedNames.insert(nameValue(s.t[size_t(k)]).toUpper());
-    }
+    const QSet<QString> grouped = groupedNames(s, group, e);
     for (int k = b; k < listEnd; ++k) {
-        const Token &t = s.t[size_t(k)];
-        if (t.kind == TokKind::LParen) {
-            // An aggregate's argument, a subquery or a window: nothing to check inside.
-            const bool skip = (k + 1 < listEnd && isWord(s.t[size_t(k) + 1], "SELECT"))
-                || (k > b && isAggregateCall(s, k - 1, listEnd))
-                || (k > b && isWord(s.t[size_t(k) - 1], "OVER"));
-            if (skip)
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            if (uncheckedParenthesis(s, b, k, listEnd))
                 k = s.match[size_t(k)];
             continue;
         }
-        if (!isNameTok(t)
-            || (k + 1 < listEnd
-                && (s.t[size_t(k) + 1].kind == TokKind::LParen
-                    || s.t[size_t(k) + 1].kind == TokKind::Dot)))
-            continue;
-        const Token *prev = k > b ? &s.t[size_t(k) - 1] : nullptr;
-        if (prev && isWord(*prev, "AS"))
-            continue; // an alias
-        const bool afterOperand = prev
-            && (prev->kind == TokKind::RParen || prev->kind == TokKind::Number
-                || prev->kind == TokKind::String || isNameTok(*prev));
-        if (afterOperand)
-            continue; // an alias without AS
-        const QString qual = prev && prev->kind == TokKind::Dot && k >= b + 2
-            ? nameValue(s.t[size_t(k) - 2])
-            : QString();
-        const QString column = nameValue(t);
-        // Only a table's columns are checked (a derived table's stay as they always were).
-        if (groupedNames.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0
-            || (!qual.isEmpty() && s.derived.contains(qual.toUpper())))
-            continue;
-        QString owner = qual;
-        for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
-            if ((*s.schema)(s.tables.at(n), column).code)
-                owner = s.tables.at(n);
-        refuse(8120,
-               QStringLiteral("Column '%1.%2' is invalid in the select list because it "
-                              "is not contained in either an aggregate function or the "
-                              "GROUP BY clause.")
-                   .arg(owner, column));
+        if (readsColumn(s, b, k, listEnd))
+            refuseUngrouped(s, b, k, grouped);
     }
 }
 
