@@ -1285,6 +1285,72 @@ void clausesOf(const std::vector<Item> &items, long &from, long &order)
     }
 }
 
+namespace {
+
+// A select column's value without its alias, and its alias (empty when it has none).
+QString valueAndAlias(const std::vector<Item> &items, const std::pair<size_t, size_t> &at,
+                      QString &alias)
+{
+    const auto [first, count] = at;
+    alias.clear();
+    if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident) {
+        alias = items[first + 2].column;
+        return items[first].text;
+    }
+    if (count == 2 && items[first + 1].ident) {
+        alias = items[first + 1].column;
+        return items[first].text;
+    }
+    return render(items, first, first + count);
+}
+
+// The text of the ORDER BY item at k, whose term starts at `start`: a term of one item that
+// is a select column's place (1, 2, …) or alias stands for that column's value.
+QString orderItemText(const std::vector<Item> &items,
+                      const std::vector<std::pair<size_t, size_t>> &places, size_t k, size_t start)
+{
+    const Item &it = items[k];
+    const bool alone = (k == start || items[k - 1].kind == IK::Comma)
+        && (k + 1 == items.size() || items[k + 1].kind == IK::Comma
+            || items[k + 1].kind == IK::Keyword);
+    if (!alone)
+        return it.text;
+    QString alias;
+    if (it.kind == IK::Operand && !it.ident && it.num.code == tsql::kNumInt && it.text.toInt() >= 1
+        && size_t(it.text.toInt()) <= places.size())
+        return valueAndAlias(items, places[size_t(it.text.toInt()) - 1], alias);
+    QString text = it.text;
+    if (!it.ident || !it.qual.isEmpty())
+        return text;
+    for (const auto &at : places) {
+        const QString value = valueAndAlias(items, at, alias);
+        if (alias.compare(it.column, Qt::CaseInsensitive) == 0)
+            text = value;
+    }
+    return text;
+}
+
+// The terms of the ORDER BY whose first term starts at `start`, each a select column's value
+// where it names one.
+QStringList orderTerms(const std::vector<Item> &items,
+                       const std::vector<std::pair<size_t, size_t>> &places, size_t start)
+{
+    QStringList terms;
+    QString term;
+    for (size_t k = start; k <= items.size(); ++k) {
+        if (k < items.size() && items[k].kind != IK::Comma) {
+            term += (term.isEmpty() ? QString() : QStringLiteral(" "))
+                + orderItemText(items, places, k, start);
+            continue;
+        }
+        terms << term;
+        term.clear();
+    }
+    return terms;
+}
+
+} // namespace
+
 // TOP n WITH TIES: as many rows as rank n or better by the ORDER BY, counted by the same
 // query ranked; ORDER BY names a select column by its alias or place, the rank by its value.
 QString tiesLimit(const std::vector<Item> &items,
@@ -1299,47 +1365,7 @@ QString tiesLimit(const std::vector<Item> &items,
         refuse(1062,
                QStringLiteral("The TOP N WITH TIES clause is not allowed without a "
                               "corresponding ORDER BY clause."));
-    // A select column's value without its alias, and its alias.
-    const auto column = [&](size_t c, QString &alias) {
-        const auto [first, count] = places[c];
-        alias.clear();
-        if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident) {
-            alias = items[first + 2].column;
-            return items[first].text;
-        }
-        if (count == 2 && items[first + 1].ident) {
-            alias = items[first + 1].column;
-            return items[first].text;
-        }
-        return render(items, first, first + count);
-    };
-    QStringList terms;
-    QString term;
-    for (size_t k = size_t(order) + 2; k <= items.size(); ++k) {
-        if (k < items.size() && items[k].kind != IK::Comma) {
-            const Item &it = items[k];
-            const bool alone = (k == size_t(order) + 2 || items[k - 1].kind == IK::Comma)
-                && (k + 1 == items.size() || items[k + 1].kind == IK::Comma
-                    || items[k + 1].kind == IK::Keyword);
-            QString text = it.text;
-            if (alone && it.kind == IK::Operand && !it.ident && it.num.code == tsql::kNumInt
-                && it.text.toInt() >= 1 && size_t(it.text.toInt()) <= places.size()) {
-                QString alias;
-                text = column(size_t(it.text.toInt()) - 1, alias);
-            } else if (alone && it.ident && it.qual.isEmpty()) {
-                for (size_t c = 0; c < places.size(); ++c) {
-                    QString alias;
-                    const QString value = column(c, alias);
-                    if (alias.compare(it.column, Qt::CaseInsensitive) == 0)
-                        text = value;
-                }
-            }
-            term += (term.isEmpty() ? QString() : QStringLiteral(" ")) + text;
-            continue;
-        }
-        terms << term;
-        term.clear();
-    }
+    const QStringList terms = orderTerms(items, places, size_t(order) + 2);
     const QString source =
         from < 0 ? QString() : u' ' + render(items, size_t(from), size_t(order));
     return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS "
