@@ -89,26 +89,65 @@ std::vector<Token> lexed(const QString &text)
     return out;
 }
 
+// What the words read so far of a statement tell of the statement words that continue it.
+struct StatementSoFar {
+    const QString &kind; // its first word
+    QString current;     // the statement its WITH leads to, else its first word
+    bool sawSet = false;
+    bool sawValues = false;
+};
+
+// The statement word at i continues the statement instead of starting one: INSERT …
+// SELECT, UNION SELECT, CREATE VIEW … AS SELECT, the SET of an UPDATE, WITH names …
+// followed by their statement, DROP … IF EXISTS, ALTER TABLE … DROP COLUMN.
+bool continuesStatement(const std::vector<Token> &t, int i, StatementSoFar &so)
+{
+    const QString &w = t[size_t(i)].up;
+    if (so.current == u"WITH"
+        && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
+        so.current = w;
+        return true;
+    }
+    if (w == u"SET" && so.current == u"UPDATE" && !so.sawSet) {
+        so.sawSet = true;
+        return true;
+    }
+    if (w == u"SELECT") {
+        const QString &prev = upper(t[size_t(i) - 1]);
+        return (so.current == u"INSERT" && !so.sawValues) || prev == u"UNION" || prev == u"ALL"
+            || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS";
+    }
+    if (w == u"IF")
+        return so.kind == u"DROP" && i + 1 < int(t.size()) && isWord(t[size_t(i) + 1], "EXISTS");
+    return w == u"DROP" && so.kind == u"ALTER";
+}
+
+// CASE and its END, counted in `cases`: true for either.
+bool countsCase(const Token &tok, int &cases)
+{
+    if (isWord(tok, "CASE")) {
+        ++cases;
+        return true;
+    }
+    if (cases > 0 && isWord(tok, "END")) {
+        --cases;
+        return true;
+    }
+    return false;
+}
+
 // Where the statement that starts at `from` ends: at ";", at a GO line, at ELSE or END
 // outside a CASE (they close an IF or a block), or before a statement word that cannot
-// continue it: INSERT … SELECT, CREATE VIEW … AS SELECT, UNION SELECT, the SET of an
-// UPDATE, WITH names … followed by their statement and DROP … IF EXISTS stay together;
-// subqueries are inside parentheses.
+// continue it (continuesStatement); subqueries are inside parentheses.
 int statementEnd(const std::vector<Token> &t, int from)
 {
     const int n = int(t.size());
     int depth = 0, cases = 0;
-    const QString kind = upper(t[size_t(from)]);
-    QString current = kind;
-    bool sawSet = false, sawValues = false;
+    StatementSoFar so{upper(t[size_t(from)]), upper(t[size_t(from)])};
     for (int i = from; i < n; ++i) {
         const Token &tok = t[size_t(i)];
-        if (tok.kind == TokKind::LParen) {
-            ++depth;
-            continue;
-        }
-        if (tok.kind == TokKind::RParen) {
-            depth = std::max(0, depth - 1);
+        if (tok.kind == TokKind::LParen || tok.kind == TokKind::RParen) {
+            depth = tok.kind == TokKind::LParen ? depth + 1 : std::max(0, depth - 1);
             continue;
         }
         if (depth > 0)
@@ -119,45 +158,14 @@ int statementEnd(const std::vector<Token> &t, int from)
             continue;
         if (i > from && isGoLine(t, i))
             return i;
-        if (isWord(tok, "CASE")) {
-            ++cases;
+        if (countsCase(tok, cases))
             continue;
-        }
-        if (cases > 0 && isWord(tok, "END")) {
-            --cases;
-            continue;
-        }
-        if (i > from && cases == 0) {
-            if (isWord(tok, "ELSE") || isWord(tok, "END"))
-                return i;
-            const QString &w = tok.up;
-            if (isStatementStart(w)) {
-                bool split = true;
-                const QString prev = upper(t[size_t(i) - 1]);
-                if (w == u"SELECT"
-                    && ((current == u"INSERT" && !sawValues) || prev == u"UNION" || prev == u"ALL"
-                        || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS"))
-                    split = false;
-                if (w == u"SET" && current == u"UPDATE" && !sawSet) {
-                    split = false;
-                    sawSet = true;
-                }
-                if (current == u"WITH"
-                    && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
-                    split = false;
-                    current = w;
-                }
-                if (w == u"IF" && kind == u"DROP" && i + 1 < n
-                    && isWord(t[size_t(i) + 1], "EXISTS"))
-                    split = false;
-                if (w == u"DROP" && kind == u"ALTER") // ALTER TABLE … DROP COLUMN
-                    split = false;
-                if (split)
-                    return i;
-            }
-        }
+        if (i > from && cases == 0
+            && (isWord(tok, "ELSE") || isWord(tok, "END")
+                || (isStatementStart(tok.up) && !continuesStatement(t, i, so))))
+            return i;
         if (isWord(tok, "VALUES"))
-            sawValues = true;
+            so.sawValues = true;
     }
     return n;
 }
