@@ -358,81 +358,109 @@ private:
         const Token &tok = t[size_t(i)];
         if (tok.kind == TokKind::Semi)
             return i + 1;
-        if (isGoLine(t, i)) {
-            // A new batch: its variables are its own.
-            scope.index.clear();
-            BatchStep step;
-            step.kind = BatchStep::NewBatch;
-            addStep(std::move(step));
-            return i + 1;
-        }
+        if (isGoLine(t, i))
+            return newBatch(i);
         if (isWord(tok, "SELECT"))
             return select(i);
         if (isWord(tok, "WITH"))
             return withSelect(i);
         // Only a few words start anything but a plain statement.
-        static const QSet<QString> special = {"BEGIN",    "IF",     "WHILE",   "BREAK",
-                                              "CONTINUE", "RETURN", "DECLARE", "SET",
-                                              "PRINT",    "ELSE",   "END"};
-        const QString &w = tok.up;
-        if (tok.kind != TokKind::Word || !special.contains(w))
-            return plain(i);
-        if (w == u"BEGIN") {
-            if (i + 1 < n
-                && (isWord(t[size_t(i) + 1], "TRAN") || isWord(t[size_t(i) + 1], "TRANSACTION")
-                    || isWord(t[size_t(i) + 1], "DISTRIBUTED")))
-                return plain(i);
-            if (i + 1 < n && isWord(t[size_t(i) + 1], "TRY"))
-                return tryStatement(i);
-            if (i + 1 < n && isWord(t[size_t(i) + 1], "CATCH"))
-                failNear(t[size_t(i) + 1], QStringLiteral("BEGIN CATCH sin BEGIN TRY"));
-            int k = i + 1;
-            if (k < n && isWord(t[size_t(k)], "END"))
-                failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
-            while (k < n && !isWord(t[size_t(k)], "END"))
-                k = statement(k);
-            if (k >= n)
-                failNear(t.back(), QStringLiteral("BEGIN sin END"));
-            return past(k + 1);
-        }
-        if (w == u"IF")
-            return ifStatement(i);
-        if (w == u"WHILE")
-            return whileStatement(i);
-        if (w == u"BREAK" || w == u"CONTINUE") {
-            if (loops.empty())
-                refuse(w == u"BREAK" ? 135 : 136,
-                       QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
-                                      "statement.")
-                           .arg(w));
-            if (w == u"BREAK")
-                loops.back().breaks.push_back(addJump(BatchStep::Jump));
-            else
-                addJump(BatchStep::Jump, loops.back().top);
-            return past(i + 1);
-        }
-        if (w == u"RETURN") {
-            const int e = statementEnd(t, i);
-            if (e > i + 1)
-                refuse(178,
-                       QStringLiteral("A RETURN statement with a return value cannot be "
-                                      "used in this context."));
-            addJump(BatchStep::Return);
-            return past(e);
-        }
-        if (w == u"DECLARE")
-            return declare(i);
-        if (w == u"SET" && i + 1 < n) {
-            const Token &x = t[size_t(i) + 1];
-            if (x.kind == TokKind::Word && x.text.startsWith(u'@'))
-                return setVariable(i);
-        }
-        if (w == u"PRINT")
-            return past(statementEnd(t, i)); // messages have nowhere to go
-        if (w == u"ELSE" || w == u"END")
-            failNear(tok, w);
+        static constexpr ControlRow kControl[] = {
+            {"BEGIN", &BatchParser::block},          {"IF", &BatchParser::ifStatement},
+            {"WHILE", &BatchParser::whileStatement}, {"BREAK", &BatchParser::loopJump},
+            {"CONTINUE", &BatchParser::loopJump},    {"RETURN", &BatchParser::returnStatement},
+            {"DECLARE", &BatchParser::declare},      {"SET", &BatchParser::setStatement},
+            {"PRINT", &BatchParser::print},          {"ELSE", &BatchParser::misplaced},
+            {"END", &BatchParser::misplaced},
+        };
+        for (const ControlRow &row : kControl)
+            if (tok.kind == TokKind::Word && tok.up == QLatin1String(row.word))
+                return (this->*row.parse)(i);
         return plain(i);
     }
+
+    // A GO: a new batch, whose variables are its own.
+    int newBatch(int i)
+    {
+        scope.index.clear();
+        BatchStep step;
+        step.kind = BatchStep::NewBatch;
+        addStep(std::move(step));
+        return i + 1;
+    }
+
+    // BEGIN … END, or BEGIN TRAN (a plain statement), or BEGIN TRY.
+    int block(int i)
+    {
+        const Token *next = i + 1 < n ? &t[size_t(i) + 1] : nullptr;
+        if (next
+            && (isWord(*next, "TRAN") || isWord(*next, "TRANSACTION")
+                || isWord(*next, "DISTRIBUTED")))
+            return plain(i);
+        if (next && isWord(*next, "TRY"))
+            return tryStatement(i);
+        if (next && isWord(*next, "CATCH"))
+            failNear(*next, QStringLiteral("BEGIN CATCH sin BEGIN TRY"));
+        int k = i + 1;
+        if (k < n && isWord(t[size_t(k)], "END"))
+            failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
+        while (k < n && !isWord(t[size_t(k)], "END"))
+            k = statement(k);
+        if (k >= n)
+            failNear(t.back(), QStringLiteral("BEGIN sin END"));
+        return past(k + 1);
+    }
+
+    // BREAK or CONTINUE: a jump past the loop, or to its test.
+    int loopJump(int i)
+    {
+        const bool breaks = t[size_t(i)].up == u"BREAK";
+        if (loops.empty())
+            refuse(breaks ? 135 : 136,
+                   QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
+                                  "statement.")
+                       .arg(t[size_t(i)].up));
+        if (breaks)
+            loops.back().breaks.push_back(addJump(BatchStep::Jump));
+        else
+            addJump(BatchStep::Jump, loops.back().top);
+        return past(i + 1);
+    }
+
+    int returnStatement(int i)
+    {
+        const int e = statementEnd(t, i);
+        if (e > i + 1)
+            refuse(178,
+                   QStringLiteral("A RETURN statement with a return value cannot be "
+                                  "used in this context."));
+        addJump(BatchStep::Return);
+        return past(e);
+    }
+
+    // SET @v = …, or a SET of the session (a plain statement).
+    int setStatement(int i)
+    {
+        if (i + 1 < n && t[size_t(i) + 1].kind == TokKind::Word
+            && t[size_t(i) + 1].text.startsWith(u'@'))
+            return setVariable(i);
+        return plain(i);
+    }
+
+    int print(int i)
+    {
+        return past(statementEnd(t, i)); // messages have nowhere to go
+    }
+
+    // ELSE or END where no IF or block is open.
+    int misplaced(int i) { failNear(t[size_t(i)], t[size_t(i)].up); }
+
+    // The words that start a statement of control of flow or of variables, and what parses
+    // each.
+    struct ControlRow {
+        const char *word;
+        int (BatchParser::*parse)(int i);
+    };
 
     int plain(int i) { return plain(i, statementEnd(t, i)); }
 
