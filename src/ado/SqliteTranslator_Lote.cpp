@@ -631,13 +631,11 @@ private:
         return plain(i, e);
     }
 
-    // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
-    // INTO t FROM …), or a plain one; `with` is where its WITH starts, if it has one.
-    int select(int i, int with = -1)
+    // What a look at a SELECT's tokens i..e tells: it assigns variables at its own level, or
+    // makes a table (SELECT … INTO); an assignment beside a subquery's list or a UNION's
+    // other SELECT is refused.
+    void scanSelect(int i, int e, bool &assigns, bool &makes) const
     {
-        const int e = statementEnd(t, i);
-        // Most SELECTs neither assign nor make a table: a look at the tokens tells.
-        bool assigns = false, makes = false;
         for (int k = i + 1, depth = 0; k < e && !makes; ++k) {
             const Token &x = t[size_t(k)];
             if (x.kind == TokKind::LParen || x.kind == TokKind::RParen) {
@@ -646,7 +644,6 @@ private:
             }
             if (isVariableTok(x) && k + 1 < e && isAssignOp(t[size_t(k) + 1])) {
                 assigns = assigns || depth == 0;
-                // An assignment in a subquery's list, or beside a UNION's other SELECT.
                 if (depth > 0 && isWord(t[size_t(k) - 1], "SELECT"))
                     refuseAssignmentMix();
             }
@@ -655,6 +652,62 @@ private:
                 refuseAssignmentMix();
             makes = depth == 0 && isWord(x, "INTO");
         }
+    }
+
+    // Where the list of the SELECT s starts, past DISTINCT or ALL and TOP n [PERCENT]
+    // [WITH TIES].
+    static int selectListStart(const Stmt &s)
+    {
+        const int m = int(s.t.size());
+        int head = 1;
+        if (head < m
+            && (isWord(s.t[size_t(head)], "DISTINCT") || isWord(s.t[size_t(head)], "ALL")))
+            ++head;
+        if (head >= m || !isWord(s.t[size_t(head)], "TOP"))
+            return head;
+        ++head;
+        if (head < m && s.t[size_t(head)].kind == TokKind::LParen)
+            head = s.match[size_t(head)];
+        ++head;
+        if (head < m && isWord(s.t[size_t(head)], "PERCENT"))
+            ++head;
+        if (head + 1 < m && isWord(s.t[size_t(head)], "WITH")
+            && isWord(s.t[size_t(head) + 1], "TIES"))
+            head += 2;
+        return head;
+    }
+
+    // Where the list that starts at `head` ends: at the first clause word outside
+    // parentheses; `into` is where INTO stands, if it ends the list.
+    static int selectListEnd(const Stmt &s, int head, int &into)
+    {
+        static const char *const clauses[] = {"FROM",   "WHERE", "GROUP",  "HAVING",
+                                              "ORDER",  "UNION", "EXCEPT", "INTERSECT",
+                                              "OPTION", "FOR",   "INTO"};
+        const int m = int(s.t.size());
+        for (int k = head; k < m; ++k) {
+            const Token &x = s.t[size_t(k)];
+            if (x.kind == TokKind::LParen) {
+                k = s.match[size_t(k)];
+                continue;
+            }
+            const auto clause = [&](const char *c) { return isWord(x, c); };
+            if (!std::any_of(std::begin(clauses), std::end(clauses), clause))
+                continue;
+            into = isWord(x, "INTO") ? k : -1;
+            return k;
+        }
+        return m;
+    }
+
+    // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
+    // INTO t FROM …), or a plain one; `with` is where its WITH starts, if it has one.
+    int select(int i, int with = -1)
+    {
+        const int e = statementEnd(t, i);
+        // Most SELECTs neither assign nor make a table: a look at the tokens tells.
+        bool assigns = false, makes = false;
+        scanSelect(i, e, assigns, makes);
         if (with >= 0 && !assigns)
             return plain(with, e);
         if (with >= 0)
@@ -663,41 +716,9 @@ private:
             return plain(i, e);
         Stmt s = statementOf(slice(i, e));
         const int m = int(s.t.size());
-        int head = 1;
-        if (head < m
-            && (isWord(s.t[size_t(head)], "DISTINCT") || isWord(s.t[size_t(head)], "ALL")))
-            ++head;
-        if (head < m && isWord(s.t[size_t(head)], "TOP")) {
-            ++head;
-            if (head < m && s.t[size_t(head)].kind == TokKind::LParen)
-                head = s.match[size_t(head)];
-            ++head;
-            if (head < m && isWord(s.t[size_t(head)], "PERCENT"))
-                ++head;
-            if (head + 1 < m && isWord(s.t[size_t(head)], "WITH")
-                && isWord(s.t[size_t(head) + 1], "TIES"))
-                head += 2;
-        }
-        // The select list ends at the first clause word outside parentheses.
-        int listEnd = head, into = -1;
-        for (; listEnd < m; ++listEnd) {
-            const Token &x = s.t[size_t(listEnd)];
-            if (x.kind == TokKind::LParen) {
-                listEnd = s.match[size_t(listEnd)];
-                continue;
-            }
-            static const char *const clauses[] = {"FROM",   "WHERE", "GROUP",  "HAVING",
-                                                  "ORDER",  "UNION", "EXCEPT", "INTERSECT",
-                                                  "OPTION", "FOR",   "INTO"};
-            bool clause = false;
-            for (const char *c : clauses)
-                clause = clause || isWord(x, c);
-            if (clause) {
-                if (isWord(x, "INTO"))
-                    into = listEnd;
-                break;
-            }
-        }
+        const int head = selectListStart(s);
+        int into = -1;
+        const int listEnd = selectListEnd(s, head, into);
         if (head < m && isVariableTok(s.t[size_t(head)]) && head + 1 < m
             && isAssignOp(s.t[size_t(head) + 1]))
             return past(selectAssign(s, head, listEnd, e));
