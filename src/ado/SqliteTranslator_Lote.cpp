@@ -785,64 +785,96 @@ private:
         return e;
     }
 
+    // The columns a SELECT @s = @s + x taken row by row reads, each into a hidden variable.
+    struct RowColumns {
+        std::vector<Token> query; // SELECT …: the columns read
+        std::vector<int> variables;
+        QHash<QString, int> seen; // a column's text -> its hidden variable
+    };
+
+    // What a row-by-row value cannot hold: a subquery, an aggregate.
+    static void refuseInRowValue(const Stmt &s, int k, int y)
+    {
+        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
+                                                 "MIN",   "MAX",       "STDEV", "VAR"};
+        const Token &tok = s.t[size_t(k)];
+        if (tok.kind == TokKind::LParen && k + 1 < y && isWord(s.t[size_t(k) + 1], "SELECT"))
+            failNear(s.t[size_t(k) + 1], QStringLiteral("subconsulta en SELECT @v = @v …"));
+        const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        if (call && aggregates.contains(upper(tok)))
+            failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
+    }
+
+    // The token at k of the value x..y (x the variable, x + 1 its =) reads no column: a call,
+    // a type after AS or CONVERT(, a date part of DATEADD(, a variable, a name's later part.
+    static bool readsNoColumn(const Stmt &s, int k, int x, int y)
+    {
+        const Token &tok = s.t[size_t(k)];
+        const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        const Token *before = k > x + 2 ? &s.t[size_t(k) - 1] : nullptr;
+        const Token *call2 = k > x + 3 ? &s.t[size_t(k) - 2] : nullptr;
+        const bool word = (before && isWord(*before, "AS"))
+            || (before && before->kind == TokKind::LParen && call2
+                && (isWord(*call2, "CONVERT") || isWord(*call2, "TRY_CONVERT")
+                    || isWord(*call2, "DATEADD") || isWord(*call2, "DATEDIFF")
+                    || isWord(*call2, "DATEPART") || isWord(*call2, "DATENAME")));
+        return call || word || !isNameTok(tok) || tok.text.startsWith(u'@')
+            || (before && before->kind == TokKind::Dot);
+    }
+
+    // The hidden variable of the column c at k (with its table's name or alias if
+    // written), made and added to the columns read the first time the column is read.
+    int rowVariable(const Stmt &s, int head, int k, const ChainInfo &c, RowColumns &row)
+    {
+        const QString key = c.text.toUpper();
+        int v = row.seen.value(key, -1);
+        if (v >= 0)
+            return v;
+        QString qual;
+        if (c.end - k >= 3)
+            qual = nameValue(s.t[size_t(c.end) - 3]);
+        BatchVariable hidden;
+        hidden.name = QStringLiteral("@__col%1").arg(scope.declared.size());
+        hidden.type = columnType(s, qual, c.name);
+        v = int(scope.declared.size());
+        scope.declared.push_back(hidden);
+        scope.types.push_back(SqlType());
+        row.seen.insert(key, v);
+        row.variables.push_back(v);
+        if (row.query.size() > size_t(head))
+            row.query.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+        row.query.insert(row.query.end(), s.t.begin() + k, s.t.begin() + c.end);
+        return v;
+    }
+
+    // The value of @v = value at x..y with each column it reads its hidden variable.
+    std::vector<Token> rowValue(Stmt &s, int head, int x, int y, RowColumns &row)
+    {
+        std::vector<Token> value;
+        for (int k = x + 2; k < y; ++k) {
+            refuseInRowValue(s, k, y);
+            if (readsNoColumn(s, k, x, y)) {
+                value.push_back(s.t[size_t(k)]);
+                continue;
+            }
+            const ChainInfo c = readChain(s, k, y);
+            const int v = rowVariable(s, head, k, c, row);
+            value.push_back(makeToken(TokKind::Word, scope.declared[size_t(v)].name));
+            k = c.end - 1;
+        }
+        return value;
+    }
+
     // SELECT @s = @s + x FROM … row by row: the query reads the columns the values name,
     // each row is put in hidden variables, and the values are worked out from them.
     int selectAssignEach(Stmt &s, int head, int listEnd, int e, const std::vector<int> &targets)
     {
-        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
-                                                 "MIN",   "MAX",       "STDEV", "VAR"};
-        std::vector<Token> columns(s.t.begin(), s.t.begin() + head);
+        RowColumns row;
+        row.query.assign(s.t.begin(), s.t.begin() + head);
         std::vector<Token> each = lexed(QStringLiteral("SELECT"));
-        std::vector<int> rowVariables;
-        QHash<QString, int> seen; // a column's text -> its hidden variable
         bool firstValue = true;
         for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
-            std::vector<Token> value;
-            for (int k = x + 2; k < y; ++k) {
-                const Token &tok = s.t[size_t(k)];
-                const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
-                if (tok.kind == TokKind::LParen && k + 1 < y
-                    && isWord(s.t[size_t(k) + 1], "SELECT"))
-                    failNear(s.t[size_t(k) + 1],
-                             QStringLiteral("subconsulta en SELECT @v = @v …"));
-                if (call && aggregates.contains(upper(tok)))
-                    failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
-                // Not a column: a type after AS or CONVERT(, a date part of DATEADD(, ….
-                const Token *before = k > x + 2 ? &s.t[size_t(k) - 1] : nullptr;
-                const Token *call2 = k > x + 3 ? &s.t[size_t(k) - 2] : nullptr;
-                const bool word = (before && isWord(*before, "AS"))
-                    || (before && before->kind == TokKind::LParen && call2
-                        && (isWord(*call2, "CONVERT") || isWord(*call2, "TRY_CONVERT")
-                            || isWord(*call2, "DATEADD") || isWord(*call2, "DATEDIFF")
-                            || isWord(*call2, "DATEPART") || isWord(*call2, "DATENAME")));
-                if (call || word || !isNameTok(tok) || tok.text.startsWith(u'@')
-                    || (before && before->kind == TokKind::Dot)) {
-                    value.push_back(tok);
-                    continue;
-                }
-                // A column, with its table's name or alias if written.
-                const ChainInfo c = readChain(s, k, y);
-                QString qual;
-                if (c.end - k >= 3)
-                    qual = nameValue(s.t[size_t(c.end) - 3]);
-                const QString key = c.text.toUpper();
-                int v = seen.value(key, -1);
-                if (v < 0) {
-                    BatchVariable hidden;
-                    hidden.name = QStringLiteral("@__col%1").arg(scope.declared.size());
-                    hidden.type = columnType(s, qual, c.name);
-                    v = int(scope.declared.size());
-                    scope.declared.push_back(hidden);
-                    scope.types.push_back(SqlType());
-                    seen.insert(key, v);
-                    rowVariables.push_back(v);
-                    if (columns.size() > size_t(head))
-                        columns.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
-                    columns.insert(columns.end(), s.t.begin() + k, s.t.begin() + c.end);
-                }
-                value.push_back(makeToken(TokKind::Word, scope.declared[size_t(v)].name));
-                k = c.end - 1;
-            }
+            std::vector<Token> value = rowValue(s, head, x, y, row);
             if (!firstValue)
                 each.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
             firstValue = false;
@@ -850,20 +882,20 @@ private:
                 converted(variableIndex(s.t[size_t(x)]), s.t[size_t(x) + 1], std::move(value));
             each.insert(each.end(), converted_.begin(), converted_.end());
         }
-        if (columns.size() == size_t(head))
-            columns.push_back(makeToken(TokKind::Number, QStringLiteral("1")));
-        columns.insert(columns.end(), s.t.begin() + listEnd, s.t.end());
+        if (row.query.size() == size_t(head))
+            row.query.push_back(makeToken(TokKind::Number, QStringLiteral("1")));
+        row.query.insert(row.query.end(), s.t.begin() + listEnd, s.t.end());
         // The hidden variables are read by the values' statement only.
-        for (const auto &[key, v] : seen.asKeyValueRange())
+        for (const auto &[key, v] : row.seen.asKeyValueRange())
             scope.index.insert(scope.declared[size_t(v)].name.toUpper(), v);
         BatchStep step;
         step.kind = BatchStep::AssignEach;
         step.variables = targets;
-        step.rowVariables = rowVariables;
+        step.rowVariables = row.variables;
         Translation rows, values;
-        translateStatement(std::move(columns), common, rows);
+        translateStatement(std::move(row.query), common, rows);
         translateStatement(std::move(each), common, values);
-        for (int v : rowVariables)
+        for (int v : row.variables)
             scope.index.remove(scope.declared[size_t(v)].name.toUpper());
         step.statements << rows.statements.value(0) << values.statements.value(0);
         special = true;
