@@ -987,6 +987,214 @@ int sameExpression(const std::vector<Token> &t, int p, int end, const std::vecto
     return int(g.size());
 }
 
+void appendTokens(std::vector<Token> &out, const std::vector<Token> &tokens)
+{
+    out.insert(out.end(), tokens.begin(), tokens.end());
+}
+
+// GROUP BY … ROLLUP rewritten for SQLite (see rewriteRollup).
+class RollupRewrite {
+public:
+    explicit RollupRewrite(Stmt &s) : s(s), n(int(s.t.size())) {}
+
+    // Reads GROUP BY's list: false when nothing of it rolls up.
+    bool read()
+    {
+        group = findWordAtDepth0(s, 0, n, "GROUP");
+        if (group < 0 || group + 2 > n || !isWord(s.t[size_t(group) + 1], "BY"))
+            return false;
+        end = groupEnd();
+        const bool withRollup = end - 2 > group + 2 && isWord(s.t[size_t(end) - 2], "WITH")
+            && isWord(s.t[size_t(end) - 1], "ROLLUP");
+        readGroupList(withRollup ? end - 2 : end, withRollup);
+        return !rolled.empty();
+    }
+
+    // The statement's tokens, its rows grouped once per level.
+    std::vector<Token> rewrite()
+    {
+        findSource();
+        std::vector<Token> out;
+        rewritten(0, from, out);
+        out.insert(out.end(), s.t.begin() + from, s.t.begin() + (where < 0 ? group : where));
+        appendLevels(out);
+        if (where >= 0)
+            out.insert(out.end(), s.t.begin() + where, s.t.begin() + group);
+        appendGroupBy(out);
+        const int order = findWordAtDepth0(s, end, n, "ORDER");
+        if (end < n)
+            rewritten(end, n, out);
+        if (order < 0)
+            appendRollupOrder(out);
+        return out;
+    }
+
+private:
+    // Where GROUP BY's list ends: at the clause after it, or the statement's end.
+    int groupEnd() const
+    {
+        int at = n;
+        for (const char *w : {"HAVING", "ORDER", "OPTION", "UNION", "EXCEPT", "INTERSECT"}) {
+            const int k = findWordAtDepth0(s, group + 2, n, w);
+            if (k >= 0)
+                at = std::min(at, k);
+        }
+        return at;
+    }
+
+    // The expressions grouped plainly and those rolled up (ROLLUP (…), or all of them WITH
+    // ROLLUP).
+    void readGroupList(int listEnd, bool withRollup)
+    {
+        for (const auto &[x, y] : splitArgs(s, group + 2, listEnd)) {
+            const Token &first = s.t[size_t(x)];
+            if (isWord(first, "CUBE") || isWord(first, "GROUPING"))
+                failNear(first, QStringLiteral("GROUP BY %1").arg(upper(first)));
+            if (isWord(first, "ROLLUP") && x + 1 < y && s.t[size_t(x) + 1].kind == TokKind::LParen
+                && s.match[size_t(x) + 1] == y - 1) {
+                for (const auto &[a, b] : splitArgs(s, x + 2, y - 1))
+                    rolled.emplace_back(s.t.begin() + a, s.t.begin() + b);
+                continue;
+            }
+            (withRollup ? rolled : plain).emplace_back(s.t.begin() + x, s.t.begin() + y);
+        }
+    }
+
+    // The clauses a roll-up is rewritten around: HAVING or ORDER BY after GROUP BY, a FROM,
+    // a WHERE if any.
+    void findSource()
+    {
+        if (end < n && !isWord(s.t[size_t(end)], "HAVING") && !isWord(s.t[size_t(end)], "ORDER"))
+            failNear(s.t[size_t(end)],
+                     QStringLiteral("ROLLUP con %1").arg(upper(s.t[size_t(end)])));
+        from = findWordAtDepth0(s, 0, group, "FROM");
+        if (from < 0)
+            failNear(s.t[size_t(group)], QStringLiteral("ROLLUP sin FROM"));
+        where = findWordAtDepth0(s, from, group, "WHERE");
+    }
+
+    // The rolled-up expression r as a level keeps it: NULL on the levels that roll it up.
+    std::vector<Token> kept(size_t r) const
+    {
+        std::vector<Token> out =
+            lexed(QStringLiteral("(CASE WHEN %1 >= %2 THEN (").arg(kLevel).arg(r + 1));
+        out.insert(out.end(), rolled[r].begin(), rolled[r].end());
+        appendTokens(out, lexed(QStringLiteral(") END)")));
+        return out;
+    }
+
+    // A part of the statement with the rolled-up expressions outside aggregates kept per
+    // level, and GROUPING(x) as the level's 0 or 1.
+    void rewritten(int b, int e, std::vector<Token> &out) const
+    {
+        for (int k = b; k < e; ++k)
+            k = rewrittenAt(k, e, out);
+    }
+
+    // The token at k rewritten into out, with what it starts; the last token it took.
+    int rewrittenAt(int k, int e, std::vector<Token> &out) const
+    {
+        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
+                                                 "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
+        const Token &x = s.t[size_t(k)];
+        const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
+            const int m = s.match[size_t(k) + 1];
+            out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
+            return m;
+        }
+        if (call && isWord(x, "GROUPING")) {
+            const int m = s.match[size_t(k) + 1];
+            appendTokens(out, lexed(groupingValue(k + 2, m)));
+            return m;
+        }
+        const bool alias = k > 0 && isWord(s.t[size_t(k) - 1], "AS");
+        for (size_t r = 0; r < rolled.size() && !alias; ++r) {
+            if (const int matched = sameExpression(s.t, k, e, rolled[r])) {
+                appendTokens(out, kept(r));
+                return k + matched - 1;
+            }
+        }
+        out.push_back(x);
+        return k;
+    }
+
+    // GROUPING's argument b..m as the level's 0 or 1 (0 for a plainly grouped expression).
+    QString groupingValue(int b, int m) const
+    {
+        for (size_t r = 0; r < rolled.size(); ++r)
+            if (sameExpression(s.t, b, m, rolled[r]) == m - b)
+                return QStringLiteral("(CASE WHEN %1 >= %2 THEN 0 ELSE 1 END)")
+                    .arg(kLevel)
+                    .arg(r + 1);
+        for (const auto &p : plain)
+            if (sameExpression(s.t, b, m, p) == m - b)
+                return QStringLiteral("0");
+        refuse(8161,
+               QStringLiteral("Argument 1 of the GROUPING function does not match any of the "
+                              "expressions in the GROUP BY clause."));
+    }
+
+    // The levels 0 … n of the roll-up, joined to every row.
+    void appendLevels(std::vector<Token> &out) const
+    {
+        QStringList levels;
+        for (size_t r = 0; r <= rolled.size(); ++r)
+            levels << QStringLiteral("SELECT %1 AS __planor_nivel").arg(r);
+        appendTokens(out,
+                     lexed(QStringLiteral(" CROSS JOIN (%1) AS __planor_rollup")
+                               .arg(levels.join(QStringLiteral(" UNION ALL ")))));
+    }
+
+    // GROUP BY the level, the plain expressions and the rolled-up ones as each level keeps
+    // them.
+    void appendGroupBy(std::vector<Token> &out) const
+    {
+        const auto comma = [&] { out.push_back(makeToken(TokKind::Comma, QStringLiteral(","))); };
+        appendTokens(out, lexed(QStringLiteral("GROUP BY ") + kLevel));
+        for (const auto &p : plain) {
+            comma();
+            appendTokens(out, p);
+        }
+        for (size_t r = 0; r < rolled.size(); ++r) {
+            comma();
+            appendTokens(out, kept(r));
+        }
+    }
+
+    // Without an ORDER BY the rows come as SQL Server gives them: each group's total after
+    // its rows, the grand total last.
+    void appendRollupOrder(std::vector<Token> &out) const
+    {
+        appendTokens(out, lexed(QStringLiteral("ORDER BY")));
+        bool first = true;
+        for (const auto &p : plain) {
+            if (!first)
+                out.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+            appendTokens(out, p);
+            first = false;
+        }
+        for (size_t r = 0; r < rolled.size(); ++r) {
+            appendTokens(out,
+                         lexed(QStringLiteral("%1 (CASE WHEN %2 >= %3 THEN 0 ELSE 1 END),")
+                                   .arg(first ? QString() : QStringLiteral(","), kLevel)
+                                   .arg(r + 1)));
+            appendTokens(out, kept(r));
+            first = false;
+        }
+    }
+
+    static constexpr QLatin1String kLevel{"__planor_rollup.__planor_nivel"};
+
+    Stmt &s;
+    const int n;
+    int group = -1;
+    int end = -1;
+    int from = -1;
+    int where = -1;
+    std::vector<std::vector<Token>> plain, rolled;
+};
+
 } // namespace
 
 // GROUP BY … ROLLUP (a, b) (or GROUP BY a, b WITH ROLLUP), which SQLite lacks: the rows are
@@ -996,148 +1204,10 @@ int sameExpression(const std::vector<Token> &t, int p, int end, const std::vecto
 // grand total last.
 void rewriteRollup(Stmt &s)
 {
-    const int n = int(s.t.size());
-    const int group = findWordAtDepth0(s, 0, n, "GROUP");
-    if (group < 0 || group + 2 > n || !isWord(s.t[size_t(group) + 1], "BY"))
+    RollupRewrite rollup(s);
+    if (!rollup.read())
         return;
-    int end = n;
-    for (const char *w : {"HAVING", "ORDER", "OPTION", "UNION", "EXCEPT", "INTERSECT"}) {
-        const int k = findWordAtDepth0(s, group + 2, n, w);
-        if (k >= 0)
-            end = std::min(end, k);
-    }
-    const bool withRollup = end - 2 > group + 2 && isWord(s.t[size_t(end) - 2], "WITH")
-        && isWord(s.t[size_t(end) - 1], "ROLLUP");
-    const int listEnd = withRollup ? end - 2 : end;
-    std::vector<std::vector<Token>> plain, rolled;
-    for (const auto &[x, y] : splitArgs(s, group + 2, listEnd)) {
-        const Token &first = s.t[size_t(x)];
-        if (isWord(first, "CUBE") || isWord(first, "GROUPING"))
-            failNear(first, QStringLiteral("GROUP BY %1").arg(upper(first)));
-        if (isWord(first, "ROLLUP") && x + 1 < y && s.t[size_t(x) + 1].kind == TokKind::LParen
-            && s.match[size_t(x) + 1] == y - 1) {
-            for (const auto &[a, b] : splitArgs(s, x + 2, y - 1))
-                rolled.emplace_back(s.t.begin() + a, s.t.begin() + b);
-            continue;
-        }
-        (withRollup ? rolled : plain).emplace_back(s.t.begin() + x, s.t.begin() + y);
-    }
-    if (rolled.empty())
-        return;
-    if (end < n && !isWord(s.t[size_t(end)], "HAVING") && !isWord(s.t[size_t(end)], "ORDER"))
-        failNear(s.t[size_t(end)], QStringLiteral("ROLLUP con %1").arg(upper(s.t[size_t(end)])));
-    const int from = findWordAtDepth0(s, 0, group, "FROM");
-    if (from < 0)
-        failNear(s.t[size_t(group)], QStringLiteral("ROLLUP sin FROM"));
-    const int where = findWordAtDepth0(s, from, group, "WHERE");
-    const QString level = QStringLiteral("__planor_rollup.__planor_nivel");
-    const auto kept = [&](size_t r) {
-        std::vector<Token> out =
-            lexed(QStringLiteral("(CASE WHEN %1 >= %2 THEN (").arg(level).arg(r + 1));
-        out.insert(out.end(), rolled[r].begin(), rolled[r].end());
-        const std::vector<Token> close = lexed(QStringLiteral(") END)"));
-        out.insert(out.end(), close.begin(), close.end());
-        return out;
-    };
-    static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
-                                             "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
-    // A part of the statement with the rolled-up expressions outside aggregates kept per
-    // level, and GROUPING(x) as the level's 0 or 1.
-    const auto rewritten = [&](int b, int e, std::vector<Token> &out) {
-        for (int k = b; k < e; ++k) {
-            const Token &x = s.t[size_t(k)];
-            const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
-            if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
-                const int m = s.match[size_t(k) + 1];
-                out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
-                k = m;
-                continue;
-            }
-            if (call && isWord(x, "GROUPING")) {
-                const int m = s.match[size_t(k) + 1];
-                QString value;
-                for (size_t r = 0; r < rolled.size() && value.isEmpty(); ++r)
-                    if (sameExpression(s.t, k + 2, m, rolled[r]) == m - k - 2)
-                        value = QStringLiteral("(CASE WHEN %1 >= %2 THEN 0 ELSE 1 END)")
-                                    .arg(level)
-                                    .arg(r + 1);
-                for (size_t r = 0; r < plain.size() && value.isEmpty(); ++r)
-                    if (sameExpression(s.t, k + 2, m, plain[r]) == m - k - 2)
-                        value = QStringLiteral("0");
-                if (value.isEmpty())
-                    refuse(8161,
-                           QStringLiteral("Argument 1 of the GROUPING function does not "
-                                          "match any of the expressions in the GROUP BY "
-                                          "clause."));
-                const std::vector<Token> v = lexed(value);
-                out.insert(out.end(), v.begin(), v.end());
-                k = m;
-                continue;
-            }
-            int matched = 0;
-            const bool alias = k > 0 && isWord(s.t[size_t(k) - 1], "AS");
-            for (size_t r = 0; r < rolled.size() && !alias && !matched; ++r) {
-                matched = sameExpression(s.t, k, e, rolled[r]);
-                if (matched) {
-                    const std::vector<Token> v = kept(r);
-                    out.insert(out.end(), v.begin(), v.end());
-                }
-            }
-            if (matched) {
-                k += matched - 1;
-                continue;
-            }
-            out.push_back(x);
-        }
-    };
-    std::vector<Token> out;
-    rewritten(0, from, out);
-    out.insert(out.end(), s.t.begin() + from, s.t.begin() + (where < 0 ? group : where));
-    QStringList levels;
-    for (size_t r = 0; r <= rolled.size(); ++r)
-        levels << QStringLiteral("SELECT %1 AS __planor_nivel").arg(r);
-    const std::vector<Token> join = lexed(QStringLiteral(" CROSS JOIN (%1) AS __planor_rollup")
-                                              .arg(levels.join(QStringLiteral(" UNION ALL "))));
-    out.insert(out.end(), join.begin(), join.end());
-    if (where >= 0)
-        out.insert(out.end(), s.t.begin() + where, s.t.begin() + group);
-    const auto comma = [&] { out.push_back(makeToken(TokKind::Comma, QStringLiteral(","))); };
-    std::vector<Token> by = lexed(QStringLiteral("GROUP BY ") + level);
-    out.insert(out.end(), by.begin(), by.end());
-    for (const auto &p : plain) {
-        comma();
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    for (size_t r = 0; r < rolled.size(); ++r) {
-        comma();
-        const std::vector<Token> v = kept(r);
-        out.insert(out.end(), v.begin(), v.end());
-    }
-    const int order = findWordAtDepth0(s, end, n, "ORDER");
-    if (end < n)
-        rewritten(end, n, out);
-    if (order < 0) {
-        std::vector<Token> o = lexed(QStringLiteral("ORDER BY"));
-        bool first = true;
-        for (const auto &p : plain) {
-            if (!first)
-                o.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
-            o.insert(o.end(), p.begin(), p.end());
-            first = false;
-        }
-        for (size_t r = 0; r < rolled.size(); ++r) {
-            const std::vector<Token> v =
-                lexed(QStringLiteral("%1 (CASE WHEN %2 >= %3 THEN 0 ELSE 1 END),")
-                          .arg(first ? QString() : QStringLiteral(","), level)
-                          .arg(r + 1));
-            o.insert(o.end(), v.begin(), v.end());
-            const std::vector<Token> k = kept(r);
-            o.insert(o.end(), k.begin(), k.end());
-            first = false;
-        }
-        out.insert(out.end(), o.begin(), o.end());
-    }
-    s.t = std::move(out);
+    s.t = rollup.rewrite();
     s.tables.clear();
     s.aliases.clear();
     computeMatches(s);
