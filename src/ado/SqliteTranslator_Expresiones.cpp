@@ -1020,7 +1020,7 @@ public:
     std::vector<Item> items;
 
 private:
-    // The parenthesis at i closes within the level: where.
+    // Where the parenthesis at lp closes, which must be within the level.
     int closing(int lp) const
     {
         const int m = s.match[size_t(lp)];

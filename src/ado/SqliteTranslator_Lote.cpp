@@ -15,6 +15,8 @@
 
 #include "ado/AdoInternal.h"
 
+#include <algorithm>
+
 namespace ado::sqlt {
 
 namespace {
