@@ -299,6 +299,22 @@ void writeAssignments(const Stmt &s, std::vector<Item> &items)
     }
 }
 
+// Where UPDATE … FROM's sources (from the FROM at `from`) name the target; none without
+// FROM.
+SourceTable targetAmongSources(Stmt &s, const ChainInfo &target, int from, int sourcesEnd)
+{
+    if (from < 0)
+        return {};
+    const SourceTable table = targetInSources(s, from + 1, sourcesEnd, target.name);
+    if (table.begin >= 0) {
+        // The target's row is there twice (updated and joined): a column named alone is the
+        // source's, as SQL Server reads it among the sources.
+        s.qualifyOwn = table.aliased ? aliasOf(s, table) : table.text;
+        s.ownColumns = tableColumnsOf(s, nameValue(s.t[size_t(table.end) - 1]));
+    }
+    return table;
+}
+
 // UPDATE … FROM's condition (WHERE at `where`); empty without one.
 QString updateCondition(Stmt &s, int where, int e)
 {
@@ -354,14 +370,7 @@ QString updateStatement(Stmt &s)
     const int sourcesEnd = where < 0 ? e : where;
     if (from >= 0 && sourcesEnd <= from + 1)
         fail(QStringLiteral("UPDATE … FROM sin tablas"));
-    const SourceTable table =
-        from < 0 ? SourceTable() : targetInSources(s, from + 1, sourcesEnd, target.name);
-    if (table.begin >= 0) {
-        // The target's row is there twice (updated and joined): a column named alone is the
-        // source's, as SQL Server reads it among the sources.
-        s.qualifyOwn = table.aliased ? aliasOf(s, table) : table.text;
-        s.ownColumns = tableColumnsOf(s, nameValue(s.t[size_t(table.end) - 1]));
-    }
+    const SourceTable table = targetAmongSources(s, target, from, sourcesEnd);
     LevelOpts opts;
     opts.assignments = true;
     std::vector<Item> items = level(s, target.end, from >= 0 ? from : sourcesEnd, opts);
