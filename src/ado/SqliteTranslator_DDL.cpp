@@ -352,54 +352,63 @@ int collateClause(ColumnReader &r, int i, const QString &)
     return i + 2;
 }
 
-// The clauses of a column after its type. A clause that is no constraint of its own
-// (IDENTITY, NULL, …) leaves a CONSTRAINT name before it for the one that follows.
 struct ColumnClause {
     const char *word;
-    bool takesName;
     ClauseReader read;
 };
 
+// The clauses of a column after its type that are no constraints of their own: a
+// CONSTRAINT name before one is left for the constraint that follows.
 // clang-format off
-const ColumnClause kColumnClauses[] = {
-    {"IDENTITY", false, identityClause},
-    {"NOT", false, notClause},
-    {"NULL", false, nullClause},
-    {"CLUSTERED", false, ignoredWord},
-    {"NONCLUSTERED", false, ignoredWord},
-    {"ROWGUIDCOL", false, ignoredWord},
-    {"CONSTRAINT", false, constraintName},
-    {"DEFAULT", true, defaultClause},
-    {"PRIMARY", true, primaryKeyClause},
-    {"UNIQUE", true, uniqueClause},
-    {"CHECK", true, checkClause},
-    {"REFERENCES", true, referencesClause},
-    {"COLLATE", true, collateClause},
+const ColumnClause kColumnWords[] = {
+    {"IDENTITY", identityClause},
+    {"NOT", notClause},
+    {"NULL", nullClause},
+    {"CLUSTERED", ignoredWord},
+    {"NONCLUSTERED", ignoredWord},
+    {"ROWGUIDCOL", ignoredWord},
+    {"CONSTRAINT", constraintName},
+};
+
+// The column's constraints: a CONSTRAINT name before one is its name.
+const ColumnClause kColumnConstraints[] = {
+    {"DEFAULT", defaultClause},
+    {"PRIMARY", primaryKeyClause},
+    {"UNIQUE", uniqueClause},
+    {"CHECK", checkClause},
+    {"REFERENCES", referencesClause},
+    {"COLLATE", collateClause},
 };
 // clang-format on
 
-const ColumnClause *columnClause(const Token &t)
+template <size_t N>
+const ColumnClause *clauseNamed(const ColumnClause (&clauses)[N], const QString &up)
 {
-    const QString &up = upper(t);
-    for (const ColumnClause &c : kColumnClauses)
+    for (const ColumnClause &c : clauses)
         if (up == QLatin1String(c.word))
             return &c;
     return nullptr;
 }
 
+// The clause at i: the index past it.
+int readClause(ColumnReader &r, int i)
+{
+    const QString &up = upper(r.at(i));
+    if (const ColumnClause *word = clauseNamed(kColumnWords, up))
+        return word->read(r, i, QString());
+    const QString named =
+        r.pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + r.pendingName + u' ';
+    r.pendingName.clear();
+    const ColumnClause *constraint = clauseNamed(kColumnConstraints, up);
+    return constraint ? constraint->read(r, i, named) : -1;
+}
+
 void readClauses(ColumnReader &r, int i)
 {
     while (i < r.e) {
-        const Token &t = r.at(i);
-        const ColumnClause *clause = columnClause(t);
-        QString named;
-        if (clause && clause->takesName && !r.pendingName.isEmpty())
-            named = QStringLiteral("CONSTRAINT ") + r.pendingName + u' ';
-        if (!clause || clause->takesName)
-            r.pendingName.clear();
-        const int next = clause ? clause->read(r, i, named) : -1;
+        const int next = readClause(r, i);
         if (next < 0)
-            fail(QStringLiteral("columna %1: %2").arg(r.c.name, t.text.left(40)));
+            fail(QStringLiteral("columna %1: %2").arg(r.c.name, r.at(i).text.left(40)));
         i = next;
     }
 }
