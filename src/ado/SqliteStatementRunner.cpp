@@ -74,7 +74,7 @@ class SqliteRowStream final : public RowStream {
 public:
     using Registry = std::vector<SqliteRowStream *>;
 
-    // The engine made the statement's first step (it waits on locks and asks the user);
+    // The runner made the statement's first step (it waits on locks and asks the user);
     // `hasRow` is what it gave.
     SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry,
                     bool hasRow)
