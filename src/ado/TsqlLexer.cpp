@@ -257,44 +257,41 @@ struct Lexer {
     bool invalid() { return fail(i, QStringLiteral("carácter '%1'").arg(s.at(i))); }
 };
 
-// The scanner of a token by its first ASCII character.
-constexpr Lexer::Scan asciiScanner(char16_t c)
+// The characters that pick a scanner of their own; of the other ASCII ones, blanks start
+// no token, letters a word, digits a number, and the rest an operator or the error.
+struct FirstCharacters {
+    const char16_t *characters;
+    Lexer::Scan scan;
+};
+constexpr FirstCharacters kFirstCharacters[] = {
+    {u"_@#", &Lexer::word},         // names, @variables, #temporary tables
+    {u"Nn", &Lexer::nPrefix},       // N'text', or a word
+    {u"-", &Lexer::dash},           // -- comment, or an operator
+    {u"/", &Lexer::slash},          // /* comment */, or an operator
+    {u"'", &Lexer::string},         // 'text', quotes doubled inside
+    {u"[\"", &Lexer::quotedName},   // [name] or "name"
+    {u".", &Lexer::dot},            // .5, or a name's dot
+    {u"(),;", &Lexer::punctuation}, // each a token of its own kind
+};
+
+constexpr Lexer::Scan asciiClassScanner(char16_t c)
 {
     if (c == 0 || c == u' ' || (c >= u'\t' && c <= u'\r'))
         return &Lexer::blank;
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-        return c == u'N' || c == u'n' ? &Lexer::nPrefix : &Lexer::word;
+        return &Lexer::word;
     if (c >= u'0' && c <= u'9')
         return &Lexer::number;
-    switch (c) {
-    case u'_':
-    case u'@':
-    case u'#':
-        return &Lexer::word;
-    case u'-':
-        return &Lexer::dash;
-    case u'/':
-        return &Lexer::slash;
-    case u'\'':
-        return &Lexer::string;
-    case u'[':
-    case u'"':
-        return &Lexer::quotedName;
-    case u'.':
-        return &Lexer::dot;
-    case u'(':
-    case u')':
-    case u',':
-    case u';':
-        return &Lexer::punctuation;
-    }
-    return &Lexer::op; // the operators, and any other character as the error it is
+    return &Lexer::op;
 }
 
 constexpr std::array<Lexer::Scan, 128> kAsciiScanners = [] {
     std::array<Lexer::Scan, 128> t{};
     for (char16_t c = 0; c < 128; ++c)
-        t[c] = asciiScanner(c);
+        t[c] = asciiClassScanner(c);
+    for (const FirstCharacters &row : kFirstCharacters)
+        for (const char16_t *c = row.characters; *c; ++c)
+            t[*c] = row.scan;
     return t;
 }();
 
