@@ -358,12 +358,12 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
             state.PauseTiming();
             // The tree's fixed 100 ms wait is no work of the save: a wait of the same length,
             // timed the same way under the same load, is taken off.
-            if (w.lMostrarTreeview) {
+            if (w.lMostrarTreeview()) {
                 t0 = reloj::now();
                 QThread::msleep(100);
                 pausa += segundos(t0);
             }
-            grabadas += w.lHayError ? 0 : 1;
+            grabadas += w.lHayError() ? 0 : 1;
             limpia(codigo);
             state.ResumeTiming();
         }

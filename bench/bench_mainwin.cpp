@@ -291,7 +291,7 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
             w.TxtCodigo_LostFocus();
             capa.push_back(segundos(t0));
             state.PauseTiming();
-            cargadas += w.lModifica && !w.txt(0)->text().isEmpty() ? 1 : 0;
+            cargadas += w.lModifica() && !w.txt(0)->text().isEmpty() ? 1 : 0;
             // The raw side makes the same node current: it is taken from the window's run
             // (a program of its own would find it by its key) and left first.
             const QPersistentModelIndex nodo = w.TreeV->currentIndex();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need; further sets by
 # name: "bench" (Google Benchmark), "fuzz" (clang and its sanitizer runtime), "format"
-# (clang-format). Version-free names, so one list serves Debian 12 and 13.
+# (clang-format), "complexity" (pmccabe). Version-free names, so one list serves Debian 12 and 13.
 set -euo pipefail
 PKGS=(
   build-essential cmake
@@ -14,7 +14,8 @@ for set in "$@"; do
     bench) PKGS+=(libbenchmark-dev rapidjson-dev) ;;
     fuzz) PKGS+=(clang libclang-rt-dev) ;;
     format) PKGS+=(clang-format) ;;
-    *) echo "install-deps.sh: unknown set \"$set\" (bench, fuzz, format)" >&2; exit 2 ;;
+    complexity) PKGS+=(pmccabe) ;;
+    *) echo "install-deps.sh: unknown set \"$set\" (bench, fuzz, format, complexity)" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -234,18 +234,10 @@ void FrmPLANOR::construyeControles()
     resize(diseno.expandedTo(sizeHint()));
 }
 
-QWidget *FrmPLANOR::construyePanelGeneral()
-{
-    auto *pagina = new QWidget;
-    auto *marco = new QVBoxLayout(pagina);
-    auto *Frame1 = new QFrame(pagina);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    marco->addWidget(Frame1);
-    marco->addStretch(1);
-    auto *g = new QGridLayout(Frame1);
-    g->setHorizontalSpacing(twips(120));
-    g->setVerticalSpacing(twips(60));
+// The panel's groups of controls, made in the order of the focus chain they form.
 
+void FrmPLANOR::construyeCajas(QWidget *Frame1)
+{
     // The text boxes form one control array; each names its PLANOR column.
     const struct {
         const char *campo;
@@ -264,21 +256,10 @@ QWidget *FrmPLANOR::construyePanelGeneral()
         e->setMaxLength(cajas[i].largo);
         txtfields << e;
     }
+}
 
-    int r = 0;
-    LblTitulo[1] = nuevaEtiqueta(Frame1, QStringLiteral("Nombre..........:"), "LblTitulo1");
-    g->addWidget(LblTitulo[1], r, 0);
-    g->addWidget(txtfields[0], r++, 1, 1, 4);
-
-    LblTitulo[0] = nuevaEtiqueta(Frame1, QStringLiteral("Código...........:"), "LblTitulo0");
-    LblTitulo[10] = nuevaEtiqueta(Frame1, QStringLiteral("Cod.Opcional"), "LblTitulo10");
-    txtfields[1]->setMinimumWidth(twips(1800));
-    g->addWidget(LblTitulo[0], r, 0);
-    g->addWidget(txtfields[1], r, 1);
-    g->addWidget(LblTitulo[10], r, 2, Qt::AlignRight);
-    g->addWidget(txtfields[2], r++, 3, 1, 2);
-
-    LblTitulo[13] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Madre"), "LblTitulo13");
+void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
+{
     auto *titulos = new ListaTitulos(Frame1);
     titulos->beforeUse = [this] { TitulosAlDia(); };
     Combo1 = titulos;
@@ -291,9 +272,11 @@ QWidget *FrmPLANOR::construyePanelGeneral()
             [this] { m_entradasTitulo.reset(); });
     connect(Combo1->model(), &QAbstractItemModel::dataChanged, this,
             [this] { m_entradasTitulo.reset(); });
-    g->addWidget(LblTitulo[13], r, 0);
-    g->addWidget(Combo1, r++, 1, 1, 4);
+}
 
+// The account-type pair, laid out side by side, and the check digit with its caption.
+QLayout *FrmPLANOR::construyeTipoCuenta(QWidget *Frame1)
+{
     LblTitulo[3] = nuevaEtiqueta(Frame1, QStringLiteral("Tipo de Cuenta"), "LblTitulo3");
     OptTipoCuenta[0] = new QRadioButton(QStringLiteral("Imputable"), Frame1);
     OptTipoCuenta[0]->setObjectName(QStringLiteral("OptTipoCuenta0"));
@@ -311,6 +294,42 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblDV->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LblDV->setAlignment(Qt::AlignCenter);
     LblDV->setMinimumWidth(twips(600));
+    return tipos;
+}
+
+QWidget *FrmPLANOR::construyePanelGeneral()
+{
+    auto *pagina = new QWidget;
+    auto *marco = new QVBoxLayout(pagina);
+    auto *Frame1 = new QFrame(pagina);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    marco->addWidget(Frame1);
+    marco->addStretch(1);
+    auto *g = new QGridLayout(Frame1);
+    g->setHorizontalSpacing(twips(120));
+    g->setVerticalSpacing(twips(60));
+
+    construyeCajas(Frame1);
+
+    int r = 0;
+    LblTitulo[1] = nuevaEtiqueta(Frame1, QStringLiteral("Nombre..........:"), "LblTitulo1");
+    g->addWidget(LblTitulo[1], r, 0);
+    g->addWidget(txtfields[0], r++, 1, 1, 4);
+
+    LblTitulo[0] = nuevaEtiqueta(Frame1, QStringLiteral("Código...........:"), "LblTitulo0");
+    LblTitulo[10] = nuevaEtiqueta(Frame1, QStringLiteral("Cod.Opcional"), "LblTitulo10");
+    txtfields[1]->setMinimumWidth(twips(1800));
+    g->addWidget(LblTitulo[0], r, 0);
+    g->addWidget(txtfields[1], r, 1);
+    g->addWidget(LblTitulo[10], r, 2, Qt::AlignRight);
+    g->addWidget(txtfields[2], r++, 3, 1, 2);
+
+    LblTitulo[13] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Madre"), "LblTitulo13");
+    construyeListaTitulos(Frame1);
+    g->addWidget(LblTitulo[13], r, 0);
+    g->addWidget(Combo1, r++, 1, 1, 4);
+
+    QLayout *tipos = construyeTipoCuenta(Frame1);
     g->addWidget(LblTitulo[3], r, 0);
     g->addLayout(tipos, r, 1);
     g->addWidget(LblTitulo[5], r, 2, Qt::AlignRight);
@@ -510,9 +529,9 @@ void FrmPLANOR::Form_Load()
     // The window always opens with the tree attached, whatever the INI file says.
     Treev_Estado(true);
 
-    Boton[7]->setVisible(MuestraCashFlow);
+    Boton[7]->setVisible(kMuestraCashFlow);
     const bool bienes =
-        MuestraBienesDeUso && platform::IsYes(startup::Cfg(QStringLiteral("USA BIENES DE USO")));
+        kMuestraBienesDeUso && platform::IsYes(startup::Cfg(QStringLiteral("USA BIENES DE USO")));
     Label1->setVisible(bienes);
     ChkBdu->setVisible(bienes);
 
@@ -560,11 +579,9 @@ void FrmPLANOR::LimpiaPantalla()
     platform::RunSteps(
         {
             [&] {
-                lNuevo = lBorra = lModifica = false;
                 // No account is in the panel any more: no code, nothing unsaved.
+                m_editor.clear();
                 CodigoCuenta.clear();
-                m_cuentaEnCarga.clear();
-                m_cuentaEnCargaNueva = m_panelModificado = false;
             },
             [&] { releeNiveles(); },
             [&] { uf.BorraCampos(this); },
@@ -626,7 +643,7 @@ void FrmPLANOR::LimpiaPantalla()
 
 void FrmPLANOR::HabilitaCampos(bool Habilita)
 {
-    m_modoEdicion = Habilita;
+    m_editor.setPanelEnabled(Habilita);
     // The name box is never disabled, not even for a moment: a disabled box with the focus
     // would pass it on, and the box it lands on would be checked as left by the user.
     for (int i = 0; i < txtfields.size(); ++i)
@@ -705,7 +722,7 @@ void FrmPLANOR::monedaInicial()
 
 void FrmPLANOR::conectaCambios()
 {
-    const auto cambia = [this] { m_panelModificado = true; };
+    const auto cambia = [this] { m_editor.markChanged(); };
     // The code box is not among them: another code is another account.
     for (int i : {0, 2, 3, 4})
         connect(txt(i), &QLineEdit::textEdited, this, cambia);
@@ -719,8 +736,7 @@ void FrmPLANOR::conectaCambios()
 
 bool FrmPLANOR::PanelConCambios() const
 {
-    // Not lEnCarga: a save that failed lowered it with the account still in the panel.
-    return !m_cuentaEnCarga.isEmpty() && (m_cuentaEnCargaNueva || m_panelModificado);
+    return m_editor.hasUnsavedChanges();
 }
 
 bool FrmPLANOR::TrabajoSinGuardar() const
@@ -751,8 +767,7 @@ bool FrmPLANOR::DejaCuentaEnCarga()
         return true;
     if (!confirmaAbandono())
         return false;
-    // Given up: what follows in the same action does not ask again.
-    m_cuentaEnCargaNueva = m_panelModificado = false;
+    m_editor.giveUpChanges();
     return true;
 }
 
@@ -775,7 +790,7 @@ void FrmPLANOR::Form_Unload(int &Cancel)
                 suite::archivoIni().GrabaValorIni(
                     QStringLiteral("KX000p.INI"), startup::Cfg(QStringLiteral("NOMBRE")),
                     QStringLiteral("Mostrar Treeview"),
-                    lMostrarTreeview ? QStringLiteral("True") : QStringLiteral("False"));
+                    m_arbolAdjunto ? QStringLiteral("True") : QStringLiteral("False"));
             },
             [&] { startup::gCuentaActual.clear(); },
             [&] { rsCuenta = ado::Recordset(); },

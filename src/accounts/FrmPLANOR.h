@@ -14,8 +14,10 @@
 //   FrmPLANOR_Grabar.cpp       the save of an account, FrmPLANOR_Borrar.cpp its deletion
 // The encodings of the account row are plain functions (RegistroCuenta.h); the save's
 // checks and writes are a plain class (AccountSave.h), the decoding of a loaded row a
-// plain function (AccountLoad.h).
+// plain function (AccountLoad.h), and the panel's mode and states a plain class
+// (AccountEditor.h) that the commands and the code check drive.
 
+#include "AccountEditor.h"
 #include "AccountSave.h"
 #include "ado/Ado.h"
 #include "platform/VistaPreviaTeclas.h"
@@ -35,6 +37,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 class QStatusBar;
@@ -254,15 +257,22 @@ public:
     // ---- Window state ----
     ado::Recordset rsCuenta;
     ado::Recordset rsRelacionada;
-    bool lNuevo = false;
-    bool lBorra = false;
-    bool lModifica = false;
-    bool lGrabando = false;
-    bool lEnCarga = false;
-    bool lHayError = false;
+    // The panel's state (AccountEditor.h); the window changes it through its commands and
+    // code check. Tests drive it where no key reaches a state on its own.
+    AccountEditor &editor() { return m_editor; }
+    const AccountEditor &editor() const { return m_editor; }
+    // The panel holds a new account, an existing one, or a deletion was asked for.
+    bool lNuevo() const { return m_editor.isNew(); }
+    bool lModifica() const { return m_editor.isEditing(); }
+    bool lBorra() const { return m_editor.isDeleting(); }
+    // GRABAR validates and saves; an accepted code is being edited; the last check failed.
+    bool lGrabando() const { return m_editor.saving(); }
+    bool lEnCarga() const { return m_editor.entryInProgress(); }
+    bool lHayError() const { return m_editor.hasError(); }
     qint16 IndiceCampoActual = 0;
     QString CodigoCuenta;
-    bool lMostrarTreeview = false;
+    // The account tree is attached (Treev_Estado).
+    bool lMostrarTreeview() const { return m_arbolAdjunto; }
     QString NombreTabla;
     QString CCostoDefault;
     QString TituloClientesBonos;
@@ -270,19 +280,25 @@ public:
     // The window's rules object, created on first use.
     rules::KXDLL &oReglas();
 
-    // Window-level switches of the cash-flow button and of the fixed-assets controls;
-    // nothing turns them on, so both stay hidden.
-    bool MuestraCashFlow = false;
-    bool MuestraBienesDeUso = false;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Window-level switches of the cash-flow button and of the fixed-assets controls;
+    // nothing turns them on, so both stay hidden.
+    static constexpr bool kMuestraCashFlow = false;
+    static constexpr bool kMuestraBienesDeUso = false;
+
+    AccountEditor m_editor;
+    bool m_arbolAdjunto = false; // see lMostrarTreeview()
+
     // FrmPLANOR.cpp
     void construyeControles();
     QWidget *construyePanelGeneral();
+    void construyeCajas(QWidget *Frame1);
+    void construyeListaTitulos(QWidget *Frame1);
+    QLayout *construyeTipoCuenta(QWidget *Frame1);
     QWidget *construyePanelMasDatos();
     void construyeBarraHerramientas();
     void construyeBarraEstado();
@@ -357,6 +373,9 @@ private:
     // look-up list of the panel keeps every one but F5, the code box's list and an open
     // cell edit keep Esc.
     bool keptByControl(const QObject *control, int KeyCode) const;
+    // A key pressed in a control of this window: the controls that take their own keys
+    // answer whether the key stops there; no answer lets it go on as usual.
+    std::optional<bool> teclaPulsada(QWidget *control, QKeyEvent *k);
     // True while a drop-down list of this window is open.
     bool listaAbierta() const;
     void cursorTrasNombre();
@@ -401,13 +420,6 @@ private:
     // Raised while the parent-title list holds the titles as last read; lowered by a tree
     // build and by NUEVO, so that the next use of the list reads them again.
     bool m_titulosCargados = false;
-    // The code accepted into the panel (without "-"), empty while idle; whether it was a new
-    // account then; whether the user changed the panel since.
-    QString m_cuentaEnCarga;
-    bool m_cuentaEnCargaNueva = false;
-    bool m_panelModificado = false;
-    // The mode HabilitaCampos last set: true while editing.
-    bool m_modoEdicion = false;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;

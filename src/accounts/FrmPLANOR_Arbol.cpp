@@ -97,7 +97,7 @@ void FrmPLANOR::Treev_Estado(bool Estado)
 {
     // Detached, the tree leaves the window to the panel; attached, it shows again.
     platform::RunSteps({
-                           [&] { lMostrarTreeview = Estado; },
+                           [&] { m_arbolAdjunto = Estado; },
                            [&] { TreeV->setVisible(Estado); },
                            [&] { ArmarTreeVAutomatico(QStringLiteral(" ")); },
                        },
@@ -283,12 +283,11 @@ void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
         return;
     const QString codigo = rules::AccountTreeModel::Key(Node).mid(1);
     // The node of the account in the panel: nothing to load.
-    if (m_modoEdicion && !m_cuentaEnCarga.isEmpty()
-        && codigo.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0)
+    if (m_editor.editsHeldAccount() && m_editor.holds(codigo))
         return;
     if (!DejaCuentaEnCarga()) {
         // Kept: the tree points at the panel's account again.
-        const QModelIndex propio = ModeloArbol->Find(m_cuentaEnCarga);
+        const QModelIndex propio = ModeloArbol->Find(m_editor.heldCode());
         if (propio.isValid()) {
             const QSignalBlocker sinSenales(TreeV);
             TreeV->setCurrentIndex(propio);

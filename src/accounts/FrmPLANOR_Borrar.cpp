@@ -38,7 +38,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             [&] {
                 QString c = Codigo;
                 if (oReglas().ExisteNivelinferior(c)) {
-                    lHayError = true;
+                    m_editor.setError(true);
                     platform::MsgBox(
                         QStringLiteral("No se puede eliminar esta cuenta porque posee "
                                        "un nivel inferior\rElimine primero las demás "
@@ -47,7 +47,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                     return;
                 }
                 if (oReglas().TieneMovimientosEnMVAsientos(Codigo)) {
-                    lHayError = true;
+                    m_editor.setError(true);
                     platform::MsgBox(
                         QStringLiteral("No se puede eliminar esta cuenta porque tiene "
                                        "movimientos registrados!!!"),
@@ -93,7 +93,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 long nro = 0;
                 startup::RunAuditedBatch(sentencias, accion, fallo, nro, auditada, false, 0,
                                          [&] { cambios.record(); });
-                lHayError = fallo;
+                m_editor.setError(fallo);
                 borrado = !fallo;
             },
             [&] {
@@ -118,7 +118,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
         },
         [&](const platform::VbError &e) {
-            lHayError = true;
+            m_editor.setError(true);
             ug.MuestraEspera(false);
             return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
         });

@@ -75,7 +75,7 @@ void FrmPLANOR::AsignarDatos()
         };
     };
     platform::RunSteps({
-                           [&] { lModifica = true; },
+                           [&] { m_editor.startEditing(); },
                            [&] {
                                cuenta = ReadAccount(rsCuenta, camposCajas(), CmbIndices->count(),
                                                     CmbMoneda->count());

@@ -46,25 +46,10 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (!m_teclas.esNueva(watched, event))
-            break;
-        // An open cell edit takes its own keys (Esc closes the edit, not the account).
-        if (watched == TxtEdit && teclaGrilla(watched, k))
-            return true;
-        m_cajaTecla = watched;
-        if (watched == CmbMP || watched == CmbIndices)
-            return filtraTeclaLista(static_cast<QComboBox *>(w), k);
-        if (watched == TreeV)
-            return teclaArbol(k);
-        if (watched == MSFlexGrid1)
-            return teclaGrilla(watched, k);
-        if (watched == Combo1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
-            Combo1_KeyPress(platform::vbKeyReturn);
-        teclaCampo(watched, k, false);
+    case QEvent::KeyPress:
+        if (const std::optional<bool> tomada = teclaPulsada(w, static_cast<QKeyEvent *>(event)))
+            return *tomada;
         break;
-    }
     case QEvent::ShortcutOverride: {
         // The box the key goes to; its release counts only there (a command key moves the
         // focus before it is released, and typing it the box it lands in is no typing).
@@ -115,6 +100,26 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
+{
+    if (!m_teclas.esNueva(control, k))
+        return std::nullopt;
+    // An open cell edit takes its own keys (Esc closes the edit, not the account).
+    if (control == TxtEdit && teclaGrilla(control, k))
+        return true;
+    m_cajaTecla = control;
+    if (control == CmbMP || control == CmbIndices)
+        return filtraTeclaLista(static_cast<QComboBox *>(control), k);
+    if (control == TreeV)
+        return teclaArbol(k);
+    if (control == MSFlexGrid1)
+        return teclaGrilla(control, k);
+    if (control == Combo1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+        Combo1_KeyPress(platform::vbKeyReturn);
+    teclaCampo(control, k, false);
+    return std::nullopt;
+}
+
 bool FrmPLANOR::listaAbierta() const
 {
     for (QWidget *p = QApplication::activePopupWidget(); p; p = p->parentWidget())
@@ -151,31 +156,26 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     // The focus the save and delete commands move afterwards is no act of the user: the
     // validation it runs must not turn a failed save into a success for the caller.
     bool fallo = false;
-    const platform::Step fallaSigueFallada = [&] { lHayError = lHayError || fallo; };
+    const platform::Step fallaSigueFallada = [&] {
+        if (fallo)
+            m_editor.setError(true);
+    };
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
             // Titles added at another workstation are offered from the next account on: the
             // list reads them when it is next used.
             [&] { m_titulosCargados = false; },
-            [&] {
-                lNuevo = true;
-                lBorra = false;
-                lModifica = false;
-            },
+            [&] { m_editor.startNew(); },
             [&] { cursorTrasNombre(); },
             [&] { txt(0)->setFocus(); },
         };
     } else if (es("BORRAR")) {
         pasos = {
-            [&] {
-                lNuevo = false;
-                lBorra = true;
-                lModifica = false;
-            },
+            [&] { m_editor.startDeleting(); },
             [&] {
                 ActualizarDatos();
-                fallo = lHayError;
+                fallo = lHayError();
             },
             [&] { txt(0)->setFocus(); },
             [&] { cursorTrasNombre(); },
@@ -185,15 +185,15 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         };
     } else if (es("GRABAR")) {
         pasos = {
-            [&] { lGrabando = true; },
+            [&] { m_editor.setSaving(true); },
             [&] {
                 if (ValidaCampos()) {
-                    lEnCarga = false;
+                    m_editor.endEntry();
                     ActualizarDatos();
                 }
-                fallo = lHayError;
+                fallo = lHayError();
             },
-            [&] { lGrabando = false; },
+            [&] { m_editor.setSaving(false); },
             [&] {
                 if (startup::gCuentaActual.isEmpty()) {
                     cursorTrasNombre();
@@ -235,9 +235,9 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("CANCELAR")) {
         pasos = {[&] {
-            if (lEnCarga && !confirmaAbandono())
+            if (lEnCarga() && !confirmaAbandono())
                 return;
-            lEnCarga = false;
+            m_editor.endEntry();
             LimpiaPantalla();
             AbrirTabla(NombreTabla);
             cursorTrasNombre();
@@ -275,7 +275,7 @@ void FrmPLANOR::Tbar_ButtonClick(QAction *Button)
     } else if (es("Datos Adicionales")) {
         pasos = {[&] {
             cuentaDelPanel();
-            if (!lModifica) {
+            if (!lModifica()) {
                 platform::MsgBox(
                     QStringLiteral("Para asignar datos adicionales a esta cuenta debe "
                                    "primero grabarla"),

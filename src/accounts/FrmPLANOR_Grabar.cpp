@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 
 namespace accounts {
 
@@ -56,19 +55,19 @@ void FrmPLANOR::ActualizarDatos()
                 ug.QuitaCaracteres(caja ? caja->text() : QString(), QStringLiteral("-")).trimmed();
         }},
         [&](const platform::VbError &e) {
-            lHayError = true;
+            m_editor.setError(true);
             return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
         });
     if (!completo)
         return;
     if (codigo.size() > 15) {
-        lHayError = true;
+        m_editor.setError(true);
         platform::MsgBox(QStringLiteral("La longitud de la cuenta no puede superar los 15 "
                                         "caracteres!!!"),
                          platform::vbInformation, QStringLiteral("Atención"));
         return;
     }
-    if (!lNuevo && !lModifica && lBorra)
+    if (m_editor.isDeleting())
         BorraCuenta(codigo);
     else
         GrabaCuenta(codigo);
@@ -90,9 +89,8 @@ void FrmPLANOR::recargaCambiada(const QString &Codigo)
                          platform::vbExclamation, QStringLiteral("Atención"));
         // Loaded as the user loads it, not checked as a save checks it; the panel's edits
         // were made on the old row and give way (the user has been told).
-        const QScopedValueRollback<bool> sinGrabar(lGrabando, false);
-        m_cuentaEnCarga.clear();
-        m_panelModificado = false;
+        const AccountEditor::SavingScope sinGrabar(m_editor, false);
+        m_editor.releaseAccount();
         Campo_Valida(indiceCodigo());
     } else {
         platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
@@ -100,12 +98,11 @@ void FrmPLANOR::recargaCambiada(const QString &Codigo)
                                               "editaba y no se grabó.\r\nSi la graba nuevamente "
                                               "se dará de alta."),
                          platform::vbExclamation, QStringLiteral("Atención"));
-        lNuevo = true;
-        lModifica = false;
+        m_editor.startNew();
         m_filaCargada = {};
     }
     data::gDB().CierraRecordset(rs);
-    lHayError = true;
+    m_editor.setError(true);
 }
 
 AccountPanel FrmPLANOR::leePanel() const
@@ -115,8 +112,8 @@ AccountPanel FrmPLANOR::leePanel() const
         p.boxes.append(
             {txtfields[i]->property(suite::UtilForm::PropDataField).toString(), txt(i)->text()});
     p.codeBox = txt(1)->text();
-    p.isNew = lNuevo;
-    p.isChange = lModifica;
+    p.isNew = lNuevo();
+    p.isChange = lModifica();
     p.title = OptTipoCuenta[1]->isChecked();
     p.adjustable = valorCaja(CHKAjustable);
     p.blocked = valorCaja(ChkBloqueo);
@@ -152,13 +149,13 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         recogido = false;
         // The account was loaded from its row and the save's check no longer finds it:
         // someone else deleted it meanwhile, which a save must not undo unasked.
-        if (lNuevo && !m_filaCargada.code.isEmpty()
+        if (lNuevo() && !m_filaCargada.code.isEmpty()
             && m_filaCargada.code.compare(Codigo, Qt::CaseInsensitive) == 0) {
             recargaCambiada(Codigo);
             return;
         }
         if (const std::optional<SaveRefusal> rechazo = guardado.collect(Codigo, leePanel())) {
-            lHayError = true;
+            m_editor.setError(true);
             if (!rechazo->message.isEmpty())
                 platform::MsgBox(rechazo->message, rechazo->style, rechazo->title);
             return;
@@ -170,12 +167,12 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             return;
         const AccountSave::Written escrito = guardado.write();
         grabado = escrito == AccountSave::Written::Committed;
-        lHayError = !grabado;
+        m_editor.setError(!grabado);
         if (escrito == AccountSave::Written::ChangedMeanwhile)
             recargaCambiada(Codigo);
     };
     const auto manejador = [&](const platform::VbError &e) -> int {
-        lHayError = true;
+        m_editor.setError(true);
         ug.MuestraEspera(false);
         const int caja = guardado.boxBeingValued();
         if (e.Number == kErrConversion && caja >= 0) {
@@ -209,7 +206,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                 [&] { descripcion = txt(indiceCampo(QLatin1String("Descripcion")))->text(); }),
             siGrabado([&] { guardado.replicate(); }),
             siGrabado([&] {
-                if (lMostrarTreeview)
+                if (m_arbolAdjunto)
                     ActualizaTreeV(Codigo, descripcion);
             }),
             siGrabado([&] { ActualizaComboTitulo(Codigo); }),

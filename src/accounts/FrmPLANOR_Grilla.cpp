@@ -82,7 +82,7 @@ void FrmPLANOR::confirmaEdicion()
         return;
     if (QTableWidgetItem *celda = MSFlexGrid1->item(m_filaEditada, 1)) {
         if (celda->text() != TxtEdit->text())
-            m_panelModificado = true;
+            m_editor.markChanged();
         celda->setText(TxtEdit->text());
     }
     TxtEdit->hide();

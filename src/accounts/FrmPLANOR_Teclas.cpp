@@ -185,8 +185,7 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
             return;
         }
         TxtCodigo->setText(elegido);
-        lNuevo = false;
-        lModifica = false;
+        m_editor.forgetAccountKind();
         // The browse may leave the window without the focus: the box is then not left by
         // a focus change, and the code is validated here as leaving it would.
         const bool enFoco = TxtCodigo->hasFocus();
@@ -260,7 +259,7 @@ void FrmPLANOR::txtfields_KeyDown(int Index, int KeyCode, int Shift)
     if (uf.EsTeclaAvance(KeyCode)) {
         Campo_Valida(Index);
         m_validaAlSalir[size_t(Index)] = false;
-        if (!lHayError)
+        if (!lHayError())
             uf.AvanzaCampo(KeyCode, caja);
     }
     // CONSULTAR follows the box with the focus: a box the key left (Enter, a command) has
@@ -285,7 +284,7 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 
 void FrmPLANOR::codigoDescartado()
 {
-    if (m_cuentaEnCarga.isEmpty())
+    if (m_editor.heldCode().isEmpty())
         TxtCodigo->clear();
     else
         devuelveCodigoEnCarga();

@@ -30,7 +30,7 @@ void FrmPLANOR::Combo1_KeyPress(int KeyAscii)
 
 void FrmPLANOR::Combo1_LostFocus()
 {
-    if (!lModifica)
+    if (!lModifica())
         IdentificaCuenta();
 }
 
@@ -92,7 +92,7 @@ void FrmPLANOR::IdentificaCuenta()
         const QScopedValueRollback<bool> proponiendo(m_proponiendoCodigo, true);
         Campo_Valida(iCodigo);
     }
-    if (lHayError)
+    if (lHayError())
         return;
     if (QLineEdit *opcional = txt(uf.IndiceCampo(QStringLiteral("CodigoOpcional"), txtfields)))
         opcional->setFocus();

@@ -36,7 +36,7 @@ const QString kTituloAviso = QStringLiteral("Aviso al operador...");
 
 void FrmPLANOR::rechaza(int Index, const QString &mensaje)
 {
-    lHayError = true;
+    m_editor.setError(true);
     platform::MsgBox(mensaje, platform::vbInformation | platform::vbOKOnly, kTituloAviso);
     QLineEdit *caja = txt(Index);
     // A code refused on the idle panel goes back to the top code box: the panel's own is
@@ -49,7 +49,7 @@ void FrmPLANOR::rechaza(int Index, const QString &mensaje)
 
 void FrmPLANOR::Campo_Valida(int Index)
 {
-    lHayError = false;
+    m_editor.setError(false);
     QLineEdit *caja = txt(Index);
     if (!caja)
         return;
@@ -99,8 +99,8 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
                                "Alfanuméricas en esta configuración"));
         return false;
     }
-    if (!lGrabando && m_modoEdicion && !m_cuentaEnCarga.isEmpty()) {
-        if (Valor.compare(m_cuentaEnCarga, Qt::CaseInsensitive) == 0) {
+    if (!lGrabando() && m_editor.editsHeldAccount()) {
+        if (m_editor.holds(Valor)) {
             // The account of the panel again (Enter on its code): nothing is read again, so
             // what the user changed in the panel stays.
             startup::gCuentaActual = Valor;
@@ -112,7 +112,7 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
         }
     }
     if (!oReglas().CuentaValida(Valor)) {
-        m_cuentaEnCarga.clear();
+        m_editor.releaseAccount();
         InicializaCombos();
         HabilitaCampos(false);
         rechaza(Index,
@@ -121,12 +121,11 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
         return false;
     }
     if (leeCuenta(CodigoCuenta, rsCuenta)) {
-        lModifica = true;
-        lNuevo = false;
-        if (!lGrabando && !muestraCuentaLeida(Valor))
+        m_editor.startEditing();
+        if (!lGrabando() && !muestraCuentaLeida(Valor))
             return false;
     } else {
-        if (!lGrabando) {
+        if (!lGrabando()) {
             InicializaCombos();
             SeleccionaTipoCuenta(0);
             // A new account gets the custom fields empty, never the values of the account
@@ -134,18 +133,12 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
             AsignarPersonalizados(MSFlexGrid1, rsCuenta);
             guardaFilaCargada(false);
         }
-        lNuevo = true;
-        lModifica = false;
+        m_editor.startNew();
     }
     startup::gCuentaActual = Valor;
     HabilitaCampos(true);
-    ChkBloqueo->setEnabled(lModifica);
-    lEnCarga = true;
-    if (!lGrabando) {
-        m_cuentaEnCarga = Valor;
-        m_cuentaEnCargaNueva = lNuevo;
-        m_panelModificado = false;
-    }
+    ChkBloqueo->setEnabled(lModifica());
+    m_editor.acceptCode(Valor);
     return true;
 }
 
@@ -161,7 +154,7 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
         // write over it.
         LimpiaPantalla();
         AbrirTabla(NombreTabla);
-        lEnCarga = false;
+        m_editor.endEntry();
         return false;
     }
     AsignarDatos();
@@ -182,22 +175,21 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
 
 void FrmPLANOR::devuelveCodigoEnCarga()
 {
-    const QString mostrado = startup::FormateaCuenta(m_cuentaEnCarga);
+    const QString mostrado = startup::FormateaCuenta(m_editor.heldCode());
     TxtCodigo->setText(mostrado);
     if (QLineEdit *codigo = txt(indiceCodigo()))
         codigo->setText(mostrado);
-    CodigoCuenta = m_cuentaEnCarga;
-    // F5 lowered both flags before the browse; the kept account is what it was.
-    lNuevo = m_cuentaEnCargaNueva;
-    lModifica = !m_cuentaEnCargaNueva;
-    startup::gCuentaActual = m_cuentaEnCarga;
+    CodigoCuenta = m_editor.heldCode();
+    // F5 lowered the mode before the browse; the kept account is what it was.
+    m_editor.restoreHeldMode();
+    startup::gCuentaActual = m_editor.heldCode();
 }
 
 void FrmPLANOR::colaComun(int Index)
 {
     // The tail belongs to an account in the panel: leaving the name box of the idle panel
     // wakes none of the attribute controls.
-    if (!m_modoEdicion)
+    if (!m_editor.panelEnabled())
         return;
     const auto &ug = suite::utilGeneral();
     QLineEdit *codigo = txt(indiceCodigo());
@@ -206,7 +198,7 @@ void FrmPLANOR::colaComun(int Index)
         LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta)));
         // Outside a save the parent-level answer is not used, so it is not asked.
         QString respuesta;
-        if (lGrabando && !nivelSuperiorValido(false, textoCodigo.trimmed(), respuesta)) {
+        if (lGrabando() && !nivelSuperiorValido(false, textoCodigo.trimmed(), respuesta)) {
             rechaza(Index, respuesta);
             return;
         }
@@ -218,7 +210,7 @@ void FrmPLANOR::colaComun(int Index)
         Boton[4]->setEnabled(true);
     } else {
         LblDV->setText(QStringLiteral("0"));
-        if (lGrabando) {
+        if (lGrabando()) {
             QString respuesta;
             if (!nivelSuperiorValido(true, ug.QuitaCaracteres(textoCodigo, QStringLiteral("-")),
                                      respuesta)) {
@@ -313,14 +305,14 @@ bool FrmPLANOR::validaCodigoOpcional(int Index)
 
 bool FrmPLANOR::ValidaCampos()
 {
-    lHayError = false;
+    m_editor.setError(false);
     {
         // The focus a refusal moves is no leaving of a box: every box is checked here.
         const QScopedValueRollback<bool> sinSalidas(m_validandoCampos, true);
         m_reglaNivelSuperior.reset();
         for (int i = 0; i < txtfields.size(); ++i) {
             Campo_Valida(i);
-            if (lHayError)
+            if (lHayError())
                 break;
         }
         m_reglaNivelSuperior.reset();
@@ -332,11 +324,11 @@ bool FrmPLANOR::ValidaCampos()
     data::DB_Dll &db = data::gDB();
     // A company without the personnel system has no file of its own to own accounts.
     if (!db.ExisteTablaDB(QStringLiteral("P_MA_LEGAJOS")))
-        return !lHayError;
+        return !lHayError();
     ado::Recordset rs;
     if (db.ExisteEnTabla(QStringLiteral("P_MA_LEGAJOS"), cuenta, QStringLiteral("CUENTA"), &rs, 8,
                          QString(), true)) {
-        lHayError = true;
+        m_editor.setError(true);
         platform::MsgBox(
             QStringLiteral("La cuenta que intenta modificar está configurada para el legajo ")
                 + NuloComoVacio(rs.value(QStringLiteral("Legajo"))).trimmed()
@@ -346,7 +338,7 @@ bool FrmPLANOR::ValidaCampos()
             platform::vbInformation, QStringLiteral("Aviso al Usuario"));
     }
     db.CierraRecordset(rs);
-    return !lHayError;
+    return !lHayError();
 }
 
 const QStringList &FrmPLANOR::camposCajas()

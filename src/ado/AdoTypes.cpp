@@ -114,58 +114,53 @@ bool fitsInt(qint64 v)
     return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
-} // namespace
+// A declared type: `numeric(10, 2)` is base "numeric", args "10, 2" and arg "10".
+struct Declared {
+    QString base;
+    QString args; // the whole text when there are no parentheses
+    QString arg;  // the first argument, trimmed; empty without parentheses
+};
 
-void describeDeclared(Column &c)
+// money and smallmoney to the ten-thousandth; numeric(p, s) as declared, 18 digits when
+// not; the date types as the server describes them, the precision telling them apart.
+void describePrecision(Column &c, const TypeInfo &t, const Declared &d)
 {
-    const QString decl = c.declType.trimmed().toLower();
-    if (decl.isEmpty())
-        return;
-    const int paren = int(decl.indexOf('('));
-    const QString base = (paren < 0 ? decl : decl.left(paren)).trimmed();
-    QString arg;
-    if (paren >= 0)
-        arg = decl.mid(paren + 1).section(')', 0, 0).section(',', 0, 0).trimmed();
-    for (const TypeInfo &t : kTypes) {
-        if (base != QLatin1String(t.name))
-            continue;
-        c.type = t.type;
-        c.kind = t.kind;
-        c.definedSize = t.size;
-        if (t.type == adCurrency) {
-            c.precision = base == u"smallmoney" ? 10 : 19;
-            c.scale = 4;
-        } else if (t.type == adNumeric) {
-            bool ok = false;
-            const int p = arg.toInt(&ok);
-            c.precision = ok && p > 0 ? std::min(p, 38) : 18;
-            c.scale = std::clamp(
-                decl.mid(paren + 1).section(')', 0, 0).section(',', 1, 1).trimmed().toInt(), 0,
-                c.precision);
-        } else if (t.kind == ValueKind::Date) {
-            // As the server describes them; the precision tells the date types apart.
-            const tsql::DateKind k = tsql::dateKindOf(base);
-            c.precision = k == tsql::DateKind::SmallDateTime ? 16
-                : k == tsql::DateKind::Date                  ? 10
-                : k == tsql::DateKind::DateTime2             ? 27
-                                                             : 23;
-            c.scale = k == tsql::DateKind::DateTime ? 3 : k == tsql::DateKind::DateTime2 ? 7 : 0;
-        }
-        if (t.size < 0) {
-            if (arg == "max") {
-                c.type = t.type == adVarWChar ? adLongVarWChar
-                    : t.type == adVarBinary   ? adLongVarBinary
-                                              : adLongVarChar;
-                c.definedSize = t.type == adVarWChar ? 1073741823L : 2147483647L;
-            } else {
-                bool ok = false;
-                const long n = arg.toLong(&ok);
-                c.definedSize = ok ? n : 1;
-            }
-        }
+    if (t.type == adCurrency) {
+        c.precision = d.base == u"smallmoney" ? 10 : 19;
+        c.scale = 4;
+    } else if (t.type == adNumeric) {
+        bool ok = false;
+        const int p = d.arg.toInt(&ok);
+        c.precision = ok && p > 0 ? std::min(p, 38) : 18;
+        c.scale = std::clamp(d.args.section(',', 1, 1).trimmed().toInt(), 0, c.precision);
+    } else if (t.kind == ValueKind::Date) {
+        const tsql::DateKind k = tsql::dateKindOf(d.base);
+        c.precision = k == tsql::DateKind::SmallDateTime ? 16
+            : k == tsql::DateKind::Date                  ? 10
+            : k == tsql::DateKind::DateTime2             ? 27
+                                                         : 23;
+        c.scale = k == tsql::DateKind::DateTime ? 3 : k == tsql::DateKind::DateTime2 ? 7 : 0;
+    }
+}
+
+// The size of a type whose declaration gives it: n, or (max) for the long types.
+void describeDeclaredSize(Column &c, const TypeInfo &t, const QString &arg)
+{
+    if (arg == "max") {
+        c.type = t.type == adVarWChar ? adLongVarWChar
+            : t.type == adVarBinary   ? adLongVarBinary
+                                      : adLongVarChar;
+        c.definedSize = t.type == adVarWChar ? 1073741823L : 2147483647L;
         return;
     }
-    // A type this list does not know: SQLite's affinity rules.
+    bool ok = false;
+    const long n = arg.toLong(&ok);
+    c.definedSize = ok ? n : 1;
+}
+
+// A type the list does not know: SQLite's affinity rules.
+void describeByAffinity(Column &c, const QString &base)
+{
     if (base.contains("int")) {
         c.type = adInteger;
         c.definedSize = 4;
@@ -179,6 +174,33 @@ void describeDeclared(Column &c)
         c.definedSize = 8;
         c.kind = ValueKind::Real;
     }
+}
+
+} // namespace
+
+void describeDeclared(Column &c)
+{
+    const QString decl = c.declType.trimmed().toLower();
+    if (decl.isEmpty())
+        return;
+    const int paren = int(decl.indexOf('('));
+    Declared d;
+    d.base = (paren < 0 ? decl : decl.left(paren)).trimmed();
+    d.args = decl.mid(paren + 1).section(')', 0, 0);
+    if (paren >= 0)
+        d.arg = d.args.section(',', 0, 0).trimmed();
+    for (const TypeInfo &t : kTypes) {
+        if (d.base != QLatin1String(t.name))
+            continue;
+        c.type = t.type;
+        c.kind = t.kind;
+        c.definedSize = t.size;
+        describePrecision(c, t, d);
+        if (t.size < 0)
+            describeDeclaredSize(c, t, d.arg);
+        return;
+    }
+    describeByAffinity(c, d.base);
 }
 
 QString storedDate(const QDateTime &dt)
@@ -203,41 +225,64 @@ int digits(const char *s, int n)
     return v;
 }
 
-} // namespace
-
-// Reads 'YYYY-MM-DD', optionally followed by 'T' or ' ' and 'HH:MM[:SS[.fff]]'.
-QVariant parseStoredDate(const char *s, int len)
+// 'YYYY-MM-DD' at the start; an invalid date when it is none.
+QDate storedDay(const char *s, int len)
 {
     if (len < 10 || s[4] != '-' || s[7] != '-')
         return {};
     const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
     if (y < 0 || mo < 0 || d < 0)
         return {};
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return {};
-    if (len == 10)
-        return QDateTime(date, QTime(0, 0));
+    return QDate(y, mo, d);
+}
+
+// ':SS[.f…]' after 'HH:MM' (a fraction of one to three digits); false when shaped otherwise.
+bool readStoredSeconds(const char *s, int len, int &sec, int &ms)
+{
+    if (s[16] != ':')
+        return false;
+    sec = digits(s + 17, 2);
+    if (len == 19)
+        return true;
+    if (s[19] != '.' || len > 23)
+        return false;
+    ms = digits(s + 20, len - 20);
+    for (int k = len - 20; k < 3; ++k)
+        ms *= 10;
+    return true;
+}
+
+// 'T' or ' ' and 'HH:MM[:SS[.fff]]' after the day; an invalid time when it is none.
+QTime storedTimeOfDay(const char *s, int len)
+{
     if (len < 16 || (s[10] != 'T' && s[10] != ' ') || s[13] != ':')
         return {};
     const int h = digits(s + 11, 2), mi = digits(s + 14, 2);
     int sec = 0, ms = 0;
     if (len >= 19) {
-        if (s[16] != ':')
+        if (!readStoredSeconds(s, len, sec, ms))
             return {};
-        sec = digits(s + 17, 2);
-        if (len > 19) {
-            if (s[19] != '.' || len > 23)
-                return {};
-            ms = digits(s + 20, len - 20);
-            for (int k = len - 20; k < 3; ++k)
-                ms *= 10;
-        }
     } else if (len != 16) {
         return {};
     }
     const QTime time(h, mi, sec, ms < 0 ? 0 : ms);
     if (h < 0 || mi < 0 || sec < 0 || ms < 0 || !time.isValid())
+        return {};
+    return time;
+}
+
+} // namespace
+
+// Reads 'YYYY-MM-DD', optionally followed by 'T' or ' ' and 'HH:MM[:SS[.fff]]'.
+QVariant parseStoredDate(const char *s, int len)
+{
+    const QDate date = storedDay(s, len);
+    if (!date.isValid())
+        return {};
+    if (len == 10)
+        return QDateTime(date, QTime(0, 0));
+    const QTime time = storedTimeOfDay(s, len);
+    if (!time.isValid())
         return {};
     return QDateTime(date, time);
 }
@@ -281,6 +326,78 @@ bool exactOfCell(const Cell &c, tsql::Decimal &out)
     }
 }
 
+QVariant intOrLong(qint64 v)
+{
+    return fitsInt(v) ? QVariant(int(v)) : QVariant(qlonglong(v));
+}
+
+QVariant valueOfInt(qint64 i, ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Bool:
+        return QVariant(i != 0);
+    case ValueKind::Real:
+        return QVariant(double(i));
+    case ValueKind::Text:
+        return QVariant(QString::number(i));
+    default:
+        return intOrLong(i);
+    }
+}
+
+QVariant valueOfReal(double d, ValueKind kind)
+{
+    if (kind == ValueKind::Text)
+        return QVariant(QString::number(d, 'g', 15));
+    if (kind == ValueKind::Bool)
+        return QVariant(d != 0);
+    if (kind == ValueKind::Int && std::floor(d) == d && std::abs(d) < 9e18)
+        return intOrLong(qint64(d));
+    return QVariant(d);
+}
+
+// A text cell read as the column's kind; an invalid variant when it does not read as one
+// (the text is then handed back as it is).
+QVariant typedOfText(const char *s, int len, ValueKind kind)
+{
+    bool ok = false;
+    switch (kind) {
+    case ValueKind::Date:
+        return parseStoredDate(s, len);
+    case ValueKind::Bool:
+        if (len == 1 && (s[0] == '0' || s[0] == '1'))
+            return QVariant(s[0] == '1');
+        if (len == 4 && qstrnicmp(s, "true", 4) == 0)
+            return QVariant(true);
+        if (len == 5 && qstrnicmp(s, "false", 5) == 0)
+            return QVariant(false);
+        return {};
+    case ValueKind::Real: {
+        const double v = QByteArray::fromRawData(s, len).toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case ValueKind::Int: {
+        const qlonglong v = QByteArray::fromRawData(s, len).toLongLong(&ok);
+        return ok ? intOrLong(v) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant valueOfText(const char *s, int len, const Column &column)
+{
+    QVariant typed = typedOfText(s, len, column.kind);
+    if (typed.isValid())
+        return typed;
+    QString text = QString::fromUtf8(s, len);
+    // char(n) and nchar(n) hold n characters: SQL Server pads them with blanks.
+    if ((column.type == adChar || column.type == adWChar) && text.size() < column.definedSize
+        && column.definedSize <= 8000)
+        text = text.leftJustified(qsizetype(column.definedSize), u' ');
+    return QVariant(text);
+}
+
 } // namespace
 
 QVariant ResultSet::valueOf(const Cell &c, const Column &column)
@@ -294,68 +411,11 @@ QVariant ResultSet::valueOf(const Cell &c, const Column &column)
     case Cell::Null:
         return {};
     case Cell::Int:
-        switch (column.kind) {
-        case ValueKind::Bool:
-            return QVariant(c.i != 0);
-        case ValueKind::Real:
-            return QVariant(double(c.i));
-        case ValueKind::Text:
-            return QVariant(QString::number(c.i));
-        default:
-            return fitsInt(c.i) ? QVariant(int(c.i)) : QVariant(qlonglong(c.i));
-        }
+        return valueOfInt(c.i, column.kind);
     case Cell::Real:
-        if (column.kind == ValueKind::Text)
-            return QVariant(QString::number(c.d, 'g', 15));
-        if (column.kind == ValueKind::Bool)
-            return QVariant(c.d != 0);
-        if (column.kind == ValueKind::Int && std::floor(c.d) == c.d && std::abs(c.d) < 9e18) {
-            const qint64 v = qint64(c.d);
-            return fitsInt(v) ? QVariant(int(v)) : QVariant(qlonglong(v));
-        }
-        return QVariant(c.d);
-    case Cell::Text: {
-        const char *s = c.text;
-        const int len = int(c.size);
-        switch (column.kind) {
-        case ValueKind::Date: {
-            QVariant d = parseStoredDate(s, len);
-            if (d.isValid())
-                return d;
-            break;
-        }
-        case ValueKind::Bool:
-            if (len == 1 && (s[0] == '0' || s[0] == '1'))
-                return QVariant(s[0] == '1');
-            if (len == 4 && qstrnicmp(s, "true", 4) == 0)
-                return QVariant(true);
-            if (len == 5 && qstrnicmp(s, "false", 5) == 0)
-                return QVariant(false);
-            break;
-        case ValueKind::Real: {
-            bool ok = false;
-            const double v = QByteArray::fromRawData(s, len).toDouble(&ok);
-            if (ok)
-                return QVariant(v);
-            break;
-        }
-        case ValueKind::Int: {
-            bool ok = false;
-            const qlonglong v = QByteArray::fromRawData(s, len).toLongLong(&ok);
-            if (ok)
-                return fitsInt(v) ? QVariant(int(v)) : QVariant(v);
-            break;
-        }
-        default:
-            break;
-        }
-        QString text = QString::fromUtf8(s, len);
-        // char(n) and nchar(n) hold n characters: SQL Server pads them with blanks.
-        if ((column.type == adChar || column.type == adWChar) && text.size() < column.definedSize
-            && column.definedSize <= 8000)
-            text = text.leftJustified(qsizetype(column.definedSize), u' ');
-        return QVariant(text);
-    }
+        return valueOfReal(c.d, column.kind);
+    case Cell::Text:
+        return valueOfText(c.text, int(c.size), column);
     case Cell::Blob:
         return QVariant(QByteArray(c.text, int(c.size)));
     }

@@ -74,41 +74,70 @@ std::vector<Pair> splitPairs(const QString &s)
     return pairs;
 }
 
+// The names each text part goes by.
+struct TextKey {
+    const char *name;
+    QString ConnectionParts::*part;
+};
+const TextKey kTextKeys[] = {
+    {"provider", &ConnectionParts::provider},
+    {"server", &ConnectionParts::server},
+    {"address", &ConnectionParts::server},
+    {"addr", &ConnectionParts::server},
+    {"network address", &ConnectionParts::server},
+    {"data source", &ConnectionParts::dataSource},
+    {"database", &ConnectionParts::database},
+    {"initial catalog", &ConnectionParts::database},
+    {"uid", &ConnectionParts::user},
+    {"user id", &ConnectionParts::user},
+    {"user", &ConnectionParts::user},
+    {"pwd", &ConnectionParts::password},
+    {"password", &ConnectionParts::password},
+    {"jet oledb:database password", &ConnectionParts::password},
+    {"current language", &ConnectionParts::language},
+    {"language", &ConnectionParts::language},
+};
+
+bool allowsUnencrypted(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == "no" || v == "false" || v == "optional";
+}
+
+bool isTimeoutKey(const QString &k)
+{
+    return k == "connect timeout" || k == "connection timeout" || k == "timeout";
+}
+
+// One name=value pair into its part. Any other name is left out: nothing of the string
+// reaches the driver unchecked.
+void applyPair(ConnectionParts &p, const Pair &kv)
+{
+    for (const TextKey &t : kTextKeys) {
+        if (kv.key == QLatin1String(t.name)) {
+            p.*t.part = kv.value;
+            return;
+        }
+    }
+    if (kv.key == "encrypt") {
+        p.allowUnencrypted = allowsUnencrypted(kv.value);
+    } else if (isTimeoutKey(kv.key)) {
+        bool ok = false;
+        const long t = kv.value.toLong(&ok);
+        if (ok)
+            p.connectTimeout = t;
+    }
+}
+
 } // namespace
 
 ConnectionParts parseConnectionString(const QString &s)
 {
     ConnectionParts p;
-    QString server;
-    for (const Pair &kv : splitPairs(s)) {
-        const QString &k = kv.key;
-        if (k == "provider")
-            p.provider = kv.value;
-        else if (k == "server" || k == "address" || k == "addr" || k == "network address")
-            server = kv.value;
-        else if (k == "data source")
-            p.dataSource = kv.value;
-        else if (k == "database" || k == "initial catalog")
-            p.database = kv.value;
-        else if (k == "uid" || k == "user id" || k == "user")
-            p.user = kv.value;
-        else if (k == "pwd" || k == "password" || k == "jet oledb:database password")
-            p.password = kv.value;
-        else if (k == "current language" || k == "language")
-            p.language = kv.value;
-        else if (k == "encrypt")
-            p.allowUnencrypted = kv.value.trimmed().toLower() == "no"
-                || kv.value.trimmed().toLower() == "false"
-                || kv.value.trimmed().toLower() == "optional";
-        else if (k == "connect timeout" || k == "connection timeout" || k == "timeout") {
-            bool ok = false;
-            const long t = kv.value.toLong(&ok);
-            if (ok)
-                p.connectTimeout = t;
-        }
-        // Any other name is left out: nothing of the string reaches the driver unchecked.
-    }
-    p.server = server.isEmpty() ? p.dataSource : server;
+    for (const Pair &kv : splitPairs(s))
+        applyPair(p, kv);
+    if (p.server.isEmpty())
+        p.server = p.dataSource; // SQL Server's "Data Source" names the server
     return p;
 }
 

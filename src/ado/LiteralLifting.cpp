@@ -56,6 +56,38 @@ constexpr std::array<bool, 128> kOpens = [] {
     return t;
 }();
 
+// X'…' at i: an amount the translation wrote in its stored form, never a text of the
+// statement's own.
+bool opensBlob(QStringView s, qsizetype i)
+{
+    const char16_t *d = s.utf16();
+    return i > 0 && (d[i - 1] == u'X' || d[i - 1] == u'x')
+        && (i == 1 || !(s[i - 2].isLetterOrNumber() || d[i - 2] == u'_'));
+}
+
+// Past what opens at i other than a text literal (a blob, a quoted name, a comment), or
+// past a character that opens nothing after all; -1 when it is left open.
+qsizetype skipNonLiteral(QStringView s, qsizetype i)
+{
+    const char16_t *d = s.utf16();
+    const qsizetype n = s.size();
+    const char16_t c = d[i];
+    if (c == u'\'')
+        return skipDelimited(s, i + 1, u'\'', nullptr);
+    if (c == u'[' || c == u'"' || c == u'`')
+        return skipDelimited(s, i + 1, c == u'[' ? u']' : c, nullptr);
+    if (c == u'-' && i + 1 < n && d[i + 1] == u'-') {
+        while (i < n && d[i] != u'\n')
+            ++i;
+        return i;
+    }
+    if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
+        const qsizetype close = s.indexOf(u"*/", i + 2);
+        return close < 0 ? -1 : close + 2;
+    }
+    return i + 1;
+}
+
 // Calls `literal(begin, end, value)` for each '…' literal of a text in either dialect;
 // false when a literal, name or comment is left open.
 template <class F>
@@ -70,40 +102,103 @@ bool eachLiteral(const QString &text, F &&literal)
             ++i;
         if (i == n)
             break;
-        const char16_t c = d[i];
-        // X'…': an amount the translation wrote in its stored form, never a text of the
-        // statement's own.
-        const bool blob = c == u'\'' && i > 0 && (d[i - 1] == u'X' || d[i - 1] == u'x')
-            && (i == 1 || !(s[i - 2].isLetterOrNumber() || d[i - 2] == u'_'));
-        if (blob) {
-            i = skipDelimited(s, i + 1, u'\'', nullptr);
+        if (d[i] != u'\'' || opensBlob(s, i)) {
+            i = skipNonLiteral(s, i);
             if (i < 0)
                 return false;
-        } else if (c == u'\'') {
-            QString value;
-            const qsizetype end = skipDelimited(s, i + 1, u'\'', &value);
-            if (end < 0)
-                return false;
-            literal(i, end, value);
-            i = end;
-        } else if (c == u'[' || c == u'"' || c == u'`') {
-            const char16_t close = c == u'[' ? u']' : c;
-            i = skipDelimited(s, i + 1, close, nullptr);
-            if (i < 0)
-                return false;
-        } else if (c == u'-' && i + 1 < n && d[i + 1] == u'-') {
-            while (i < n && d[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
-            const qsizetype close = s.indexOf(u"*/", i + 2);
-            if (close < 0)
-                return false;
-            i = close + 2;
-        } else {
-            ++i;
+            continue;
         }
+        QString value;
+        const qsizetype end = skipDelimited(s, i + 1, u'\'', &value);
+        if (end < 0)
+            return false;
+        literal(i, end, value);
+        i = end;
     }
     return true;
+}
+
+// The class of a literal, as bits of one character; a date's readings in a second.
+enum LiteralClass : ushort {
+    Blank = 1 << 0,
+    Letter = 1 << 1,
+    EndsBlank = 1 << 2,
+    StartsBlank = 1 << 3,
+    DateShape = 1 << 4,
+    ValidDate = 1 << 5,
+    StoredDate = 1 << 6,
+    TrueFalse = 1 << 7,
+    Numeric = 1 << 8,
+    Long = 1 << 9,
+    Empty = 1 << 10,
+    NoCharacter = 0x8000, // set in both: never a character of the text around them
+};
+
+// What one pass over a value's characters tells.
+struct CharacterScan {
+    bool letter = false, digit = false;
+    bool blankOnly = true;
+    bool numberChars = true; // only digits, blanks, '.', signs and exponent marks
+};
+
+CharacterScan scanCharacters(const QString &v)
+{
+    CharacterScan r;
+    for (QChar c : v) {
+        if (c.isLetter())
+            r.letter = true;
+        if (c.isDigit())
+            r.digit = true;
+        if (!c.isSpace())
+            r.blankOnly = false;
+        if (!c.isDigit() && c != u' ' && c != u'.' && c != u'-' && c != u'+' && c != u'e'
+            && c != u'E')
+            r.numberChars = false;
+    }
+    return r;
+}
+
+// Which date types read the value, and for each pair of them whether they read it alike:
+// one bit a type, then one a pair.
+ushort dateReadingBits(const tsql::DateReadings &d)
+{
+    ushort bits = NoCharacter;
+    int bit = 0;
+    for (int a = 0; a < 4; ++a) {
+        if (d.valid[a])
+            bits |= 1 << bit;
+        ++bit;
+        for (int b = a + 1; b < 4; ++b, ++bit)
+            if (d.valid[a] && d.valid[b] && d.value[a] == d.value[b])
+                bits |= 1 << bit;
+    }
+    return bits;
+}
+
+// Dates and numbers hold digits; the parse is left to the values that do.
+ushort digitTextBits(const QString &v, const tsql::SessionOptions &session, bool numberChars,
+                     ushort &dateBits)
+{
+    const tsql::DateReadings d = tsql::readAllKinds(v, session);
+    ushort bits = 0;
+    if (d.looksLikeDate)
+        bits |= DateShape;
+    if (d.valid[0])
+        bits |= ValidDate;
+    dateBits = dateReadingBits(d);
+    if (tsql::isStoredForm(v))
+        bits |= StoredDate;
+    if (numberChars && floatText(QStringView(v).trimmed()))
+        bits |= Numeric;
+    return bits;
+}
+
+bool isTrueOrFalse(const QString &v)
+{
+    const QStringView t = QStringView(v).trimmed();
+    return (t.size() == 4 || t.size() == 5)
+        && (t.compare(u"TRUE", Qt::CaseInsensitive) == 0
+            || t.compare(u"FALSE", Qt::CaseInsensitive) == 0);
 }
 
 // What the translation may look at in a literal's value: for a date, which date types
@@ -111,68 +206,23 @@ bool eachLiteral(const QString &text, F &&literal)
 // of a shape is made the same way for every other.
 void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOptions &session)
 {
-    enum : ushort {
-        Blank = 1 << 0,
-        Letter = 1 << 1,
-        EndsBlank = 1 << 2,
-        StartsBlank = 1 << 3,
-        DateShape = 1 << 4,
-        ValidDate = 1 << 5,
-        StoredDate = 1 << 6,
-        TrueFalse = 1 << 7,
-        Numeric = 1 << 8,
-        Long = 1 << 9,
-        Empty = 1 << 10,
-    };
-    ushort bits = 0x8000; // never a character of the text around it
-    ushort dateBits = 0x8000;
+    ushort bits = NoCharacter;
+    ushort dateBits = NoCharacter;
     if (v.isEmpty())
         bits |= Empty;
     if (v.startsWith(u' '))
         bits |= StartsBlank;
     if (v.endsWith(u' '))
         bits |= EndsBlank;
-    bool digit = false, blankOnly = true, numberChars = true;
-    for (QChar c : v) {
-        if (c.isLetter())
-            bits |= Letter;
-        if (c.isDigit())
-            digit = true;
-        if (!c.isSpace())
-            blankOnly = false;
-        if (!c.isDigit() && c != u' ' && c != u'.' && c != u'-' && c != u'+' && c != u'e'
-            && c != u'E')
-            numberChars = false;
-    }
-    if (blankOnly)
+    const CharacterScan chars = scanCharacters(v);
+    if (chars.letter)
+        bits |= Letter;
+    if (chars.blankOnly)
         bits |= Blank;
-    // Dates and numbers hold digits; the parse is left to those that do.
-    if (digit) {
-        const tsql::DateReadings d = tsql::readAllKinds(v, session);
-        if (d.looksLikeDate)
-            bits |= DateShape;
-        if (d.valid[0])
-            bits |= ValidDate;
-        int bit = 0;
-        for (int a = 0; a < 4; ++a) {
-            if (d.valid[a])
-                dateBits |= 1 << bit;
-            ++bit;
-            for (int b = a + 1; b < 4; ++b, ++bit)
-                if (d.valid[a] && d.valid[b] && d.value[a] == d.value[b])
-                    dateBits |= 1 << bit;
-        }
-        if (tsql::isStoredForm(v))
-            bits |= StoredDate;
-        if (numberChars && floatText(QStringView(v).trimmed()))
-            bits |= Numeric;
-    }
-    const QStringView t = QStringView(v).trimmed();
-    if (t.size() == 4 || t.size() == 5) {
-        if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0
-            || t.compare(u"FALSE", Qt::CaseInsensitive) == 0)
-            bits |= TrueFalse;
-    }
+    if (chars.digit)
+        bits |= digitTextBits(v, session, chars.numberChars, dateBits);
+    if (isTrueOrFalse(v))
+        bits |= TrueFalse;
     if (v.size() > 50)
         bits |= Long;
     // The literal's mark and its class, in one append.

@@ -98,6 +98,69 @@ SQLHANDLE handleOf(const QVariant &v)
     return nullptr;
 }
 
+// How the SQLite driver's messages read as the server's errors, tried in order: the
+// first row with one of its texts in the message gives the error.
+struct SqliteMessage {
+    const char *texts[3];
+    long number;
+    long native;
+    const char *state;
+    const char *description; // null: the driver's own
+};
+const SqliteMessage kSqliteMessages[] = {
+    {{"UNIQUE constraint failed", "PRIMARY KEY must be unique", "not unique"},
+     adErrIntegrity,
+     nativeDuplicateKey,
+     "23000",
+     nullptr},
+    {{"sswidth_"},
+     adErrDataOverflow,
+     nativeTruncation,
+     "22001",
+     "String or binary data would be truncated."},
+    {{"constraint failed"}, adErrIntegrity, 547, "23000", nullptr},
+    {{"no such table"}, adErrTableMissing, 208, "42S02", nullptr},
+    {{"no such column"}, adErrSyntax, 207, "42000", nullptr},
+    {{"syntax error", "error"}, adErrSyntax, 102, "42000", nullptr},
+};
+
+// The SQLite driver reports SQLite's codes: its message is read as the embedded engine
+// reads it.
+void readSqliteMessage(const QString &m, Error &e)
+{
+    for (const SqliteMessage &row : kSqliteMessages) {
+        for (const char *text : row.texts) {
+            if (!text || !m.contains(QLatin1String(text)))
+                continue;
+            e.Number = row.number;
+            e.NativeError = row.native;
+            e.SQLState = QLatin1String(row.state);
+            if (row.description)
+                e.Description = QLatin1String(row.description);
+            return;
+        }
+    }
+    e.Number = adErrProviderFailed;
+}
+
+long serverErrorNumber(const Diag &d)
+{
+    if (d.native == 2627 || d.native == 2601 || d.native == 547 || d.native == 515
+        || d.state.startsWith("23"))
+        return adErrIntegrity;
+    if (d.native == 8152 || d.state == "22001")
+        return adErrDataOverflow;
+    if (d.native == 208 || d.state == "42S02")
+        return adErrTableMissing;
+    if (d.state.startsWith("42") || d.state.startsWith("37"))
+        return adErrSyntax;
+    if (d.state == "HYT00" || d.state == "HYT01")
+        return adErrTimeout;
+    if (d.state.startsWith("22"))
+        return adErrConversion;
+    return adErrProviderFailed;
+}
+
 // The number ADO gives a provider error, from its SQL state and native number.
 Error toError(const Diag &d, bool sqliteDialect)
 {
@@ -106,53 +169,11 @@ Error toError(const Diag &d, bool sqliteDialect)
     e.NativeError = d.native;
     e.Description = d.message;
     e.Source = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
-    const QString m = d.message;
     if (sqliteDialect) {
-        // The SQLite driver reports SQLite's codes: read the message as the embedded
-        // engine does.
-        if (m.contains("UNIQUE constraint failed") || m.contains("PRIMARY KEY must be unique")
-            || m.contains("not unique")) {
-            e.Number = adErrIntegrity;
-            e.NativeError = nativeDuplicateKey;
-            e.SQLState = "23000";
-        } else if (m.contains("sswidth_")) {
-            e.Number = adErrDataOverflow;
-            e.NativeError = nativeTruncation;
-            e.SQLState = "22001";
-            e.Description = "String or binary data would be truncated.";
-        } else if (m.contains("constraint failed")) {
-            e.Number = adErrIntegrity;
-            e.NativeError = 547;
-            e.SQLState = "23000";
-        } else if (m.contains("no such table")) {
-            e.Number = adErrTableMissing;
-            e.NativeError = 208;
-            e.SQLState = "42S02";
-        } else if (m.contains("no such column") || m.contains("syntax error")
-                   || m.contains("error")) {
-            e.Number = adErrSyntax;
-            e.NativeError = m.contains("no such column") ? 207 : 102;
-            e.SQLState = "42000";
-        } else {
-            e.Number = adErrProviderFailed;
-        }
+        readSqliteMessage(d.message, e);
         return e;
     }
-    if (d.native == 2627 || d.native == 2601 || d.native == 547 || d.native == 515
-        || d.state.startsWith("23"))
-        e.Number = adErrIntegrity;
-    else if (d.native == 8152 || d.state == "22001")
-        e.Number = adErrDataOverflow;
-    else if (d.native == 208 || d.state == "42S02")
-        e.Number = adErrTableMissing;
-    else if (d.state.startsWith("42") || d.state.startsWith("37"))
-        e.Number = adErrSyntax;
-    else if (d.state == "HYT00" || d.state == "HYT01")
-        e.Number = adErrTimeout;
-    else if (d.state.startsWith("22"))
-        e.Number = adErrConversion;
-    else
-        e.Number = adErrProviderFailed;
+    e.Number = serverErrorNumber(d);
     // A broken link reads the same to the callers whatever the driver's own number.
     if (d.state == "08S01" || d.state == "08003" || d.state == "08007") {
         e.Number = adErrProviderFailed;

@@ -388,6 +388,61 @@ QString nameValue(const Token &t)
     return t.kind == TokKind::Name ? t.value : t.text;
 }
 
+namespace {
+
+bool isNameOrWord(const Token &t)
+{
+    return t.kind == TokKind::Name || t.kind == TokKind::Word;
+}
+
+// (NOLOCK) or WITH (NOLOCK, …) after a table name, its '(' at i: the index of its ')', the
+// WITH dropped from out; -1 when the parenthesis holds no hints or follows no table.
+int hintsEnd(const std::vector<Token> &in, int i, std::vector<Token> &out)
+{
+    const int n = int(in.size());
+    int close = i + 1;
+    while (close < n && in[size_t(close)].kind != TokKind::RParen
+           && in[size_t(close)].kind != TokKind::LParen)
+        ++close;
+    if (close >= n || in[size_t(close)].kind != TokKind::RParen || !onlyHints(in, i + 1, close))
+        return -1;
+    const bool afterWith = !out.empty() && isWord(out.back(), "WITH");
+    const bool afterName = !out.empty()
+        && (out.back().kind == TokKind::Name
+            || (out.back().kind == TokKind::Word && !isKeyword(out.back())));
+    if (!afterWith && !afterName)
+        return -1;
+    if (afterWith)
+        out.pop_back();
+    return close;
+}
+
+// dbo. at i, dropped with any database before it (db.dbo.T).
+bool droppedSchema(const std::vector<Token> &in, int i, std::vector<Token> &out)
+{
+    const Token &t = in[size_t(i)];
+    if (!isNameOrWord(t) || nameValue(t).compare(u"dbo", Qt::CaseInsensitive) != 0
+        || i + 1 >= int(in.size()) || in[size_t(i) + 1].kind != TokKind::Dot)
+        return false;
+    if (out.size() >= 2 && out.back().kind == TokKind::Dot && isNameOrWord(out[out.size() - 2])) {
+        out.pop_back();
+        out.pop_back();
+    }
+    return true;
+}
+
+// db..T: the database before the two dots at i dropped.
+bool droppedDatabase(const std::vector<Token> &in, int i, std::vector<Token> &out)
+{
+    if (in[size_t(i)].kind != TokKind::Dot || i + 1 >= int(in.size())
+        || in[size_t(i) + 1].kind != TokKind::Dot || out.empty() || !isNameOrWord(out.back()))
+        return false;
+    out.pop_back();
+    return true;
+}
+
+} // namespace
+
 // Drops table hints (WITH (NOLOCK), (NOLOCK)) and the dbo schema with any database in
 // front of it (db.dbo.T, db..T): the embedded engine keeps one database per file.
 std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
@@ -398,43 +453,13 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
     for (int i = 0; i < n; ++i) {
         const Token &t = in[size_t(i)];
         if (t.kind == TokKind::LParen) {
-            // (NOLOCK) or WITH (NOLOCK, …) after a table name
-            int close = i + 1;
-            while (close < n && in[size_t(close)].kind != TokKind::RParen
-                   && in[size_t(close)].kind != TokKind::LParen)
-                ++close;
-            if (close < n && in[size_t(close)].kind == TokKind::RParen
-                && onlyHints(in, i + 1, close)) {
-                const bool afterWith = !out.empty() && isWord(out.back(), "WITH");
-                const bool afterName = !out.empty()
-                    && (out.back().kind == TokKind::Name
-                        || (out.back().kind == TokKind::Word && !isKeyword(out.back())));
-                if (afterWith || afterName) {
-                    if (afterWith)
-                        out.pop_back();
-                    i = close;
-                    continue;
-                }
+            if (const int close = hintsEnd(in, i, out); close >= 0) {
+                i = close;
+                continue;
             }
         }
-        if ((t.kind == TokKind::Word || t.kind == TokKind::Name)
-            && nameValue(t).compare(u"dbo", Qt::CaseInsensitive) == 0 && i + 1 < n
-            && in[size_t(i) + 1].kind == TokKind::Dot) {
-            // db.dbo.T: drop "db." too
-            if (out.size() >= 2 && out.back().kind == TokKind::Dot
-                && (out[out.size() - 2].kind == TokKind::Name
-                    || out[out.size() - 2].kind == TokKind::Word)) {
-                out.pop_back();
-                out.pop_back();
-            }
-            ++i; // skip the dot
-            continue;
-        }
-        if (t.kind == TokKind::Dot && i + 1 < n && in[size_t(i) + 1].kind == TokKind::Dot
-            && !out.empty()
-            && (out.back().kind == TokKind::Name || out.back().kind == TokKind::Word)) {
-            out.pop_back(); // db..T
-            ++i;
+        if (droppedSchema(in, i, out) || droppedDatabase(in, i, out)) {
+            ++i; // the dot after it
             continue;
         }
         out.push_back(t);
@@ -518,6 +543,212 @@ void registerDerived(Stmt &s, const QString &name, const DerivedColumns &columns
         s.derived.insert(key, columns);
 }
 
+namespace {
+
+// A common table expression's column list (a, b) at i: written after its name in `head`
+// and named in `listed`; the index past it.
+int cteColumns(const Stmt &s, int i, QString &head, QStringList &listed)
+{
+    const int m = s.match[size_t(i)];
+    QStringList cols;
+    for (const auto &[x, y] : splitArgs(s, i + 1, m)) {
+        if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
+            fail(QStringLiteral("columnas de WITH"));
+        cols << s.t[size_t(x)].text;
+        listed << nameValue(s.t[size_t(x)]);
+    }
+    head += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
+    return m + 1;
+}
+
+// One common table expression at i, name [(columns)] AS (SELECT …): its query translated
+// into `ctes`, its columns typed in `typed` for the later ones and for the statement; the
+// index past it.
+int commonTableExpression(Stmt &s, int i, QStringList &ctes, QHash<QString, DerivedColumns> &typed)
+{
+    const int n = int(s.t.size());
+    if (i >= n || !isNameTok(s.t[size_t(i)]))
+        fail(QStringLiteral("forma de WITH"));
+    QString head = s.t[size_t(i)].text;
+    const QString name = nameValue(s.t[size_t(i)]);
+    ++i;
+    QStringList listed;
+    if (i < n && s.t[size_t(i)].kind == TokKind::LParen)
+        i = cteColumns(s, i, head, listed);
+    if (i + 2 >= n || !isWord(s.t[size_t(i)], "AS") || s.t[size_t(i) + 1].kind != TokKind::LParen
+        || !isWord(s.t[size_t(i) + 2], "SELECT"))
+        fail(QStringLiteral("forma de WITH"));
+    const int m = s.match[size_t(i) + 1];
+    DerivedColumns columns;
+    ctes << head + QStringLiteral(" AS (")
+            + selectText(s, i + 2, m, nullptr, nullptr, listed.isEmpty() ? &columns : nullptr)
+            + u')';
+    registerDerived(s, name, columns);
+    typed.insert(name.toUpper(), columns);
+    return m + 1;
+}
+
+// Common table expressions: each one's query translated, then the statement that follows
+// them translated on its own and put after them.
+void withStatement(Stmt &s, QStringList &out)
+{
+    const int n = int(s.t.size());
+    QStringList ctes;
+    QHash<QString, DerivedColumns> typed;
+    int i = commonTableExpression(s, 1, ctes, typed);
+    while (i < n && s.t[size_t(i)].kind == TokKind::Comma)
+        i = commonTableExpression(s, i + 1, ctes, typed);
+    if (i >= n)
+        fail(QStringLiteral("WITH sin instrucción"));
+    Translation resto;
+    struct Lend { // the statement sees the expressions only while it is translated
+        Scope &scope;
+        const QHash<QString, DerivedColumns> *outer;
+        ~Lend() { scope.ctes = outer; }
+    } lend{*s.scope, s.scope->ctes};
+    s.scope->ctes = &typed;
+    translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), *s.scope, resto);
+    if (resto.statements.size() != 1)
+        fail(QStringLiteral("forma de WITH"));
+    s.resultTypes = resto.resultTypes.value(0);
+    out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' '
+            + resto.statements.front();
+}
+
+void selectStatement(Stmt &s, QStringList &out)
+{
+    rewriteRollup(s);
+    out << selectText(s, 0, int(s.t.size()));
+}
+
+void insertInto(Stmt &s, QStringList &out)
+{
+    out << insertStatement(s);
+}
+
+void updateTable(Stmt &s, QStringList &out)
+{
+    out << updateStatement(s);
+}
+
+void deleteFrom(Stmt &s, QStringList &out)
+{
+    out << deleteStatement(s);
+}
+
+void truncateTable(Stmt &s, QStringList &out)
+{
+    if (s.t.size() != 3 || !isWord(s.t[1], "TABLE") || !isNameTok(s.t[2]))
+        fail(QStringLiteral("TRUNCATE"));
+    out << QStringLiteral("DELETE FROM ") + s.t[2].text;
+    // The identity's count starts again: SQLite's sequence where it counts it (a trigger's
+    // identity is the row id, which starts again with the table empty).
+    const QString name = nameValue(s.t[2]);
+    const IdentityLookup *counted = s.scope ? s.scope->countedIdentity : nullptr;
+    if (counted && *counted ? !(*counted)(name).isEmpty() : !identityOf(s, name).isEmpty())
+        out << QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
+                   .arg(name.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main"),
+                        quoteText(name));
+}
+
+void execProcedure(Stmt &s, QStringList &out)
+{
+    out << execStatement(s);
+}
+
+// BEGIN [DISTRIBUTED] TRAN[SACTION] [name], COMMIT and ROLLBACK [TRAN | WORK] [name].
+void transactionStatement(Stmt &s, QStringList &out)
+{
+    const QString &k = upper(s.t.front());
+    const int n = int(s.t.size());
+    const bool begin = k == u"BEGIN";
+    int i = 1;
+    if (begin && i < n && isWord(s.t[size_t(i)], "DISTRIBUTED"))
+        ++i;
+    const bool tranWord = i < n
+        && (isWord(s.t[size_t(i)], "TRAN") || isWord(s.t[size_t(i)], "TRANSACTION")
+            || (!begin && isWord(s.t[size_t(i)], "WORK")));
+    if (begin && !tranWord)
+        fail(QStringLiteral("bloque BEGIN … END"));
+    if (tranWord)
+        ++i;
+    if (i < n && isNameTok(s.t[size_t(i)]))
+        ++i; // transaction name
+    if (i != n)
+        fail(QStringLiteral("%1 %2").arg(k, s.t[size_t(i)].text.left(40)));
+    out << k;
+}
+
+// Most session options (NOCOUNT, ANSI_*, XACT_ABORT, …) mean nothing here; ROWCOUNT would
+// change results; an option set from a variable is not taken.
+void setOption(Stmt &s, QStringList &out)
+{
+    for (const Token &t : s.t)
+        if (t.kind == TokKind::Word && t.text.startsWith(u'@'))
+            fail(QStringLiteral("SET %1").arg(t.text.left(40)));
+    if (s.t.size() > 1 && isWord(s.t[1], "ROWCOUNT"))
+        fail(QStringLiteral("SET ROWCOUNT"));
+    if (const QString option = sessionOption(s); !option.isEmpty())
+        out << option;
+}
+
+void createObject(Stmt &s, QStringList &out)
+{
+    const size_t n = s.t.size();
+    if (n > 1 && isWord(s.t[1], "TABLE"))
+        out << createTable(s);
+    else if (n > 1 && isWord(s.t[1], "VIEW"))
+        out << viewStatement(s, 2);
+    else if (n > 1
+             && (isWord(s.t[1], "INDEX") || isWord(s.t[1], "UNIQUE") || isWord(s.t[1], "CLUSTERED")
+                 || isWord(s.t[1], "NONCLUSTERED")))
+        out << createIndex(s, 1);
+    else
+        fail(QStringLiteral("CREATE %1").arg(n > 1 ? s.t[1].text.left(40) : QString()));
+}
+
+void alterObject(Stmt &s, QStringList &out)
+{
+    const size_t n = s.t.size();
+    if (n > 1 && isWord(s.t[1], "TABLE"))
+        out << alterTable(s);
+    else
+        fail(QStringLiteral("ALTER %1").arg(n > 1 ? s.t[1].text.left(40) : QString()));
+}
+
+void dropObject(Stmt &s, QStringList &out)
+{
+    out << dropStatement(s);
+}
+
+// Each statement by the word it starts with, and what writes its translation into `out`.
+struct StatementKind {
+    QStringView word;
+    void (*write)(Stmt &s, QStringList &out);
+};
+
+// clang-format off
+const StatementKind kStatementKinds[] = {
+    {u"WITH", withStatement},
+    {u"SELECT", selectStatement},
+    {u"INSERT", insertInto},
+    {u"UPDATE", updateTable},
+    {u"DELETE", deleteFrom},
+    {u"TRUNCATE", truncateTable},
+    {u"EXEC", execProcedure},
+    {u"EXECUTE", execProcedure},
+    {u"BEGIN", transactionStatement},
+    {u"COMMIT", transactionStatement},
+    {u"ROLLBACK", transactionStatement},
+    {u"SET", setOption},
+    {u"CREATE", createObject},
+    {u"ALTER", alterObject},
+    {u"DROP", dropObject},
+};
+// clang-format on
+
+} // namespace
+
 void translateStatementInto(Stmt &s, QStringList &out)
 {
     computeMatches(s);
@@ -529,142 +760,19 @@ void translateStatementInto(Stmt &s, QStringList &out)
     }
     const Token &first = s.t.front();
     const QString &k = upper(first);
+    for (const StatementKind &kind : kStatementKinds) {
+        if (k == kind.word) {
+            kind.write(s, out);
+            return;
+        }
+    }
     const int n = int(s.t.size());
-    if (k == u"WITH") {
-        // Common table expressions: each one's query translated, then the statement that
-        // follows them translated on its own and put after them.
-        QStringList ctes;
-        // Each one's columns typed for the later ones and for the statement.
-        QHash<QString, DerivedColumns> typed;
-        int i = 1;
-        for (;;) {
-            if (i >= n || !isNameTok(s.t[size_t(i)]))
-                fail(QStringLiteral("forma de WITH"));
-            QString nombre = s.t[size_t(i)].text;
-            const QString name = nameValue(s.t[size_t(i)]);
-            ++i;
-            QStringList listed;
-            if (i < n && s.t[size_t(i)].kind == TokKind::LParen) {
-                const int m = s.match[size_t(i)];
-                QStringList cols;
-                for (const auto &[x, y] : splitArgs(s, i + 1, m)) {
-                    if (y - x != 1 || !isNameTok(s.t[size_t(x)]))
-                        fail(QStringLiteral("columnas de WITH"));
-                    cols << s.t[size_t(x)].text;
-                    listed << nameValue(s.t[size_t(x)]);
-                }
-                nombre += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
-                i = m + 1;
-            }
-            if (i + 2 >= n || !isWord(s.t[size_t(i)], "AS")
-                || s.t[size_t(i) + 1].kind != TokKind::LParen
-                || !isWord(s.t[size_t(i) + 2], "SELECT"))
-                fail(QStringLiteral("forma de WITH"));
-            const int m = s.match[size_t(i) + 1];
-            DerivedColumns columns;
-            ctes << nombre + QStringLiteral(" AS (")
-                    + selectText(s, i + 2, m, nullptr, nullptr,
-                                 listed.isEmpty() ? &columns : nullptr)
-                    + u')';
-            registerDerived(s, name, columns);
-            typed.insert(name.toUpper(), columns);
-            i = m + 1;
-            if (i < n && s.t[size_t(i)].kind == TokKind::Comma) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (i >= n)
-            fail(QStringLiteral("WITH sin instrucción"));
-        Translation resto;
-        struct Lend { // the statement sees the expressions only while it is translated
-            Scope &scope;
-            const QHash<QString, DerivedColumns> *outer;
-            ~Lend() { scope.ctes = outer; }
-        } lend{*s.scope, s.scope->ctes};
-        s.scope->ctes = &typed;
-        translateStatement(std::vector<Token>(s.t.begin() + i, s.t.end()), *s.scope, resto);
-        if (resto.statements.size() != 1)
-            fail(QStringLiteral("forma de WITH"));
-        s.resultTypes = resto.resultTypes.value(0);
-        out << QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + u' '
-                + resto.statements.front();
-    } else if (k == u"SELECT") {
-        rewriteRollup(s);
-        out << selectText(s, 0, int(s.t.size()));
-    } else if (k == u"INSERT") {
-        out << insertStatement(s);
-    } else if (k == u"UPDATE") {
-        out << updateStatement(s);
-    } else if (k == u"DELETE") {
-        out << deleteStatement(s);
-    } else if (k == u"TRUNCATE") {
-        if (n != 3 || !isWord(s.t[1], "TABLE") || !isNameTok(s.t[2]))
-            fail(QStringLiteral("TRUNCATE"));
-        out << QStringLiteral("DELETE FROM ") + s.t[2].text;
-        // The identity's count starts again: SQLite's sequence where it counts it (a trigger's
-        // identity is the row id, which starts again with the table empty).
-        const QString name = nameValue(s.t[2]);
-        const IdentityLookup *counted = s.scope ? s.scope->countedIdentity : nullptr;
-        if (counted && *counted ? !(*counted)(name).isEmpty() : !identityOf(s, name).isEmpty())
-            out << QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
-                       .arg(name.startsWith(u'#') ? QStringLiteral("temp")
-                                                  : QStringLiteral("main"),
-                            quoteText(name));
-    } else if (k == u"EXEC" || k == u"EXECUTE") {
-        out << execStatement(s);
-    } else if (k == u"BEGIN" || k == u"COMMIT" || k == u"ROLLBACK") {
-        int i = 1;
-        if (k == u"BEGIN" && i < n && isWord(s.t[size_t(i)], "DISTRIBUTED"))
-            ++i;
-        const bool tranWord = i < n
-            && (isWord(s.t[size_t(i)], "TRAN") || isWord(s.t[size_t(i)], "TRANSACTION")
-                || (k != u"BEGIN" && isWord(s.t[size_t(i)], "WORK")));
-        if (k == u"BEGIN" && !tranWord)
-            fail(QStringLiteral("bloque BEGIN … END"));
-        if (tranWord)
-            ++i;
-        if (i < n && isNameTok(s.t[size_t(i)]))
-            ++i; // transaction name
-        if (i != n)
-            fail(QStringLiteral("%1 %2").arg(k, s.t[size_t(i)].text.left(40)));
-        out << k;
-    } else if (k == u"SET") {
-        // Most session options (NOCOUNT, ANSI_*, XACT_ABORT, …) mean nothing here; ROWCOUNT
-        // would change results; an option set from a variable is not taken.
-        for (const Token &t : s.t)
-            if (t.kind == TokKind::Word && t.text.startsWith(u'@'))
-                fail(QStringLiteral("SET %1").arg(t.text.left(40)));
-        if (n > 1 && isWord(s.t[1], "ROWCOUNT"))
-            fail(QStringLiteral("SET ROWCOUNT"));
-        if (const QString option = sessionOption(s); !option.isEmpty())
-            out << option;
-    } else if (k == u"CREATE") {
-        if (n > 1 && isWord(s.t[1], "TABLE")) {
-            out << createTable(s);
-        } else if (n > 1 && isWord(s.t[1], "VIEW")) {
-            out << viewStatement(s, 2);
-        } else if (n > 1
-                   && (isWord(s.t[1], "INDEX") || isWord(s.t[1], "UNIQUE")
-                       || isWord(s.t[1], "CLUSTERED") || isWord(s.t[1], "NONCLUSTERED"))) {
-            out << createIndex(s, 1);
-        } else {
-            fail(QStringLiteral("CREATE %1").arg(n > 1 ? s.t[1].text.left(40) : QString()));
-        }
-    } else if (k == u"ALTER") {
-        if (n > 1 && isWord(s.t[1], "TABLE"))
-            out << alterTable(s);
-        else
-            fail(QStringLiteral("ALTER %1").arg(n > 1 ? s.t[1].text.left(40) : QString()));
-    } else if (k == u"DROP") {
-        out << dropStatement(s);
-    } else if (isNameTok(first) && readChain(s, 0, n).end == n) {
+    if (isNameTok(first) && readChain(s, 0, n).end == n) {
         // A bare table name opens the whole table.
         out << QStringLiteral("SELECT * FROM ") + readChain(s, 0, n).text;
-    } else {
-        fail(k.isEmpty() ? first.text.left(40) : QStringLiteral("instrucción %1").arg(k.left(40)));
+        return;
     }
+    fail(k.isEmpty() ? first.text.left(40) : QStringLiteral("instrucción %1").arg(k.left(40)));
 }
 
 } // namespace ado::sqlt

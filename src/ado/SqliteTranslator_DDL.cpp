@@ -2,6 +2,8 @@
 
 #include "SqliteTranslatorInterno.h"
 
+#include <algorithm>
+
 namespace ado::sqlt {
 
 QString sanitizedName(const QString &name)
@@ -19,71 +21,97 @@ QString bracketed(const QString &name)
     return u'[' + v + u']';
 }
 
+namespace {
+
+bool isSign(const Token &t)
+{
+    return t.kind == TokKind::Op && (t.text == u"-" || t.text == u"+");
+}
+
+// Where a default's value lies: DEFAULT ((0)) is read as 0, DEFAULT -1 as -1.
+struct DefaultSpan {
+    int b = 0;        // the value's first token, inside its parentheses
+    int innerEnd = 0; // past its last one
+    int stop = 0;     // past the default, parentheses and all
+};
+
+DefaultSpan defaultSpan(const Stmt &s, int i, int e)
+{
+    DefaultSpan d{i, i, i};
+    if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
+        d.stop = s.match[size_t(i)] + 1;
+        // unwrap ((0))
+        while (d.b < e && s.t[size_t(d.b)].kind == TokKind::LParen
+               && s.match[size_t(d.b)] == d.stop - 1 - (d.b - i))
+            ++d.b;
+    } else {
+        d.stop = i < e && isSign(s.t[size_t(i)]) ? i + 2 : i + 1;
+    }
+    if (d.stop > e || d.b >= e)
+        fail(QStringLiteral("DEFAULT"));
+    d.innerEnd = (d.b > i) ? s.match[size_t(d.b) - 1] : d.stop;
+    return d;
+}
+
+// A date column's text default, in the stored form of the date it writes.
+QString storedDateDefault(Stmt &s, const QString &text, const SqlType &type)
+{
+    if (text.trimmed().isEmpty())
+        return tsql::blankDateStored();
+    const tsql::DateText dt = readDate(s, text, tsql::dateKindOf(type.base));
+    if (!dt.valid)
+        refuse(dt.looksLikeDate ? 242 : 241,
+               dt.looksLikeDate ? QStringLiteral("The conversion of a varchar data type "
+                                                 "to a datetime data type resulted in "
+                                                 "an out-of-range value.")
+                                : QStringLiteral("Conversion failed when converting "
+                                                 "date and/or time from character "
+                                                 "string."));
+    return tsql::storedForm(dt.value);
+}
+
+bool isNowDefault(const Stmt &s, int b, int len)
+{
+    const Token &first = s.t[size_t(b)];
+    return (len == 3 && isWord(first, "GETDATE") && s.t[size_t(b) + 1].kind == TokKind::LParen)
+        || (len == 1 && isWord(first, "CURRENT_TIMESTAMP"));
+}
+
+} // namespace
+
 DefaultValue readDefault(Stmt &s, int i, int e, const SqlType &type, bool inAlter)
 {
-    const TypeFamily fam = familyOf(type.base);
+    const DefaultSpan span = defaultSpan(s, i, e);
     DefaultValue d;
-    int b = i, stop = i;
-    if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
-        stop = s.match[size_t(i)] + 1;
-        // unwrap ((0))
-        while (b < e && s.t[size_t(b)].kind == TokKind::LParen
-               && s.match[size_t(b)] == stop - 1 - (b - i))
-            ++b;
-    } else {
-        stop = i + 1;
-        if (i < e && s.t[size_t(i)].kind == TokKind::Op
-            && (s.t[size_t(i)].text == u"-" || s.t[size_t(i)].text == u"+"))
-            stop = i + 2;
-    }
-    if (stop > e || b >= e)
-        fail(QStringLiteral("DEFAULT"));
-    const int innerEnd = (b > i) ? s.match[size_t(b) - 1] : stop;
-    d.end = stop;
-    const int len = innerEnd - b;
+    d.end = span.stop;
+    const int b = span.b, len = span.innerEnd - b;
     const Token &first = s.t[size_t(b)];
     if (len == 1 && first.kind == TokKind::String) {
-        QString v = first.value;
-        if ((fam == TypeFamily::Date || fam == TypeFamily::DateOnly) && v.trimmed().isEmpty()) {
-            v = tsql::blankDateStored();
-        } else if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
-            const tsql::DateText dt = readDate(s, v, tsql::dateKindOf(type.base));
-            if (!dt.valid)
-                refuse(dt.looksLikeDate ? 242 : 241,
-                       dt.looksLikeDate ? QStringLiteral("The conversion of a varchar data type "
-                                                         "to a datetime data type resulted in "
-                                                         "an out-of-range value.")
-                                        : QStringLiteral("Conversion failed when converting "
-                                                         "date and/or time from character "
-                                                         "string."));
-            v = tsql::storedForm(dt.value);
-        }
-        d.text = quoteText(v);
+        const TypeFamily fam = familyOf(type.base);
+        const bool date = fam == TypeFamily::Date || fam == TypeFamily::DateOnly;
+        d.text = quoteText(date ? storedDateDefault(s, first.value, type) : first.value);
         return d;
     }
     if (len == 1 && (first.kind == TokKind::Number || isWord(first, "NULL"))) {
         d.text = first.text;
         return d;
     }
-    if (len == 2 && first.kind == TokKind::Op && (first.text == u"-" || first.text == u"+")
-        && s.t[size_t(b) + 1].kind == TokKind::Number) {
+    if (len == 2 && isSign(first) && s.t[size_t(b) + 1].kind == TokKind::Number) {
         d.text = first.text + s.t[size_t(b) + 1].text;
         return d;
     }
-    if ((len == 3 && isWord(first, "GETDATE") && s.t[size_t(b) + 1].kind == TokKind::LParen)
-        || (len == 1 && isWord(first, "CURRENT_TIMESTAMP"))) {
+    d.constant = false;
+    if (isNowDefault(s, b, len)) {
         if (inAlter)
             fail(QStringLiteral("DEFAULT (getdate()) en ALTER TABLE … ADD"));
         d.text = QStringLiteral("(strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'))");
-        d.constant = false;
         return d;
     }
     if (inAlter)
         fail(QStringLiteral("DEFAULT con expresión en ALTER TABLE … ADD"));
     LevelOpts opts;
     opts.allowCollate = false;
-    d.text = u'(' + exprText(s, b, innerEnd, opts) + u')';
-    d.constant = false;
+    d.text = u'(' + exprText(s, b, span.innerEnd, opts) + u')';
     return d;
 }
 
@@ -134,206 +162,334 @@ bool isColumnConstraintStart(const Token &t)
     return t.kind == TokKind::Word && k.contains(upper(t));
 }
 
+namespace {
+
+// Where a column's type ends: at its first constraint, or at the end of its definition.
+int typeEndOf(const Stmt &s, int i, int e)
+{
+    while (i < e && !isColumnConstraintStart(s.t[size_t(i)])) {
+        if (s.t[size_t(i)].kind == TokKind::LParen)
+            i = s.match[size_t(i)];
+        ++i;
+    }
+    return i;
+}
+
+// A column's definition as its clauses are read, after its type.
+struct ColumnReader {
+    ColumnReader(Stmt &s, int e, bool inAlter, const SqlType &type, ColumnDef &c)
+        : s(s), e(e), inAlter(inAlter), type(type), c(c)
+    {
+    }
+    Stmt &s;
+    const int e;
+    const bool inAlter;
+    const SqlType &type;
+    ColumnDef &c;
+    QStringList constraints; // as SQLite takes them, in their order
+    QString pendingName;     // CONSTRAINT x, for the clause that follows
+    bool notNull = false, nullable = false, explicitCollate = false;
+    QString collate;
+
+    const Token &at(int i) const { return s.t[size_t(i)]; }
+};
+
+// A clause read at i: the index past it, or -1 when the words there are not the clause's
+// form. `named` is "CONSTRAINT x " when a name came before it.
+using ClauseReader = int (*)(ColumnReader &r, int i, const QString &named);
+
+qint64 identityNumber(const Stmt &s, std::pair<int, int> p)
+{
+    QString text;
+    for (int k = p.first; k < p.second; ++k)
+        text += s.t[size_t(k)].text;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok)
+        fail(QStringLiteral("IDENTITY(%1)").arg(text.left(40)));
+    return v;
+}
+
+int identityClause(ColumnReader &r, int i, const QString &)
+{
+    r.c.identity = true;
+    ++i;
+    if (i >= r.e || r.at(i).kind != TokKind::LParen)
+        return i;
+    const auto parts = splitArgs(r.s, i + 1, r.s.match[size_t(i)]);
+    if (parts.size() != 2)
+        fail(QStringLiteral("IDENTITY sin semilla e incremento"));
+    r.c.seed = identityNumber(r.s, parts[0]);
+    r.c.step = identityNumber(r.s, parts[1]);
+    return r.s.match[size_t(i)] + 1;
+}
+
+int notClause(ColumnReader &r, int i, const QString &)
+{
+    if (i + 1 < r.e && isWord(r.at(i + 1), "NULL")) {
+        r.notNull = true;
+        return i + 2;
+    }
+    if (i + 2 < r.e && isWord(r.at(i + 1), "FOR"))
+        return i + 3; // NOT FOR REPLICATION
+    return -1;
+}
+
+int nullClause(ColumnReader &r, int i, const QString &)
+{
+    r.nullable = true;
+    return i + 1;
+}
+
+// Words of the server's storage that mean nothing here.
+int ignoredWord(ColumnReader &, int i, const QString &)
+{
+    return i + 1;
+}
+
+int constraintName(ColumnReader &r, int i, const QString &)
+{
+    if (i + 1 >= r.e || !isNameTok(r.at(i + 1)))
+        fail(QStringLiteral("CONSTRAINT sin nombre"));
+    r.pendingName = r.at(i + 1).text;
+    return i + 2;
+}
+
+int defaultClause(ColumnReader &r, int i, const QString &named)
+{
+    DefaultValue d = readDefault(r.s, i + 1, r.e, r.type, r.inAlter);
+    d.text = paddedDefault(d, r.type);
+    r.constraints << named + QStringLiteral("DEFAULT ")
+            + exactDefault(d, numOfTypeName(r.type.base, r.type.length, r.type.scale));
+    return d.end;
+}
+
+// The index past the words among `words` from i on.
+int skipWords(const ColumnReader &r, int i, std::initializer_list<const char *> words)
+{
+    while (i < r.e && std::any_of(words.begin(), words.end(), [&](const char *w) {
+               return isWord(r.at(i), w);
+           }))
+        ++i;
+    return i;
+}
+
+int primaryKeyClause(ColumnReader &r, int i, const QString &named)
+{
+    if (i + 1 >= r.e || !isWord(r.at(i + 1), "KEY"))
+        return -1;
+    r.c.primaryKey = true;
+    r.constraints << named + QStringLiteral("PRIMARY KEY");
+    return skipWords(r, i + 2, {"CLUSTERED", "NONCLUSTERED", "ASC", "DESC"});
+}
+
+int uniqueClause(ColumnReader &r, int i, const QString &named)
+{
+    r.constraints << named + QStringLiteral("UNIQUE");
+    return skipWords(r, i + 1, {"CLUSTERED", "NONCLUSTERED"});
+}
+
+int checkClause(ColumnReader &r, int i, const QString &named)
+{
+    if (i + 1 >= r.e || r.at(i + 1).kind != TokKind::LParen)
+        return -1;
+    const int m = r.s.match[size_t(i) + 1];
+    r.constraints << named + QStringLiteral("CHECK (") + exprText(r.s, i + 2, m, LevelOpts{})
+            + u')';
+    return m + 1;
+}
+
+// ON DELETE/UPDATE CASCADE | NO ACTION | SET NULL | SET DEFAULT, from k on.
+QString referenceActions(const ColumnReader &r, int &k)
+{
+    QString text;
+    while (k + 1 < r.e && isWord(r.at(k), "ON")) {
+        text += QStringLiteral(" ON ") + r.at(k + 1).text.toUpper();
+        k += 2;
+        if (k < r.e && isWord(r.at(k), "CASCADE")) {
+            text += QStringLiteral(" CASCADE");
+            ++k;
+        } else if (k + 1 < r.e && (isWord(r.at(k), "NO") || isWord(r.at(k), "SET"))) {
+            text += u' ' + r.at(k).text.toUpper() + u' ' + r.at(k + 1).text.toUpper();
+            k += 2;
+        } else {
+            fail(QStringLiteral("REFERENCES … ON"));
+        }
+    }
+    return text;
+}
+
+int referencesClause(ColumnReader &r, int i, const QString &named)
+{
+    int k = i + 1;
+    const ChainInfo ref = readChain(r.s, k, r.e);
+    if (ref.end < 0)
+        fail(QStringLiteral("REFERENCES"));
+    QString text = QStringLiteral("REFERENCES ") + ref.text;
+    k = ref.end;
+    if (k < r.e && r.at(k).kind == TokKind::LParen) {
+        const int m = r.s.match[size_t(k)];
+        QStringList cols;
+        for (const auto &[x, y] : splitArgs(r.s, k + 1, m))
+            for (int z = x; z < y; ++z)
+                cols << r.at(z).text;
+        text += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
+        k = m + 1;
+    }
+    text += referenceActions(r, k);
+    r.constraints << named + text;
+    return k;
+}
+
+int collateClause(ColumnReader &r, int i, const QString &)
+{
+    if (i + 1 >= r.e)
+        return -1;
+    const QString name = nameValue(r.at(i + 1)).toUpper();
+    r.collate = name.contains(u"_CS") || name.contains(u"BIN") ? QStringLiteral("BINARY")
+                                                               : QStringLiteral("SSCI");
+    r.explicitCollate = true;
+    return i + 2;
+}
+
+struct ColumnClause {
+    const char *word;
+    ClauseReader read;
+};
+
+// The clauses of a column after its type that are no constraints of their own: a
+// CONSTRAINT name before one is left for the constraint that follows.
+// clang-format off
+const ColumnClause kColumnWords[] = {
+    {"IDENTITY", identityClause},
+    {"NOT", notClause},
+    {"NULL", nullClause},
+    {"CLUSTERED", ignoredWord},
+    {"NONCLUSTERED", ignoredWord},
+    {"ROWGUIDCOL", ignoredWord},
+    {"CONSTRAINT", constraintName},
+};
+
+// The column's constraints: a CONSTRAINT name before one is its name.
+const ColumnClause kColumnConstraints[] = {
+    {"DEFAULT", defaultClause},
+    {"PRIMARY", primaryKeyClause},
+    {"UNIQUE", uniqueClause},
+    {"CHECK", checkClause},
+    {"REFERENCES", referencesClause},
+    {"COLLATE", collateClause},
+};
+// clang-format on
+
+template <size_t N>
+const ColumnClause *clauseNamed(const ColumnClause (&clauses)[N], const QString &up)
+{
+    for (const ColumnClause &c : clauses)
+        if (up == QLatin1String(c.word))
+            return &c;
+    return nullptr;
+}
+
+// The clause at i: the index past it.
+int readClause(ColumnReader &r, int i)
+{
+    const QString &up = upper(r.at(i));
+    if (const ColumnClause *word = clauseNamed(kColumnWords, up))
+        return word->read(r, i, QString());
+    const QString named =
+        r.pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + r.pendingName + u' ';
+    r.pendingName.clear();
+    const ColumnClause *constraint = clauseNamed(kColumnConstraints, up);
+    return constraint ? constraint->read(r, i, named) : -1;
+}
+
+void readClauses(ColumnReader &r, int i)
+{
+    while (i < r.e) {
+        const int next = readClause(r, i);
+        if (next < 0)
+            fail(QStringLiteral("columna %1: %2").arg(r.c.name, r.at(i).text.left(40)));
+        i = next;
+    }
+}
+
+// An identity is a whole number, never NULL, and a primary key only with the table.
+void checkIdentity(const ColumnReader &r, bool intType)
+{
+    if (r.inAlter && r.c.primaryKey)
+        fail(QStringLiteral("IDENTITY PRIMARY KEY en ALTER TABLE … ADD"));
+    const bool wholeDecimal =
+        (r.type.base == u"decimal" || r.type.base == u"numeric") && r.type.scale <= 0;
+    if (!intType && !wholeDecimal)
+        refuse(2749,
+               QStringLiteral("Identity column '%1' must be of data type int, bigint, "
+                              "smallint, tinyint, or decimal or numeric with a scale "
+                              "of 0, and constrained to be nonnullable.")
+                   .arg(r.c.name));
+    if (r.nullable)
+        refuse(8147,
+               QStringLiteral("Could not create IDENTITY attribute on nullable column "
+                              "'%1', table '%2'.")
+                   .arg(r.c.name, readChain(r.s, 2, int(r.s.t.size())).name));
+}
+
+// The identity as SQLite's own counted row id: the constraints but the key and a default.
+QString rowIdKeyText(const ColumnReader &r, const QString &colText)
+{
+    QStringList rest;
+    for (const QString &k : r.constraints)
+        if (!k.endsWith(QStringLiteral("PRIMARY KEY")) && !k.contains(QStringLiteral("DEFAULT ")))
+            rest << k;
+    return colText + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
+        + (rest.isEmpty() ? QString() : u' ' + rest.join(u' '));
+}
+
+QString columnText(const ColumnReader &r, const QString &colText, TypeFamily fam)
+{
+    // sql_variant holds a value of any type: the column stores each value as given.
+    QString text = r.type.base == u"sql_variant" ? colText : colText + u' ' + r.type.text;
+    if (r.notNull)
+        text += QStringLiteral(" NOT NULL");
+    if (!r.constraints.isEmpty())
+        text += u' ' + r.constraints.join(u' ');
+    if (fam != TypeFamily::Text)
+        return r.explicitCollate ? text + QStringLiteral(" COLLATE ") + r.collate : text;
+    text += QStringLiteral(" COLLATE ") + (r.explicitCollate ? r.collate : QStringLiteral("SSCI"));
+    if (r.type.length > 0 && r.type.base != u"text" && r.type.base != u"ntext")
+        text += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
+                    .arg(bracketed(QStringLiteral("sswidth_") + r.c.name), colText,
+                         QString::number(r.type.length));
+    return text;
+}
+
+} // namespace
+
 ColumnDef columnDefinition(Stmt &s, int b, int e, bool inAlter, bool tablePkIsThis)
 {
     ColumnDef c;
     if (b >= e || !isNameTok(s.t[size_t(b)]))
         fail(QStringLiteral("definición de columna"));
-    const Token &nameTok = s.t[size_t(b)];
-    c.name = nameValue(nameTok);
-    int i = b + 1;
-    if (i < e && isWord(s.t[size_t(i)], "AS"))
+    const QString colText = s.t[size_t(b)].text;
+    c.name = nameValue(s.t[size_t(b)]);
+    if (b + 1 < e && isWord(s.t[size_t(b) + 1], "AS"))
         fail(QStringLiteral("columna calculada %1").arg(c.name));
-    int typeEnd = i;
-    while (typeEnd < e && !isColumnConstraintStart(s.t[size_t(typeEnd)])) {
-        if (s.t[size_t(typeEnd)].kind == TokKind::LParen)
-            typeEnd = s.match[size_t(typeEnd)];
-        ++typeEnd;
-    }
-    const SqlType type = parseType(s, i, typeEnd);
+    const int typeEnd = typeEndOf(s, b + 1, e);
+    const SqlType type = parseType(s, b + 1, typeEnd);
     const TypeFamily fam = familyOf(type.base);
-    i = typeEnd;
-    QStringList constraints;
-    QString pendingName;
-    bool notNull = false, explicitCollate = false, nullable = false;
-    QString collate;
-    while (i < e) {
-        const Token &t = s.t[size_t(i)];
-        const QString &up = upper(t);
-        if (up == u"IDENTITY") {
-            c.identity = true;
-            ++i;
-            if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
-                const auto parts = splitArgs(s, i + 1, s.match[size_t(i)]);
-                const auto whole = [&](std::pair<int, int> p) {
-                    QString text;
-                    for (int k = p.first; k < p.second; ++k)
-                        text += s.t[size_t(k)].text;
-                    bool ok = false;
-                    const qint64 v = text.toLongLong(&ok);
-                    if (!ok)
-                        fail(QStringLiteral("IDENTITY(%1)").arg(text.left(40)));
-                    return v;
-                };
-                if (parts.size() != 2)
-                    fail(QStringLiteral("IDENTITY sin semilla e incremento"));
-                c.seed = whole(parts[0]);
-                c.step = whole(parts[1]);
-                i = s.match[size_t(i)] + 1;
-            }
-            continue;
-        }
-        if (up == u"NOT" && i + 1 < e && isWord(s.t[size_t(i) + 1], "NULL")) {
-            notNull = true;
-            i += 2;
-            continue;
-        }
-        if (up == u"NOT" && i + 2 < e && isWord(s.t[size_t(i) + 1], "FOR")) {
-            i += 3; // NOT FOR REPLICATION
-            continue;
-        }
-        if (up == u"NULL" || up == u"CLUSTERED" || up == u"NONCLUSTERED" || up == u"ROWGUIDCOL") {
-            nullable = nullable || up == u"NULL";
-            ++i;
-            continue;
-        }
-        if (up == u"CONSTRAINT") {
-            if (i + 1 >= e || !isNameTok(s.t[size_t(i) + 1]))
-                fail(QStringLiteral("CONSTRAINT sin nombre"));
-            pendingName = s.t[size_t(i) + 1].text;
-            i += 2;
-            continue;
-        }
-        const QString named =
-            pendingName.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + pendingName + u' ';
-        pendingName.clear();
-        if (up == u"DEFAULT") {
-            DefaultValue d = readDefault(s, i + 1, e, type, inAlter);
-            d.text = paddedDefault(d, type);
-            constraints << named + QStringLiteral("DEFAULT ")
-                    + exactDefault(d, numOfTypeName(type.base, type.length, type.scale));
-            i = d.end;
-            continue;
-        }
-        if (up == u"PRIMARY" && i + 1 < e && isWord(s.t[size_t(i) + 1], "KEY")) {
-            c.primaryKey = true;
-            i += 2;
-            while (i < e
-                   && (isWord(s.t[size_t(i)], "CLUSTERED")
-                       || isWord(s.t[size_t(i)], "NONCLUSTERED") || isWord(s.t[size_t(i)], "ASC")
-                       || isWord(s.t[size_t(i)], "DESC")))
-                ++i;
-            constraints << named + QStringLiteral("PRIMARY KEY");
-            continue;
-        }
-        if (up == u"UNIQUE") {
-            ++i;
-            while (
-                i < e
-                && (isWord(s.t[size_t(i)], "CLUSTERED") || isWord(s.t[size_t(i)], "NONCLUSTERED")))
-                ++i;
-            constraints << named + QStringLiteral("UNIQUE");
-            continue;
-        }
-        if (up == u"CHECK" && i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen) {
-            const int m = s.match[size_t(i) + 1];
-            constraints << named + QStringLiteral("CHECK (") + exprText(s, i + 2, m, LevelOpts{})
-                    + u')';
-            i = m + 1;
-            continue;
-        }
-        if (up == u"REFERENCES") {
-            int k = i + 1;
-            const ChainInfo ref = readChain(s, k, e);
-            if (ref.end < 0)
-                fail(QStringLiteral("REFERENCES"));
-            QString text = QStringLiteral("REFERENCES ") + ref.text;
-            k = ref.end;
-            if (k < e && s.t[size_t(k)].kind == TokKind::LParen) {
-                const int m = s.match[size_t(k)];
-                QStringList cols;
-                for (const auto &[x, y] : splitArgs(s, k + 1, m))
-                    for (int z = x; z < y; ++z)
-                        cols << s.t[size_t(z)].text;
-                text += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
-                k = m + 1;
-            }
-            while (k + 2 < e + 1 && k + 1 < e && isWord(s.t[size_t(k)], "ON")) {
-                // ON DELETE/UPDATE CASCADE | NO ACTION | SET NULL | SET DEFAULT
-                QString clause = QStringLiteral(" ON ") + s.t[size_t(k) + 1].text.toUpper();
-                k += 2;
-                if (k < e && (isWord(s.t[size_t(k)], "CASCADE")))
-                    clause += QStringLiteral(" CASCADE"), ++k;
-                else if (k + 1 < e
-                         && (isWord(s.t[size_t(k)], "NO") || isWord(s.t[size_t(k)], "SET")))
-                    clause += u' ' + s.t[size_t(k)].text.toUpper() + u' '
-                        + s.t[size_t(k) + 1].text.toUpper(),
-                        k += 2;
-                else
-                    fail(QStringLiteral("REFERENCES … ON"));
-                text += clause;
-            }
-            constraints << named + text;
-            i = k;
-            continue;
-        }
-        if (up == u"COLLATE" && i + 1 < e) {
-            const QString name = nameValue(s.t[size_t(i) + 1]).toUpper();
-            collate = name.contains(u"_CS") || name.contains(u"BIN") ? QStringLiteral("BINARY")
-                                                                     : QStringLiteral("SSCI");
-            explicitCollate = true;
-            i += 2;
-            continue;
-        }
-        fail(QStringLiteral("columna %1: %2").arg(c.name, t.text.left(40)));
-    }
-    const bool intType = fam == TypeFamily::Integer;
-    const QString colText = nameTok.text;
+    ColumnReader r(s, e, inAlter, type, c);
+    readClauses(r, typeEnd);
     if (c.identity) {
-        if (inAlter && c.primaryKey)
-            fail(QStringLiteral("IDENTITY PRIMARY KEY en ALTER TABLE … ADD"));
-        // An identity is a whole number, never NULL.
-        if (!intType && !((type.base == u"decimal" || type.base == u"numeric") && type.scale <= 0))
-            refuse(2749,
-                   QStringLiteral("Identity column '%1' must be of data type int, bigint, "
-                                  "smallint, tinyint, or decimal or numeric with a scale "
-                                  "of 0, and constrained to be nonnullable.")
-                       .arg(c.name));
-        if (nullable)
-            refuse(8147,
-                   QStringLiteral("Could not create IDENTITY attribute on nullable column "
-                                  "'%1', table '%2'.")
-                       .arg(c.name, readChain(s, 2, int(s.t.size())).name));
+        const bool intType = fam == TypeFamily::Integer;
+        checkIdentity(r, intType);
         // Another seed or step than (1, 1) is the row's place, counted by the trigger.
         if (!inAlter && (c.primaryKey || tablePkIsThis) && intType && c.seed == 1 && c.step == 1) {
             c.identityPk = true;
-            QStringList rest;
-            for (const QString &k : constraints)
-                if (!k.endsWith(QStringLiteral("PRIMARY KEY"))
-                    && !k.contains(QStringLiteral("DEFAULT ")))
-                    rest << k;
-            c.text = colText + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")
-                + (rest.isEmpty() ? QString() : u' ' + rest.join(u' '));
+            c.text = rowIdKeyText(r, colText);
             return c;
         }
-        notNull = false; // the trigger fills it after the insert
+        r.notNull = false; // the trigger fills it after the insert
     }
-    // sql_variant holds a value of any type: the column stores each value as given.
-    c.text = type.base == u"sql_variant" ? colText : colText + u' ' + type.text;
-    if (notNull)
-        c.text += QStringLiteral(" NOT NULL");
-    if (!constraints.isEmpty())
-        c.text += u' ' + constraints.join(u' ');
-    if (fam == TypeFamily::Text) {
-        c.text +=
-            QStringLiteral(" COLLATE ") + (explicitCollate ? collate : QStringLiteral("SSCI"));
-        if (type.length > 0 && type.base != u"text" && type.base != u"ntext")
-            c.text += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                          .arg(bracketed(QStringLiteral("sswidth_") + c.name), colText,
-                               QString::number(type.length));
-    } else if (explicitCollate) {
-        c.text += QStringLiteral(" COLLATE ") + collate;
-    }
+    c.text = columnText(r, colText, fam);
     return c;
 }
 
@@ -351,120 +507,136 @@ QString identityTrigger(const QString &table, const QString &tableText, const Co
              tableText, col, value);
 }
 
-QStringList createTable(Stmt &s)
+namespace {
+
+// After the list: ON [PRIMARY], TEXTIMAGE_ON [PRIMARY], WITH (…) are storage options.
+void checkStorageOptions(const Stmt &s, int k, int e)
 {
-    const int e = int(s.t.size());
-    const ChainInfo table = readChain(s, 2, e);
-    if (table.end < 0 || table.end >= e || s.t[size_t(table.end)].kind != TokKind::LParen)
-        fail(QStringLiteral("forma de CREATE TABLE"));
-    const int lp = table.end, rp = s.match[size_t(lp)];
-    // After the list: ON [PRIMARY], TEXTIMAGE_ON [PRIMARY], WITH (…) are storage options.
-    for (int k = rp + 1; k < e; ++k) {
+    for (; k < e; ++k) {
         const Token &x = s.t[size_t(k)];
-        if (isWord(x, "ON") || isWord(x, "TEXTIMAGE_ON") || isWord(x, "WITH")
-            || x.kind == TokKind::Name || x.kind == TokKind::LParen) {
-            if (x.kind == TokKind::LParen)
-                k = s.match[size_t(k)];
+        if (x.kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
             continue;
         }
-        if (isWord(x, "PRIMARY"))
+        if (isWord(x, "ON") || isWord(x, "TEXTIMAGE_ON") || isWord(x, "WITH")
+            || x.kind == TokKind::Name || isWord(x, "PRIMARY"))
             continue;
         fail(QStringLiteral("opción de tabla %1").arg(x.text.left(40)));
     }
-    // SQL Server takes a comma after the last element.
-    const auto elements = splitArgs(
-        s, lp + 1, rp > lp + 1 && s.t[size_t(rp) - 1].kind == TokKind::Comma ? rp - 1 : rp);
-    // A single-column table primary key, for IDENTITY on it.
-    QString pkColumn;
-    int pkElement = -1;
-    for (size_t k = 0; k < elements.size(); ++k) {
-        int x = elements[k].first;
-        const int y = elements[k].second;
-        if (isWord(s.t[size_t(x)], "CONSTRAINT"))
-            x += 2;
-        if (x + 2 < y && isWord(s.t[size_t(x)], "PRIMARY") && isWord(s.t[size_t(x) + 1], "KEY")) {
-            int p = x + 2;
-            while (p < y && !(s.t[size_t(p)].kind == TokKind::LParen))
-                ++p;
-            if (p < y) {
-                const auto cols = splitArgs(s, p + 1, s.match[size_t(p)]);
-                if (cols.size() == 1)
-                    pkColumn = nameValue(s.t[size_t(cols[0].first)]);
-            }
-            pkElement = int(k);
-        }
-    }
-    QStringList defs, after;
-    bool pkAbsorbed = false;
+}
+
+using Elements = std::vector<std::pair<int, int>>;
+
+// The table's PRIMARY KEY element, and its column when it names one alone (for IDENTITY on
+// it).
+struct TablePrimaryKey {
+    QString column;
+    int element = -1;
+};
+
+TablePrimaryKey tablePrimaryKey(const Stmt &s, const Elements &elements)
+{
+    TablePrimaryKey pk;
     for (size_t k = 0; k < elements.size(); ++k) {
         const auto [x0, y] = elements[k];
-        int x = x0;
-        QString named;
-        if (isWord(s.t[size_t(x)], "CONSTRAINT")) {
-            if (x + 1 >= y)
-                fail(QStringLiteral("CONSTRAINT"));
-            named = QStringLiteral("CONSTRAINT ") + s.t[size_t(x) + 1].text + u' ';
-            x += 2;
+        const int x = isWord(s.t[size_t(x0)], "CONSTRAINT") ? x0 + 2 : x0;
+        if (x + 2 >= y || !isWord(s.t[size_t(x)], "PRIMARY") || !isWord(s.t[size_t(x) + 1], "KEY"))
+            continue;
+        int p = x + 2;
+        while (p < y && s.t[size_t(p)].kind != TokKind::LParen)
+            ++p;
+        if (p < y) {
+            const auto cols = splitArgs(s, p + 1, s.match[size_t(p)]);
+            if (cols.size() == 1)
+                pk.column = nameValue(s.t[size_t(cols[0].first)]);
         }
-        if (x < y
-            && (isWord(s.t[size_t(x)], "PRIMARY") || isWord(s.t[size_t(x)], "UNIQUE")
-                || isWord(s.t[size_t(x)], "FOREIGN") || isWord(s.t[size_t(x)], "CHECK"))) {
-            if (int(k) == pkElement && pkAbsorbed)
-                continue;
-            QString text = named;
-            for (int z = x; z < y; ++z) {
-                const Token &tk = s.t[size_t(z)];
-                if (isWord(tk, "CLUSTERED") || isWord(tk, "NONCLUSTERED"))
-                    continue;
-                const bool onStorage = isWord(tk, "ON") && z + 1 < y
-                    && !isWord(s.t[size_t(z) + 1], "DELETE")
-                    && !isWord(s.t[size_t(z) + 1], "UPDATE");
-                if (isWord(tk, "WITH") || onStorage)
-                    break; // storage options
-                if (isWord(tk, "CHECK") && z + 1 < y
-                    && s.t[size_t(z) + 1].kind == TokKind::LParen) {
-                    const int m = s.match[size_t(z) + 1];
-                    text += QStringLiteral("CHECK (") + exprText(s, z + 2, m, LevelOpts{}) + u')';
-                    z = m;
-                    continue;
-                }
-                if (tk.kind == TokKind::String
-                    || (tk.kind == TokKind::Word && tk.text.startsWith(u'@')))
-                    fail(QStringLiteral("restricción de tabla"));
-                if (tk.kind == TokKind::Comma) {
-                    text += QStringLiteral(", ");
-                    continue;
-                }
-                const bool tight = tk.kind == TokKind::RParen || tk.kind == TokKind::Dot
-                    || (z > x
-                        && (s.t[size_t(z) - 1].kind == TokKind::LParen
-                            || s.t[size_t(z) - 1].kind == TokKind::Dot))
-                    || text.isEmpty() || text.endsWith(u' ');
-                text += (tight ? QString() : QStringLiteral(" ")) + tk.text;
-            }
-            defs << text.trimmed();
+        pk.element = int(k);
+    }
+    return pk;
+}
+
+// "CONSTRAINT x " when the element at x is named, x then past the name.
+QString elementName(const Stmt &s, int &x, int y)
+{
+    if (!isWord(s.t[size_t(x)], "CONSTRAINT"))
+        return QString();
+    if (x + 1 >= y)
+        fail(QStringLiteral("CONSTRAINT"));
+    const QString named = QStringLiteral("CONSTRAINT ") + s.t[size_t(x) + 1].text + u' ';
+    x += 2;
+    return named;
+}
+
+bool isTableConstraint(const Token &t)
+{
+    return isWord(t, "PRIMARY") || isWord(t, "UNIQUE") || isWord(t, "FOREIGN")
+        || isWord(t, "CHECK");
+}
+
+// ON [PRIMARY] or WITH (…) in a table constraint: where its storage options start.
+bool isStorageOption(const Stmt &s, int z, int y)
+{
+    const Token &tk = s.t[size_t(z)];
+    const bool onStorage = isWord(tk, "ON") && z + 1 < y && !isWord(s.t[size_t(z) + 1], "DELETE")
+        && !isWord(s.t[size_t(z) + 1], "UPDATE");
+    return isWord(tk, "WITH") || onStorage;
+}
+
+// Whether the token at z is written without a blank before it.
+bool isTight(const Stmt &s, int x, int z, const QString &text)
+{
+    const TokKind kind = s.t[size_t(z)].kind;
+    if (kind == TokKind::RParen || kind == TokKind::Dot || text.isEmpty() || text.endsWith(u' '))
+        return true;
+    if (z <= x)
+        return false;
+    const TokKind before = s.t[size_t(z) - 1].kind;
+    return before == TokKind::LParen || before == TokKind::Dot;
+}
+
+// A table constraint (x..y) as SQLite takes it: its words as written, but for CLUSTERED,
+// the storage options and a CHECK's condition, which is translated.
+QString tableConstraintText(Stmt &s, QString text, int x, int y)
+{
+    for (int z = x; z < y; ++z) {
+        const Token &tk = s.t[size_t(z)];
+        if (isWord(tk, "CLUSTERED") || isWord(tk, "NONCLUSTERED"))
+            continue;
+        if (isStorageOption(s, z, y))
+            break;
+        if (isWord(tk, "CHECK") && z + 1 < y && s.t[size_t(z) + 1].kind == TokKind::LParen) {
+            const int m = s.match[size_t(z) + 1];
+            text += QStringLiteral("CHECK (") + exprText(s, z + 2, m, LevelOpts{}) + u')';
+            z = m;
             continue;
         }
-        if (!named.isEmpty())
-            fail(QStringLiteral("CONSTRAINT %1").arg(named.trimmed()));
-        const bool pkIsThis = !pkColumn.isEmpty()
-            && nameValue(s.t[size_t(x)]).compare(pkColumn, Qt::CaseInsensitive) == 0;
-        const ColumnDef c = columnDefinition(s, x, y, false, pkIsThis);
-        defs << c.text;
-        if (c.identityPk && pkIsThis && !c.primaryKey) {
-            pkAbsorbed = true;
-            // The table constraint may already be in defs (declared before the column).
-            for (qsizetype d = 0; d < defs.size(); ++d)
-                if (defs[d].contains(QStringLiteral("PRIMARY KEY ("))
-                    || defs[d].contains(QStringLiteral("PRIMARY KEY(")))
-                    defs.removeAt(d--);
+        if (tk.kind == TokKind::String || (tk.kind == TokKind::Word && tk.text.startsWith(u'@')))
+            fail(QStringLiteral("restricción de tabla"));
+        if (tk.kind == TokKind::Comma) {
+            text += QStringLiteral(", ");
+            continue;
         }
-        if (c.identity && !c.identityPk)
-            after << identityTrigger(table.name, table.text, c);
+        text += (isTight(s, x, z, text) ? QString() : QStringLiteral(" ")) + tk.text;
     }
-    QStringList out;
+    return text.trimmed();
+}
+
+// The table's PRIMARY KEY (…) taken by the identity column as its row id: the constraint
+// may already be in defs (declared before the column).
+void dropTablePrimaryKey(QStringList &defs)
+{
+    for (qsizetype d = 0; d < defs.size(); ++d)
+        if (defs[d].contains(QStringLiteral("PRIMARY KEY ("))
+            || defs[d].contains(QStringLiteral("PRIMARY KEY(")))
+            defs.removeAt(d--);
+}
+
+QStringList createTableStatements(const ChainInfo &table, const QStringList &defs,
+                                  QStringList after)
+{
     // A #table lives with the connection that made it.
     const bool temporary = table.name.startsWith(u'#');
+    QStringList out;
     out << (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE "))
             + table.text + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')';
     for (QString &a : after)
@@ -472,6 +644,47 @@ QStringList createTable(Stmt &s)
             a.insert(7, QStringLiteral("TEMP "));
     out << after;
     return out;
+}
+
+} // namespace
+
+QStringList createTable(Stmt &s)
+{
+    const int e = int(s.t.size());
+    const ChainInfo table = readChain(s, 2, e);
+    if (table.end < 0 || table.end >= e || s.t[size_t(table.end)].kind != TokKind::LParen)
+        fail(QStringLiteral("forma de CREATE TABLE"));
+    const int lp = table.end, rp = s.match[size_t(lp)];
+    checkStorageOptions(s, rp + 1, e);
+    // SQL Server takes a comma after the last element.
+    const Elements elements = splitArgs(
+        s, lp + 1, rp > lp + 1 && s.t[size_t(rp) - 1].kind == TokKind::Comma ? rp - 1 : rp);
+    const TablePrimaryKey pk = tablePrimaryKey(s, elements);
+    QStringList defs, after;
+    bool pkAbsorbed = false;
+    for (size_t k = 0; k < elements.size(); ++k) {
+        int x = elements[k].first;
+        const int y = elements[k].second;
+        const QString named = elementName(s, x, y);
+        if (x < y && isTableConstraint(s.t[size_t(x)])) {
+            if (int(k) != pk.element || !pkAbsorbed)
+                defs << tableConstraintText(s, named, x, y);
+            continue;
+        }
+        if (!named.isEmpty())
+            fail(QStringLiteral("CONSTRAINT %1").arg(named.trimmed()));
+        const bool pkIsThis = !pk.column.isEmpty()
+            && nameValue(s.t[size_t(x)]).compare(pk.column, Qt::CaseInsensitive) == 0;
+        const ColumnDef c = columnDefinition(s, x, y, false, pkIsThis);
+        defs << c.text;
+        if (c.identityPk && pkIsThis && !c.primaryKey) {
+            pkAbsorbed = true;
+            dropTablePrimaryKey(defs);
+        }
+        if (c.identity && !c.identityPk)
+            after << identityTrigger(table.name, table.text, c);
+    }
+    return createTableStatements(table, defs, after);
 }
 
 QStringList alterTable(Stmt &s)
@@ -597,92 +810,116 @@ namespace ado {
 
 using namespace sqlt;
 
-QString exactDefaultsRewritten(const QString &createTableSql)
+namespace {
+
+// DEFAULT n, DEFAULT -n, DEFAULT (n), DEFAULT ((-n)) at `def`: the number with its sign and
+// the index past the default; end -1 for any other default.
+struct NumberDefault {
+    QString number;
+    int end = -1;
+};
+
+NumberDefault numberDefault(const std::vector<Token> &t, int def, int e)
 {
-    std::vector<Token> t;
-    QString error;
-    if (!tsql::lex(createTableSql, t, error))
-        return QString();
-    Stmt s;
-    s.t = t;
+    int v = def + 1, close = 0;
+    while (v < e && t[size_t(v)].kind == TokKind::LParen) {
+        ++v;
+        ++close;
+    }
+    NumberDefault d;
+    if (v < e && isSign(t[size_t(v)]))
+        d.number = t[size_t(v++)].text;
+    if (v >= e || t[size_t(v)].kind != TokKind::Number)
+        return {};
+    d.number += t[size_t(v)].text;
+    for (int k = v + 1; k <= v + close; ++k)
+        if (k >= e || t[size_t(k)].kind != TokKind::RParen)
+            return {};
+    d.end = v + 1 + close;
+    return d;
+}
+
+// The money or decimal column (b..e of the list) whose number default is written in the
+// exact stored form: its first default rewritten so in s.t; false when it has none.
+bool rewriteExactDefault(Stmt &s, int b, int e)
+{
+    std::vector<Token> &t = s.t;
+    if (!isNameTok(t[size_t(b)]) || b + 1 >= e)
+        return false;
+    const int typeEnd = typeEndOf(s, b + 1, e);
+    SqlType type;
     try {
-        computeMatches(s);
+        type = parseType(s, b + 1, typeEnd);
     } catch (const Untranslatable &) {
-        return QString();
+        return false;
     }
-    const int n = int(t.size());
-    int lp = 0;
-    while (lp < n && t[size_t(lp)].kind != TokKind::LParen)
-        ++lp;
-    if (lp >= n)
-        return QString();
-    const int rp = s.match[size_t(lp)];
-    bool changed = false;
-    std::vector<std::pair<int, int>> elements;
-    try {
-        elements = splitArgs(s, lp + 1, rp);
-    } catch (const Untranslatable &) {
-        return QString();
-    }
-    for (const auto &[b, e] : elements) {
-        if (!isNameTok(t[size_t(b)]) || b + 1 >= e)
-            continue;
-        int typeEnd = b + 1;
-        while (typeEnd < e && !isColumnConstraintStart(t[size_t(typeEnd)])) {
-            if (t[size_t(typeEnd)].kind == TokKind::LParen)
-                typeEnd = s.match[size_t(typeEnd)];
-            ++typeEnd;
-        }
-        SqlType type;
-        try {
-            type = parseType(s, b + 1, typeEnd);
-        } catch (const Untranslatable &) {
-            continue;
-        }
-        const NumT num = numOfTypeName(type.base, type.length, type.scale);
-        if (!isExactNum(num))
-            continue;
-        for (int i = typeEnd; i + 1 < e; ++i) {
-            if (!isWord(t[size_t(i)], "DEFAULT"))
-                continue;
-            // DEFAULT n, DEFAULT -n, DEFAULT (n), DEFAULT ((-n))
-            int v = i + 1, close = 0;
-            while (v < e && t[size_t(v)].kind == TokKind::LParen) {
-                ++v;
-                ++close;
-            }
-            QString number;
-            if (v < e && t[size_t(v)].kind == TokKind::Op
-                && (t[size_t(v)].text == u"-" || t[size_t(v)].text == u"+"))
-                number = t[size_t(v++)].text;
-            if (v >= e || t[size_t(v)].kind != TokKind::Number)
-                break;
-            number += t[size_t(v)].text;
-            int end = v + 1;
-            for (int k = 0; k < close; ++k, ++end)
-                if (end >= e || t[size_t(end)].kind != TokKind::RParen)
-                    end = -1000;
-            tsql::Decimal d;
-            if (end < 0 || !tsql::decimalFromText(number, d))
-                break;
-            const int scale = num.code == tsql::kNumMoney ? 4 : num.code;
-            t[size_t(i) + 1].kind = TokKind::Word;
-            t[size_t(i) + 1].text = exactLiteral(tsql::decimalRounded(d, scale));
-            t.erase(t.begin() + i + 2, t.begin() + end);
-            changed = true;
-            break; // the positions after this element moved: start again
-        }
-        if (changed)
-            break;
-    }
-    if (!changed)
-        return QString();
+    const NumT num = numOfTypeName(type.base, type.length, type.scale);
+    if (!isExactNum(num))
+        return false;
+    int def = typeEnd;
+    while (def + 1 < e && !isWord(t[size_t(def)], "DEFAULT"))
+        ++def;
+    if (def + 1 >= e)
+        return false;
+    const NumberDefault d = numberDefault(t, def, e);
+    tsql::Decimal value;
+    if (d.end < 0 || !tsql::decimalFromText(d.number, value))
+        return false;
+    const int scale = num.code == tsql::kNumMoney ? 4 : num.code;
+    t[size_t(def) + 1].kind = TokKind::Word;
+    t[size_t(def) + 1].text = exactLiteral(tsql::decimalRounded(value, scale));
+    t.erase(t.begin() + def + 2, t.begin() + d.end);
+    return true;
+}
+
+QString joinedTokens(const std::vector<Token> &t)
+{
     QString out;
     for (const Token &k : t) {
         if (!out.isEmpty() && (k.space || k.newline))
             out += u' ';
         out += k.text;
     }
+    return out;
+}
+
+// The column list of a CREATE TABLE text; empty when the text has none.
+std::vector<std::pair<int, int>> columnList(Stmt &s)
+{
+    const int n = int(s.t.size());
+    int lp = 0;
+    while (lp < n && s.t[size_t(lp)].kind != TokKind::LParen)
+        ++lp;
+    if (lp >= n)
+        return {};
+    try {
+        return splitArgs(s, lp + 1, s.match[size_t(lp)]);
+    } catch (const Untranslatable &) {
+        return {};
+    }
+}
+
+} // namespace
+
+QString exactDefaultsRewritten(const QString &createTableSql)
+{
+    Stmt s;
+    QString error;
+    if (!tsql::lex(createTableSql, s.t, error))
+        return QString();
+    try {
+        computeMatches(s);
+    } catch (const Untranslatable &) {
+        return QString();
+    }
+    const auto elements = columnList(s);
+    // The positions after a rewritten element move: the text is read again for the next.
+    const bool changed = std::any_of(elements.begin(), elements.end(), [&](const auto &el) {
+        return rewriteExactDefault(s, el.first, el.second);
+    });
+    if (!changed)
+        return QString();
+    const QString out = joinedTokens(s.t);
     // Another default of the table may be left: rewritten in turn.
     const QString more = exactDefaultsRewritten(out);
     return more.isEmpty() ? out : more;

@@ -466,109 +466,158 @@ bool beyondFloat(const QString &number)
         && !t.contains("e-") && !t.contains("E-");
 }
 
+// An amount becomes another type as SQL Server converts it; a decimal literal written to a
+// column of another type is the number it names.
+bool exactAmount(const Item &value)
+{
+    return isExactNum(value.num) && value.number.isEmpty();
+}
+
+QString numberText(const Item &value)
+{
+    return QStringLiteral("ss_numtext(%1, %2, NULL, -1)").arg(value.text, codeText(value.num));
+}
+
+QString toFloat(const Stmt &, const ColumnType &, const Item &value)
+{
+    if (!value.number.isEmpty()) {
+        // A literal beyond a float's range is the server's error, never an infinity.
+        if (beyondFloat(value.number))
+            refuse(168,
+                   QStringLiteral("The floating point value '%1' is out of the range "
+                                  "of computer representation (8 bytes).")
+                       .arg(value.number));
+        return value.number;
+    }
+    // A text (or a value of a type not known) is read as a number, as the server converts
+    // it: one that is none, or beyond a float's range, is refused (8114) instead of kept as
+    // text in the column.
+    return exactAmount(value) || value.type == Ty::Text || value.type == Ty::Unknown
+        ? QStringLiteral("ss_tonum(%1)").arg(value.text)
+        : value.text;
+}
+
+QString toText(const Stmt &, const ColumnType &, const Item &value)
+{
+    return exactAmount(value) ? numberText(value) : value.text;
+}
+
+QString toMoney(const Stmt &, const ColumnType &, const Item &value)
+{
+    return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
+}
+
+QString toDecimal(const Stmt &, const ColumnType &type, const Item &value)
+{
+    return QStringLiteral("ss_todec(%1, %2, %3)")
+        .arg(value.text)
+        .arg(type.precision > 0 ? type.precision : 18)
+        .arg(type.scale);
+}
+
+QString toDate(const Stmt &s, const ColumnType &type, const Item &value)
+{
+    const tsql::DateKind kind = dateKindOf(type);
+    if (value.literal && value.type == Ty::Date)
+        return value.text; // read as this column's date already
+    if (value.literal) {
+        if (value.value.trimmed().isEmpty())
+            return quoteText(tsql::blankDateStored());
+        const tsql::DateText d = readDate(s, value.value, kind);
+        if (d.valid)
+            return quoteText(tsql::storedForm(d.value));
+    } else if (value.type == Ty::Date && kind == tsql::DateKind::DateTime) {
+        return value.text;
+    }
+    return QStringLiteral("ss_todate(%1, NULL, %2)")
+        .arg(value.literal ? quoteText(value.value) : value.text)
+        .arg(int(kind));
+}
+
+// Whether the integer n fits a signed integer of `bytes` bytes (tinyint: 0 to 255).
+bool fitsInteger(qint64 n, int bytes)
+{
+    if (bytes == 1)
+        return n >= 0 && n <= 255;
+    if (bytes == 8)
+        return true;
+    const qint64 high = (qint64(1) << (8 * bytes - 1)) - 1;
+    return n >= -high - 1 && n <= high;
+}
+
+QString toInteger(const Stmt &, const ColumnType &type, const Item &value)
+{
+    const int bytes = type.code == 2 ? 2 : type.code == 20 ? 8 : type.code == 3 ? 4 : 1;
+    if (const auto n = integerLiteral(value)) {
+        if (fitsInteger(*n, bytes))
+            return value.text;
+    } else if ((value.num.code == tsql::kNumInt && bytes >= 4)
+               || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
+        return value.text;
+    }
+    if (value.num.code == tsql::kNumMoney) // money rounds to the whole, decimals are cut
+        return QStringLiteral("ss_toint(%1, %2, 1)").arg(value.text).arg(bytes);
+    return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
+}
+
+QString toBit(const Stmt &s, const ColumnType &, const Item &value)
+{
+    const auto n = integerLiteral(value);
+    if ((n && (*n == 0 || *n == 1))
+        || (value.ident && columnTypeCode(s, value.qual, value.column) == 11))
+        return value.text;
+    return QStringLiteral("ss_tobit(%1)").arg(value.text);
+}
+
+QString toFixedText(const Stmt &, const ColumnType &type, const Item &value)
+{
+    if (type.length <= 0 || type.length > 8000)
+        return value.text;
+    return QStringLiteral("ss_charpad(%1, %2)")
+        .arg(exactAmount(value) ? numberText(value) : value.text)
+        .arg(type.length);
+}
+
+// How a value is converted to a column of each type code; a code not here takes the value
+// as it is.
+struct ConversionRow {
+    int code;
+    QString (*convert)(const Stmt &s, const ColumnType &type, const Item &value);
+};
+
+constexpr ConversionRow kConversions[] = {
+    {4, toFloat},       // real
+    {5, toFloat},       // float
+    {200, toText},      // varchar
+    {201, toText},      // text
+    {202, toText},      // nvarchar
+    {203, toText},      // ntext
+    {6, toMoney},       // money
+    {14, toDecimal},    // decimal
+    {131, toDecimal},   // numeric
+    {7, toDate},        // adDate
+    {133, toDate},      // adDBDate
+    {134, toDate},      // adDBTime
+    {135, toDate},      // adDBTimeStamp
+    {2, toInteger},     // smallint
+    {3, toInteger},     // int
+    {16, toInteger},    // tinyint
+    {17, toInteger},    // adUnsignedTinyInt
+    {20, toInteger},    // bigint
+    {11, toBit},        // bit
+    {129, toFixedText}, // char(n)
+    {130, toFixedText}, // nchar(n)
+};
+
 } // namespace
 
 // A value converted to a column type (convertedWrite, ISNULL's second argument).
 QString convertedTo(const Stmt &s, const ColumnType &type, const Item &value)
 {
-    // An amount becomes another type as SQL Server converts it; a decimal literal written to
-    // a column of another type is the number it names.
-    const bool exact = isExactNum(value.num) && value.number.isEmpty();
-    switch (type.code) {
-    case 4:
-    case 5: // real, float
-        if (!value.number.isEmpty()) {
-            // A literal beyond a float's range is the server's error, never an infinity.
-            if (beyondFloat(value.number))
-                refuse(168,
-                       QStringLiteral("The floating point value '%1' is out of the range "
-                                      "of computer representation (8 bytes).")
-                           .arg(value.number));
-            return value.number;
-        }
-        // A text (or a value of a type not known) is read as a number, as the server
-        // converts it: one that is none, or beyond a float's range, is refused (8114)
-        // instead of kept as text in the column.
-        return exact || value.type == Ty::Text || value.type == Ty::Unknown
-            ? QStringLiteral("ss_tonum(%1)").arg(value.text)
-            : value.text;
-    case 200:
-    case 201:
-    case 202:
-    case 203:
-        return exact
-            ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)").arg(value.text, codeText(value.num))
-            : value.text;
-    case 6:
-        return QStringLiteral("ss_todec(%1, -1, 4)").arg(value.text);
-    case 14:
-    case 131:
-        return QStringLiteral("ss_todec(%1, %2, %3)")
-            .arg(value.text)
-            .arg(type.precision > 0 ? type.precision : 18)
-            .arg(type.scale);
-    case 7:
-    case 133:
-    case 134:
-    case 135: {
-        const tsql::DateKind kind = dateKindOf(type);
-        if (value.literal && value.type == Ty::Date)
-            return value.text; // read as this column's date already
-        if (value.literal) {
-            if (value.value.trimmed().isEmpty())
-                return quoteText(tsql::blankDateStored());
-            const tsql::DateText d = readDate(s, value.value, kind);
-            if (d.valid)
-                return quoteText(tsql::storedForm(d.value));
-        } else if (value.type == Ty::Date && kind == tsql::DateKind::DateTime) {
-            return value.text;
-        }
-        return QStringLiteral("ss_todate(%1, NULL, %2)")
-            .arg(value.literal ? quoteText(value.value) : value.text)
-            .arg(int(kind));
-    }
-    case 2:  // smallint
-    case 3:  // int
-    case 16: // tinyint
-    case 17:
-    case 20: { // bigint
-        const int bytes = type.code == 2 ? 2 : type.code == 20 ? 8 : type.code == 3 ? 4 : 1;
-        if (const auto n = integerLiteral(value)) {
-            const qint64 low = bytes == 1 ? 0
-                : bytes == 8              ? std::numeric_limits<qint64>::min()
-                                          : -(qint64(1) << (8 * bytes - 1));
-            const qint64 high = bytes == 1 ? 255
-                : bytes == 8               ? std::numeric_limits<qint64>::max()
-                                           : (qint64(1) << (8 * bytes - 1)) - 1;
-            if (*n >= low && *n <= high)
-                return value.text;
-        } else if ((value.num.code == tsql::kNumInt && bytes >= 4)
-                   || (value.num.code == tsql::kNumBigInt && bytes == 8)) {
-            return value.text;
-        }
-        if (value.num.code == tsql::kNumMoney) // money rounds to the whole, decimals are cut
-            return QStringLiteral("ss_toint(%1, %2, 1)").arg(value.text).arg(bytes);
-        return QStringLiteral("ss_toint(%1, %2)").arg(value.text).arg(bytes);
-    }
-    case 11: { // bit
-        const auto n = integerLiteral(value);
-        if ((n && (*n == 0 || *n == 1))
-            || (value.ident && columnTypeCode(s, value.qual, value.column) == 11))
-            return value.text;
-        return QStringLiteral("ss_tobit(%1)").arg(value.text);
-    }
-    case 129: // char(n)
-    case 130: // nchar(n)
-        if (type.length <= 0 || type.length > 8000)
-            return value.text;
-        return QStringLiteral("ss_charpad(%1, %2)")
-            .arg(exact ? QStringLiteral("ss_numtext(%1, %2, NULL, -1)")
-                             .arg(value.text, codeText(value.num))
-                       : value.text)
-            .arg(type.length);
-    default:
-        return value.text;
-    }
+    for (const ConversionRow &row : kConversions)
+        if (row.code == type.code)
+            return row.convert(s, type, value);
+    return value.text;
 }
 
 // INSERT … VALUES: each value standing alone in its place goes through convertedWrite.
@@ -589,56 +638,82 @@ void roundInsertedValues(const Stmt &s, std::vector<Item> &items, const QStringL
     }
 }
 
+namespace {
+
+// An operand at k with nothing else of its expression beside it.
+bool wholeOperand(const std::vector<Item> &items, long k)
+{
+    const long n = long(items.size());
+    return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
+        && (k == 0 || isBoundary(items[size_t(k) - 1]))
+        && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
+}
+
+// x BETWEEN a AND b compares x with a and with b.
+void coerceBetween(const Stmt &s, std::vector<Item> &items)
+{
+    const long n = long(items.size());
+    for (long k = 1; k + 3 < n; ++k) {
+        if (!isKw(items, k, "BETWEEN") || !isKw(items, k + 2, "AND"))
+            continue;
+        const long x = isKw(items, k - 1, "NOT") ? k - 2 : k - 1;
+        if (wholeOperand(items, x) && wholeOperand(items, k + 1) && wholeOperand(items, k + 3)) {
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 1], knowsSchema(s));
+            coerceExactPair(items[size_t(x)], items[size_t(k) + 3], knowsSchema(s));
+        }
+    }
+}
+
+// Of a text compared with a number, the text, to be read as a number; null when the two
+// are not a text and a number, or are columns both: a text column beside a number column
+// is left to SQLite's affinity, which reads a column of numbers alike.
+Item *textBesideNumber(Item &a, Item &b)
+{
+    Item *text = a.type == Ty::Text && b.type == Ty::Number
+        ? &a
+        : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
+    if (!text || (a.ident && b.ident))
+        return nullptr;
+    return text;
+}
+
+// a = b between whole operands: an exact pair brought to one type, or a text beside a
+// number literal or expression read as a number for every row, as the server does (a text
+// that is none fails with 245).
+void coerceComparison(const Stmt &s, Item &a, Item &b)
+{
+    coerceExactPair(a, b, knowsSchema(s));
+    if (isExactNum(a.num) || isExactNum(b.num))
+        return;
+    Item *text = textBesideNumber(a, b);
+    if (!text)
+        return;
+    const Item &number = text == &a ? b : a;
+    // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
+    static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
+    const bool asInt = integer.match(number.text).hasMatch();
+    text->text =
+        (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum(")) + text->text + u')';
+    text->type = Ty::Number;
+    text->literal = false;
+}
+
+} // namespace
+
 // SQL Server compares a text with a number as numbers (the text converted, or a
 // conversion error). SQLite would compare a text function or literal and a number as
 // unequal types, so LTRIM(RTRIM(PERIODO)) = 1 would never hold, and a text column with a
 // number as texts, so CODIGO = 1 would pass over '01' and never fail on 'abc'.
 std::vector<Item> coerceComparisons(const Stmt &s, std::vector<Item> items, bool assignments)
 {
+    coerceBetween(s, items);
     const long n = long(items.size());
-    auto whole = [&](long k) { // an operand with nothing else of its expression beside it
-        return k >= 0 && k < n && items[size_t(k)].kind == IK::Operand
-            && (k == 0 || isBoundary(items[size_t(k) - 1]))
-            && (k + 1 == n || isBoundary(items[size_t(k) + 1]));
-    };
-    // x BETWEEN a AND b compares x with a and with b.
-    for (long k = 1; k + 3 < n; ++k) {
-        if (!isKw(items, k, "BETWEEN") || !isKw(items, k + 2, "AND"))
-            continue;
-        const long x = isKw(items, k - 1, "NOT") ? k - 2 : k - 1;
-        if (whole(x) && whole(k + 1) && whole(k + 3)) {
-            coerceExactPair(items[size_t(x)], items[size_t(k) + 1], knowsSchema(s));
-            coerceExactPair(items[size_t(x)], items[size_t(k) + 3], knowsSchema(s));
-        }
-    }
     for (long k = 1; k + 1 < n; ++k) {
         if (assignments && isKw(items, k, "WHERE"))
             assignments = false;
-        if (items[size_t(k)].kind != IK::Cmp || !whole(k - 1) || !whole(k + 1) || assignments)
-            continue;
-        Item &a = items[size_t(k) - 1];
-        Item &b = items[size_t(k) + 1];
-        coerceExactPair(a, b, knowsSchema(s));
-        if (isExactNum(a.num) || isExactNum(b.num))
-            continue;
-        Item *text = a.type == Ty::Text && b.type == Ty::Number
-            ? &a
-            : (b.type == Ty::Text && a.type == Ty::Number ? &b : nullptr);
-        if (!text)
-            continue;
-        // A text column beside a number column is left to SQLite's affinity, which reads a
-        // column of numbers alike; beside a number literal or expression every row's text
-        // is read as a number, as the server does (a text that is none fails with 245).
-        if (text->ident && (text == &a ? b : a).ident)
-            continue;
-        const Item &number = text == &a ? b : a;
-        // An integer literal makes SQL Server read the text as int: '1.5' = 1 is an error.
-        static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
-        const bool asInt = integer.match(number.text).hasMatch();
-        text->text = (asInt ? QStringLiteral("ss_toint(") : QStringLiteral("ss_tonum("))
-            + text->text + u')';
-        text->type = Ty::Number;
-        text->literal = false;
+        if (items[size_t(k)].kind == IK::Cmp && !assignments && wholeOperand(items, k - 1)
+            && wholeOperand(items, k + 1))
+            coerceComparison(s, items[size_t(k) - 1], items[size_t(k) + 1]);
     }
     return items;
 }
@@ -663,6 +738,94 @@ bool isAggregateCall(const Stmt &s, int i, int e)
     return !(close + 1 < e && isWord(s.t[size_t(close) + 1], "OVER"));
 }
 
+// A UNION, EXCEPT or INTERSECT among tokens b..e.
+bool isCompound(const Stmt &s, int b, int e)
+{
+    return findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "EXCEPT") >= 0
+        || findWordAtDepth0(s, b, e, "INTERSECT") >= 0;
+}
+
+// An aggregate call in the select list b..listEnd, outside parentheses.
+bool listAggregates(const Stmt &s, int b, int listEnd)
+{
+    for (int k = b; k < listEnd; ++k) {
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        if (isAggregateCall(s, k, listEnd))
+            return true;
+    }
+    return false;
+}
+
+// The names GROUP BY at `group` lists, in capitals (none without GROUP BY).
+QSet<QString> groupedNames(const Stmt &s, int group, int e)
+{
+    QSet<QString> names;
+    if (group < 0)
+        return names;
+    int end = e;
+    for (const char *w : {"HAVING", "ORDER", "OPTION"}) {
+        const int at = findWordAtDepth0(s, group, e, w);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    for (int k = group + 1; k < end; ++k)
+        if (isNameTok(s.t[size_t(k)]))
+            names.insert(nameValue(s.t[size_t(k)]).toUpper());
+    return names;
+}
+
+// The parenthesis at k of the list b..listEnd holds nothing to check: an aggregate's
+// argument, a subquery or a window.
+bool uncheckedParenthesis(const Stmt &s, int b, int k, int listEnd)
+{
+    return (k + 1 < listEnd && isWord(s.t[size_t(k) + 1], "SELECT"))
+        || (k > b && isAggregateCall(s, k - 1, listEnd))
+        || (k > b && isWord(s.t[size_t(k) - 1], "OVER"));
+}
+
+// The name at k of the list b..listEnd is a column read (its last name): no call, no
+// qualifier, no alias (with or without AS).
+bool readsColumn(const Stmt &s, int b, int k, int listEnd)
+{
+    if (!isNameTok(s.t[size_t(k)])
+        || (k + 1 < listEnd
+            && (s.t[size_t(k) + 1].kind == TokKind::LParen
+                || s.t[size_t(k) + 1].kind == TokKind::Dot)))
+        return false;
+    if (k == b)
+        return true;
+    const Token &prev = s.t[size_t(k) - 1];
+    const bool afterOperand = prev.kind == TokKind::RParen || prev.kind == TokKind::Number
+        || prev.kind == TokKind::String || isNameTok(prev);
+    return !isWord(prev, "AS") && !afterOperand;
+}
+
+// The column at k of the list starting at b, neither grouped nor of a derived table: 8120
+// when it is a column of the statement's tables.
+void refuseUngrouped(const Stmt &s, int b, int k, const QSet<QString> &grouped)
+{
+    const QString qual = k >= b + 2 && s.t[size_t(k) - 1].kind == TokKind::Dot
+        ? nameValue(s.t[size_t(k) - 2])
+        : QString();
+    const QString column = nameValue(s.t[size_t(k)]);
+    // Only a table's columns are checked (a derived table's stay as they always were).
+    if (grouped.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0
+        || (!qual.isEmpty() && s.derived.contains(qual.toUpper())))
+        return;
+    QString owner = qual;
+    for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
+        if ((*s.schema)(s.tables.at(n), column).code)
+            owner = s.tables.at(n);
+    refuse(8120,
+           QStringLiteral("Column '%1.%2' is invalid in the select list because it "
+                          "is not contained in either an aggregate function or the "
+                          "GROUP BY clause.")
+               .arg(owner, column));
+}
+
 } // namespace
 
 // A grouped SELECT (GROUP BY, or an aggregate in its list) names in its list no column that
@@ -670,75 +833,22 @@ bool isAggregateCall(const Stmt &s, int i, int e)
 // of the group. Only columns of the statement's tables count, by name.
 void checkGrouping(const Stmt &s, int b, int e)
 {
-    if (findWordAtDepth0(s, b, e, "UNION") >= 0 || findWordAtDepth0(s, b, e, "EXCEPT") >= 0
-        || findWordAtDepth0(s, b, e, "INTERSECT") >= 0)
+    if (isCompound(s, b, e))
         return;
     const int from = findWordAtDepth0(s, b, e, "FROM");
     const int listEnd = from < 0 ? e : from;
     const int group = findWordAtDepth0(s, b, e, "GROUP");
-    bool grouped = group >= 0;
-    for (int k = b; k < listEnd && !grouped; ++k) {
-        if (s.t[size_t(k)].kind == TokKind::LParen) {
-            k = s.match[size_t(k)];
-            continue;
-        }
-        grouped = isAggregateCall(s, k, listEnd);
-    }
-    if (!grouped)
+    if (group < 0 && !listAggregates(s, b, listEnd))
         return;
-    QSet<QString> groupedNames;
-    if (group >= 0) {
-        int end = e;
-        for (const char *w : {"HAVING", "ORDER", "OPTION"}) {
-            const int at = findWordAtDepth0(s, group, e, w);
-            if (at >= 0)
-                end = std::min(end, at);
-        }
-        for (int k = group + 1; k < end; ++k)
-            if (isNameTok(s.t[size_t(k)]))
-                groupedNames.insert(nameValue(s.t[size_t(k)]).toUpper());
-    }
+    const QSet<QString> grouped = groupedNames(s, group, e);
     for (int k = b; k < listEnd; ++k) {
-        const Token &t = s.t[size_t(k)];
-        if (t.kind == TokKind::LParen) {
-            // An aggregate's argument, a subquery or a window: nothing to check inside.
-            const bool skip = (k + 1 < listEnd && isWord(s.t[size_t(k) + 1], "SELECT"))
-                || (k > b && isAggregateCall(s, k - 1, listEnd))
-                || (k > b && isWord(s.t[size_t(k) - 1], "OVER"));
-            if (skip)
+        if (s.t[size_t(k)].kind == TokKind::LParen) {
+            if (uncheckedParenthesis(s, b, k, listEnd))
                 k = s.match[size_t(k)];
             continue;
         }
-        if (!isNameTok(t)
-            || (k + 1 < listEnd
-                && (s.t[size_t(k) + 1].kind == TokKind::LParen
-                    || s.t[size_t(k) + 1].kind == TokKind::Dot)))
-            continue;
-        const Token *prev = k > b ? &s.t[size_t(k) - 1] : nullptr;
-        if (prev && isWord(*prev, "AS"))
-            continue; // an alias
-        const bool afterOperand = prev
-            && (prev->kind == TokKind::RParen || prev->kind == TokKind::Number
-                || prev->kind == TokKind::String || isNameTok(*prev));
-        if (afterOperand)
-            continue; // an alias without AS
-        const QString qual = prev && prev->kind == TokKind::Dot && k >= b + 2
-            ? nameValue(s.t[size_t(k) - 2])
-            : QString();
-        const QString column = nameValue(t);
-        // Only a table's columns are checked (a derived table's stay as they always were).
-        if (groupedNames.contains(column.toUpper()) || columnTypeCode(s, qual, column) == 0
-            || (!qual.isEmpty() && s.derived.contains(qual.toUpper())))
-            continue;
-        QString owner = qual;
-        for (qsizetype n = 0; owner.isEmpty() && n < s.tables.size(); ++n)
-            if ((*s.schema)(s.tables.at(n), column).code)
-                owner = s.tables.at(n);
-        refuse(8120,
-               QStringLiteral("Column '%1.%2' is invalid in the select list because it "
-                              "is not contained in either an aggregate function or the "
-                              "GROUP BY clause.")
-                   .arg(owner, column));
+        if (readsColumn(s, b, k, listEnd))
+            refuseUngrouped(s, b, k, grouped);
     }
 }
 
@@ -800,14 +910,81 @@ bool scalarPlace(const std::vector<Item> &items, const LevelOpts &opts)
     return false;
 }
 
-std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
+namespace {
+
+// What a parenthesis, a CASE or a window holds is read as a level of its own: nothing in it
+// assigns, goes into an INSERT's columns or lists FROM's tables.
+LevelOpts innerOpts(const LevelOpts &opts)
 {
-    DepthGuard guard(s);
-    std::vector<Item> items;
-    for (int i = b; i < e; ++i) {
-        const Token &t = s.t[size_t(i)];
-        s.at = i;
+    LevelOpts inner = opts;
+    inner.assignments = false;
+    inner.insertColumns = nullptr;
+    inner.tableList = false;
+    return inner;
+}
+
+// An operator of an expression: its kind, and how SQLite writes it (empty: as written).
+struct OperatorRow {
+    QStringView written;
+    IK kind;
+    QStringView sqlite;
+};
+
+constexpr OperatorRow kOperators[] = {
+    {u"=", IK::Cmp, {}},     {u"<>", IK::Cmp, {}},    {u"!=", IK::Cmp, {}},
+    {u"<", IK::Cmp, {}},     {u">", IK::Cmp, {}},     {u"<=", IK::Cmp, {}},
+    {u">=", IK::Cmp, {}},    {u"!<", IK::Cmp, u">="}, // not less than
+    {u"!>", IK::Cmp, u"<="},                          // not greater than
+    {u"+", IK::Op, {}},      {u"-", IK::Op, {}},      {u"*", IK::Op, {}},
+    {u"/", IK::Op, {}},      {u"%", IK::Op, {}},      {u"&", IK::Op, {}},
+    {u"|", IK::Op, {}},      {u"~", IK::Op, {}},
+};
+
+Item operatorItem(const Token &t)
+{
+    for (const OperatorRow &row : kOperators) {
+        if (row.written != t.text)
+            continue;
         Item it;
+        it.kind = row.kind;
+        it.text = row.sqlite.isEmpty()
+            ? t.text
+            : QString::fromRawData(row.sqlite.data(), row.sqlite.size());
+        it.word = it.text;
+        return it;
+    }
+    fail(QStringLiteral("operador %1").arg(t.text));
+}
+
+// The END of the CASE at i, past the CASEs nested in it.
+int caseEnd(const Stmt &s, int i, int e)
+{
+    int depth = 0;
+    for (int k = i; k < e; ++k) {
+        const Token &x = s.t[size_t(k)];
+        if (x.kind == TokKind::LParen) {
+            k = s.match[size_t(k)];
+            continue;
+        }
+        if (isWord(x, "CASE"))
+            ++depth;
+        else if (isWord(x, "END") && --depth == 0)
+            return k;
+    }
+    fail(QStringLiteral("CASE sin END"));
+}
+
+// Reads the items of one parenthesis level token by token (see level): each token, or the
+// tokens of one operand (a name, a call, a parenthesis, a CASE), makes one item.
+class LevelReader {
+public:
+    LevelReader(Stmt &s, int e, const LevelOpts &opts) : s(s), e(e), opts(opts) {}
+
+    // The item the token at i starts, i left on its last token; false when the tokens add
+    // to the item before them instead (a window's OVER (…)).
+    bool read(int &i, Item &it)
+    {
+        const Token &t = s.t[size_t(i)];
         switch (t.kind) {
         case TokKind::Semi:
             fail(QStringLiteral("';' dentro de una instrucción"));
@@ -818,198 +995,247 @@ std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
         case TokKind::Comma:
             it.kind = IK::Comma;
             it.text = QStringLiteral(",");
-            break;
+            return true;
         case TokKind::Number:
             setNumberLiteral(it, t.text);
-            break;
+            return true;
         case TokKind::String:
             it.literal = true;
             it.value = t.value;
             it.type = Ty::Text;
-            break;
-        case TokKind::Op: {
-            const QString op = t.text;
-            if (op == u"!<") {
-                it.kind = IK::Cmp;
-                it.text = QStringLiteral(">=");
-            } else if (op == u"!>") {
-                it.kind = IK::Cmp;
-                it.text = QStringLiteral("<=");
-            } else if (op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">"
-                       || op == u"<=" || op == u">=") {
-                it.kind = IK::Cmp;
-                it.text = op;
-            } else if (op.size() == 1 && QStringLiteral("+-*/%&|~").contains(op)) {
-                it.kind = IK::Op;
-                it.text = op;
-            } else {
-                fail(QStringLiteral("operador %1").arg(op));
-            }
-            it.word = it.text;
-            break;
-        }
-        case TokKind::LParen: {
-            const int m = s.match[size_t(i)];
-            if (m > e)
-                fail(QStringLiteral("paréntesis"));
-            if (const auto ahead = s.pretranslated.constFind(i);
-                ahead != s.pretranslated.constEnd()) {
-                it = *ahead;
-            } else if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT")) {
-                it.text = u'(' + selectText(s, i + 1, m, nullptr, &it.num) + u')';
-                // A subquery standing for one value that gives more rows fails (512), where
-                // SQLite would take the first.
-                if (scalarPlace(items, opts) && !atMostOneRow(s, i + 1, m))
-                    it.text = QStringLiteral("(WITH ssq(v) AS %1 SELECT ss_one(v) FROM (SELECT v "
-                                             "FROM ssq LIMIT 2))")
-                                  .arg(it.text);
-                if (it.num.code != kNoNum)
-                    it.type = Ty::Number;
-            } else {
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                std::vector<Item> sub = level(s, i + 1, m, inner);
-                if (sub.size() == 1) {
-                    it.type = sub.front().type;
-                    it.num = sub.front().num;
-                }
-                coerceInList(s, items, sub);
-                it.text = u'(' + render(sub) + u')';
-            }
-            i = m;
-            break;
-        }
+            return true;
+        case TokKind::Op:
+            it = operatorItem(t);
+            return true;
+        case TokKind::LParen:
+            it = parenthesis(i);
+            return true;
         case TokKind::Word:
-        case TokKind::Name: {
-            const QString &up = upper(t);
-            if (t.kind == TokKind::Word && t.text.startsWith(u'@')) {
-                it = variableItem(s, t);
-                break;
-            }
-            const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
-            if (t.kind == TokKind::Word && up == u"CASE") {
-                int depth = 0, end = -1;
-                for (int k = i; k < e; ++k) {
-                    const Token &x = s.t[size_t(k)];
-                    if (x.kind == TokKind::LParen) {
-                        k = s.match[size_t(k)];
-                        continue;
-                    }
-                    if (isWord(x, "CASE"))
-                        ++depth;
-                    else if (isWord(x, "END") && --depth == 0) {
-                        end = k;
-                        break;
-                    }
-                }
-                if (end < 0)
-                    fail(QStringLiteral("CASE sin END"));
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                std::vector<Item> sub = level(s, i + 1, end, inner);
-                it.num = caseNum(s, sub);
-                if (it.num.code != kNoNum)
-                    it.type = Ty::Number;
-                it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
-                i = end;
-                break;
-            }
-            if (t.kind == TokKind::Word && up == u"CURRENT_TIMESTAMP") {
-                it.text = QStringLiteral("ss_getdate()");
-                it.type = Ty::Date;
-                break;
-            }
-            if (t.kind == TokKind::Word && up == u"NULL") {
-                it.text = QStringLiteral("NULL");
-                break;
-            }
-            // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the
-            // window stays part of the call's operand, its expressions translated.
-            if (t.kind == TokKind::Word && up == u"OVER" && !items.empty()
-                && items.back().kind == IK::Operand && i + 1 < e
-                && s.t[size_t(i) + 1].kind == TokKind::LParen) {
-                const int m = s.match[size_t(i) + 1];
-                if (m > e)
-                    fail(QStringLiteral("paréntesis"));
-                LevelOpts inner = opts;
-                inner.assignments = false;
-                inner.insertColumns = nullptr;
-                inner.tableList = false;
-                const std::vector<Item> sub = level(s, i + 2, m, inner);
-                items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
-                items.back().ident = false;
-                i = m;
-                continue;
-            }
-            if (t.kind == TokKind::Word && keywords().contains(up)
-                && !(call && (up == u"LEFT" || up == u"RIGHT"))) {
-                it.kind = IK::Keyword;
-                it.text = t.text;
-                it.word = up;
-                if (up == u"INTO" || up == u"OPTION" || up == u"APPLY" || up == u"OVER"
-                    || up == u"FOR")
-                    fail(up);
-                if (up == u"TOP") // only right after SELECT, where selectText takes it
-                    fail(QStringLiteral("TOP en esta posición"));
-                break;
-            }
-            // Identifier chain, or a function call.
-            QStringList parts{t.text};
-            QStringList values{nameValue(t)};
-            int k = i;
-            while (k + 2 < e + 1 && k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::Dot) {
-                if (k + 2 >= e)
-                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
-                const Token &nx = s.t[size_t(k) + 2];
-                if (nx.kind == TokKind::Op && nx.text == u"*") {
-                    parts << QStringLiteral("*");
-                    values << QStringLiteral("*");
-                    k += 2;
-                    break;
-                }
-                if (nx.kind != TokKind::Word && nx.kind != TokKind::Name)
-                    fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
-                if (nx.kind == TokKind::Word
-                    && (nx.text.startsWith(u'@') || nx.text.startsWith(u'#')))
-                    fail(QStringLiteral("variable o tabla temporal %1").arg(nx.text.left(40)));
-                parts << nx.text;
-                values << nameValue(nx);
-                k += 2;
-            }
-            if (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen && values.last() != u"*") {
-                const int lp = k + 1;
-                const int rp = s.match[size_t(lp)];
-                if (rp > e)
-                    fail(QStringLiteral("paréntesis"));
-                it = functionCall(s, parts.join(u'.'), lp, rp, opts);
-                i = rp;
-                break;
-            }
-            it.text = parts.join(u'.');
-            if (values.last() != u"*") {
-                it.ident = true;
-                it.column = values.last();
-                it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
-                if (!s.qualifyOwn.isEmpty() && it.qual.isEmpty()
-                    && s.ownColumns.contains(it.column, Qt::CaseInsensitive)) {
-                    it.qual = s.qualifyOwn;
-                    it.text = s.qualifyOwn + u'.' + it.text;
-                }
-                const ColumnType ct = columnType(s, it.qual, it.column);
-                it.type = typeOfCode(ct.code);
-                it.num = numOfColumn(ct);
-                it.declared = ct;
-            }
-            i = k;
-            break;
+        case TokKind::Name:
+            return word(i, it);
         }
-        }
-        items.push_back(std::move(it));
+        return true;
     }
+
+    std::vector<Item> items;
+
+private:
+    // Where the parenthesis at lp closes, which must be within the level.
+    int closing(int lp) const
+    {
+        const int m = s.match[size_t(lp)];
+        if (m > e)
+            fail(QStringLiteral("paréntesis"));
+        return m;
+    }
+
+    Item parenthesis(int &i)
+    {
+        const int m = closing(i);
+        Item it;
+        if (const auto ahead = s.pretranslated.constFind(i); ahead != s.pretranslated.constEnd())
+            it = *ahead;
+        else if (m > i + 1 && isWord(s.t[size_t(i) + 1], "SELECT"))
+            it = subquery(i + 1, m);
+        else
+            it = nested(i + 1, m);
+        i = m;
+        return it;
+    }
+
+    Item subquery(int b, int m)
+    {
+        Item it;
+        it.text = u'(' + selectText(s, b, m, nullptr, &it.num) + u')';
+        // A subquery standing for one value that gives more rows fails (512), where SQLite
+        // would take the first.
+        if (scalarPlace(items, opts) && !atMostOneRow(s, b, m))
+            it.text = QStringLiteral("(WITH ssq(v) AS %1 SELECT ss_one(v) FROM (SELECT v "
+                                     "FROM ssq LIMIT 2))")
+                          .arg(it.text);
+        if (it.num.code != kNoNum)
+            it.type = Ty::Number;
+        return it;
+    }
+
+    Item nested(int b, int m)
+    {
+        std::vector<Item> sub = level(s, b, m, innerOpts(opts));
+        Item it;
+        if (sub.size() == 1) {
+            it.type = sub.front().type;
+            it.num = sub.front().num;
+        }
+        coerceInList(s, items, sub);
+        it.text = u'(' + render(sub) + u')';
+        return it;
+    }
+
+    bool word(int &i, Item &it)
+    {
+        const Token &t = s.t[size_t(i)];
+        if (t.kind == TokKind::Word && t.text.startsWith(u'@')) {
+            it = variableItem(s, t);
+            return true;
+        }
+        if (t.kind == TokKind::Word && opensWindow(i)) {
+            appendWindow(i);
+            return false;
+        }
+        if (t.kind != TokKind::Word || !reservedWord(i, it))
+            it = nameOrCall(i);
+        return true;
+    }
+
+    // OVER (…) after an operand: an aggregate's window.
+    bool opensWindow(int i) const
+    {
+        return upper(s.t[size_t(i)]) == u"OVER" && !items.empty()
+            && items.back().kind == IK::Operand && i + 1 < e
+            && s.t[size_t(i) + 1].kind == TokKind::LParen;
+    }
+
+    // A word the level reads by itself (CASE, CURRENT_TIMESTAMP, NULL, a keyword): true
+    // with its item, false for a name or a function's.
+    bool reservedWord(int &i, Item &it)
+    {
+        const QString &up = upper(s.t[size_t(i)]);
+        if (up == u"CASE") {
+            it = caseItem(i);
+            return true;
+        }
+        if (up == u"CURRENT_TIMESTAMP") {
+            it.text = QStringLiteral("ss_getdate()");
+            it.type = Ty::Date;
+            return true;
+        }
+        if (up == u"NULL") {
+            it.text = QStringLiteral("NULL");
+            return true;
+        }
+        const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
+        if (!keywords().contains(up) || (call && (up == u"LEFT" || up == u"RIGHT")))
+            return false;
+        it = keywordItem(s.t[size_t(i)]);
+        return true;
+    }
+
+    Item caseItem(int &i)
+    {
+        const int end = caseEnd(s, i, e);
+        std::vector<Item> sub = level(s, i + 1, end, innerOpts(opts));
+        Item it;
+        it.num = caseNum(s, sub);
+        if (it.num.code != kNoNum)
+            it.type = Ty::Number;
+        it.text = QStringLiteral("CASE ") + render(sub) + QStringLiteral(" END");
+        i = end;
+        return it;
+    }
+
+    // An aggregate's window, SUM(x) OVER (PARTITION BY … ORDER BY … ROWS …): the window
+    // stays part of the call's operand, its expressions translated.
+    void appendWindow(int &i)
+    {
+        const int m = closing(i + 1);
+        const std::vector<Item> sub = level(s, i + 2, m, innerOpts(opts));
+        items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
+        items.back().ident = false;
+        i = m;
+    }
+
+    static Item keywordItem(const Token &t)
+    {
+        Item it;
+        it.kind = IK::Keyword;
+        it.text = t.text;
+        it.word = t.up;
+        if (it.word == u"INTO" || it.word == u"OPTION" || it.word == u"APPLY" || it.word == u"OVER"
+            || it.word == u"FOR")
+            fail(it.word);
+        if (it.word == u"TOP") // only right after SELECT, where selectText takes it
+            fail(QStringLiteral("TOP en esta posición"));
+        return it;
+    }
+
+    // An identifier chain (a.b.c, a.*), or a function call.
+    Item nameOrCall(int &i)
+    {
+        QStringList parts{s.t[size_t(i)].text};
+        QStringList values{nameValue(s.t[size_t(i)])};
+        const int k = readChain(i, parts, values);
+        if (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen && values.last() != u"*") {
+            const int rp = closing(k + 1);
+            Item it = functionCall(s, parts.join(u'.'), k + 1, rp, opts);
+            i = rp;
+            return it;
+        }
+        i = k;
+        return columnItem(parts, values);
+    }
+
+    // The names after the first of a chain, in parts (as written) and values; where it ends.
+    int readChain(int k, QStringList &parts, QStringList &values) const
+    {
+        while (k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::Dot) {
+            if (k + 2 >= e)
+                fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+            const Token &nx = s.t[size_t(k) + 2];
+            if (nx.kind == TokKind::Op && nx.text == u"*") {
+                parts << QStringLiteral("*");
+                values << QStringLiteral("*");
+                return k + 2;
+            }
+            if (nx.kind != TokKind::Word && nx.kind != TokKind::Name)
+                fail(QStringLiteral("nombre incompleto %1").arg(parts.join(u'.')));
+            if (nx.kind == TokKind::Word && (nx.text.startsWith(u'@') || nx.text.startsWith(u'#')))
+                fail(QStringLiteral("variable o tabla temporal %1").arg(nx.text.left(40)));
+            parts << nx.text;
+            values << nameValue(nx);
+            k += 2;
+        }
+        return k;
+    }
+
+    Item columnItem(const QStringList &parts, const QStringList &values) const
+    {
+        Item it;
+        it.text = parts.join(u'.');
+        if (values.last() == u"*")
+            return it;
+        it.ident = true;
+        it.column = values.last();
+        it.qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
+        if (!s.qualifyOwn.isEmpty() && it.qual.isEmpty()
+            && s.ownColumns.contains(it.column, Qt::CaseInsensitive)) {
+            it.qual = s.qualifyOwn;
+            it.text = s.qualifyOwn + u'.' + it.text;
+        }
+        const ColumnType ct = columnType(s, it.qual, it.column);
+        it.type = typeOfCode(ct.code);
+        it.num = numOfColumn(ct);
+        it.declared = ct;
+        return it;
+    }
+
+    Stmt &s;
+    const int e;
+    const LevelOpts &opts;
+};
+
+} // namespace
+
+std::vector<Item> level(Stmt &s, int b, int e, const LevelOpts &opts)
+{
+    DepthGuard guard(s);
+    LevelReader reader(s, e, opts);
+    for (int i = b; i < e; ++i) {
+        s.at = i;
+        Item it;
+        if (reader.read(i, it))
+            reader.items.push_back(std::move(it));
+    }
+    std::vector<Item> items = std::move(reader.items);
     fixBitLiterals(s, items, opts);
     fixDateLiterals(s, items, opts);
     items = coerceComparisons(s, foldArithmetic(std::move(items)), opts.assignments);
@@ -1059,6 +1285,72 @@ void clausesOf(const std::vector<Item> &items, long &from, long &order)
     }
 }
 
+namespace {
+
+// A select column's value without its alias, and its alias (empty when it has none).
+QString valueAndAlias(const std::vector<Item> &items, const std::pair<size_t, size_t> &at,
+                      QString &alias)
+{
+    const auto [first, count] = at;
+    alias.clear();
+    if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident) {
+        alias = items[first + 2].column;
+        return items[first].text;
+    }
+    if (count == 2 && items[first + 1].ident) {
+        alias = items[first + 1].column;
+        return items[first].text;
+    }
+    return render(items, first, first + count);
+}
+
+// The text of the ORDER BY item at k, whose term starts at `start`: a term of one item that
+// is a select column's place (1, 2, …) or alias stands for that column's value.
+QString orderItemText(const std::vector<Item> &items,
+                      const std::vector<std::pair<size_t, size_t>> &places, size_t k, size_t start)
+{
+    const Item &it = items[k];
+    const bool alone = (k == start || items[k - 1].kind == IK::Comma)
+        && (k + 1 == items.size() || items[k + 1].kind == IK::Comma
+            || items[k + 1].kind == IK::Keyword);
+    if (!alone)
+        return it.text;
+    QString alias;
+    if (it.kind == IK::Operand && !it.ident && it.num.code == tsql::kNumInt && it.text.toInt() >= 1
+        && size_t(it.text.toInt()) <= places.size())
+        return valueAndAlias(items, places[size_t(it.text.toInt()) - 1], alias);
+    QString text = it.text;
+    if (!it.ident || !it.qual.isEmpty())
+        return text;
+    for (const auto &at : places) {
+        const QString value = valueAndAlias(items, at, alias);
+        if (alias.compare(it.column, Qt::CaseInsensitive) == 0)
+            text = value;
+    }
+    return text;
+}
+
+// The terms of the ORDER BY whose first term starts at `start`, each a select column's value
+// where it names one.
+QStringList orderTerms(const std::vector<Item> &items,
+                       const std::vector<std::pair<size_t, size_t>> &places, size_t start)
+{
+    QStringList terms;
+    QString term;
+    for (size_t k = start; k <= items.size(); ++k) {
+        if (k < items.size() && items[k].kind != IK::Comma) {
+            term += (term.isEmpty() ? QString() : QStringLiteral(" "))
+                + orderItemText(items, places, k, start);
+            continue;
+        }
+        terms << term;
+        term.clear();
+    }
+    return terms;
+}
+
+} // namespace
+
 // TOP n WITH TIES: as many rows as rank n or better by the ORDER BY, counted by the same
 // query ranked; ORDER BY names a select column by its alias or place, the rank by its value.
 QString tiesLimit(const std::vector<Item> &items,
@@ -1073,47 +1365,7 @@ QString tiesLimit(const std::vector<Item> &items,
         refuse(1062,
                QStringLiteral("The TOP N WITH TIES clause is not allowed without a "
                               "corresponding ORDER BY clause."));
-    // A select column's value without its alias, and its alias.
-    const auto column = [&](size_t c, QString &alias) {
-        const auto [first, count] = places[c];
-        alias.clear();
-        if (count == 3 && isKw(items, long(first) + 1, "AS") && items[first + 2].ident) {
-            alias = items[first + 2].column;
-            return items[first].text;
-        }
-        if (count == 2 && items[first + 1].ident) {
-            alias = items[first + 1].column;
-            return items[first].text;
-        }
-        return render(items, first, first + count);
-    };
-    QStringList terms;
-    QString term;
-    for (size_t k = size_t(order) + 2; k <= items.size(); ++k) {
-        if (k < items.size() && items[k].kind != IK::Comma) {
-            const Item &it = items[k];
-            const bool alone = (k == size_t(order) + 2 || items[k - 1].kind == IK::Comma)
-                && (k + 1 == items.size() || items[k + 1].kind == IK::Comma
-                    || items[k + 1].kind == IK::Keyword);
-            QString text = it.text;
-            if (alone && it.kind == IK::Operand && !it.ident && it.num.code == tsql::kNumInt
-                && it.text.toInt() >= 1 && size_t(it.text.toInt()) <= places.size()) {
-                QString alias;
-                text = column(size_t(it.text.toInt()) - 1, alias);
-            } else if (alone && it.ident && it.qual.isEmpty()) {
-                for (size_t c = 0; c < places.size(); ++c) {
-                    QString alias;
-                    const QString value = column(c, alias);
-                    if (alias.compare(it.column, Qt::CaseInsensitive) == 0)
-                        text = value;
-                }
-            }
-            term += (term.isEmpty() ? QString() : QStringLiteral(" ")) + text;
-            continue;
-        }
-        terms << term;
-        term.clear();
-    }
+    const QStringList terms = orderTerms(items, places, size_t(order) + 2);
     const QString source =
         from < 0 ? QString() : u' ' + render(items, size_t(from), size_t(order));
     return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS "
@@ -1323,6 +1575,145 @@ QString pagingClause(Stmt &s, int off, int e)
         .arg(exprText(s, k + 2, fetchRows, LevelOpts{}), offset);
 }
 
+// A SELECT's head: DISTINCT or ALL, and TOP n [PERCENT] [WITH TIES], which becomes a LIMIT.
+struct SelectHead {
+    QString text = QStringLiteral("SELECT");
+    bool distinct = false;
+    QString limit; // TOP's count as SQLite writes it; empty without TOP
+    double topNumber = -1;
+    bool percent = false;
+    bool ties = false;
+};
+
+// TOP's count at i: a number or a parenthesised expression; where it ends.
+int readTopCount(Stmt &s, int i, int e, SelectHead &head)
+{
+    if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
+        head.limit = s.t[size_t(i)].text;
+        head.topNumber = head.limit.toDouble();
+        return i + 1;
+    }
+    if (i >= e || s.t[size_t(i)].kind != TokKind::LParen)
+        fail(QStringLiteral("TOP sin cantidad"));
+    const int m = s.match[size_t(i)];
+    if (m >= e)
+        fail(QStringLiteral("TOP"));
+    Ty ty;
+    const QString inner = exprText(s, i + 1, m, LevelOpts{}, &ty);
+    head.limit = u'(' + inner + u')';
+    bool ok = false;
+    head.topNumber = inner.toDouble(&ok);
+    if (!ok)
+        head.topNumber = -1;
+    return m + 1;
+}
+
+// The head of the SELECT of tokens b..e; where its list starts.
+int readSelectHead(Stmt &s, int b, int e, SelectHead &head)
+{
+    int i = b + 1;
+    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL"))) {
+        head.distinct = isWord(s.t[size_t(i)], "DISTINCT");
+        head.text += u' ' + s.t[size_t(i)].text.toUpper();
+        ++i;
+    }
+    if (i >= e || !isWord(s.t[size_t(i)], "TOP"))
+        return i;
+    i = readTopCount(s, i + 1, e, head);
+    if (i < e && isWord(s.t[size_t(i)], "PERCENT")) {
+        head.percent = true;
+        ++i;
+    }
+    if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES")) {
+        head.ties = true;
+        i += 2;
+    }
+    return i;
+}
+
+// OFFSET … FETCH ending the SELECT whose list starts at i: its LIMIT … OFFSET, e cut before
+// it; empty when there is none.
+QString pagingOf(Stmt &s, int i, int &e, const SelectHead &head)
+{
+    const int off = offsetAt(s, i, e);
+    if (off < 0)
+        return QString();
+    if (!head.limit.isEmpty())
+        refuse(10741,
+               QStringLiteral("A TOP can not be used in the same query or sub-query "
+                              "as a OFFSET."));
+    if (findWordAtDepth0(s, i, off, "ORDER") < 0)
+        failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ORDER BY"));
+    const QString paging = pagingClause(s, off, e);
+    e = off;
+    return paging;
+}
+
+// The statement's own result columns: their SQL Server types, where known (a derived
+// table's column is described as the engine finds it, as it always was).
+void recordResultTypes(Stmt &s, std::vector<Item> &items,
+                       const std::vector<std::pair<size_t, size_t>> &places)
+{
+    s.resultTypes.clear();
+    for (const auto &at : places) {
+        const Item *v = selectValue(items, at);
+        const bool derived = v && v->ident && s.derived.contains(v->qual.toUpper());
+        s.resultTypes << (!v || derived          ? ColumnType()
+                              : v->declared.code ? v->declared
+                                                 : columnTypeOf(v->num));
+    }
+}
+
+// INSERT … SELECT: each SELECT of a UNION writes its own rows, each value converted to its
+// column.
+void convertInsertedColumns(const Stmt &s, std::vector<Item> &items, const QStringList &columns)
+{
+    for (const size_t start : armStarts(items)) {
+        std::vector<Item> arm(items.begin() + long(start), items.end());
+        const auto armPlaces = selectColumns(arm);
+        if (qsizetype(armPlaces.size()) != columns.size())
+            continue;
+        for (size_t c = 0; c < armPlaces.size(); ++c)
+            if (Item *v = selectValue(arm, armPlaces[c]))
+                items[start + size_t(v - arm.data())].text =
+                    convertedWrite(s, QString(), columns.at(qsizetype(c)), *v);
+    }
+}
+
+// TOP n PERCENT: the rows' count rounded up, as SQL Server rounds a percentage of rows.
+QString percentLimit(const std::vector<Item> &items, const SelectHead &head)
+{
+    long from = -1, order = -1;
+    clausesOf(items, from, order);
+    if (from < 0)
+        fail(QStringLiteral("TOP … PERCENT sin FROM"));
+    const QString columns = render(items, 0, size_t(from));
+    const QString source = render(items, size_t(from), order < 0 ? items.size() : size_t(order));
+    const QString counted = QStringLiteral("SELECT ")
+        + (head.distinct ? QStringLiteral("DISTINCT ") + columns : QStringLiteral("1")) + u' '
+        + source;
+    return QStringLiteral(" LIMIT (SELECT CAST(ss_ceiling(count(*) * %1 / 100.0) AS INTEGER) "
+                          "FROM (%2))")
+        .arg(head.limit, counted);
+}
+
+// TOP as SQLite's LIMIT after the SELECT's items (nothing for 100 PERCENT or more).
+QString topLimit(const std::vector<Item> &items,
+                 const std::vector<std::pair<size_t, size_t>> &places, const SelectHead &head)
+{
+    for (const Item &it : items)
+        if (it.kind == IK::Keyword
+            && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
+            fail(QStringLiteral("TOP con %1").arg(it.word));
+    if (head.ties)
+        return tiesLimit(items, places, head.limit, head.distinct || head.percent);
+    if (!head.percent)
+        return QStringLiteral(" LIMIT ") + head.limit;
+    if (head.topNumber >= 100)
+        return QString(); // every row
+    return percentLimit(items, head);
+}
+
 } // namespace
 
 QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT *single,
@@ -1336,60 +1727,11 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         const QString &was;
         ~Restore() { s.qualifyOwn = was; }
     } restore{s, qualifyOwn};
-    int i = b + 1;
-    QString head = QStringLiteral("SELECT");
-    bool distinct = false;
-    if (i < e && (isWord(s.t[size_t(i)], "DISTINCT") || isWord(s.t[size_t(i)], "ALL"))) {
-        distinct = isWord(s.t[size_t(i)], "DISTINCT");
-        head += u' ' + s.t[size_t(i)].text.toUpper();
-        ++i;
-    }
-    QString limit;
-    double topNumber = -1;
-    bool percent = false, ties = false;
-    if (i < e && isWord(s.t[size_t(i)], "TOP")) {
-        ++i;
-        if (i < e && s.t[size_t(i)].kind == TokKind::Number) {
-            limit = s.t[size_t(i)].text;
-            topNumber = limit.toDouble();
-            ++i;
-        } else if (i < e && s.t[size_t(i)].kind == TokKind::LParen) {
-            const int m = s.match[size_t(i)];
-            if (m >= e)
-                fail(QStringLiteral("TOP"));
-            Ty ty;
-            const QString inner = exprText(s, i + 1, m, LevelOpts{}, &ty);
-            limit = u'(' + inner + u')';
-            bool ok = false;
-            topNumber = inner.toDouble(&ok);
-            if (!ok)
-                topNumber = -1;
-            i = m + 1;
-        } else {
-            fail(QStringLiteral("TOP sin cantidad"));
-        }
-        if (i < e && isWord(s.t[size_t(i)], "PERCENT")) {
-            percent = true;
-            ++i;
-        }
-        if (i + 1 < e && isWord(s.t[size_t(i)], "WITH") && isWord(s.t[size_t(i) + 1], "TIES")) {
-            ties = true;
-            i += 2;
-        }
-    }
+    SelectHead head;
+    const int i = readSelectHead(s, b, e, head);
     if (i >= e)
         fail(QStringLiteral("SELECT sin columnas"));
-    QString paging;
-    if (const int off = offsetAt(s, i, e); off >= 0) {
-        if (!limit.isEmpty())
-            refuse(10741,
-                   QStringLiteral("A TOP can not be used in the same query or sub-query "
-                                  "as a OFFSET."));
-        if (findWordAtDepth0(s, i, off, "ORDER") < 0)
-            failNear(s.t[size_t(off)], QStringLiteral("OFFSET sin ORDER BY"));
-        paging = pagingClause(s, off, e);
-        e = off;
-    }
+    const QString paging = pagingOf(s, i, e, head);
     translateDerivedTables(s, i, e);
     checkGrouping(s, i, e);
     std::vector<Item> items = level(s, i, e, LevelOpts{});
@@ -1397,60 +1739,15 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns, NumT
         *typed = derivedColumns(items);
     const auto places = selectColumns(items);
     refuseLaterArmNames(items, places);
-    if (s.depth == 1 && !insertColumns) {
-        // The statement's own result columns: their SQL Server types, where known (a
-        // derived table's column is described as the engine finds it, as it always was).
-        s.resultTypes.clear();
-        for (const auto &at : places) {
-            const Item *v = selectValue(items, at);
-            const bool derived = v && v->ident && s.derived.contains(v->qual.toUpper());
-            s.resultTypes << (!v || derived          ? ColumnType()
-                                  : v->declared.code ? v->declared
-                                                     : columnTypeOf(v->num));
-        }
-    }
+    if (s.depth == 1 && !insertColumns)
+        recordResultTypes(s, items, places);
     if (single && places.size() == 1) // a scalar subquery has its column's type
         if (const Item *v = selectValue(items, places.front()))
             *single = v->num;
-    if (insertColumns) {
-        // Each SELECT of a UNION writes its own rows.
-        for (const size_t start : armStarts(items)) {
-            std::vector<Item> arm(items.begin() + long(start), items.end());
-            const auto armPlaces = selectColumns(arm);
-            if (qsizetype(armPlaces.size()) != insertColumns->size())
-                continue;
-            for (size_t c = 0; c < armPlaces.size(); ++c)
-                if (Item *v = selectValue(arm, armPlaces[c]))
-                    items[start + size_t(v - arm.data())].text =
-                        convertedWrite(s, QString(), insertColumns->at(qsizetype(c)), *v);
-        }
-    }
-    const QString body = render(items);
-    if (limit.isEmpty())
-        return paging.isEmpty() ? head + u' ' + body : head + u' ' + body + paging;
-    for (const Item &it : items)
-        if (it.kind == IK::Keyword
-            && (it.word == u"UNION" || it.word == u"EXCEPT" || it.word == u"INTERSECT"))
-            fail(QStringLiteral("TOP con %1").arg(it.word));
-    if (ties)
-        return head + u' ' + body + tiesLimit(items, places, limit, distinct || percent);
-    if (!percent)
-        return head + u' ' + body + QStringLiteral(" LIMIT ") + limit;
-    if (topNumber >= 100)
-        return head + u' ' + body; // every row
-    long from = -1, order = -1;
-    clausesOf(items, from, order);
-    if (from < 0)
-        fail(QStringLiteral("TOP … PERCENT sin FROM"));
-    const QString columns = render(items, 0, size_t(from));
-    const QString source = render(items, size_t(from), order < 0 ? items.size() : size_t(order));
-    // SQL Server rounds a percentage of rows up.
-    const QString counted = QStringLiteral("SELECT ")
-        + (distinct ? QStringLiteral("DISTINCT ") + columns : QStringLiteral("1")) + u' ' + source;
-    return head + u' ' + body
-        + QStringLiteral(" LIMIT (SELECT CAST(ss_ceiling(count(*) * %1 / 100.0) AS INTEGER) "
-                         "FROM (%2))")
-              .arg(limit, counted);
+    if (insertColumns)
+        convertInsertedColumns(s, items, *insertColumns);
+    const QString body = head.text + u' ' + render(items);
+    return body + (head.limit.isEmpty() ? paging : topLimit(items, places, head));
 }
 
 } // namespace ado::sqlt

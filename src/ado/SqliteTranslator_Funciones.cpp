@@ -6,6 +6,50 @@
 
 namespace ado::sqlt {
 
+namespace {
+
+// Types named in two words: double precision, char varying, national char(acter), …
+bool takesSecondWord(const QString &base)
+{
+    return base == u"double" || base == u"national" || base == u"char" || base == u"character";
+}
+
+// A length or precision: a whole number of at most ten digits.
+bool isSizeNumber(const Token &a)
+{
+    return a.kind == TokKind::Number && !a.text.contains(u'.') && !a.text.contains(u'e')
+        && !a.text.contains(u'E') && a.text.size() <= 10;
+}
+
+// The (n), (max) or (p, s) of a type, its parentheses at i and m: the length and scale, and
+// the text as SQLite takes it.
+void readTypeSizes(const Stmt &s, int i, int m, SqlType &ty)
+{
+    QStringList parts;
+    for (int k = i + 1; k < m; ++k) {
+        const Token &a = s.t[size_t(k)];
+        if (isSizeNumber(a))
+            parts << a.text;
+        else if (isWord(a, "max"))
+            parts << QStringLiteral("max");
+        else if (a.kind != TokKind::Comma)
+            fail(QStringLiteral("tipo de dato %1").arg(ty.text));
+    }
+    if (parts.isEmpty() || parts.size() > 2)
+        fail(QStringLiteral("tipo de dato %1").arg(ty.text));
+    ty.length = parts.front() == u"max" ? -2 : parts.front().toLongLong();
+    if (parts.size() == 2)
+        ty.scale = parts.back().toLongLong();
+    if (ty.length == -2) {
+        // SQLite wants a number there; ADO reports (max) with these sizes.
+        const bool wide = ty.base.startsWith(u'n');
+        parts.front() = wide ? QStringLiteral("1073741823") : QStringLiteral("2147483647");
+    }
+    ty.text += u'(' + parts.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
 SqlType parseType(const Stmt &s, int b, int e)
 {
     SqlType ty;
@@ -16,10 +60,7 @@ SqlType parseType(const Stmt &s, int b, int e)
     if (ty.base == u"dec") // SQL Server's synonym
         ty.base = ty.text = QStringLiteral("decimal");
     int i = b + 1;
-    if (i < e && s.t[size_t(i)].kind == TokKind::Word
-        && (ty.base == u"double" || ty.base == u"national" || ty.base == u"char"
-            || ty.base == u"character")) {
-        // double precision, char varying, …
+    if (i < e && s.t[size_t(i)].kind == TokKind::Word && takesSecondWord(ty.base)) {
         ty.base += u' ' + s.t[size_t(i)].text.toLower();
         ty.text += u' ' + s.t[size_t(i)].text;
         ++i;
@@ -28,32 +69,7 @@ SqlType parseType(const Stmt &s, int b, int e)
         const int m = s.match[size_t(i)];
         if (m >= e)
             fail(QStringLiteral("tipo de dato"));
-        QStringList parts;
-        for (int k = i + 1; k < m; ++k) {
-            const Token &a = s.t[size_t(k)];
-            if (a.kind == TokKind::Number && !a.text.contains(u'.') && !a.text.contains(u'e')
-                && !a.text.contains(u'E') && a.text.size() <= 10) {
-                parts << a.text;
-            } else if (isWord(a, "max")) {
-                parts << QStringLiteral("max");
-            } else if (a.kind != TokKind::Comma) {
-                fail(QStringLiteral("tipo de dato %1").arg(ty.text));
-            }
-        }
-        if (parts.isEmpty() || parts.size() > 2)
-            fail(QStringLiteral("tipo de dato %1").arg(ty.text));
-        if (parts.front() == u"max")
-            ty.length = -2;
-        else
-            ty.length = parts.front().toLongLong();
-        if (parts.size() == 2)
-            ty.scale = parts.back().toLongLong();
-        if (ty.length == -2) {
-            // SQLite wants a number there; ADO reports (max) with these sizes.
-            const bool wide = ty.base.startsWith(u'n');
-            parts.front() = wide ? QStringLiteral("1073741823") : QStringLiteral("2147483647");
-        }
-        ty.text += u'(' + parts.join(QStringLiteral(", ")) + u')';
+        readTypeSizes(s, i, m, ty);
         i = m + 1;
     }
     if (i != e)
@@ -105,113 +121,178 @@ bool literalDate(const Stmt &s, int b, int e, QString &stored, tsql::DateKind ki
     return true;
 }
 
+namespace {
+
+// A date type's ADO type and SQL Server's precision.
+ColumnType dateColumnType(tsql::DateKind kind)
+{
+    switch (kind) {
+    case tsql::DateKind::Date:
+        return ColumnType(adDBDate, 10);
+    case tsql::DateKind::SmallDateTime:
+        return ColumnType(adDBTimeStamp, 16);
+    case tsql::DateKind::DateTime2:
+        return ColumnType(adDBTimeStamp, 27);
+    default:
+        return ColumnType(adDBTimeStamp, 23);
+    }
+}
+
+// CONVERT to a date type: a literal read now, a datetime column as it is stored, anything
+// else read by ss_todate when the statement runs.
+Item dateConversion(Stmt &s, tsql::DateKind kind, int xb, int xe, const QString &style,
+                    const LevelOpts &opts)
+{
+    Item it;
+    it.type = Ty::Date;
+    it.declared = dateColumnType(kind);
+    QString stored;
+    if (literalDate(s, xb, xe, stored, kind, style)) {
+        it.text = quoteText(stored);
+        return it;
+    }
+    Ty ty = Ty::Unknown;
+    const bool lone = xe - xb == 1 && s.t[size_t(xb)].kind == TokKind::String;
+    const QString x = lone ? quoteText(s.t[size_t(xb)].value) : exprText(s, xb, xe, opts, &ty);
+    const bool storedDate = ty == Ty::Date && style.isEmpty();
+    // A datetime column already holds the stored form: nothing to convert per row.
+    if (storedDate && kind == tsql::DateKind::DateTime)
+        it.text = x;
+    else if (storedDate && kind == tsql::DateKind::Date)
+        it.text = QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(x);
+    else
+        it.text = QStringLiteral("ss_todate(%1, %2, %3)")
+                      .arg(x, style.isEmpty() ? QStringLiteral("NULL") : style,
+                           QString::number(int(kind)));
+    return it;
+}
+
+// time(n): the time of day as SQL Server writes it with n decimals (7 unless given).
+Item timeConversion(const SqlType &type, const QString &x)
+{
+    if (type.length > 7)
+        refuse(1002, QStringLiteral("Line 1: Specified scale %1 is invalid.").arg(type.length));
+    Item it;
+    it.text = QStringLiteral("ss_totime(%1, %2)").arg(x).arg(type.length < 0 ? 7 : type.length);
+    it.type = Ty::Text;
+    return it;
+}
+
+// The integer types by their size; int and integer are the 4 bytes of adInteger.
+struct IntegerType {
+    QStringView base;
+    int bytes;
+    int code;
+};
+
+const IntegerType kIntegerTypes[] = {
+    {u"tinyint", 1, adUnsignedTinyInt},
+    {u"smallint", 2, adSmallInt},
+    {u"bigint", 8, adBigInt},
+};
+
+IntegerType integerType(const QString &base)
+{
+    for (const IntegerType &t : kIntegerTypes)
+        if (base == t.base)
+            return t;
+    return {u"int", 4, adInteger};
+}
+
+void integerConversion(Item &it, const SqlType &type, const QString &x, const NumT &xNum)
+{
+    const IntegerType to = integerType(type.base);
+    // money rounds to the whole number, a decimal is cut.
+    if (xNum.code == tsql::kNumMoney)
+        it.text = QStringLiteral("ss_toint(%1, %2, 1)").arg(x).arg(to.bytes);
+    else
+        it.text = to.bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
+                                : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(to.bytes);
+    it.type = Ty::Number;
+    it.declared = ColumnType(to.code);
+}
+
+void numberConversion(Item &it, const QString &x)
+{
+    if (it.num.code == tsql::kNumMoney)
+        it.text = QStringLiteral("ss_todec(%1, %2, 4)")
+                      .arg(x, it.num.prec == 10 ? QStringLiteral("-2") : QStringLiteral("-1"));
+    else if (it.num.code >= 0)
+        it.text = QStringLiteral("ss_todec(%1, %2, %3)")
+                      .arg(x, QString::number(it.num.prec), QString::number(it.num.code));
+    else
+        it.text = QStringLiteral("ss_tonum(%1)").arg(x);
+    it.type = Ty::Number;
+}
+
+// A value converted to text: the source's number type or date decides how it is written.
+struct TextSource {
+    QString x;
+    NumT num;
+    ColumnType declared;
+};
+
+void textConversion(Item &it, const SqlType &type, const TextSource &from, const QString &style,
+                    bool allowCollate)
+{
+    const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
+    // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
+    const QString styleArg = !style.isEmpty() ? style
+        : from.declared.code == adDBDate      ? QStringLiteral("23")
+                                              : QStringLiteral("NULL");
+    const int code = from.num.code;
+    if (code != kNoNum && code != tsql::kNumUnknown && code != tsql::kNumFloat)
+        it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
+                      .arg(from.x, QString::number(code), styleArg, QString::number(n));
+    else
+        it.text =
+            QStringLiteral("ss_totext(%1, %2, %3)").arg(from.x, QString::number(n), styleArg);
+    it.num = {};
+    it.type = Ty::Text;
+    if (n > 0 && n <= 8000) {
+        const bool wide = type.base.startsWith(u'n');
+        const bool fixed = type.base == u"char" || type.base == u"nchar";
+        if (fixed) // char(n) is n characters, padded
+            it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
+        it.declared = ColumnType(
+            fixed ? (wide ? adWChar : adChar) : (wide ? adVarWChar : adVarChar), 0, 0, n);
+    }
+    if (allowCollate)
+        it.text += QStringLiteral(" COLLATE SSCI");
+}
+
+} // namespace
+
 // CONVERT(type, x[, style]) and CAST(x AS type).
 Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
                 const LevelOpts &outer)
 {
-    Item it;
     const TypeFamily fam = familyOf(type.base);
     LevelOpts opts;
     opts.allowCollate = outer.allowCollate;
-    if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly) {
-        const tsql::DateKind kind = tsql::dateKindOf(type.base);
-        QString stored;
-        if (literalDate(s, xb, xe, stored, kind, style)) {
-            it.text = quoteText(stored);
-        } else {
-            Ty ty = Ty::Unknown;
-            const bool lone = xe - xb == 1 && s.t[size_t(xb)].kind == TokKind::String;
-            const QString x =
-                lone ? quoteText(s.t[size_t(xb)].value) : exprText(s, xb, xe, opts, &ty);
-            // A datetime column already holds the stored form: nothing to convert per row.
-            if (ty == Ty::Date && style.isEmpty() && kind == tsql::DateKind::DateTime)
-                it.text = x;
-            else if (ty == Ty::Date && style.isEmpty() && kind == tsql::DateKind::Date)
-                it.text = QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00')").arg(x);
-            else
-                it.text = QStringLiteral("ss_todate(%1, %2, %3)")
-                              .arg(x, style.isEmpty() ? QStringLiteral("NULL") : style,
-                                   QString::number(int(kind)));
-        }
-        it.type = Ty::Date;
-        it.declared = ColumnType(kind == tsql::DateKind::Date ? adDBDate : adDBTimeStamp,
-                                 kind == tsql::DateKind::Date                ? 10
-                                     : kind == tsql::DateKind::SmallDateTime ? 16
-                                     : kind == tsql::DateKind::DateTime2     ? 27
-                                                                             : 23);
-        return it;
-    }
-    NumT xNum;
-    ColumnType xDeclared;
-    const QString x = exprText(s, xb, xe, opts, nullptr, &xNum, &xDeclared);
-    if (type.base == u"time") {
-        // time(n): the time of day as SQL Server writes it with n decimals (7 unless given).
-        if (type.length > 7)
-            refuse(1002,
-                   QStringLiteral("Line 1: Specified scale %1 is invalid.").arg(type.length));
-        it.text =
-            QStringLiteral("ss_totime(%1, %2)").arg(x).arg(type.length < 0 ? 7 : type.length);
-        it.type = Ty::Text;
-        return it;
-    }
+    if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly)
+        return dateConversion(s, tsql::dateKindOf(type.base), xb, xe, style, opts);
+    TextSource from;
+    from.x = exprText(s, xb, xe, opts, nullptr, &from.num, &from.declared);
+    if (type.base == u"time")
+        return timeConversion(type, from.x);
+    Item it;
     it.num = numOfTypeName(type.base, type.length, type.scale);
     switch (fam) {
-    case TypeFamily::Integer: {
-        const int bytes = type.base == u"tinyint" ? 1
-            : type.base == u"smallint"            ? 2
-            : type.base == u"bigint"              ? 8
-                                                  : 4;
-        // money rounds to the whole number, a decimal is cut.
-        if (xNum.code == tsql::kNumMoney)
-            it.text = QStringLiteral("ss_toint(%1, %2, 1)").arg(x).arg(bytes);
-        else
-            it.text = bytes == 4 ? QStringLiteral("ss_toint(%1)").arg(x)
-                                 : QStringLiteral("ss_toint(%1, %2)").arg(x).arg(bytes);
-        it.type = Ty::Number;
-        it.declared = ColumnType(bytes == 1 ? 17 : bytes == 2 ? 2 : bytes == 8 ? 20 : 3);
+    case TypeFamily::Integer:
+        integerConversion(it, type, from.x, from.num);
         break;
-    }
     case TypeFamily::Number:
-        if (it.num.code == tsql::kNumMoney)
-            it.text = QStringLiteral("ss_todec(%1, %2, 4)")
-                          .arg(x, it.num.prec == 10 ? QStringLiteral("-2") : QStringLiteral("-1"));
-        else if (it.num.code >= 0)
-            it.text = QStringLiteral("ss_todec(%1, %2, %3)")
-                          .arg(x, QString::number(it.num.prec), QString::number(it.num.code));
-        else
-            it.text = QStringLiteral("ss_tonum(%1)").arg(x);
-        it.type = Ty::Number;
+        numberConversion(it, from.x);
         break;
     case TypeFamily::Bit:
-        it.text = QStringLiteral("ss_tobit(%1)").arg(x);
+        it.text = QStringLiteral("ss_tobit(%1)").arg(from.x);
         it.type = Ty::Number;
         it.declared = ColumnType(adBoolean);
         break;
-    case TypeFamily::Text: {
-        const qint64 n = type.length == -1 ? 30 : (type.length == -2 ? -1 : type.length);
-        // A date alone is written yyyy-mm-dd when no style is given (style 23's form).
-        const QString styleArg = !style.isEmpty() ? style
-            : xDeclared.code == adDBDate          ? QStringLiteral("23")
-                                                  : QStringLiteral("NULL");
-        if (xNum.code != kNoNum && xNum.code != tsql::kNumUnknown && xNum.code != tsql::kNumFloat)
-            it.text = QStringLiteral("ss_numtext(%1, %2, %3, %4)")
-                          .arg(x, QString::number(xNum.code), styleArg, QString::number(n));
-        else
-            it.text = QStringLiteral("ss_totext(%1, %2, %3)").arg(x, QString::number(n), styleArg);
-        it.num = {};
-        it.type = Ty::Text;
-        if (n > 0 && n <= 8000) {
-            const bool wide = type.base.startsWith(u'n');
-            const bool fixed = type.base == u"char" || type.base == u"nchar";
-            if (fixed) // char(n) is n characters, padded
-                it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
-            it.declared = ColumnType(
-                fixed ? (wide ? adWChar : adChar) : (wide ? adVarWChar : adVarChar), 0, 0, n);
-        }
-        if (outer.allowCollate)
-            it.text += QStringLiteral(" COLLATE SSCI");
+    case TypeFamily::Text:
+        textConversion(it, type, from, style, outer.allowCollate);
         break;
-    }
     default:
         fail(QStringLiteral("conversión a %1").arg(type.text));
     }

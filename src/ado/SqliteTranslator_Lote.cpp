@@ -15,6 +15,8 @@
 
 #include "ado/AdoInternal.h"
 
+#include <algorithm>
+
 namespace ado::sqlt {
 
 namespace {
@@ -89,26 +91,65 @@ std::vector<Token> lexed(const QString &text)
     return out;
 }
 
+// What the words read so far of a statement tell of the statement words that continue it.
+struct StatementSoFar {
+    const QString &kind; // its first word
+    QString current;     // the statement its WITH leads to, else its first word
+    bool sawSet = false;
+    bool sawValues = false;
+};
+
+// The statement word at i continues the statement instead of starting one: INSERT …
+// SELECT, UNION SELECT, CREATE VIEW … AS SELECT, the SET of an UPDATE, WITH names …
+// followed by their statement, DROP … IF EXISTS, ALTER TABLE … DROP COLUMN.
+bool continuesStatement(const std::vector<Token> &t, int i, StatementSoFar &so)
+{
+    const QString &w = t[size_t(i)].up;
+    if (so.current == u"WITH"
+        && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
+        so.current = w;
+        return true;
+    }
+    if (w == u"SET" && so.current == u"UPDATE" && !so.sawSet) {
+        so.sawSet = true;
+        return true;
+    }
+    if (w == u"SELECT") {
+        const QString &prev = upper(t[size_t(i) - 1]);
+        return (so.current == u"INSERT" && !so.sawValues) || prev == u"UNION" || prev == u"ALL"
+            || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS";
+    }
+    if (w == u"IF")
+        return so.kind == u"DROP" && i + 1 < int(t.size()) && isWord(t[size_t(i) + 1], "EXISTS");
+    return w == u"DROP" && so.kind == u"ALTER";
+}
+
+// CASE and its END, counted in `cases`: true for either.
+bool countsCase(const Token &tok, int &cases)
+{
+    if (isWord(tok, "CASE")) {
+        ++cases;
+        return true;
+    }
+    if (cases > 0 && isWord(tok, "END")) {
+        --cases;
+        return true;
+    }
+    return false;
+}
+
 // Where the statement that starts at `from` ends: at ";", at a GO line, at ELSE or END
 // outside a CASE (they close an IF or a block), or before a statement word that cannot
-// continue it: INSERT … SELECT, CREATE VIEW … AS SELECT, UNION SELECT, the SET of an
-// UPDATE, WITH names … followed by their statement and DROP … IF EXISTS stay together;
-// subqueries are inside parentheses.
+// continue it (continuesStatement); subqueries are inside parentheses.
 int statementEnd(const std::vector<Token> &t, int from)
 {
     const int n = int(t.size());
     int depth = 0, cases = 0;
-    const QString kind = upper(t[size_t(from)]);
-    QString current = kind;
-    bool sawSet = false, sawValues = false;
+    StatementSoFar so{upper(t[size_t(from)]), upper(t[size_t(from)])};
     for (int i = from; i < n; ++i) {
         const Token &tok = t[size_t(i)];
-        if (tok.kind == TokKind::LParen) {
-            ++depth;
-            continue;
-        }
-        if (tok.kind == TokKind::RParen) {
-            depth = std::max(0, depth - 1);
+        if (tok.kind == TokKind::LParen || tok.kind == TokKind::RParen) {
+            depth = tok.kind == TokKind::LParen ? depth + 1 : std::max(0, depth - 1);
             continue;
         }
         if (depth > 0)
@@ -119,45 +160,14 @@ int statementEnd(const std::vector<Token> &t, int from)
             continue;
         if (i > from && isGoLine(t, i))
             return i;
-        if (isWord(tok, "CASE")) {
-            ++cases;
+        if (countsCase(tok, cases))
             continue;
-        }
-        if (cases > 0 && isWord(tok, "END")) {
-            --cases;
-            continue;
-        }
-        if (i > from && cases == 0) {
-            if (isWord(tok, "ELSE") || isWord(tok, "END"))
-                return i;
-            const QString &w = tok.up;
-            if (isStatementStart(w)) {
-                bool split = true;
-                const QString prev = upper(t[size_t(i) - 1]);
-                if (w == u"SELECT"
-                    && ((current == u"INSERT" && !sawValues) || prev == u"UNION" || prev == u"ALL"
-                        || prev == u"EXCEPT" || prev == u"INTERSECT" || prev == u"AS"))
-                    split = false;
-                if (w == u"SET" && current == u"UPDATE" && !sawSet) {
-                    split = false;
-                    sawSet = true;
-                }
-                if (current == u"WITH"
-                    && (w == u"INSERT" || w == u"SELECT" || w == u"UPDATE" || w == u"DELETE")) {
-                    split = false;
-                    current = w;
-                }
-                if (w == u"IF" && kind == u"DROP" && i + 1 < n
-                    && isWord(t[size_t(i) + 1], "EXISTS"))
-                    split = false;
-                if (w == u"DROP" && kind == u"ALTER") // ALTER TABLE … DROP COLUMN
-                    split = false;
-                if (split)
-                    return i;
-            }
-        }
+        if (i > from && cases == 0
+            && (isWord(tok, "ELSE") || isWord(tok, "END")
+                || (isStatementStart(tok.up) && !continuesStatement(t, i, so))))
+            return i;
         if (isWord(tok, "VALUES"))
-            sawValues = true;
+            so.sawValues = true;
     }
     return n;
 }
@@ -350,81 +360,109 @@ private:
         const Token &tok = t[size_t(i)];
         if (tok.kind == TokKind::Semi)
             return i + 1;
-        if (isGoLine(t, i)) {
-            // A new batch: its variables are its own.
-            scope.index.clear();
-            BatchStep step;
-            step.kind = BatchStep::NewBatch;
-            addStep(std::move(step));
-            return i + 1;
-        }
+        if (isGoLine(t, i))
+            return newBatch(i);
         if (isWord(tok, "SELECT"))
             return select(i);
         if (isWord(tok, "WITH"))
             return withSelect(i);
         // Only a few words start anything but a plain statement.
-        static const QSet<QString> special = {"BEGIN",    "IF",     "WHILE",   "BREAK",
-                                              "CONTINUE", "RETURN", "DECLARE", "SET",
-                                              "PRINT",    "ELSE",   "END"};
-        const QString &w = tok.up;
-        if (tok.kind != TokKind::Word || !special.contains(w))
-            return plain(i);
-        if (w == u"BEGIN") {
-            if (i + 1 < n
-                && (isWord(t[size_t(i) + 1], "TRAN") || isWord(t[size_t(i) + 1], "TRANSACTION")
-                    || isWord(t[size_t(i) + 1], "DISTRIBUTED")))
-                return plain(i);
-            if (i + 1 < n && isWord(t[size_t(i) + 1], "TRY"))
-                return tryStatement(i);
-            if (i + 1 < n && isWord(t[size_t(i) + 1], "CATCH"))
-                failNear(t[size_t(i) + 1], QStringLiteral("BEGIN CATCH sin BEGIN TRY"));
-            int k = i + 1;
-            if (k < n && isWord(t[size_t(k)], "END"))
-                failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
-            while (k < n && !isWord(t[size_t(k)], "END"))
-                k = statement(k);
-            if (k >= n)
-                failNear(t.back(), QStringLiteral("BEGIN sin END"));
-            return past(k + 1);
-        }
-        if (w == u"IF")
-            return ifStatement(i);
-        if (w == u"WHILE")
-            return whileStatement(i);
-        if (w == u"BREAK" || w == u"CONTINUE") {
-            if (loops.empty())
-                refuse(w == u"BREAK" ? 135 : 136,
-                       QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
-                                      "statement.")
-                           .arg(w));
-            if (w == u"BREAK")
-                loops.back().breaks.push_back(addJump(BatchStep::Jump));
-            else
-                addJump(BatchStep::Jump, loops.back().top);
-            return past(i + 1);
-        }
-        if (w == u"RETURN") {
-            const int e = statementEnd(t, i);
-            if (e > i + 1)
-                refuse(178,
-                       QStringLiteral("A RETURN statement with a return value cannot be "
-                                      "used in this context."));
-            addJump(BatchStep::Return);
-            return past(e);
-        }
-        if (w == u"DECLARE")
-            return declare(i);
-        if (w == u"SET" && i + 1 < n) {
-            const Token &x = t[size_t(i) + 1];
-            if (x.kind == TokKind::Word && x.text.startsWith(u'@'))
-                return setVariable(i);
-        }
-        if (w == u"PRINT")
-            return past(statementEnd(t, i)); // messages have nowhere to go
-        if (w == u"ELSE" || w == u"END")
-            failNear(tok, w);
+        static constexpr ControlRow kControl[] = {
+            {"BEGIN", &BatchParser::block},          {"IF", &BatchParser::ifStatement},
+            {"WHILE", &BatchParser::whileStatement}, {"BREAK", &BatchParser::loopJump},
+            {"CONTINUE", &BatchParser::loopJump},    {"RETURN", &BatchParser::returnStatement},
+            {"DECLARE", &BatchParser::declare},      {"SET", &BatchParser::setStatement},
+            {"PRINT", &BatchParser::print},          {"ELSE", &BatchParser::misplaced},
+            {"END", &BatchParser::misplaced},
+        };
+        for (const ControlRow &row : kControl)
+            if (tok.kind == TokKind::Word && tok.up == QLatin1String(row.word))
+                return (this->*row.parse)(i);
         return plain(i);
     }
+
+    // A GO: a new batch, whose variables are its own.
+    int newBatch(int i)
+    {
+        scope.index.clear();
+        BatchStep step;
+        step.kind = BatchStep::NewBatch;
+        addStep(std::move(step));
+        return i + 1;
+    }
+
+    // BEGIN … END, or BEGIN TRAN (a plain statement), or BEGIN TRY.
+    int block(int i)
+    {
+        const Token *next = i + 1 < n ? &t[size_t(i) + 1] : nullptr;
+        if (next
+            && (isWord(*next, "TRAN") || isWord(*next, "TRANSACTION")
+                || isWord(*next, "DISTRIBUTED")))
+            return plain(i);
+        if (next && isWord(*next, "TRY"))
+            return tryStatement(i);
+        if (next && isWord(*next, "CATCH"))
+            failNear(*next, QStringLiteral("BEGIN CATCH sin BEGIN TRY"));
+        int k = i + 1;
+        if (k < n && isWord(t[size_t(k)], "END"))
+            failNear(t[size_t(k)], QStringLiteral("bloque BEGIN … END vacío"));
+        while (k < n && !isWord(t[size_t(k)], "END"))
+            k = statement(k);
+        if (k >= n)
+            failNear(t.back(), QStringLiteral("BEGIN sin END"));
+        return past(k + 1);
+    }
+
+    // BREAK or CONTINUE: a jump past the loop, or to its test.
+    int loopJump(int i)
+    {
+        const bool breaks = t[size_t(i)].up == u"BREAK";
+        if (loops.empty())
+            refuse(breaks ? 135 : 136,
+                   QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
+                                  "statement.")
+                       .arg(t[size_t(i)].up));
+        if (breaks)
+            loops.back().breaks.push_back(addJump(BatchStep::Jump));
+        else
+            addJump(BatchStep::Jump, loops.back().top);
+        return past(i + 1);
+    }
+
+    int returnStatement(int i)
+    {
+        const int e = statementEnd(t, i);
+        if (e > i + 1)
+            refuse(178,
+                   QStringLiteral("A RETURN statement with a return value cannot be "
+                                  "used in this context."));
+        addJump(BatchStep::Return);
+        return past(e);
+    }
+
+    // SET @v = …, or a SET of the session (a plain statement).
+    int setStatement(int i)
+    {
+        if (i + 1 < n && t[size_t(i) + 1].kind == TokKind::Word
+            && t[size_t(i) + 1].text.startsWith(u'@'))
+            return setVariable(i);
+        return plain(i);
+    }
+
+    int print(int i)
+    {
+        return past(statementEnd(t, i)); // messages have nowhere to go
+    }
+
+    // ELSE or END where no IF or block is open.
+    int misplaced(int i) { failNear(t[size_t(i)], t[size_t(i)].up); }
+
+    // The words that start a statement of control of flow or of variables, and what parses
+    // each.
+    struct ControlRow {
+        const char *word;
+        int (BatchParser::*parse)(int i);
+    };
 
     int plain(int i) { return plain(i, statementEnd(t, i)); }
 
@@ -595,13 +633,11 @@ private:
         return plain(i, e);
     }
 
-    // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
-    // INTO t FROM …), or a plain one; `with` is where its WITH starts, if it has one.
-    int select(int i, int with = -1)
+    // What a look at a SELECT's tokens i..e tells: it assigns variables at its own level, or
+    // makes a table (SELECT … INTO); an assignment beside a subquery's list or a UNION's
+    // other SELECT is refused.
+    void scanSelect(int i, int e, bool &assigns, bool &makes) const
     {
-        const int e = statementEnd(t, i);
-        // Most SELECTs neither assign nor make a table: a look at the tokens tells.
-        bool assigns = false, makes = false;
         for (int k = i + 1, depth = 0; k < e && !makes; ++k) {
             const Token &x = t[size_t(k)];
             if (x.kind == TokKind::LParen || x.kind == TokKind::RParen) {
@@ -610,7 +646,6 @@ private:
             }
             if (isVariableTok(x) && k + 1 < e && isAssignOp(t[size_t(k) + 1])) {
                 assigns = assigns || depth == 0;
-                // An assignment in a subquery's list, or beside a UNION's other SELECT.
                 if (depth > 0 && isWord(t[size_t(k) - 1], "SELECT"))
                     refuseAssignmentMix();
             }
@@ -619,6 +654,62 @@ private:
                 refuseAssignmentMix();
             makes = depth == 0 && isWord(x, "INTO");
         }
+    }
+
+    // Where the list of the SELECT s starts, past DISTINCT or ALL and TOP n [PERCENT]
+    // [WITH TIES].
+    static int selectListStart(const Stmt &s)
+    {
+        const int m = int(s.t.size());
+        int head = 1;
+        if (head < m
+            && (isWord(s.t[size_t(head)], "DISTINCT") || isWord(s.t[size_t(head)], "ALL")))
+            ++head;
+        if (head >= m || !isWord(s.t[size_t(head)], "TOP"))
+            return head;
+        ++head;
+        if (head < m && s.t[size_t(head)].kind == TokKind::LParen)
+            head = s.match[size_t(head)];
+        ++head;
+        if (head < m && isWord(s.t[size_t(head)], "PERCENT"))
+            ++head;
+        if (head + 1 < m && isWord(s.t[size_t(head)], "WITH")
+            && isWord(s.t[size_t(head) + 1], "TIES"))
+            head += 2;
+        return head;
+    }
+
+    // Where the list that starts at `head` ends: at the first clause word outside
+    // parentheses; `into` is where INTO stands, if it ends the list.
+    static int selectListEnd(const Stmt &s, int head, int &into)
+    {
+        static const char *const clauses[] = {"FROM",   "WHERE", "GROUP",  "HAVING",
+                                              "ORDER",  "UNION", "EXCEPT", "INTERSECT",
+                                              "OPTION", "FOR",   "INTO"};
+        const int m = int(s.t.size());
+        for (int k = head; k < m; ++k) {
+            const Token &x = s.t[size_t(k)];
+            if (x.kind == TokKind::LParen) {
+                k = s.match[size_t(k)];
+                continue;
+            }
+            const auto clause = [&](const char *c) { return isWord(x, c); };
+            if (!std::any_of(std::begin(clauses), std::end(clauses), clause))
+                continue;
+            into = isWord(x, "INTO") ? k : -1;
+            return k;
+        }
+        return m;
+    }
+
+    // SELECT …: one that assigns variables (SELECT @v = …), one that makes a table (SELECT …
+    // INTO t FROM …), or a plain one; `with` is where its WITH starts, if it has one.
+    int select(int i, int with = -1)
+    {
+        const int e = statementEnd(t, i);
+        // Most SELECTs neither assign nor make a table: a look at the tokens tells.
+        bool assigns = false, makes = false;
+        scanSelect(i, e, assigns, makes);
         if (with >= 0 && !assigns)
             return plain(with, e);
         if (with >= 0)
@@ -627,41 +718,9 @@ private:
             return plain(i, e);
         Stmt s = statementOf(slice(i, e));
         const int m = int(s.t.size());
-        int head = 1;
-        if (head < m
-            && (isWord(s.t[size_t(head)], "DISTINCT") || isWord(s.t[size_t(head)], "ALL")))
-            ++head;
-        if (head < m && isWord(s.t[size_t(head)], "TOP")) {
-            ++head;
-            if (head < m && s.t[size_t(head)].kind == TokKind::LParen)
-                head = s.match[size_t(head)];
-            ++head;
-            if (head < m && isWord(s.t[size_t(head)], "PERCENT"))
-                ++head;
-            if (head + 1 < m && isWord(s.t[size_t(head)], "WITH")
-                && isWord(s.t[size_t(head) + 1], "TIES"))
-                head += 2;
-        }
-        // The select list ends at the first clause word outside parentheses.
-        int listEnd = head, into = -1;
-        for (; listEnd < m; ++listEnd) {
-            const Token &x = s.t[size_t(listEnd)];
-            if (x.kind == TokKind::LParen) {
-                listEnd = s.match[size_t(listEnd)];
-                continue;
-            }
-            static const char *const clauses[] = {"FROM",   "WHERE", "GROUP",  "HAVING",
-                                                  "ORDER",  "UNION", "EXCEPT", "INTERSECT",
-                                                  "OPTION", "FOR",   "INTO"};
-            bool clause = false;
-            for (const char *c : clauses)
-                clause = clause || isWord(x, c);
-            if (clause) {
-                if (isWord(x, "INTO"))
-                    into = listEnd;
-                break;
-            }
-        }
+        const int head = selectListStart(s);
+        int into = -1;
+        const int listEnd = selectListEnd(s, head, into);
         if (head < m && isVariableTok(s.t[size_t(head)]) && head + 1 < m
             && isAssignOp(s.t[size_t(head) + 1]))
             return past(selectAssign(s, head, listEnd, e));
@@ -728,64 +787,96 @@ private:
         return e;
     }
 
+    // The columns a SELECT @s = @s + x taken row by row reads, each into a hidden variable.
+    struct RowColumns {
+        std::vector<Token> query; // SELECT …: the columns read
+        std::vector<int> variables;
+        QHash<QString, int> seen; // a column's text -> its hidden variable
+    };
+
+    // What a row-by-row value cannot hold: a subquery, an aggregate.
+    static void refuseInRowValue(const Stmt &s, int k, int y)
+    {
+        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
+                                                 "MIN",   "MAX",       "STDEV", "VAR"};
+        const Token &tok = s.t[size_t(k)];
+        if (tok.kind == TokKind::LParen && k + 1 < y && isWord(s.t[size_t(k) + 1], "SELECT"))
+            failNear(s.t[size_t(k) + 1], QStringLiteral("subconsulta en SELECT @v = @v …"));
+        const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        if (call && aggregates.contains(upper(tok)))
+            failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
+    }
+
+    // The token at k of the value x..y (x the variable, x + 1 its =) reads no column: a call,
+    // a type after AS or CONVERT(, a date part of DATEADD(, a variable, a name's later part.
+    static bool readsNoColumn(const Stmt &s, int k, int x, int y)
+    {
+        const Token &tok = s.t[size_t(k)];
+        const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        const Token *before = k > x + 2 ? &s.t[size_t(k) - 1] : nullptr;
+        const Token *call2 = k > x + 3 ? &s.t[size_t(k) - 2] : nullptr;
+        const bool word = (before && isWord(*before, "AS"))
+            || (before && before->kind == TokKind::LParen && call2
+                && (isWord(*call2, "CONVERT") || isWord(*call2, "TRY_CONVERT")
+                    || isWord(*call2, "DATEADD") || isWord(*call2, "DATEDIFF")
+                    || isWord(*call2, "DATEPART") || isWord(*call2, "DATENAME")));
+        return call || word || !isNameTok(tok) || tok.text.startsWith(u'@')
+            || (before && before->kind == TokKind::Dot);
+    }
+
+    // The hidden variable of the column c at k (with its table's name or alias if
+    // written), made and added to the columns read the first time the column is read.
+    int rowVariable(const Stmt &s, int head, int k, const ChainInfo &c, RowColumns &row)
+    {
+        const QString key = c.text.toUpper();
+        int v = row.seen.value(key, -1);
+        if (v >= 0)
+            return v;
+        QString qual;
+        if (c.end - k >= 3)
+            qual = nameValue(s.t[size_t(c.end) - 3]);
+        BatchVariable hidden;
+        hidden.name = QStringLiteral("@__col%1").arg(scope.declared.size());
+        hidden.type = columnType(s, qual, c.name);
+        v = int(scope.declared.size());
+        scope.declared.push_back(hidden);
+        scope.types.push_back(SqlType());
+        row.seen.insert(key, v);
+        row.variables.push_back(v);
+        if (row.query.size() > size_t(head))
+            row.query.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+        row.query.insert(row.query.end(), s.t.begin() + k, s.t.begin() + c.end);
+        return v;
+    }
+
+    // The value of @v = value at x..y with each column it reads its hidden variable.
+    std::vector<Token> rowValue(Stmt &s, int head, int x, int y, RowColumns &row)
+    {
+        std::vector<Token> value;
+        for (int k = x + 2; k < y; ++k) {
+            refuseInRowValue(s, k, y);
+            if (readsNoColumn(s, k, x, y)) {
+                value.push_back(s.t[size_t(k)]);
+                continue;
+            }
+            const ChainInfo c = readChain(s, k, y);
+            const int v = rowVariable(s, head, k, c, row);
+            value.push_back(makeToken(TokKind::Word, scope.declared[size_t(v)].name));
+            k = c.end - 1;
+        }
+        return value;
+    }
+
     // SELECT @s = @s + x FROM … row by row: the query reads the columns the values name,
     // each row is put in hidden variables, and the values are worked out from them.
     int selectAssignEach(Stmt &s, int head, int listEnd, int e, const std::vector<int> &targets)
     {
-        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
-                                                 "MIN",   "MAX",       "STDEV", "VAR"};
-        std::vector<Token> columns(s.t.begin(), s.t.begin() + head);
+        RowColumns row;
+        row.query.assign(s.t.begin(), s.t.begin() + head);
         std::vector<Token> each = lexed(QStringLiteral("SELECT"));
-        std::vector<int> rowVariables;
-        QHash<QString, int> seen; // a column's text -> its hidden variable
         bool firstValue = true;
         for (const auto &[x, y] : splitArgs(s, head, listEnd)) {
-            std::vector<Token> value;
-            for (int k = x + 2; k < y; ++k) {
-                const Token &tok = s.t[size_t(k)];
-                const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
-                if (tok.kind == TokKind::LParen && k + 1 < y
-                    && isWord(s.t[size_t(k) + 1], "SELECT"))
-                    failNear(s.t[size_t(k) + 1],
-                             QStringLiteral("subconsulta en SELECT @v = @v …"));
-                if (call && aggregates.contains(upper(tok)))
-                    failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
-                // Not a column: a type after AS or CONVERT(, a date part of DATEADD(, ….
-                const Token *before = k > x + 2 ? &s.t[size_t(k) - 1] : nullptr;
-                const Token *call2 = k > x + 3 ? &s.t[size_t(k) - 2] : nullptr;
-                const bool word = (before && isWord(*before, "AS"))
-                    || (before && before->kind == TokKind::LParen && call2
-                        && (isWord(*call2, "CONVERT") || isWord(*call2, "TRY_CONVERT")
-                            || isWord(*call2, "DATEADD") || isWord(*call2, "DATEDIFF")
-                            || isWord(*call2, "DATEPART") || isWord(*call2, "DATENAME")));
-                if (call || word || !isNameTok(tok) || tok.text.startsWith(u'@')
-                    || (before && before->kind == TokKind::Dot)) {
-                    value.push_back(tok);
-                    continue;
-                }
-                // A column, with its table's name or alias if written.
-                const ChainInfo c = readChain(s, k, y);
-                QString qual;
-                if (c.end - k >= 3)
-                    qual = nameValue(s.t[size_t(c.end) - 3]);
-                const QString key = c.text.toUpper();
-                int v = seen.value(key, -1);
-                if (v < 0) {
-                    BatchVariable hidden;
-                    hidden.name = QStringLiteral("@__col%1").arg(scope.declared.size());
-                    hidden.type = columnType(s, qual, c.name);
-                    v = int(scope.declared.size());
-                    scope.declared.push_back(hidden);
-                    scope.types.push_back(SqlType());
-                    seen.insert(key, v);
-                    rowVariables.push_back(v);
-                    if (columns.size() > size_t(head))
-                        columns.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
-                    columns.insert(columns.end(), s.t.begin() + k, s.t.begin() + c.end);
-                }
-                value.push_back(makeToken(TokKind::Word, scope.declared[size_t(v)].name));
-                k = c.end - 1;
-            }
+            std::vector<Token> value = rowValue(s, head, x, y, row);
             if (!firstValue)
                 each.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
             firstValue = false;
@@ -793,20 +884,20 @@ private:
                 converted(variableIndex(s.t[size_t(x)]), s.t[size_t(x) + 1], std::move(value));
             each.insert(each.end(), converted_.begin(), converted_.end());
         }
-        if (columns.size() == size_t(head))
-            columns.push_back(makeToken(TokKind::Number, QStringLiteral("1")));
-        columns.insert(columns.end(), s.t.begin() + listEnd, s.t.end());
+        if (row.query.size() == size_t(head))
+            row.query.push_back(makeToken(TokKind::Number, QStringLiteral("1")));
+        row.query.insert(row.query.end(), s.t.begin() + listEnd, s.t.end());
         // The hidden variables are read by the values' statement only.
-        for (const auto &[key, v] : seen.asKeyValueRange())
+        for (const auto &[key, v] : row.seen.asKeyValueRange())
             scope.index.insert(scope.declared[size_t(v)].name.toUpper(), v);
         BatchStep step;
         step.kind = BatchStep::AssignEach;
         step.variables = targets;
-        step.rowVariables = rowVariables;
+        step.rowVariables = row.variables;
         Translation rows, values;
-        translateStatement(std::move(columns), common, rows);
+        translateStatement(std::move(row.query), common, rows);
         translateStatement(std::move(each), common, values);
-        for (int v : rowVariables)
+        for (int v : row.variables)
             scope.index.remove(scope.declared[size_t(v)].name.toUpper());
         step.statements << rows.statements.value(0) << values.statements.value(0);
         special = true;
@@ -898,6 +989,214 @@ int sameExpression(const std::vector<Token> &t, int p, int end, const std::vecto
     return int(g.size());
 }
 
+void appendTokens(std::vector<Token> &out, const std::vector<Token> &tokens)
+{
+    out.insert(out.end(), tokens.begin(), tokens.end());
+}
+
+// GROUP BY … ROLLUP rewritten for SQLite (see rewriteRollup).
+class RollupRewrite {
+public:
+    explicit RollupRewrite(Stmt &s) : s(s), n(int(s.t.size())) {}
+
+    // Reads GROUP BY's list: false when nothing of it rolls up.
+    bool read()
+    {
+        group = findWordAtDepth0(s, 0, n, "GROUP");
+        if (group < 0 || group + 2 > n || !isWord(s.t[size_t(group) + 1], "BY"))
+            return false;
+        end = groupEnd();
+        const bool withRollup = end - 2 > group + 2 && isWord(s.t[size_t(end) - 2], "WITH")
+            && isWord(s.t[size_t(end) - 1], "ROLLUP");
+        readGroupList(withRollup ? end - 2 : end, withRollup);
+        return !rolled.empty();
+    }
+
+    // The statement's tokens, its rows grouped once per level.
+    std::vector<Token> rewrite()
+    {
+        findSource();
+        std::vector<Token> out;
+        rewritten(0, from, out);
+        out.insert(out.end(), s.t.begin() + from, s.t.begin() + (where < 0 ? group : where));
+        appendLevels(out);
+        if (where >= 0)
+            out.insert(out.end(), s.t.begin() + where, s.t.begin() + group);
+        appendGroupBy(out);
+        const int order = findWordAtDepth0(s, end, n, "ORDER");
+        if (end < n)
+            rewritten(end, n, out);
+        if (order < 0)
+            appendRollupOrder(out);
+        return out;
+    }
+
+private:
+    // Where GROUP BY's list ends: at the clause after it, or the statement's end.
+    int groupEnd() const
+    {
+        int at = n;
+        for (const char *w : {"HAVING", "ORDER", "OPTION", "UNION", "EXCEPT", "INTERSECT"}) {
+            const int k = findWordAtDepth0(s, group + 2, n, w);
+            if (k >= 0)
+                at = std::min(at, k);
+        }
+        return at;
+    }
+
+    // The expressions grouped plainly and those rolled up (ROLLUP (…), or all of them WITH
+    // ROLLUP).
+    void readGroupList(int listEnd, bool withRollup)
+    {
+        for (const auto &[x, y] : splitArgs(s, group + 2, listEnd)) {
+            const Token &first = s.t[size_t(x)];
+            if (isWord(first, "CUBE") || isWord(first, "GROUPING"))
+                failNear(first, QStringLiteral("GROUP BY %1").arg(upper(first)));
+            if (isWord(first, "ROLLUP") && x + 1 < y && s.t[size_t(x) + 1].kind == TokKind::LParen
+                && s.match[size_t(x) + 1] == y - 1) {
+                for (const auto &[a, b] : splitArgs(s, x + 2, y - 1))
+                    rolled.emplace_back(s.t.begin() + a, s.t.begin() + b);
+                continue;
+            }
+            (withRollup ? rolled : plain).emplace_back(s.t.begin() + x, s.t.begin() + y);
+        }
+    }
+
+    // The clauses a roll-up is rewritten around: HAVING or ORDER BY after GROUP BY, a FROM,
+    // a WHERE if any.
+    void findSource()
+    {
+        if (end < n && !isWord(s.t[size_t(end)], "HAVING") && !isWord(s.t[size_t(end)], "ORDER"))
+            failNear(s.t[size_t(end)],
+                     QStringLiteral("ROLLUP con %1").arg(upper(s.t[size_t(end)])));
+        from = findWordAtDepth0(s, 0, group, "FROM");
+        if (from < 0)
+            failNear(s.t[size_t(group)], QStringLiteral("ROLLUP sin FROM"));
+        where = findWordAtDepth0(s, from, group, "WHERE");
+    }
+
+    // The rolled-up expression r as a level keeps it: NULL on the levels that roll it up.
+    std::vector<Token> kept(size_t r) const
+    {
+        std::vector<Token> out =
+            lexed(QStringLiteral("(CASE WHEN %1 >= %2 THEN (").arg(kLevel).arg(r + 1));
+        out.insert(out.end(), rolled[r].begin(), rolled[r].end());
+        appendTokens(out, lexed(QStringLiteral(") END)")));
+        return out;
+    }
+
+    // A part of the statement with the rolled-up expressions outside aggregates kept per
+    // level, and GROUPING(x) as the level's 0 or 1.
+    void rewritten(int b, int e, std::vector<Token> &out) const
+    {
+        for (int k = b; k < e; ++k)
+            k = rewrittenAt(k, e, out);
+    }
+
+    // The token at k rewritten into out, with what it starts; the last token it took.
+    int rewrittenAt(int k, int e, std::vector<Token> &out) const
+    {
+        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
+                                                 "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
+        const Token &x = s.t[size_t(k)];
+        const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
+        if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
+            const int m = s.match[size_t(k) + 1];
+            out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
+            return m;
+        }
+        if (call && isWord(x, "GROUPING")) {
+            const int m = s.match[size_t(k) + 1];
+            appendTokens(out, lexed(groupingValue(k + 2, m)));
+            return m;
+        }
+        const bool alias = k > 0 && isWord(s.t[size_t(k) - 1], "AS");
+        for (size_t r = 0; r < rolled.size() && !alias; ++r) {
+            if (const int matched = sameExpression(s.t, k, e, rolled[r])) {
+                appendTokens(out, kept(r));
+                return k + matched - 1;
+            }
+        }
+        out.push_back(x);
+        return k;
+    }
+
+    // GROUPING's argument b..m as the level's 0 or 1 (0 for a plainly grouped expression).
+    QString groupingValue(int b, int m) const
+    {
+        for (size_t r = 0; r < rolled.size(); ++r)
+            if (sameExpression(s.t, b, m, rolled[r]) == m - b)
+                return QStringLiteral("(CASE WHEN %1 >= %2 THEN 0 ELSE 1 END)")
+                    .arg(kLevel)
+                    .arg(r + 1);
+        for (const auto &p : plain)
+            if (sameExpression(s.t, b, m, p) == m - b)
+                return QStringLiteral("0");
+        refuse(8161,
+               QStringLiteral("Argument 1 of the GROUPING function does not match any of the "
+                              "expressions in the GROUP BY clause."));
+    }
+
+    // The levels 0 … n of the roll-up, joined to every row.
+    void appendLevels(std::vector<Token> &out) const
+    {
+        QStringList levels;
+        for (size_t r = 0; r <= rolled.size(); ++r)
+            levels << QStringLiteral("SELECT %1 AS __planor_nivel").arg(r);
+        appendTokens(out,
+                     lexed(QStringLiteral(" CROSS JOIN (%1) AS __planor_rollup")
+                               .arg(levels.join(QStringLiteral(" UNION ALL ")))));
+    }
+
+    // GROUP BY the level, the plain expressions and the rolled-up ones as each level keeps
+    // them.
+    void appendGroupBy(std::vector<Token> &out) const
+    {
+        const auto comma = [&] { out.push_back(makeToken(TokKind::Comma, QStringLiteral(","))); };
+        appendTokens(out, lexed(QStringLiteral("GROUP BY ") + kLevel));
+        for (const auto &p : plain) {
+            comma();
+            appendTokens(out, p);
+        }
+        for (size_t r = 0; r < rolled.size(); ++r) {
+            comma();
+            appendTokens(out, kept(r));
+        }
+    }
+
+    // Without an ORDER BY the rows come as SQL Server gives them: each group's total after
+    // its rows, the grand total last.
+    void appendRollupOrder(std::vector<Token> &out) const
+    {
+        appendTokens(out, lexed(QStringLiteral("ORDER BY")));
+        bool first = true;
+        for (const auto &p : plain) {
+            if (!first)
+                out.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
+            appendTokens(out, p);
+            first = false;
+        }
+        for (size_t r = 0; r < rolled.size(); ++r) {
+            appendTokens(out,
+                         lexed(QStringLiteral("%1 (CASE WHEN %2 >= %3 THEN 0 ELSE 1 END),")
+                                   .arg(first ? QString() : QStringLiteral(","), kLevel)
+                                   .arg(r + 1)));
+            appendTokens(out, kept(r));
+            first = false;
+        }
+    }
+
+    static constexpr QLatin1String kLevel{"__planor_rollup.__planor_nivel"};
+
+    Stmt &s;
+    const int n;
+    int group = -1;
+    int end = -1;
+    int from = -1;
+    int where = -1;
+    std::vector<std::vector<Token>> plain, rolled;
+};
+
 } // namespace
 
 // GROUP BY … ROLLUP (a, b) (or GROUP BY a, b WITH ROLLUP), which SQLite lacks: the rows are
@@ -907,148 +1206,10 @@ int sameExpression(const std::vector<Token> &t, int p, int end, const std::vecto
 // grand total last.
 void rewriteRollup(Stmt &s)
 {
-    const int n = int(s.t.size());
-    const int group = findWordAtDepth0(s, 0, n, "GROUP");
-    if (group < 0 || group + 2 > n || !isWord(s.t[size_t(group) + 1], "BY"))
+    RollupRewrite rollup(s);
+    if (!rollup.read())
         return;
-    int end = n;
-    for (const char *w : {"HAVING", "ORDER", "OPTION", "UNION", "EXCEPT", "INTERSECT"}) {
-        const int k = findWordAtDepth0(s, group + 2, n, w);
-        if (k >= 0)
-            end = std::min(end, k);
-    }
-    const bool withRollup = end - 2 > group + 2 && isWord(s.t[size_t(end) - 2], "WITH")
-        && isWord(s.t[size_t(end) - 1], "ROLLUP");
-    const int listEnd = withRollup ? end - 2 : end;
-    std::vector<std::vector<Token>> plain, rolled;
-    for (const auto &[x, y] : splitArgs(s, group + 2, listEnd)) {
-        const Token &first = s.t[size_t(x)];
-        if (isWord(first, "CUBE") || isWord(first, "GROUPING"))
-            failNear(first, QStringLiteral("GROUP BY %1").arg(upper(first)));
-        if (isWord(first, "ROLLUP") && x + 1 < y && s.t[size_t(x) + 1].kind == TokKind::LParen
-            && s.match[size_t(x) + 1] == y - 1) {
-            for (const auto &[a, b] : splitArgs(s, x + 2, y - 1))
-                rolled.emplace_back(s.t.begin() + a, s.t.begin() + b);
-            continue;
-        }
-        (withRollup ? rolled : plain).emplace_back(s.t.begin() + x, s.t.begin() + y);
-    }
-    if (rolled.empty())
-        return;
-    if (end < n && !isWord(s.t[size_t(end)], "HAVING") && !isWord(s.t[size_t(end)], "ORDER"))
-        failNear(s.t[size_t(end)], QStringLiteral("ROLLUP con %1").arg(upper(s.t[size_t(end)])));
-    const int from = findWordAtDepth0(s, 0, group, "FROM");
-    if (from < 0)
-        failNear(s.t[size_t(group)], QStringLiteral("ROLLUP sin FROM"));
-    const int where = findWordAtDepth0(s, from, group, "WHERE");
-    const QString level = QStringLiteral("__planor_rollup.__planor_nivel");
-    const auto kept = [&](size_t r) {
-        std::vector<Token> out =
-            lexed(QStringLiteral("(CASE WHEN %1 >= %2 THEN (").arg(level).arg(r + 1));
-        out.insert(out.end(), rolled[r].begin(), rolled[r].end());
-        const std::vector<Token> close = lexed(QStringLiteral(") END)"));
-        out.insert(out.end(), close.begin(), close.end());
-        return out;
-    };
-    static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
-                                             "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
-    // A part of the statement with the rolled-up expressions outside aggregates kept per
-    // level, and GROUPING(x) as the level's 0 or 1.
-    const auto rewritten = [&](int b, int e, std::vector<Token> &out) {
-        for (int k = b; k < e; ++k) {
-            const Token &x = s.t[size_t(k)];
-            const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
-            if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
-                const int m = s.match[size_t(k) + 1];
-                out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
-                k = m;
-                continue;
-            }
-            if (call && isWord(x, "GROUPING")) {
-                const int m = s.match[size_t(k) + 1];
-                QString value;
-                for (size_t r = 0; r < rolled.size() && value.isEmpty(); ++r)
-                    if (sameExpression(s.t, k + 2, m, rolled[r]) == m - k - 2)
-                        value = QStringLiteral("(CASE WHEN %1 >= %2 THEN 0 ELSE 1 END)")
-                                    .arg(level)
-                                    .arg(r + 1);
-                for (size_t r = 0; r < plain.size() && value.isEmpty(); ++r)
-                    if (sameExpression(s.t, k + 2, m, plain[r]) == m - k - 2)
-                        value = QStringLiteral("0");
-                if (value.isEmpty())
-                    refuse(8161,
-                           QStringLiteral("Argument 1 of the GROUPING function does not "
-                                          "match any of the expressions in the GROUP BY "
-                                          "clause."));
-                const std::vector<Token> v = lexed(value);
-                out.insert(out.end(), v.begin(), v.end());
-                k = m;
-                continue;
-            }
-            int matched = 0;
-            const bool alias = k > 0 && isWord(s.t[size_t(k) - 1], "AS");
-            for (size_t r = 0; r < rolled.size() && !alias && !matched; ++r) {
-                matched = sameExpression(s.t, k, e, rolled[r]);
-                if (matched) {
-                    const std::vector<Token> v = kept(r);
-                    out.insert(out.end(), v.begin(), v.end());
-                }
-            }
-            if (matched) {
-                k += matched - 1;
-                continue;
-            }
-            out.push_back(x);
-        }
-    };
-    std::vector<Token> out;
-    rewritten(0, from, out);
-    out.insert(out.end(), s.t.begin() + from, s.t.begin() + (where < 0 ? group : where));
-    QStringList levels;
-    for (size_t r = 0; r <= rolled.size(); ++r)
-        levels << QStringLiteral("SELECT %1 AS __planor_nivel").arg(r);
-    const std::vector<Token> join = lexed(QStringLiteral(" CROSS JOIN (%1) AS __planor_rollup")
-                                              .arg(levels.join(QStringLiteral(" UNION ALL "))));
-    out.insert(out.end(), join.begin(), join.end());
-    if (where >= 0)
-        out.insert(out.end(), s.t.begin() + where, s.t.begin() + group);
-    const auto comma = [&] { out.push_back(makeToken(TokKind::Comma, QStringLiteral(","))); };
-    std::vector<Token> by = lexed(QStringLiteral("GROUP BY ") + level);
-    out.insert(out.end(), by.begin(), by.end());
-    for (const auto &p : plain) {
-        comma();
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    for (size_t r = 0; r < rolled.size(); ++r) {
-        comma();
-        const std::vector<Token> v = kept(r);
-        out.insert(out.end(), v.begin(), v.end());
-    }
-    const int order = findWordAtDepth0(s, end, n, "ORDER");
-    if (end < n)
-        rewritten(end, n, out);
-    if (order < 0) {
-        std::vector<Token> o = lexed(QStringLiteral("ORDER BY"));
-        bool first = true;
-        for (const auto &p : plain) {
-            if (!first)
-                o.push_back(makeToken(TokKind::Comma, QStringLiteral(",")));
-            o.insert(o.end(), p.begin(), p.end());
-            first = false;
-        }
-        for (size_t r = 0; r < rolled.size(); ++r) {
-            const std::vector<Token> v =
-                lexed(QStringLiteral("%1 (CASE WHEN %2 >= %3 THEN 0 ELSE 1 END),")
-                          .arg(first ? QString() : QStringLiteral(","), level)
-                          .arg(r + 1));
-            o.insert(o.end(), v.begin(), v.end());
-            const std::vector<Token> k = kept(r);
-            o.insert(o.end(), k.begin(), k.end());
-            first = false;
-        }
-        out.insert(out.end(), o.begin(), o.end());
-    }
-    s.t = std::move(out);
+    s.t = rollup.rewrite();
     s.tables.clear();
     s.aliases.clear();
     computeMatches(s);

@@ -333,63 +333,105 @@ struct Token {
     QByteArray upper; // words: the word upper-cased; symbols: the symbol
 };
 
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool opensComment(const QByteArray &s, int i)
+{
+    return i + 1 < s.size()
+        && ((s[i] == '-' && s[i + 1] == '-') || (s[i] == '/' && s[i + 1] == '*'));
+}
+
+bool isWordByte(char c)
+{
+    return std::isalnum(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80;
+}
+
+// '…' a text, "…", […] and `…` a name; past the closing mark (a doubled mark, but for ']',
+// stands for one), -1 when the text ends first.
+int readQuoted(const QByteArray &s, int i, std::vector<Token> &out)
+{
+    const char c = s[i];
+    const char close = c == '[' ? ']' : c;
+    const int n = int(s.size());
+    for (int k = i + 1; k < n; ++k) {
+        if (s[k] != close)
+            continue;
+        if (close != ']' && k + 1 < n && s[k + 1] == close) {
+            ++k;
+            continue;
+        }
+        out.push_back({c == '\'' ? Token::String : Token::Name, i, k + 1, {}});
+        return k + 1;
+    }
+    return -1;
+}
+
+// ?1, :name, @name, $name; -1 for a bare "?", which numbers itself by its place.
+int readParameter(const QByteArray &s, int i, std::vector<Token> &out)
+{
+    int k = i + 1;
+    while (k < s.size() && (std::isalnum(uchar(s[k])) || s[k] == '_'))
+        ++k;
+    if (k == i + 1)
+        return -1;
+    out.push_back({Token::Parameter, i, k, {}});
+    return k;
+}
+
+int readNumber(const QByteArray &s, int i, std::vector<Token> &out)
+{
+    int k = i;
+    while (k < s.size() && (std::isalnum(uchar(s[k])) || s[k] == '.'))
+        ++k;
+    out.push_back({Token::Number, i, k, {}});
+    return k;
+}
+
+int readWord(const QByteArray &s, int i, std::vector<Token> &out)
+{
+    int k = i;
+    while (k < s.size() && isWordByte(s[k]))
+        ++k;
+    out.push_back({Token::Word, i, k, s.mid(i, k - i).toUpper()});
+    return k;
+}
+
+// The token at i (no blank, no comment) pushed on `out`: past it, -1 for one left alone.
+int readToken(const QByteArray &s, int i, std::vector<Token> &out)
+{
+    const char c = s[i];
+    if (c == '\'' || c == '"' || c == '[' || c == '`')
+        return readQuoted(s, i, out);
+    if (c == '?' || c == ':' || c == '@' || c == '$')
+        return readParameter(s, i, out);
+    if (std::isdigit(uchar(c)))
+        return readNumber(s, i, out);
+    if (std::isalpha(uchar(c)) || c == '_' || uchar(c) >= 0x80)
+        return readWord(s, i, out);
+    out.push_back({Token::Symbol, i, i + 1, QByteArray(1, c)});
+    return i + 1;
+}
+
+// A translated statement in SQLite's tokens; nullopt for one with a comment (left alone)
+// or a token that cannot be read.
 std::optional<std::vector<Token>> tokenize(const QByteArray &s)
 {
     std::vector<Token> out;
     const int n = int(s.size());
     int i = 0;
-    auto closing = [&](int from, char close) {
-        for (int k = from + 1; k < n; ++k) {
-            if (s[k] == close) {
-                if (close != ']' && k + 1 < n && s[k + 1] == close) {
-                    ++k;
-                    continue;
-                }
-                return k + 1;
-            }
-        }
-        return -1;
-    };
     while (i < n) {
-        const char c = s[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (isBlankByte(s[i])) {
             ++i;
-        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            return std::nullopt; // comments: left alone
-        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
-            return std::nullopt;
-        } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            const int end = closing(i, c == '[' ? ']' : c);
-            if (end < 0)
-                return std::nullopt;
-            out.push_back({c == '\'' ? Token::String : Token::Name, i, end, {}});
-            i = end;
-        } else if (c == '?' || c == ':' || c == '@' || c == '$') {
-            int k = i + 1;
-            while (k < n && (std::isalnum(uchar(s[k])) || s[k] == '_'))
-                ++k;
-            if (k == i + 1)
-                return std::nullopt; // a bare "?" numbers itself by its place
-            out.push_back({Token::Parameter, i, k, {}});
-            i = k;
-        } else if (std::isdigit(uchar(c))) {
-            int k = i;
-            while (k < n && (std::isalnum(uchar(s[k])) || s[k] == '.'))
-                ++k;
-            out.push_back({Token::Number, i, k, {}});
-            i = k;
-        } else if (std::isalpha(uchar(c)) || c == '_' || uchar(c) >= 0x80) {
-            int k = i;
-            while (k < n
-                   && (std::isalnum(uchar(s[k])) || s[k] == '_' || s[k] == '$'
-                       || uchar(s[k]) >= 0x80))
-                ++k;
-            out.push_back({Token::Word, i, k, s.mid(i, k - i).toUpper()});
-            i = k;
-        } else {
-            out.push_back({Token::Symbol, i, i + 1, QByteArray(1, c)});
-            ++i;
+            continue;
         }
+        if (opensComment(s, i))
+            return std::nullopt;
+        i = readToken(s, i, out);
+        if (i < 0)
+            return std::nullopt;
     }
     return out;
 }
@@ -433,6 +475,12 @@ struct Reader {
     }
 };
 
+// How a token changes the nesting of what follows: parentheses and CASE … END nest.
+int nesting(const QByteArray &u)
+{
+    return u == "(" || u == "CASE" ? 1 : u == ")" || u == "END" ? -1 : 0;
+}
+
 // Splits tokens [a, b) at the top-level word `sep` (AND, OR, ","); parentheses and
 // CASE … END nest.
 std::vector<std::pair<int, int>> split(const Reader &r, int a, int b, const char *sep)
@@ -441,11 +489,9 @@ std::vector<std::pair<int, int>> split(const Reader &r, int a, int b, const char
     int depth = 0, start = a;
     for (int k = a; k < b; ++k) {
         const QByteArray &u = r.t[k].upper;
-        if (u == "(" || u == "CASE")
-            ++depth;
-        else if (u == ")" || u == "END")
-            --depth;
-        else if (depth == 0 && u == sep) {
+        const int step = nesting(u);
+        depth += step;
+        if (step == 0 && depth == 0 && u == sep) {
             out.push_back({start, k});
             start = k + 1;
         }
@@ -523,6 +569,215 @@ likeGroup(const Reader &r, int a, int b, const IndexedTable &t, const QStringLis
         terms.push_back(*term);
     }
     return terms;
+}
+
+// Where the top-level clauses of a SELECT start (-1 for a clause it lacks) and where it
+// ends, a closing ';' left out.
+struct Clauses {
+    int from = -1, where = -1, order = -1, limit = -1, end = 0;
+
+    int whereEnd() const { return order >= 0 ? order : limit >= 0 ? limit : end; }
+    int orderEnd() const { return limit >= 0 ? limit : end; }
+    // FROM with a table, then WHERE, then ORDER BY, then LIMIT.
+    bool inOrder() const
+    {
+        return from >= 0 && where >= from + 2 && (order < 0 || order >= where)
+            && (limit < 0 || (limit >= where && limit >= order));
+    }
+};
+
+// A word that makes a SELECT more than one table's filtered rows in order.
+bool endsPlainSelect(const QByteArray &u)
+{
+    static const char *const words[] = {";",      "GROUP",  "HAVING", "UNION",  "INTERSECT",
+                                        "EXCEPT", "WINDOW", "JOIN",   "OFFSET", "VALUES"};
+    for (const char *w : words)
+        if (u == w)
+            return true;
+    return false;
+}
+
+int *clauseSlot(Clauses &c, const QByteArray &u)
+{
+    return u == "FROM" ? &c.from
+        : u == "WHERE" ? &c.where
+        : u == "ORDER" ? &c.order
+        : u == "LIMIT" ? &c.limit
+                       : nullptr;
+}
+
+// The clauses of a plain SELECT (each at most once, in their order); nullopt for any other
+// statement.
+std::optional<Clauses> readClauses(const std::vector<Token> &t)
+{
+    Clauses c;
+    c.end = int(t.size());
+    if (t[c.end - 1].upper == ";")
+        --c.end;
+    int depth = 0;
+    for (int k = 1; k < c.end; ++k) {
+        const QByteArray &u = t[k].upper;
+        const int step = nesting(u);
+        depth += step;
+        if (step != 0 || depth != 0)
+            continue;
+        if (endsPlainSelect(u))
+            return std::nullopt;
+        int *slot = clauseSlot(c, u);
+        if (!slot)
+            continue;
+        if (*slot >= 0)
+            return std::nullopt;
+        *slot = k;
+    }
+    if (!c.inOrder())
+        return std::nullopt;
+    return c;
+}
+
+// The table a SELECT reads, one with a trigram index.
+struct FromTable {
+    QString name;
+    const IndexedTable *table = nullptr;
+    QStringList qualifiers; // what may stand before a column's name
+    QString qualifier;      // as the statement writes it
+};
+
+// FROM [main.]table [[AS] alias].
+std::optional<FromTable> readFrom(const Reader &r, const Clauses &c)
+{
+    int k = c.from + 1;
+    if (k + 2 < c.where && r.is(k + 1, ".")) {
+        if (r.name(k).compare(QLatin1String("main"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        k += 2;
+    }
+    FromTable f;
+    f.name = r.name(k);
+    f.table = indexedTable(f.name);
+    if (!f.table)
+        return std::nullopt;
+    f.qualifiers = QStringList{f.name};
+    f.qualifier = QString::fromUtf8(r.text(k, k + 1));
+    ++k;
+    if (r.is(k, "AS"))
+        ++k;
+    if (k >= c.where)
+        return f;
+    if (k + 1 != c.where || (r.t[k].kind != Token::Word && r.t[k].kind != Token::Name))
+        return std::nullopt;
+    f.qualifiers = QStringList{r.name(k)};
+    f.qualifier = QString::fromUtf8(r.text(k, k + 1));
+    return f;
+}
+
+// The column of an ORDER BY term `[qualifier.]column [ASC|DESC]` or `… COLLATE x …` over
+// [a, b): its token, -1 for a term that is no plain column of the table; `plain` false
+// for one with COLLATE.
+int orderTermColumn(const Reader &r, int a, int b, const FromTable &f, const QStringList &cols,
+                    bool &plain)
+{
+    if (a + 2 < b && r.is(a + 1, ".")) {
+        if (!f.qualifiers.contains(r.name(a), Qt::CaseInsensitive))
+            return -1;
+        a += 2;
+    }
+    if (a >= b || !cols.contains(r.name(a), Qt::CaseInsensitive))
+        return -1;
+    plain = a + 1 == b || (a + 2 == b && (r.is(a + 1, "ASC") || r.is(a + 1, "DESC")));
+    if (!plain && !(a + 3 <= b && r.is(a + 1, "COLLATE")))
+        return -1;
+    return a;
+}
+
+// ORDER BY plain columns of the table, or none: nullopt for any other order; true when
+// its first term is the table's list order, the one its order index walks.
+std::optional<bool> readOrderBy(const Reader &r, const Clauses &c, const FromTable &f,
+                                const TableColumns &columns)
+{
+    if (c.order < 0)
+        return false;
+    if (!r.is(c.order + 1, "BY"))
+        return std::nullopt;
+    const QStringList cols = columns(f.name);
+    const auto terms = split(r, c.order + 2, c.orderEnd(), ",");
+    bool walkInOrder = false;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        bool plain = false;
+        const int a = orderTermColumn(r, terms[i].first, terms[i].second, f, cols, plain);
+        if (a < 0)
+            return std::nullopt;
+        if (i == 0 && plain
+            && r.name(a).compare(QLatin1String(f.table->orderColumn), Qt::CaseInsensitive) == 0)
+            walkInOrder = true;
+    }
+    return walkInOrder;
+}
+
+bool plainLimit(const Reader &r, const Clauses &c)
+{
+    return c.limit < 0 || (c.limit + 2 == c.end && r.t[c.limit + 1].kind == Token::Number);
+}
+
+// In a WHERE that is a plain conjunction (no top-level OR or BETWEEN), the terms of its
+// first conjunct that is a LIKE on the searched columns or a parenthesised OR of such.
+std::optional<std::vector<LikeTerm>> searchTerms(const Reader &r, const Clauses &c,
+                                                 const FromTable &f)
+{
+    int depth = 0;
+    for (int i = c.where + 1; i < c.whereEnd(); ++i) {
+        const QByteArray &u = r.t[i].upper;
+        depth += nesting(u);
+        if (depth == 0 && (u == "OR" || u == "BETWEEN"))
+            return std::nullopt;
+    }
+    for (const auto &[a, b] : split(r, c.where + 1, c.whereEnd(), "AND"))
+        if (auto terms = likeGroup(r, a, b, *f.table, f.qualifiers))
+            return terms;
+    return std::nullopt;
+}
+
+// The call that answers the rows the index names for the terms, or NULL when they are
+// too many.
+QString candidatesCall(const IndexedTable &table, const std::vector<LikeTerm> &terms)
+{
+    QStringList args{u'\'' + trigramTable(table) + u'\''};
+    for (const LikeTerm &term : terms)
+        args << u'\'' + term.column + u'\'' << QString::fromUtf8(term.pattern)
+             << (term.escape.isEmpty() ? QStringLiteral("NULL") : QString::fromUtf8(term.escape));
+    return QStringLiteral("ss_trigramas(%1)").arg(args.join(QStringLiteral(", ")));
+}
+
+// The statement with the rows the index names put before its own condition.
+QByteArray rewritten(const Reader &r, const Clauses &c, const FromTable &f,
+                     const std::vector<LikeTerm> &terms, bool walkInOrder)
+{
+    const QString fts = quoted(trigramTable(*f.table));
+    const QString condition = QString::fromUtf8(r.text(c.where + 1, c.whereEnd()));
+    // r.text of an empty range is empty: a clause the statement lacks writes nothing.
+    const QString orderBy =
+        QString::fromUtf8(r.text(c.order >= 0 ? c.order : 0, c.order >= 0 ? c.orderEnd() : 0));
+    const QString limitText =
+        QString::fromUtf8(r.text(c.limit >= 0 ? c.limit : 0, c.limit >= 0 ? c.end : 0));
+    const QString fromText = QString::fromUtf8(r.text(c.from + 1, c.where));
+    const QString indexed = walkInOrder && c.limit >= 0
+        ? QStringLiteral(" INDEXED BY ") + quoted(QLatin1String(f.table->orderIndex))
+        : QString();
+    // The rows the index names when they are few; otherwise the first rows of the plain
+    // search in list order. Either way the full condition picks the answer among them.
+    const QString rows =
+        QStringLiteral("%1.rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ifnull(%3, '\"' || "
+                       "char(1, 2, 3) || '\"') UNION ALL SELECT rowid FROM (SELECT %1.rowid "
+                       "FROM %4%5 WHERE %3 IS NULL AND (%6) %7 %8))")
+            .arg(f.qualifier, fts, candidatesCall(*f.table, terms), fromText, indexed, condition,
+                 orderBy, limitText);
+    QString out = QString::fromUtf8(r.text(0, c.where + 1)) + u' ' + rows
+        + QStringLiteral(" AND (") + condition + u')';
+    if (c.order >= 0)
+        out += u' ' + orderBy;
+    if (c.limit >= 0)
+        out += u' ' + limitText;
+    return out.toUtf8();
 }
 
 } // namespace
@@ -640,143 +895,22 @@ QByteArray withTrigramIndex(const QByteArray &sql, const TableColumns &columns,
     const auto tokens = tokenize(sql);
     if (!tokens || tokens->empty())
         return {};
-    const std::vector<Token> &t = *tokens;
-    int end = int(t.size());
-    if (t[end - 1].upper == ";")
-        --end;
-    const Reader r{sql, t};
+    const Reader r{sql, *tokens};
     if (!r.is(0, "SELECT") || r.is(1, "DISTINCT"))
         return {};
-    // The top-level clauses.
-    int from = -1, where = -1, order = -1, limit = -1, depth = 0;
-    for (int k = 1; k < end; ++k) {
-        const QByteArray &u = t[k].upper;
-        if (u == "(" || u == "CASE") {
-            ++depth;
-            continue;
-        }
-        if (u == ")" || u == "END") {
-            --depth;
-            continue;
-        }
-        if (depth != 0)
-            continue;
-        if (u == ";" || u == "GROUP" || u == "HAVING" || u == "UNION" || u == "INTERSECT"
-            || u == "EXCEPT" || u == "WINDOW" || u == "JOIN" || u == "OFFSET" || u == "VALUES")
-            return {};
-        int *slot = u == "FROM" ? &from
-            : u == "WHERE"      ? &where
-            : u == "ORDER"      ? &order
-            : u == "LIMIT"      ? &limit
-                                : nullptr;
-        if (slot) {
-            if (*slot >= 0)
-                return {};
-            *slot = k;
-        }
-    }
-    if (from < 0 || where < from + 2 || (order >= 0 && order < where)
-        || (limit >= 0 && (limit < where || limit < order)))
+    const std::optional<Clauses> clauses = readClauses(*tokens);
+    if (!clauses)
         return {};
-    const int whereEnd = order >= 0 ? order : limit >= 0 ? limit : end;
-    const int orderEnd = limit >= 0 ? limit : end;
-
-    // FROM table [[AS] alias]
-    int k = from + 1;
-    if (k + 2 < where && r.is(k + 1, ".")) {
-        if (r.name(k).compare(QLatin1String("main"), Qt::CaseInsensitive) != 0)
-            return {};
-        k += 2;
-    }
-    const QString tableName = r.name(k);
-    const IndexedTable *table = indexedTable(tableName);
-    if (!table)
+    const std::optional<FromTable> from = readFrom(r, *clauses);
+    if (!from)
         return {};
-    QStringList qualifiers{tableName};
-    QString qualifier = QString::fromUtf8(r.text(k, k + 1));
-    ++k;
-    if (r.is(k, "AS"))
-        ++k;
-    if (k < where) {
-        if (k + 1 != where || (t[k].kind != Token::Word && t[k].kind != Token::Name))
-            return {};
-        qualifiers = QStringList{r.name(k)};
-        qualifier = QString::fromUtf8(r.text(k, k + 1));
-    }
-
-    // ORDER BY plain columns of the table.
-    bool walkInOrder = false;
-    if (order >= 0) {
-        if (!r.is(order + 1, "BY"))
-            return {};
-        const QStringList cols = columns(tableName);
-        const auto terms = split(r, order + 2, orderEnd, ",");
-        for (size_t i = 0; i < terms.size(); ++i) {
-            auto [a, b] = terms[i];
-            if (a + 2 < b && r.is(a + 1, ".")) {
-                if (!qualifiers.contains(r.name(a), Qt::CaseInsensitive))
-                    return {};
-                a += 2;
-            }
-            if (a >= b || !cols.contains(r.name(a), Qt::CaseInsensitive))
-                return {};
-            const bool plain =
-                a + 1 == b || (a + 2 == b && (r.is(a + 1, "ASC") || r.is(a + 1, "DESC")));
-            if (!plain && !(a + 3 <= b && r.is(a + 1, "COLLATE")))
-                return {};
-            if (i == 0 && plain
-                && r.name(a).compare(QLatin1String(table->orderColumn), Qt::CaseInsensitive) == 0)
-                walkInOrder = true;
-        }
-    }
-    if (limit >= 0 && !(limit + 2 == end && t[limit + 1].kind == Token::Number))
+    const std::optional<bool> walkInOrder = readOrderBy(r, *clauses, *from, columns);
+    if (!walkInOrder || !plainLimit(r, *clauses))
         return {};
-
-    // A conjunct of LIKEs on the searched columns, in a WHERE that is a plain conjunction.
-    depth = 0;
-    for (int i = where + 1; i < whereEnd; ++i) {
-        const QByteArray &u = t[i].upper;
-        depth += u == "(" || u == "CASE" ? 1 : u == ")" || u == "END" ? -1 : 0;
-        if (depth == 0 && (u == "OR" || u == "BETWEEN"))
-            return {};
-    }
-    std::optional<std::vector<LikeTerm>> terms;
-    for (const auto &[a, b] : split(r, where + 1, whereEnd, "AND"))
-        if ((terms = likeGroup(r, a, b, *table, qualifiers)))
-            break;
-    if (!terms || !hasIndex(QLatin1String(table->table)))
+    const auto terms = searchTerms(r, *clauses, *from);
+    if (!terms || !hasIndex(QLatin1String(from->table->table)))
         return {};
-
-    const QString fts = quoted(trigramTable(*table));
-    QStringList args{u'\'' + trigramTable(*table) + u'\''};
-    for (const LikeTerm &term : *terms)
-        args << u'\'' + term.column + u'\'' << QString::fromUtf8(term.pattern)
-             << (term.escape.isEmpty() ? QStringLiteral("NULL") : QString::fromUtf8(term.escape));
-    const QString candidates =
-        QStringLiteral("ss_trigramas(%1)").arg(args.join(QStringLiteral(", ")));
-    const QString condition = QString::fromUtf8(r.text(where + 1, whereEnd));
-    const QString orderBy =
-        QString::fromUtf8(r.text(order >= 0 ? order : 0, order >= 0 ? orderEnd : 0));
-    const QString limitText =
-        QString::fromUtf8(r.text(limit >= 0 ? limit : 0, limit >= 0 ? end : 0));
-    const QString fromText = QString::fromUtf8(r.text(from + 1, where));
-    const QString indexed = walkInOrder && limit >= 0
-        ? QStringLiteral(" INDEXED BY ") + quoted(QLatin1String(table->orderIndex))
-        : QString();
-    // The rows the index names when they are few; otherwise the first rows of the plain
-    // search in list order. Either way the full condition picks the answer among them.
-    const QString rows =
-        QStringLiteral("%1.rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ifnull(%3, '\"' || "
-                       "char(1, 2, 3) || '\"') UNION ALL SELECT rowid FROM (SELECT %1.rowid "
-                       "FROM %4%5 WHERE %3 IS NULL AND (%6) %7 %8))")
-            .arg(qualifier, fts, candidates, fromText, indexed, condition, orderBy, limitText);
-    QString out = QString::fromUtf8(r.text(0, where + 1)) + u' ' + rows + QStringLiteral(" AND (")
-        + condition + u')';
-    if (order >= 0)
-        out += u' ' + orderBy;
-    if (limit >= 0)
-        out += u' ' + limitText;
-    return out.toUtf8();
+    return rewritten(r, *clauses, *from, *terms, *walkInOrder);
 }
 
 } // namespace ado

@@ -51,63 +51,96 @@ int fullYear(int y, int digits)
     return y;
 }
 
-// A time of day: hh:mm[:ss[.f|:fff]] [AM|PM], or hh AM|PM.
-bool readTime(QStringView s, Fields &f)
+// The fraction after the seconds, if any: '.5' in tenths (.5 is 500 ms), ':5' in
+// thousandths; digits past the third are passed over, their count kept for the kind.
+void readFraction(QStringView s, qsizetype &pos, Fields &f)
 {
-    qsizetype pos = 0;
+    if (pos + 1 >= s.size() || (s[pos] != u'.' && s[pos] != u':') || !isDigit(s[pos + 1]))
+        return;
+    const bool thousandths = s[pos] == u':';
+    ++pos;
+    const qsizetype start = pos;
+    int n = 0;
+    int frac = readDigits(s, pos, n, 3);
+    while (pos < s.size() && isDigit(s[pos]))
+        ++pos; // datetime2 has more; the kind decides
+    f.fractionDigits = int(pos - start);
+    if (!thousandths)
+        for (int k = n; k < 3; ++k)
+            frac *= 10;
+    f.ms = frac;
+}
+
+// The next field of a clock, a ':' and one or two digits: 1 read, 0 when no ':' follows,
+// -1 when the ':' has no digits.
+int readClockField(QStringView s, qsizetype &pos, int &value)
+{
+    if (pos >= s.size() || s[pos] != u':')
+        return 0;
+    ++pos;
+    int n = 0;
+    value = readDigits(s, pos, n, 2);
+    return n == 0 ? -1 : 1;
+}
+
+// hh[:mm[:ss[fraction]]]; false for a part left without its digits.
+bool readClock(QStringView s, qsizetype &pos, Fields &f)
+{
     int n = 0;
     f.h = readDigits(s, pos, n, 2);
     if (n == 0)
         return false;
     f.mi = f.se = f.ms = 0;
-    if (pos < s.size() && s[pos] == u':') {
-        ++pos;
-        f.mi = readDigits(s, pos, n, 2);
-        if (n == 0)
-            return false;
-        if (pos < s.size() && s[pos] == u':') {
-            ++pos;
-            f.se = readDigits(s, pos, n, 2);
-            if (n == 0)
-                return false;
-            if (pos + 1 < s.size() && (s[pos] == u'.' || s[pos] == u':') && isDigit(s[pos + 1])) {
-                const bool thousandths = s[pos] == u':';
-                ++pos;
-                const qsizetype start = pos;
-                int frac = readDigits(s, pos, n, 3);
-                while (pos < s.size() && isDigit(s[pos]))
-                    ++pos; // datetime2 has more; the kind decides
-                f.fractionDigits = int(pos - start);
-                if (!thousandths)
-                    for (int k = n; k < 3; ++k)
-                        frac *= 10;
-                f.ms = frac;
-            }
-        }
-    }
+    int read = readClockField(s, pos, f.mi);
+    if (read == 1)
+        read = readClockField(s, pos, f.se);
+    if (read == 1)
+        readFraction(s, pos, f);
+    return read >= 0;
+}
+
+enum class Meridian { None, Am, Pm };
+
+// A closing AM or PM at pos, in either case.
+Meridian readMeridian(QStringView s, qsizetype &pos)
+{
+    if (pos + 1 >= s.size())
+        return Meridian::None;
+    const QStringView m = s.mid(pos, 2);
+    const Meridian read = m.compare(u"AM", Qt::CaseInsensitive) == 0 ? Meridian::Am
+        : m.compare(u"PM", Qt::CaseInsensitive) == 0                 ? Meridian::Pm
+                                                                     : Meridian::None;
+    if (read != Meridian::None)
+        pos += 2;
+    return read;
+}
+
+// 12 AM is midnight, 12 PM noon; an hour past 12 with either names no time.
+void applyMeridian(Meridian m, Fields &f)
+{
+    if (m == Meridian::None)
+        return;
+    if (f.h > 12)
+        f.valid = false;
+    else if (f.h == 12)
+        f.h = m == Meridian::Pm ? 12 : 0;
+    else if (m == Meridian::Pm)
+        f.h += 12;
+}
+
+// A time of day: hh:mm[:ss[.f|:fff]] [AM|PM], or hh AM|PM.
+bool readTime(QStringView s, Fields &f)
+{
+    qsizetype pos = 0;
+    if (!readClock(s, pos, f))
+        return false;
     skipBlanks(s, pos);
-    bool pm = false, meridian = false;
-    if (pos + 1 < s.size()) {
-        const QStringView m = s.mid(pos, 2);
-        if (m.compare(u"AM", Qt::CaseInsensitive) == 0
-            || m.compare(u"PM", Qt::CaseInsensitive) == 0) {
-            meridian = true;
-            pm = m.compare(u"PM", Qt::CaseInsensitive) == 0;
-            pos += 2;
-        }
-    }
+    const Meridian meridian = readMeridian(s, pos);
     if (pos != s.size())
         return false;
-    if (!meridian && s.indexOf(u':') < 0)
+    if (meridian == Meridian::None && s.indexOf(u':') < 0)
         return false; // a lone number is no time
-    if (meridian) {
-        if (f.h > 12)
-            f.valid = false;
-        else if (f.h == 12)
-            f.h = pm ? 12 : 0;
-        else if (pm)
-            f.h += 12;
-    }
+    applyMeridian(meridian, f);
     if (f.h > 23 || f.mi > 59 || f.se > 59)
         f.valid = false;
     return true;
@@ -173,127 +206,162 @@ struct Part {
     QStringView text;
 };
 
-// The date before any time: numeric (three numbers, one separator), unseparated
-// (yyyymmdd, yymmdd, yyyy) or alphabetic (a month's name and one or two numbers).
-bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fields &f)
-{
-    // Three parts at most, kept without allocating: this runs for every literal with digits.
-    Part partsBuf[4];
+// A date text cut into its numbers and words (three at most, kept without allocating: this
+// runs for every literal with digits), and what separates them.
+struct DateParts {
+    Part part[3];
     size_t count = 0;
-    const auto parts = [&](size_t k) -> Part & { return partsBuf[k]; };
-    QChar numericSep;
-    bool sameSep = true, otherSeps = false;
+    int words = 0;
+    QChar numericSep;       // the first '/', '-' or '.'
+    bool sameSep = true;    // and every later one the same
+    bool otherSeps = false; // blanks or commas stand between parts
+};
+
+// The number or word at pos; false when three parts came before it.
+bool readPart(QStringView s, qsizetype &pos, DateParts &p)
+{
+    Part part;
+    const qsizetype start = pos;
+    if (isDigit(s[pos])) {
+        part.value = readDigits(s, pos, part.digits);
+        while (pos < s.size() && isDigit(s[pos]))
+            ++pos;
+        part.digits = int(pos - start);
+    } else {
+        part.word = true;
+        while (pos < s.size() && s[pos].isLetter())
+            ++pos;
+    }
+    part.text = s.mid(start, pos - start);
+    if (p.count == 3)
+        return false;
+    p.part[p.count++] = part;
+    p.words += part.word ? 1 : 0;
+    return true;
+}
+
+// False for a character no date text has, or a fourth part.
+bool readDateParts(QStringView s, DateParts &p)
+{
     qsizetype pos = 0;
     while (pos < s.size()) {
         const QChar c = s[pos];
-        if (isDigit(c)) {
-            Part p;
-            const qsizetype start = pos;
-            p.value = readDigits(s, pos, p.digits);
-            while (pos < s.size() && isDigit(s[pos]))
-                ++pos;
-            p.digits = int(pos - start);
-            p.text = s.mid(start, pos - start);
-            if (count == 3)
+        if (isDigit(c) || c.isLetter()) {
+            if (!readPart(s, pos, p))
                 return false;
-            partsBuf[count++] = p;
-        } else if (c.isLetter()) {
-            Part p;
-            p.word = true;
-            const qsizetype start = pos;
-            while (pos < s.size() && s[pos].isLetter())
-                ++pos;
-            p.text = s.mid(start, pos - start);
-            if (count == 3)
-                return false;
-            partsBuf[count++] = p;
-        } else if (c == u'/' || c == u'-' || c == u'.') {
-            if (numericSep.isNull())
-                numericSep = c;
-            else if (numericSep != c)
-                sameSep = false;
-            ++pos;
+            continue;
+        }
+        if (c == u'/' || c == u'-' || c == u'.') {
+            if (p.numericSep.isNull())
+                p.numericSep = c;
+            else if (p.numericSep != c)
+                p.sameSep = false;
         } else if (c.isSpace() || c == u',') {
-            otherSeps = true;
-            ++pos;
+            p.otherSeps = true;
         } else {
             return false;
         }
+        ++pos;
     }
-    int words = 0;
-    for (size_t k = 0; k < count; ++k)
-        words += parts(k).word ? 1 : 0;
-    f.shape = true;
-    if (words == 0 && count == 1 && numericSep.isNull()) {
-        const Part &p = parts(0);
-        if (p.digits == 8 || p.digits == 6) {
-            const int yd = p.digits - 4;
-            const auto number = [&](int from, int n) {
-                int v = 0;
-                for (int k = from; k < from + n; ++k)
-                    v = v * 10 + (p.text[k].unicode() - '0');
-                return v;
-            };
-            f.y = fullYear(number(0, yd), yd);
-            f.mo = number(yd, 2);
-            f.d = number(yd + 2, 2);
-            return true;
-        }
-        if (p.digits == 4) {
-            f.y = p.value;
-            return true;
-        }
-        return false;
-    }
-    if (words == 0) {
-        if (count != 3 || !sameSep || otherSeps || numericSep.isNull())
-            return false;
-        for (size_t k = 0; k < count; ++k)
-            if (parts(k).digits > 4 || parts(k).digits == 3)
-                return false;
-        const auto dayFirst = [](DateOrder o) {
-            return o == DateOrder::DMY || o == DateOrder::DYM || o == DateOrder::YDM;
+    return true;
+}
+
+// A number a date may hold: a day, a month or a short year in one or two digits, or a
+// year in four.
+bool isDateNumber(const Part &p)
+{
+    return p.digits <= 4 && p.digits != 3;
+}
+
+// Digits alone: yyyymmdd, yymmdd or a year (its first day).
+bool readUnseparated(const Part &p, Fields &f)
+{
+    if (p.digits == 8 || p.digits == 6) {
+        const int yd = p.digits - 4;
+        const auto number = [&](int from, int n) {
+            int v = 0;
+            for (int k = from; k < from + n; ++k)
+                v = v * 10 + (p.text[k].unicode() - '0');
+            return v;
         };
-        DateOrder o = order;
-        if (parts(0).digits == 4) {
-            f.yearFirstDayMonth = dayFirst(o);
-            o = f.yearFirstDayMonth ? DateOrder::YDM : DateOrder::YMD;
-        } else if (parts(2).digits == 4) {
-            o = dayFirst(o) ? DateOrder::DMY : DateOrder::MDY;
-        } else if (parts(1).digits == 4) {
-            o = dayFirst(o) ? DateOrder::DYM : DateOrder::MYD;
-        }
-        static const char *const letters[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
-        const char *l = letters[int(o)];
-        for (int k = 0; k < 3; ++k) {
-            const Part &p = parts(size_t(k));
-            if (l[k] == 'y')
-                f.y = fullYear(p.value, p.digits);
-            else if (p.digits > 2)
-                f.valid = false;
-            else if (l[k] == 'm')
-                f.mo = p.value;
-            else
-                f.d = p.value;
-        }
+        f.y = fullYear(number(0, yd), yd);
+        f.mo = number(yd, 2);
+        f.d = number(yd + 2, 2);
         return true;
     }
-    // Alphabetic: the month by name, the year (four digits, or the later of two short
-    // numbers) and an optional day.
-    if (words != 1 || count < 2)
+    if (p.digits == 4) {
+        f.y = p.value;
+        return true;
+    }
+    return false;
+}
+
+bool dayFirst(DateOrder o)
+{
+    return o == DateOrder::DMY || o == DateOrder::DYM || o == DateOrder::YDM;
+}
+
+// A four-digit year sets where the year stands; the session's order then only says
+// whether the day comes before the month.
+DateOrder numericOrder(const DateParts &p, DateOrder order)
+{
+    if (p.part[0].digits == 4)
+        return dayFirst(order) ? DateOrder::YDM : DateOrder::YMD;
+    if (p.part[2].digits == 4)
+        return dayFirst(order) ? DateOrder::DMY : DateOrder::MDY;
+    if (p.part[1].digits == 4)
+        return dayFirst(order) ? DateOrder::DYM : DateOrder::MYD;
+    return order;
+}
+
+// One number of a numeric date in the field its place names ('y', 'm' or 'd'); a day or
+// month of more than two digits names no date.
+void setNumericField(const Part &p, char field, Fields &f)
+{
+    if (field == 'y')
+        f.y = fullYear(p.value, p.digits);
+    else if (p.digits > 2)
+        f.valid = false;
+    else if (field == 'm')
+        f.mo = p.value;
+    else
+        f.d = p.value;
+}
+
+// Three numbers with one separator, in the order of the session (or the caller's).
+bool readNumericDate(const DateParts &p, DateOrder order, Fields &f)
+{
+    if (p.count != 3 || !p.sameSep || p.otherSeps || p.numericSep.isNull())
+        return false;
+    for (const Part &part : p.part)
+        if (!isDateNumber(part))
+            return false;
+    f.yearFirstDayMonth = p.part[0].digits == 4 && dayFirst(order);
+    static const char *const fields[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
+    const char *l = fields[int(numericOrder(p, order))];
+    for (int k = 0; k < 3; ++k)
+        setNumericField(p.part[k], l[k], f);
+    return true;
+}
+
+// Alphabetic: the month by name, the year (four digits, or the later of two short
+// numbers) and an optional day.
+bool readAlphabeticDate(const DateParts &p, Language language, Fields &f)
+{
+    if (p.words != 1 || p.count < 2)
         return false;
     Part numbers[2];
     size_t found = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const Part &p = parts(k);
-        if (p.word) {
-            f.mo = monthOf(p.text, session.language);
+    for (size_t k = 0; k < p.count; ++k) {
+        const Part &part = p.part[k];
+        if (part.word) {
+            f.mo = monthOf(part.text, language);
             if (f.mo == 0)
                 return false;
         } else {
-            if (p.digits > 4 || p.digits == 3)
+            if (!isDateNumber(part))
                 return false;
-            numbers[found++] = p;
+            numbers[found++] = part;
         }
     }
     if (found == 1) {
@@ -309,6 +377,21 @@ bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fie
     f.y = fullYear(year.value, year.digits);
     f.d = day.value;
     return true;
+}
+
+// The date before any time: numeric (three numbers, one separator), unseparated
+// (yyyymmdd, yymmdd, yyyy) or alphabetic (a month's name and one or two numbers).
+bool readDate(QStringView s, const SessionOptions &session, DateOrder order, Fields &f)
+{
+    DateParts p;
+    if (!readDateParts(s, p))
+        return false;
+    f.shape = true;
+    if (p.words == 0 && p.count == 1 && p.numericSep.isNull())
+        return readUnseparated(p.part[0], f);
+    if (p.words == 0)
+        return readNumericDate(p, order, f);
+    return readAlphabeticDate(p, session.language, f);
 }
 
 // The text read into its parts; `shape` false when it is no date or time text.
@@ -623,33 +706,31 @@ std::optional<DateOrder> styleOrder(int style)
 
 DatePart datePartOf(const QString &name)
 {
+    // Each part with its names, the full one first.
+    struct Row {
+        DatePart part;
+        const char16_t *names[3];
+    };
+    static const Row rows[] = {
+        {DatePart::Year, {u"year", u"yy", u"yyyy"}},
+        {DatePart::Quarter, {u"quarter", u"qq", u"q"}},
+        {DatePart::Month, {u"month", u"mm", u"m"}},
+        {DatePart::DayOfYear, {u"dayofyear", u"dy", u"y"}},
+        {DatePart::Day, {u"day", u"dd", u"d"}},
+        {DatePart::Week, {u"week", u"wk", u"ww"}},
+        {DatePart::Weekday, {u"weekday", u"dw", u"w"}},
+        {DatePart::Hour, {u"hour", u"hh"}},
+        {DatePart::Minute, {u"minute", u"mi", u"n"}},
+        {DatePart::Second, {u"second", u"ss", u"s"}},
+        {DatePart::Millisecond, {u"millisecond", u"ms"}},
+        {DatePart::Microsecond, {u"microsecond", u"mcs"}},
+        {DatePart::Nanosecond, {u"nanosecond", u"ns"}},
+    };
     const QString p = name.trimmed().toLower();
-    if (p == u"year" || p == u"yy" || p == u"yyyy")
-        return DatePart::Year;
-    if (p == u"quarter" || p == u"qq" || p == u"q")
-        return DatePart::Quarter;
-    if (p == u"month" || p == u"mm" || p == u"m")
-        return DatePart::Month;
-    if (p == u"dayofyear" || p == u"dy" || p == u"y")
-        return DatePart::DayOfYear;
-    if (p == u"day" || p == u"dd" || p == u"d")
-        return DatePart::Day;
-    if (p == u"week" || p == u"wk" || p == u"ww")
-        return DatePart::Week;
-    if (p == u"weekday" || p == u"dw" || p == u"w")
-        return DatePart::Weekday;
-    if (p == u"hour" || p == u"hh")
-        return DatePart::Hour;
-    if (p == u"minute" || p == u"mi" || p == u"n")
-        return DatePart::Minute;
-    if (p == u"second" || p == u"ss" || p == u"s")
-        return DatePart::Second;
-    if (p == u"millisecond" || p == u"ms")
-        return DatePart::Millisecond;
-    if (p == u"microsecond" || p == u"mcs")
-        return DatePart::Microsecond;
-    if (p == u"nanosecond" || p == u"ns")
-        return DatePart::Nanosecond;
+    for (const Row &r : rows)
+        for (const char16_t *n : r.names)
+            if (n && p == QStringView(n))
+                return r.part;
     return DatePart::Unknown;
 }
 

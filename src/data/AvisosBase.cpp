@@ -1,34 +1,23 @@
 #include "AvisosBase.h"
 
+#include "ConexionServidor.h"
+
 #include "ado/EmbeddedStore.h"
-#include "platform/Dialogs.h"
+
+#include <QStringList>
 
 namespace data {
 
 namespace {
 
 int g_cancelaciones = 0;
+std::function<void(const QString &)> g_sinCifrado;
 
 } // namespace
 
 int CancelacionesBaseOcupada()
 {
     return g_cancelaciones;
-}
-
-bool PreguntaBaseOcupada(const QString &base)
-{
-    const bool reintenta =
-        platform::MsgBox(QStringLiteral("La base de datos ") + base
-                             + QStringLiteral(" está ocupada por otro programa.\r\n\r\n"
-                                              "Reintentar vuelve a intentarlo; Cancelar deja "
-                                              "la operación sin hacer y no graba nada."),
-                         platform::vbExclamation | platform::vbRetryCancel,
-                         QStringLiteral("Base de datos ocupada"))
-        == platform::vbRetry;
-    if (!reintenta)
-        ++g_cancelaciones;
-    return reintenta;
 }
 
 QString TextoBaseDanada(const QString &base, const QString &archivo)
@@ -42,15 +31,29 @@ QString TextoBaseDanada(const QString &base, const QString &archivo)
                          "consulte a su soporte técnico antes de seguir.");
 }
 
-void AvisaBaseDanada(const QString &base, const QString &archivo)
+void AvisaSinCifrado(const QString &servidor)
 {
-    platform::MsgBox(TextoBaseDanada(base, archivo), platform::vbCritical, TituloBaseDanada());
+    static QStringList avisados;
+    const QString nombre = servidor.trimmed().toUpper();
+    if (!g_sinCifrado || !ServidorSinCifrado(servidor) || avisados.contains(nombre))
+        return;
+    avisados << nombre;
+    g_sinCifrado(servidor);
 }
 
-void InstalaAvisosBase()
+void InstalaAvisosBase(const AvisosBase &avisos)
 {
-    ado::EmbeddedStore::setBusyPrompt(PreguntaBaseOcupada);
-    ado::EmbeddedStore::setDamagedNotice(AvisaBaseDanada);
+    ado::EmbeddedStore::BusyPrompt ocupada;
+    if (avisos.baseOcupada)
+        ocupada = [pregunta = avisos.baseOcupada](const QString &base) {
+            const bool reintenta = pregunta(base);
+            if (!reintenta)
+                ++g_cancelaciones;
+            return reintenta;
+        };
+    ado::EmbeddedStore::setBusyPrompt(ocupada);
+    ado::EmbeddedStore::setDamagedNotice(avisos.baseDanada);
+    g_sinCifrado = avisos.servidorSinCifrado;
 }
 
 } // namespace data

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -28,6 +30,74 @@ bool rompeCampo(const QString &valor)
         if (c.unicode() > 0xFF)
             return true;
     return false;
+}
+
+// The fields of the file as the platform's comma-separated input reads them: blanks before
+// a field are skipped; a field in double quotes is read up to the next quote, commas
+// included, and what follows that quote up to the separator is dropped; a comma or a line
+// end (CR LF counting as one) ends a field.
+class LectorCampos {
+public:
+    explicit LectorCampos(const QByteArray &texto) : m_texto(texto) {}
+
+    bool quedan() const { return m_i < m_texto.size(); }
+
+    QString siguiente()
+    {
+        while (quedan() && (m_texto[m_i] == ' ' || m_texto[m_i] == '\t'))
+            ++m_i;
+        const QByteArray campo = quedan() && m_texto[m_i] == '"' ? citado() : llano();
+        saltaSeparador();
+        return QString::fromLatin1(campo);
+    }
+
+private:
+    bool finDeCampo() const
+    {
+        const char c = m_texto[m_i];
+        return c == ',' || c == '\r' || c == '\n';
+    }
+
+    QByteArray llano()
+    {
+        QByteArray campo;
+        while (quedan() && !finDeCampo())
+            campo += m_texto[m_i++];
+        return campo;
+    }
+
+    QByteArray citado()
+    {
+        QByteArray campo;
+        ++m_i;
+        while (quedan() && m_texto[m_i] != '"')
+            campo += m_texto[m_i++];
+        if (quedan())
+            ++m_i;
+        while (quedan() && !finDeCampo())
+            ++m_i;
+        return campo;
+    }
+
+    void saltaSeparador()
+    {
+        if (!quedan())
+            return;
+        const bool crlf =
+            m_texto[m_i] == '\r' && m_i + 1 < m_texto.size() && m_texto[m_i + 1] == '\n';
+        m_i += crlf ? 2 : 1;
+    }
+
+    const QByteArray &m_texto;
+    qsizetype m_i = 0;
+};
+
+// A record from its fields; a last line cut short lacks some, which read as empty.
+BaseRegistrada registroDe(QStringList campos)
+{
+    while (campos.size() < 5)
+        campos << QString();
+    return {campos[0], campos[1], campos[2], campos[3], campos[4]};
 }
 
 } // namespace
@@ -102,56 +172,19 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
 std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto)
 {
     std::vector<BaseRegistrada> registros;
+    LectorCampos lector(texto);
     QStringList campos;
-    const qsizetype n = texto.size();
-    qsizetype i = 0;
-    bool finTexto = false;
-
-    const auto finDeLinea = [&](qsizetype p) { return texto[p] == '\r' || texto[p] == '\n'; };
-    // Ends a field at a comma or a line end (CR LF counts as one).
-    const auto saltaSeparador = [&] {
-        if (i >= n) {
-            finTexto = true;
-            return;
-        }
-        if (texto[i] == '\r' && i + 1 < n && texto[i + 1] == '\n')
-            i += 2;
-        else
-            ++i;
-    };
-
-    while (!finTexto && i < n) {
-        while (i < n && (texto[i] == ' ' || texto[i] == '\t'))
-            ++i;
-        QByteArray campo;
-        if (i < n && texto[i] == '"') {
-            ++i;
-            while (i < n && texto[i] != '"')
-                campo += texto[i++];
-            if (i < n)
-                ++i;
-            // What follows the closing quote up to the separator is not part of the field.
-            while (i < n && texto[i] != ',' && !finDeLinea(i))
-                ++i;
-        } else {
-            while (i < n && texto[i] != ',' && !finDeLinea(i))
-                campo += texto[i++];
-        }
-        saltaSeparador();
-        campos << QString::fromLatin1(campo);
+    while (lector.quedan()) {
+        campos << lector.siguiente();
         if (campos.size() == 5) {
-            registros.push_back({campos[0], campos[1], campos[2], campos[3], campos[4]});
+            registros.push_back(registroDe(campos));
             campos.clear();
         }
     }
-    bool algo = false;
-    for (const QString &c : campos)
-        algo = algo || !platform::Trim(c).isEmpty();
-    if (algo) {
-        while (campos.size() < 5)
-            campos << QString();
-        registros.push_back({campos[0], campos[1], campos[2], campos[3], campos[4]});
-    }
+    const bool algo = std::any_of(campos.cbegin(), campos.cend(),
+                                  [](const QString &c) { return !platform::Trim(c).isEmpty(); });
+    if (algo)
+        registros.push_back(registroDe(campos));
     return registros;
 }
 

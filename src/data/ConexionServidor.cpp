@@ -18,9 +18,8 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
-#include <functional>
+#include <array>
 #include <optional>
-#include <vector>
 
 namespace data {
 
@@ -169,21 +168,181 @@ QString CadenaDe(const DB_Dll &db)
                                   db.gExtended);
 }
 
-// A server the settings let go without encryption is said once a session, when first
-// opened: its login crosses the network as it is.
-void AvisaSinCifrado(const QString &servidor)
-{
-    static QStringList avisados;
-    const QString nombre = servidor.trimmed().toUpper();
-    if (!ServidorSinCifrado(servidor) || avisados.contains(nombre))
-        return;
-    avisados << nombre;
-    platform::MsgBox(QStringLiteral("La conexión con el servidor %1 no está cifrada "
-                                    "(KX000p.INI, sección [SinCifrado]): el usuario, la "
-                                    "contraseña y los datos viajan por la red sin protección.")
-                         .arg(servidor.trimmed()),
-                     platform::vbInformation, QStringLiteral("Conexión sin cifrar"));
-}
+// One call of OpenServerADODB: its steps in order, and what a failure in one of them does.
+// A step that failed runs again when the failure is mended (the connection closed, or new
+// values taken in the selection window).
+class AperturaServidor {
+public:
+    AperturaServidor(DB_Dll &db, bool pideParametros, const QString &connString, bool validaAdmin,
+                     bool muestraError)
+        : m_db(db), m_pideParametros(pideParametros), m_connString(connString),
+          m_validaAdmin(validaAdmin), m_muestraError(muestraError)
+    {
+    }
+
+    void corre()
+    {
+        m_db.gOpenFlag = true;
+        size_t i = 0;
+        while (i < kPasos.size()) {
+            try {
+                (this->*kPasos[i])();
+                if (m_abandona)
+                    return;
+                ++i;
+            } catch (const platform::VbError &e) {
+                if (!mendadoTras(e))
+                    return;
+            }
+        }
+    }
+
+private:
+    void fijaProveedor()
+    {
+        if (m_db.gProveedor.isEmpty())
+            m_db.gProveedor = m_db.pSQLOLEDB();
+    }
+
+    void fijaCadena()
+    {
+        m_db.gConnString = platform::Trim(m_connString).isEmpty() ? CadenaDe(m_db) : m_connString;
+    }
+
+    void pideParametros()
+    {
+        if (!m_pideParametros)
+            return;
+        if (!VentanaParametros(m_db)) {
+            m_abandona = true;
+            return;
+        }
+        m_db.gConnString = CadenaDe(m_db);
+    }
+
+    void abre()
+    {
+        // Errors left by earlier statements must not pass for this open's own.
+        m_db.gCnn().errors().Clear();
+        m_db.gCnn().setConnectionTimeout(3);
+        m_danada.reset();
+        // A file that this open finds damaged is told in the open's own box (once, in
+        // Spanish) instead of in a box of its own followed by the connection's.
+        const ado::EmbeddedStore::DamagedNotice anterior = ado::EmbeddedStore::damagedNotice();
+        const bool retiene = m_muestraError && anterior;
+        if (retiene)
+            ado::EmbeddedStore::setDamagedNotice(
+                [this](const QString &base, const QString &archivo) {
+                    m_danada = std::pair(base, archivo);
+                });
+        const auto restaura = qScopeGuard([&] {
+            if (retiene)
+                ado::EmbeddedStore::setDamagedNotice(anterior);
+        });
+        m_db.gCnn().Open(m_db.gConnString, QString(), QString());
+        AvisaSinCifrado(m_db.gServidor);
+        // Opened, yet found damaged by the check at the open: told as at any other time.
+        if (m_danada) {
+            anterior(m_danada->first, m_danada->second);
+            m_danada.reset();
+        }
+    }
+
+    void compruebaAdministrador()
+    {
+        if (!m_validaAdmin) {
+            m_db.gEsAdmin = true;
+            return;
+        }
+        if (platform::Trim(m_db.gDBName).isEmpty())
+            return;
+        m_db.gCnn().setDefaultDatabase(m_db.gDBName);
+        if (!gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+            return;
+        if (!m_muestraError) {
+            m_db.gEsAdmin = true;
+            return;
+        }
+        const QVariant admin = m_db.DatosTabla(
+            QStringLiteral("ta_usuarios"), gUsuarioActivo, QStringLiteral("Administrador"),
+            QStringLiteral("nombre"), 8, QString(), true, false);
+        m_db.gEsAdmin = ValorAdministrador(admin) == 1;
+    }
+
+    // True when the failure is mended and the failing step is to run again; false when the
+    // open ends here.
+    bool mendadoTras(const platform::VbError &e)
+    {
+        if (!m_muestraError)
+            return reabreUnaVez(e) || desiste();
+        if (m_danada) {
+            const QString texto = TextoBaseDanada(m_danada->first, m_danada->second)
+                + QStringLiteral("\r\n\r\n¿Desea elegir otra base de datos?");
+            m_danada.reset();
+            return otraBaseElegida(texto, TituloBaseDanada());
+        }
+        ado::Errors &errores = m_db.gCnn().errors();
+        if (errores.Count() > 0)
+            return otraBaseElegida(
+                SinClave(MensajeErrorConexion(errores.Item(0), platform::ExeName(),
+                                              gDB().gServidor, gDB().gUsuario),
+                         m_db.gUserPassWord),
+                TituloErrorConexion());
+        if (reabreUnaVez(e))
+            return true;
+        platform::MsgBox(SinClave(e.Description, m_db.gUserPassWord), platform::vbOKOnly,
+                         QString());
+        return desiste();
+    }
+
+    // An object already open is closed and opened again, once a call.
+    bool reabreUnaVez(const platform::VbError &e)
+    {
+        if (e.Number != ado::adErrObjectOpen || m_reabierto)
+            return false;
+        m_reabierto = true;
+        try {
+            m_db.gCnn().Close();
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcData(), "OpenServerADODB: close");
+        }
+        return true;
+    }
+
+    // The retry question of a failed open: Yes takes new values in the selection window and
+    // opens again with them.
+    bool otraBaseElegida(const QString &texto, const QString &titulo)
+    {
+        if (platform::MsgBox(texto, platform::vbYesNo + platform::vbCritical, titulo)
+            != platform::vbYes)
+            return desiste();
+        m_db.gCnn().errors().Clear();
+        if (!VentanaParametros(m_db))
+            return false;
+        m_db.gConnString = CadenaDe(m_db);
+        return true;
+    }
+
+    bool desiste()
+    {
+        m_db.gOpenFlag = false;
+        return false;
+    }
+
+    static constexpr std::array<void (AperturaServidor::*)(), 5> kPasos{
+        &AperturaServidor::fijaProveedor, &AperturaServidor::fijaCadena,
+        &AperturaServidor::pideParametros, &AperturaServidor::abre,
+        &AperturaServidor::compruebaAdministrador};
+
+    DB_Dll &m_db;
+    const bool m_pideParametros;
+    const QString &m_connString;
+    const bool m_validaAdmin;
+    const bool m_muestraError;
+    bool m_reabierto = false;
+    bool m_abandona = false;
+    std::optional<std::pair<QString, QString>> m_danada;
+};
 
 } // namespace
 
@@ -191,146 +350,7 @@ void OpenServerADODB(DB_Dll &db, bool PideParametrosSQL, int lCursor, const QStr
                      bool ValidaAdmin, bool MuestraError)
 {
     Q_UNUSED(lCursor) // the layer keeps every cursor on the client
-    bool reabierto = false;
-    bool abandona = false;
-    db.gOpenFlag = true;
-    // A file that this open finds damaged, told in the open's own box (once, in Spanish)
-    // instead of in a box of its own followed by the connection's.
-    std::optional<std::pair<QString, QString>> danada;
-
-    const std::vector<std::function<void()>> pasos = {
-        [&] {
-            if (db.gProveedor.isEmpty())
-                db.gProveedor = db.pSQLOLEDB();
-        },
-        [&] {
-            if (platform::Trim(ConnString).isEmpty())
-                db.gConnString = CadenaDe(db);
-            else
-                db.gConnString = ConnString;
-        },
-        [&] {
-            if (!PideParametrosSQL)
-                return;
-            if (!VentanaParametros(db)) {
-                abandona = true;
-                return;
-            }
-            db.gConnString = CadenaDe(db);
-        },
-        [&] {
-            // Errors left by earlier statements must not pass for this open's own.
-            db.gCnn().errors().Clear();
-            db.gCnn().setConnectionTimeout(3);
-            danada.reset();
-            const ado::EmbeddedStore::DamagedNotice anterior = ado::EmbeddedStore::damagedNotice();
-            const bool retiene = MuestraError && anterior;
-            if (retiene)
-                ado::EmbeddedStore::setDamagedNotice(
-                    [&](const QString &base, const QString &archivo) {
-                        danada = std::pair(base, archivo);
-                    });
-            const auto restaura = qScopeGuard([&] {
-                if (retiene)
-                    ado::EmbeddedStore::setDamagedNotice(anterior);
-            });
-            db.gCnn().Open(db.gConnString, QString(), QString());
-            AvisaSinCifrado(db.gServidor);
-            // Opened, yet found damaged by the check at the open: told as at any other time.
-            if (danada) {
-                anterior(danada->first, danada->second);
-                danada.reset();
-            }
-        },
-        [&] {
-            if (!ValidaAdmin) {
-                db.gEsAdmin = true;
-                return;
-            }
-            if (platform::Trim(db.gDBName).isEmpty())
-                return;
-            db.gCnn().setDefaultDatabase(db.gDBName);
-            if (!gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
-                return;
-            if (!MuestraError) {
-                db.gEsAdmin = true;
-                return;
-            }
-            const QVariant admin = db.DatosTabla(
-                QStringLiteral("ta_usuarios"), gUsuarioActivo, QStringLiteral("Administrador"),
-                QStringLiteral("nombre"), 8, QString(), true, false);
-            db.gEsAdmin = ValorAdministrador(admin) == 1;
-        },
-    };
-
-    size_t i = 0;
-    while (i < pasos.size()) {
-        try {
-            pasos[i]();
-            if (abandona)
-                return;
-            ++i;
-        } catch (const platform::VbError &e) {
-            const auto reabre = [&] {
-                reabierto = true;
-                try {
-                    db.gCnn().Close();
-                } catch (const platform::VbError &) {
-                    platform::logCaught(lcData(), "OpenServerADODB: close");
-                }
-            };
-            if (!MuestraError) {
-                if (e.Number == ado::adErrObjectOpen && !reabierto) {
-                    reabre();
-                    continue;
-                }
-                db.gOpenFlag = false;
-                return;
-            }
-            ado::Errors &errores = db.gCnn().errors();
-            if (danada) {
-                const int respuesta = platform::MsgBox(
-                    TextoBaseDanada(danada->first, danada->second)
-                        + QStringLiteral("\r\n\r\n¿Desea elegir otra base de datos?"),
-                    platform::vbYesNo + platform::vbCritical, TituloBaseDanada());
-                danada.reset();
-                if (respuesta != platform::vbYes) {
-                    db.gOpenFlag = false;
-                    return;
-                }
-                errores.Clear();
-                if (!VentanaParametros(db))
-                    return;
-                db.gConnString = CadenaDe(db);
-                continue;
-            }
-            if (errores.Count() > 0) {
-                const QString mensaje =
-                    SinClave(MensajeErrorConexion(errores.Item(0), platform::ExeName(),
-                                                  gDB().gServidor, gDB().gUsuario),
-                             db.gUserPassWord);
-                const int respuesta = platform::MsgBox(
-                    mensaje, platform::vbYesNo + platform::vbCritical, TituloErrorConexion());
-                if (respuesta != platform::vbYes) {
-                    db.gOpenFlag = false;
-                    return;
-                }
-                errores.Clear();
-                if (!VentanaParametros(db))
-                    return;
-                db.gConnString = CadenaDe(db);
-                continue;
-            }
-            if (e.Number == ado::adErrObjectOpen && !reabierto) {
-                reabre();
-                continue;
-            }
-            platform::MsgBox(SinClave(e.Description, db.gUserPassWord), platform::vbOKOnly,
-                             QString());
-            db.gOpenFlag = false;
-            return;
-        }
-    }
+    AperturaServidor(db, PideParametrosSQL, ConnString, ValidaAdmin, MuestraError).corre();
 }
 
 namespace {

@@ -33,6 +33,10 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 namespace query {
 
 namespace {
@@ -110,6 +114,107 @@ QString textoDeCelda(const QVariant &valor, bool sino)
     if (sino && !valor.isNull())
         return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
     return data::standardText(valor);
+}
+
+// Which of the four stock colours an article takes: nothing to order with stock left,
+// stock above the reorder point, below it, and any other case.
+size_t indiceColorStock(const platform::Currency &pedido, const platform::Currency &stock)
+{
+    if (pedido.units == 0 && stock.units > 0)
+        return 0;
+    if (pedido.units > 0 && stock > pedido)
+        return 1;
+    if (pedido.units > 0 && stock < pedido)
+        return 2;
+    return 3;
+}
+
+// The colours of one load: only an article list that shows its stock, and whose rows carry
+// both the reorder point and the stock, is coloured.
+class ColoresStock {
+public:
+    ColoresStock(bool colorea, const std::array<QVariant, 4> &niveles) : m_colorea(colorea)
+    {
+        for (size_t i = 0; i < niveles.size(); ++i)
+            m_niveles[i] = colorDeNivel(niveles[i]);
+    }
+
+    QColor de(ado::Recordset &rs, const suite::UtilGeneral &util) const
+    {
+        if (!m_colorea)
+            return QColor();
+        const platform::Currency pedido =
+            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
+        const platform::Currency stock =
+            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
+        return m_niveles[indiceColorStock(pedido, stock)];
+    }
+
+private:
+    bool m_colorea;
+    std::array<QColor, 4> m_niveles;
+};
+
+// The cells of the current row: the first trimmed, the others aligned as the list shows
+// them; `sino` tells the yes/no columns.
+QStringList celdasDeFila(ado::Recordset &rs, const std::vector<char> &sino,
+                         const suite::UtilGeneral &util)
+{
+    const int n = rs.fieldCount();
+    QStringList celdas;
+    celdas.reserve(n);
+    celdas << Trim(textoDeCelda(rs.Fields(0).Value(), sino[0]));
+    for (int i = 1; i < n; ++i)
+        celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), sino[size_t(i)]));
+    return celdas;
+}
+
+// Insert adds one to the row's quantity and Shift+Insert asks for it, both ticking the
+// row; Delete takes one off, and a quantity that comes to nothing unticks the row.
+void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::KeyboardModifiers mods)
+{
+    const bool shift = mods & Qt::ShiftModifier;
+    const double actual = platform::Val(modelo.celda(f, c));
+    const bool soloShift = (mods & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    if (tecla == Qt::Key_Insert && soloShift) {
+        const auto r = platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
+                                          QStringLiteral("Carga de Datos"), modelo.celda(f, c));
+        const double cantidad = r ? platform::Val(*r) : 0;
+        modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
+        modelo.fijaMarcada(f, true);
+    } else if (tecla == Qt::Key_Insert && !shift) {
+        modelo.fijaCelda(f, c, platform::NumberText(actual + 1, 1));
+        modelo.fijaMarcada(f, true);
+    } else if (tecla == Qt::Key_Delete && !shift) {
+        const double n = actual - 1;
+        if (n > 0) {
+            modelo.fijaCelda(f, c, platform::NumberText(n, 1));
+        } else {
+            modelo.fijaMarcada(f, false);
+            modelo.fijaCelda(f, c, QStringLiteral("0.00"));
+        }
+    }
+}
+
+// What a key pressed in the list types into the current search box: letters as capitals,
+// digits from either keyboard part, the keypad's signs as themselves; other keys nothing.
+std::optional<QString> textoTecleado(int tecla, bool teclado, const QString &texto)
+{
+    if (tecla == Qt::Key_Space)
+        return QStringLiteral(" ");
+    if (tecla >= Qt::Key_A && tecla <= Qt::Key_Z)
+        return QString(QChar(tecla));
+    if ((tecla >= Qt::Key_0 && tecla <= Qt::Key_9)
+        || (teclado && QStringLiteral("*+-./").contains(texto) && !texto.isEmpty()))
+        return teclado ? texto : QString(QChar(tecla));
+    return std::nullopt;
+}
+
+// A row starts ticked when its key is one of the default values.
+bool marcadaPorDefecto(const QVariant &clave, const QString &valoresDefault)
+{
+    return !clave.isNull() && InStr(valoresDefault, Trim(data::standardText(clave))) > 0
+        && !valoresDefault.isEmpty();
 }
 
 } // namespace
@@ -378,13 +483,11 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
         return;
     const int n = rs.fieldCount();
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const bool colorea =
-        m_esArticulos && MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
-    const int colPedido = m_esArticulos && rs.hasField(QStringLiteral("PUNTOPEDIDO")) ? 1 : 0;
-    const int colStock = m_esArticulos && rs.hasField(QStringLiteral("Stock")) ? 1 : 0;
-    const int colClave = CheckBoxes && rs.hasField(CampoDevuelto) ? 1 : 0;
-    const std::array<QColor, 4> niveles{colorDeNivel(StkNivel[0]), colorDeNivel(StkNivel[1]),
-                                        colorDeNivel(StkNivel[2]), colorDeNivel(StkNivel[3])};
+    const ColoresStock colores(
+        m_esArticulos && MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0
+            && rs.hasField(QStringLiteral("PUNTOPEDIDO")) && rs.hasField(QStringLiteral("Stock")),
+        StkNivel);
+    const bool colClave = CheckBoxes && rs.hasField(CampoDevuelto);
     // Yes/no columns read "Sí" and "No", not the platform's True and False.
     std::vector<char> sino(size_t(std::max(n, 1)), 0);
     for (int i = 0; i < n; ++i)
@@ -393,33 +496,10 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
         try {
-            QColor color;
-            if (colorea && colPedido && colStock) {
-                const platform::Currency pedido = util.ConvierteImporte(
-                    util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
-                const platform::Currency stock =
-                    util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
-                int nivel = 3;
-                if (pedido.units == 0 && stock.units > 0)
-                    nivel = 0;
-                else if (pedido.units > 0 && stock > pedido)
-                    nivel = 1;
-                else if (pedido.units > 0 && stock < pedido)
-                    nivel = 2;
-                color = niveles[size_t(nivel)];
-            }
-            QStringList celdas;
-            celdas.reserve(n);
-            celdas << Trim(textoDeCelda(rs.Fields(0).Value(), sino[0]));
-            bool marcada = false;
-            if (colClave) {
-                const QVariant clave = rs.value(CampoDevuelto);
-                marcada = !clave.isNull()
-                    && InStr(ValoresDefault, Trim(data::standardText(clave))) > 0
-                    && !ValoresDefault.isEmpty();
-            }
-            for (int i = 1; i < n; ++i)
-                celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), sino[size_t(i)]));
+            const QColor color = colores.de(rs, util);
+            QStringList celdas = celdasDeFila(rs, sino, util);
+            const bool marcada =
+                colClave && marcadaPorDefecto(rs.value(CampoDevuelto), ValoresDefault);
             m_modelo.AgregaFila(std::move(celdas), marcada, color);
             rs.MoveNext();
         } catch (const platform::VbError &e) {
@@ -943,8 +1023,6 @@ int Lib_FrmCons3::cantidadColumna() const
 void Lib_FrmCons3::teclaLista(QKeyEvent *k)
 {
     const int tecla = k->key();
-    const bool shift = k->modifiers() & Qt::ShiftModifier;
-    const bool teclado = k->modifiers() & Qt::KeypadModifier;
     k->accept();
     try {
         if (tecla == Qt::Key_Space && CheckBoxes) {
@@ -960,48 +1038,18 @@ void Lib_FrmCons3::teclaLista(QKeyEvent *k)
         if (UsaCantidades && (tecla == Qt::Key_Insert || tecla == Qt::Key_Delete)) {
             const int f = FilaSeleccionada();
             const int c = cantidadColumna();
-            if (f < 0 || c < 0)
-                return; // no row or no quantity column: nothing to change
-            const double actual = platform::Val(m_modelo.celda(f, c));
-            const bool soloShift = (k->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
-            if (tecla == Qt::Key_Insert && soloShift) {
-                const auto r =
-                    platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
-                                       QStringLiteral("Carga de Datos"), m_modelo.celda(f, c));
-                const double cantidad = r ? platform::Val(*r) : 0;
-                m_modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
-                m_modelo.fijaMarcada(f, true);
-            } else if (tecla == Qt::Key_Insert && !shift) {
-                m_modelo.fijaCelda(f, c, platform::NumberText(actual + 1, 1));
-                m_modelo.fijaMarcada(f, true);
-            } else if (tecla == Qt::Key_Delete && !shift) {
-                const double n = actual - 1;
-                if (n > 0) {
-                    m_modelo.fijaCelda(f, c, platform::NumberText(n, 1));
-                } else {
-                    m_modelo.fijaMarcada(f, false);
-                    m_modelo.fijaCelda(f, c, QStringLiteral("0.00"));
-                }
-            }
+            // Without a row or a quantity column there is nothing to change.
+            if (f >= 0 && c >= 0)
+                cambiaCantidad(m_modelo, f, c, tecla, k->modifiers());
             return;
         }
-        // Typing in the list goes to the current search box: letters as capitals, digits
-        // from either keyboard part, the keypad's signs as themselves.
         if (tecla == Qt::Key_Backspace) {
             tecleaEnCombo(QString(), true);
             return;
         }
-        if (tecla == Qt::Key_Space) {
-            tecleaEnCombo(QStringLiteral(" "), false);
-            return;
-        }
-        if (tecla >= Qt::Key_A && tecla <= Qt::Key_Z) {
-            tecleaEnCombo(QString(QChar(tecla)), false);
-            return;
-        }
-        if ((tecla >= Qt::Key_0 && tecla <= Qt::Key_9)
-            || (teclado && QStringLiteral("*+-./").contains(k->text()) && !k->text().isEmpty())) {
-            tecleaEnCombo(teclado ? k->text() : QString(QChar(tecla)), false);
+        const bool teclado = k->modifiers() & Qt::KeypadModifier;
+        if (const auto texto = textoTecleado(tecla, teclado, k->text())) {
+            tecleaEnCombo(*texto, false);
             return;
         }
     } catch (const platform::VbError &e) {

@@ -23,6 +23,62 @@ struct Pieza {
                                 .arg(resto.left(100), motivo));
 }
 
+// The readers of the pieces: each takes the piece that starts at `i` and answers where the
+// next one starts.
+
+// A quoted text, with a doubled quote inside standing for one quote.
+int leeTexto(const QString &resto, int i, std::vector<Pieza> &r)
+{
+    const int n = int(resto.size());
+    QString v;
+    for (++i; i < n; ++i) {
+        if (resto.at(i) != u'\'') {
+            v += resto.at(i);
+        } else if (i + 1 < n && resto.at(i + 1) == u'\'') {
+            v += u'\'';
+            ++i;
+        } else {
+            r.push_back({Pieza::Texto, v});
+            return i + 1;
+        }
+    }
+    rechaza(resto, QStringLiteral("falta una comilla de cierre"));
+}
+
+// Where a run of the characters `sigue` accepts, starting at `i`, ends.
+int finDeSeguidos(const QString &resto, int i, bool (*sigue)(QChar))
+{
+    while (i < int(resto.size()) && sigue(resto.at(i)))
+        ++i;
+    return i;
+}
+
+bool esLetra(QChar c)
+{
+    return c.isLetter();
+}
+
+bool esDeNumero(QChar c)
+{
+    return c.isDigit() || c == u'.';
+}
+
+bool esComparador(QChar c)
+{
+    return c == u'<' || c == u'>' || c == u'=' || c == u'!';
+}
+
+// A comparison: its sign, with a following "=" (or "<>") as one piece.
+int leeComparador(const QString &resto, int i, std::vector<Pieza> &r)
+{
+    const QChar c = resto.at(i);
+    int j = i + 1;
+    if (j < int(resto.size()) && (resto.at(j) == u'=' || (c == u'<' && resto.at(j) == u'>')))
+        ++j;
+    r.push_back({Pieza::Simbolo, resto.mid(i, j - i)});
+    return j;
+}
+
 std::vector<Pieza> piezas(const QString &resto)
 {
     std::vector<Pieza> r;
@@ -32,43 +88,17 @@ std::vector<Pieza> piezas(const QString &resto)
         if (c.isSpace()) {
             ++i;
         } else if (c == u'\'') {
-            QString v;
-            ++i;
-            bool cerrado = false;
-            while (i < n) {
-                if (resto.at(i) == u'\'') {
-                    if (i + 1 < n && resto.at(i + 1) == u'\'') {
-                        v += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    cerrado = true;
-                    break;
-                }
-                v += resto.at(i++);
-            }
-            if (!cerrado)
-                rechaza(resto, QStringLiteral("falta una comilla de cierre"));
-            r.push_back({Pieza::Texto, v});
+            i = leeTexto(resto, i, r);
         } else if (c.isLetter()) {
-            int j = i;
-            while (j < n && resto.at(j).isLetter())
-                ++j;
+            const int j = finDeSeguidos(resto, i, esLetra);
             r.push_back({Pieza::Palabra, resto.mid(i, j - i).toUpper()});
             i = j;
         } else if (c.isDigit()) {
-            int j = i;
-            while (j < n && (resto.at(j).isDigit() || resto.at(j) == u'.'))
-                ++j;
+            const int j = finDeSeguidos(resto, i, esDeNumero);
             r.push_back({Pieza::Numero, resto.mid(i, j - i)});
             i = j;
-        } else if (c == u'<' || c == u'>' || c == u'=' || c == u'!') {
-            int j = i + 1;
-            if (j < n && (resto.at(j) == u'=' || (c == u'<' && resto.at(j) == u'>')))
-                ++j;
-            r.push_back({Pieza::Simbolo, resto.mid(i, j - i)});
-            i = j;
+        } else if (esComparador(c)) {
+            i = leeComparador(resto, i, r);
         } else if (c == u'(' || c == u')' || c == u',') {
             r.push_back({Pieza::Simbolo, QString(c)});
             ++i;

@@ -2,9 +2,9 @@
 // and the point-of-sale connection and the server date.
 
 #include "KXStuffContable.h"
+#include "startup/DatabaseNotices.h"
 #include "startup/Log.h"
 
-#include "data/AvisosBase.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
@@ -133,7 +133,7 @@ void IniciaSistema()
         {
             [&] {
                 // From the first connection on, a busy or damaged database is told.
-                data::InstalaAvisosBase();
+                installDatabaseNotices();
                 carpeta = util.AgregaBarra(platform::ProgramFolder());
                 linea = LineaComando();
             },

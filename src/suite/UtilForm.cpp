@@ -149,6 +149,54 @@ QString textOfControl(const QWidget *w)
     return w->property("text").toString();
 }
 
+// The key filters of FiltraTecla, one for each kind of field: each answers the key to pass
+// on (itself, or the decimal separator for a comma or point typed in a number) or 0.
+
+int teclaDeFecha(QChar ch, int key)
+{
+    return ch.isDigit() || ch == u'/' || ch == u'-' || ch == u'.' ? key : 0;
+}
+
+int teclaDeCodigo(QChar ch, int key)
+{
+    return ch.isLetterOrNumber() || ch == u'-' || ch == u'.' || ch == u'_' ? key : 0;
+}
+
+// The text of a box that a key does not replace (its selection does not count against the
+// key), and whether the key lands at the box's start.
+struct AlrededorDeTecla {
+    QString kept;
+    bool atStart;
+};
+
+AlrededorDeTecla alrededorDeTecla(const QWidget *control)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(control);
+    QString kept = textOfControl(control);
+    if (edit && edit->hasSelectedText())
+        kept.remove(edit->selectionStart(), edit->selectedText().size());
+    const bool atStart = edit
+        ? (edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0)
+        : kept.isEmpty();
+    return {kept, atStart};
+}
+
+// A number takes digits, one minus sign at its start and, unless it is whole, one decimal
+// separator, typed as either a comma or a point.
+int teclaDeNumero(const UtilForm &util, const QWidget *control, QChar ch, int key, bool entero)
+{
+    if (ch.isDigit())
+        return key;
+    const AlrededorDeTecla alrededor = alrededorDeTecla(control);
+    if (ch == u'-')
+        return !alrededor.atStart || alrededor.kept.contains(u'-') ? 0 : key;
+    if (!entero && (ch == u',' || ch == u'.')) {
+        const QString sep = util.SeparadorDecimal();
+        return alrededor.kept.contains(sep) ? 0 : sep.at(0).unicode();
+    }
+    return 0;
+}
+
 } // namespace
 
 void UtilForm::AsignaValor(QWidget *control, const QVariant &valor)
@@ -306,40 +354,12 @@ void UtilForm::FiltraTecla(QWidget *control, int &keyAscii) const
         return;
     const QString kind = TipoDe(control);
     const QChar ch(char32_t(keyAscii) <= 0xFFFF ? char16_t(keyAscii) : u'\0');
-    const QString text = textOfControl(control);
-    const auto *edit = qobject_cast<const QLineEdit *>(control);
-    // What the key replaces does not count against it.
-    QString kept = text;
-    if (edit && edit->hasSelectedText())
-        kept.remove(edit->selectionStart(), edit->selectedText().size());
-    const bool atStart = edit
-        ? (edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0)
-        : kept.isEmpty();
-
-    if (kind == TipoFecha) {
-        if (!(ch.isDigit() || ch == u'/' || ch == u'-' || ch == u'.'))
-            keyAscii = 0;
-    } else if (kind == TipoNumero || kind == TipoPorcentaje || kind == TipoEntero) {
-        if (ch.isDigit())
-            return;
-        if (ch == u'-') {
-            if (!atStart || kept.contains(u'-'))
-                keyAscii = 0;
-            return;
-        }
-        if (kind != TipoEntero && (ch == u',' || ch == u'.')) {
-            const QString sep = SeparadorDecimal();
-            if (kept.contains(sep))
-                keyAscii = 0;
-            else
-                keyAscii = sep.at(0).unicode();
-            return;
-        }
-        keyAscii = 0;
-    } else if (kind == TipoCodigo) {
-        if (!(ch.isLetterOrNumber() || ch == u'-' || ch == u'.' || ch == u'_'))
-            keyAscii = 0;
-    }
+    if (kind == TipoFecha)
+        keyAscii = teclaDeFecha(ch, keyAscii);
+    else if (kind == TipoNumero || kind == TipoPorcentaje || kind == TipoEntero)
+        keyAscii = teclaDeNumero(*this, control, ch, keyAscii, kind == TipoEntero);
+    else if (kind == TipoCodigo)
+        keyAscii = teclaDeCodigo(ch, keyAscii);
 }
 
 QString UtilForm::SeparadorDecimal() const

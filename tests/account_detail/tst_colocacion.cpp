@@ -34,7 +34,7 @@ private slots:
                qMax(area.top(), area.bottom() - w.frameGeometry().height() - 60));
         QApplication::processEvents();
         ventana::escribeCodigo(w, "11030101005");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[2]), Qt::LeftButton);
         QVERIFY(frmPLANORADIC::existe());
         e.ventana = &frmPLANORADIC::instancia();

@@ -146,7 +146,7 @@ private slots:
         ventana::clickEnNodo(w.TreeV, nodoDe(w, "11103"));
         QString err = ventana::difiere(w, "txtfields0=Cuenta_11103 txtfields1=1-1-1-03");
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QVERIFY(w.lModifica && w.lEnCarga);
+        QVERIFY(w.lModifica() && w.lEnCarga());
         QCOMPARE(startup::gCuentaActual, QString("11103"));
 
         // Keys: a letter moves to the name box and is typed nowhere.
@@ -186,7 +186,7 @@ private slots:
 
         // Detach: the tree is rebuilt (the added nodes go), the list keeps its entries.
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
-        QVERIFY(!w.lMostrarTreeview);
+        QVERIFY(!w.lMostrarTreeview());
         QVERIFY(!nodoDe(w, "11100").isValid());
         QCOMPARE(ventana::entradasLista(w).size(), titulos);
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
@@ -247,7 +247,7 @@ private slots:
             QTest::mouseClick(tipo, Qt::LeftButton, {}, QPoint(6, tipo->height() / 2));
             QVERIFY(tipo->isChecked());
             QTest::keyClick(tipo, Qt::Key_F2);
-            QVERIFY2(!w.lHayError, qPrintable("save refused: " + codigo));
+            QVERIFY2(!w.lHayError(), qPrintable("save refused: " + codigo));
         };
         QCOMPARE(codigos(), QString("1 11 111 12 2"));
         {
@@ -276,10 +276,10 @@ private slots:
 
         // A deleted title leaves the list.
         ventana::escribeCodigo(w, "113");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         empresa.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 113", platform::vbYes);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(empresa.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '113'").toInt(), 0);
         QCOMPARE(codigos(), QString("1 11 111 12 2"));
 
@@ -405,7 +405,7 @@ private slots:
                                        "txtfields1=2-1-02 TxtCodigo=2-1-02 txtfields2.focus=1 "
                                        "txtfields1.enabled=1 bar.GRABAR=1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QVERIFY(w.lNuevo && !w.lModifica && !w.lHayError);
+        QVERIFY(w.lNuevo() && !w.lModifica() && !w.lHayError());
         QCOMPARE(startup::gCuentaActual, QString("2102"));
 
         // A full title: No proposes nothing.
@@ -428,7 +428,7 @@ private slots:
         err = ventana::difiere(w, "txtfields1=2-2 txtfields2.focus=1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(w.Combo1->currentText().right(50).trimmed(), QString("2"));
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
 
         // The last title full: told, nothing proposed.
         empresa.dialogos.expectMsgBox("No hay espacio en la cuenta titulo actual.",
@@ -442,7 +442,7 @@ private slots:
         // nothing.
         empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
         ventana::escribeCodigo(w, "2101");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         elige("2");
         w.txt(2)->setFocus();
         QCOMPARE(w.txt(1)->text(), QString("2-1-01"));
@@ -466,7 +466,7 @@ private slots:
         for (int k = 0; k < 40 && w.Combo1->currentIndex() != i; ++k)
             QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(w.Combo1, Qt::Key_Return);
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         QCOMPARE(w.txt(1)->text(), QString("1-1-01-01-04"));
         QVERIFY(w.txt(2)->hasFocus());
         w.txt(0)->setFocus();
@@ -483,7 +483,7 @@ private slots:
         QTest::keyClicks(w.TxtEdit, "0042");
         QTest::keyClick(w.TxtEdit, Qt::Key_Return);
         QTest::keyClick(g, Qt::Key_F2);
-        QVERIFY2(!w.lHayError, "save refused");
+        QVERIFY2(!w.lHayError(), "save refused");
         QCOMPARE(
             empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010104'").toString(),
             QString("00042"));
@@ -510,7 +510,7 @@ private slots:
         QTest::keyClick(w.TxtEdit, Qt::Key_Return);
         empresa.dialogos.expectMsgBox("Desea Actualizar los datos adicionales", platform::vbNo);
         QTest::keyClick(g, Qt::Key_F2);
-        QVERIFY2(!w.lHayError, "save refused");
+        QVERIFY2(!w.lHayError(), "save refused");
         QCOMPARE(empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11030101001'")
                      .toString(),
                  QString("00001"));

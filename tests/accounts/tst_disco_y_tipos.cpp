@@ -156,14 +156,14 @@ private slots:
             QVERIFY2(cajas.textos.value(0).contains(
                          QStringLiteral("8114 : Error converting data type varchar to float.")),
                      qPrintable(cajas.todas()));
-            QVERIFY(w.lHayError);
+            QVERIFY(w.lHayError());
             for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {
                 QCOMPARE(factorEnArchivo(g, b), QStringLiteral("<null>|null"));
                 QVERIFY2(descripcion(g, b) != QStringLiteral("Caja con factor"), qPrintable(b));
             }
         } else {
             QVERIFY2(cajas.textos.isEmpty(), qPrintable(cajas.todas()));
-            QVERIFY(!w.lHayError);
+            QVERIFY(!w.lHayError());
             for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {
                 QCOMPARE(factorEnArchivo(g, b), guardado);
                 QCOMPARE(descripcion(g, b), QStringLiteral("Caja con factor"));
@@ -201,7 +201,7 @@ private slots:
                      qPrintable(texto));
             QCOMPARE(cajas.titulos.value(0), QStringLiteral("Aviso al Operador!"));
         }
-        QVERIFY(w.lHayError);
+        QVERIFY(w.lHayError());
         QCOMPARE(w.txt(0)->text(), QStringLiteral("Caja sin espacio"));
         for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(descripcion(g, b), antes);
@@ -246,7 +246,7 @@ private slots:
                 QVERIFY2(!t.contains(QStringLiteral("disk is full")), qPrintable(t));
             }
         }
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(descripcion(g, "DEMO"), QStringLiteral("Caja de la empresa"));
         for (const QString &b : EmpresaGrupos::kDestinos)
             QVERIFY2(descripcion(g, b) != QStringLiteral("Caja de la empresa"), qPrintable(b));

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 
         // Tree attached and built, button 6 pressed, the cash-flow button hidden.
-        QVERIFY(w.lMostrarTreeview);
+        QVERIFY(w.lMostrarTreeview());
         QCOMPARE(w.ModeloArbol->rowCount(), 1);
         const QModelIndex raiz = w.ModeloArbol->index(0, 0);
         QCOMPARE(raiz.data().toString(), QString("Plan General de Cuentas"));
@@ -195,7 +195,7 @@ private slots:
         };
         for (const auto &c : casos) {
             ventana::escribeCodigo(w, QLatin1String(c.codigo));
-            QVERIFY2(w.lModifica && !w.lNuevo && w.lEnCarga, c.codigo);
+            QVERIFY2(w.lModifica() && !w.lNuevo() && w.lEnCarga(), c.codigo);
             QCOMPARE(startup::gCuentaActual, QString(c.codigo));
             const QString err = ventana::difiere(w, QString::fromUtf8(c.esperado));
             QVERIFY2(err.isEmpty(), qPrintable(QLatin1String(c.codigo) + ": " + err));
@@ -213,9 +213,10 @@ private slots:
 
         // A recordset without a current row: the load stops quietly, in change mode.
         data::gDB().AbrirRecordset("SELECT * FROM PLANOR WHERE CODIGO = 'X'", w.rsCuenta);
-        w.lModifica = false;
+        w.editor().forgetAccountKind();
+        QVERIFY(!w.lModifica());
         w.AsignarDatos();
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QCOMPARE(w.txt(0)->text(), QString("Mercaderías de Reventa"));
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(empresa.dialogos.shown().size(), size_t(1));
@@ -282,19 +283,19 @@ private slots:
         empresa.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", vbYes);
         QTest::keyClick(conFoco(w), Qt::Key_Escape);
         verifica("cancel confirmed", inactivo + " txtfields0= TxtCodigo= txtfields1=");
-        QVERIFY(!w.lEnCarga && !w.lModifica && !w.lNuevo);
+        QVERIFY(!w.lEnCarga() && !w.lModifica() && !w.lNuevo());
 
         // A new code under a title: editing, "Imputable" with its check digit; Enter after the
         // code went on to the name.
         ventana::escribeCodigo(w, "11010399");
         verifica("new account", editando + " OptTipoCuenta0=1 LblDV=15 ChkBloqueo.enabled=1");
-        QVERIFY(w.lNuevo && !w.lModifica);
+        QVERIFY(w.lNuevo() && !w.lModifica());
         QVERIFY(w.txt(0)->hasFocus());
         QTest::keyClicks(w.txt(0), "Nueva");
 
         // F3 is NUEVO only while idle; in editing its item is disabled.
         QTest::keyClick(conFoco(w), Qt::Key_F3);
-        QVERIFY(w.lNuevo && w.lEnCarga);
+        QVERIFY(w.lNuevo() && w.lEnCarga());
         verifica("F3 while editing", editando);
 
         // A length that is no level: the new account is given up, the code refused, the panel
@@ -303,7 +304,7 @@ private slots:
         empresa.dialogos.expectMsgBox("La cuenta Ingresada no es correcta", vbOK);
         ventana::escribeCodigo(w, "110");
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al operador..."));
-        QVERIFY(w.lHayError);
+        QVERIFY(w.lHayError());
         verifica("length refused",
                  "bar.NUEVO=1 bar.CERRAR=1 bar.GRABAR=0 bar.CANCELAR=0 "
                  "txtfields1.enabled=0 OptTipoCuenta0.enabled=0 SSTab1.tab1=0");
@@ -313,7 +314,7 @@ private slots:
         QTest::keyPress(conFoco(w), Qt::Key_F3);
         QTest::keyRelease(conFoco(w), Qt::Key_F3);
         verifica("new", inactivo + " txtfields0= TxtCodigo=");
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         QVERIFY(w.txt(0)->hasFocus());
         QVERIFY(empresa.dialogos.allUsed());
     }
@@ -419,7 +420,7 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_Escape);
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
         QVERIFY(!w.Boton[6]->isChecked());
-        QVERIFY(!w.lMostrarTreeview);
+        QVERIFY(!w.lMostrarTreeview());
         startup::gCuentaActual = "11010101";
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
                                  QTest::keyClick(conFoco(w), Qt::Key_Escape));
@@ -433,7 +434,7 @@ private slots:
         // The next run opens attached again; its close box writes "True".
         EmpresaDemo otra;
         FrmPLANOR &w2 = otra.abre();
-        QVERIFY(w2.lMostrarTreeview && w2.Boton[6]->isChecked());
+        QVERIFY(w2.lMostrarTreeview() && w2.Boton[6]->isChecked());
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w2.close());
         QCOMPARE(suite::archivoIni().LeeValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview"),
                  QString("True"));

@@ -129,7 +129,7 @@ void grabaNueva(FrmPLANOR &w, const QString &codigo, const QString &nombre,
 {
     clickEnBarra(w, "NUEVO");
     ventana::escribeCodigo(w, codigo);
-    QVERIFY2(w.lNuevo, qPrintable(codigo));
+    QVERIFY2(w.lNuevo(), qPrintable(codigo));
     escribeEnCaja(w, 0, nombre);
     if (marca)
         marca();
@@ -162,9 +162,9 @@ private slots:
         QVERIFY(!grupos.isEmpty());
 
         clickEnBarra(w, "NUEVO");
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         ventana::escribeCodigo(w, codigo);
-        QVERIFY(w.lNuevo && w.lEnCarga);
+        QVERIFY(w.lNuevo() && w.lEnCarga());
         escribeEnCaja(w, 0, "Caja O'Higgins");
         clickEnCaja(w.CHKAjustable);
         eligeConFlechas(w.CmbIndices, 1);
@@ -173,7 +173,7 @@ private slots:
         clickEnCaja(w.chkCCostos);
         QVERIFY(w.chkCCostos->isChecked());
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY2(!w.lHayError, "save refused");
+        QVERIFY2(!w.lHayError(), "save refused");
         QVERIFY(e.dialogos.allUsed());
 
         QCOMPARE(
@@ -192,19 +192,19 @@ private slots:
                          .toString(),
                      QString("Caja O'Higgins"));
         // The panel: cleared and idle.
-        QVERIFY(!w.lNuevo && !w.lModifica);
+        QVERIFY(!w.lNuevo() && !w.lModifica());
         QVERIFY(w.UtilVex1->ItemEnabled("NUEVO"));
 
         // The change: a new name, cost centres no more.
         ventana::escribeCodigo(w, codigo);
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         clickEnCaja(w.chkCCostos);
         QVERIFY(!w.chkCCostos->isChecked());
         escribeEnCaja(w, 0, "Caja Chica");
         // Return takes the focus on to the code box; the click on GRABAR keeps the edits.
         QTest::keyClick(w.txt(0), Qt::Key_Return);
         clickEnBarra(w, "GRABAR");
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(auditoria(g, codigo), (QStringList{"A|0", "M|0"}));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(codigo)).toString(),
                  QString("Caja Chica"));
@@ -226,7 +226,7 @@ private slots:
         e.dialogos.expectMsgBox("La cuenta está asociada a un Cash-Flow", vbYes);
         QTest::keyClick(conFoco(w), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(auditoria(g, codigo), (QStringList{"A|0", "M|0", "B|0"}));
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo)).toInt(), 0);
         QCOMPARE(g.filas("SELECT CUENTA FROM [MA_CASH-DETALLE] WHERE CUENTA IN ('" + codigo
@@ -239,12 +239,12 @@ private slots:
         QCOMPARE(g.filas("SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA = " + q(codigo)
                          + " ORDER BY GRUPOUSER"),
                  grupos);
-        QVERIFY(!w.lBorra && !w.lModifica);
+        QVERIFY(!w.lBorra() && !w.lModifica());
         clickEnBarra(w, "NUEVO");
         ventana::escribeCodigo(w, codigo);
         escribeEnCaja(w, 0, "Otra vez");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(codigo)).toString(),
                  QString("Otra vez"));
         QVERIFY(e.dialogos.allUsed());
@@ -272,7 +272,7 @@ private slots:
         e.dialogos.expectMsgBox("No se pudo conectar al Punto de ventas", vbOK);
         grabaNueva(w, "11010181", "Primera");
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
         QCOMPARE(enDestinos("11010181"), (QStringList{"DEMO_PV2", "DEMO_GRUPO"}));
         grabaNueva(w, "11010182", "Segunda");
@@ -321,7 +321,7 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QString("Aviso al Operador!"));
-        QVERIFY(w.lHayError);
+        QVERIFY(w.lHayError());
         for (const QString &sql :
              {"SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo),
               "SELECT COUNT(*) FROM PLANORCCOSTO WHERE CODIGO = " + q(codigo),
@@ -335,11 +335,11 @@ private slots:
         QVERIFY(!hayNodo(w, codigo));
         QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_ERR").toInt(), 1);
         // The panel stays as it was, ready for another try.
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         QCOMPARE(w.txt(0)->text(), QString("Retenciones SUSS"));
         g.ejecutaSqlite("DROP TRIGGER rechaza");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'CTA_RET_OTRA_" + codigo
                          + "'")
                      .toString(),
@@ -386,15 +386,15 @@ private slots:
         else
             QTest::keyClick(conFoco(w), borra ? Qt::Key_F10 : Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(w.lHayError);
-        QVERIFY(borra ? w.lBorra : w.lNuevo);
+        QVERIFY(w.lHayError());
+        QVERIFY(borra ? w.lBorra() : w.lNuevo());
         QCOMPARE(
             g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO IN ('11010177','11010178')").toInt(),
             1);
         // The user acts: a box typed into and left with Enter is checked anew.
         escribeEnCaja(w, 0, "Otra");
         QTest::keyClick(w.txt(0), Qt::Key_Return);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
     }
 
     // The columns a new account gets from the attributes chosen, one account after the
@@ -440,7 +440,7 @@ private slots:
                 if (c.marca)
                     c.marca(w);
             });
-            QVERIFY2(!w.lHayError, c.codigo);
+            QVERIFY2(!w.lHayError(), c.codigo);
             auto cn = e.db.open("DEMO");
             ado::Recordset rs = cn->Execute(
                 "SELECT INDICE,MedioDePago,TipoVista,LIBRO_IVA_COMPRAS,LIBRO_IVA_VENTAS,TITULO "
@@ -498,7 +498,7 @@ private slots:
                                 vbOK);
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(w.lHayError && w.lModifica);
+        QVERIFY(w.lHayError() && w.lModifica());
         QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '11050101'").toBool(), false);
         // A postable account with deeper accounts. A save that stopped has ended the load:
         // CANCELAR asks nothing.
@@ -512,16 +512,17 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '110101'").toBool(), true);
-        // A code longer than 15 characters once its separators are gone.
-        w.lNuevo = true;
-        w.lModifica = false;
+        // A code longer than 15 characters once its separators are gone, on a new account.
+        clickEnBarra(w, "CANCELAR");
+        clickEnBarra(w, "NUEVO");
+        QVERIFY(w.lNuevo());
         w.txt(1)->setText("11010100123456789");
         e.dialogos.expectMsgBox("La longitud de la cuenta no puede superar los 15 caracteres!!!",
                                 vbOK);
         w.ActualizarDatos();
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QString("Atención"));
-        QVERIFY(w.lHayError);
+        QVERIFY(w.lHayError());
         QCOMPARE(filas(), antes);
     }
 
@@ -544,7 +545,7 @@ private slots:
                 grilla->item(r, 1)->setText("34");
         }
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(
             e.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '51010101'").toString(),
             QString("Nota"));
@@ -589,7 +590,7 @@ private slots:
             eligeConFlechas(w.CmbIndices, elegido);
         escribeEnCaja(w, 0, "Caja con ajuste");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(g.filas("SELECT DESCRIPCION, AJUSTE, INDICE FROM PLANOR WHERE CODIGO = "
                          "'11010101'"),
@@ -628,7 +629,7 @@ private slots:
         escribe("P_Año", "2024");
         escribe("P_Nota Interna", "Revisar");
         QTest::keyClick(grilla, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(e.dialogos.allUsed());
         const QString sql = "SELECT [P_Año], [P_Nota Interna] FROM PLANOR WHERE CODIGO = "
                             "'11010101'";
@@ -671,7 +672,7 @@ private slots:
         ventana::escribeCodigo(*b, "11010101");
         escribeEnCaja(*b, 0, "Desde B");
         QTest::keyClick(conFoco(*b), Qt::Key_F2);
-        QVERIFY(!b->lHayError);
+        QVERIFY(!b->lHayError());
         QCOMPARE(descripcion(), QString("Desde B"));
 
         activa(a);
@@ -679,8 +680,8 @@ private slots:
         QTest::keyClick(a.txt(0), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QString("Atención"));
-        QVERIFY(a.lHayError);
-        QVERIFY(a.lModifica);
+        QVERIFY(a.lHayError());
+        QVERIFY(a.lModifica());
         QCOMPARE(descripcion(), QString("Desde B"));
         QCOMPARE(a.txt(0)->text(), QString("Desde B"));
         QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
@@ -690,7 +691,7 @@ private slots:
         // Seen and saved again, it is written, and so are the copies.
         escribeEnCaja(a, 0, "Desde A");
         QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(!a.lHayError);
+        QVERIFY(!a.lHayError());
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(descripcion(base), QString("Desde A"));
 
@@ -699,7 +700,7 @@ private slots:
         escribeEnCaja(a, 0, "Otra vez A");
         g.ejecuta("UPDATE PLANOR SET Manual = 'Debe: caja' WHERE CODIGO = '11010101'");
         QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(!a.lHayError);
+        QVERIFY(!a.lHayError());
         QCOMPARE(g.filas("SELECT DESCRIPCION, Manual FROM PLANOR WHERE CODIGO = '11010101'"),
                  QStringList{"Otra vez A|Debe: caja"});
 
@@ -710,10 +711,10 @@ private slots:
         e.dialogos.expectMsgBox("La cuenta 11010176 fue eliminada por otro usuario", vbOK);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(a.lHayError && a.lNuevo);
+        QVERIFY(a.lHayError() && a.lNuevo());
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010176'").toInt(), 0);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(!a.lHayError);
+        QVERIFY(!a.lHayError());
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010176'").toString(),
                  QString("Propia"));
         b->hide();
@@ -738,10 +739,10 @@ private slots:
         FrmPLANOR &w = e.abre();
         for (const char *codigo : {"11010101", "11010102"}) {
             ventana::escribeCodigo(w, codigo);
-            QVERIFY(w.lModifica);
+            QVERIFY(w.lModifica());
             escribeEnCaja(w, 0, "Guardada");
             QTest::keyClick(conFoco(w), Qt::Key_F2);
-            QVERIFY2(!w.lHayError, codigo);
+            QVERIFY2(!w.lHayError(), codigo);
             QVERIFY(e.dialogos.allUsed());
             QCOMPARE(
                 g.valor(QString("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '%1'").arg(codigo))
@@ -762,14 +763,14 @@ private slots:
         EmpresaDemo &e = g.empresa;
         FrmPLANOR &w = e.abre();
         grabaNueva(w, "11010175", "Null", [&] { escribeEnCaja(w, 2, "null"); });
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         ventana::escribeCodigo(w, "11010175");
         QTableWidget *grilla = w.MSFlexGrid1;
         for (int r = 0; r < grilla->rowCount(); ++r)
             if (grilla->item(r, 0)->text() == "P_Observaciones")
                 grilla->item(r, 1)->setText("NULL");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(e.dialogos.allUsed());
         const QString sql = "SELECT DESCRIPCION, CODIGOOPCIONAL, P_Observaciones FROM PLANOR "
                             "WHERE CODIGO = '11010175'";
@@ -797,11 +798,11 @@ private slots:
             return out.join(',');
         };
         grabaNueva(w, "7", "Cuentas de orden", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(grupos("7"), QString("ADMINISTRACION,CONTABLE,TESORERIA,VENTAS"));
         QCOMPARE(grupos(""), QString());
         grabaNueva(w, "59", "Sin grupos", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(grupos("59"), QString());
         grabaNueva(w, "79", "Bajo el siete", [&] { clickEnCaja(w.OptTipoCuenta[1]); });
         QCOMPARE(grupos("79"), QString("ADMINISTRACION,CONTABLE,TESORERIA,VENTAS"));
@@ -956,10 +957,10 @@ private slots:
         QTest::keyClick(w.txt(2), Qt::Key_F5);
         e.dialogos.expectMsgBox("abandonar la carga", vbNo);
         clickEnBarra(w, "CANCELAR");
-        QVERIFY(w.lEnCarga);
+        QVERIFY(w.lEnCarga());
         e.dialogos.expectMsgBox("abandonar la carga", vbYes);
         QTest::keyClick(conFoco(w), Qt::Key_Escape);
-        QVERIFY(!w.lEnCarga && !w.lNuevo);
+        QVERIFY(!w.lEnCarga() && !w.lNuevo());
         // An existing account: its additional data, the manual, the tree window.
         ventana::escribeCodigo(w, "11010101");
         clickBoton(w, 2);

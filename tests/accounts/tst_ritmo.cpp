@@ -113,7 +113,7 @@ private slots:
             teclea(w, "Caja Sucursal Rosario");
         } else if (camino == "cargada") {
             ventana::escribeCodigo(w, "11010101");
-            QVERIFY(w.lModifica);
+            QVERIFY(w.lModifica());
         }
         const QString nombre = w.txt(0)->text();
         auto *combo = w.findChild<QComboBox *>(lista);
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(FrmPLANOR::existe() && w.isVisible());
         QCOMPARE(w.txt(0)->text(), nombre);
         if (camino == "cargada")
-            QVERIFY(w.lModifica && w.lEnCarga);
+            QVERIFY(w.lModifica() && w.lEnCarga());
     }
 
     // Esc after NUEVO and a name, before any code: CANCELAR is not offered yet, so Esc is
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(w.BusquedaCodigo2->TxtBusqueda()->text(), QString("11010101"));
         tecla(w, Qt::Key_Return);
         QCOMPARE(w.txt(1)->text(), QString("1-1-01-01-01"));
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
         QVERIFY(e.dialogos.shown().empty());
     }
@@ -217,7 +217,7 @@ private slots:
                                     .arg(vez)
                                     .arg(w.txt(0)->text(), w.TxtCodigo->text())));
             QCOMPARE(w.txt(1)->text().remove('-'), QString("11010199"));
-            QVERIFY(w.lNuevo && w.lEnCarga);
+            QVERIFY(w.lNuevo() && w.lEnCarga());
             QVERIFY(e.dialogos.shown().empty());
         }
     }
@@ -248,7 +248,7 @@ private slots:
             tecla(w, Qt::Key_Return);
         QCOMPARE(conFoco(w), w.txt(3));
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010106'").toString(),
                  QString("Caja Sucursal"));
         QVERIFY(w.grab().save(carpetaPng() + "idle_after_F2.png"));
@@ -261,7 +261,7 @@ private slots:
         ventana::escribeCodigo(w, "11010101");
         QVERIFY(w.ChkCyB->isChecked());
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         compara("cash account saved", true);
         ventana::escribeCodigo(w, "11010101");
         QTest::mouseClick(w.ChkVto, Qt::LeftButton, {}, QPoint(6, w.ChkVto->height() / 2));
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(!w.BusquedaCodigo2->isVisible());
         QVERIFY2(w.TxtCodigo->hasFocus(), qPrintable(conFoco(w)->objectName()));
         QVERIFY(w.UtilVex1->ItemEnabled("CONSULTAR"));
-        QVERIFY(!w.lEnCarga);
+        QVERIFY(!w.lEnCarga());
         // The box takes the next code at once, typed over what it shows.
         teclea(w, "11010102");
         tecla(w, Qt::Key_Return);
@@ -324,7 +324,7 @@ private slots:
         EmpresaDemo e;
         FrmPLANOR &w = e.abre();
         ventana::escribeCodigo(w, "11010103");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         tecla(w, Qt::Key_End);
         teclea(w, " chica");
         {
@@ -341,7 +341,7 @@ private slots:
         QVERIFY2(cajas.size() == 1, qPrintable(cajas.join("\n")));
         QCOMPARE(e.dialogos.last().title, QString("Base de datos ocupada"));
         QCOMPARE(e.dialogos.last().buttons & 0xF, int(platform::vbRetryCancel));
-        QVERIFY(w.lHayError && w.lModifica);
+        QVERIFY(w.lHayError() && w.lModifica());
         QCOMPARE(w.txt(0)->text(), QString("Fondo Fijo chica"));
         int pintadas = 0;
         for (QLineEdit *c : w.findChildren<QLineEdit *>())
@@ -350,7 +350,7 @@ private slots:
                 ++pintadas;
         QCOMPARE(pintadas, 1);
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010103'").toString(),
                  QString("Fondo Fijo chica"));
     }
@@ -400,7 +400,7 @@ private slots:
         par("LblTitulo4", w.CmbIndices);
         par("LblTitulo12", w.CmbMoneda);
         ventana::escribeCodigo(w, "11010199");
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         teclea(w, "Nueva");
         QVERIFY(!w.CmbMoneda->isVisibleTo(&w));
         par("LblTitulo4", w.CmbIndices);

@@ -141,10 +141,10 @@ private slots:
         // The code goes in through the look-up list, which reads its setting: no box.
         ventana::clickEnBarra(w, "NUEVO");
         ventana::escribeCodigo(w, codigo);
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         escribeEnCaja(w, 0, "Caja O'Higgins");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY2(!w.lHayError, "save refused");
+        QVERIFY2(!w.lHayError(), "save refused");
         QVERIFY(e.dialogos.shown().empty());
         QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Caja O'Higgins"});
         QCOMPARE(e.filas(*e.cnEmpresa, auditoria), QStringList{"A"});
@@ -156,7 +156,7 @@ private slots:
         e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? " + codigo, platform::vbYes);
         QTest::keyClick(conFoco(w), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(e.filas(*e.cnEmpresa, cuenta).isEmpty());
         QCOMPARE(e.filas(*e.cnEmpresa, auditoria), (QStringList{"A", "B"}));
         QVERIFY(e.filas(*e.cnPv, cuenta).isEmpty());
@@ -167,7 +167,7 @@ private slots:
         ventana::escribeCodigo(w, codigo);
         escribeEnCaja(w, 0, "Caja");
         QTest::keyClick(conFoco(w), Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(e.filas(*e.cnEmpresa, auditoria), (QStringList{"A", "B", "A"}));
         bool pliegaConstantes = false;
         try {
@@ -178,7 +178,7 @@ private slots:
         if (pliegaConstantes)
             e.dialogos.expectMsgBox("fue modificada por otro usuario", platform::vbOK);
         ventana::escribeCodigo(w, codigo);
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         escribeEnCaja(w, 0, "Caja Chica");
         QTest::keyClick(w.txt(0), Qt::Key_Return);
         ventana::clickEnBarra(w, "GRABAR");
@@ -187,7 +187,7 @@ private slots:
             QSKIP("the server folds constants before rows are checked (SELECT 1/0 WHERE 1 = 0 "
                   "raises 8134): the save's concurrency guard always fires, no change is saved");
         }
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Caja Chica"});
         QCOMPARE(e.filas(*e.cnEmpresa, auditoria), (QStringList{"A", "B", "A", "M"}));
         QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Caja Chica"});

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using accounts::AccountEditor;
 using accounts::FrmPLANOR;
 using platform::vbIgnore;
 using platform::vbNo;
@@ -128,14 +129,14 @@ private slots:
         const QString err = ventana::difiere(w, esperado);
         QVERIFY2(err.isEmpty(), qPrintable(err));
         if (modo == "M")
-            QVERIFY(w.lModifica && !w.lNuevo && w.lEnCarga);
+            QVERIFY(w.lModifica() && !w.lNuevo() && w.lEnCarga());
         else if (modo == "N")
-            QVERIFY(w.lNuevo && !w.lModifica && w.lEnCarga);
+            QVERIFY(w.lNuevo() && !w.lModifica() && w.lEnCarga());
         if (modo == "M" || modo == "N")
             QCOMPARE(startup::gCuentaActual, QString(codigo).remove('-'));
         if (codigo == "53010102" && respuesta == vbNo) {
             // Declined: nothing of the retired row stays behind an open panel.
-            QVERIFY(!w.lModifica && !w.lEnCarga);
+            QVERIFY(!w.lModifica() && !w.lEnCarga());
             QCOMPARE(startup::gCuentaActual, QString("11010205"));
         }
     }
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
         QVERIFY2(inicial.contains("'O''Caja%'"), qPrintable(inicial));
         QCOMPARE(w.TxtCodigo->text(), QString());
-        QVERIFY(!w.lEnCarga);
+        QVERIFY(!w.lEnCarga());
         if (w.BusquedaCodigo2->isVisible())
             w.BusquedaCodigo2->hide();
 
@@ -193,7 +194,7 @@ private slots:
         w.TxtCodigo->setFocus();
         QTest::keyClick(w.TxtCodigo, Qt::Key_F5);
         QVERIFY(empresa.dialogos.allUsed());
-        QVERIFY(w.lModifica && w.lEnCarga);
+        QVERIFY(w.lModifica() && w.lEnCarga());
         QCOMPARE(startup::gCuentaActual, QString("11010101"));
         QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
     }
@@ -240,7 +241,7 @@ private slots:
                              "INSERT INTO P_MA_LEGAJOS VALUES ('  77', '   2', '21030101')"});
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, "11010101");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         // The parent list shows the nearest title above the account.
         QCOMPARE(w.Combo1->currentText().left(80).trimmed(), QString("Caja"));
         // Entering a box paints it cyan and offers CONSULTAR only for code boxes.
@@ -281,7 +282,7 @@ private slots:
             escribeEnCaja(w, c.caja, QString::fromUtf8(c.texto));
             const QString donde = QString::fromUtf8(c.texto);
             QVERIFY2(empresa.dialogos.allUsed(), qPrintable(donde));
-            QVERIFY2(w.lHayError == (!mensaje.isEmpty() && !mensaje.startsWith("Recuerde")),
+            QVERIFY2(w.lHayError() == (!mensaje.isEmpty() && !mensaje.startsWith("Recuerde")),
                      qPrintable(donde));
             const QString err = ventana::difiere(w, QString::fromUtf8(c.esperado));
             QVERIFY2(err.isEmpty(), qPrintable(donde + ": " + err));
@@ -339,13 +340,15 @@ private slots:
         EmpresaDemo empresa;
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, "11990101");
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         escribeEnCaja(w, 0, "Cuenta sin titulo");
-        w.lGrabando = true;
-        empresa.dialogos.expectMsgBox("No Existe un nivel Superior para esta Cuenta...", vbOK);
-        QVERIFY(!w.ValidaCampos());
-        QVERIFY(empresa.dialogos.allUsed());
-        w.lGrabando = false;
+        {
+            // The state GRABAR holds while it validates.
+            const AccountEditor::SavingScope grabando(w.editor(), true);
+            empresa.dialogos.expectMsgBox("No Existe un nivel Superior para esta Cuenta...", vbOK);
+            QVERIFY(!w.ValidaCampos());
+            QVERIFY(empresa.dialogos.allUsed());
+        }
 
         // A title of the deepest level cannot be saved as a title. The new account before it
         // is given up.
@@ -353,11 +356,12 @@ private slots:
         ventana::escribeCodigo(w, "11010101009");
         escribeEnCaja(w, 0, "Subcuenta");
         QTest::mouseClick(w.OptTipoCuenta[1], Qt::LeftButton, {}, QPoint(8, 8));
-        w.lGrabando = true;
-        empresa.dialogos.expectMsgBox(
-            "La cantidad de digitos ingresados, no permite que sea cuenta Titulo!", vbOK);
-        QVERIFY(!w.ValidaCampos());
-        w.lGrabando = false;
+        {
+            const AccountEditor::SavingScope grabando(w.editor(), true);
+            empresa.dialogos.expectMsgBox(
+                "La cantidad de digitos ingresados, no permite que sea cuenta Titulo!", vbOK);
+            QVERIFY(!w.ValidaCampos());
+        }
         QVERIFY(empresa.dialogos.allUsed());
     }
 
@@ -428,7 +432,7 @@ private slots:
 
         // The parent list shows it when the account is typed.
         ventana::escribeCodigo(w, "930201");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QCOMPARE(w.Combo1->currentText().left(80).trimmed(), QString("Sub 9301"));
     }
 
@@ -542,17 +546,17 @@ private slots:
              "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, "11010199");
-        QVERIFY(w.lModifica && !w.lNuevo);
+        QVERIFY(w.lModifica() && !w.lNuevo());
         QCOMPARE(w.txt(0)->text(), QString("Con blancos"));
         escribeEnCaja(w, 0, "Cambiada");
         ventana::clickEnBarra(w, "GRABAR");
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(empresa.filas("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE "
                                "LTRIM(RTRIM(CODIGO)) = '11010199'"),
                  QStringList{"11010199|Cambiada"});
         ventana::escribeCodigo(w, "11010102");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QCOMPARE(w.LblDescRelacionado->text(), QString("Cambiada"));
     }
 

@@ -160,7 +160,7 @@ private slots:
 
         teclea(w, "11010199");
         enter(w);
-        QVERIFY(w.lNuevo && w.lEnCarga);
+        QVERIFY(w.lNuevo() && w.lEnCarga());
         QCOMPARE(conFoco(w), w.txt(0));
         teclea(w, "Caja de ahorro");
         enter(w);
@@ -174,7 +174,7 @@ private slots:
         enter(w);
         QCOMPARE(w.LblDescRelacionado->text(), QString("Caja Pesos"));
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(e.dialogos.allUsed());
         const QString fila = "SELECT DESCRIPCION, CODIGOOPCIONAL, CUENTAPRINCIPAL FROM PLANOR "
                              "WHERE CODIGO = '11010199'";
@@ -189,13 +189,13 @@ private slots:
         QVERIFY(w.TxtCodigo->hasFocus());
         teclea(w, "11010102");
         enter(w);
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         QCOMPARE(conFoco(w), w.txt(0));
         teclea(w, "Caja en dólares");
         enter(w);
         enter(w);
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010102'", base)
                          .toString(),
@@ -244,14 +244,14 @@ private slots:
 
         // A new account, by a tree click and by another code typed over it.
         ventana::escribeCodigo(w, "11010199");
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         teclea(w, "Nueva");
         e.dialogos.expectMsgBox(kAbandono, vbNo);
         clickEnNodo(w, "11010102");
         e.dialogos.expectMsgBox(kAbandono, vbNo);
         ventana::escribeCodigo(w, "11010102");
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(w.lNuevo);
+        QVERIFY(w.lNuevo());
         err = ventana::difiere(w,
                                "txtfields0=Nueva TxtCodigo=1-1-01-01-99 "
                                "txtfields1=1-1-01-01-99 bar.GRABAR=1");
@@ -292,10 +292,10 @@ private slots:
         w.TxtCodigo->setFocus();
         tecla(w, Qt::Key_F5);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(w.lNuevo && !w.lModifica);
+        QVERIFY(w.lNuevo() && !w.lModifica());
         QCOMPARE(w.txt(0)->text(), QString("Caja"));
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010199'").toString(),
                  QString("Caja"));
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
@@ -311,11 +311,11 @@ private slots:
         FrmPLANOR &w = e.abre();
         QVERIFY(hayNodo(w, "11010198"));
         clickEnNodo(w, "11010198");
-        QVERIFY(w.lModifica);
+        QVERIFY(w.lModifica());
         e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010198", vbYes);
         tecla(w, Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         QVERIFY(!hayNodo(w, "11010198"));
         QVERIFY(hayNodo(w, "11010101"));
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
@@ -362,11 +362,11 @@ private slots:
         ventana::escribeCodigo(w, "11010199");
         teclea(w, "Nueva");
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         compara("new account saved", true);
         ventana::escribeCodigo(w, "11010205");
         tecla(w, Qt::Key_F2);
-        QVERIFY(!w.lHayError);
+        QVERIFY(!w.lHayError());
         compara("account saved", true);
         // NUEVO, which leaves the focus in the name box.
         tecla(w, Qt::Key_F3);

@@ -531,6 +531,31 @@ private slots:
         QCOMPARE(db.one("SELECT CONVERT(INT, ' 42 '), CONVERT(INT, 12.9), STR(3.14159, 6, 2)"),
                  "42|12|  3.14");
     }
+
+    // A stored table's exact defaults written again as exact literals; a default that is not
+    // one number in balanced parentheses is left alone, however its parentheses stand.
+    void exactDefaultsRewritten_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("money, doubled parentheses")
+            << "CREATE TABLE T (A money DEFAULT ((-1.23456)))"
+            << "CREATE TABLE T (A money DEFAULT X'01BEFDE7D0FF')";
+        QTest::newRow("an expression") << "CREATE TABLE T (A money DEFAULT ((1 + 2)))"
+                                       << "";
+        QTest::newRow("one parenthesis short")
+            << "CREATE TABLE T (A decimal(18,2) DEFAULT ((((5)) NOT NULL)"
+            << "";
+        QTest::newRow("not exact") << "CREATE TABLE T (A float DEFAULT ((1.5)))"
+                                   << "";
+    }
+
+    void exactDefaultsRewritten()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, rewritten);
+        QCOMPARE(ado::exactDefaultsRewritten(table), rewritten);
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstTranslator)

@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 
 #include "ado/ConnectionString.h"
+#include "ado/EmbeddedStore.h"
+#include "data/AvisosBase.h"
 #include "data/ConexionServidor.h"
 #include "data/frmAcceso.h"
 #include "platform/Runtime.h"
@@ -142,6 +144,21 @@ private slots:
         QVERIFY(!permite("SRV-OTRO"));
         QVERIFY(!permite("SRV-NUEVO"));
         QVERIFY(!permite("#SRV-VIEJO")); // Oracle: no such switch
+
+        // Opening such a server is told through the notice the program installs, once a
+        // session for each server.
+        const ado::EmbeddedStore::BusyPrompt ocupada = ado::EmbeddedStore::busyPrompt();
+        const ado::EmbeddedStore::DamagedNotice danada = ado::EmbeddedStore::damagedNotice();
+        const auto reinstala = qScopeGuard([&] {
+            InstalaAvisosBase({});
+            ado::EmbeddedStore::setBusyPrompt(ocupada);
+            ado::EmbeddedStore::setDamagedNotice(danada);
+        });
+        QStringList avisados;
+        InstalaAvisosBase({{}, {}, [&](const QString &servidor) { avisados << servidor; }});
+        for (const char *servidor : {" srv-viejo ", "SRV-VIEJO", "SRV-OTRO", "SRV-NUEVO"})
+            AvisaSinCifrado(servidor);
+        QCOMPARE(avisados, QStringList{" srv-viejo "});
     }
 
     void errorMessageText()

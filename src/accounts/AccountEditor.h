@@ -1,0 +1,112 @@
+#pragma once
+
+// The state of the main window's account panel, kept apart from its controls: which kind
+// of account the panel holds (the mode), the account accepted into it, and the three
+// states that run across the mode (data entry, a save under way, the last check's
+// failure). The window drives it from its commands and its code check and reads its
+// rules; tests drive it without a window.
+
+#include <QString>
+
+namespace accounts {
+
+class AccountEditor {
+public:
+    // What a save of the panel does. New and Editing are entered by the code check (a code
+    // not in the table, an account read), New also by the NUEVO command before any code;
+    // Deleting by the BORRAR command; a panel reset returns to Idle.
+    enum class Mode { Idle, New, Editing, Deleting };
+
+    Mode mode() const { return m_mode; }
+    bool isNew() const { return m_mode == Mode::New; }
+    bool isEditing() const { return m_mode == Mode::Editing; }
+    bool isDeleting() const { return m_mode == Mode::Deleting; }
+
+    // NUEVO, a code not in the table, or an account someone else deleted meanwhile: the
+    // save inserts.
+    void startNew() { m_mode = Mode::New; }
+    // An account read into the panel: the save updates.
+    void startEditing() { m_mode = Mode::Editing; }
+    // BORRAR: the save routine deletes. A deletion that stops leaves the mode as it is.
+    void startDeleting() { m_mode = Mode::Deleting; }
+    // A code picked in the browse is yet to be checked: it is neither new nor read. A
+    // deletion asked for stays asked for.
+    void forgetAccountKind()
+    {
+        if (m_mode != Mode::Deleting)
+            m_mode = Mode::Idle;
+    }
+
+    // The panel reset: idle, no account in the panel, nothing unsaved.
+    void clear();
+
+    // The panel's controls open for editing (true) or in the idle layout (false).
+    bool panelEnabled() const { return m_panelEnabled; }
+    void setPanelEnabled(bool enabled) { m_panelEnabled = enabled; }
+
+    // A code the code check accepted: data entry is under way, and outside a save the
+    // account becomes the panel's, with nothing changed in it yet.
+    void acceptCode(const QString &code);
+    // Data entry under way: CANCELAR asks before discarding it. GRABAR ends it before its
+    // save, and a save that stops does not restart it.
+    bool entryInProgress() const { return m_entryInProgress; }
+    void endEntry() { m_entryInProgress = false; }
+
+    // The account accepted into the panel (its code without "-"), empty while none is.
+    const QString &heldCode() const { return m_heldCode; }
+    // True when the panel holds the account of this code (any case).
+    bool holds(const QString &code) const
+    {
+        return !m_heldCode.isEmpty() && code.compare(m_heldCode, Qt::CaseInsensitive) == 0;
+    }
+    // An account accepted into the panel, which is open for editing.
+    bool editsHeldAccount() const { return m_panelEnabled && !m_heldCode.isEmpty(); }
+    // The panel holds no account any more, e.g. before it is read again.
+    void releaseAccount();
+    // The mode of the held account again, after a browse that lowered it was given up.
+    void restoreHeldMode() { m_mode = m_heldIsNew ? Mode::New : Mode::Editing; }
+    // The user changed a value of the panel.
+    void markChanged() { m_changed = true; }
+    // Work no save keeps: a new account, or an account the user changed since it was read.
+    // Not entryInProgress: a save that failed ended the entry with the account still there.
+    bool hasUnsavedChanges() const { return !m_heldCode.isEmpty() && (m_heldIsNew || m_changed); }
+    // The user gave the unsaved work up: what follows in the same action does not ask again.
+    void giveUpChanges() { m_heldIsNew = m_changed = false; }
+
+    // Raised while GRABAR validates and saves: the code check then checks only, and the
+    // parent-level rules refuse.
+    bool saving() const { return m_saving; }
+    void setSaving(bool saving) { m_saving = saving; }
+    // The saving state set for a scope, the one before it put back at its end.
+    class SavingScope {
+    public:
+        SavingScope(AccountEditor &editor, bool saving)
+            : m_editor(editor), m_before(editor.m_saving)
+        {
+            editor.m_saving = saving;
+        }
+        ~SavingScope() { m_editor.m_saving = m_before; }
+        SavingScope(const SavingScope &) = delete;
+        SavingScope &operator=(const SavingScope &) = delete;
+
+    private:
+        AccountEditor &m_editor;
+        bool m_before;
+    };
+
+    // The last check or save failed.
+    bool hasError() const { return m_error; }
+    void setError(bool error) { m_error = error; }
+
+private:
+    Mode m_mode = Mode::Idle;
+    bool m_panelEnabled = false;
+    bool m_entryInProgress = false;
+    QString m_heldCode;
+    bool m_heldIsNew = false;
+    bool m_changed = false;
+    bool m_saving = false;
+    bool m_error = false;
+};
+
+} // namespace accounts

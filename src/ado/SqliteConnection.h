@@ -1,0 +1,107 @@
+#pragma once
+
+// One connection of the embedded engine: the database file opened (checked, and brought to
+// the present stored forms), the session's options, the transaction count SQL Server
+// keeps, and waiting on a file another program holds locked. Not for use outside src/ado.
+
+#include "ado/AdoInternal.h"
+#include "ado/SqliteFailures.h"
+#include "ado/TsqlSession.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado::detail {
+
+class SqliteStatementCache;
+struct Word;
+
+class SqliteConnection {
+public:
+    // SQLite's update hook: the engine follows the identities of the rows inserted.
+    using RowHook = void (*)(void *context, int op, const char *db, const char *table,
+                             long long rowid);
+
+    SqliteConnection(SqliteStatementCache &cache, RowHook rowChanged, void *context);
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+    ~SqliteConnection();
+
+    // The login's language gives the session's options; raises Failure.
+    void open(const OpenParams &p);
+    // Opens the database `name` (an empty one in memory without a name); raises Failure.
+    void openFile(const QString &name);
+    void close();
+    bool isOpen() const { return m_h != nullptr; }
+    sqlite3 *handle() const { return m_h; }
+    const QString &database() const { return m_database; }
+    // Raises SQL Server's 4060 for a database that does not exist.
+    static void checkExists(const QString &name);
+
+    // ---- the session's options ----
+    const tsql::SessionOptions &session() const { return m_session; }
+    // A SET statement of the translation's; a change makes what was kept stale.
+    void applySessionStatement(const QString &sql);
+
+    // ---- transactions ----
+    int transactionCount() const { return m_tranCount; }
+    // SQL Server counts nested BEGIN TRANSACTION; only the outermost pair reaches SQLite:
+    // false for a statement that only counts. An end without a begin raises 3902 or 3903.
+    bool reachesEngine(const Word &word, const QString &sql);
+    // The count after a statement that may have ended its transaction: none in autocommit;
+    // `stillOpen` keeps at least one while SQLite holds a transaction.
+    void followEngine(bool stillOpen = false);
+    // A BEGIN that failed left no transaction.
+    void forgetTransaction() { m_tranCount = 0; }
+
+    // ---- waiting on a lock, a damaged file ----
+    long commandTimeout() const { return m_commandTimeout; }
+    // The busy handler reads it at each wait.
+    void setCommandTimeout(long seconds) { m_commandTimeout = seconds; }
+    // sqlite3_prepare_v2, waiting while the user wants on a file locked by another program.
+    int prepareWaiting(const char *sql, int bytes, sqlite3_stmt **out, const char **tail);
+    // After the first step of `st` met a lock (`autocommit` as it was before the step),
+    // with `st` reset: true to step again. See busyWaitMillis.
+    bool waitsOutLock(sqlite3_stmt *st, bool autocommit);
+    // The failure of the last call that failed with `rc`.
+    Failure failureOf(int rc);
+    // Raises the damaged file's failure for a write to it.
+    void refuseWriteIfDamaged(sqlite3_stmt *st);
+
+private:
+    qint64 busyWaitMillis() const;
+    static int onBusy(void *connection, int count);
+    bool waitsAgain();
+    bool restartsHoldingTheWriteLock();
+    void setSession(const tsql::SessionOptions &session);
+    void openHandle(const QString &name);
+    void checkReadsAsDatabase(const QString &name);
+    void checkSmallFileOnce();
+    void prepareForUse(const QString &name);
+    void keepStatistics(QString (*keep)(sqlite3 *, bool *));
+    void buildSearchIndexes();
+    void upgradeStoredForms();
+    void convertStoredForms(int from);
+    void rewriteExactDefaults();
+    QString keepCopy(int version);
+
+    SqliteStatementCache &m_cache;
+    RowHook m_rowChanged;
+    void *m_rowContext;
+    tsql::SessionOptions m_session;
+    QString m_connName;
+    QSqlDatabase m_db;
+    sqlite3 *m_h = nullptr;
+    QString m_database;
+    QString m_file;
+    std::shared_ptr<FileState> m_state;
+    QElapsedTimer m_busySince;
+    bool m_busyCancelled = false;
+    int m_tranCount = 0;
+    long m_commandTimeout = 30;
+};
+
+} // namespace ado::detail

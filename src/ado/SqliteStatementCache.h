@@ -1,0 +1,149 @@
+#pragma once
+
+// Everything the embedded engine keeps between runs by a statement's text (or a table's
+// name): translations, shapes, prepared statements, result columns, the schema as the
+// translation reads it. All of it is made under one version number, which a schema change
+// or a session option bumps; what was made under an older version is never used again.
+// Not for use outside src/ado.
+
+#include "ado/AdoInternal.h"
+#include "ado/LiteralLifting.h"
+#include "ado/SqliteTranslator.h"
+
+#include <QHash>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace ado::detail {
+
+// A statement's first word in capitals, held without an allocation: every statement run is
+// sorted by it, several times. A word of other letters, or longer than any word acted on,
+// is left empty.
+struct Word {
+    char text[12] = {};
+    bool operator==(const char *w) const { return std::strcmp(text, w) == 0; }
+    bool operator!=(const char *w) const { return !(*this == w); }
+};
+
+Word firstWord(const QString &sql);
+
+// One map of the cache. Full, it starts again empty: the texts a program runs again and
+// again come back at once.
+template <class Key, class Value, qsizetype Capacity = 1024>
+class KeptByText {
+public:
+    const Value *find(const Key &key) const
+    {
+        const auto it = m_entries.constFind(key);
+        return it == m_entries.constEnd() ? nullptr : &*it;
+    }
+    const Value &insert(const Key &key, Value value)
+    {
+        if (m_entries.size() >= Capacity)
+            m_entries.clear();
+        return *m_entries.insert(key, std::move(value));
+    }
+
+private:
+    QHash<Key, Value> m_entries;
+};
+
+// No bound: the entries are the schema's own columns, as many as it has.
+constexpr qsizetype kUnbounded = std::numeric_limits<qsizetype>::max();
+
+// Prepared statements kept by their SQLite text, so that a statement run again is not
+// prepared again. A statement in use is out of the cache; a second user of the same text
+// meanwhile prepares its own.
+class PreparedStatements {
+public:
+    PreparedStatements() = default;
+    PreparedStatements(const PreparedStatements &) = delete;
+    PreparedStatements &operator=(const PreparedStatements &) = delete;
+    ~PreparedStatements();
+    sqlite3_stmt *take(const QByteArray &sql) { return m_idle.take(sql); }
+    void giveBack(const QByteArray &sql, sqlite3_stmt *st);
+
+private:
+    static constexpr int kSize = 256;
+    QHash<QByteArray, sqlite3_stmt *> m_idle;
+};
+
+// The place of one statement of a text's shape (LiteralLifting.h): its prepared statement
+// waits here between runs with its result columns, so that a run of the shape finds them
+// without looking its text up in the caches.
+struct StatementSlot {
+    StatementSlot() = default;
+    StatementSlot(const StatementSlot &) = delete;
+    StatementSlot &operator=(const StatementSlot &) = delete;
+    ~StatementSlot();
+    QByteArray text;              // what the statement is prepared from; empty until then
+    sqlite3_stmt *idle = nullptr; // null while a run holds it
+    std::optional<std::vector<Column>> columns;
+    std::optional<QByteArray> searched; // the text as a SELECT with rows runs it
+    std::optional<Word> word;           // the statement's first word
+};
+using SlotPtr = std::shared_ptr<StatementSlot>;
+
+// The parameterised statements of a text's shape, each with its slot.
+struct Shape {
+    std::vector<ParameterizedStatement> statements;
+    std::vector<SlotPtr> places; // one for each statement
+};
+using ShapePtr = std::shared_ptr<const Shape>;
+
+// A table as the translation (an INSERT without a column list, TRUNCATE) and the identity
+// follow-up need it.
+struct TableInfo {
+    QStringList columns;           // in their order
+    QString identity;              // the identity column, if any
+    bool counted = false;          // the identity is the row id, counted in sqlite_sequence
+    qint64 seed = 1, step = 1;     // IDENTITY(seed, increment): the n-th row's value
+    QList<QStringList> uniqueKeys; // see UniqueKeysLookup
+};
+
+class SqliteStatementCache {
+public:
+    // Every map the engine keeps. A map added here follows the version with nothing more:
+    // a bump lets all of them go at once.
+    struct Entries {
+        PreparedStatements statements;
+        // By the text's shape; null for a shape that runs as translated whole.
+        KeptByText<QString, ShapePtr> shapes;
+        KeptByText<QString, Translation, 512> translations;
+        // A SELECT with the row id as its first column; empty where it has none.
+        KeptByText<QString, QString> keyedForms;
+        // A SELECT read through a substring index; empty where it reads none.
+        KeptByText<QByteArray, QByteArray> searchedForms;
+        // By a kept statement's SQLite text.
+        KeptByText<QByteArray, std::vector<Column>> statementColumns;
+        // By table, column and declared type.
+        KeptByText<QByteArray, Column, kUnbounded> resultColumns;
+        // By "TABLE.COLUMN", in capitals.
+        KeptByText<QString, ColumnType, kUnbounded> columnTypes;
+        // By the table's name in capitals.
+        KeptByText<QString, TableInfo> tables;
+    };
+
+    SqliteStatementCache() { m_entries.emplace(); }
+
+    Entries &entries() { return *m_entries; }
+    quint64 version() const { return m_version; }
+    // The schema or a session option changed (or the connection closes): what was kept was
+    // made for what is gone. Kept prepared statements are finalized here.
+    void bump();
+    // A statement taken from `entries().statements`, or prepared to be kept, under
+    // `madeUnder`: kept again only if nothing changed meanwhile.
+    void giveBack(const QByteArray &sql, sqlite3_stmt *st, quint64 madeUnder);
+
+private:
+    quint64 m_version = 0;
+    std::optional<Entries> m_entries;
+};
+
+} // namespace ado::detail

@@ -1,0 +1,43 @@
+#include "DatabaseNotices.h"
+
+#include "data/AvisosBase.h"
+#include "platform/Dialogs.h"
+
+namespace startup {
+
+namespace {
+
+bool askBusyDatabase(const QString &base)
+{
+    return platform::MsgBox(QStringLiteral("La base de datos ") + base
+                                + QStringLiteral(" está ocupada por otro programa.\r\n\r\n"
+                                                 "Reintentar vuelve a intentarlo; Cancelar deja "
+                                                 "la operación sin hacer y no graba nada."),
+                            platform::vbExclamation | platform::vbRetryCancel,
+                            QStringLiteral("Base de datos ocupada"))
+        == platform::vbRetry;
+}
+
+void tellDamagedDatabase(const QString &base, const QString &archivo)
+{
+    platform::MsgBox(data::TextoBaseDanada(base, archivo), platform::vbCritical,
+                     data::TituloBaseDanada());
+}
+
+void tellUnencryptedServer(const QString &servidor)
+{
+    platform::MsgBox(QStringLiteral("La conexión con el servidor %1 no está cifrada "
+                                    "(KX000p.INI, sección [SinCifrado]): el usuario, la "
+                                    "contraseña y los datos viajan por la red sin protección.")
+                         .arg(servidor.trimmed()),
+                     platform::vbInformation, QStringLiteral("Conexión sin cifrar"));
+}
+
+} // namespace
+
+void installDatabaseNotices()
+{
+    data::InstalaAvisosBase({askBusyDatabase, tellDamagedDatabase, tellUnencryptedServer});
+}
+
+} // namespace startup

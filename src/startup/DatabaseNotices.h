@@ -1,0 +1,11 @@
+#pragma once
+
+// The program's questions and notices about the databases it opens (another program
+// holding one locked, a damaged file, a server reached without encryption): the data
+// layer reports each, and these boxes tell the user.
+
+namespace startup {
+
+void installDatabaseNotices();
+
+} // namespace startup
