@@ -357,6 +357,13 @@ void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ad
     ejecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, false);
 }
 
+void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, const QVariantList &Valores,
+                                long *RecordsAffected)
+{
+    QString sentencia = SentenciaSQL;
+    ejecutaConsulta(sentencia, RecordsAffected, nullptr, false, &Valores);
+}
+
 void DB_Dll::EjecutaConsultaRSQL(const QString &SentenciaSQL, long *RecordsAffected,
                                  ado::Recordset *LRCS)
 {
@@ -394,10 +401,13 @@ bool DB_Dll::textHandlesTransaction(const QString &sentencia)
 // `enTransaccion` is read only when the statement left errors, which is seldom.
 std::optional<DB_Dll::StatementFailure> DB_Dll::runOnce(QString &sentencia, long &ra,
                                                         ado::Recordset *lrcs,
+                                                        const QVariantList *valores,
                                                         const std::function<bool()> &enTransaccion)
 {
     try {
-        if (esOracle()) {
+        if (valores) {
+            gCnn().Execute(sentencia, *valores, &ra);
+        } else if (esOracle()) {
             EjecutaScriptOracle(sentencia, ra);
         } else {
             ado::Recordset rs = gCnn().Execute(sentencia, &ra, -1);
@@ -461,7 +471,7 @@ bool DB_Dll::recoverLostLink(qint16 &intentos, int &reejecuciones)
 // Both statement runners. The errors read are those of the connection that ran the
 // statement, so one instance's failure never decides for another.
 void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
-                             bool remota)
+                             bool remota, const QVariantList *valores)
 {
     tratamientoMarcador(sentencia);
     if (remota && !esOracle() && !AsegurarConexion()) {
@@ -481,7 +491,8 @@ void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Rec
     int reejecuciones = 0;
 
     for (;;) {
-        const std::optional<StatementFailure> fallo = runOnce(sentencia, ra, lrcs, enTransaccion);
+        const std::optional<StatementFailure> fallo =
+            runOnce(sentencia, ra, lrcs, valores, enTransaccion);
         // A value too long for its column makes the statement fail: its errors stay in
         // the list, so no caller takes the failure for success.
         if (!fallo || fallo->kind == StatementFailure::Truncated)

@@ -127,6 +127,10 @@ public:
                             ado::Recordset *LRCS = nullptr);
     void EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffected = nullptr,
                             ado::Recordset *LRCS = nullptr);
+    // The second form with `?` marks taking `Valores` in order, each bound by its type; a
+    // lost link is recovered the same way.
+    void EjecutaConsultaSQL(const QString &SentenciaSQL, const QVariantList &Valores,
+                            long *RecordsAffected = nullptr);
     void EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected = nullptr,
                              ado::Recordset *LRCS = nullptr);
     void EjecutaConsultaRSQL(const QString &SentenciaSQL, long *RecordsAffected = nullptr,
@@ -206,8 +210,9 @@ private:
         bool inTransaction;
     };
     void ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
-                         bool remota);
+                         bool remota, const QVariantList *valores = nullptr);
     std::optional<StatementFailure> runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs,
+                                            const QVariantList *valores,
                                             const std::function<bool()> &enTransaccion);
     void reportRemoteFailure(const StatementFailure &fallo);
     bool recoverLostLink(qint16 &intentos, int &reejecuciones);

@@ -146,11 +146,10 @@ QVariant valorLigado(const QVariant &v, int tipo)
     return texto;
 }
 
-// The same value written as a literal: two values are compared in this form (as written,
+// A bound value written as a literal: two values are compared in this form (as written,
 // so a change of letter case alone counts as a change).
-QString literal(const QVariant &v, int tipo)
+QString literalLigado(const QVariant &b)
 {
-    const QVariant b = valorLigado(v, tipo);
     if (b.isNull())
         return QStringLiteral("NULL");
     switch (b.typeId()) {
@@ -165,10 +164,31 @@ QString literal(const QVariant &v, int tipo)
     }
 }
 
+QString literal(const QVariant &v, int tipo)
+{
+    return literalLigado(valorLigado(v, tipo));
+}
+
 // A statement with `?` marks and the values they take, in order.
 struct Ligada {
     QString texto;
     QVariantList valores;
+
+    // The statement with its values written in, for the error log only: never run.
+    QString conValores() const
+    {
+        QString out;
+        qsizetype siguiente = 0;
+        bool enLiteral = false;
+        for (const QChar c : texto) {
+            enLiteral = enLiteral != (c == u'\'');
+            if (c == u'?' && !enLiteral && siguiente < valores.size())
+                out += literalLigado(valores.at(siguiente++));
+            else
+                out += c;
+        }
+        return out;
+    }
 };
 
 // The operation switches of a target: whether it takes inserts, updates and deletes.
@@ -879,13 +899,10 @@ private:
                  long *afectadas = nullptr)
     {
         bool ejecutada = false;
-        try {
-            destino.gCnn().Execute(sentencia.texto, sentencia.valores, afectadas);
+        runStep([&] {
+            destino.EjecutaConsultaSQL(sentencia.texto, sentencia.valores, afectadas);
             ejecutada = true;
-        } catch (const platform::VbError &e) {
-            // The provider's errors stay in the list: the refusal is told below.
-            qCInfo(lcReplication) << "statement refused on" << destino.gDBName << e.Number;
-        }
+        });
         ado::Errors &errores = destino.gCnn().errors();
         if (ejecutada && errores.Count() == 0)
             return true;
@@ -897,7 +914,7 @@ private:
         const QString descripcion = data::SinClave(primero.Description, destino.gUserPassWord);
         qCWarning(lcReplication) << "target" << destino.gDBName << "refused:" << descripcion;
         runStep([&] {
-            startup::RegistraErrorSQL(sentencia.texto,
+            startup::RegistraErrorSQL(sentencia.conValores(),
                                       platform::ExeName() + QLatin1Char('/') + destino.gServidor,
                                       primero.NativeError, descripcion);
         });

@@ -484,6 +484,24 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // A link lost on a target during a write is reopened silently and the write runs again,
+    // as for any statement of the target's connection: no refusal, no message.
+    void enlacePerdidoEnDestino()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019994", "Primera"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019994"));
+        replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV1", "demo", QString())
+            .gCnn()
+            .simulateLostLink();
+        g.ejecuta(altaCuenta("11019995", "Segunda"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019995"));
+        g.igualEnDestinos(cuentaSql("11019995"));
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+        QVERIFY(script.shown().empty());
+    }
+
     // A statement a target refuses: written to AUX_ERR (without the password) and told to
     // the user; the other targets are still updated.
     void sentenciaRechazada()
@@ -507,6 +525,11 @@ private slots:
         QStringList errores = g.filas("SELECT sql FROM AUX_ERR");
         QCOMPARE(errores.size(), 1);
         QVERIFY(errores.first().startsWith("INSERT INTO PLANOR("));
+        // The row holds the statement with its values written in, as it was run.
+        QVERIFY(!errores.first().contains('?'));
+        QVERIFY(errores.first().contains(" SELECT '11019991','Descripción larga',"));
+        QVERIFY2(errores.first().endsWith(" WHERE codigo = '11019991')"),
+                 qPrintable(errores.first()));
 
         g.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('11019991', 'Corta')",
                   "DEMO_PV1");
@@ -521,7 +544,8 @@ private slots:
         g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
         errores = g.filas("SELECT sql FROM AUX_ERR ORDER BY ID");
         QCOMPARE(errores.size(), 2);
-        QVERIFY(errores.last().startsWith("UPDATE PLANOR SET "));
+        QCOMPARE(errores.last(),
+                 QString("UPDATE PLANOR SET DESCRIPCION='Otra larga' WHERE codigo = '11019991'"));
         for (const QString &fila : g.filas("SELECT * FROM AUX_ERR"))
             QVERIFY(!fila.contains("Cl4ve-Secreta"));
         for (const auto &s : script.shown())
