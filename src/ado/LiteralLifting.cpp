@@ -286,7 +286,10 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
                 bool match = v == lit;
                 for (int k = 0; k < 4 && !match; ++k) {
                     kind = tsql::DateKind(k);
-                    if (v == storedDateOf(lit, session, kind)) {
+                    // A value no date type reads has no stored form: an empty literal of
+                    // the translation's own ('' of another column) is not its place.
+                    const QString stored = storedDateOf(lit, session, kind);
+                    if (!stored.isEmpty() && v == stored) {
                         match = true;
                         form = LiftedParameter::AsStoredDate;
                     }

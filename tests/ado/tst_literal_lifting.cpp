@@ -288,6 +288,13 @@ private slots:
                          "ESCAPE '\\'"));
         QCOMPARE(parameterValue(p[0].parameters[1], once.values, session),
                  QString("2024-03-15T00:00:00"));
+        // An empty literal of the translation's own is not the place of a value no date
+        // type reads (a char code written as '   1').
+        const LiftedText code = liftLiterals("INSERT INTO T (a, b) SELECT '   1', 'x'");
+        t.statements = {"INSERT INTO T (z, a, b) SELECT '', ss_charpad('   1', 4), 'x'"};
+        const auto q = parameterize(t, code, session);
+        QCOMPARE(int(q.size()), 1);
+        QCOMPARE(q[0].sql, QString("INSERT INTO T (z, a, b) SELECT '', ss_charpad(?, 4), ?"));
     }
 };
 
