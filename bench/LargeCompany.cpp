@@ -107,16 +107,22 @@ void openAsProgram(int accounts, int answer)
     startup::InvalidaCacheCfg();
 }
 
-sqlite3 *openRaw(int accounts, bool writable)
+sqlite3 *openRawFile(const QString &base, int flags)
 {
     sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(largeCompany(accounts)).toUtf8();
-    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
     if (sqlite3_open_v2(file.constData(), &h, flags, nullptr) != SQLITE_OK
         || !ado::registerSqlServerFunctions(h)) {
         sqlite3_close(h);
         throw std::runtime_error("cannot open " + file.toStdString());
     }
+    return h;
+}
+
+sqlite3 *openRaw(int accounts, bool writable)
+{
+    sqlite3 *h = openRawFile(largeCompany(accounts),
+                             writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(h, 5000);
     sqlite3_exec(h, "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-struct sqlite3;
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -39,6 +39,9 @@ void openAsProgram(int accounts, int answer);
 // functions registered, as the embedded engine opens it (write-ahead log, full syncing),
 // for the raw side of a comparison. Close with sqlite3_close.
 sqlite3 *openRaw(int accounts, bool writable = false);
+// A database of the folder opened the same way, with no setting changed (`flags` as
+// sqlite3_open_v2 takes them); throws when it does not open.
+sqlite3 *openRawFile(const QString &base, int flags = SQLITE_OPEN_READWRITE);
 
 // The raw side's journal in the company file, made once: MV_ASIENTOS_CRUDO, with
 // MV_ASIENTOS's own declaration, indexes and statistics and its money columns as bigint of

@@ -51,13 +51,7 @@ double segundos(reloj::time_point desde)
 
 sqlite3 *abreCrudo(const QString &base)
 {
-    sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h)) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
+    sqlite3 *h = bench::openRawFile(base);
     sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     return h;

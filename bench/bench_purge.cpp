@@ -48,13 +48,7 @@ void ejecutaCrudo(sqlite3 *h, const char *sql)
 // quantities are written through the engine, which keeps them exact.
 void llenaTablasDeLaPurga(const QString &base)
 {
-    sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(base).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h)) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
+    sqlite3 *h = bench::openRawFile(base);
     try {
         ejecutaCrudo(
             h,
@@ -151,11 +145,7 @@ double purgaCapa()
 
 double purgaCruda()
 {
-    sqlite3 *h = nullptr;
-    const QByteArray file = ado::EmbeddedStore::fileOf(kCopia).toUtf8();
-    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !ado::registerSqlServerFunctions(h))
-        throw std::runtime_error("cannot open the copy");
+    sqlite3 *h = bench::openRawFile(kCopia);
     sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     const auto t0 = reloj::now();

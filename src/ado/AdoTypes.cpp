@@ -300,11 +300,7 @@ QVariant exactValue(const tsql::Decimal &d, const Column &column)
             units *= 10;
         return QVariant::fromValue(platform::Currency{qint64(units)});
     }
-    platform::Decimal out;
-    out.high = qint64(d.m >> 64);
-    out.low = quint64(d.m);
-    out.scale = d.scale;
-    return QVariant::fromValue(out);
+    return QVariant::fromValue(d);
 }
 
 // A stored value of an amount column as the decimal it names; false for a value that is

@@ -1,6 +1,6 @@
 #include "SqliteFunctions.h"
 #include "SqliteFunctionsInternal.h"
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 #include "TrigramIndex.h"
 #include "TsqlCollation.h"
 

@@ -29,79 +29,100 @@ void addDays(sqlite3_context *ctx, const QString &date, double days)
     resultText(ctx, tsql::storedForm(r.value));
 }
 
-// SQL Server's arithmetic with the result type the translation worked out (`code`, see
-// NumCode): integers overflow at their width, decimals are exact and rounded to the
-// result's scale, floats are binary; a division by zero fails.
-void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int code)
+// "+" and "-" of unknown types between a stored date and a number: days added to the date
+// (a number less a date is no date arithmetic). True when it was that.
+bool dateArith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op)
 {
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    if (code == tsql::kNumUnknown && (op == Op::Add || op == Op::Sub)
-        && (ta == SQLITE_TEXT) != (tb == SQLITE_TEXT)) {
-        sqlite3_value *t = ta == SQLITE_TEXT ? a : b;
-        const QString text = textOf(t);
-        if (tsql::isStoredForm(text) && (op == Op::Add || t == a)) {
-            const double days = doubleOf(t == a ? b : a);
-            return addDays(ctx, text, op == Op::Add ? days : -days);
+    if ((op != Op::Add && op != Op::Sub) || (ta == SQLITE_TEXT) == (tb == SQLITE_TEXT))
+        return false;
+    sqlite3_value *t = ta == SQLITE_TEXT ? a : b;
+    const QString text = textOf(t);
+    if (!tsql::isStoredForm(text) || (op == Op::Sub && t != a))
+        return false;
+    const double days = doubleOf(t == a ? b : a);
+    addDays(ctx, text, op == Op::Add ? days : -days);
+    return true;
+}
+
+void floatArith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op)
+{
+    double x = 0, y = 0;
+    for (auto [v, out] : {std::pair{a, &x}, std::pair{b, &y}}) {
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            if (!parseNumber(textOf(v), *out))
+                return resultError(ctx, conversionFailed(textOf(v), "float"));
+        } else {
+            *out = doubleOf(v);
         }
     }
-    // Float outranks every other number: a float value of a type not known makes it float.
-    if (code == tsql::kNumUnknown && (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT))
-        code = tsql::kNumFloat;
-    if (code == tsql::kNumFloat) {
-        double x = 0, y = 0;
-        for (auto [v, out] : {std::pair{a, &x}, std::pair{b, &y}}) {
-            if (sqlite3_value_type(v) == SQLITE_TEXT) {
-                if (!parseNumber(textOf(v), *out))
-                    return resultError(ctx, conversionFailed(textOf(v), "float"));
-            } else {
-                *out = doubleOf(v);
-            }
-        }
-        if ((op == Op::Div || op == Op::Mod) && y == 0)
-            return resultError(ctx, divideByZero());
-        switch (op) {
-        case Op::Add:
-            return sqlite3_result_double(ctx, x + y);
-        case Op::Sub:
-            return sqlite3_result_double(ctx, x - y);
-        case Op::Mul:
-            return sqlite3_result_double(ctx, x * y);
-        case Op::Div:
-            return sqlite3_result_double(ctx, x / y);
-        case Op::Mod:
-            return sqlite3_result_double(ctx, std::fmod(x, y));
-        }
+    if ((op == Op::Div || op == Op::Mod) && y == 0)
+        return resultError(ctx, divideByZero());
+    switch (op) {
+    case Op::Add:
+        return sqlite3_result_double(ctx, x + y);
+    case Op::Sub:
+        return sqlite3_result_double(ctx, x - y);
+    case Op::Mul:
+        return sqlite3_result_double(ctx, x * y);
+    case Op::Div:
+        return sqlite3_result_double(ctx, x / y);
+    case Op::Mod:
+        return sqlite3_result_double(ctx, std::fmod(x, y));
     }
-    // Unknown types: two integers stay integers, and a text with an integer must read as
-    // one (int outranks varchar).
+}
+
+// Whether the operands are worked out as integers: the result type says so, or, types
+// unknown, two integers stay integers and a text with an integer must read as one (int
+// outranks varchar).
+bool integerOperands(int code, int ta, int tb)
+{
     const auto integral = [](int type) { return type == SQLITE_INTEGER || type == SQLITE_TEXT; };
-    const bool integers = code == tsql::kNumInt || code == tsql::kNumBigInt
+    return code == tsql::kNumInt || code == tsql::kNumBigInt
         || (code == tsql::kNumUnknown && integral(ta) && integral(tb)
             && (ta == SQLITE_INTEGER || tb == SQLITE_INTEGER));
-    if (integers) {
-        sqlite3_int64 x = 0, y = 0;
-        if (!readInteger(ctx, a, x) || !readInteger(ctx, b, y))
-            return;
-        const __int128 X = x, Y = y;
-        switch (op) {
-        case Op::Add:
-            return resultInteger(ctx, X + Y, code);
-        case Op::Sub:
-            return resultInteger(ctx, X - Y, code);
-        case Op::Mul:
-            return resultInteger(ctx, X * Y, code);
-        case Op::Div:
-            return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X / Y, code);
-        case Op::Mod:
-            return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X % Y, code);
-        }
+}
+
+void integerArith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int code)
+{
+    sqlite3_int64 x = 0, y = 0;
+    if (!readInteger(ctx, a, x) || !readInteger(ctx, b, y))
+        return;
+    const __int128 X = x, Y = y;
+    switch (op) {
+    case Op::Add:
+        return resultInteger(ctx, X + Y, code);
+    case Op::Sub:
+        return resultInteger(ctx, X - Y, code);
+    case Op::Mul:
+        return resultInteger(ctx, X * Y, code);
+    case Op::Div:
+        return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X / Y, code);
+    case Op::Mod:
+        return y == 0 ? resultError(ctx, divideByZero()) : resultInteger(ctx, X % Y, code);
     }
+}
+
+// The scale of a quotient: the result's, money's 4, or, types unknown, as
+// decimal(p1,s1) / decimal(p2,s2) would have it; at most 20.
+int quotientScale(const Decimal &x, const Decimal &y, int code)
+{
+    int scale = code >= 0 ? code : 4;
+    if (code == tsql::kNumUnknown) {
+        const int p2 = std::max(tsql::integralDigits(y) + y.scale, 1);
+        scale = std::max(6, x.scale + p2 + 1);
+    }
+    return std::min(scale, 20);
+}
+
+void decimalArith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int code)
+{
     const char *type = typeNameOf(code);
     Decimal x, y, r;
     if (!readDecimal(ctx, a, x, type) || !readDecimal(ctx, b, y, type))
         return;
+    if ((op == Op::Div || op == Op::Mod) && y.m == 0)
+        return resultError(ctx, divideByZero());
     bool ok = true;
     switch (op) {
     case Op::Add:
@@ -113,20 +134,10 @@ void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int 
     case Op::Mul:
         ok = tsql::decimalMul(x, y, r);
         break;
-    case Op::Div: {
-        if (y.m == 0)
-            return resultError(ctx, divideByZero());
-        int scale = code >= 0 ? code : 4;
-        if (code == tsql::kNumUnknown) { // as decimal(p1,s1) / decimal(p2,s2) would
-            const int p2 = std::max(tsql::integralDigits(y) + y.scale, 1);
-            scale = std::max(6, x.scale + p2 + 1);
-        }
-        ok = tsql::decimalDiv(x, y, std::min(scale, 20), r);
+    case Op::Div:
+        ok = tsql::decimalDiv(x, y, quotientScale(x, y, code), r);
         break;
-    }
     case Op::Mod:
-        if (y.m == 0)
-            return resultError(ctx, divideByZero());
         ok = tsql::decimalMod(x, y, r);
         break;
     }
@@ -137,6 +148,25 @@ void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int 
     else if (code == tsql::kNumMoney)
         r = tsql::decimalRounded(r, 4);
     resultDecimal(ctx, r, code);
+}
+
+// SQL Server's arithmetic with the result type the translation worked out (`code`, see
+// NumCode): integers overflow at their width, decimals are exact and rounded to the
+// result's scale, floats are binary; a division by zero fails.
+void arith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op, int code)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (code == tsql::kNumUnknown && dateArith(ctx, a, b, op))
+        return;
+    // Float outranks every other number: a float value of a type not known makes it float.
+    if (code == tsql::kNumFloat
+        || (code == tsql::kNumUnknown && (ta == SQLITE_FLOAT || tb == SQLITE_FLOAT)))
+        return floatArith(ctx, a, b, op);
+    if (integerOperands(code, ta, tb))
+        return integerArith(ctx, a, b, op, code);
+    decimalArith(ctx, a, b, op, code);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // list of items for each parenthesis level (function calls and groups already rendered)
 // and then rewrites date literals, COLLATE and "+" on that list.
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 namespace ado::sqlt {
 

@@ -1,6 +1,6 @@
 // The translator's DDL: CREATE TABLE with its columns and defaults, ALTER, indexes and DROP.
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 #include <algorithm>
 

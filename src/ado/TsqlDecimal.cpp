@@ -1,13 +1,9 @@
 #include "TsqlDecimal.h"
 
-#include <QByteArray>
-
 #include <algorithm>
-#include <array>
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace ado::tsql {
@@ -15,27 +11,9 @@ namespace ado::tsql {
 namespace {
 
 using i128 = __int128;
-constexpr int kMaxDigits = 38;
+constexpr int kMaxDigits = Decimal::kMaxDigits;
 
-constexpr auto kPow10 = [] {
-    std::array<i128, kMaxDigits + 1> t{};
-    t[0] = 1;
-    for (int k = 1; k <= kMaxDigits; ++k)
-        t[size_t(k)] = t[size_t(k) - 1] * 10;
-    return t;
-}();
-
-i128 pow10(int n)
-{
-    return kPow10[size_t(std::clamp(n, 0, kMaxDigits))];
-}
-
-// Most amounts fit in 64 bits, where division is several times cheaper than in 128; the
-// most negative value is left out so that its magnitude fits too.
-bool fits64(i128 v)
-{
-    return v > std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max();
-}
+using platform::powerOfTen;
 
 i128 absOf(i128 v)
 {
@@ -46,7 +24,7 @@ int digitCount(i128 v)
 {
     v = absOf(v);
     int n = 1;
-    while (n < kMaxDigits && v >= pow10(n))
+    while (n < kMaxDigits && v >= powerOfTen(n))
         ++n;
     return n;
 }
@@ -60,13 +38,7 @@ bool rescaled(const Decimal &a, int scale, i128 &out)
     }
     if (scale - a.scale > kMaxDigits)
         return false;
-    return !__builtin_mul_overflow(a.m, pow10(scale - a.scale), &out);
-}
-
-// The nearest double to a decimal text, correctly rounded by the C library.
-double parsedDouble(const QByteArray &text)
-{
-    return std::strtod(text.constData(), nullptr);
+    return !__builtin_mul_overflow(a.m, powerOfTen(scale - a.scale), &out);
 }
 
 } // namespace
@@ -92,102 +64,14 @@ bool decimalFromDouble(double x, Decimal &out)
 
 bool decimalFromText(const QString &text, Decimal &out)
 {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    bool negative = false;
-    if (i < n && (t.at(i) == u'-' || t.at(i) == u'+'))
-        negative = t.at(i++) == u'-';
-    i128 m = 0;
-    int digits = 0, fraction = 0;
-    bool point = false, any = false;
-    for (; i < n; ++i) {
-        const QChar c = t.at(i);
-        if (c == u'.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            break;
-        any = true;
-        if (m == 0 && c == u'0' && !point)
-            continue; // leading zeros
-        if (digits >= kMaxDigits)
-            return false;
-        m = m * 10 + (c.unicode() - u'0');
-        ++digits;
-        if (point)
-            ++fraction;
-    }
-    if (!any)
+    const std::optional<platform::DecimalText> t = platform::DecimalText::read(text);
+    if (!t)
         return false;
-    int exponent = 0;
-    if (i < n && (t.at(i) == u'e' || t.at(i) == u'E')) {
-        bool ok = false;
-        exponent = t.mid(i + 1).toInt(&ok);
-        if (!ok || std::abs(exponent) > 2 * kMaxDigits)
-            return false;
-        i = n;
-    }
-    if (i != n)
+    const std::optional<Decimal> d = t->toDecimal(std::max(t->significant, t->decimals));
+    if (!d)
         return false;
-    int scale = fraction - exponent;
-    if (scale < 0) {
-        if (digits - scale > kMaxDigits)
-            return false;
-        m *= pow10(-scale);
-        scale = 0;
-    }
-    Decimal d{negative ? -m : m, scale};
-    if (scale > kMaxDigits)
-        d = decimalRounded(d, kMaxDigits);
-    out = d;
+    out = d->scale > kMaxDigits ? decimalRounded(*d, kMaxDigits) : *d;
     return true;
-}
-
-double decimalToDouble(const Decimal &d)
-{
-    constexpr i128 exact = i128(1) << 53;
-    if (absOf(d.m) < exact && d.scale <= 22) {
-        static const double p[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        return double(d.m) / p[d.scale]; // both exact: one correctly rounded division
-    }
-    return parsedDouble(decimalText(d, d.scale).toLatin1());
-}
-
-Decimal decimalRounded(const Decimal &d, int scale)
-{
-    if (d.scale <= scale)
-        return d;
-    const int k = d.scale - scale;
-    if (k > kMaxDigits)
-        return {0, scale};
-    if (k <= 18 && fits64(d.m)) {
-        const auto p = qint64(pow10(k)), m = qint64(d.m);
-        qint64 q = m / p;
-        const qint64 r = m % p;
-        if ((r < 0 ? -r : r) * 2 >= p) // below 2 * 10^18: no overflow
-            q += m < 0 ? -1 : 1;
-        return {q, scale};
-    }
-    const i128 p = pow10(k);
-    i128 q = d.m / p;
-    const i128 r = d.m % p;
-    if (absOf(r) * 2 >= p)
-        q += d.m < 0 ? -1 : 1;
-    return {q, scale};
-}
-
-Decimal decimalTruncated(const Decimal &d, int scale)
-{
-    if (d.scale <= scale)
-        return d;
-    const int k = d.scale - scale;
-    if (k <= 18 && fits64(d.m))
-        return {qint64(d.m) / qint64(pow10(k)), scale};
-    return {k > kMaxDigits ? 0 : d.m / pow10(k), scale};
 }
 
 int integralDigits(const Decimal &d)
@@ -200,7 +84,7 @@ bool fitsMoney(const Decimal &d, bool small)
 {
     const Decimal r = decimalRounded(d, 4);
     i128 m = r.m;
-    if (r.scale < 4 && __builtin_mul_overflow(m, pow10(4 - r.scale), &m))
+    if (r.scale < 4 && __builtin_mul_overflow(m, powerOfTen(4 - r.scale), &m))
         return false;
     if (small)
         return m <= std::numeric_limits<qint32>::max() && m >= std::numeric_limits<qint32>::min();
@@ -212,7 +96,7 @@ bool decimalAdd(const Decimal &a, const Decimal &b, Decimal &out)
     const int scale = std::max(a.scale, b.scale);
     i128 x, y, sum;
     if (!rescaled(a, scale, x) || !rescaled(b, scale, y) || __builtin_add_overflow(x, y, &sum)
-        || absOf(sum) >= pow10(kMaxDigits))
+        || absOf(sum) >= powerOfTen(kMaxDigits))
         return false;
     out = {sum, scale};
     return true;
@@ -221,7 +105,7 @@ bool decimalAdd(const Decimal &a, const Decimal &b, Decimal &out)
 bool decimalMul(const Decimal &a, const Decimal &b, Decimal &out)
 {
     i128 product;
-    if (__builtin_mul_overflow(a.m, b.m, &product) || absOf(product) >= pow10(kMaxDigits))
+    if (__builtin_mul_overflow(a.m, b.m, &product) || absOf(product) >= powerOfTen(kMaxDigits))
         return false;
     Decimal d{product, a.scale + b.scale};
     out = d.scale > kMaxDigits ? decimalRounded(d, kMaxDigits) : d;
@@ -237,26 +121,12 @@ bool decimalDiv(const Decimal &a, const Decimal &b, int scale, Decimal &out)
     for (int s = scale; s >= 0; --s) {
         const int k = s + b.scale - a.scale;
         i128 num = a.m, den = b.m;
-        if (k >= 0 ? __builtin_mul_overflow(num, pow10(k), &num)
-                   : __builtin_mul_overflow(den, pow10(-k), &den))
+        if (k >= 0 ? __builtin_mul_overflow(num, powerOfTen(k), &num)
+                   : __builtin_mul_overflow(den, powerOfTen(-k), &den))
             continue;
         if (k > kMaxDigits || -k > kMaxDigits)
             continue;
-        if (fits64(num) && fits64(den)) {
-            const auto n64 = qint64(num), d64 = qint64(den);
-            qint64 q = n64 / d64;
-            const qint64 r = n64 % d64;
-            const qint64 ar = r < 0 ? -r : r, ad = d64 < 0 ? -d64 : d64;
-            if (ar >= ad - ar)
-                q += ((n64 < 0) != (d64 < 0)) ? -1 : 1;
-            out = {q, s};
-            return true;
-        }
-        i128 q = num / den;
-        const i128 r = num % den;
-        if (absOf(r) >= absOf(den) - absOf(r)) // 2|r| >= |den| without overflowing
-            q += ((num < 0) != (den < 0)) ? -1 : 1;
-        out = {q, s};
+        out = {platform::roundedQuotient(num, den, platform::Rounding::HalfAwayFromZero), s};
         return true;
     }
     return false;
@@ -276,36 +146,16 @@ QString decimalText(const Decimal &d, int scale, bool thousands)
 {
     Decimal r = decimalRounded(d, scale);
     i128 m = r.m;
-    if (r.scale < scale && !__builtin_mul_overflow(m, pow10(scale - r.scale), &m))
-        r.scale = scale;
-    const bool negative = m < 0;
-    i128 v = absOf(m);
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(v % 10)));
-        v /= 10;
-    } while (v != 0);
-    if (digits.size() <= r.scale)
-        digits = QString(r.scale - digits.size() + 1, u'0') + digits;
-    QString whole = digits.left(digits.size() - r.scale);
-    const QString fraction = digits.right(r.scale);
-    if (thousands)
-        for (qsizetype k = whole.size() - 3; k > 0; k -= 3)
-            whole.insert(k, u',');
-    QString out = negative ? QStringLiteral("-") + whole : whole;
-    if (r.scale > 0)
-        out += u'.' + fraction;
-    return out;
-}
-
-QString decimalShortText(const Decimal &d)
-{
-    Decimal r = d;
-    while (r.scale > 0 && r.m % 10 == 0) {
-        r.m /= 10;
-        --r.scale;
+    if (r.scale < scale && !__builtin_mul_overflow(m, powerOfTen(scale - r.scale), &m))
+        r = {m, scale};
+    QString out = r.scaledText();
+    if (thousands) {
+        const qsizetype point = out.indexOf(u'.');
+        const qsizetype first = r.m < 0 ? 1 : 0;
+        for (qsizetype k = (point < 0 ? out.size() : point) - 3; k > first; k -= 3)
+            out.insert(k, u',');
     }
-    return decimalText(r, r.scale);
+    return out;
 }
 
 namespace {
@@ -372,6 +222,70 @@ int storedDecimal(const Decimal &d, unsigned char *out)
     return storedMagnitude(u, d.scale, negative, out);
 }
 
+namespace {
+
+// A stored form's base-100 digit `i` (from 0, after the exponent byte), a negative number's
+// turned back over.
+int storedDigit(const unsigned char *digits, int i, bool negative)
+{
+    return negative ? 254 - digits[i] : digits[i];
+}
+
+// The first `count` base-100 digits as one whole number; false for a byte that is no digit.
+// The first nine take 64-bit arithmetic, which holds them and costs less.
+bool wholeOfStoredDigits(const unsigned char *digits, int count, bool negative,
+                         unsigned __int128 &out)
+{
+    quint64 head = 0;
+    int i = 0;
+    for (; i < count && i < 9; ++i) {
+        const int x = storedDigit(digits, i, negative);
+        if (x > 99)
+            return false;
+        head = head * 100 + unsigned(x);
+    }
+    unsigned __int128 m = head;
+    for (; i < count; ++i) {
+        const int x = storedDigit(digits, i, negative);
+        if (x > 99)
+            return false;
+        m = m * 100 + unsigned(x);
+    }
+    out = m;
+    return true;
+}
+
+// The decimal of `n` base-100 digits with `exponent`: the value 0.d1d2… × 100^exponent, a
+// last digit's trailing zero left out; false when the digits are no stored form or take
+// more than 38 decimal digits.
+bool decimalOfStoredDigits(const unsigned char *digits, int n, int exponent, bool negative,
+                           Decimal &out)
+{
+    unsigned __int128 m = 0;
+    if (!wholeOfStoredDigits(digits, n - 1, negative, m))
+        return false;
+    const int last = storedDigit(digits, n - 1, negative);
+    const int first = storedDigit(digits, 0, negative);
+    if (last < 1 || last > 99 || first < 1)
+        return false;
+    const bool tens = last % 10 == 0;
+    m = tens ? m * 10 + unsigned(last / 10) : m * 100 + unsigned(last);
+    const int fraction = 2 * (n - exponent) - (tens ? 1 : 0);
+    const int significant = 2 * n - (first < 10 ? 1 : 0) - (tens ? 1 : 0);
+    if (significant > kMaxDigits || fraction > kMaxDigits)
+        return false;
+    if (fraction < 0) {
+        if (significant - fraction > kMaxDigits)
+            return false;
+        m *= static_cast<unsigned __int128>(powerOfTen(-fraction));
+    }
+    const auto v = static_cast<i128>(m);
+    out = {negative ? -v : v, std::max(fraction, 0)};
+    return true;
+}
+
+} // namespace
+
 bool decimalFromStored(const void *data, int size, Decimal &out)
 {
     const auto *p = static_cast<const unsigned char *>(data);
@@ -384,47 +298,11 @@ bool decimalFromStored(const void *data, int size, Decimal &out)
     const bool negative = p[0] == kNegative;
     if ((!negative && p[0] != kPositive) || size < 3 || (negative && p[size - 1] != 0xFF))
         return false;
-    const int end = negative ? size - 1 : size;
-    const int n = end - 2;
+    const int n = (negative ? size - 1 : size) - 2;
     if (n < 1 || n > kMaxDigits / 2 + 1)
         return false;
     const int exponent = (negative ? 255 - p[1] : p[1]) - kExponentBias;
-    auto digitAt = [&](int i) { return negative ? 254 - p[2 + i] : p[2 + i]; };
-    // The digits as one whole number, the last one's trailing zero left out.
-    unsigned __int128 m = 0;
-    quint64 head = 0;
-    int i = 0;
-    for (; i < n - 1 && i < 9; ++i) {
-        const int x = digitAt(i);
-        if (x > 99)
-            return false;
-        head = head * 100 + unsigned(x);
-    }
-    m = head;
-    for (; i < n - 1; ++i) {
-        const int x = digitAt(i);
-        if (x > 99)
-            return false;
-        m = m * 100 + unsigned(x);
-    }
-    const int last = digitAt(n - 1);
-    const int first = digitAt(0);
-    if (last < 1 || last > 99 || first < 1)
-        return false;
-    const bool tens = last % 10 == 0;
-    m = tens ? m * 10 + unsigned(last / 10) : m * 100 + unsigned(last);
-    const int fraction = 2 * (n - exponent) - (tens ? 1 : 0);
-    const int significant = 2 * n - (first < 10 ? 1 : 0) - (tens ? 1 : 0);
-    if (significant > kMaxDigits || fraction > kMaxDigits)
-        return false;
-    if (fraction < 0) {
-        if (significant - fraction > kMaxDigits)
-            return false;
-        m *= static_cast<unsigned __int128>(pow10(-fraction));
-    }
-    const auto v = static_cast<i128>(m);
-    out = {negative ? -v : v, std::max(fraction, 0)};
-    return true;
+    return decimalOfStoredDigits(p + 2, n, exponent, negative, out);
 }
 
 } // namespace ado::tsql

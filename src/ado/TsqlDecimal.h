@@ -12,6 +12,8 @@
 // SUM(haber) is exactly 0 when the lines balance, and 10.12345 written to a money column
 // reads back as 10.1235.
 
+#include "platform/Amounts.h"
+
 #include <QString>
 
 namespace ado::tsql {
@@ -26,22 +28,31 @@ enum NumCode : int {
     kNumMoney = -5,   // money, smallmoney: 4 decimals
 };
 
-struct Decimal {
-    __int128 m = 0; // value = m / 10^scale
-    int scale = 0;
-};
+// The program's exact decimal (value = m / 10^scale); what follows are SQL Server's rules
+// over it.
+using Decimal = platform::Decimal;
 
 // The decimal a stored number names; false for infinities and numbers of more than 38
 // digits.
 bool decimalFromDouble(double x, Decimal &out);
 // SQL Server's text of a number: blanks, a sign, digits, a point, digits (and an exponent,
-// as float text may have); false otherwise.
+// as float text may have); false otherwise. Every decimal counts toward the 38 digits (as
+// SQL Server counts a literal's precision); decimals past 38 are rounded away.
 bool decimalFromText(const QString &text, Decimal &out);
-double decimalToDouble(const Decimal &d);
+inline double decimalToDouble(const Decimal &d)
+{
+    return d.toDouble();
+}
 // Rounded to `scale` decimals, halves away from zero; a larger scale keeps the value.
-Decimal decimalRounded(const Decimal &d, int scale);
+inline Decimal decimalRounded(const Decimal &d, int scale)
+{
+    return platform::rounded(d, scale, platform::Rounding::HalfAwayFromZero);
+}
 // Cut (not rounded) to `scale` decimals.
-Decimal decimalTruncated(const Decimal &d, int scale);
+inline Decimal decimalTruncated(const Decimal &d, int scale)
+{
+    return platform::rounded(d, scale, platform::Rounding::TowardZero);
+}
 // Digits left of the point.
 int integralDigits(const Decimal &d);
 // Within money's range (8 bytes of ten-thousandths; smallmoney's 4) once rounded to 4
@@ -57,7 +68,10 @@ bool decimalMod(const Decimal &a, const Decimal &b, Decimal &out);
 // The value with exactly `scale` decimals; `thousands` puts a comma every three digits.
 QString decimalText(const Decimal &d, int scale, bool thousands = false);
 // The value with its own decimals, trailing zeros dropped ("1.5", "-0.0001", "12").
-QString decimalShortText(const Decimal &d);
+inline QString decimalShortText(const Decimal &d)
+{
+    return d.toString();
+}
 
 // The stored form: a class byte (0x01 negative, 0x02 zero, 0x03 positive), then for a
 // number other than 0 its exponent and its base-100 digits, the value being

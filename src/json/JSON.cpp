@@ -15,92 +15,18 @@ constexpr u128 kMax96 = (u128(1) << 96) - 1;
 constexpr int kMaxScale = 28;
 constexpr int kMaxDigits = 29;
 
-using Digits = QVarLengthArray<char, 64>;
-
-// Drops the last `k` digits, rounding half to even as the decimal type does.
-void dropDigits(Digits &digits, int k)
-{
-    if (k <= 0)
-        return;
-    const int len = int(digits.size());
-    const int keep = len - k;
-    const char first = k <= len ? digits[keep] : '0';
-    bool sticky = false;
-    for (int i = std::max(keep + 1, 0); i < len; ++i)
-        sticky = sticky || digits[i] != '0';
-    const bool lastOdd = keep > 0 && ((digits[keep - 1] - '0') & 1);
-    const bool up = first > '5' || (first == '5' && (sticky || lastOdd));
-    digits.resize(std::max(keep, 0));
-    if (!up)
-        return;
-    int i = int(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9')
-        digits[i--] = '0';
-    if (i >= 0)
-        ++digits[i];
-    else
-        digits.insert(digits.begin(), '1');
-}
-
-bool toMagnitude(const Digits &digits, u128 &out)
-{
-    u128 m = 0;
-    for (char c : digits) {
-        if (m > (kMax96 - u128(c - '0')) / 10)
-            return false;
-        m = m * 10 + u128(c - '0');
-    }
-    out = m;
-    return true;
-}
-
 } // namespace
 
-std::optional<Decimal> Decimal::fromText(QStringView t)
+std::optional<Decimal> decimalFromText(QStringView text)
 {
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    Decimal d;
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        d.negative = t[i++] == u'-';
-    Digits digits;
-    long long exp10 = 0;
-    bool anyDigit = false;
-    auto isDigit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
-    for (; isDigit(i); ++i) {
-        anyDigit = true;
-        if (!(digits.isEmpty() && t[i] == u'0'))
-            digits.append(char(t[i].unicode()));
-    }
-    if (i < n && t[i] == u'.') {
-        for (++i; isDigit(i); ++i) {
-            anyDigit = true;
-            --exp10;
-            if (!(digits.isEmpty() && t[i] == u'0'))
-                digits.append(char(t[i].unicode()));
-        }
-    }
-    if (!anyDigit)
+    const std::optional<platform::DecimalText> t = platform::DecimalText::read(text, false);
+    if (!t)
         return std::nullopt;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            expNegative = t[i++] == u'-';
-        if (!isDigit(i))
-            return std::nullopt;
-        long long e = 0;
-        for (; isDigit(i); ++i)
-            e = std::min(e * 10 + (t[i].unicode() - u'0'), 1000000LL);
-        exp10 += expNegative ? -e : e;
-    }
-    if (i != n)
-        return std::nullopt;
-    if (digits.isEmpty())
-        return d;
-
+    if (t->digits == 0)
+        return Decimal{};
     // Too many places, or more digits than the type holds: round the tail away.
-    const long long len = digits.size();
+    const long long len = t->significant;
+    long long exp10 = (long long)t->exponent - t->decimals;
     long long drop = std::max<long long>(-kMaxScale - exp10, 0);
     if (len - drop > kMaxDigits) {
         const long long more = len - kMaxDigits;
@@ -108,62 +34,23 @@ std::optional<Decimal> Decimal::fromText(QStringView t)
             return std::nullopt; // more whole digits than the type holds
         drop = more;
     }
-    dropDigits(digits, int(std::min<long long>(drop, len + 1)));
+    // `digits` holds the last digits beyond 38 folded into one, fewer than are dropped here.
+    const long long held = std::max<long long>(len - Decimal::kMaxDigits, 0);
+    const int places = int(std::min<long long>(drop - held, Decimal::kMaxDigits + 1));
+    __int128 m = platform::rounded({t->digits, places}, 0, platform::Rounding::HalfToEven).m;
     exp10 += drop;
-    u128 m = 0;
-    while (!toMagnitude(digits, m)) {
+    while (u128(m) > kMax96) {
         if (exp10 >= 0)
             return std::nullopt;
-        dropDigits(digits, 1);
+        m = platform::roundedQuotient(m, 10, platform::Rounding::HalfToEven);
         ++exp10;
     }
     for (; exp10 > 0; --exp10) {
-        if (m > kMax96 / 10)
+        if (u128(m) > kMax96 / 10)
             return std::nullopt;
         m *= 10;
     }
-    d.setMagnitude(m);
-    d.scale = quint8(-exp10);
-    return d;
-}
-
-QString Decimal::toText(QChar point) const
-{
-    char buf[64];
-    int len = 0;
-    u128 m = magnitude();
-    do {
-        buf[len++] = char('0' + int(m % 10));
-        m /= 10;
-    } while (m != 0);
-    while (len <= scale)
-        buf[len++] = '0';
-    // buf holds the digits in reverse; leave out trailing decimal zeros.
-    int low = 0;
-    while (low < scale && buf[low] == '0')
-        ++low;
-    QString out;
-    out.reserve(len + 2);
-    if (negative && magnitude() != 0)
-        out += QLatin1Char('-');
-    for (int k = len - 1; k >= scale; --k)
-        out += QLatin1Char(buf[k]);
-    if (low < scale) {
-        out += point;
-        for (int k = scale - 1; k >= low; --k)
-            out += QLatin1Char(buf[k]);
-    }
-    return out;
-}
-
-double Decimal::toDouble() const
-{
-    return toText().toDouble();
-}
-
-bool operator==(const Decimal &a, const Decimal &b)
-{
-    return a.toText() == b.toText();
+    return Decimal{t->negative ? -m : m, int(-exp10)};
 }
 
 // ---- Arena ----
@@ -422,47 +309,64 @@ private:
     QString readKey()
     {
         skip();
-        // Most keys are one quoted word followed by ":": taken in one piece.
-        if (p < n && (s[p] == u'"' || s[p] == u'\'')) {
-            const QChar quote = s[p];
-            qsizetype q = p + 1;
-            while (q < n && s[q] != quote && s[q] != u'"' && s[q] != u'\'' && s[q] != u':'
-                   && s[q] != u' ' && s[q] != u'\t' && s[q] != u'\r' && s[q] != u'\n')
-                ++q;
-            if (q + 1 < n && s[q] == quote && s[q + 1] == u':') {
-                const QStringView key(s + p + 1, q - p - 1);
-                p = q + 2;
-                return internedKey(key);
-            }
-        }
+        QString key;
+        if (readPlainKey(key))
+            return key;
+        return readLooseKey();
+    }
+
+    static bool endsPlainKey(QChar c)
+    {
+        return c == u'"' || c == u'\'' || c == u':' || c == u' ' || c == u'\t' || c == u'\r'
+            || c == u'\n';
+    }
+
+    // Most keys are one quoted word followed by ":": taken in one piece. False, the position
+    // kept, for any other key.
+    bool readPlainKey(QString &key)
+    {
+        if (p >= n || (s[p] != u'"' && s[p] != u'\''))
+            return false;
+        const QChar quote = s[p];
+        qsizetype q = p + 1;
+        while (q < n && !endsPlainKey(s[q]))
+            ++q;
+        if (q + 1 >= n || s[q] != quote || s[q + 1] != u':')
+            return false;
+        key = internedKey(QStringView(s + p + 1, q - p - 1));
+        p = q + 2;
+        return true;
+    }
+
+    // A key as the lenient reader takes it: either quote opens and closes, blanks are left
+    // out, and a ":" outside quotes ends it; a closing quote must be followed by ":".
+    QString readLooseKey()
+    {
         bool dq = false, sq = false;
         QString key;
         while (p < n) {
-            const char16_t c = s[p].unicode();
+            const char16_t c = s[p++].unicode();
             if (c == u'"' || c == u'\'') {
-                ++p;
                 bool &flag = c == u'"' ? dq : sq;
                 flag = !flag;
-                if (!flag) {
-                    skip();
-                    if (p >= n || s[p] != u':') {
-                        error(QStringLiteral("Invalid Key at position ") + position()
-                              + QStringLiteral(" : ") + key);
-                        return key;
-                    }
-                }
-                continue;
-            }
-            ++p;
-            if (c == u':') {
-                if (!dq && !sq)
+                if (!flag && !colonFollows()) {
+                    error(QStringLiteral("Invalid Key at position ") + position()
+                          + QStringLiteral(" : ") + key);
                     return key;
-                key += QChar(c);
+                }
+            } else if (c == u':' && !dq && !sq) {
+                return key;
             } else if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ') {
                 key += QChar(c);
             }
         }
         return key;
+    }
+
+    bool colonFollows()
+    {
+        skip();
+        return p < n && s[p] == u':';
     }
 
     Value readString()
@@ -593,7 +497,7 @@ private:
             return Value();
         if (const auto d = readPlainNumber(start, p))
             return Value(*d);
-        if (const auto d = Decimal::fromText(QStringView(s + start, p - start)))
+        if (const auto d = decimalFromText(QStringView(s + start, p - start)))
             return Value(*d);
         m_pending = kConversionFailure;
         return Value();
@@ -603,9 +507,9 @@ private:
     // conversion.
     std::optional<Decimal> readPlainNumber(qsizetype from, qsizetype to) const
     {
-        Decimal d;
+        bool negative = false;
         if (from < to && s[from] == u'-') {
-            d.negative = true;
+            negative = true;
             ++from;
         }
         if (to - from < 1 || to - from > 18)
@@ -627,9 +531,7 @@ private:
         }
         if (!digit)
             return std::nullopt;
-        d.low = m;
-        d.scale = quint8(scale);
-        return d;
+        return Decimal{negative ? -qint64(m) : qint64(m), scale};
     }
 
     bool lookingAt(QStringView word) const

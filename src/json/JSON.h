@@ -5,6 +5,8 @@
 // over, keys may be bare or single-quoted, and faults are written to an error text instead
 // of stopping the read.
 
+#include "platform/Amounts.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,29 +19,14 @@
 
 namespace json {
 
-// An exact decimal number: a 96-bit magnitude with 0 to 28 decimal places.
-struct Decimal {
-    // The magnitude in two parts keeps a value small: values are the bulk of a read.
-    quint64 low = 0;
-    quint32 high = 0;
-    bool negative = false;
-    quint8 scale = 0;
+// An exact decimal number. The reader's numbers keep VB's Decimal range: a 96-bit magnitude
+// with 0 to 28 decimal places (see decimalFromText).
+using Decimal = platform::Decimal;
 
-    unsigned __int128 magnitude() const { return (unsigned __int128)(high) << 64 | low; }
-    void setMagnitude(unsigned __int128 m)
-    {
-        low = quint64(m);
-        high = quint32(m >> 64);
-    }
-
-    // A number written with "." as the decimal separator: optional sign, digits, optional
-    // point with digits, optional exponent. Empty when it does not convert or is out of range.
-    static std::optional<Decimal> fromText(QStringView text);
-    // The value's digits with `point` as the separator, trailing decimal zeros left out.
-    QString toText(QChar point = QLatin1Char('.')) const;
-    double toDouble() const;
-    friend bool operator==(const Decimal &a, const Decimal &b);
-};
+// A number as the reader takes it: optional sign, digits, optional point with digits,
+// optional exponent, "." as the decimal separator. Places beyond 28 (or beyond 29 digits)
+// are rounded away, halves to even; empty when it does not convert or is beyond the range.
+std::optional<Decimal> decimalFromText(QStringView text);
 
 class Dictionary;
 class List;

@@ -34,7 +34,7 @@ QString regionalText(const Value &v)
     case Value::Kind::Text:
         return v.toText();
     case Value::Kind::Number:
-        return v.toDecimal().toText(QLocale().decimalPoint().at(0));
+        return v.toDecimal().toString(QLocale().decimalPoint().at(0));
     case Value::Kind::Null:
         throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
     case Value::Kind::Dictionary:
@@ -114,7 +114,7 @@ QString cJSONScript::ExecCommand(const Value &obj)
     case Value::Kind::Boolean:
         return obj.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case Value::Kind::Number:
-        return obj.toDecimal().toText(QLatin1Char('.'));
+        return obj.toDecimal().toString(QLatin1Char('.'));
     case Value::Kind::Empty:
         return QString();
     case Value::Kind::Dictionary:

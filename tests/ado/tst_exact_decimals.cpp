@@ -11,9 +11,7 @@
 #include <cstring>
 #include <limits>
 
-using ado::tsql::Decimal;
-
-Q_DECLARE_METATYPE(Decimal)
+using ado::tsql::Decimal; // platform::Decimal, whose metatype the platform declares
 
 namespace {
 
@@ -69,6 +67,9 @@ private slots:
             << "-1844674407370955162";
         QTest::newRow("fewer decimals than asked") << dec(12345, 2) << 4 << "123.45"
                                                    << "123.45";
+        QTest::newRow("38 decimals, above a half")
+            << dec(95 * platform::powerOfTen(36), 38) << 0 << "1"
+            << "0";
     }
 
     void rounding()
@@ -79,6 +80,13 @@ private slots:
         QFETCH(QString, cut);
         QCOMPARE(text(ado::tsql::decimalRounded(value, scale)), rounded);
         QCOMPARE(text(ado::tsql::decimalTruncated(value, scale)), cut);
+    }
+
+    // Decimals asked for that 38 digits cannot hold are left out; the value is kept.
+    void textBeyond38Digits()
+    {
+        QCOMPARE(ado::tsql::decimalText(dec(9 * platform::powerOfTen(37), 0), 2),
+                 QStringLiteral("90000000000000000000000000000000000000"));
     }
 
     void division_data()

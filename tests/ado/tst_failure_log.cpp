@@ -4,7 +4,7 @@
 
 #include "ado/AdoInternal.h"
 #include "ado/Log.h"
-#include "ado/SqliteTranslatorInterno.h"
+#include "ado/SqliteTranslatorInternal.h"
 #include "platform/Log.h"
 
 #include <QRegularExpression>

@@ -24,7 +24,7 @@ QString show(const Value &v)
     case Value::Kind::Text:
         return QLatin1Char('"') + v.toText() + QLatin1Char('"');
     case Value::Kind::Number:
-        return v.toDecimal().toText();
+        return v.toDecimal().toString();
     case Value::Kind::Dictionary: {
         QStringList parts;
         const Dictionary &d = *v.dictionary();
@@ -149,7 +149,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
         const Value v = ParseJsonText(QStringLiteral("[1.5]"));
         QLocale::setDefault(before);
-        QCOMPARE(v.list()->Item(1).toDecimal().toText(), QStringLiteral("1.5"));
+        QCOMPARE(v.list()->Item(1).toDecimal().toString(), QStringLiteral("1.5"));
     }
 
     void decimals_data()
@@ -183,8 +183,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const auto d = Decimal::fromText(text);
-        QCOMPARE(d ? d->toText() : QStringLiteral("fail"), expected);
+        const auto d = json::decimalFromText(text);
+        QCOMPARE(d ? d->toString() : QStringLiteral("fail"), expected);
     }
 
     void deepNestingStopsWithAMessage()

@@ -2,7 +2,7 @@
 
 #include "Ado.h"
 #include "SqliteFunctions.h"
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 namespace ado::sqlt {
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The translator's inner parts, shared by its sources (SqliteTranslator.cpp: tokens, numeric
-// types and the dispatch; _Expresiones: the expression pass and SELECT; _Funciones: types,
-// conversions and function calls; _Sentencias: INSERT, UPDATE, DELETE, EXEC and views;
-// _DDL: CREATE, ALTER and DROP). Not for use outside src/ado.
+// types and the dispatch; _Expressions: the expression pass and SELECT; _Functions: types,
+// conversions and function calls; _Statements: INSERT, UPDATE, DELETE, EXEC and views;
+// _DDL: CREATE, ALTER and DROP; _Batch: batches with variables and control of flow;
+// _Amounts: exact amounts). Not for use outside src/ado.
 
 #include "SqliteTranslator.h"
 
@@ -323,7 +324,7 @@ QString viewStatement(Stmt &s, int i);
 QString sessionOption(Stmt &s);
 void translateStatementInto(Stmt &s, QStringList &out);
 
-// Amounts (SqliteTranslator_Importes.cpp): money and decimals travel in the exact stored
+// Amounts (SqliteTranslator_Amounts.cpp): money and decimals travel in the exact stored
 // form of TsqlDecimal.h, so what meets them in a comparison, a CASE or a write is brought
 // to that form first.
 bool isExactNum(const NumT &n);
@@ -344,7 +345,7 @@ NumT unifyBranches(const std::vector<Item *> &branches);
 // -x for an operand of type `num`.
 QString negated(const Item &it);
 void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result);
-// GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Lote.cpp).
+// GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Batch.cpp).
 void rewriteRollup(Stmt &s);
 // A variable (@name) or session value (@@ROWCOUNT, …) read in an expression.
 Item variableItem(Stmt &s, const Token &t);

@@ -4,7 +4,7 @@
 // meets an amount in a comparison, a CASE, COALESCE or a write is brought to the same form
 // first: a number literal at once (X'…'), anything else through ss_dec.
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 namespace ado::sqlt {
 

@@ -1,7 +1,7 @@
 // The translator's expression pass: items of a parenthesis level, literals, arithmetic and SELECT
 // lists.
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 #include <charconv>
 

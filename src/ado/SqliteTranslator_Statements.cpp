@@ -1,6 +1,6 @@
 // The translator's statements: tables named, INSERT, UPDATE, DELETE, EXEC and views.
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 // statements that SQL Server keeps when a later one fails at run time, and would nest in
 // the callers' own transactions.)
 
-#include "SqliteTranslatorInterno.h"
+#include "SqliteTranslatorInternal.h"
 
 #include "ado/AdoInternal.h"
 
