@@ -10,6 +10,7 @@
 #include "ado/SqliteStatementCache.h"
 #include "ado/SqliteStatementRunner.h"
 #include "ado/SqliteTranslator.h"
+#include "SqliteTranslatorInternal.h"
 #include "ado/TrigramIndex.h"
 #include "platform/Amounts.h"
 
@@ -739,7 +740,7 @@ private:
     {
         QString values;
         for (const QString &t : texts)
-            values += quotedText(t) + u' ';
+            values += sqlt::quoteText(t) + u' ';
         const LiftedText lifted = liftLiterals(values, m_connection.session());
         const QString key = QChar(0x0002) + base + lifted.shape; // never a lifted text's shape
         if (const ShapePtr *known = m_cache.entries().shapes.find(key))
@@ -755,7 +756,8 @@ private:
             QString translation;
             size_t k = 0;
             for (const QChar c : base)
-                translation += c == QChar(0x0003) ? quotedText(standIns.values[k++]) : QString(c);
+                translation +=
+                    c == QChar(0x0003) ? sqlt::quoteText(standIns.values[k++]) : QString(c);
             const Translation t = translated(translation);
             auto statements = t.ok() && !t.batch
                 ? parameterize(t, standIns, m_connection.session())
@@ -772,11 +774,6 @@ private:
         return shape;
     }
 
-    static QString quotedText(const QString &t)
-    {
-        return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'';
-    }
-
     static QString boundLiteral(const QVariant &v)
     {
         if (!v.isValid() || v.isNull())
@@ -787,9 +784,10 @@ private:
         case QMetaType::QString:
             break;
         case QMetaType::QDateTime:
-            return quotedText(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            return sqlt::quoteText(
+                v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
         case QMetaType::QDate:
-            return quotedText(v.toDate().toString(QStringLiteral("yyyyMMdd")));
+            return sqlt::quoteText(v.toDate().toString(QStringLiteral("yyyyMMdd")));
         case QMetaType::QByteArray:
             return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
         default:
@@ -798,7 +796,7 @@ private:
                 return *digits;
             break;
         }
-        return quotedText(v.toString());
+        return sqlt::quoteText(v.toString());
     }
 
     // Translated and checked once for every text of this shape: the values are bound.
