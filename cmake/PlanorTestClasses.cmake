@@ -18,12 +18,18 @@ foreach(_class IN LISTS _classes)
   if(NOT UNSET STREQUAL "")
     set(_modification " ENVIRONMENT_MODIFICATION [=[${UNSET}]=]")
   endif()
+  # The classes that create databases on the one test server take it in turn: a server need
+  # not create several databases at once.
+  set(_lock "")
+  if(_class MATCHES "Mssql$" OR _class STREQUAL "TstBoundExecute")
+    set(_lock " RESOURCE_LOCK sqlserver")
+  endif()
   string(APPEND _text
          "add_test([=[${_test}]=] [=[${EXE}]=] [=[${_class}]=])\n"
          "set_tests_properties([=[${_test}]=] PROPERTIES"
          " WORKING_DIRECTORY [=[${WORKDIR}]=]"
          " ENVIRONMENT [=[${ENVIRONMENT}]=]${_modification}"
-         " TIMEOUT ${TIMEOUT})\n")
+         " TIMEOUT ${TIMEOUT}${_lock})\n")
 endforeach()
 if(_text STREQUAL "")
   message(FATAL_ERROR "${EXE} registers no test class")
