@@ -239,7 +239,8 @@ QString sentenciaSaldosPrevios(const Plan &p)
         + p.cond + QStringLiteral(" GROUP BY l.CUENTA) x ORDER BY x.CUENTA");
 }
 
-// The quotations the run needs must give a rate: refused before any row is written.
+// The quotations the run names must give a rate: refused before any row is written. A line
+// that names none (no id, 0, or one the table lacks) is divided by 1.
 void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna)
 {
     const QString enPeriodo = QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(p.d1, p.d2);
@@ -253,26 +254,17 @@ void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna
         : enPeriodo + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond;
     const QString conCotizacion =
         QStringLiteral("l.ID_Cotiz IS NOT NULL AND l.ID_Cotiz <> 0 AND q.ID IS NOT NULL");
-    QString mala = hayColumna
+    const QString mala = hayColumna
         ? conCotizacion + QStringLiteral(" AND (q.MONEDA%1 IS NULL OR q.MONEDA%1 = 0)").arg(moneda)
         : conCotizacion;
-    if (p.extranjera)
-        mala = QStringLiteral("(%1) OR l.ID_Cotiz IS NULL OR l.ID_Cotiz = 0 OR q.ID IS NULL")
-                   .arg(mala);
     ado::Recordset rs = consulta(
-        QStringLiteral("SELECT TOP 1 l.CUENTA, l.ID_Cotiz, q.ID AS QID FROM MV_ASIENTOS l "
+        QStringLiteral("SELECT TOP 1 l.CUENTA, l.ID_Cotiz FROM MV_ASIENTOS l "
                        "LEFT OUTER JOIN TA_COTIZACION q ON q.ID = l.ID_Cotiz WHERE ")
         + alcance + QStringLiteral(" AND (") + mala + QStringLiteral(") ORDER BY l.CUENTA"));
     if (rs.EOF_())
         return;
     const QString cuenta = platform::Trim(data::standardText(rs.value(QStringLiteral("CUENTA"))));
     const QVariant id = rs.value(QStringLiteral("ID_Cotiz"));
-    if (id.isNull() || id.toDouble() == 0 || rs.value(QStringLiteral("QID")).isNull())
-        throw platform::VbError(
-            platform::vbErrInvalidCall,
-            QStringLiteral("La cuenta %1 tiene movimientos sin cotización: no se pueden "
-                           "expresar en la moneda %2.")
-                .arg(cuenta, moneda));
     if (!hayColumna)
         throw platform::VbError(
             ado::adErrItemNotFound,

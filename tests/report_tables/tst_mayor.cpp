@@ -221,16 +221,26 @@ private slots:
         QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
                  QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
 
-        // A quotation without a rate, and in a foreign run a line without quotation, stop
-        // the run before a row is written; the previous report was deleted first.
+        // A line that names no quotation (0, none, or one the table lacks) is divided by 1,
+        // in the balances and in its own row alike.
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = CASE [NUMERO ASIENTO] "
+                                 "WHEN 1 THEN 0 WHEN 2 THEN 99 ELSE NULL END"));
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
+                     "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER "
+                     "BY rowid"))),
+                 QStringList({"NULL|NULL|NULL|400.0000|NULL|NULL",
+                              "120.0000|0.0000|520.0000|NULL|-80.0000|320.0000",
+                              "0.0000|200.0000|320.0000|NULL|-80.0000|320.0000"}));
+        QVERIFY(e.dialogos.shown().empty());
+
+        // A quotation without a rate stops the run before a row is written; the previous
+        // report was deleted first.
         e.ejecuta(
             QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
         e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"),
                                 platform::vbAbort);
-        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        e.ejecuta(
-            QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = NULL WHERE [NUMERO ASIENTO] = 3"));
-        e.dialogos.expectMsgBox(QStringLiteral("movimientos sin cotización"), platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
         e.dialogos.expectMsgBox(QStringLiteral("La moneda \"2;x\" no es válida"),
                                 platform::vbAbort);
