@@ -70,6 +70,15 @@ QString redondeado(const Plan &p, const QString &x)
     return enMonedaLocal(p) ? x : QStringLiteral("ROUND(%1, 4)").arg(x);
 }
 
+// The copy-book title of an account: the first title by code whose range holds it (a title
+// without a code gives the empty text), the no-title code when none does.
+QString tituloCopiador(const Plan &p, const QString &cuenta)
+{
+    return QStringLiteral("ISNULL((SELECT TOP 1 ISNULL(t.CODIGO, '') FROM TA_TITCOPIADORES t "
+                          "WHERE %1 >= t.Desde AND %1 <= t.Hasta ORDER BY t.CODIGO), %2)")
+        .arg(cuenta, p.sinCopiador);
+}
+
 // The stretch's accounts that moved in the period, with their balances (and, for the
 // ledger, their copy-book title and the period's and closing balances, worked out once for
 // every line of the account).
@@ -88,11 +97,8 @@ QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
                                  "ROUND(x.PD, 4) AS DEBE, ROUND(x.PH, 4) AS HABER");
     if (conTitulo) {
         const QString periodo = redondeado(p, QStringLiteral("ROUND(x.PD, 4) - ROUND(x.PH, 4)"));
-        sql += QStringLiteral(", ISNULL((SELECT TOP 1 t.CODIGO FROM TA_TITCOPIADORES t "
-                              "WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
-                              "ORDER BY t.CODIGO), %1) AS TIT, ")
-                   .arg(p.sinCopiador)
-            + periodo + QStringLiteral(" AS PER, ")
+        sql += QStringLiteral(", ") + tituloCopiador(p, QStringLiteral("x.CUENTA"))
+            + QStringLiteral(" AS TIT, ") + periodo + QStringLiteral(" AS PER, ")
             + redondeado(p, QStringLiteral("ROUND(x.AD - x.AH, 4) + ") + periodo)
             + QStringLiteral(" AS ACT");
     }
@@ -226,12 +232,9 @@ QString sentenciaSaldosPrevios(const Plan &p)
 {
     return QStringLiteral("INSERT INTO AUX_MAYORES (Usuario, CUENTA, Saldo_Anterior, "
                           "Saldo_Actual, TituloCopiador) SELECT ")
-        + p.usuario
-        + QStringLiteral(", x.CUENTA, x.ANT, x.ANT, ISNULL((SELECT TOP 1 t.CODIGO FROM "
-                         "TA_TITCOPIADORES t WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
-                         "ORDER BY t.CODIGO), ")
-        + p.sinCopiador
-        + QStringLiteral(") FROM (SELECT l.CUENTA, ROUND(SUM(CASE WHEN l.FECHA < %1 AND "
+        + p.usuario + QStringLiteral(", x.CUENTA, x.ANT, x.ANT, ")
+        + tituloCopiador(p, QStringLiteral("x.CUENTA"))
+        + QStringLiteral(" FROM (SELECT l.CUENTA, ROUND(SUM(CASE WHEN l.FECHA < %1 AND "
                          "l.[DEBE-HABER] = 'D' THEN l.IMPORTE ELSE 0 END) - SUM(CASE WHEN "
                          "l.FECHA < %1 AND l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END), 4) "
                          "AS ANT FROM MV_ASIENTOS l WHERE l.FECHA <= %1 AND (l.ESRESUMEN = 0)")

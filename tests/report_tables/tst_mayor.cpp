@@ -296,6 +296,30 @@ private slots:
                  qint64(0));
     }
 
+    // A covering title whose code is Null gives the empty text, as the look-up does; an
+    // account no title covers gives the four 255s. In every row kind that carries it.
+    void tituloCopiadorSinCodigo()
+    {
+        EmpresaReportes e(ejemplo());
+        e.ejecuta(QStringLiteral("DROP TABLE TA_TITCOPIADORES"));
+        e.ejecuta(QStringLiteral("CREATE TABLE TA_TITCOPIADORES (CODIGO varchar(4) NULL, "
+                                 "DESCRIPCION varchar(50) NULL, Desde varchar(15) NULL, "
+                                 "Hasta varchar(15) NULL)"));
+        e.ejecuta(QStringLiteral("INSERT INTO TA_TITCOPIADORES (CODIGO, Desde, Hasta) VALUES "
+                                 "(NULL, '110101', '110101'), ('C9', '110101', '110102')"));
+        KXDLL k;
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110101"), QString());
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110102"), QStringLiteral("C9"));
+        const QString titulos = QStringLiteral(
+            "SELECT DISTINCT CUENTA, TituloCopiador FROM AUX_MAYORES WHERE Usuario = 'ana' "
+            "ORDER BY CUENTA");
+        const QStringList esperados{QStringLiteral("110101|"), QStringLiteral("110102|C9")};
+        mayor(k, true);
+        QCOMPARE(comoTextos(e.filas(titulos)), esperados);
+        mayor(k, true, "01/02/2024", "29/02/2024");
+        QCOMPARE(comoTextos(e.filas(titulos)), esperados);
+    }
+
     void eleccionDeCuentas_data()
     {
         QTest::addColumn<QString>("desde");
