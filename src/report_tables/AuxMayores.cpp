@@ -123,13 +123,9 @@ QString sentenciaBalance(const Plan &p, const Tramo &t)
         + QStringLiteral(" b ORDER BY b.CUENTA");
 }
 
-// Header and movement rows of a stretch, in the order they are read: by account, the
-// header first, then the lines in the order of the variant, the running balance moved by
-// each.
-QString sentenciaMayor(const Plan &p, const Tramo &t)
+// The order of an account's movement lines in the variant (before their applications).
+QStringList ordenLineas(const Plan &p)
 {
-    const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
-    const QString b = movedAccountsSql(p, tramo, true);
     QStringList orden;
     if (p.porVto)
         orden << QStringLiteral("l.vencimiento");
@@ -137,6 +133,32 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
           << QStringLiteral("l.NUMERO") << QStringLiteral("l.LETRA") << QStringLiteral("l.PERIODO")
           << QStringLiteral("l.MES_OPERATIVO") << QStringLiteral("l.[NUMERO ASIENTO]")
           << QStringLiteral("l.TIPO_REG") << QStringLiteral("l.SECUENCIA");
+    return orden;
+}
+
+// The last movement line a stretch wrote: its account, date and entry number.
+QString sentenciaUltimaLinea(const Plan &p, const Tramo &t)
+{
+    QStringList orden{QStringLiteral("l.CUENTA")};
+    orden << ordenLineas(p);
+    for (QString &o : orden)
+        o += QStringLiteral(" DESC");
+    return QStringLiteral("SELECT TOP 1 l.CUENTA, l.FECHA, l.[NUMERO ASIENTO] FROM MV_ASIENTOS l")
+        + (p.porAplicacion ? QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO")
+                           : QString())
+        + QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + condicionTramo(t, QStringLiteral("l.CUENTA"))
+        + p.cond + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
+}
+
+// Header and movement rows of a stretch, in the order they are read: by account, the
+// header first, then the lines in the order of the variant, the running balance moved by
+// each.
+QString sentenciaMayor(const Plan &p, const Tramo &t)
+{
+    const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
+    const QString b = movedAccountsSql(p, tramo, true);
+    QStringList orden = ordenLineas(p);
     if (p.porAplicacion)
         orden << QStringLiteral("ap.ID");
     QStringList claves, nulos, externas;
@@ -369,8 +391,19 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
                 }
                 QElapsedTimer reloj;
                 reloj.start();
-                escritas +=
+                const long filas =
                     ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
+                escritas += filas;
+                // A stretch is written at once: its last line is the one the window shows,
+                // as it would while that line was written.
+                if (EsMayor && filas > 0) {
+                    ado::Recordset rs = consulta(sentenciaUltimaLinea(plan, *t));
+                    if (!rs.EOF_())
+                        corrida.muestraLinea(texto, data::standardText(rs.Fields(0).Value()),
+                                             data::standardText(rs.Fields(1).Value())
+                                                 + QStringLiteral("       -          ")
+                                                 + data::standardText(rs.Fields(2).Value()));
+                }
                 cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
             },
         });

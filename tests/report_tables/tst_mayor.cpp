@@ -10,6 +10,7 @@
 #include "rules/KXDLL.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -318,6 +319,28 @@ private slots:
         QCOMPARE(comoTextos(e.filas(titulos)), esperados);
         mayor(k, true, "01/02/2024", "29/02/2024");
         QCOMPARE(comoTextos(e.filas(titulos)), esperados);
+    }
+
+    // Each stretch written shows its last movement line: the account, and the line's date
+    // and entry number.
+    void progresoPorLinea()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        report_tables::FijaCuentasPorTramo(1);
+        QStringList vistos;
+        report_tables::FijaAvance([&](const QString &detalle) {
+            if (detalle != QLatin1String("110102") && detalle != QLatin1String("110103"))
+                return;
+            suite::ProgresoWidget *v = suite::ventanaProgreso().Ventana();
+            vistos << v->etiquetaDetalle()->text();
+            // Looked at by eye: the line under the account.
+            v->grab().save(QCoreApplication::applicationDirPath() + "/VentanaProgreso.png");
+        });
+        mayor(k, true);
+        QCOMPARE(vistos,
+                 QStringList({QStringLiteral("110101\n20/01/2024       -          3"),
+                              QStringLiteral("110102\n05/01/2024       -          4")}));
     }
 
     void eleccionDeCuentas_data()
