@@ -143,15 +143,18 @@ private slots:
                 n += t->isExpanded(i);
             return n;
         };
-        // The freshly built tree has its root open: the first click expands every node,
-        // the second collapses every node, and the button shows which.
+        // The button starts pressed over a tree with its root alone open: the first click
+        // collapses every node, the root included, the second expands every node.
         QCOMPARE(expandidos(), 1);
+        QVERIFY(w.ChkRama->isChecked());
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(expandidos(), 0);
+        QVERIFY(!w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 9);
         QVERIFY(w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 0);
-        QVERIFY(!w.ChkRama->isChecked());
 
         // "Actualizar" pressed while the pass lets events run: it stops after that node.
         w.IntervaloRespuestaMs = 0;
@@ -165,6 +168,8 @@ private slots:
         QCOMPARE(expandidos(), 4);
         QVERIFY(!rules::gCancelaArbol);
         // Pressed while the last node's events run, it ends with that pass.
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(expandidos(), 0);
         servidos = 0;
         platform::setDoEventsHook([&] {
             if (++servidos == 9)
