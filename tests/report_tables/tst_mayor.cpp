@@ -208,12 +208,12 @@ private slots:
         }
         EmpresaReportes e(datos);
         KXDLL k;
+        const QString importes = QStringLiteral(
+            "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
+            "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid");
         // Currency 2 at 4 per unit: the worked example again.
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        QCOMPARE(comoTextos(e.filas(QStringLiteral(
-                     "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
-                     "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER "
-                     "BY rowid"))),
+        QCOMPARE(comoTextos(e.filas(importes)),
                  QStringList({"NULL|NULL|NULL|100.0000|NULL|NULL",
                               "30.0000|0.0000|130.0000|NULL|-20.0000|80.0000",
                               "0.0000|50.0000|80.0000|NULL|-20.0000|80.0000"}));
@@ -227,10 +227,7 @@ private slots:
         e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = CASE [NUMERO ASIENTO] "
                                  "WHEN 1 THEN 0 WHEN 2 THEN 99 ELSE NULL END"));
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        QCOMPARE(comoTextos(e.filas(QStringLiteral(
-                     "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
-                     "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER "
-                     "BY rowid"))),
+        QCOMPARE(comoTextos(e.filas(importes)),
                  QStringList({"NULL|NULL|NULL|400.0000|NULL|NULL",
                               "120.0000|0.0000|520.0000|NULL|-80.0000|320.0000",
                               "0.0000|200.0000|320.0000|NULL|-80.0000|320.0000"}));
