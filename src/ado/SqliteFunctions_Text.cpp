@@ -181,27 +181,26 @@ static QString fixedFloat(double x, int dec)
 
 void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
+    // A Null value or length gives Null; Null decimals are no decimals, as SQL Server reads
+    // them.
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
         return sqlite3_result_null(ctx);
     double x = 0;
     if (!readFloat(ctx, argv[0], x))
         return;
     const sqlite3_int64 len = argc > 1 ? int64Of(argv[1]) : 10;
-    sqlite3_int64 dec = argc > 2 ? int64Of(argv[2]) : 0;
+    sqlite3_int64 dec = argc > 2 && !isNull(argv[2]) ? int64Of(argv[2]) : 0;
     if (len <= 0 || len > 8000 || dec < 0)
         return sqlite3_result_null(ctx);
-    dec = std::min<sqlite3_int64>(dec, 16);
+    // SQL Server drops the decimals that do not fit, counted on the integer part before
+    // rounding: a value that the rounding then makes too long is asterisks
+    // (STR(9999.998, 7, 2)), never written with fewer decimals still.
+    const qsizetype entera =
+        QString::number(std::trunc(std::fabs(x)), 'f', 0).size() + (x < 0 ? 1 : 0);
+    dec = std::clamp<sqlite3_int64>(len - entera - 1, 0, std::min<sqlite3_int64>(dec, 16));
     QString s = fixedFloat(x, int(dec));
-    if (s.size() > len) {
-        // SQL Server drops decimals before it gives up with asterisks.
-        const qsizetype dot = s.indexOf(u'.');
-        if (dot >= 0 && dot <= len) {
-            const int keep = int(std::max<sqlite3_int64>(len - dot - 1, 0));
-            s = QString::number(x, 'f', keep);
-        }
-        if (s.size() > len)
-            s = QString(qsizetype(len), u'*');
-    }
+    if (s.size() > len)
+        s = QString(qsizetype(len), u'*');
     resultText(ctx, s.rightJustified(qsizetype(len), u' '));
 }
 

@@ -70,6 +70,15 @@ QString redondeado(const Plan &p, const QString &x)
     return enMonedaLocal(p) ? x : QStringLiteral("ROUND(%1, 4)").arg(x);
 }
 
+// The copy-book title of an account: the first title by code whose range holds it (a title
+// without a code gives the empty text), the no-title code when none does.
+QString tituloCopiador(const Plan &p, const QString &cuenta)
+{
+    return QStringLiteral("ISNULL((SELECT TOP 1 ISNULL(t.CODIGO, '') FROM TA_TITCOPIADORES t "
+                          "WHERE %1 >= t.Desde AND %1 <= t.Hasta ORDER BY t.CODIGO), %2)")
+        .arg(cuenta, p.sinCopiador);
+}
+
 // The stretch's accounts that moved in the period, with their balances (and, for the
 // ledger, their copy-book title and the period's and closing balances, worked out once for
 // every line of the account).
@@ -88,11 +97,8 @@ QString movedAccountsSql(const Plan &p, const QString &tramo, bool conTitulo)
                                  "ROUND(x.PD, 4) AS DEBE, ROUND(x.PH, 4) AS HABER");
     if (conTitulo) {
         const QString periodo = redondeado(p, QStringLiteral("ROUND(x.PD, 4) - ROUND(x.PH, 4)"));
-        sql += QStringLiteral(", ISNULL((SELECT TOP 1 t.CODIGO FROM TA_TITCOPIADORES t "
-                              "WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
-                              "ORDER BY t.CODIGO), %1) AS TIT, ")
-                   .arg(p.sinCopiador)
-            + periodo + QStringLiteral(" AS PER, ")
+        sql += QStringLiteral(", ") + tituloCopiador(p, QStringLiteral("x.CUENTA"))
+            + QStringLiteral(" AS TIT, ") + periodo + QStringLiteral(" AS PER, ")
             + redondeado(p, QStringLiteral("ROUND(x.AD - x.AH, 4) + ") + periodo)
             + QStringLiteral(" AS ACT");
     }
@@ -117,13 +123,9 @@ QString sentenciaBalance(const Plan &p, const Tramo &t)
         + QStringLiteral(" b ORDER BY b.CUENTA");
 }
 
-// Header and movement rows of a stretch, in the order they are read: by account, the
-// header first, then the lines in the order of the variant, the running balance moved by
-// each.
-QString sentenciaMayor(const Plan &p, const Tramo &t)
+// The order of an account's movement lines in the variant (before their applications).
+QStringList ordenLineas(const Plan &p)
 {
-    const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
-    const QString b = movedAccountsSql(p, tramo, true);
     QStringList orden;
     if (p.porVto)
         orden << QStringLiteral("l.vencimiento");
@@ -131,6 +133,32 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
           << QStringLiteral("l.NUMERO") << QStringLiteral("l.LETRA") << QStringLiteral("l.PERIODO")
           << QStringLiteral("l.MES_OPERATIVO") << QStringLiteral("l.[NUMERO ASIENTO]")
           << QStringLiteral("l.TIPO_REG") << QStringLiteral("l.SECUENCIA");
+    return orden;
+}
+
+// The last movement line a stretch wrote: its account, date and entry number.
+QString sentenciaUltimaLinea(const Plan &p, const Tramo &t)
+{
+    QStringList orden{QStringLiteral("l.CUENTA")};
+    orden << ordenLineas(p);
+    for (QString &o : orden)
+        o += QStringLiteral(" DESC");
+    return QStringLiteral("SELECT TOP 1 l.CUENTA, l.FECHA, l.[NUMERO ASIENTO] FROM MV_ASIENTOS l")
+        + (p.porAplicacion ? QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO")
+                           : QString())
+        + QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + condicionTramo(t, QStringLiteral("l.CUENTA"))
+        + p.cond + QStringLiteral(" ORDER BY ") + orden.join(QStringLiteral(", "));
+}
+
+// Header and movement rows of a stretch, in the order they are read: by account, the
+// header first, then the lines in the order of the variant, the running balance moved by
+// each.
+QString sentenciaMayor(const Plan &p, const Tramo &t)
+{
+    const QString tramo = condicionTramo(t, QStringLiteral("l.CUENTA"));
+    const QString b = movedAccountsSql(p, tramo, true);
+    QStringList orden = ordenLineas(p);
     if (p.porAplicacion)
         orden << QStringLiteral("ap.ID");
     QStringList claves, nulos, externas;
@@ -226,12 +254,9 @@ QString sentenciaSaldosPrevios(const Plan &p)
 {
     return QStringLiteral("INSERT INTO AUX_MAYORES (Usuario, CUENTA, Saldo_Anterior, "
                           "Saldo_Actual, TituloCopiador) SELECT ")
-        + p.usuario
-        + QStringLiteral(", x.CUENTA, x.ANT, x.ANT, ISNULL((SELECT TOP 1 t.CODIGO FROM "
-                         "TA_TITCOPIADORES t WHERE x.CUENTA >= t.Desde AND x.CUENTA <= t.Hasta "
-                         "ORDER BY t.CODIGO), ")
-        + p.sinCopiador
-        + QStringLiteral(") FROM (SELECT l.CUENTA, ROUND(SUM(CASE WHEN l.FECHA < %1 AND "
+        + p.usuario + QStringLiteral(", x.CUENTA, x.ANT, x.ANT, ")
+        + tituloCopiador(p, QStringLiteral("x.CUENTA"))
+        + QStringLiteral(" FROM (SELECT l.CUENTA, ROUND(SUM(CASE WHEN l.FECHA < %1 AND "
                          "l.[DEBE-HABER] = 'D' THEN l.IMPORTE ELSE 0 END) - SUM(CASE WHEN "
                          "l.FECHA < %1 AND l.[DEBE-HABER] = 'H' THEN l.IMPORTE ELSE 0 END), 4) "
                          "AS ANT FROM MV_ASIENTOS l WHERE l.FECHA <= %1 AND (l.ESRESUMEN = 0)")
@@ -239,7 +264,8 @@ QString sentenciaSaldosPrevios(const Plan &p)
         + p.cond + QStringLiteral(" GROUP BY l.CUENTA) x ORDER BY x.CUENTA");
 }
 
-// The quotations the run needs must give a rate: refused before any row is written.
+// The quotations the run names must give a rate: refused before any row is written. A line
+// that names none (no id, 0, or one the table lacks) is divided by 1.
 void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna)
 {
     const QString enPeriodo = QStringLiteral("l.FECHA >= %1 AND l.FECHA <= %2").arg(p.d1, p.d2);
@@ -253,26 +279,17 @@ void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna
         : enPeriodo + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond;
     const QString conCotizacion =
         QStringLiteral("l.ID_Cotiz IS NOT NULL AND l.ID_Cotiz <> 0 AND q.ID IS NOT NULL");
-    QString mala = hayColumna
+    const QString mala = hayColumna
         ? conCotizacion + QStringLiteral(" AND (q.MONEDA%1 IS NULL OR q.MONEDA%1 = 0)").arg(moneda)
         : conCotizacion;
-    if (p.extranjera)
-        mala = QStringLiteral("(%1) OR l.ID_Cotiz IS NULL OR l.ID_Cotiz = 0 OR q.ID IS NULL")
-                   .arg(mala);
     ado::Recordset rs = consulta(
-        QStringLiteral("SELECT TOP 1 l.CUENTA, l.ID_Cotiz, q.ID AS QID FROM MV_ASIENTOS l "
+        QStringLiteral("SELECT TOP 1 l.CUENTA, l.ID_Cotiz FROM MV_ASIENTOS l "
                        "LEFT OUTER JOIN TA_COTIZACION q ON q.ID = l.ID_Cotiz WHERE ")
         + alcance + QStringLiteral(" AND (") + mala + QStringLiteral(") ORDER BY l.CUENTA"));
     if (rs.EOF_())
         return;
     const QString cuenta = platform::Trim(data::standardText(rs.value(QStringLiteral("CUENTA"))));
     const QVariant id = rs.value(QStringLiteral("ID_Cotiz"));
-    if (id.isNull() || id.toDouble() == 0 || rs.value(QStringLiteral("QID")).isNull())
-        throw platform::VbError(
-            platform::vbErrInvalidCall,
-            QStringLiteral("La cuenta %1 tiene movimientos sin cotización: no se pueden "
-                           "expresar en la moneda %2.")
-                .arg(cuenta, moneda));
     if (!hayColumna)
         throw platform::VbError(
             ado::adErrItemNotFound,
@@ -374,8 +391,19 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
                 }
                 QElapsedTimer reloj;
                 reloj.start();
-                escritas +=
+                const long filas =
                     ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
+                escritas += filas;
+                // A stretch is written at once: its last line is the one the window shows,
+                // as it would while that line was written.
+                if (EsMayor && filas > 0) {
+                    ado::Recordset rs = consulta(sentenciaUltimaLinea(plan, *t));
+                    if (!rs.EOF_())
+                        corrida.muestraLinea(texto, data::standardText(rs.Fields(0).Value()),
+                                             data::standardText(rs.Fields(1).Value())
+                                                 + QStringLiteral("       -          ")
+                                                 + data::standardText(rs.Fields(2).Value()));
+                }
                 cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
             },
         });

@@ -191,7 +191,8 @@ bool Corrida::avanza(const QString &texto, const QString &detalle, const QString
         alAvanzar()(detalle);
     // The run keeps the thread: a press of Cancel is only seen when events run.
     platform::DoEvents();
-    bool cancelado = false;
+    bool cancelado = m_cancelPendiente;
+    m_cancelPendiente = false;
     v.ActualizaProgreso(cancelado, texto, detalle);
     if (!cancelado)
         return false;
@@ -204,6 +205,13 @@ bool Corrida::avanza(const QString &texto, const QString &detalle, const QString
     v.ActualizaProgreso(otra, textoTrasNo, detalle);
     v.MuestraProgreso(true);
     return false;
+}
+
+void Corrida::muestraLinea(const QString &texto, const QString &detalle, const QString &linea)
+{
+    bool cancelado = false;
+    suite::ventanaProgreso().ActualizaProgreso(cancelado, texto, detalle, linea);
+    m_cancelPendiente = m_cancelPendiente || cancelado;
 }
 
 void Corrida::muestraEspera(bool activa)

@@ -85,6 +85,9 @@ public:
     // confirmed the stop. After a No the window is opened again and shows `textoTrasNo`.
     bool avanza(const QString &texto, const QString &detalle, const QString &pregunta,
                 const QString &textoTrasNo);
+    // Shows a line in hand without asking: a press of Cancel it reports waits for the next
+    // `avanza`.
+    void muestraLinea(const QString &texto, const QString &detalle, const QString &linea);
     void muestraEspera(bool activa);
 
 private:
@@ -93,6 +96,7 @@ private:
     bool m_detenida = false;
     bool m_enTransaccion = false;
     bool m_progreso = false;
+    bool m_cancelPendiente = false;
     bool m_espera = false;
     QString m_titulo;
     bool m_conCancelar = false;

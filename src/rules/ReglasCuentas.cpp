@@ -248,23 +248,17 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
                 n = int(codigo.size());
             },
             [&] {
-                // One row answers the question; withdrawn accounts count. The codes that
-                // begin with this one come right after it in code order, so the first code
-                // above it tells, read by the key's index instead of a pass over the chart.
-                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ")
-                              + literal(codigo) + QStringLiteral(" ORDER BY CODIGO"),
+                // One row answers the question; withdrawn accounts count. The codes below
+                // this one need not follow it in code order (accents sort after the letters:
+                // 1É lies between 1E and 1E01), so each code's own beginning is compared.
+                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO, 1, "
+                                         "%1) = ")
+                                  .arg(n)
+                              + literal(codigo) + QStringLiteral(" AND LEN(CODIGO) > %1").arg(n),
                           rs);
             },
             [&] {
-                const auto debajo = [&] {
-                    const QString siguiente = suite::utilGeneral()
-                                                  .ValorNoNulo(rs.value(QStringLiteral("CODIGO")))
-                                                  .toString()
-                                                  .trimmed();
-                    return siguiente.size() > n
-                        && siguiente.left(n).compare(codigo, Qt::CaseInsensitive) == 0;
-                };
-                if (!isOpen(rs) || rs.EOF_() || !debajo()) {
+                if (!isOpen(rs) || rs.EOF_()) {
                     resultado = false;
                     if (Respuesta)
                         Respuesta->clear();

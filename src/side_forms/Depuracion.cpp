@@ -102,6 +102,11 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QDate &corte)
         {"DepuraCCpte", [&] { return DepuraVoucher("C_MV_CPTE", nullptr, {}); }},
     };
 
+    // A failed statement is not offered Retry or Ignore: the whole run rolls back and the
+    // user is told which step failed. Ignore would commit a purge with a step missing
+    // (journal lines gone while their vouchers stay, or the operative range left widened);
+    // Retry would wait on the user while the run holds the company's write lock. Run again
+    // once the cause is mended, the purge starts whole.
     if (!transaccion(QStringLiteral("BEGIN TRANSACTION")))
         return Fallo{QStringLiteral("BEGIN TRANSACTION"), m_error};
     for (const Paso &paso : pasos) {

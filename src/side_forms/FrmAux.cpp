@@ -58,7 +58,8 @@ FrmAux::FrmAux(const QVariant &importe, QWidget *parent) : QDialog(parent), Impo
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
     cmdCancelar = new QPushButton(QStringLiteral("Cancelar"));
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    // Enter belongs to the percentage box, not to a default button.
+    // Enter belongs to the percentage box, not to a default button; on a button it presses
+    // that button (keyPressEvent).
     CmdAceptar->setAutoDefault(false);
     cmdCancelar->setAutoDefault(false);
 
@@ -104,6 +105,27 @@ void FrmAux::Calcula()
     const double variacion = platform::RoundHalfEven(importe * p / 100.0, 2);
     Calculo = importe + variacion;
     lblCalculo->setText(TextoRegional(Calculo));
+}
+
+void FrmAux::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // No button cancels on Esc: only Cancelar, or the close box with the last result.
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The computing Enter moves the focus on to Aceptar: the next Enter presses it.
+        if (auto *boton = qobject_cast<QPushButton *>(focusWidget())) {
+            boton->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool FrmAux::eventFilter(QObject *watched, QEvent *event)

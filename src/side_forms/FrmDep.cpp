@@ -360,13 +360,6 @@ void FrmDep::CmdAceptar_Click()
 {
     if (m_corriendo)
         return;
-    // Removing a company's history is for administrators only.
-    if (!data::gDB().gEsAdmin) {
-        platform::MsgBox(QStringLiteral("Sólo un usuario administrador puede realizar la "
-                                        "depuración."),
-                         platform::vbCritical | platform::vbOKOnly, kAviso);
-        return;
-    }
     const std::optional<QDate> corte = ValidaDatos();
     if (!corte)
         return;

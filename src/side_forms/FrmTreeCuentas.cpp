@@ -36,6 +36,9 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
     };
     ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
     ChkRama->setCheckable(true);
+    // Pressed from the start, over a tree with its root alone open: the first click
+    // collapses every node, the second expands every node.
+    ChkRama->setChecked(true);
     CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserStop);
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
     TreeV = new ArbolCuentasVista;
@@ -71,12 +74,8 @@ FrmTreeCuentas::FrmTreeCuentas(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void FrmTreeCuentas::ChkRama_Click()
 {
-    // The tree as it stands decides: a tree with a closed branch is expanded, a fully open
-    // one collapsed. The button then shows the tree's state (pressed: expanded), so the
-    // first click on a freshly built tree expands it.
-    const bool expande = !rules::RamasAbiertas(
-        *Modelo, [this](const QModelIndex &i) { return TreeV->isExpanded(i); });
-    ChkRama->setChecked(expande);
+    // The button's state after the click decides: pressed expands, released collapses.
+    const bool expande = ChkRama->isChecked();
     if (expande)
         Modelo->LoadAll();
     // Persistent indexes: a tree rebuilt while the pass lets events run leaves them invalid

@@ -38,7 +38,7 @@ public:
     rules::AccountTreeModel *Modelo = nullptr;
 
     // The expand or collapse pass over every node, the root first and the accounts in code
-    // order: expand while any branch is closed (every branch is read first), else collapse.
+    // order: expand when ChkRama is pressed (every branch is read first), else collapse.
     void ChkRama_Click();
 
     // How often, at the least, the expand pass repaints the tree and lets window events run,

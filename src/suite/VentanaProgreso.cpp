@@ -76,9 +76,11 @@ void ProgresoWidget::setConCancelar(bool conCancelar)
 void ProgresoWidget::setPaso(const QString &texto, const QString &detalle, const QVariant &valor)
 {
     m_texto->setText(texto);
-    m_detalle->setText(detalle);
     bool isNumber = false;
-    const double v = valor.toString().trimmed().toDouble(&isNumber);
+    const QString valorTexto = valor.toString();
+    const double v = valorTexto.trimmed().toDouble(&isNumber);
+    // A value that is no number is a second line of detail (a busy bar shows no text).
+    m_detalle->setText(isNumber || valorTexto.isEmpty() ? detalle : detalle + u'\n' + valorTexto);
     if (isNumber && v >= 0 && v <= 100) {
         m_barra->setRange(0, 100);
         m_barra->setValue(int(v));

@@ -24,7 +24,8 @@ public:
     void setTitulo(const QString &titulo);
     void setConCancelar(bool conCancelar);
     // Texto and detail; a number from 0 to 100 fills the bar, a larger one is shown as a
-    // count, anything else (left out or empty) shows a busy bar.
+    // count, anything else shows a busy bar, and a text that is no number is shown under
+    // the detail.
     void setPaso(const QString &texto, const QString &detalle, const QVariant &valor);
 
     bool cancelado() const { return m_cancelado; }

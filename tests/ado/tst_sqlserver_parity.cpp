@@ -229,6 +229,11 @@ private slots:
         // STR works on float: 17 significant digits, then zeros; at most 16 decimals.
         addCase("STR beyond a double", "SELECT STR(1234.1234567890123456789012, 30, 20)",
                 "         1234.1234567890123000");
+        // Null decimals are no decimals. The decimals that fit are counted on the value
+        // before it is rounded: one that the rounding makes too long is asterisks.
+        addCase("STR with Null decimals", "SELECT STR(1234.56, 6, NULL)", "  1235");
+        addCase("STR rounded past its length", "SELECT STR(9999.998, 7, 2)", "*******");
+        addCase("STR with decimals dropped to fit", "SELECT STR(1234567.89, 7, 2)", "1234568");
         // DATEADD answers in the type of its date: smalldatetime rounds to the minute.
         addCase("DATEADD on smalldatetime",
                 "SELECT CONVERT(varchar(19), dateadd(second, 56, "

@@ -10,6 +10,7 @@
 #include "rules/KXDLL.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -207,12 +208,12 @@ private slots:
         }
         EmpresaReportes e(datos);
         KXDLL k;
+        const QString importes = QStringLiteral(
+            "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
+            "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid");
         // Currency 2 at 4 per unit: the worked example again.
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        QCOMPARE(comoTextos(e.filas(QStringLiteral(
-                     "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
-                     "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER "
-                     "BY rowid"))),
+        QCOMPARE(comoTextos(e.filas(importes)),
                  QStringList({"NULL|NULL|NULL|100.0000|NULL|NULL",
                               "30.0000|0.0000|130.0000|NULL|-20.0000|80.0000",
                               "0.0000|50.0000|80.0000|NULL|-20.0000|80.0000"}));
@@ -221,16 +222,23 @@ private slots:
         QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))),
                  QStringList({"110101|400.0000|120.0000|200.0000|320.0000|NULL"}));
 
-        // A quotation without a rate, and in a foreign run a line without quotation, stop
-        // the run before a row is written; the previous report was deleted first.
+        // A line that names no quotation (0, none, or one the table lacks) is divided by 1,
+        // in the balances and in its own row alike.
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = CASE [NUMERO ASIENTO] "
+                                 "WHEN 1 THEN 0 WHEN 2 THEN 99 ELSE NULL END"));
+        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
+        QCOMPARE(comoTextos(e.filas(importes)),
+                 QStringList({"NULL|NULL|NULL|400.0000|NULL|NULL",
+                              "120.0000|0.0000|520.0000|NULL|-80.0000|320.0000",
+                              "0.0000|200.0000|320.0000|NULL|-80.0000|320.0000"}));
+        QVERIFY(e.dialogos.shown().empty());
+
+        // A quotation without a rate stops the run before a row is written; the previous
+        // report was deleted first.
         e.ejecuta(
             QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = 2 WHERE [NUMERO ASIENTO] = 3"));
         e.dialogos.expectMsgBox(QStringLiteral("no tiene tasa para la moneda 2"),
                                 platform::vbAbort);
-        mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
-        e.ejecuta(
-            QStringLiteral("UPDATE MV_ASIENTOS SET ID_Cotiz = NULL WHERE [NUMERO ASIENTO] = 3"));
-        e.dialogos.expectMsgBox(QStringLiteral("movimientos sin cotización"), platform::vbAbort);
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
         e.dialogos.expectMsgBox(QStringLiteral("La moneda \"2;x\" no es válida"),
                                 platform::vbAbort);
@@ -284,6 +292,52 @@ private slots:
                                           QVariant(QStringLiteral("periodo")))
                      .units,
                  qint64(0));
+    }
+
+    // A covering title whose code is Null gives the empty text, as the look-up does; an
+    // account no title covers gives the four 255s. In every row kind that carries it.
+    void tituloCopiadorSinCodigo()
+    {
+        EmpresaReportes e(ejemplo());
+        e.ejecuta(QStringLiteral("DROP TABLE TA_TITCOPIADORES"));
+        e.ejecuta(QStringLiteral("CREATE TABLE TA_TITCOPIADORES (CODIGO varchar(4) NULL, "
+                                 "DESCRIPCION varchar(50) NULL, Desde varchar(15) NULL, "
+                                 "Hasta varchar(15) NULL)"));
+        e.ejecuta(QStringLiteral("INSERT INTO TA_TITCOPIADORES (CODIGO, Desde, Hasta) VALUES "
+                                 "(NULL, '110101', '110101'), ('C9', '110101', '110102')"));
+        KXDLL k;
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110101"), QString());
+        QCOMPARE(Consultas::Obtiene_Copiador(k, "110102"), QStringLiteral("C9"));
+        const QString titulos = QStringLiteral(
+            "SELECT DISTINCT CUENTA, TituloCopiador FROM AUX_MAYORES WHERE Usuario = 'ana' "
+            "ORDER BY CUENTA");
+        const QStringList esperados{QStringLiteral("110101|"), QStringLiteral("110102|C9")};
+        mayor(k, true);
+        QCOMPARE(comoTextos(e.filas(titulos)), esperados);
+        mayor(k, true, "01/02/2024", "29/02/2024");
+        QCOMPARE(comoTextos(e.filas(titulos)), esperados);
+    }
+
+    // Each stretch written shows its last movement line: the account, and the line's date
+    // and entry number.
+    void progresoPorLinea()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        report_tables::FijaCuentasPorTramo(1);
+        QStringList vistos;
+        report_tables::FijaAvance([&](const QString &detalle) {
+            if (detalle != QLatin1String("110102") && detalle != QLatin1String("110103"))
+                return;
+            suite::ProgresoWidget *v = suite::ventanaProgreso().Ventana();
+            vistos << v->etiquetaDetalle()->text();
+            // Looked at by eye: the line under the account.
+            v->grab().save(QCoreApplication::applicationDirPath() + "/VentanaProgreso.png");
+        });
+        mayor(k, true);
+        QCOMPARE(vistos,
+                 QStringList({QStringLiteral("110101\n20/01/2024       -          3"),
+                              QStringLiteral("110102\n05/01/2024       -          4")}));
     }
 
     void eleccionDeCuentas_data()

@@ -204,6 +204,36 @@ private slots:
         else
             QCOMPARE(respuesta, QString());
     }
+    // Accents count only after the letters: 1É sorts between 1E and 1E01, so the code right
+    // after 1E is no account of its own, yet 1E01 lies below it.
+    void existeNivelinferiorWithAccentedCodes_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<bool>("resultado");
+        QTest::addColumn<QString>("respuesta");
+        QTest::newRow("1E, with 1É after it") << "1E" << true << "CAJA E";
+        QTest::newRow("lower case") << "1e" << true << "CAJA E";
+        QTest::newRow("1É, nothing below") << "1É" << false << "";
+        QTest::newRow("the first level") << "1" << true << "";
+    }
+    void existeNivelinferiorWithAccentedCodes()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(bool, resultado);
+        QFETCH(QString, respuesta);
+        EmpresaReglas empresa({EmpresaReglas::config("CUENTASALFANUMERICAS", "1"),
+                               EmpresaReglas::cuenta("1", "ACTIVO", true),
+                               EmpresaReglas::cuenta("1E", "E", true),
+                               EmpresaReglas::cuenta("1É", "E CON ACENTO", true),
+                               EmpresaReglas::cuenta("1E01", "CAJA E", true)});
+        KXDLL kx;
+        QString leida;
+        QCOMPARE(kx.ExisteNivelinferior(codigo, &leida), resultado);
+        // No order is asked of the rows below: any of them may answer for the first level.
+        if (!respuesta.isEmpty() || !resultado)
+            QCOMPARE(leida, respuesta);
+    }
+
     void existeNivelinferiorWithoutLevelName()
     {
         QStringList datos = planChico();

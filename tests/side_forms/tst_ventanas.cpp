@@ -143,15 +143,18 @@ private slots:
                 n += t->isExpanded(i);
             return n;
         };
-        // The freshly built tree has its root open: the first click expands every node,
-        // the second collapses every node, and the button shows which.
+        // The button starts pressed over a tree with its root alone open: the first click
+        // collapses every node, the root included, the second expands every node.
         QCOMPARE(expandidos(), 1);
+        QVERIFY(w.ChkRama->isChecked());
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(expandidos(), 0);
+        QVERIFY(!w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 9);
         QVERIFY(w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 0);
-        QVERIFY(!w.ChkRama->isChecked());
 
         // "Actualizar" pressed while the pass lets events run: it stops after that node.
         w.IntervaloRespuestaMs = 0;
@@ -165,6 +168,8 @@ private slots:
         QCOMPARE(expandidos(), 4);
         QVERIFY(!rules::gCancelaArbol);
         // Pressed while the last node's events run, it ends with that pass.
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QCOMPARE(expandidos(), 0);
         servidos = 0;
         platform::setDoEventsHook([&] {
             if (++servidos == 9)
@@ -262,6 +267,55 @@ private slots:
         rules::KXDLL().CalculoAux(imp, calc);
         QVERIFY(script.allUsed());
         QCOMPARE(imp.toDouble(), importe);
+        QCOMPARE(calc.toDouble(), calculo);
+    }
+
+    // Keys on the shown calculator: Esc does nothing (in the box or on a button), so only
+    // the close box leaves with the last result; the Enter that computes moves the focus on
+    // to Aceptar, and a second Enter presses it.
+    void calculatorKeys_data()
+    {
+        QTest::addColumn<QStringList>("teclas");
+        QTest::addColumn<bool>("abierta");
+        QTest::addColumn<double>("calculo");
+        QTest::newRow("Esc does nothing, the close box keeps the result")
+            << QStringList{"10", "Esc", "Enter", "Esc"} << true << 110.0;
+        QTest::newRow("a second Enter presses Aceptar")
+            << QStringList{"10", "Enter", "Enter"} << false << 110.0;
+    }
+    void calculatorKeys()
+    {
+        QFETCH(QStringList, teclas);
+        QFETCH(bool, abierta);
+        QFETCH(double, calculo);
+        Empresa empresa;
+        testsupport::ScriptedDialogs script;
+        bool seguia = false;
+        script.expectModal("FrmAux", [&](QDialog &d) {
+            d.show();
+            d.activateWindow();
+            if (!QTest::qWaitForWindowActive(&d))
+                return -1;
+            for (const QString &t : teclas) {
+                QWidget *foco = QApplication::focusWidget();
+                if (!foco) // the window has closed
+                    break;
+                if (t == "Enter")
+                    QTest::keyClick(foco, Qt::Key_Return);
+                else if (t == "Esc")
+                    QTest::keyClick(foco, Qt::Key_Escape);
+                else
+                    QTest::keyClicks(foco, t);
+            }
+            seguia = d.isVisible();
+            if (seguia)
+                d.close();
+            return d.result();
+        });
+        QVariant imp = 100.0, calc;
+        rules::KXDLL().CalculoAux(imp, calc);
+        QVERIFY(script.allUsed());
+        QCOMPARE(seguia, abierta);
         QCOMPARE(calc.toDouble(), calculo);
     }
 
