@@ -81,6 +81,8 @@ struct Lexer {
         t.value = std::move(value);
         t.space = space;
         t.newline = newline;
+        t.at = from;
+        t.end = to;
         out.push_back(std::move(t));
         space = newline = false;
     }

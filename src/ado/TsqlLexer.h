@@ -17,6 +17,8 @@ struct Token {
     QString up;           // Word: the text in upper case, read again and again
     bool space = false;   // blanks or a comment stood before it
     bool newline = false; // a line break stood before it
+    qsizetype at = 0;     // where it starts in the text
+    qsizetype end = 0;    // where it ends (past its last character) in the text
 };
 
 // Splits the text into tokens, dropping blanks and comments. Returns false with a message

@@ -179,8 +179,9 @@ QString BuscaSeccionStyles(const QString &archivo)
     const QString ruta = RutaIni(archivo);
     if (ruta.isEmpty())
         return QString();
-    // Only a regular file is read: a named pipe in its place is not waited on.
-    const platform::FileContent archivoIni = platform::readRegularFile(ruta);
+    // Only a regular file is read: a named pipe in its place is not waited on, nor one
+    // another user could have written.
+    const platform::FileContent archivoIni = platform::readOwnFile(ruta);
     if (!archivoIni.ok())
         return QString();
     QTextStream in(archivoIni.data);

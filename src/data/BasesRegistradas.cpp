@@ -146,7 +146,11 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
     }
 
     const QString ruta = RutaBases();
-    const platform::FileContent actual = platform::readRegularFile(ruta);
+    // A file another user could have written is not added to: the new line, its password
+    // included, would go where that user reads it.
+    const platform::FileContent actual = platform::readOwnFile(ruta);
+    if (!actual.refusal.isEmpty())
+        throw platform::VbError(75, actual.refusal, QStringLiteral("AgregaBaseRegistrada"));
     if (actual.status != platform::FileStatus::Ok
         && actual.status != platform::FileStatus::Missing)
         throw platform::VbError(75,
@@ -191,8 +195,9 @@ std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto)
 std::vector<BaseRegistrada> LeeBasesRegistradas()
 {
     const QString ruta = RutaBases();
-    // Anything but a readable regular file reads as no file: no registered connection.
-    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    // Anything but a readable regular file of the user's own reads as no file: no
+    // registered connection (a refused file is told by the reader).
+    const platform::FileContent archivo = platform::readOwnFile(ruta);
     if (!archivo.ok())
         return {};
     return LeeRegistros(archivo.data);

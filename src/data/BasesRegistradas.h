@@ -37,7 +37,8 @@ QString NombreBaseRegistrada(const QString &dbName, const QString &servidor);
 // non-empty instance adds "/" + instance + ":" to the server, and the Oracle flag puts "#"
 // in front of it. A last line without its line end is closed first with a CR.
 // Raises platform::VbError when a value would break the file's fields (a comma, a line
-// break, a leading double quote) or when the file cannot be written.
+// break, a leading double quote), when the file cannot be written, or when another user
+// owns it or may write it.
 void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QString &Usuario,
                           const QString &Password, const QString &Servidor,
                           const QString &Instancia, bool &EsOracle);
@@ -48,8 +49,8 @@ void AgregaBaseRegistrada(const QString &Nombre, const QString &DBName, const QS
 // end of the text keeps what it has when anything of it is not blank.
 std::vector<BaseRegistrada> LeeRegistros(const QByteArray &texto);
 
-// The records of the file; none when it is missing. Raises platform::VbError when it
-// cannot be read.
+// The records of the file; none when it is missing, cannot be read, or another user owns
+// it or may write it (or its folder).
 std::vector<BaseRegistrada> LeeBasesRegistradas();
 
 // The names of the records whose trimmed name is not empty, in file order.

@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +31,85 @@ FileStamp stampOf(const struct stat &st)
     return s;
 }
 
-// Up to `limit` bytes (all when negative) of a regular file.
-FileContent readRegular(const QString &path, bool followLinks, qsizetype limit)
+enum class FolderFault { None, NotFolder, Foreign, OthersWrite };
+
+FolderFault folderFault(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return FolderFault::NotFolder;
+    if (st.st_uid != ::geteuid())
+        return FolderFault::Foreign;
+    // A sticky folder (1777) still lets others put their own files in it.
+    return (st.st_mode & 022) != 0 ? FolderFault::OthersWrite : FolderFault::None;
+}
+
+QString folderMessage(FolderFault fault, const QString &file, const QString &folder)
+{
+    const QString notRead = QStringLiteral("El archivo %1 no se leyó: ").arg(file);
+    switch (fault) {
+    case FolderFault::None:
+        return QString();
+    case FolderFault::NotFolder:
+        return notRead
+            + QStringLiteral("no se pudo comprobar su carpeta %1. Revise la carpeta.").arg(folder);
+    case FolderFault::Foreign:
+        return notRead
+            + QStringLiteral("su carpeta %1 pertenece a otro usuario, que puede cambiarlo. Use "
+                             "una carpeta del programa propia (variable PLANOR_HOME) y mueva "
+                             "allí el archivo.")
+                  .arg(folder);
+    case FolderFault::OthersWrite:
+        return notRead
+            + QStringLiteral("otros usuarios pueden escribir en su carpeta %1 y cambiarlo. "
+                             "Quíteles ese permiso (chmod go-w %1) o mueva el archivo a una "
+                             "carpeta propia.")
+                  .arg(folder);
+    }
+    return QString();
+}
+
+QString tooLargeMessage(const QString &path, qint64 size)
+{
+    return QStringLiteral("El archivo %1 mide %2 bytes, más que cualquier archivo que el "
+                          "programa lee (%3 MB como máximo), y no se leyó. Revíselo: si no es "
+                          "el archivo del programa, bórrelo o muévalo a otra carpeta.")
+        .arg(path, QString::number(size), QString::number(kLargestFile >> 20));
+}
+
+struct RefusalNotice {
+    std::mutex lock;
+    std::function<void(const QString &)> notice;
+    QSet<QString> told; // path and message of each refusal already told
+};
+
+RefusalNotice &refusalNotice()
+{
+    static RefusalNotice r;
+    return r;
+}
+
+// Logs and tells a refusal, once a session for each file and reason.
+void tellRefusal(const QString &path, const QString &message)
+{
+    RefusalNotice &r = refusalNotice();
+    std::function<void(const QString &)> notice;
+    {
+        const std::lock_guard<std::mutex> guard(r.lock);
+        const QString key = path + QChar(0) + message;
+        if (r.told.contains(key))
+            return;
+        r.told.insert(key);
+        notice = r.notice;
+    }
+    qCWarning(lcPlatform).noquote() << "file not read:" << message;
+    if (notice)
+        notice(message);
+}
+
+// Up to `limit` bytes (all, up to kLargestFile, when negative) of a regular file; with
+// `own` only a file that keeps the ownership rule.
+FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, bool own)
 {
     FileContent out;
     if (path.isEmpty())
@@ -52,14 +132,27 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit)
         return out;
     }
     out.stamp = stampOf(st);
-    const qsizetype wanted =
-        limit < 0 ? qsizetype(st.st_size) : qMin(limit, qsizetype(st.st_size));
+    const auto refuse = [&](FileStatus status, const QString &message) {
+        ::close(fd);
+        out.status = status;
+        out.refusal = message;
+        tellRefusal(path, message);
+        return out;
+    };
+    if (own) {
+        const QString refusal = ownershipRefusal(path, out.stamp);
+        if (!refusal.isEmpty())
+            return refuse(FileStatus::NotOwn, refusal);
+    }
+    // Whole files only up to the cap, also when one grows while it is read.
+    const qsizetype cap = limit < 0 ? qsizetype(kLargestFile) : limit;
+    if (limit < 0 && qint64(st.st_size) > kLargestFile)
+        return refuse(FileStatus::TooLarge, tooLargeMessage(path, qint64(st.st_size)));
     QByteArray content;
-    content.reserve(wanted);
+    content.reserve(qMin(cap, qsizetype(st.st_size)));
     char buffer[65536];
-    while (limit < 0 || content.size() < limit) {
-        const size_t chunk =
-            limit < 0 ? sizeof buffer : qMin(sizeof buffer, size_t(limit - content.size()));
+    while (content.size() <= cap) {
+        const size_t chunk = qMin(sizeof buffer, size_t(cap + 1 - content.size()));
         const ssize_t n = ::read(fd, buffer, chunk);
         if (n > 0) {
             content.append(buffer, n);
@@ -69,6 +162,13 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit)
             ::close(fd);
             out.status = FileStatus::Unreadable;
             return out;
+        }
+    }
+    if (content.size() > cap) {
+        if (limit >= 0) {
+            content.truncate(limit);
+        } else {
+            return refuse(FileStatus::TooLarge, tooLargeMessage(path, qint64(content.size())));
         }
     }
     ::close(fd);
@@ -81,12 +181,68 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit)
 
 FileContent readRegularFile(const QString &path, bool followLinks)
 {
-    return readRegular(path, followLinks, -1);
+    return readRegular(path, followLinks, -1, false);
+}
+
+FileContent readOwnFile(const QString &path, bool followLinks)
+{
+    return readRegular(path, followLinks, -1, true);
 }
 
 FileContent readRegularFileHead(const QString &path, qsizetype bytes)
 {
-    return readRegular(path, true, bytes);
+    return readRegular(path, true, bytes, false);
+}
+
+QString ownershipRefusal(const QString &path, const FileStamp &file)
+{
+    if (file.owner != ::geteuid())
+        return QStringLiteral("El archivo %1 no se leyó: pertenece a otro usuario, que puede "
+                              "cambiar lo que el programa hace con él. Revise su contenido y "
+                              "reemplácelo por una copia suya, o muévalo fuera de la carpeta.")
+            .arg(path);
+    if ((file.mode & 022) != 0)
+        return QStringLiteral("El archivo %1 no se leyó: otros usuarios pueden modificarlo. "
+                              "Revise su contenido y quíteles ese permiso (chmod go-w %1), o "
+                              "muévalo fuera de la carpeta.")
+            .arg(path);
+    // The folder the name lies in, and through a link the folder of the file it names:
+    // whoever may write in either may put another file in its place.
+    const QFileInfo info(path);
+    QStringList folders{info.absolutePath()};
+    const QString target = info.canonicalFilePath();
+    if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
+        folders << QFileInfo(target).absolutePath();
+    for (const QString &folder : folders) {
+        const QString message = folderMessage(folderFault(folder), path, folder);
+        if (!message.isEmpty())
+            return message;
+    }
+    return QString();
+}
+
+QString folderRefusal(const QString &folder)
+{
+    switch (folderFault(folder)) {
+    case FolderFault::None:
+        return QString();
+    case FolderFault::NotFolder:
+        return QStringLiteral("%1 no es una carpeta.").arg(folder);
+    case FolderFault::Foreign:
+        return QStringLiteral("La carpeta %1 pertenece a otro usuario.").arg(folder);
+    case FolderFault::OthersWrite:
+        return QStringLiteral("Otros usuarios pueden escribir en la carpeta %1 (chmod go-w %1).")
+            .arg(folder);
+    }
+    return QString();
+}
+
+void setRefusedFileNotice(std::function<void(const QString &message)> notice)
+{
+    RefusalNotice &r = refusalNotice();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    r.notice = std::move(notice);
+    r.told.clear();
 }
 
 std::optional<FileStamp> regularFileStamp(const QString &path)

@@ -2,12 +2,15 @@
 
 // Reading the program's small files (settings, registered connections, the installation
 // key) without ever blocking: only a regular file is read. A named pipe, a device or a
-// folder put in a file's place is reported as not readable instead of waiting on it.
+// folder put in a file's place is reported as not readable instead of waiting on it, and
+// a file larger than any of them can be is not read at all. A file whose content the
+// program obeys is read only when no other user can have put it there.
 // Writing them whole, so that a failed write (a full disk) never leaves a file shortened.
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -22,17 +25,42 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 
-enum class FileStatus { Ok, Missing, NotRegular, Unreadable };
+// NotOwn: another user owns the file or its folder, or may write in either. TooLarge: the
+// file is above kLargestFile. Both carry the refusal's message.
+enum class FileStatus { Ok, Missing, NotRegular, Unreadable, NotOwn, TooLarge };
 
 struct FileContent {
     FileStatus status = FileStatus::Missing;
     QByteArray data;
     FileStamp stamp;
+    QString refusal; // why it was not read, in Spanish, naming the file (NotOwn, TooLarge)
     bool ok() const { return status == FileStatus::Ok; }
 };
 
-// The whole file when it is a regular file. `followLinks` false refuses a symbolic link.
+// No file the program reads comes near this size (the query masks, the largest, hold
+// about fourteen thousand tables in it); a larger one is refused before a byte is read.
+constexpr qint64 kLargestFile = qint64(16) << 20;
+
+// The whole file when it is a regular file of at most kLargestFile bytes. `followLinks`
+// false refuses a symbolic link.
 FileContent readRegularFile(const QString &path, bool followLinks = true);
+
+// The same, for a file whose content the program obeys (settings, registered connections,
+// query masks, column widths): read only when it is the user's own file, in a folder of
+// the user's own, and nobody else may write either (ownershipRefusal).
+FileContent readOwnFile(const QString &path, bool followLinks = true);
+
+// The rule of readOwnFile for a file already opened (`file` as it was found) and the
+// folder it lies in (through a link, the target's folder too): empty when the file keeps
+// it, otherwise the message that names the file and says what to do.
+QString ownershipRefusal(const QString &path, const FileStamp &file);
+// The folder's part of the rule: the user's own and nobody else may write in it.
+QString folderRefusal(const QString &folder);
+
+// Who tells the user that a file was not read (ownership or size). The start-up installs a
+// box; without one the refusal is only logged. Each file and reason is told once a session;
+// installing a notice starts the count again.
+void setRefusedFileNotice(std::function<void(const QString &message)> notice);
 
 // The first `bytes` bytes (fewer when the file is shorter), under the same rule.
 FileContent readRegularFileHead(const QString &path, qsizetype bytes);

@@ -1,5 +1,6 @@
 #include "Runtime.h"
 
+#include "Files.h"
 #include "Log.h"
 
 #include <QCoreApplication>
@@ -118,9 +119,9 @@ void setProgramFolder(const QString &folder)
 QString OwnLogFolder()
 {
     const QString folder = ProgramFolder();
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-        || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    // The rule of the files the program obeys: a log there could be planted or replaced.
+    const QString refusal = folderRefusal(folder);
+    if (!refusal.isEmpty()) {
         qCWarning(lcPlatform) << "the program folder" << folder
                               << "is not this user's alone: no error log is written there";
         return QString();

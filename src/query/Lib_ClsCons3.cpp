@@ -32,10 +32,9 @@ QVariant nivelDeStock(const QString &valor)
     return valor.isEmpty() ? QVariant(0) : QVariant(valor);
 }
 
-void avisaMascaraInvalida(const QString &tabla)
+void avisaMascaraInvalida(const QString &tabla, const QString &motivo)
 {
-    qCWarning(lcQuery) << "query-mask record of" << tabla
-                       << "refused: names not plain, or a text that is not part of one statement";
+    qCWarning(lcQuery).noquote() << "query-mask record of" << tabla << "refused:" << motivo;
     platform::MsgBox(QStringLiteral("La consulta configurada para la tabla ") + tabla
                          + QStringLiteral(" no es válida"),
                      platform::vbInformation, QStringLiteral("Aviso al operador"));
@@ -142,13 +141,21 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
         campos.chop(1);
     if (campos.isEmpty())
         campos = QStringLiteral("*");
-    // The record's columns and condition run as written, expressions included; a list that
-    // would not stay one column list or a condition that would not stay one condition (a
-    // statement break, a comment, a batch separator, an open parenthesis or quote) and a
-    // table that is no plain name are refused.
+    // The record's columns and condition run as written, expressions included, and nothing
+    // else does: a table that is no plain name, columns that are not a list of expressions
+    // or a condition that is not one expression refuse the record.
+    QString motivo;
+    if (!EsIdentificadorSimple(tabla))
+        motivo = QStringLiteral("the table is not a plain name");
+    else if (const QString f = maskPartFault(campos, MaskPart::Columns); !f.isEmpty())
+        motivo = QStringLiteral("columns hold ") + f;
+    else if (const QString c = maskPartFault(mascara.Condicion, MaskPart::Condition); !c.isEmpty())
+        motivo = QStringLiteral("condition holds ") + c;
     const std::optional<QStringList> entradas = EntradasDeLista(campos);
-    if (!EsIdentificadorSimple(tabla) || !entradas || !EsParteDeUnaSentencia(mascara.Condicion)) {
-        avisaMascaraInvalida(tabla);
+    if (motivo.isEmpty() && !entradas)
+        motivo = QStringLiteral("the columns are not one list");
+    if (!motivo.isEmpty()) {
+        avisaMascaraInvalida(tabla, motivo);
         return std::nullopt;
     }
     if (CampoBusqueda.isEmpty()) {
@@ -174,7 +181,13 @@ std::optional<QString> Lib_ClsCons3::sentenciaDeMascara(const MascaraConsulta &m
     const QString desde = tabla
         + (CampoBusqueda.isEmpty() ? QStringLiteral(" with(nolock) ")
                                    : QStringLiteral("  with(nolock) "));
-    return selectTop(limite, campos, desde, condicion, CampoBusqueda);
+    QString sentencia = selectTop(limite, campos, desde, condicion, CampoBusqueda);
+    // The parts together, the caller's condition included, are one SELECT and no more.
+    if (const QString f = singleSelectFault(sentencia); !f.isEmpty()) {
+        avisaMascaraInvalida(mascara.Tabla, QStringLiteral("the statement holds ") + f);
+        return std::nullopt;
+    }
+    return sentencia;
 }
 
 QString Lib_ClsCons3::sentenciaConstruida(const QString &tabla, QString &CampoBusqueda,

@@ -304,11 +304,9 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent) : BrowseDialog(QStringLiteral("Lib_F
 
     QHeaderView *encabezado = ListView1->horizontalHeader();
     connect(encabezado, &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColumna(c); });
-    connect(encabezado, &QHeaderView::sectionResized, this, [this] {
-        if (!m_ubicando)
-            GrabarCfg = true; // the user sized a column: remember it
-        ubicaCombos();
-    });
+    // A column the user sizes is not written back: the width file of the program folder
+    // serves every user of it, and only its keeper changes it.
+    connect(encabezado, &QHeaderView::sectionResized, this, [this] { ubicaCombos(); });
     connect(encabezado, &QHeaderView::geometriesChanged, this, [this] { ubicaCombos(); });
     connect(encabezado, &QHeaderView::sectionMoved, this, [this] { ubicaCombos(); });
     connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -421,7 +419,6 @@ void Lib_FrmCons3::Form_Load()
             },
             [&] { db.CierraRecordset(rs); },
             [&] { CargarAnchos(); },
-            [&] { ordenaColumnas(); },
             [&] { CalcularAncho(); },
             [&] { suite::utilGeneral().PreparaFormulario(this, 0); },
         },
@@ -467,10 +464,8 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
     m_columnasActivas = n;
     m_modelo.Comienza(encabezados);
     m_modelo.Termina();
-    m_ubicando = true;
     for (int i = 0; i < n; ++i)
         ListView1->horizontalHeader()->resizeSection(i, anchos[i]);
-    m_ubicando = false;
 }
 
 void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
@@ -516,12 +511,15 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
 void Lib_FrmCons3::CargarAnchos()
 {
     const QString ruta = RutaAnchos();
-    // Read as the other settings files are: a pipe in the file's place is not waited on.
-    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    // Read as the other settings files are: a pipe in the file's place is not waited on,
+    // and a file another user could have written is not read (the reader tells why).
+    const platform::FileContent archivo = platform::readOwnFile(ruta);
     if (archivo.status == platform::FileStatus::Missing)
         return;
     if (m_tablaConsulta.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0)
         m_tablaConsulta = QStringLiteral("VT_MA_ARTICULOS");
+    if (!archivo.refusal.isEmpty())
+        return;
     if (!archivo.ok()) {
         qCWarning(lcQuery) << "cannot read the width file" << ruta;
         return;
@@ -529,7 +527,6 @@ void Lib_FrmCons3::CargarAnchos()
     // Read whole lines only: a last line cut short is left out.
     const QStringList lineas = DesdeAnsi(archivo.data).split(QStringLiteral("\r\n"));
     const int columnas = m_columnasActivas;
-    m_ubicando = true;
     for (const QString &linea : lineas) {
         QString tabla, lista;
         if (!leeLineaAnchos(linea, tabla, lista))
@@ -552,41 +549,6 @@ void Lib_FrmCons3::CargarAnchos()
         if (!completa)
             break;
     }
-    m_ubicando = false;
-}
-
-void Lib_FrmCons3::ordenaColumnas()
-{
-    // The code the browse returns and the column it searches by lead the list, whatever
-    // place the statement gives them (a table's own columns may come in any order); the
-    // others follow as the statement has them.
-    QHeaderView *h = ListView1->horizontalHeader();
-    QVector<int> primeras;
-    for (QString nombre : {CampoDevuelto, Trim(CampoBusqueda)}) {
-        if (nombre.size() > 2 && nombre.startsWith(u'[') && nombre.endsWith(u']'))
-            nombre = nombre.mid(1, nombre.size() - 2)
-                         .replace(QStringLiteral("]]"), QStringLiteral("]"));
-        const int i = IndiceColumna(nombre) - 1;
-        if (i >= 0 && !primeras.contains(i))
-            primeras << i;
-    }
-    for (int v = 0; v < primeras.size(); ++v)
-        h->moveSection(h->visualIndex(primeras[v]), v);
-    QWidget *anterior = nullptr;
-    for (int v = 0; v < m_columnasActivas; ++v) {
-        QComboBox *c = combo(h->logicalIndex(v));
-        if (anterior)
-            setTabOrder(anterior, c);
-        anterior = c;
-    }
-    if (m_columnasActivas > 0)
-        m_modelo.fijaColumnaCasilla(h->logicalIndex(0));
-    // Keys typed in the list go to the search column's box until the user picks another.
-    if (!m_comboElegido && m_columnasActivas > 0) {
-        const int busqueda = primeras.size() > 1 ? primeras[1] : -1;
-        m_comboActual = busqueda >= 0 ? busqueda : h->logicalIndex(0);
-    }
-    ListView1->horizontalScrollBar()->setValue(0);
 }
 
 void Lib_FrmCons3::CalcularAncho()
@@ -631,8 +593,11 @@ void Lib_FrmCons3::Form_Unload()
     UsarUDBC = false;
     try {
         GrabarAnchos();
-    } catch (const platform::VbError &) {
+    } catch (const platform::VbError &e) {
+        // The user is told; the rest of the unloading is skipped and the window closes.
         platform::logCaught(lcQuery(), "Form_Unload: width file");
+        platform::MsgBox(e.Description, platform::vbCritical, QStringLiteral("Aviso al Operador"));
+        return;
     }
     m_modelo.Limpia();
 }
@@ -643,8 +608,10 @@ void Lib_FrmCons3::GrabarAnchos()
         return;
     const QString ruta = RutaAnchos();
     // A width file that cannot be read (a pipe, a folder) is not replaced: its lines for
-    // the other tables would be lost.
-    const platform::FileContent anterior = platform::readRegularFile(ruta);
+    // the other tables would be lost; nor is one another user could have written.
+    const platform::FileContent anterior = platform::readOwnFile(ruta);
+    if (!anterior.refusal.isEmpty())
+        throw platform::VbError(75, anterior.refusal);
     if (!anterior.ok() && anterior.status != platform::FileStatus::Missing)
         throw platform::VbError(75,
                                 QStringLiteral("No se pudo leer el archivo ") + ruta
@@ -970,8 +937,8 @@ void Lib_FrmCons3::showEvent(QShowEvent *ev)
         Form_Load();
     QDialog::showEvent(ev);
     ubicaCombos();
-    // The user types at once in the box of the column the list is searched by.
-    if (m_columnasActivas > 0 && !m_comboElegido)
+    // The user types at once in the current search box: the first until another is chosen.
+    if (m_columnasActivas > 0)
         combo(std::clamp(m_comboActual, 0, m_columnasActivas - 1))->setFocus();
 }
 
@@ -993,10 +960,8 @@ bool Lib_FrmCons3::eventFilter(QObject *obj, QEvent *ev)
             if (obj != CmbSearch[i] && obj != CmbSearch[i]->lineEdit())
                 continue;
             const bool entra = ev->type() == QEvent::FocusIn;
-            if (entra) {
+            if (entra)
                 m_comboActual = i;
-                m_comboElegido = true;
-            }
             platform::PaintFocus(CmbSearch[i]->lineEdit(), entra);
         }
     }

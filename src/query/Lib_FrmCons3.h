@@ -48,7 +48,8 @@ public:
     bool UsaCantidades = false;
     QString ValoresDefault; // rows pre-checked; "@10" widens the columns
     bool CfgUsaConsultaLIKE = false;
-    // Rewrite the width file when the window unloads; set when the user sizes a column.
+    // Rewrite the width file when the window unloads. Nothing sets it: a user's sizing
+    // would rewrite the widths of every user of the program folder.
     bool GrabarCfg = false;
     bool UsarUDBC = false;
 
@@ -69,7 +70,8 @@ public:
     void Encolumnar(ado::Recordset &rs);
     void Leer(ado::Recordset &rs, long Cdesde, long Cuantas);
     void CalcularAncho();
-    // Writes the width file when GrabarCfg asks for it and empties the list.
+    // Writes the width file when GrabarCfg asks for it and empties the list; a failure is
+    // told in a critical box.
     void Form_Unload();
 
     // ---- Searching and choosing ----
@@ -121,7 +123,6 @@ private:
     void busquedaAnticipada(int indice);
     void CargarAnchos();
     void GrabarAnchos();
-    void ordenaColumnas();
     QString valorDeColumna(int fila, int indice) const;
     double twipsPorPixel() const;
     int cantidadColumna() const;
@@ -135,13 +136,11 @@ private:
     // sort. Split from `sql` once, at the first refine or sort after the statement was set.
     std::optional<SentenciaBusqueda> m_partes;
     bool m_esArticulos = false;
-    int m_comboActual = 0;
-    bool m_comboElegido = false; // the user has put the focus in a search box
+    int m_comboActual = 0; // the search box that last had the focus
     int m_columnasActivas = 0;
     int m_claveOrden = 0;
     Qt::SortOrder m_orden = Qt::AscendingOrder;
     bool m_cargada = false;
-    bool m_ubicando = false;
     bool m_cerrando = false;
 };
 

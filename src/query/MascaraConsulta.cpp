@@ -2,10 +2,14 @@
 
 #include "Log.h"
 
+#include "ado/TsqlLexer.h"
 #include "platform/Files.h"
 #include "platform/Vb.h"
 
 #include <QRegularExpression>
+#include <QSet>
+
+#include <vector>
 
 namespace query {
 
@@ -66,10 +70,11 @@ QByteArray HaciaAnsi(const QString &texto)
 
 std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const QString &tabla)
 {
-    // Read as the other settings files are: a pipe in the file's place is not waited on.
-    const platform::FileContent archivo = platform::readRegularFile(ruta);
+    // Read as the other settings files are: a pipe in the file's place is not waited on,
+    // and a file another user could have written is not read (the reader tells why).
+    const platform::FileContent archivo = platform::readOwnFile(ruta);
     if (!archivo.ok()) {
-        if (archivo.status != platform::FileStatus::Missing)
+        if (archivo.status != platform::FileStatus::Missing && archivo.refusal.isEmpty())
             qCWarning(lcQuery) << "query-mask file" << ruta << "is not a readable regular file";
         return std::nullopt;
     }
@@ -197,23 +202,149 @@ std::optional<QStringList> EntradasDeLista(const QString &lista)
     return entradas;
 }
 
-bool EsParteDeUnaSentencia(const QString &texto)
+namespace {
+
+// Words that start a statement of their own, or belong only to one (INTO makes a table of
+// the rows, the OPEN... functions reach other servers): none is part of an expression.
+const QSet<QString> &statementWords()
 {
-    bool separador = false;
-    const bool entera = recorreNivel(texto, [&](qsizetype i) {
-        // A line that is only "GO" would end the batch there.
-        if (texto.mid(i, 2).compare(QLatin1String("GO"), Qt::CaseInsensitive) != 0)
-            return true;
-        const QString antes = texto.left(i);
-        const qsizetype linea = std::max(antes.lastIndexOf(u'\n'), antes.lastIndexOf(u'\r'));
-        const QString despues = texto.mid(i + 2);
-        const qsizetype fin = despues.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-        if (antes.mid(linea + 1).trimmed().isEmpty()
-            && (fin < 0 ? despues : despues.left(fin)).trimmed().isEmpty())
-            separador = true;
-        return !separador;
+    static const QSet<QString> words{
+        "ADD",        "ALTER",       "BACKUP",  "BEGIN",      "BREAK",        "BULK",
+        "CHECKPOINT", "CLOSE",       "COMMIT",  "CONTINUE",   "CONVERSATION", "CREATE",
+        "DBCC",       "DEALLOCATE",  "DECLARE", "DELETE",     "DENY",         "DISABLE",
+        "DROP",       "DUMP",        "ENABLE",  "EXEC",       "EXECUTE",      "FETCH",
+        "GO",         "GOTO",        "GRANT",   "IF",         "INSERT",       "INTO",
+        "KILL",       "LOAD",        "MERGE",   "MOVE",       "OPEN",         "OPENDATASOURCE",
+        "OPENQUERY",  "OPENROWSET",  "OPENXML", "PRINT",      "RAISERROR",    "READTEXT",
+        "RECEIVE",    "RECONFIGURE", "RESTORE", "RETURN",     "REVERT",       "REVOKE",
+        "ROLLBACK",   "SAVE",        "SEND",    "SET",        "SETUSER",      "SHUTDOWN",
+        "THROW",      "TRUNCATE",    "UPDATE",  "UPDATETEXT", "USE",          "WAITFOR",
+        "WHILE",      "WRITETEXT"};
+    return words;
+}
+
+// Clauses of the statement around a mask's part: at its own level a column list or a
+// condition that holds one has left its place in the statement.
+const QSet<QString> &clauseWords()
+{
+    static const QSet<QString> words{"SELECT", "FROM",   "WHERE",     "GROUP",  "HAVING", "ORDER",
+                                     "UNION",  "EXCEPT", "INTERSECT", "OPTION", "FOR",    "WITH"};
+    return words;
+}
+
+using ado::tsql::Token;
+using ado::tsql::TokKind;
+
+// The tokens of a text that holds no control character, no comment and no ";"; the
+// reason in `fault` otherwise.
+std::vector<Token> tokensOf(const QString &text, QString &fault)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') {
+            fault = QStringLiteral("a control character");
+            return {};
+        }
+    }
+    std::vector<Token> tokens;
+    QString error;
+    if (!ado::tsql::lex(text, tokens, error)) {
+        fault = QStringLiteral("unreadable text (%1)").arg(error);
+        return {};
+    }
+    // What lies between two tokens is blank, or it was a comment.
+    qsizetype from = 0;
+    for (size_t i = 0; i <= tokens.size(); ++i) {
+        const qsizetype to = i < tokens.size() ? tokens[i].at : text.size();
+        for (qsizetype k = from; k < to; ++k) {
+            if (!text[k].isSpace() && !text[k].isNull()) {
+                fault = QStringLiteral("a comment");
+                return {};
+            }
+        }
+        if (i < tokens.size()) {
+            if (tokens[i].kind == TokKind::Semi) {
+                fault = QStringLiteral("a \";\"");
+                return {};
+            }
+            from = tokens[i].end;
+        }
+    }
+    return tokens;
+}
+
+bool isWord(const Token &t, const char *word)
+{
+    return t.kind == TokKind::Word && t.up == QLatin1String(word);
+}
+
+// A SELECT that opens a subquery, or the next query of a set operation inside one.
+bool startsSubquery(const std::vector<Token> &tokens, size_t i)
+{
+    if (i == 0)
+        return false;
+    const Token &before = tokens[i - 1];
+    return before.kind == TokKind::LParen || isWord(before, "UNION") || isWord(before, "EXCEPT")
+        || isWord(before, "INTERSECT")
+        || (isWord(before, "ALL") && i >= 2 && isWord(tokens[i - 2], "UNION"));
+}
+
+// Walks the tokens with their parenthesis level: a statement word anywhere, a SELECT that
+// opens no subquery, and what `atTop` refuses at the outer level are faults.
+template <class AtTop>
+QString walk(const std::vector<Token> &tokens, size_t first, AtTop atTop)
+{
+    int depth = 0;
+    for (size_t i = first; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.kind == TokKind::LParen) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == TokKind::RParen) {
+            if (--depth < 0)
+                return QStringLiteral("a \")\" that closes nothing");
+            continue;
+        }
+        if (t.kind == TokKind::Word && statementWords().contains(t.up))
+            return QStringLiteral("the statement word %1").arg(t.up);
+        if (isWord(t, "SELECT") && (depth == 0 || !startsSubquery(tokens, i)))
+            return QStringLiteral("a second SELECT");
+        if (depth == 0) {
+            const QString fault = atTop(t);
+            if (!fault.isEmpty())
+                return fault;
+        }
+    }
+    return depth == 0 ? QString() : QStringLiteral("a \"(\" left open");
+}
+
+} // namespace
+
+QString maskPartFault(const QString &text, MaskPart part)
+{
+    QString fault;
+    const std::vector<Token> tokens = tokensOf(text, fault);
+    if (!fault.isEmpty())
+        return fault;
+    return walk(tokens, 0, [part](const Token &t) {
+        if (t.kind == TokKind::Word && clauseWords().contains(t.up))
+            return QStringLiteral("the clause word %1").arg(t.up);
+        // Commas part the columns; a condition is one expression.
+        if (part == MaskPart::Condition && t.kind == TokKind::Comma)
+            return QStringLiteral("a \",\" in the condition");
+        return QString();
     });
-    return entera && !separador;
+}
+
+QString singleSelectFault(const QString &statement)
+{
+    QString fault;
+    const std::vector<Token> tokens = tokensOf(statement, fault);
+    if (!fault.isEmpty())
+        return fault;
+    if (tokens.empty() || !isWord(tokens.front(), "SELECT"))
+        return QStringLiteral("no SELECT at the start");
+    return walk(tokens, 1, [](const Token &) { return QString(); });
 }
 
 QStringList ListaDeSeleccion(const QString &sentencia)

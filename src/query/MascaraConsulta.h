@@ -31,9 +31,9 @@ constexpr int kPosTabla = 100, kLargoTabla = 100;
 constexpr int kPosCampos = 200, kLargoCampos = 500;
 constexpr int kPosCondicion = 700, kLargoCondicion = 500;
 
-// The first record whose table matches `tabla` (trimmed, any case). A missing file or a
-// file without such a record gives nothing; a record cut short at the end of the file is
-// not read.
+// The first record whose table matches `tabla` (trimmed, any case). A missing file, one
+// another user owns or may write (or its folder), or a file without such a record gives
+// nothing; a record cut short at the end of the file is not read.
 std::optional<MascaraConsulta> BuscaMascaraConsulta(const QString &ruta, const QString &tabla);
 
 // A table or column name that may enter a statement as it stands: one or more plain
@@ -48,10 +48,19 @@ bool EsColumnaSimple(const QString &columna);
 // list would not stay one list inside a statement: unbalanced parentheses or quotes, or a
 // ";" or a comment outside quotes.
 std::optional<QStringList> EntradasDeLista(const QString &lista);
-// A text that stays a part of one statement wherever it is put: it closes what it opens
-// and holds no ";", no comment and no "GO" line outside quotes. The query mask's columns
-// and its condition are both held to it.
-bool EsParteDeUnaSentencia(const QString &texto);
+// What a query-mask record puts into the browse's statement. The file is the program's to
+// read, not to run: SQL Server needs no ";" between two statements, so a second one would
+// run with the first.
+enum class MaskPart { Columns, Condition };
+// Why `text` cannot stand as that part of the statement, read with the translator's own
+// lexer; empty when it can. The columns are expressions with optional aliases, the
+// condition one boolean expression: neither holds a word that starts another statement
+// (outside brackets, quotes and literals), a SELECT other than a subquery's, a clause of
+// the statement around it, a ";", a comment or a control character.
+QString maskPartFault(const QString &text, MaskPart part);
+// Why `statement` is not exactly one SELECT statement under the same reading; empty when
+// it is.
+QString singleSelectFault(const QString &statement);
 // The entries of the column list of a SELECT statement (after SELECT, DISTINCT and TOP n,
 // up to the FROM outside parentheses and quotes); empty when the text has none.
 QStringList ListaDeSeleccion(const QString &sentencia);

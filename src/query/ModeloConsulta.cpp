@@ -74,7 +74,7 @@ void ModeloConsulta::fijaMarcada(int fila, bool marcada)
     if (fila < 0 || fila >= filas())
         return;
     m_marcas[fuente(fila)] = marcada ? 1 : 0;
-    emit dataChanged(index(fila, m_columnaCasilla), index(fila, m_columnaCasilla),
+    emit dataChanged(index(fila, kColumnaCasilla), index(fila, kColumnaCasilla),
                      {Qt::CheckStateRole});
 }
 
@@ -83,7 +83,7 @@ void ModeloConsulta::invierteMarcas()
     for (char &m : m_marcas)
         m = m ? 0 : 1;
     if (filas() > 0)
-        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla),
+        emit dataChanged(index(0, kColumnaCasilla), index(filas() - 1, kColumnaCasilla),
                          {Qt::CheckStateRole});
 }
 
@@ -91,7 +91,7 @@ void ModeloConsulta::desmarcaTodas()
 {
     std::fill(m_marcas.begin(), m_marcas.end(), 0);
     if (filas() > 0)
-        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla),
+        emit dataChanged(index(0, kColumnaCasilla), index(filas() - 1, kColumnaCasilla),
                          {Qt::CheckStateRole});
 }
 
@@ -101,16 +101,7 @@ void ModeloConsulta::fijaCasillas(bool casillas)
         return;
     m_casillas = casillas;
     if (filas() > 0)
-        emit dataChanged(index(0, m_columnaCasilla), index(filas() - 1, m_columnaCasilla));
-}
-
-void ModeloConsulta::fijaColumnaCasilla(int columna)
-{
-    if (m_columnaCasilla == columna)
-        return;
-    m_columnaCasilla = columna;
-    if (filas() > 0)
-        emit dataChanged(index(0, 0), index(filas() - 1, columnas() - 1));
+        emit dataChanged(index(0, kColumnaCasilla), index(filas() - 1, kColumnaCasilla));
 }
 
 void ModeloConsulta::sort(int column, Qt::SortOrder order)
@@ -166,7 +157,7 @@ QVariant ModeloConsulta::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return m_celdas[qsizetype(f) * columnas() + index.column()];
     case Qt::CheckStateRole:
-        if (m_casillas && index.column() == m_columnaCasilla)
+        if (m_casillas && index.column() == kColumnaCasilla)
             return m_marcas[f] ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::ForegroundRole:
@@ -179,7 +170,7 @@ QVariant ModeloConsulta::data(const QModelIndex &index, int role) const
 bool ModeloConsulta::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::CheckStateRole || !m_casillas
-        || index.column() != m_columnaCasilla)
+        || index.column() != kColumnaCasilla)
         return false;
     fijaMarcada(index.row(), value.toInt() == Qt::Checked);
     return true;
@@ -190,7 +181,7 @@ Qt::ItemFlags ModeloConsulta::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_casillas && index.column() == m_columnaCasilla)
+    if (m_casillas && index.column() == kColumnaCasilla)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -34,10 +34,9 @@ public:
     void invierteMarcas();
     void desmarcaTodas();
 
-    // Check boxes shown in one column, the first unless told otherwise.
+    // Check boxes shown in the first column.
     void fijaCasillas(bool casillas);
     bool casillas() const { return m_casillas; }
-    void fijaColumnaCasilla(int columna);
 
     // Stable sort of the list's order by a column's text, case-insensitive.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -59,7 +58,7 @@ private:
     QVector<QColor> m_colores;
     QVector<int> m_orden; // list place -> row as it came
     bool m_casillas = false;
-    int m_columnaCasilla = 0;
+    static constexpr int kColumnaCasilla = 0;
     bool m_construyendo = false;
 };
 

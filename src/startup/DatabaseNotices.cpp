@@ -2,6 +2,7 @@
 
 #include "data/AvisosBase.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 
 namespace startup {
 
@@ -33,11 +34,19 @@ void tellUnencryptedServer(const QString &servidor)
                      platform::vbInformation, QStringLiteral("Conexión sin cifrar"));
 }
 
+// A settings file not read (another user could have written it, or it is far too large):
+// the user learns which file and what to do, and the program goes on with the defaults.
+void tellRefusedFile(const QString &message)
+{
+    platform::MsgBox(message, platform::vbExclamation, QStringLiteral("Aviso al operador"));
+}
+
 } // namespace
 
 void installDatabaseNotices()
 {
     data::InstalaAvisosBase({askBusyDatabase, tellDamagedDatabase, tellUnencryptedServer});
+    platform::setRefusedFileNotice(tellRefusedFile);
 }
 
 } // namespace startup

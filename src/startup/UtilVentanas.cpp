@@ -6,6 +6,7 @@
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "data/frmAcceso.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/ArchivoIni.h"
@@ -174,14 +175,16 @@ void SkinFramework::LoadSkin(const QString &ruta, const QString &ini)
         nombre.chop(int(qstrlen(".cjstyles")));
 
     QString hoja;
-    const QStringList candidatos{info.path() + QLatin1Char('/') + nombre + QStringLiteral(".qss"),
-                                 QStringLiteral(":/skins/") + nombre + QStringLiteral(".qss")};
-    for (const QString &candidato : candidatos) {
-        QFile f(candidato);
-        if (!nombre.isEmpty() && f.open(QIODevice::ReadOnly)) {
-            hoja = QString::fromUtf8(f.readAll());
-            break;
-        }
+    if (!nombre.isEmpty()) {
+        // The installation's own sheet is the user's own file of a sane size; else the
+        // program's built-in one.
+        const platform::FileContent propia = platform::readOwnFile(
+            info.path() + QLatin1Char('/') + nombre + QStringLiteral(".qss"));
+        QFile incluida(QStringLiteral(":/skins/") + nombre + QStringLiteral(".qss"));
+        if (propia.ok())
+            hoja = QString::fromUtf8(propia.data);
+        else if (incluida.open(QIODevice::ReadOnly))
+            hoja = QString::fromUtf8(incluida.readAll());
     }
     QStyle *estilo = nullptr;
     const QString estiloQt = hoja.isEmpty() ? estiloQtDe(nombre) : QString();

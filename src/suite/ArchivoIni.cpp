@@ -200,9 +200,13 @@ std::shared_ptr<const ParsedIni> parsedFile(const QString &path)
         cache.remove(path);
         return nullptr;
     }
-    if (const auto it = cache.constFind(path); it != cache.constEnd() && (*it)->stamp == *stamp)
-        return *it;
-    platform::FileContent content = platform::readRegularFile(path);
+    if (const auto it = cache.constFind(path); it != cache.constEnd() && (*it)->stamp == *stamp) {
+        // The file is as it was; its folder may have been opened to others since.
+        if (platform::ownershipRefusal(path, *stamp).isEmpty())
+            return *it;
+    }
+    // Settings are obeyed: only the user's own file, that nobody else may write, is read.
+    platform::FileContent content = platform::readOwnFile(path);
     if (!content.ok()) {
         cache.remove(path);
         return nullptr;
@@ -263,7 +267,10 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
         invalidArgument();
 
     const QString path = RutaArchivo(archivo);
-    platform::FileContent actual = platform::readRegularFile(path);
+    // The other lines are kept: one another user could have written is not taken over.
+    platform::FileContent actual = platform::readOwnFile(path);
+    if (!actual.refusal.isEmpty())
+        throw platform::VbError(75, actual.refusal, QStringLiteral("ArchivoIni"));
     // Something that is not a regular file in the file's place is left as it is.
     if (actual.status != platform::FileStatus::Ok
         && actual.status != platform::FileStatus::Missing)

@@ -94,8 +94,9 @@ bool hayClavesGuardadas()
 
 // The installation's key: from PLANOR_CLAVE when set, else from the key file of the program
 // folder, which is made with random bytes and user-only permissions on first use. The key
-// is the SHA-256 of that material. A key file that is no regular file, has the wrong size or
-// that other users may read or change is refused with a message that says what to do:
+// is the SHA-256 of that material. A key file that is no regular file, has the wrong size,
+// belongs to another user, lies in a folder that is not the user's alone, or that other
+// users may read or change is refused with a message that says what to do:
 // passwords are never stored or read back under a key that is not the installation's own.
 QByteArray installationKey(bool create)
 {
@@ -105,6 +106,12 @@ QByteArray installationKey(bool create)
     const QString path = platform::ProgramFolder() + QLatin1String(kKeyFileName);
     platform::FileContent file = platform::readRegularFile(path, false);
     if (file.status == platform::FileStatus::Missing && create) {
+        // A key made where another user may write could be replaced by theirs.
+        const QString carpeta = platform::folderRefusal(platform::ProgramFolder());
+        if (!carpeta.isEmpty())
+            keyError(QStringLiteral("No se creó el archivo de clave %1: %2 Use una carpeta del "
+                                    "programa propia (variable PLANOR_HOME).")
+                         .arg(path, carpeta));
         // A lost key file is said, not silently replaced: the passwords stored under it
         // would become unreadable.
         if (hayClavesGuardadas()
@@ -145,6 +152,8 @@ QByteArray installationKey(bool create)
                      .arg(path));
     case platform::FileStatus::NotRegular:
     case platform::FileStatus::Unreadable:
+    case platform::FileStatus::NotOwn:
+    case platform::FileStatus::TooLarge:
         keyError(QStringLiteral("El archivo de clave %1 no es un archivo común o no se puede "
                                 "leer. Reemplácelo por el archivo de clave de esta instalación.")
                      .arg(path));
@@ -159,6 +168,10 @@ QByteArray installationKey(bool create)
                                 "usuarios. Déjelo sólo para su dueño (chmod 600 %1) y vuelva a "
                                 "intentarlo.")
                      .arg(path));
+    // The rule of every file the program obeys: the user's own, in a folder of the user's.
+    const QString ajeno = platform::ownershipRefusal(path, file.stamp);
+    if (!ajeno.isEmpty())
+        keyError(ajeno);
     return QCryptographicHash::hash(file.data, QCryptographicHash::Sha256);
 }
 

@@ -1,16 +1,23 @@
 #include "FileSizeLimit.h"
+#include "OtroUsuario.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
+#include "ado/ConnectionString.h"
 #include "data/BasesRegistradas.h"
+#include "data/ConexionServidor.h"
+#include "platform/Files.h"
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace data;
 
@@ -158,6 +165,47 @@ private slots:
             QCOMPARE(e.Number, 75L);
         }
         QVERIFY(QFileInfo(RutaBases()).exists() && !QFileInfo(RutaBases()).isFile());
+    }
+
+    // A program folder shared with other users (1777), holding another user's files open to
+    // all: the server they name is not let go without encryption, their connections are
+    // not offered, and no connection (its password included) is added to their file. The
+    // user is told of each file once.
+    void plantedFilesInASharedFolderAreNotObeyed()
+    {
+        testsupport::TestEnv env;
+        qputenv("PLANOR_CLAVE", "clave de la prueba");
+        const auto sinClave = qScopeGuard([] { qunsetenv("PLANOR_CLAVE"); });
+        const QByteArray bases("EMP / SRV-VIEJO,EMP,sa,p,SRV-VIEJO\r\n");
+        escribeArchivo(RutaBases(), bases);
+        escribeArchivo(env.path("KX000p.INI"), "[SinCifrado]\r\nSRV-VIEJO=Si\r\n");
+        for (const QString &ruta : {RutaBases(), env.path("KX000p.INI")}) {
+            QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0666) == 0);
+            testsupport::giveToAnotherUser(ruta); // where this user may: open to all counts too
+        }
+        QVERIFY(::chmod(QFile::encodeName(env.folder()).constData(), 01777) == 0);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: .*KX000p.INI"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: .*BASES.TXT"));
+        QVERIFY(!ServidorSinCifrado("SRV-VIEJO"));
+        QVERIFY(!ado::parseConnectionString(
+                     CadenaConexionServidor("SRV-VIEJO", "EMP", "u", "p", QString()))
+                     .allowUnencrypted);
+        QVERIFY(NombresBasesRegistradas().isEmpty());
+        QVERIFY(!BuscaBaseRegistrada("EMP / SRV-VIEJO"));
+        try {
+            agrega("OTRA", "SRV2");
+            QFAIL("a connection was added to a file another user could have written");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains(RutaBases()), qPrintable(e.Description));
+        }
+        QCOMPARE(leeArchivo(RutaBases()), bases);
+        platform::setRefusedFileNotice(nullptr);
+        QCOMPARE(avisos.size(), 2);
+        QVERIFY(avisos[0].contains("KX000p.INI") && avisos[1].contains("BASES.TXT"));
+        QVERIFY(::chmod(QFile::encodeName(env.folder()).constData(), 0700) == 0);
     }
 
     // The platform's field input: the records of hand-edited or foreign files.

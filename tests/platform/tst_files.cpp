@@ -1,11 +1,14 @@
-// Writing the program's small files whole.
+// Reading the program's small files (only the user's own, never a huge one) and writing
+// them whole.
 
+#include "OtroUsuario.h"
 #include "TestRegistry.h"
 
 #include "platform/Files.h"
 #include "platform/Runtime.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,12 +33,145 @@ uint modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? uint(st.st_mode & 07777) : 0;
 }
 
+// Collects what the program would tell the user, for the length of a test.
+struct ToldRefusals {
+    QStringList messages;
+    ToldRefusals()
+    {
+        platform::setRefusedFileNotice([this](const QString &m) { messages << m; });
+    }
+    ~ToldRefusals() { platform::setRefusedFileNotice(nullptr); }
+};
+
 } // namespace
 
 class TstFiles : public QObject {
     Q_OBJECT
 
 private slots:
+    // A file whose content the program obeys is read only when it is the user's own, in a
+    // folder of the user's own, and nobody else may write either; otherwise the user is
+    // told, once, which file and what to do.
+    void onlyTheUsersOwnFilesAreObeyed_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("foreign"); // "file", "folder" or nothing
+        QTest::addColumn<QString>("told");    // what the message says; empty: the file is read
+        QTest::newRow("own") << 0600 << 0700 << ""
+                             << "";
+        QTest::newRow("others may read") << 0644 << 0755 << ""
+                                         << "";
+        QTest::newRow("file open to all") << 0666 << 0700 << ""
+                                          << "chmod go-w %file";
+        QTest::newRow("group may write") << 0620 << 0700 << ""
+                                         << "chmod go-w %file";
+        QTest::newRow("folder open to all") << 0600 << 0777 << ""
+                                            << "chmod go-w %folder";
+        QTest::newRow("shared sticky folder") << 0600 << 01777 << ""
+                                              << "chmod go-w %folder";
+        QTest::newRow("another user's file") << 0600 << 0700 << "file"
+                                             << "pertenece a otro usuario";
+        QTest::newRow("another user's folder") << 0600 << 0755 << "folder"
+                                               << "carpeta %folder pertenece a otro usuario";
+    }
+    void onlyTheUsersOwnFilesAreObeyed()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, foreign);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("planor");
+        const QString file = folder + "/KX000p.INI";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeWholeFile(file, "[SinCifrado]\r\nSRV=Si\r\n").ok);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        if (!foreign.isEmpty()
+            && !testsupport::giveToAnotherUser(foreign == "file" ? file : folder))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        ToldRefusals notices;
+        for (int time = 0; time < 2; ++time) {
+            const platform::FileContent read = platform::readOwnFile(file);
+            if (told.isEmpty()) {
+                QVERIFY(read.ok());
+                QCOMPARE(read.data, QByteArray("[SinCifrado]\r\nSRV=Si\r\n"));
+                continue;
+            }
+            QCOMPARE(read.status, platform::FileStatus::NotOwn);
+            QVERIFY(read.data.isEmpty());
+            QVERIFY2(read.refusal.startsWith("El archivo " + file + " no se leyó"),
+                     qPrintable(read.refusal));
+            const QString expected =
+                QString(told).replace("%file", file).replace("%folder", folder);
+            QVERIFY2(read.refusal.contains(expected), qPrintable(read.refusal));
+            // The plain reader is not bound by the rule.
+            QVERIFY(platform::readRegularFile(file).ok());
+        }
+        // Told once, whatever the number of reads.
+        QCOMPARE(notices.messages.size(), told.isEmpty() ? 0 : 1);
+    }
+
+    // Through a link the folder of the file it names counts too: a link in the user's own
+    // folder to a file where anyone may write is not obeyed.
+    void linkIntoAnOpenFolderIsNotObeyed()
+    {
+        QTemporaryDir dir;
+        const QString open = dir.filePath("abierta");
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 01777) == 0);
+        QVERIFY(writeWholeFile(open + "/BASES.TXT", "a,b,c,d,e\r\n", true, 0600).ok);
+        const QString link = dir.filePath("BASES.TXT");
+        QVERIFY(QFile::link(open + "/BASES.TXT", link));
+        ToldRefusals notices;
+        const platform::FileContent read = platform::readOwnFile(link);
+        QCOMPARE(read.status, platform::FileStatus::NotOwn);
+        QVERIFY2(read.refusal.contains("chmod go-w " + open), qPrintable(read.refusal));
+        QVERIFY(platform::readOwnFile(open + "/BASES.TXT").refusal.contains(open));
+    }
+
+    // A file larger than any the program reads is refused at once, before a byte is read:
+    // no memory is taken for it and the user is told which file it is.
+    void oversizedFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << platform::kLargestFile << true;
+        QTest::newRow("one byte over") << platform::kLargestFile + 1 << false;
+        QTest::newRow("3 GB") << (qint64(3) << 30) << false;
+    }
+    void oversizedFilesAreRefusedAtOnce()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("KX000p.INI");
+        QVERIFY(writeWholeFile(file, "", true, 0600).ok);
+        QVERIFY(::truncate(QFile::encodeName(file).constData(), off_t(size)) == 0);
+        ToldRefusals notices;
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto reader : {&platform::readRegularFile, &platform::readOwnFile}) {
+            const platform::FileContent content = reader(file, true);
+            if (read) {
+                QVERIFY(content.ok());
+                QCOMPARE(qint64(content.data.size()), size);
+                continue;
+            }
+            QCOMPARE(content.status, platform::FileStatus::TooLarge);
+            QVERIFY(content.data.isEmpty());
+            QVERIFY2(content.refusal.contains(file) && content.refusal.contains("16 MB")
+                         && content.refusal.contains(QString::number(size)),
+                     qPrintable(content.refusal));
+        }
+        if (!read)
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(notices.messages.size(), read ? 0 : 1);
+        // A head read of a large file takes what it asks for.
+        QCOMPARE(platform::readRegularFileHead(file, 10).data, QByteArray(10, '\0'));
+    }
+
     // The program's own files are the user's alone: a new folder of the program is 0700,
     // a file it writes 0600, and a file it rewrites keeps the mode it had.
     void ownFilesForTheUserAlone()

@@ -7,6 +7,7 @@
 
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
+#include "platform/Files.h"
 #include "query/MascaraConsulta.h"
 
 #include <QApplication>
@@ -220,6 +221,106 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
     }
 
+    // A planted record never runs a statement of its own: the columns must be a list of
+    // expressions and the condition one expression, read as the server reads them (no ";"
+    // is needed between two statements). The browse opens on what passes; what does not
+    // is refused with the "no es válida" box, and the cost centres are left as they were.
+    void plantedMasksNeverRun_data()
+    {
+        QTest::addColumn<QString>("campos");
+        QTest::addColumn<QString>("condicion");
+        QTest::addColumn<bool>("aceptada");
+        const QString cols = "CODIGO|DESCRIPCION";
+        // Forms that must keep working.
+        QTest::newRow("plain") << cols << "CODIGO <> '0'" << true;
+        QTest::newRow("quoted signs") << cols << "DESCRIPCION <> ';--/*'" << true;
+        QTest::newRow("statement words in a literal")
+            << cols << "DESCRIPCION <> 'x'' DELETE FROM TA_CCOSTO SELECT ''1'" << true;
+        QTest::newRow("line beginning with go") << "CODIGO|DESCRIPCION\nGOTAS"
+                                                << "CODIGO <> 'x'\nAND 1 = 1" << true;
+        QTest::newRow("subquery in the condition")
+            << cols << "CODIGO IN (SELECT CODIGO FROM PLANOR WHERE TITULO = 0)" << true;
+        QTest::newRow("union inside a subquery")
+            << cols
+            << "EXISTS (SELECT CODIGO FROM TA_CCOSTO WITH (NOLOCK) UNION ALL SELECT CODIGO FROM "
+               "PLANOR)"
+            << true;
+        QTest::newRow("subquery and expression columns")
+            << "CODIGO|(SELECT MAX(CODIGO) FROM TA_CCOSTO) AS ULTIMO|ISNULL(CODIGOOPCIONAL,'-')"
+            << "" << true;
+        QTest::newRow("bracketed and quoted names that are keywords")
+            << "CODIGO|DESCRIPCION AS [DELETE]|DESCRIPCION AS \"update\""
+            << "" << true;
+        // Stacked statements, as a planted file would hold them.
+        QTest::newRow("delete after the condition")
+            << cols << "1=1 DELETE FROM TA_CCOSTO SELECT CODIGO FROM PLANOR WHERE 1=1" << false;
+        QTest::newRow("update after the condition")
+            << cols
+            << "1=1 UPDATE TA_CCOSTO SET DESCRIPCION = 'x' SELECT CODIGO FROM PLANOR WHERE 1=1"
+            << false;
+        QTest::newRow("delete in the columns")
+            << "CODIGO|DESCRIPCION FROM TA_CCOSTO DELETE FROM TA_CCOSTO SELECT CODIGO"
+            << "" << false;
+        QTest::newRow("exec") << cols << "1=1 EXEC('DELETE FROM TA_CCOSTO')" << false;
+        QTest::newRow("execute, lower case") << cols << "1=1 execute sp_who" << false;
+        QTest::newRow("mixed case") << cols
+                                    << "1=1 dElEtE FROM TA_CCOSTO SELECT CODIGO FROM PLANOR "
+                                       "WHERE 1=1"
+                                    << false;
+        QTest::newRow("stacked on new lines")
+            << cols << "1=1\r\nDELETE FROM TA_CCOSTO\r\nSELECT CODIGO FROM PLANOR WHERE 1=1"
+            << false;
+        QTest::newRow("statement break") << cols << "1=1; DELETE FROM TA_CCOSTO --" << false;
+        QTest::newRow("statement break alone") << cols << "1=1;" << false;
+        QTest::newRow("union select in the columns")
+            << "CODIGO|DESCRIPCION UNION SELECT CODIGO, DESCRIPCION FROM TA_CCOSTO"
+            << "" << false;
+        QTest::newRow("waitfor") << cols << "1=1 WAITFOR DELAY '00:00:05'" << false;
+        QTest::newRow("go on the same line") << cols << "1=1 GO" << false;
+        QTest::newRow("batch separator") << cols << "1=1\r\nGO\r\nDELETE FROM TA_CCOSTO" << false;
+        QTest::newRow("declare and set") << cols << "1=1 DECLARE @x int SET @x = 1" << false;
+        QTest::newRow("another server in a subquery")
+            << cols << "EXISTS (SELECT 1 FROM OPENROWSET('SQLNCLI', 'x', 'SELECT 1') AS T)"
+            << false;
+        QTest::newRow("second select inside parentheses")
+            << cols << "CODIGO IN (SELECT CODIGO FROM PLANOR SELECT 1)" << false;
+        QTest::newRow("rows into a new table") << "CODIGO INTO COPIA|DESCRIPCION"
+                                               << "" << false;
+        QTest::newRow("clause after the condition") << cols << "1=1 ORDER BY CODIGO" << false;
+        QTest::newRow("comment") << cols << "1=1 -- x" << false;
+        QTest::newRow("block comment") << cols << "1=1 /* x */" << false;
+        QTest::newRow("open quote") << cols << "DESCRIPCION = 'x" << false;
+        QTest::newRow("closing parenthesis") << cols << "1=1) OR (1=1" << false;
+        QTest::newRow("control character") << cols << QString("1=1 \x01") << false;
+    }
+
+    void plantedMasksNeverRun()
+    {
+        QFETCH(QString, campos);
+        QFETCH(QString, condicion);
+        QFETCH(bool, aceptada);
+        EmpresaConsulta e;
+        e.escribeMascaras(EmpresaConsulta::registro("PLANOR", campos, condicion));
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        QCOMPARE(centros, 6);
+        if (aceptada) {
+            lista(e, [&](Lib_FrmCons3 &w) {
+                QVERIFY2(w.sql.contains(condicion), qPrintable(w.sql));
+                QVERIFY(w.Modelo().columnas() >= 2);
+                w.CmdCancelar->click();
+            });
+        } else {
+            e.dialogos.expectMsgBox("La consulta configurada para la tabla PLANOR no es válida",
+                                    platform::vbOK);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^query-mask record of PLANOR refused: "));
+        }
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO WHERE DESCRIPCION = 'x'").toInt(), 0);
+    }
+
     // Header clicks sort the list itself: the first click descending, the next ascending.
     // A date column is sorted by the database; a refine after it keeps a valid statement
     // and the date order.
@@ -331,27 +432,28 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // A column sized by the user is remembered for the table across two opens; the
-    // width file keeps the other tables' lines.
-    void widthsRememberedAcrossTwoOpens()
+    // The width file's line for the table sizes the columns; a column the user sizes is
+    // not written back: the file serves every user of the program folder and stays as it
+    // was, byte for byte.
+    void widthsAreReadAndNeverWritten()
     {
         EmpresaConsulta e;
         e.escribeMascaras(kMascaras);
+        const QByteArray anchos = "\"V_TA_BANCOS\",\"1440|900|\"\r\n\"PLANOR\",\"1500|3000|\"\r\n";
         {
             QFile f(e.env.path("CONSULTASLEN.QVR"));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("\"V_TA_BANCOS\",\"1440|900|\"\r\n");
+            f.write(anchos);
         }
-        int ancho = 0;
         lista(e, [&](Lib_FrmCons3 &w) {
-            ancho = w.ListView1->horizontalHeader()->sectionSize(1) + 57;
-            w.ListView1->horizontalHeader()->resizeSection(1, ancho);
-            QVERIFY(w.GrabarCfg);
+            QVERIFY(qAbs(w.AnchoTwips(0) - 1500) <= 15);
+            QVERIFY(qAbs(w.AnchoTwips(1) - 3000) <= 15);
+            w.ListView1->horizontalHeader()->resizeSection(1, 57);
+            QVERIFY(!w.GrabarCfg);
             w.CmdCancelar->click();
         });
         lista(e, [&](Lib_FrmCons3 &w) {
-            QCOMPARE(w.ListView1->horizontalHeader()->sectionSize(1), ancho);
-            QVERIFY(!w.GrabarCfg);
+            QVERIFY(qAbs(w.AnchoTwips(1) - 3000) <= 15);
             w.CmdCancelar->click();
         });
         gConsulta().ConsultaSearch("PLANOR");
@@ -359,12 +461,35 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QFile f(e.env.path("CONSULTASLEN.QVR"));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lineas = f.readAll().split('\n');
-        QCOMPARE(lineas.size(), 3);
-        QCOMPARE(lineas[0], QByteArray("\"V_TA_BANCOS\",\"1440|900|\"\r"));
-        QVERIFY(lineas[1].startsWith("\"PLANOR\",\""));
-        QCOMPARE(lineas[1].count('|'), 2);
+        QCOMPARE(f.readAll(), anchos);
         QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
+    }
+
+    // Query files another user could have written are not obeyed: the width file's line is
+    // not applied, and the user is told which file and what to do.
+    void widthFileOthersMayWriteIsNotRead()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(kMascaras);
+        const QString ruta = e.env.path("CONSULTASLEN.QVR");
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"PLANOR\",\"1500|3000|\"\r\n");
+        }
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0622) == 0);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: "));
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY(qAbs(w.AnchoTwips(1) - 3000) > 15);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        platform::setRefusedFileNotice(nullptr);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains("chmod go-w " + ruta), qPrintable(avisos[0]));
     }
 
     // Named pipes in place of the query-mask file and the width file do not hold the list:
@@ -383,9 +508,10 @@ private slots:
                              QRegularExpression("^Form_Unload: width file: error 75 "));
         lista(e, [&](Lib_FrmCons3 &w) {
             QVERIFY(w.Modelo().filas() > 0);
-            w.ListView1->horizontalHeader()->resizeSection(0, 77);
+            w.GrabarCfg = true; // the pipe is not written over either
             w.CmdCancelar->click();
         });
+        e.dialogos.expectMsgBox("para grabar los anchos de columna", platform::vbOK);
         gConsulta().ConsultaSearch("PLANOR");
         ::alarm(0);
         QVERIFY(e.dialogos.allUsed());
@@ -396,7 +522,8 @@ private slots:
     }
 
     // A width file cut in the middle of a line, a line short of entries, and a file that
-    // cannot be rewritten: the widths already read stay, nothing else is lost.
+    // cannot be rewritten: the widths already read stay, nothing else is lost, and the
+    // failed write is told in a critical box as the window unloads.
     void damagedWidthFile()
     {
         EmpresaConsulta e;
@@ -415,11 +542,15 @@ private slots:
             QDir().mkpath(e.env.path("CONSULTASLEN.QVR/x"));
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("^Form_Unload: width file: error 75 "));
-            w.ListView1->horizontalHeader()->resizeSection(0, 77);
+            w.GrabarCfg = true;
             w.CmdCancelar->click();
         });
+        e.dialogos.expectMsgBox("No se pudo leer el archivo " + e.env.path("CONSULTASLEN.QVR"),
+                                platform::vbOK);
         gConsulta().ConsultaSearch("PLANOR");
         QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Aviso al Operador"));
+        QCOMPARE(e.dialogos.last().buttons & 0xF0, int(platform::vbCritical));
         QVERIFY(!QFile::exists(e.env.path("CONSULTASLEN.AUX")));
     }
     // Article lists: rows coloured by stock level, price columns headed by the price
@@ -497,10 +628,11 @@ private slots:
         QVERIFY(args.open(QIODevice::ReadOnly));
         QVERIFY(args.readAll().contains("@ParametroAdicional=TA_CCOSTO;"));
     }
-    // F5 on the account table as the main window opens it, with no query mask: the code
-    // and the name lead, every heading can be read, yes/no columns say "Sí" or "No", and
-    // the sideways position stays where the user drags it while the rows are searched.
-    void accountListWithoutMaskLeadsWithCodeAndName()
+    // F5 on the account table as the main window opens it, with no query mask: the columns
+    // come in the statement's order and the user types in the first box, every heading can
+    // be read, yes/no columns say "Sí" or "No", and the sideways position stays where the
+    // user drags it while the rows are searched.
+    void accountListWithoutMask()
     {
         EmpresaConsulta e;
         QString where = "DESCRIPCION LIKE 'Caja%'";
@@ -510,14 +642,11 @@ private slots:
             const int codigo = w.IndiceColumna("CODIGO") - 1;
             const int nombre = w.IndiceColumna("DESCRIPCION") - 1;
             QVERIFY(w.Modelo().columnas() > 20);
-            // The user types at once in the name's box.
-            QCOMPARE(QApplication::focusWidget(), w.CmbSearch[nombre]);
-            QCOMPARE(h->visualIndex(codigo), 0);
-            QCOMPARE(h->visualIndex(nombre), 1);
+            QCOMPARE(QApplication::focusWidget(), w.CmbSearch[0]);
+            QCOMPARE(w.ComboActual(), 0);
+            for (int c = 0; c < w.Modelo().columnas(); ++c)
+                QCOMPARE(h->visualIndex(c), c);
             QCOMPARE(barra->value(), 0);
-            QCOMPARE(h->sectionViewportPosition(codigo), 0);
-            QVERIFY(h->sectionViewportPosition(nombre) + h->sectionSize(nombre)
-                    <= w.ListView1->viewport()->width());
             for (int c = 0; c < w.Modelo().columnas(); ++c)
                 QVERIFY2(h->sectionSize(c)
                              >= h->fontMetrics().horizontalAdvance(w.Modelo().encabezados()[c]),

@@ -8,7 +8,9 @@
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -238,6 +240,34 @@ private slots:
         QVERIFY(codigo.isEmpty());
         QVERIFY(extra.isEmpty());
         QVERIFY(e.dialogos.allUsed());
+    }
+
+    // F5 on a bank: the columns come in the statement's order, description first, and keys
+    // typed in the list go to the first search box until another one is chosen, so they
+    // search the description; the bank's code comes back.
+    void lookupKeepsTheStatementsColumnOrder()
+    {
+        EmpresaConsulta e;
+        e.escribeMascaras(EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION"));
+        navega<Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [](Lib_FrmCons3 &w) {
+            QCOMPARE(w.Modelo().encabezados(), QStringList({"DESCRIPCION", "IDBanco"}));
+            QHeaderView *h = w.ListView1->horizontalHeader();
+            QCOMPARE(h->visualIndex(0), 0);
+            QCOMPARE(h->visualIndex(1), 1);
+            QVERIFY(h->sectionViewportPosition(0) < h->sectionViewportPosition(1));
+            QCOMPARE(w.ComboActual(), 0);
+            QCOMPARE(QApplication::focusWidget(), w.CmbSearch[0]);
+            w.ListView1->setFocus();
+            QTest::keyClicks(w.ListView1, "BANCO M");
+            QCOMPARE(w.CmbSearch[0]->currentText(), QString("BANCO M"));
+            QVERIFY(w.CmbSearch[1]->currentText().isEmpty());
+            QVERIFY(w.Modelo().celda(w.FilaSeleccionada(), 0).startsWith("Banco M"));
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        QString tabla = "V_TA_Bancos", descripcion, codigo, extra, where;
+        query::QConsulta(tabla, descripcion, codigo, extra, true, where);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(codigo, QString(" 285"));
     }
 
     // Another program of the suite named vrq never uses the mask file.

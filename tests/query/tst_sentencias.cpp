@@ -5,9 +5,13 @@
 
 #include "query/Lib_ClsCons3.h"
 #include "query/MascaraConsulta.h"
+#include "platform/Files.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using query::gConsulta;
 
@@ -238,43 +242,48 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // The record's condition is held to what its columns are: it stays one condition of
-    // one statement. A planted statement never runs when the browse is asked for.
-    void maskConditionChecks_data()
+    // The whole statement is held to one SELECT too, the caller's condition included.
+    void builtStatementIsOneSelect_data()
     {
-        QTest::addColumn<QString>("condicion");
-        QTest::addColumn<bool>("aceptada");
-        QTest::newRow("plain") << "CODIGO <> '0'" << true;
-        QTest::newRow("quoted signs") << "DESCRIPCION <> ';--/*'" << true;
-        QTest::newRow("word beginning with go") << "CODIGO <> 'x'\nGOTO = 1" << true;
-        QTest::newRow("statement") << "1=1; DELETE FROM TA_CCOSTO --" << false;
-        QTest::newRow("comment") << "1=1 -- x" << false;
-        QTest::newRow("block comment") << "1=1 /* x */" << false;
-        QTest::newRow("batch separator") << "1=1\r\nGO\r\nDELETE FROM TA_CCOSTO" << false;
-        QTest::newRow("open quote") << "DESCRIPCION = 'x" << false;
-        QTest::newRow("closing parenthesis") << "1=1) OR (1=1" << false;
+        QTest::addColumn<QString>("sentencia");
+        QTest::addColumn<bool>("una");
+        QTest::newRow("mask statement")
+            << "SELECT TOP 100 CODIGO,DESCRIPCION FROM PLANOR  with(nolock)  WHERE X = 1 "
+               "ORDER BY CODIGO"
+            << true;
+        QTest::newRow("nested subqueries")
+            << "SELECT A FROM T WHERE B IN (SELECT B FROM U WHERE C IN (SELECT C FROM V))" << true;
+        QTest::newRow("two selects") << "SELECT A FROM T SELECT B FROM U" << false;
+        QTest::newRow("union at the top") << "SELECT A FROM T UNION SELECT B FROM U" << false;
+        QTest::newRow("not a select") << "DELETE FROM T" << false;
+        QTest::newRow("select then exec") << "SELECT A FROM T EXEC X" << false;
+        QTest::newRow("unbalanced") << "SELECT A FROM T WHERE (B = 1" << false;
+    }
+    void builtStatementIsOneSelect()
+    {
+        QFETCH(QString, sentencia);
+        QFETCH(bool, una);
+        QCOMPARE(query::singleSelectFault(sentencia).isEmpty(), una);
     }
 
-    void maskConditionChecks()
+    // A mask file another user could have written is not read: the table's own columns
+    // are browsed and the user is told which file and what to do; once the file is the
+    // user's alone again its record serves.
+    void maskFileOthersMayWriteIsNotRead()
     {
-        QFETCH(QString, condicion);
-        QFETCH(bool, aceptada);
         EmpresaConsulta e;
-        e.escribeMascaras(EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION", condicion));
-        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
-        if (aceptada) {
-            const Llamada l = arma("TA_CCOSTO");
-            QVERIFY(l.sentencia);
-            QVERIFY(l.sentencia->contains(condicion));
-            return;
-        }
-        e.dialogos.expectMsgBox("La consulta configurada para la tabla TA_CCOSTO no es válida",
-                                platform::vbOK);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^query-mask record of .* refused: "));
-        gConsulta().ConsultaSearch("TA_CCOSTO");
-        QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+        e.escribeMascaras(EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION"));
+        const QString ruta = gConsulta().gRutaMascaraConsultas;
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0666) == 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: "));
+        QVERIFY(arma("TA_CCOSTO").sentencia->startsWith("SELECT TOP 100 Titulo,DESCRIPCION"));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains("chmod go-w " + ruta), qPrintable(avisos[0]));
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0600) == 0);
+        QVERIFY(arma("TA_CCOSTO").sentencia->startsWith("SELECT TOP 100 CODIGO,DESCRIPCION"));
+        platform::setRefusedFileNotice(nullptr);
     }
 
     // A file cut inside a record is read up to its last whole record and never past its end.

@@ -1,16 +1,20 @@
 #include "FileSizeLimit.h"
+#include "OtroUsuario.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
+#include "platform/Files.h"
 #include "platform/VbError.h"
 #include "suite/ArchivoIni.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using suite::ArchivoIni;
 
@@ -135,6 +139,65 @@ private slots:
             }
             QVERIFY(QFileInfo(ruta).exists() && !QFileInfo(ruta).isFile());
         }
+    }
+
+    // Settings another user could have written are not obeyed: a KX000p.INI open to all,
+    // another user's, or in a folder others may write (also after it was read once) reads
+    // as missing, the user is told once which file and what to do, and no value is
+    // written into it. Made the user's alone again, it is read.
+    void settingsOthersCouldWriteAreNotObeyed_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("file open to all") << 0666 << 0700 << false << "chmod go-w %file";
+        QTest::newRow("shared folder") << 0600 << 01777 << false << "chmod go-w %folder";
+        QTest::newRow("folder open to all") << 0644 << 0777 << false << "chmod go-w %folder";
+        QTest::newRow("another user's file") << 0644 << 0700 << true << "pertenece a otro usuario";
+        QTest::newRow("another user's file, open, in a shared folder")
+            << 0666 << 01777 << true << "pertenece a otro usuario";
+    }
+    void settingsOthersCouldWriteAreNotObeyed()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, foreign);
+        QFETCH(QString, told);
+        testsupport::TestEnv env;
+        const QString ruta = env.path("KX000p.INI");
+        const QByteArray contenido = "[SinCifrado]\r\nSRV-VIEJO=Si\r\n";
+        writeFile(ruta, contenido);
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0600) == 0);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "SinCifrado", "srv-viejo", "No"), QString("Si"));
+        const QString carpeta = env.folder().chopped(1);
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(carpeta).constData(), mode_t(folderMode)) == 0);
+        if (foreign && !testsupport::giveToAnotherUser(ruta))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: "));
+        for (int vez = 0; vez < 2; ++vez)
+            QCOMPARE(ini.LeeValorIni("KX000p.INI", "SinCifrado", "srv-viejo", "No"),
+                     QString("No"));
+        QCOMPARE(avisos.size(), 1);
+        const QString esperado = QString(told).replace("%file", ruta).replace("%folder", carpeta);
+        QVERIFY2(avisos[0].startsWith("El archivo " + ruta) && avisos[0].contains(esperado),
+                 qPrintable(avisos[0]));
+        try {
+            ini.GrabaValorIni("KX000p.INI", "SinCifrado", "otro", "Si");
+            QFAIL("wrote into a file another user could have written");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QCOMPARE(e.Description, avisos[0]);
+        }
+        QCOMPARE(readFile(ruta), contenido);
+        platform::setRefusedFileNotice(nullptr);
+        QVERIFY(::chown(QFile::encodeName(ruta).constData(), ::geteuid(), ::getegid()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0600) == 0);
+        QVERIFY(::chmod(QFile::encodeName(carpeta).constData(), 0700) == 0);
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "SinCifrado", "srv-viejo", "No"), QString("Si"));
     }
 
     void writeChangesOnlyItsLine_data()

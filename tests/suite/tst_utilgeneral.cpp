@@ -1,3 +1,4 @@
+#include "OtroUsuario.h"
 #include "ScriptedDialogs.h"
 #include "TestEnv.h"
 #include "TestHelpers.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using suite::UtilGeneral;
 
@@ -307,6 +309,51 @@ private slots:
         QFile f(ruta);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), contenido);
+    }
+
+    // A key another user could have put there is not used, and no key is made where another
+    // user could replace it: the message names the file and says what to do.
+    void keyFileOthersCouldReplaceIsRefused_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::addColumn<int>("carpeta");
+        QTest::addColumn<bool>("ajeno");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("folder open to all") << true << 0777 << false << "chmod go-w";
+        QTest::newRow("shared folder") << true << 01777 << false << "chmod go-w";
+        QTest::newRow("another user's key") << true << 0700 << true << "pertenece a otro usuario";
+        QTest::newRow("no new key in a shared folder")
+            << false << 01777 << false << "No se creó el archivo de clave";
+    }
+    void keyFileOthersCouldReplaceIsRefused()
+    {
+        QFETCH(bool, existe);
+        QFETCH(int, carpeta);
+        QFETCH(bool, ajeno);
+        QFETCH(QString, aviso);
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString ruta = env.path("clave.key");
+        if (existe) {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(32, 'k'));
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0600) == 0);
+        }
+        if (ajeno && !testsupport::giveToAnotherUser(ruta))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        QVERIFY(::chmod(QFile::encodeName(env.folder()).constData(), mode_t(carpeta)) == 0);
+        try {
+            util.CodificaClave("secreto");
+            QFAIL("the key file was used");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains(aviso) && e.Description.contains(ruta),
+                     qPrintable(e.Description));
+        }
+        QCOMPARE(QFileInfo::exists(ruta), existe);
+        QVERIFY(::chmod(QFile::encodeName(env.folder()).constData(), 0700) == 0);
     }
 
     void keyFileThatIsAPipeIsNotWaitedOn()
