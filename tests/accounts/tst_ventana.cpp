@@ -133,6 +133,50 @@ Columnas columnas(const QVector<bool> &col, int hueco)
     return c;
 }
 
+// Boxes that take the activation as real ones do, answered by the script: each is shown as a
+// window of its own and closed. With no window manager to hand the activation back (as
+// offscreen), the window that was active before is left inactive after it.
+class CajasConVentana final : public platform::DialogService {
+public:
+    explicit CajasConVentana(testsupport::ScriptedDialogs &guion) : m_guion(guion)
+    {
+        platform::setDialogService(this);
+    }
+    ~CajasConVentana() override { platform::setDialogService(&m_guion); }
+    CajasConVentana(const CajasConVentana &) = delete;
+    CajasConVentana &operator=(const CajasConVentana &) = delete;
+
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        muestra();
+        return m_guion.msgBox(prompt, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        muestra();
+        return m_guion.inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        muestra();
+        return m_guion.execModal(dialog, name);
+    }
+
+private:
+    static void muestra()
+    {
+        QWidget caja(nullptr, Qt::Dialog);
+        caja.setWindowModality(Qt::ApplicationModal);
+        caja.show();
+        if (!QTest::qWaitForWindowActive(&caja))
+            qWarning("the stand-in box did not take the activation");
+        caja.hide();
+        QCoreApplication::processEvents();
+    }
+    testsupport::ScriptedDialogs &m_guion;
+};
+
 // Where the window's pictures go: beside the test program, one folder per scale.
 QString carpetaImagenes()
 {
@@ -607,6 +651,35 @@ private slots:
         QCOMPARE(e.dialogos.last().title, QString("Aviso al operador"));
         QVERIFY(w.isVisible());
         QVERIFY(hayNodo(w, "1"));
+    }
+
+    // After a message box the command bar's keys work again: a name changed, then a
+    // warning shown over the window, F2 saves the account.
+    void commandKeysAfterAMessageBox()
+    {
+        EmpresaDemo e({"UPDATE V_TA_TPV SET BAJA = 1",
+                       "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = e.abre();
+        const CajasConVentana cajas(e.dialogos);
+        ventana::escribeCodigo(w, "11010101");
+        w.txt(0)->selectAll();
+        teclea(w, "Caja en pesos");
+        enter(w);
+        enter(w);
+        // An optional code of five characters: the warning box, answered.
+        e.dialogos.expectMsgBox("Recuerde, si el codigo opcional", vbOK);
+        teclea(w, "CAJA1");
+        enter(w);
+        QVERIFY(e.dialogos.allUsed());
+        QTest::qWait(20);
+        // The save checks every box again: the same warning, then the row is written.
+        e.dialogos.expectMsgBox("Recuerde, si el codigo opcional", vbOK);
+        tecla(w, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.filas("SELECT DESCRIPCION, CODIGOOPCIONAL FROM PLANOR WHERE CODIGO = "
+                         "'11010101'"),
+                 QStringList{"Caja en pesos|CAJA1"});
+        QVERIFY(!w.lEnCarga());
     }
 
     // The window as it looks idle, with a new account and with a loaded one, kept beside
