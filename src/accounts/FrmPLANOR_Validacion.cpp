@@ -277,10 +277,13 @@ bool FrmPLANOR::validaCodigoOpcional(int Index)
     const QString cuenta =
         suite::utilGeneral().QuitaCaracteres(codigo->text(), QStringLiteral("-")).trimmed();
     ado::Recordset rs;
+    // The stored code compared trimmed, as the account was found: a code stored with
+    // leading blanks is the account's own row, never another account using the code.
     db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion FROM PLANOR WHERE "
                                      "CODIGOOPCIONAL = ")
                           + data::quotedLiteral(opcional->text())
-                          + QStringLiteral(" AND CODIGO <> ") + data::quotedLiteral(cuenta),
+                          + QStringLiteral(" AND LTRIM(RTRIM(CODIGO)) <> ")
+                          + data::quotedLiteral(cuenta),
                       rs);
     bool valido = true;
     if (rs.State() == ado::adStateOpen && !rs.EOF_()) {

@@ -533,13 +533,14 @@ private slots:
     }
 
     // A code stored with leading blanks is the account the user types: the code check
-    // loads it, GRABAR changes its row (writing the code as typed) and adds none, and an
-    // account naming it as related shows its description.
+    // loads it, its own optional code is no duplicate, GRABAR changes its row (writing the
+    // code as typed) and adds none, and an account naming it as related shows its
+    // description.
     void codeStoredWithLeadingBlanks()
     {
         EmpresaDemo empresa(
-            {"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
-             "('  11010199','Con blancos',0,0)",
+            {"INSERT INTO PLANOR (CODIGO,DESCRIPCION,CODIGOOPCIONAL,TITULO,DADA_DE_BAJA) VALUES "
+             "('  11010199','Con blancos','CB01',0,0)",
              "UPDATE PLANOR SET CuentaPrincipal = '11010199' WHERE CODIGO = '11010102'",
              // No other database to repeat the save in.
              "UPDATE V_TA_TPV SET BAJA = 1",
