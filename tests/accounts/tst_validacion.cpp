@@ -10,11 +10,15 @@
 
 #include "accounts/FrmPLANOR.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Runtime.h"
+#include "platform/VbError.h"
+#include "startup/KXStuffContable.h"
 #include "query/Lib_FrmCons3.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QRadioButton>
 #include <QLabel>
@@ -559,6 +563,62 @@ private slots:
         ventana::escribeCodigo(w, "11010102");
         QVERIFY(w.lModifica());
         QCOMPARE(w.LblDescRelacionado->text(), QString("Cambiada"));
+    }
+
+    // A statement of the code check that fails is repeated alone on Retry (the check reads
+    // one statement more than an undisturbed one), and passed over on Ignore, which goes on
+    // with the rest of the check: the account is still taken for editing, its parent title
+    // left unselected.
+    void failingStatementOfTheCodeCheck()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        // Read beforehand, so that loading an account reads only what the check reads.
+        ventana::entradasLista(w);
+        for (const char *c : {"11010101", "11010102"})
+            ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, c));
+        // Every point where the data layer lets events run after a statement is counted;
+        // once armed, the first one after the account's name is shown raises an error:
+        // the read of the parent title, which follows the load.
+        int lecturas = 0;
+        bool armada = false;
+        platform::setDoEventsHook([&] {
+            ++lecturas;
+            if (armada && w.txt(0)->text() == QLatin1String("Caja Pesos")) {
+                armada = false;
+                throw platform::VbError(ado::adErrItemNotFound, QStringLiteral("Falla simulada"),
+                                        QStringLiteral("ADODB.Recordset"));
+            }
+        });
+        const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook([] {}); });
+        const auto carga = [&](const char *codigo) {
+            lecturas = 0;
+            ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, QLatin1String(codigo)));
+            return lecturas;
+        };
+        carga("11010102");
+        const int sinFalla = carga("11010101");
+        carga("11010102");
+
+        empresa.dialogos.expectMsgBox("Falla simulada", vbRetry);
+        armada = true;
+        const int conReintento = carga("11010101");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(empresa.dialogos.last().title.contains("Campo_Valida"));
+        QCOMPARE(conReintento, sinFalla + 1);
+        QVERIFY(w.lModifica() && w.lEnCarga());
+        QVERIFY(w.Combo1->currentIndex() > 0);
+
+        carga("11010102");
+        empresa.dialogos.expectMsgBox("Falla simulada", vbIgnore);
+        armada = true;
+        carga("11010101");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(w.lModifica() && w.lEnCarga() && !w.lHayError());
+        QCOMPARE(startup::gCuentaActual, QString("11010101"));
+        const QString err = ventana::difiere(
+            w, "txtfields0=Caja_Pesos bar.GRABAR=1 txtfields2.enabled=1 Combo1=0");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
     // A sub-journal table without its range columns fails at each of their reads: Retry
