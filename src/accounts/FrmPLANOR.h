@@ -328,7 +328,7 @@ private:
     void muestraTipo(const LoadedAccount &c);
     void muestraIndice(const LoadedAccount &c);
     void muestraPago(const LoadedAccount &c);
-    void muestraMarcas(const LoadedAccount &c);
+    void muestraLibroIva(const LoadedAccount &c);
     void muestraMoneda(const LoadedAccount &c);
     void seleccionaNodo(const LoadedAccount &c);
     // FrmPLANOR_Validacion.cpp
