@@ -3,6 +3,7 @@
 
 #include "FrmPLANOR.h"
 
+#include "LimiteTecleo.h"
 #include "ListaTitulos.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
@@ -198,7 +199,8 @@ void FrmPLANOR::construyeControles()
     TxtCodigo = new QLineEdit(centro);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
     TxtCodigo->setProperty(suite::UtilForm::PropTag, QStringLiteral("PLANOR"));
-    TxtCodigo->setMaxLength(15);
+    // The limit stops typing only: the dashed code of a long structure is longer.
+    LimitaTecleo(TxtCodigo, 15);
     TxtCodigo->setMinimumWidth(twips(2400));
     LblTitulo[14]->setBuddy(TxtCodigo);
     filaCodigo->addWidget(LblTitulo[14]);
@@ -253,7 +255,7 @@ void FrmPLANOR::construyeCajas(QWidget *Frame1)
         e->setObjectName(QStringLiteral("txtfields%1").arg(i));
         e->setProperty(suite::UtilForm::PropDataField, QLatin1String(cajas[i].campo));
         e->setProperty(suite::UtilForm::PropTag, QLatin1String(cajas[i].tag));
-        e->setMaxLength(cajas[i].largo);
+        LimitaTecleo(e, cajas[i].largo);
         txtfields << e;
     }
 }
@@ -587,10 +589,10 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { uf.BorraCampos(this); },
             [&] { TxtCodigo->clear(); },
             [&] {
-                txt(0)->setMaxLength(150);
-                txt(1)->setMaxLength(20);
-                txt(3)->setMaxLength(15);
-                txt(2)->setMaxLength(15);
+                LimitaTecleo(txt(0), 150);
+                LimitaTecleo(txt(1), 20);
+                LimitaTecleo(txt(3), 15);
+                LimitaTecleo(txt(2), 15);
             },
             [&] { InicializaCombos(); },
             [&] { SeleccionaTipoCuenta(0); },

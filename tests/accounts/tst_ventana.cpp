@@ -9,6 +9,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "accounts/LimiteTecleo.h"
 #include "accounts/ListaTitulos.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
@@ -680,6 +681,54 @@ private slots:
                          "'11010101'"),
                  QStringList{"Caja en pesos|CAJA1"});
         QVERIFY(!w.lEnCarga());
+    }
+
+    // With levels of 1, 1, 2, 2, 3 and 3 digits the last level's code in display form is
+    // longer than a code box takes by typing: it is loaded and shown whole in both code
+    // boxes, renamed and saved on its own row, and deleted. Typing stops at the limit.
+    void codeLongerThanTheBoxTakesByTyping()
+    {
+        EmpresaDemo e({"UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_CUENTA'",
+                       "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                       "('110301001','Deudores del exterior',1,0)",
+                       "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                       "('110301001002','Cliente del exterior',0,0)",
+                       "UPDATE V_TA_TPV SET BAJA = 1",
+                       "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "110301001002");
+        QVERIFY(w.lModifica());
+        QString err = ventana::difiere(w,
+                                       "TxtCodigo=1-1-03-01-001002 txtfields1=1-1-03-01-001002 "
+                                       "txtfields0=Cliente_del_exterior");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(accounts::LimiteTecleo(w.TxtCodigo), 15);
+        // The optional-code box takes 15 typed characters, no more.
+        w.txt(2)->setFocus();
+        QTest::keyClicks(w.txt(2), "ABCDEFGHIJKLMNOPQ");
+        QCOMPARE(w.txt(2)->text(), QString("ABCDEFGHIJKLMNO"));
+        w.txt(2)->selectAll();
+        QTest::keyClick(w.txt(2), Qt::Key_Delete);
+
+        w.txt(0)->setFocus();
+        w.txt(0)->selectAll();
+        teclea(w, "Cliente renombrado");
+        tecla(w, Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(
+            e.filas("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE CODIGO LIKE '110301001%' "
+                    "ORDER BY CODIGO"),
+            QStringList({"110301001|Deudores del exterior", "110301001002|Cliente renombrado"}));
+
+        ventana::escribeCodigo(w, "110301001002");
+        QCOMPARE(w.txt(1)->text(), QString("1-1-03-01-001002"));
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 110301001002", vbYes);
+        tecla(w, Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(e.filas("SELECT CODIGO FROM PLANOR WHERE CODIGO LIKE '110301001%'"),
+                 QStringList{"110301001"});
     }
 
     // The window as it looks idle, with a new account and with a loaded one, kept beside
