@@ -231,9 +231,30 @@ void FrmPLANOR::construyeControles()
     auto *skin = new startup::SkinFramework(this);
     skin->setObjectName(QStringLiteral("SkinFramework1"));
 
-    // The design's client area, 11580 x 6960 twips, or more when the text needs it.
-    const QSize diseno(twips(11580), twips(6960));
-    resize(diseno.expandedTo(sizeHint()));
+    // The design's client area, 11580 x 6960 twips, or more when the text needs it; fixed
+    // once the lists are filled (fijaTamano).
+    resize(QSize(twips(11580), twips(6960)).expandedTo(sizeHint()));
+}
+
+void FrmPLANOR::fijaTamano()
+{
+    // A fixed dialog border: the window keeps one size. It is taken with every control the
+    // panel may show in view and its lists filled, so that none shown later needs more room
+    // (the window would otherwise grow, and never shrink back).
+    std::vector<QWidget *> mostrados;
+    for (QWidget *c : {static_cast<QWidget *>(CmbIndices), static_cast<QWidget *>(LblTitulo[4]),
+                       static_cast<QWidget *>(CmbMoneda), static_cast<QWidget *>(LblTitulo[12]),
+                       static_cast<QWidget *>(chkTarjeta),
+                       static_cast<QWidget *>(lblCodTarjetaConcAuto), txtfields[4]}) {
+        if (c->isHidden()) {
+            c->setVisible(true);
+            mostrados.push_back(c);
+        }
+    }
+    centralWidget()->layout()->activate();
+    setFixedSize(QSize(twips(11580), twips(6960)).expandedTo(sizeHint()));
+    for (auto c = mostrados.rbegin(); c != mostrados.rend(); ++c)
+        (*c)->setVisible(false);
 }
 
 // The panel's groups of controls, made in the order of the focus chain they form.
@@ -342,6 +363,9 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[4] = nuevaEtiqueta(Frame1, QStringLiteral("Indice Utilizado"), "LblTitulo4");
     CmbIndices = new QComboBox(Frame1);
     CmbIndices->setObjectName(QStringLiteral("CmbIndices"));
+    // The lists take the room of their entries as filled, not as first shown: the window's
+    // fixed size is taken with them filled.
+    CmbIndices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CmbIndices->setMinimumWidth(twips(2400));
     g->addWidget(LblTitulo[2], r, 0);
     g->addWidget(CHKAjustable, r, 1);
@@ -357,6 +381,7 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[8] = nuevaEtiqueta(Frame1, QStringLiteral("Tipo de Cuenta"), "LblTitulo8");
     CmbMP = new QComboBox(Frame1);
     CmbMP->setObjectName(QStringLiteral("CmbMP"));
+    CmbMP->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     chkTarjeta = nuevaCaja(Frame1, QStringLiteral("No pide datos de la tarjeta."), "chkTarjeta");
     g->addWidget(LblTitulo[8], r, 0);
     g->addWidget(CmbMP, r, 1);
@@ -365,6 +390,7 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[12] = nuevaEtiqueta(Frame1, QStringLiteral("Moneda"), "LblTitulo12");
     CmbMoneda = new QComboBox(Frame1);
     CmbMoneda->setObjectName(QStringLiteral("CmbMoneda"));
+    CmbMoneda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(LblTitulo[12], r, 0);
     g->addWidget(CmbMoneda, r++, 1);
 
@@ -391,6 +417,8 @@ QWidget *FrmPLANOR::construyePanelGeneral()
 
     LblTitulo[11] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Relacionada:"), "LblTitulo11");
     LblDescRelacionado = nuevaEtiqueta(Frame1, QStringLiteral("..."), "LblDescRelacionado");
+    // A long name of the related account is cut at the window's edge, not given more room.
+    LblDescRelacionado->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     g->addWidget(LblTitulo[11], r, 0);
     g->addWidget(txtfields[3], r, 1);
     g->addWidget(LblDescRelacionado, r++, 2, 1, 3);
@@ -568,6 +596,7 @@ void FrmPLANOR::Form_Load()
     TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
     TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
+    fijaTamano();
 }
 
 // ---- Panel reset and modes ---------------------------------------------------------------

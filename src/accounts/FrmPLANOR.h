@@ -303,6 +303,8 @@ private:
     void construyeBarraHerramientas();
     void construyeBarraEstado();
     int twips(double t) const;
+    // Fixes the window's size, at the end of its set-up.
+    void fijaTamano();
     void releeNiveles();
     // The currency list as the window opens with it: shown with several currencies, on the
     // company's sales currency, usable with "Caja y Bancos" ticked.

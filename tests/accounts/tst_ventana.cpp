@@ -731,6 +731,34 @@ private slots:
                  QStringList{"110301001"});
     }
 
+    // The window has a fixed dialog border: its size stays as it opened, whatever the panel
+    // shows (the index list, the card box, a title).
+    void windowKeepsItsSize()
+    {
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        QCoreApplication::processEvents();
+        const QSize tamano = w.size();
+        QCOMPARE(w.minimumSize(), tamano);
+        QCOMPARE(w.maximumSize(), tamano);
+        for (const char *codigo : {"11050101", "11010205", "1101", "11010101"}) {
+            ventana::escribeCodigo(w, QLatin1String(codigo));
+            QCoreApplication::processEvents();
+            if (QLatin1String(codigo) == QLatin1String("11050101"))
+                QVERIFY(w.CmbIndices->isVisible());
+            QVERIFY2(w.size() == tamano, codigo);
+            // Every control shown lies inside the window.
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                if (!c->isVisible() || c->objectName().isEmpty()
+                    || c->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+                QVERIFY2(w.rect().contains(r), qPrintable(c->objectName()));
+            }
+        }
+        QVERIFY(w.grab().save(carpetaImagenes() + "FrmPLANOR_tamano.png"));
+    }
+
     // The window as it looks idle, with a new account and with a loaded one, kept beside
     // the test program (one folder per screen scale) to be looked at.
     void picturesOfTheWindow()
