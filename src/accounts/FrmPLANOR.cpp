@@ -783,12 +783,13 @@ bool FrmPLANOR::TrabajoSinGuardar() const
     return false;
 }
 
-bool FrmPLANOR::confirmaAbandono()
+bool FrmPLANOR::confirmaAbandono(const QString &pregunta)
 {
-    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                            platform::vbYesNo | platform::vbDefaultButton2
-                                | platform::vbExclamation,
-                            QStringLiteral("Atención!!!"))
+    return platform::MsgBox(
+               pregunta.isEmpty() ? QStringLiteral("¿Está seguro de abandonar la carga de datos?")
+                                  : pregunta,
+               platform::vbYesNo | platform::vbDefaultButton2 | platform::vbExclamation,
+               QStringLiteral("Atención!!!"))
         == platform::vbYes;
 }
 

@@ -311,8 +311,8 @@ private:
     void monedaInicial();
     // Follows the user's own changes to the panel (not those made by code).
     void conectaCambios();
-    // The question of CANCELAR; true when the user answers Yes.
-    bool confirmaAbandono();
+    // The question of CANCELAR (or another wording of it); true when the user answers Yes.
+    bool confirmaAbandono(const QString &pregunta = QString());
     // FrmPLANOR_Atributos.cpp
     void conectaAtributos();
     bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
