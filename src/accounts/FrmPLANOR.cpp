@@ -165,11 +165,6 @@ void FrmPLANOR::construyeControles()
     TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
-    // Detached, the tree keeps its room: the panel and the tool bar stay where they are, so
-    // a second click on "Adjuntar Jerarquías" lands on the same button.
-    QSizePolicy politica = TreeV->sizePolicy();
-    politica.setRetainSizeWhenHidden(true);
-    TreeV->setSizePolicy(politica);
     connect(TreeV, &QTreeView::clicked, this,
             [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
     connect(ModeloArbol, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);

@@ -442,6 +442,9 @@ private slots:
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
         QVERIFY(!w.Boton[6]->isChecked());
         QVERIFY(!w.lMostrarTreeview());
+        // Detached, the tree is built again and stays in view.
+        QVERIFY(w.TreeV->isVisible());
+        QVERIFY(ventana::nodoDe(w, "11010101").isValid());
         startup::gCuentaActual = "11010101";
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
                                  QTest::keyClick(conFoco(w), Qt::Key_Escape));
