@@ -117,8 +117,10 @@ public:
 
     // ---- Custom-field grid (FrmPLANOR_Grilla.cpp) ----
     // Opens the edit box over the current value cell: with the cell's text for a control
-    // character or the blank, else with the typed character alone.
-    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    // character or the blank, else with the typed character alone (`Texto`, the key's whole
+    // text, when given).
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                       const QString &Texto = QString());
     // Escape, Enter, Up and Down in the edit box.
     void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
     // The custom fields the save writes: (column name, value as shown) for every row whose
@@ -395,6 +397,8 @@ private:
     LoadedRow m_filaCargada;
     // The panel's values as the save takes them.
     AccountPanel leePanel() const;
+    // False, after telling the user, when a custom value is longer than its text column.
+    bool personalizadosCaben();
     // After a save of an account with a view type, with additional data in use: the
     // question whether to open its additional data.
     void preguntaDatosAdicionales(const QString &tipoVista);
