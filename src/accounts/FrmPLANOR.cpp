@@ -640,7 +640,9 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { HabilitaCampos(false); },
             [&] {
                 // Unticked, the yes/no boxes show their design caption again, as when the
-                // window opened.
+                // window opened: a cleared panel looks the same whatever it showed before
+                // ("NO" would remain only on the boxes the last account happened to set),
+                // and the caption still tells the state.
                 for (QCheckBox *c : {CHKAjustable, ChkCyB, ChkVto, ChkBdu, ChkBloqueo})
                     c->setText(QStringLiteral("No"));
             },
