@@ -25,50 +25,6 @@ bool setFlag(const QVariant &v)
     return !NuloComoVacio(v).trimmed().isEmpty() && ABooleano(v);
 }
 
-void readBoxes(ado::Recordset &row, const QStringList &boxColumns, LoadedAccount &a)
-{
-    for (const QString &column : boxColumns) {
-        const QVariant v = row.value(column);
-        if (column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
-            a.boxTexts << startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
-                                                     startup::EstructuraActual());
-        else
-            a.boxTexts << NuloComoVacio(v);
-    }
-}
-
-void readPayment(ado::Recordset &row, const QString &codeBoxText, LoadedAccount &a)
-{
-    const QVariant payment = row.value(QStringLiteral("MedioDePago"));
-    const QString rowCode = NuloComoVacio(row.value(QStringLiteral("codigo")));
-    const QString boxCode =
-        suite::utilGeneral().QuitaCaracteres(codeBoxText, QStringLiteral("-")).trimmed();
-    // Only the card and the other-withholding codes depend on a setting.
-    a.paymentPosition = PosicionTipoPago(
-        payment, rowCode,
-        sameText(payment, "TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
-                                : QString(),
-        sameText(payment, "RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + boxCode)
-                                : QString());
-    // The card box belongs to card accounts only.
-    if (a.paymentPosition == tpTarjetas || a.paymentPosition == tpSolicitudCredito)
-        a.noCardData = setFlag(row.value(QStringLiteral("nopidedatostarjeta")));
-    if (a.paymentPosition < 0)
-        a.keptPayment = payment;
-}
-
-void readCurrency(ado::Recordset &row, int currencyEntries, LoadedAccount &a)
-{
-    const QVariant currency = row.value(QStringLiteral("Moneda"));
-    if (NuloComoVacio(currency).trimmed().isEmpty()) {
-        a.currencyPosition = currencyEntries > 0 ? 0 : -1;
-        return;
-    }
-    a.currencyPosition = PosicionPorNumero(currency, currencyEntries);
-    if (a.currencyPosition < 0)
-        a.keptCurrency = currency;
-}
-
 QString relatedDescription(const QVariant &related)
 {
     const QString code = NuloComoVacio(related).trimmed();
@@ -98,24 +54,121 @@ bool FindAccountRow(const QString &code, ado::Recordset &rs)
     return rs.State() == ado::adStateOpen && !rs.EOF_();
 }
 
-LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
-                          int currencyEntries)
+void AccountRowReader::boxes(LoadedAccount &a) const
 {
-    LoadedAccount a;
-    readBoxes(row, boxColumns, a);
-    a.code = NuloComoVacio(row.value(QStringLiteral("Codigo")));
-    a.title = EsVerdadero(row.value(QStringLiteral("TITULO")));
-    if (!a.title) {
-        a.checkDigit = NuloComoVacio(row.value(QStringLiteral("dv")));
-        a.usesCostCentres = setFlag(row.value(QStringLiteral("usaccostoS")));
+    a.boxTexts.clear();
+    for (const QString &column : m_boxColumns) {
+        const QVariant v = m_row.value(column);
+        if (column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
+            a.boxTexts << startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
+                                                     startup::EstructuraActual());
+        else
+            a.boxTexts << NuloComoVacio(v);
     }
-    a.adjustable = EsVerdadero(row.value(QStringLiteral("AJUSTE")));
+}
+
+void AccountRowReader::type(LoadedAccount &a) const
+{
+    a.title = EsVerdadero(m_row.value(QStringLiteral("TITULO")));
+    if (!a.title)
+        a.checkDigit = NuloComoVacio(m_row.value(QStringLiteral("dv")));
+}
+
+void AccountRowReader::costCentres(LoadedAccount &a) const
+{
+    if (!a.title)
+        a.usesCostCentres = setFlag(m_row.value(QStringLiteral("usaccostoS")));
+}
+
+void AccountRowReader::adjustment(LoadedAccount &a) const
+{
+    a.adjustable = EsVerdadero(m_row.value(QStringLiteral("AJUSTE")));
     if (a.adjustable) {
-        const QVariant index = row.value(QStringLiteral("INDICE"));
-        a.indexPosition = PosicionPorNumero(index, indexEntries);
+        const QVariant index = m_row.value(QStringLiteral("INDICE"));
+        a.indexPosition = PosicionPorNumero(index, m_indexEntries);
         if (a.indexPosition < 0)
             a.keptIndex = index;
     }
+}
+
+void AccountRowReader::payment(LoadedAccount &a, const QString &codeBoxText) const
+{
+    const QVariant payment = m_row.value(QStringLiteral("MedioDePago"));
+    const QString rowCode = NuloComoVacio(m_row.value(QStringLiteral("codigo")));
+    const QString boxCode =
+        suite::utilGeneral().QuitaCaracteres(codeBoxText, QStringLiteral("-")).trimmed();
+    // Only the card and the other-withholding codes depend on a setting.
+    a.paymentPosition = PosicionTipoPago(
+        payment, rowCode,
+        sameText(payment, "TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
+                                : QString(),
+        sameText(payment, "RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + boxCode)
+                                : QString());
+    // The card box belongs to card accounts only.
+    if (a.paymentPosition == tpTarjetas || a.paymentPosition == tpSolicitudCredito)
+        a.noCardData = setFlag(m_row.value(QStringLiteral("nopidedatostarjeta")));
+    if (a.paymentPosition < 0)
+        a.keptPayment = payment;
+}
+
+void AccountRowReader::blocked(LoadedAccount &a) const
+{
+    a.blocked = EsVerdadero(m_row.value(QStringLiteral("BLOQUEO")));
+}
+
+void AccountRowReader::cashAndBank(LoadedAccount &a) const
+{
+    a.cashAndBank = ABooleano(m_row.value(QStringLiteral("CajayBanco")));
+}
+
+void AccountRowReader::vatBook(LoadedAccount &a) const
+{
+    a.vatBook = OpcionLibroIva(m_row.value(QStringLiteral("libro_iva_compras")),
+                               m_row.value(QStringLiteral("libro_iva_ventas")));
+}
+
+void AccountRowReader::fixedAsset(LoadedAccount &a) const
+{
+    a.fixedAsset = ABooleano(m_row.value(QStringLiteral("BIENES")));
+}
+
+void AccountRowReader::currency(LoadedAccount &a) const
+{
+    const QVariant currency = m_row.value(QStringLiteral("Moneda"));
+    if (NuloComoVacio(currency).trimmed().isEmpty()) {
+        a.currencyPosition = m_currencyEntries > 0 ? 0 : -1;
+        return;
+    }
+    a.currencyPosition = PosicionPorNumero(currency, m_currencyEntries);
+    if (a.currencyPosition < 0)
+        a.keptCurrency = currency;
+}
+
+void AccountRowReader::related(LoadedAccount &a) const
+{
+    a.relatedDescription = relatedDescription(m_row.value(QStringLiteral("CuentaPrincipal")));
+}
+
+void AccountRowReader::code(LoadedAccount &a) const
+{
+    a.code = NuloComoVacio(m_row.value(QStringLiteral("Codigo")));
+}
+
+void AccountRowReader::dueDate(LoadedAccount &a) const
+{
+    a.asksDueDate = setFlag(m_row.value(QStringLiteral("PideVencimiento")));
+}
+
+LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
+                          int currencyEntries)
+{
+    const AccountRowReader reader(row, boxColumns, indexEntries, currencyEntries);
+    LoadedAccount a;
+    reader.boxes(a);
+    reader.code(a);
+    reader.type(a);
+    reader.costCentres(a);
+    reader.adjustment(a);
     QString codeBoxText;
     for (qsizetype i = 0; i < boxColumns.size(); ++i)
         if (boxColumns.at(i).trimmed().compare(QLatin1String("Codigo"), Qt::CaseInsensitive)
@@ -123,15 +176,14 @@ LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, in
             codeBoxText = a.boxTexts.value(i);
             break;
         }
-    readPayment(row, codeBoxText, a);
-    a.blocked = EsVerdadero(row.value(QStringLiteral("BLOQUEO")));
-    a.cashAndBank = ABooleano(row.value(QStringLiteral("CajayBanco")));
-    a.vatBook = OpcionLibroIva(row.value(QStringLiteral("libro_iva_compras")),
-                               row.value(QStringLiteral("libro_iva_ventas")));
-    a.fixedAsset = ABooleano(row.value(QStringLiteral("BIENES")));
-    readCurrency(row, currencyEntries, a);
-    a.relatedDescription = relatedDescription(row.value(QStringLiteral("CuentaPrincipal")));
-    a.asksDueDate = setFlag(row.value(QStringLiteral("PideVencimiento")));
+    reader.payment(a, codeBoxText);
+    reader.blocked(a);
+    reader.cashAndBank(a);
+    reader.vatBook(a);
+    reader.fixedAsset(a);
+    reader.currency(a);
+    reader.related(a);
+    reader.dueDate(a);
     return a;
 }
 

@@ -28,7 +28,7 @@ struct LoadedAccount {
     bool noCardData = false;
     bool blocked = false;
     bool cashAndBank = false;
-    int vatBook = -1; // OpcionLibroIva
+    int vatBook = -1; // OpcionLibroIva: -1 leaves the options as they are
     bool fixedAsset = false;
     int currencyPosition = -1; // -1: none, or no entry shows it (kept in keptCurrency)
     std::optional<QVariant> keptCurrency;
@@ -36,15 +36,47 @@ struct LoadedAccount {
     bool asksDueDate = false;
 };
 
-// Decodes the current row of `row`. `boxColumns` are the columns of the text boxes in
-// order; the list sizes bound the positions. Reads the payment settings and the related
-// account's description. A recordset without a current row raises the data layer's
-// error 3021.
 // Reads into `rs` the PLANOR row whose code, trimmed, is `code` trimmed; false when there is
 // none. The key's index finds a code stored as typed; one stored with leading blanks is
 // looked for among the codes that sort before every printable character.
 bool FindAccountRow(const QString &code, ado::Recordset &rs);
 
+// The steps of a load, in the order the panel shows them: each reads its own columns of the
+// current row into the LoadedAccount. A load runs them one by one, so a column that cannot
+// be read costs only its own part. `boxColumns` are the columns of the text boxes in order;
+// the list sizes bound the positions. A recordset without a current row raises the data
+// layer's error 3021.
+class AccountRowReader {
+public:
+    AccountRowReader(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
+                     int currencyEntries)
+        : m_row(row), m_boxColumns(boxColumns), m_indexEntries(indexEntries),
+          m_currencyEntries(currencyEntries)
+    {
+    }
+    void boxes(LoadedAccount &a) const;
+    void type(LoadedAccount &a) const; // the title flag and a postable account's check digit
+    void costCentres(LoadedAccount &a) const; // postable accounts only
+    void adjustment(LoadedAccount &a) const;
+    // `codeBoxText` is the code box's text as the load left it (the "RO" setting's key).
+    void payment(LoadedAccount &a, const QString &codeBoxText) const;
+    void blocked(LoadedAccount &a) const;
+    void cashAndBank(LoadedAccount &a) const;
+    void vatBook(LoadedAccount &a) const;
+    void fixedAsset(LoadedAccount &a) const;
+    void currency(LoadedAccount &a) const;
+    void related(LoadedAccount &a) const; // the related account's description
+    void code(LoadedAccount &a) const;    // the stored code, for the tree
+    void dueDate(LoadedAccount &a) const;
+
+private:
+    ado::Recordset &m_row;
+    const QStringList &m_boxColumns;
+    int m_indexEntries;
+    int m_currencyEntries;
+};
+
+// Every step of the reader at once.
 LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
                           int currencyEntries);
 

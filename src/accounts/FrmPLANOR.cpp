@@ -3,6 +3,7 @@
 
 #include "FrmPLANOR.h"
 
+#include "LimiteTecleo.h"
 #include "ListaTitulos.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
@@ -164,11 +165,6 @@ void FrmPLANOR::construyeControles()
     TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
-    // Detached, the tree keeps its room: the panel and the tool bar stay where they are, so
-    // a second click on "Adjuntar Jerarquías" lands on the same button.
-    QSizePolicy politica = TreeV->sizePolicy();
-    politica.setRetainSizeWhenHidden(true);
-    TreeV->setSizePolicy(politica);
     connect(TreeV, &QTreeView::clicked, this,
             [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
     connect(ModeloArbol, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
@@ -198,7 +194,8 @@ void FrmPLANOR::construyeControles()
     TxtCodigo = new QLineEdit(centro);
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
     TxtCodigo->setProperty(suite::UtilForm::PropTag, QStringLiteral("PLANOR"));
-    TxtCodigo->setMaxLength(15);
+    // The limit stops typing only: the dashed code of a long structure is longer.
+    LimitaTecleo(TxtCodigo, 15);
     TxtCodigo->setMinimumWidth(twips(2400));
     LblTitulo[14]->setBuddy(TxtCodigo);
     filaCodigo->addWidget(LblTitulo[14]);
@@ -229,9 +226,30 @@ void FrmPLANOR::construyeControles()
     auto *skin = new startup::SkinFramework(this);
     skin->setObjectName(QStringLiteral("SkinFramework1"));
 
-    // The design's client area, 11580 x 6960 twips, or more when the text needs it.
-    const QSize diseno(twips(11580), twips(6960));
-    resize(diseno.expandedTo(sizeHint()));
+    // The design's client area, 11580 x 6960 twips, or more when the text needs it; fixed
+    // once the lists are filled (fijaTamano).
+    resize(QSize(twips(11580), twips(6960)).expandedTo(sizeHint()));
+}
+
+void FrmPLANOR::fijaTamano()
+{
+    // A fixed dialog border: the window keeps one size. It is taken with every control the
+    // panel may show in view and its lists filled, so that none shown later needs more room
+    // (the window would otherwise grow, and never shrink back).
+    std::vector<QWidget *> mostrados;
+    for (QWidget *c : {static_cast<QWidget *>(CmbIndices), static_cast<QWidget *>(LblTitulo[4]),
+                       static_cast<QWidget *>(CmbMoneda), static_cast<QWidget *>(LblTitulo[12]),
+                       static_cast<QWidget *>(chkTarjeta),
+                       static_cast<QWidget *>(lblCodTarjetaConcAuto), txtfields[4]}) {
+        if (c->isHidden()) {
+            c->setVisible(true);
+            mostrados.push_back(c);
+        }
+    }
+    centralWidget()->layout()->activate();
+    setFixedSize(QSize(twips(11580), twips(6960)).expandedTo(sizeHint()));
+    for (auto c = mostrados.rbegin(); c != mostrados.rend(); ++c)
+        (*c)->setVisible(false);
 }
 
 // The panel's groups of controls, made in the order of the focus chain they form.
@@ -253,7 +271,7 @@ void FrmPLANOR::construyeCajas(QWidget *Frame1)
         e->setObjectName(QStringLiteral("txtfields%1").arg(i));
         e->setProperty(suite::UtilForm::PropDataField, QLatin1String(cajas[i].campo));
         e->setProperty(suite::UtilForm::PropTag, QLatin1String(cajas[i].tag));
-        e->setMaxLength(cajas[i].largo);
+        LimitaTecleo(e, cajas[i].largo);
         txtfields << e;
     }
 }
@@ -340,6 +358,9 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[4] = nuevaEtiqueta(Frame1, QStringLiteral("Indice Utilizado"), "LblTitulo4");
     CmbIndices = new QComboBox(Frame1);
     CmbIndices->setObjectName(QStringLiteral("CmbIndices"));
+    // The lists take the room of their entries as filled, not as first shown: the window's
+    // fixed size is taken with them filled.
+    CmbIndices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     CmbIndices->setMinimumWidth(twips(2400));
     g->addWidget(LblTitulo[2], r, 0);
     g->addWidget(CHKAjustable, r, 1);
@@ -355,6 +376,7 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[8] = nuevaEtiqueta(Frame1, QStringLiteral("Tipo de Cuenta"), "LblTitulo8");
     CmbMP = new QComboBox(Frame1);
     CmbMP->setObjectName(QStringLiteral("CmbMP"));
+    CmbMP->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     chkTarjeta = nuevaCaja(Frame1, QStringLiteral("No pide datos de la tarjeta."), "chkTarjeta");
     g->addWidget(LblTitulo[8], r, 0);
     g->addWidget(CmbMP, r, 1);
@@ -363,6 +385,7 @@ QWidget *FrmPLANOR::construyePanelGeneral()
     LblTitulo[12] = nuevaEtiqueta(Frame1, QStringLiteral("Moneda"), "LblTitulo12");
     CmbMoneda = new QComboBox(Frame1);
     CmbMoneda->setObjectName(QStringLiteral("CmbMoneda"));
+    CmbMoneda->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(LblTitulo[12], r, 0);
     g->addWidget(CmbMoneda, r++, 1);
 
@@ -389,6 +412,8 @@ QWidget *FrmPLANOR::construyePanelGeneral()
 
     LblTitulo[11] = nuevaEtiqueta(Frame1, QStringLiteral("Cuenta Relacionada:"), "LblTitulo11");
     LblDescRelacionado = nuevaEtiqueta(Frame1, QStringLiteral("..."), "LblDescRelacionado");
+    // A long name of the related account is cut at the window's edge, not given more room.
+    LblDescRelacionado->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     g->addWidget(LblTitulo[11], r, 0);
     g->addWidget(txtfields[3], r, 1);
     g->addWidget(LblDescRelacionado, r++, 2, 1, 3);
@@ -566,6 +591,7 @@ void FrmPLANOR::Form_Load()
     TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
     TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
+    fijaTamano();
 }
 
 // ---- Panel reset and modes ---------------------------------------------------------------
@@ -587,10 +613,10 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { uf.BorraCampos(this); },
             [&] { TxtCodigo->clear(); },
             [&] {
-                txt(0)->setMaxLength(150);
-                txt(1)->setMaxLength(20);
-                txt(3)->setMaxLength(15);
-                txt(2)->setMaxLength(15);
+                LimitaTecleo(txt(0), 150);
+                LimitaTecleo(txt(1), 20);
+                LimitaTecleo(txt(3), 15);
+                LimitaTecleo(txt(2), 15);
             },
             [&] { InicializaCombos(); },
             [&] { SeleccionaTipoCuenta(0); },
@@ -614,7 +640,9 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { HabilitaCampos(false); },
             [&] {
                 // Unticked, the yes/no boxes show their design caption again, as when the
-                // window opened.
+                // window opened: a cleared panel looks the same whatever it showed before
+                // ("NO" would remain only on the boxes the last account happened to set),
+                // and the caption still tells the state.
                 for (QCheckBox *c : {CHKAjustable, ChkCyB, ChkVto, ChkBdu, ChkBloqueo})
                     c->setText(QStringLiteral("No"));
             },
@@ -752,12 +780,13 @@ bool FrmPLANOR::TrabajoSinGuardar() const
     return false;
 }
 
-bool FrmPLANOR::confirmaAbandono()
+bool FrmPLANOR::confirmaAbandono(const QString &pregunta)
 {
-    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                            platform::vbYesNo | platform::vbDefaultButton2
-                                | platform::vbExclamation,
-                            QStringLiteral("Atención!!!"))
+    return platform::MsgBox(
+               pregunta.isEmpty() ? QStringLiteral("¿Está seguro de abandonar la carga de datos?")
+                                  : pregunta,
+               platform::vbYesNo | platform::vbDefaultButton2 | platform::vbExclamation,
+               QStringLiteral("Atención!!!"))
         == platform::vbYes;
 }
 

@@ -117,8 +117,10 @@ public:
 
     // ---- Custom-field grid (FrmPLANOR_Grilla.cpp) ----
     // Opens the edit box over the current value cell: with the cell's text for a control
-    // character or the blank, else with the typed character alone.
-    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    // character or the blank, else with the typed character alone (`Texto`, the key's whole
+    // text, when given).
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                       const QString &Texto = QString());
     // Escape, Enter, Up and Down in the edit box.
     void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
     // The custom fields the save writes: (column name, value as shown) for every row whose
@@ -303,14 +305,16 @@ private:
     void construyeBarraHerramientas();
     void construyeBarraEstado();
     int twips(double t) const;
+    // Fixes the window's size, at the end of its set-up.
+    void fijaTamano();
     void releeNiveles();
     // The currency list as the window opens with it: shown with several currencies, on the
     // company's sales currency, usable with "Caja y Bancos" ticked.
     void monedaInicial();
     // Follows the user's own changes to the panel (not those made by code).
     void conectaCambios();
-    // The question of CANCELAR; true when the user answers Yes.
-    bool confirmaAbandono();
+    // The question of CANCELAR (or another wording of it); true when the user answers Yes.
+    bool confirmaAbandono(const QString &pregunta = QString());
     // FrmPLANOR_Atributos.cpp
     void conectaAtributos();
     bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
@@ -328,7 +332,7 @@ private:
     void muestraTipo(const LoadedAccount &c);
     void muestraIndice(const LoadedAccount &c);
     void muestraPago(const LoadedAccount &c);
-    void muestraMarcas(const LoadedAccount &c);
+    void muestraLibroIva(const LoadedAccount &c);
     void muestraMoneda(const LoadedAccount &c);
     void seleccionaNodo(const LoadedAccount &c);
     // FrmPLANOR_Validacion.cpp
@@ -393,6 +397,8 @@ private:
     LoadedRow m_filaCargada;
     // The panel's values as the save takes them.
     AccountPanel leePanel() const;
+    // False, after telling the user, when a custom value is longer than its text column.
+    bool personalizadosCaben();
     // After a save of an account with a view type, with additional data in use: the
     // question whether to open its additional data.
     void preguntaDatosAdicionales(const QString &tipoVista);

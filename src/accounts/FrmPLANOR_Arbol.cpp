@@ -95,10 +95,9 @@ int manejaArbol(const platform::VbError &e, const char *rutina)
 
 void FrmPLANOR::Treev_Estado(bool Estado)
 {
-    // Detached, the tree leaves the window to the panel; attached, it shows again.
+    // Detached, the tree stays in view; it only stops taking the saved accounts' nodes.
     platform::RunSteps({
                            [&] { m_arbolAdjunto = Estado; },
-                           [&] { TreeV->setVisible(Estado); },
                            [&] { ArmarTreeVAutomatico(QStringLiteral(" ")); },
                        },
                        [](const platform::VbError &e) { return manejaArbol(e, "Treev_Estado"); });
@@ -309,6 +308,9 @@ void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
 
 void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)
 {
+    // The node of a deleted account goes at once, attached or not, rather than waiting for
+    // the next build: its row is gone, so a click on it would find nothing, and the tree
+    // would go on offering, as part of the chart, an account that no longer exists.
     ModeloArbol->Remove(QStringLiteral("A") + Codigo.trimmed());
 }
 

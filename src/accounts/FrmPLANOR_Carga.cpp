@@ -66,39 +66,67 @@ void FrmPLANOR::AsignarDatos()
     // value of the account shown before.
     m_conservados = {};
     bool sinFila = false;
-    std::optional<LoadedAccount> cuenta;
-    // Each step puts one part of the row into its controls, once the row was read.
-    const auto conCuenta = [&](void (FrmPLANOR::*muestra)(const LoadedAccount &)) {
-        return [this, &cuenta, muestra] {
-            if (cuenta)
-                (this->*muestra)(*cuenta);
-        };
-    };
+    LoadedAccount c;
+    const AccountRowReader fila(rsCuenta, camposCajas(), CmbIndices->count(), CmbMoneda->count());
+    // Each step reads its columns and shows them: a column that cannot be read, passed over,
+    // leaves the rest of the panel to be filled.
     platform::RunSteps({
                            [&] { m_editor.startEditing(); },
                            [&] {
-                               cuenta = ReadAccount(rsCuenta, camposCajas(), CmbIndices->count(),
-                                                    CmbMoneda->count());
-                           },
-                           conCuenta(&FrmPLANOR::muestraCajas),
-                           conCuenta(&FrmPLANOR::muestraTipo),
-                           conCuenta(&FrmPLANOR::muestraIndice),
-                           conCuenta(&FrmPLANOR::muestraPago),
-                           conCuenta(&FrmPLANOR::muestraMarcas),
-                           conCuenta(&FrmPLANOR::muestraMoneda),
-                           [&] {
-                               if (cuenta)
-                                   LblDescRelacionado->setText(cuenta->relatedDescription);
-                           },
-                           conCuenta(&FrmPLANOR::seleccionaNodo),
-                           [&] {
-                               if (cuenta)
-                                   ChkVto->setChecked(cuenta->asksDueDate);
+                               fila.boxes(c);
+                               muestraCajas(c);
                            },
                            [&] {
-                               if (cuenta)
-                                   AsignarPersonalizados(MSFlexGrid1, rsCuenta);
+                               fila.type(c);
+                               muestraTipo(c);
                            },
+                           [&] {
+                               fila.costCentres(c);
+                               if (!c.title)
+                                   chkCCostos->setChecked(c.usesCostCentres);
+                           },
+                           [&] {
+                               fila.adjustment(c);
+                               muestraIndice(c);
+                           },
+                           [&] {
+                               QLineEdit *codigo = txt(indiceCodigo());
+                               fila.payment(c, codigo ? codigo->text() : QString());
+                               muestraPago(c);
+                           },
+                           [&] {
+                               fila.blocked(c);
+                               ChkBloqueo->setChecked(c.blocked);
+                           },
+                           [&] {
+                               fila.cashAndBank(c);
+                               ChkCyB->setChecked(c.cashAndBank);
+                           },
+                           [&] {
+                               fila.vatBook(c);
+                               muestraLibroIva(c);
+                           },
+                           [&] {
+                               fila.fixedAsset(c);
+                               ChkBdu->setChecked(c.fixedAsset);
+                           },
+                           [&] {
+                               fila.currency(c);
+                               muestraMoneda(c);
+                           },
+                           [&] {
+                               fila.related(c);
+                               LblDescRelacionado->setText(c.relatedDescription);
+                           },
+                           [&] {
+                               fila.code(c);
+                               seleccionaNodo(c);
+                           },
+                           [&] {
+                               fila.dueDate(c);
+                               ChkVto->setChecked(c.asksDueDate);
+                           },
+                           [&] { AsignarPersonalizados(MSFlexGrid1, rsCuenta); },
                        },
                        [&](const platform::VbError &e) { return manejaCarga(e, sinFila); });
     if (sinFila)
@@ -129,7 +157,6 @@ void FrmPLANOR::muestraTipo(const LoadedAccount &c)
         SeleccionaTipoCuenta(0);
         OptTipoCuenta[1]->setChecked(false);
         LblDV->setText(c.checkDigit);
-        chkCCostos->setChecked(c.usesCostCentres);
     }
 }
 
@@ -153,17 +180,18 @@ void FrmPLANOR::muestraPago(const LoadedAccount &c)
         CmbMoneda->setVisible(false);
 }
 
-void FrmPLANOR::muestraMarcas(const LoadedAccount &c)
+void FrmPLANOR::muestraLibroIva(const LoadedAccount &c)
 {
-    ChkBloqueo->setChecked(c.blocked);
-    ChkCyB->setChecked(c.cashAndBank);
+    // A Null in either book column leaves the options as they are; they are shown nowhere
+    // and the save takes the books from the view type, not from them.
+    if (c.vatBook < 0)
+        return;
     for (QRadioButton *o : optLibros)
         o->setAutoExclusive(false);
     for (int i = 0; i < 3; ++i)
         optLibros[i]->setChecked(i == c.vatBook);
     for (QRadioButton *o : optLibros)
         o->setAutoExclusive(true);
-    ChkBdu->setChecked(c.fixedAsset);
 }
 
 void FrmPLANOR::muestraMoneda(const LoadedAccount &c)

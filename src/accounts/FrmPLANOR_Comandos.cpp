@@ -227,8 +227,11 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     } else if (es("CERRAR")) {
         pasos = {[&] {
             // Typed work in the panel (a name after NUEVO, before any code) is not thrown
-            // away without the question of CANCELAR.
-            if (TrabajoSinGuardar() && !confirmaAbandono())
+            // away without a question. CANCELAR's words would promise only a cleared panel;
+            // here Yes ends the program, and the question says so.
+            if (TrabajoSinGuardar()
+                && !confirmaAbandono(QStringLiteral("¿Está seguro de abandonar la carga de datos "
+                                                    "y cerrar el programa?")))
                 return;
             int cancel = 0;
             Form_Unload(cancel);

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace accounts {
 
@@ -154,6 +156,8 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             recargaCambiada(Codigo);
             return;
         }
+        if (!personalizadosCaben())
+            return;
         if (const std::optional<SaveRefusal> rechazo = guardado.collect(Codigo, leePanel())) {
             m_editor.setError(true);
             if (!rechazo->message.isEmpty())
@@ -222,6 +226,38 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
             siGrabado([&] { preguntaDatosAdicionales(guardado.viewType()); }),
         },
         manejador);
+}
+
+bool FrmPLANOR::personalizadosCaben()
+{
+    // The columns as the account's row was read for the save (an empty result for a new
+    // account still names them).
+    if (rsCuenta.State() != ado::adStateOpen)
+        return true;
+    for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
+        const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+        const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
+        if (!nombre || !valor || valor->text().trimmed().isEmpty()
+            || !rsCuenta.hasField(nombre->text()))
+            continue;
+        const ado::Field &campo = rsCuenta.Fields(nombre->text());
+        const bool texto = campo.Type() == ado::adChar || campo.Type() == ado::adVarChar
+            || campo.Type() == ado::adWChar || campo.Type() == ado::adVarWChar;
+        if (!texto || valor->text().size() <= campo.DefinedSize())
+            continue;
+        // Told before the save, by field, as the panel's own checks tell theirs: the
+        // database would refuse the whole row naming no field.
+        m_editor.setError(true);
+        platform::MsgBox(
+            QStringLiteral("El valor del campo ") + nombre->text()
+                + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo.DefinedSize()),
+            platform::vbInformation, QStringLiteral("Aviso al operador..."));
+        SSTab1->setCurrentIndex(1);
+        MSFlexGrid1->setCurrentCell(fila, 1);
+        MSFlexGrid1->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)

@@ -89,7 +89,8 @@ void FrmPLANOR::confirmaEdicion()
     m_filaEditada = -1;
 }
 
-void FrmPLANOR::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii)
+void FrmPLANOR::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                              const QString &Texto)
 {
     const int fila = Grilla->currentRow();
     QTableWidgetItem *celda = Grilla->item(fila, 1);
@@ -100,8 +101,11 @@ void FrmPLANOR::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii
         Edt->setText(celda->text());
         Edt->setCursorPosition(int(Edt->text().size()));
     } else {
-        Edt->setText(QString(QChar(char16_t(KeyAscii))));
-        Edt->setCursorPosition(1);
+        // The key's whole text: a character outside the basic plane is two halves, and one
+        // half alone would be stored as "?".
+        const QString tecleado = Texto.isEmpty() ? QString(QChar(char16_t(KeyAscii))) : Texto;
+        Edt->setText(tecleado);
+        Edt->setCursorPosition(int(tecleado.size()));
     }
     m_filaEditada = fila;
     Edt->setGeometry(Grilla->visualItemRect(celda));
@@ -147,7 +151,7 @@ bool FrmPLANOR::teclaGrilla(QObject *control, QKeyEvent *tecla)
         if (texto.isEmpty() || tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_Tab
             || tecla->key() == Qt::Key_Backtab)
             return false;
-        MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode());
+        MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode(), texto);
         return true;
     }
     // The edit box: the keys that end an edit or move, then the decimal separator.

@@ -46,8 +46,13 @@ void FrmPLANOR::IdentificaCuenta()
             p = SiguienteCodigoLibre(titulo, startup::EstructuraActual());
             if (p.estado != PropuestaCodigo::NivelLleno)
                 break;
+            // The next title is the next existing active title of the same length, not the
+            // title's number plus one: that one may not exist (its accounts would have no
+            // parent and the save would refuse them) or may lose a leading zero and be of
+            // another level (01 full would go on under 2).
             const QString siguiente = SiguienteTitulo(titulo);
             if (siguiente.isEmpty()) {
+                // No such title: there is nowhere else to search, and asking would offer one.
                 platform::MsgBox(QStringLiteral("No hay espacio en la cuenta titulo actual."),
                                  platform::vbInformation, QStringLiteral("Aviso al Operador"));
                 return;
@@ -59,6 +64,10 @@ void FrmPLANOR::IdentificaCuenta()
                                  platform::vbYesNo | platform::vbInformation,
                                  QStringLiteral("Aviso al Operador"))
                 != platform::vbYes)
+                // No proposes nothing: the only codes left under the full title are one
+                // digit longer than its level (T10, T99), which the code check refuses or,
+                // where that length is a deeper level, takes for an account of the wrong
+                // level. The user types a code instead.
                 return;
             titulo = siguiente;
             // The list shows the title the code now goes under.

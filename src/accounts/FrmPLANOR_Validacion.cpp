@@ -26,11 +26,41 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
+#include <type_traits>
+
 namespace accounts {
 
 namespace {
 
 const QString kTituloAviso = QStringLiteral("Aviso al operador...");
+
+// Raised to leave Campo_Valida when the error handler answers neither 4 nor 5.
+struct SaleDeValidacion {};
+
+// One statement of Campo_Valida under the routine's error guard: 4 runs the statement
+// again, 5 goes on with the next one (the statement then gives its type's empty value),
+// anything else leaves the routine.
+template <class F>
+auto guardada(F &&sentencia) -> decltype(sentencia())
+{
+    using Resultado = decltype(sentencia());
+    for (;;) {
+        try {
+            return sentencia();
+        } catch (const platform::VbError &e) {
+            const int accion =
+                suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Campo_Valida"));
+            if (accion == platform::ActionRetry)
+                continue;
+            if (accion != platform::ActionNext)
+                throw SaleDeValidacion{};
+            if constexpr (std::is_void_v<Resultado>)
+                return;
+            else
+                return Resultado{};
+        }
+    }
+}
 
 } // namespace
 
@@ -53,17 +83,13 @@ void FrmPLANOR::Campo_Valida(int Index)
     QLineEdit *caja = txt(Index);
     if (!caja)
         return;
-    for (;;) {
-        try {
-            if (validaCaja(Index, caja->text().trimmed()))
-                colaComun(Index);
-            return;
-        } catch (const platform::VbError &e) {
-            const int accion =
-                suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Campo_Valida"));
-            if (accion != platform::ActionRetry)
-                return;
-        }
+    // The statements that can fail run under guardada(), which repeats or passes over the
+    // one that failed as the user answers.
+    try {
+        if (validaCaja(Index, caja->text().trimmed()))
+            colaComun(Index);
+    } catch (const SaleDeValidacion &) {
+        qCDebug(lcAccounts) << "Campo_Valida left on the error handler's answer";
     }
 }
 
@@ -92,7 +118,8 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     auto &ug = suite::utilGeneral();
     const QString Valor = ug.QuitaCaracteres(texto, QStringLiteral("-"));
     CodigoCuenta = Valor;
-    if (!platform::IsYes(startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")))
+    if (!platform::IsYes(
+            guardada([] { return startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")); }))
         && !ug.EsNumerico(Valor)) {
         rechaza(Index,
                 QStringLiteral(" No esta permitido ingresar cuentas \r"
@@ -120,17 +147,17 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
                                "de Digitos"));
         return false;
     }
-    if (leeCuenta(CodigoCuenta, rsCuenta)) {
+    if (guardada([&] { return leeCuenta(CodigoCuenta, rsCuenta); })) {
         m_editor.startEditing();
         if (!lGrabando() && !muestraCuentaLeida(Valor))
             return false;
     } else {
         if (!lGrabando()) {
-            InicializaCombos();
+            guardada([&] { InicializaCombos(); });
             SeleccionaTipoCuenta(0);
             // A new account gets the custom fields empty, never the values of the account
             // shown before.
-            AsignarPersonalizados(MSFlexGrid1, rsCuenta);
+            guardada([&] { AsignarPersonalizados(MSFlexGrid1, rsCuenta); });
             guardaFilaCargada(false);
         }
         m_editor.startNew();
@@ -144,7 +171,9 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
 
 bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
 {
-    if (EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))
+    const bool retirada =
+        guardada([&] { return EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA"))); });
+    if (retirada
         && platform::MsgBox(QStringLiteral("La cuenta Solicitada se encuentra Actualmente dada "
                                            "de Baja ¿Desea reutilizarla?"),
                             platform::vbYesNo | platform::vbQuestion,
@@ -158,13 +187,13 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
         return false;
     }
     AsignarDatos();
-    guardaFilaCargada(true);
+    guardada([&] { guardaFilaCargada(true); });
     // The list shows the first entry unless the parent title is found; it is set once. The
     // parent search finds active codes only: the row just read tells whether this one is.
     int entrada = 0;
-    if (!EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA")))) {
+    if (!retirada) {
         // With several equal entries the last one is chosen.
-        const int i = ultimaEntradaTitulo(tituloSuperior(Valor));
+        const int i = ultimaEntradaTitulo(guardada([&] { return tituloSuperior(Valor); }));
         if (i > 0)
             entrada = i;
     }
@@ -195,10 +224,12 @@ void FrmPLANOR::colaComun(int Index)
     QLineEdit *codigo = txt(indiceCodigo());
     const QString textoCodigo = codigo ? codigo->text() : QString();
     if (OptTipoCuenta[0]->isChecked()) {
-        LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta)));
+        guardada([&] { LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta))); });
         // Outside a save the parent-level answer is not used, so it is not asked.
         QString respuesta;
-        if (lGrabando() && !nivelSuperiorValido(false, textoCodigo.trimmed(), respuesta)) {
+        if (lGrabando() && !guardada([&] {
+                return nivelSuperiorValido(false, textoCodigo.trimmed(), respuesta);
+            })) {
             rechaza(Index, respuesta);
             return;
         }
@@ -212,8 +243,10 @@ void FrmPLANOR::colaComun(int Index)
         LblDV->setText(QStringLiteral("0"));
         if (lGrabando()) {
             QString respuesta;
-            if (!nivelSuperiorValido(true, ug.QuitaCaracteres(textoCodigo, QStringLiteral("-")),
-                                     respuesta)) {
+            if (!guardada([&] {
+                    return nivelSuperiorValido(
+                        true, ug.QuitaCaracteres(textoCodigo, QStringLiteral("-")), respuesta);
+                })) {
                 rechaza(Index,
                         QStringLiteral("La cantidad de digitos ingresados, no permite "
                                        "que sea cuenta Titulo!"));
@@ -250,21 +283,25 @@ bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
         LblDescRelacionado->clear();
         return true;
     }
-    if (!leeCuenta(Valor, rsRelacionada)) {
+    if (!guardada([&] { return leeCuenta(Valor, rsRelacionada); })) {
         LblDescRelacionado->clear();
         rechaza(Index, QStringLiteral("La cuenta ingresada no existe!"));
         return false;
     }
-    if (EsVerdadero(rsRelacionada.value(QStringLiteral("DADA_DE_BAJA")))) {
+    const auto marca = [&](const char *columna) {
+        return guardada([&] { return EsVerdadero(rsRelacionada.value(QLatin1String(columna))); });
+    };
+    if (marca("DADA_DE_BAJA")) {
         rechaza(Index,
                 QStringLiteral("La cuenta Solicitada se encuentra Actualmente dada de Baja "));
         return false;
     }
-    if (EsVerdadero(rsRelacionada.value(QStringLiteral("Titulo")))) {
+    if (marca("Titulo")) {
         rechaza(Index, QStringLiteral("Debe seleccionar una Cuenta Imputable"));
         return false;
     }
-    LblDescRelacionado->setText(NuloComoVacio(rsRelacionada.value(QStringLiteral("Descripcion"))));
+    LblDescRelacionado->setText(guardada(
+        [&] { return NuloComoVacio(rsRelacionada.value(QStringLiteral("Descripcion"))); }));
     return true;
 }
 
@@ -277,15 +314,22 @@ bool FrmPLANOR::validaCodigoOpcional(int Index)
     const QString cuenta =
         suite::utilGeneral().QuitaCaracteres(codigo->text(), QStringLiteral("-")).trimmed();
     ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion FROM PLANOR WHERE "
-                                     "CODIGOOPCIONAL = ")
-                          + data::quotedLiteral(opcional->text())
-                          + QStringLiteral(" AND CODIGO <> ") + data::quotedLiteral(cuenta),
-                      rs);
+    // The stored code compared trimmed, as the account was found: a code stored with
+    // leading blanks is the account's own row, never another account using the code.
+    guardada([&] {
+        db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion FROM PLANOR WHERE "
+                                         "CODIGOOPCIONAL = ")
+                              + data::quotedLiteral(opcional->text())
+                              + QStringLiteral(" AND LTRIM(RTRIM(CODIGO)) <> ")
+                              + data::quotedLiteral(cuenta),
+                          rs);
+    });
     bool valido = true;
     if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-        const QString otra = NuloComoVacio(rs.value(QStringLiteral("Codigo")));
-        const QString nombre = NuloComoVacio(rs.value(QStringLiteral("Descripcion")));
+        const QString otra =
+            guardada([&] { return NuloComoVacio(rs.value(QStringLiteral("Codigo"))); });
+        const QString nombre =
+            guardada([&] { return NuloComoVacio(rs.value(QStringLiteral("Descripcion"))); });
         db.CierraRecordset(rs);
         rechaza(Index,
                 QStringLiteral("El Código Opcional ingresado se repite para la cuenta: ") + otra

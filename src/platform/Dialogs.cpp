@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -123,6 +124,25 @@ public:
 WidgetDialogs g_widgetDialogs;
 DialogService *g_service = nullptr;
 
+// Where no window manager hands the activation back, the window that was active before a
+// box is left inactive once the box closes: typing still reaches its focused box, but its
+// shortcuts (the command bar's keys) are dead. The window is activated again when nothing
+// else took the activation meanwhile.
+class ActivationReturn {
+public:
+    ActivationReturn() : m_before(QApplication::activeWindow()) {}
+    ~ActivationReturn()
+    {
+        if (m_before && m_before->isVisible() && !QApplication::activeWindow())
+            m_before->activateWindow();
+    }
+    ActivationReturn(const ActivationReturn &) = delete;
+    ActivationReturn &operator=(const ActivationReturn &) = delete;
+
+private:
+    QPointer<QWidget> m_before;
+};
+
 } // namespace
 
 DialogService &dialogs()
@@ -137,17 +157,20 @@ void setDialogService(DialogService *service)
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
+    const ActivationReturn back;
     return dialogs().msgBox(prompt, buttons, title);
 }
 
 std::optional<QString> InputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
+    const ActivationReturn back;
     return dialogs().inputBox(prompt, title, defaultText);
 }
 
 int ExecModal(QDialog &dialog)
 {
+    const ActivationReturn back;
     return dialogs().execModal(dialog, dialog.objectName());
 }
 

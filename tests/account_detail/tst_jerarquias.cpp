@@ -1,5 +1,5 @@
 // The main window's "Adjuntar Jerarquías " button as a user meets it: released, the account
-// tree hides and the button stays where it was; pressed again there, the tree is back,
+// tree stays in view and the button stays where it was; pressed again there, the tree is
 // built afresh.
 
 #include "EmpresaAdicional.h"
@@ -17,7 +17,7 @@ class TstJerarquias : public QObject {
     Q_OBJECT
 
 private slots:
-    void adjuntarMuestraYQuitaElArbol()
+    void adjuntarDejaElArbolALaVista()
     {
         EmpresaAdicional e;
         Principal p;
@@ -27,7 +27,7 @@ private slots:
         const QPoint donde = boton->mapTo(&w, boton->rect().center());
         QTest::mouseClick(boton, Qt::LeftButton);
         QVERIFY(!w.Boton[6]->isChecked());
-        QVERIFY(!w.TreeV->isVisible());
+        QVERIFY(w.TreeV->isVisible());
         // The button stays under the pointer: the second click lands on it again.
         QApplication::processEvents();
         QCOMPARE(w.childAt(donde), boton);

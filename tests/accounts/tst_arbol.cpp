@@ -520,6 +520,58 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
     }
 
+    // What a user types into a value cell reaches the row as typed: a character outside the
+    // basic plane typed as the cell's first key is kept whole, and a value longer than its
+    // column is refused naming the field and its length, with nothing written.
+    void customValuesAsTyped()
+    {
+        EmpresaDemo empresa({"UPDATE V_TA_TPV SET BAJA = 1",
+                             "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = empresa.abre();
+        QTableWidget *g = w.MSFlexGrid1;
+        // The first key on the cell opens the editor, the rest go to it; each key carries
+        // its text alone (a character outside the basic plane, both its halves).
+        const auto escribe = [&](const QString &campo, const QStringList &teclas) {
+            w.SSTab1->setCurrentIndex(1);
+            QTRY_VERIFY(g->isVisible());
+            g->setFocus();
+            for (int fila = 0; fila < g->rowCount(); ++fila)
+                if (g->item(fila, 0)->text() == campo)
+                    g->setCurrentCell(fila, 1);
+            QCOMPARE(g->item(g->currentRow(), 0)->text(), campo);
+            bool primera = true;
+            for (const QString &tecla : teclas) {
+                QWidget *destino = primera ? static_cast<QWidget *>(g) : w.TxtEdit;
+                primera = false;
+                QTest::sendKeyEvent(QTest::Click, destino, Qt::Key_unknown, tecla, Qt::NoModifier);
+            }
+            QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        };
+        const QString texto = QString::fromUtf8("\U0001F600 مرحبا");
+        ventana::escribeCodigo(w, "11010101");
+        QStringList teclas{texto.left(2)};
+        for (const QChar c : texto.mid(2))
+            teclas << QString(c);
+        escribe("P_Observaciones", teclas);
+        QCOMPARE(g->item(g->currentRow(), 1)->text(), texto);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY2(!w.lHayError(), "save refused");
+        QCOMPARE(empresa.valor("SELECT P_Observaciones FROM PLANOR WHERE CODIGO = '11010101'")
+                     .toString(),
+                 texto);
+
+        ventana::escribeCodigo(w, "11010101");
+        escribe("P_CodigoAFIP", QString("12345678901").split(QString(), Qt::SkipEmptyParts));
+        empresa.dialogos.expectMsgBox(
+            "El valor del campo P_CodigoAFIP no puede superar los 10 caracteres.", platform::vbOK);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.dialogos.last().title, QString("Aviso al operador..."));
+        QVERIFY(w.lHayError() && w.lModifica());
+        QVERIFY(
+            empresa.valor("SELECT P_CodigoAFIP FROM PLANOR WHERE CODIGO = '11010101'").isNull());
+    }
+
     // The "P_" columns of the account as (name, value), edited in place; another account or
     // a cleared panel leaves nothing of the values before.
     void customFieldGrid()

@@ -8,6 +8,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "accounts/LimiteTecleo.h"
 #include "commandbar/UtilVex.h"
 #include "platform/Runtime.h"
 #include "suite/ArchivoIni.h"
@@ -127,9 +128,9 @@ private slots:
         QVERIFY(titulos[2].startsWith("     ACTIVO CORRIENTE   "));
         QCOMPARE(titulos[2].right(50).trimmed(), QString("11"));
         QCOMPARE(w.Panel("BASEDEDATOS")->text(), QString("Db: DEMO"));
-        QCOMPARE(w.txt(0)->maxLength(), 150);
-        QCOMPARE(w.txt(1)->maxLength(), 20);
-        QCOMPARE(w.TxtCodigo->maxLength(), 15);
+        QCOMPARE(accounts::LimiteTecleo(w.txt(0)), 150);
+        QCOMPARE(accounts::LimiteTecleo(w.txt(1)), 20);
+        QCOMPARE(accounts::LimiteTecleo(w.TxtCodigo), 15);
         QVERIFY(empresa.dialogos.shown().empty());
 
         // The window at its natural size, kept beside the test program to look at.
@@ -164,12 +165,13 @@ private slots:
              "CmbIndices=2 CmbMoneda.visible=1 CmbMoneda=1 CmbMoneda.enabled=1 ChkCyB=1 "
              "ChkVto=1 ChkVto.text=SI chkCCostos=1 ChkBdu=1 ChkBloqueo=0 optLibros1=1 "
              "Boton4.enabled=1"},
-            // Every column Null: nothing of the account before is left.
+            // Every column Null: nothing of the account before is left, but for the hidden
+            // VAT-book options, which a Null book column leaves as they were.
             {"11010307",
              "OptTipoCuenta0=1 LblDV=81 txtfields0= txtfields2= txtfields3= txtfields4= "
              "LblDescRelacionado= CmbMP=0 chkTarjeta=0 chkTarjeta.visible=0 CHKAjustable=0 "
              "CmbIndices.visible=0 CmbMoneda.visible=0 CmbMoneda=0 ChkCyB=0 ChkVto=0 "
-             "chkCCostos=0 ChkBdu=0 ChkBloqueo=0 optLibros0=0 optLibros1=0 optLibros2=0"},
+             "chkCCostos=0 ChkBdu=0 ChkBloqueo=0 optLibros0=0 optLibros1=1 optLibros2=0"},
             // A blocked bank account: interbank payment type.
             {"11010205",
              "LblDV=62 CmbMP=4 ChkBloqueo=1 ChkBloqueo.text=SI "
@@ -409,6 +411,25 @@ private slots:
         QVERIFY(w.CCostoDefault.isEmpty());
     }
 
+    // A column the load cannot read (here the cost-centre flag, gone from the table) costs
+    // its own part only: answered "Ignorar", the load goes on and the rest of the account
+    // is shown and open for editing.
+    void loadGoesOnPastAColumnItCannotRead()
+    {
+        EmpresaDemo empresa({"ALTER TABLE PLANOR DROP COLUMN UsaCCostos"});
+        FrmPLANOR &w = empresa.abre();
+        empresa.dialogos.expectMsgBox(QString(), platform::vbIgnore);
+        ventana::escribeCodigo(w, "11010205");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(empresa.dialogos.last().title.contains("AsignarDatos"));
+        const QString err = ventana::difiere(
+            w,
+            "txtfields0=Banco_Macro_Cta._Cte. txtfields1=1-1-01-02-05 LblDV=62 CmbMP=4 "
+            "ChkBloqueo=1 ChkCyB=1 chkCCostos=0 CmbMoneda=0 bar.GRABAR=1");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(w.lModifica() && w.lEnCarga());
+    }
+
     // Releasing button 6 detaches the tree; Esc in the idle mode is CERRAR: the flag goes
     // to the INI file and the program ends through its end hook.
     void closingWritesTheTreeFlagAndEndsTheProgram()
@@ -421,6 +442,9 @@ private slots:
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
         QVERIFY(!w.Boton[6]->isChecked());
         QVERIFY(!w.lMostrarTreeview());
+        // Detached, the tree is built again and stays in view.
+        QVERIFY(w.TreeV->isVisible());
+        QVERIFY(ventana::nodoDe(w, "11010101").isValid());
         startup::gCuentaActual = "11010101";
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
                                  QTest::keyClick(conFoco(w), Qt::Key_Escape));

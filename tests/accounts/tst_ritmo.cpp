@@ -134,14 +134,17 @@ private slots:
     }
 
     // Esc after NUEVO and a name, before any code: CANCELAR is not offered yet, so Esc is
-    // CERRAR, which now asks first; No keeps the typing, Yes ends the program.
+    // CERRAR, which now asks first, saying that the program closes; No keeps the typing,
+    // Yes ends the program.
     void escAsksBeforeTypedWorkIsLost()
     {
         EmpresaDemo e;
         FrmPLANOR &w = e.abre();
         tecla(w, Qt::Key_F3);
         teclea(w, "Caja Sucursal Rosario");
-        e.dialogos.expectMsgBox(kAbandono, vbNo);
+        const QString kCierre =
+            QStringLiteral("¿Está seguro de abandonar la carga de datos y cerrar el programa?");
+        e.dialogos.expectMsgBox(kCierre, vbNo);
         try {
             tecla(w, Qt::Key_Escape);
         } catch (const platform::ProgramEnded &) {
@@ -149,8 +152,9 @@ private slots:
         }
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QString("Atención!!!"));
+        QCOMPARE(e.dialogos.last().prompt, kCierre);
         QCOMPARE(w.txt(0)->text(), QString("Caja Sucursal Rosario"));
-        e.dialogos.expectMsgBox(kAbandono, vbYes);
+        e.dialogos.expectMsgBox(kCierre, vbYes);
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, tecla(w, Qt::Key_Escape));
         QVERIFY(e.dialogos.allUsed());
     }

@@ -10,11 +10,15 @@
 
 #include "accounts/FrmPLANOR.h"
 #include "lookup/BusquedaCodigo.h"
+#include "platform/Runtime.h"
+#include "platform/VbError.h"
+#include "startup/KXStuffContable.h"
 #include "query/Lib_FrmCons3.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QRadioButton>
 #include <QLabel>
@@ -533,13 +537,14 @@ private slots:
     }
 
     // A code stored with leading blanks is the account the user types: the code check
-    // loads it, GRABAR changes its row (writing the code as typed) and adds none, and an
-    // account naming it as related shows its description.
+    // loads it, its own optional code is no duplicate, GRABAR changes its row (writing the
+    // code as typed) and adds none, and an account naming it as related shows its
+    // description.
     void codeStoredWithLeadingBlanks()
     {
         EmpresaDemo empresa(
-            {"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
-             "('  11010199','Con blancos',0,0)",
+            {"INSERT INTO PLANOR (CODIGO,DESCRIPCION,CODIGOOPCIONAL,TITULO,DADA_DE_BAJA) VALUES "
+             "('  11010199','Con blancos','CB01',0,0)",
              "UPDATE PLANOR SET CuentaPrincipal = '11010199' WHERE CODIGO = '11010102'",
              // No other database to repeat the save in.
              "UPDATE V_TA_TPV SET BAJA = 1",
@@ -558,6 +563,62 @@ private slots:
         ventana::escribeCodigo(w, "11010102");
         QVERIFY(w.lModifica());
         QCOMPARE(w.LblDescRelacionado->text(), QString("Cambiada"));
+    }
+
+    // A statement of the code check that fails is repeated alone on Retry (the check reads
+    // one statement more than an undisturbed one), and passed over on Ignore, which goes on
+    // with the rest of the check: the account is still taken for editing, its parent title
+    // left unselected.
+    void failingStatementOfTheCodeCheck()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        // Read beforehand, so that loading an account reads only what the check reads.
+        ventana::entradasLista(w);
+        for (const char *c : {"11010101", "11010102"})
+            ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, c));
+        // Every point where the data layer lets events run after a statement is counted;
+        // once armed, the first one after the account's name is shown raises an error:
+        // the read of the parent title, which follows the load.
+        int lecturas = 0;
+        bool armada = false;
+        platform::setDoEventsHook([&] {
+            ++lecturas;
+            if (armada && w.txt(0)->text() == QLatin1String("Caja Pesos")) {
+                armada = false;
+                throw platform::VbError(ado::adErrItemNotFound, QStringLiteral("Falla simulada"),
+                                        QStringLiteral("ADODB.Recordset"));
+            }
+        });
+        const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook([] {}); });
+        const auto carga = [&](const char *codigo) {
+            lecturas = 0;
+            ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, QLatin1String(codigo)));
+            return lecturas;
+        };
+        carga("11010102");
+        const int sinFalla = carga("11010101");
+        carga("11010102");
+
+        empresa.dialogos.expectMsgBox("Falla simulada", vbRetry);
+        armada = true;
+        const int conReintento = carga("11010101");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(empresa.dialogos.last().title.contains("Campo_Valida"));
+        QCOMPARE(conReintento, sinFalla + 1);
+        QVERIFY(w.lModifica() && w.lEnCarga());
+        QVERIFY(w.Combo1->currentIndex() > 0);
+
+        carga("11010102");
+        empresa.dialogos.expectMsgBox("Falla simulada", vbIgnore);
+        armada = true;
+        carga("11010101");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(w.lModifica() && w.lEnCarga() && !w.lHayError());
+        QCOMPARE(startup::gCuentaActual, QString("11010101"));
+        const QString err = ventana::difiere(
+            w, "txtfields0=Caja_Pesos bar.GRABAR=1 txtfields2.enabled=1 Combo1=0");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
     // A sub-journal table without its range columns fails at each of their reads: Retry

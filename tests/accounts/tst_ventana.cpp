@@ -9,6 +9,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "accounts/LimiteTecleo.h"
 #include "accounts/ListaTitulos.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
@@ -132,6 +133,50 @@ Columnas columnas(const QVector<bool> &col, int hueco)
     }
     return c;
 }
+
+// Boxes that take the activation as real ones do, answered by the script: each is shown as a
+// window of its own and closed. With no window manager to hand the activation back (as
+// offscreen), the window that was active before is left inactive after it.
+class CajasConVentana final : public platform::DialogService {
+public:
+    explicit CajasConVentana(testsupport::ScriptedDialogs &guion) : m_guion(guion)
+    {
+        platform::setDialogService(this);
+    }
+    ~CajasConVentana() override { platform::setDialogService(&m_guion); }
+    CajasConVentana(const CajasConVentana &) = delete;
+    CajasConVentana &operator=(const CajasConVentana &) = delete;
+
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        muestra();
+        return m_guion.msgBox(prompt, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        muestra();
+        return m_guion.inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        muestra();
+        return m_guion.execModal(dialog, name);
+    }
+
+private:
+    static void muestra()
+    {
+        QWidget caja(nullptr, Qt::Dialog);
+        caja.setWindowModality(Qt::ApplicationModal);
+        caja.show();
+        if (!QTest::qWaitForWindowActive(&caja))
+            qWarning("the stand-in box did not take the activation");
+        caja.hide();
+        QCoreApplication::processEvents();
+    }
+    testsupport::ScriptedDialogs &m_guion;
+};
 
 // Where the window's pictures go: beside the test program, one folder per scale.
 QString carpetaImagenes()
@@ -607,6 +652,111 @@ private slots:
         QCOMPARE(e.dialogos.last().title, QString("Aviso al operador"));
         QVERIFY(w.isVisible());
         QVERIFY(hayNodo(w, "1"));
+    }
+
+    // After a message box the command bar's keys work again: a name changed, then a
+    // warning shown over the window, F2 saves the account.
+    void commandKeysAfterAMessageBox()
+    {
+        EmpresaDemo e({"UPDATE V_TA_TPV SET BAJA = 1",
+                       "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = e.abre();
+        const CajasConVentana cajas(e.dialogos);
+        ventana::escribeCodigo(w, "11010101");
+        w.txt(0)->selectAll();
+        teclea(w, "Caja en pesos");
+        enter(w);
+        enter(w);
+        // An optional code of five characters: the warning box, answered.
+        e.dialogos.expectMsgBox("Recuerde, si el codigo opcional", vbOK);
+        teclea(w, "CAJA1");
+        enter(w);
+        QVERIFY(e.dialogos.allUsed());
+        QTest::qWait(20);
+        // The save checks every box again: the same warning, then the row is written.
+        e.dialogos.expectMsgBox("Recuerde, si el codigo opcional", vbOK);
+        tecla(w, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.filas("SELECT DESCRIPCION, CODIGOOPCIONAL FROM PLANOR WHERE CODIGO = "
+                         "'11010101'"),
+                 QStringList{"Caja en pesos|CAJA1"});
+        QVERIFY(!w.lEnCarga());
+    }
+
+    // With levels of 1, 1, 2, 2, 3 and 3 digits the last level's code in display form is
+    // longer than a code box takes by typing: it is loaded and shown whole in both code
+    // boxes, renamed and saved on its own row, and deleted. Typing stops at the limit.
+    void codeLongerThanTheBoxTakesByTyping()
+    {
+        EmpresaDemo e({"UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_CUENTA'",
+                       "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                       "('110301001','Deudores del exterior',1,0)",
+                       "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                       "('110301001002','Cliente del exterior',0,0)",
+                       "UPDATE V_TA_TPV SET BAJA = 1",
+                       "DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'GRP%'"});
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "110301001002");
+        QVERIFY(w.lModifica());
+        QString err = ventana::difiere(w,
+                                       "TxtCodigo=1-1-03-01-001002 txtfields1=1-1-03-01-001002 "
+                                       "txtfields0=Cliente_del_exterior");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(accounts::LimiteTecleo(w.TxtCodigo), 15);
+        // The optional-code box takes 15 typed characters, no more.
+        w.txt(2)->setFocus();
+        QTest::keyClicks(w.txt(2), "ABCDEFGHIJKLMNOPQ");
+        QCOMPARE(w.txt(2)->text(), QString("ABCDEFGHIJKLMNO"));
+        w.txt(2)->selectAll();
+        QTest::keyClick(w.txt(2), Qt::Key_Delete);
+
+        w.txt(0)->setFocus();
+        w.txt(0)->selectAll();
+        teclea(w, "Cliente renombrado");
+        tecla(w, Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(
+            e.filas("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE CODIGO LIKE '110301001%' "
+                    "ORDER BY CODIGO"),
+            QStringList({"110301001|Deudores del exterior", "110301001002|Cliente renombrado"}));
+
+        ventana::escribeCodigo(w, "110301001002");
+        QCOMPARE(w.txt(1)->text(), QString("1-1-03-01-001002"));
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 110301001002", vbYes);
+        tecla(w, Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(e.filas("SELECT CODIGO FROM PLANOR WHERE CODIGO LIKE '110301001%'"),
+                 QStringList{"110301001"});
+    }
+
+    // The window has a fixed dialog border: its size stays as it opened, whatever the panel
+    // shows (the index list, the card box, a title).
+    void windowKeepsItsSize()
+    {
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        QCoreApplication::processEvents();
+        const QSize tamano = w.size();
+        QCOMPARE(w.minimumSize(), tamano);
+        QCOMPARE(w.maximumSize(), tamano);
+        for (const char *codigo : {"11050101", "11010205", "1101", "11010101"}) {
+            ventana::escribeCodigo(w, QLatin1String(codigo));
+            QCoreApplication::processEvents();
+            if (QLatin1String(codigo) == QLatin1String("11050101"))
+                QVERIFY(w.CmbIndices->isVisible());
+            QVERIFY2(w.size() == tamano, codigo);
+            // Every control shown lies inside the window.
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                if (!c->isVisible() || c->objectName().isEmpty()
+                    || c->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+                QVERIFY2(w.rect().contains(r), qPrintable(c->objectName()));
+            }
+        }
+        QVERIFY(w.grab().save(carpetaImagenes() + "FrmPLANOR_tamano.png"));
     }
 
     // The window as it looks idle, with a new account and with a loaded one, kept beside
