@@ -723,6 +723,9 @@ bool BusquedaCodigo::eventFilter(QObject *objeto, QEvent *evento)
         }
         if (objeto == m_txt)
             return teclaCaja(k->key(), k->text());
+        // Enter in the month or year list's edit part lays out nothing.
+        if (esEdicionDeLista(objeto) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            return true;
         if (objeto == m_lst && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             ObtieneCodigo(false);
             return true;

@@ -154,6 +154,8 @@ private:
     void clickOk();
     void clickDia(int indice);
     void dobleClickDia(int indice);
+    // The month or year list, or the edit part of either.
+    bool esEdicionDeLista(const QObject *objeto) const;
     QString textoDia(int indice) const;
     QString filaSeleccionada() const;
     void restriccionVendedor();
