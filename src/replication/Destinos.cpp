@@ -178,6 +178,20 @@ bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
     return habilitada;
 }
 
+bool TomaElGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
+{
+    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    if (TablaHabilitadaGrupo(tabla, ajustes))
+        return true;
+    // The access rows: the windows name them in the singular, the table is plural; a list
+    // may name either.
+    if (esIgual(tabla, "PLANOR_USUARIO"))
+        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIOS"), ajustes);
+    if (esIgual(tabla, "PLANOR_USUARIOS"))
+        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIO"), ajustes);
+    return false;
+}
+
 bool TablaHabilitadaGrupo(const QString &Tabla)
 {
     return TablaHabilitadaGrupo(Tabla, LeeAjustesGrupo());

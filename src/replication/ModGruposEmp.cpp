@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <optional>
@@ -344,6 +345,28 @@ GrupoTablas grupoPuntoVenta(const QString &tabla)
     return grupos.value(tabla.toUpper(), GrupoTablas::Ninguno);
 }
 
+// The V_TA_TPV flags that keep a group of tables away from a point of sale.
+constexpr std::array<const char *, 4> kExcepciones = {"OL_ExceptoArticulos", "OL_ExceptoPrecios",
+                                                      "OL_ExceptoCuentas", "OL_ExceptoTablas"};
+
+// The flag of kExcepciones for a group of tables; -1 for the configuration table, which
+// every point of sale takes.
+int excepcionDe(GrupoTablas grupo)
+{
+    switch (grupo) {
+    case GrupoTablas::Articulos:
+        return 0;
+    case GrupoTablas::Precios:
+        return 1;
+    case GrupoTablas::Cuentas:
+        return 2;
+    case GrupoTablas::Tablas:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // A flag of V_TA_TPV: Null is false, any value that is not zero true.
 bool isFlagSet(const QVariant &v)
 {
@@ -373,8 +396,10 @@ public:
 
     ResultadoReplica ejecuta()
     {
-        if (!prepara())
+        if (!prepara()) {
+            m_resultado.rehusada = true;
             return m_resultado;
+        }
         try {
             puntosDeVenta();
             grupo();
@@ -446,6 +471,7 @@ private:
     // one that failed earlier in the same run is passed over and counted as failed again.
     bool intenta(const QString &destino)
     {
+        m_resultado.tomada = true;
         if (m_omisiones.hechos.contains(destino))
             return false;
         if (m_omisiones.caidos.contains(destino)) {
@@ -494,24 +520,8 @@ private:
             return textoDe(valor(fila, columna));
         };
         for (const auto &fila : tpv.filas) {
-            const char *excepto = nullptr;
-            switch (grupo) {
-            case GrupoTablas::Articulos:
-                excepto = "OL_ExceptoArticulos";
-                break;
-            case GrupoTablas::Precios:
-                excepto = "OL_ExceptoPrecios";
-                break;
-            case GrupoTablas::Cuentas:
-                excepto = "OL_ExceptoCuentas";
-                break;
-            case GrupoTablas::Tablas:
-                excepto = "OL_ExceptoTablas";
-                break;
-            default:
-                break;
-            }
-            if (excepto && isFlagSet(valor(fila, excepto)))
+            const int excepto = excepcionDe(grupo);
+            if (excepto >= 0 && isFlagSet(valor(fila, kExcepciones[size_t(excepto)])))
                 continue;
             if (!intenta(QStringLiteral("PV:") + platform::Trim(texto(fila, "Codigo"))))
                 continue;
@@ -567,7 +577,7 @@ private:
                 if (deLaCorrida)
                     *deLaCorrida = ajustes;
             }
-            habilitada = TablaHabilitadaGrupo(m_tabla, ajustes);
+            habilitada = TomaElGrupo(m_tabla, ajustes);
         });
         if (!leidos) {
             m_resultado.fallidos << QStringLiteral("GRUPO");
@@ -993,6 +1003,51 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
         }
     }
     Replica(cambio, condicion).ejecuta();
+}
+
+bool AlcanceReplica::toma(const QString &Tabla)
+{
+    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    try {
+        if (!m_ajustes)
+            m_ajustes = LeeAjustesGrupo();
+        if (TomaElGrupo(tabla, *m_ajustes))
+            return true;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcReplication(), "AlcanceReplica: group settings");
+        return true;
+    }
+    const GrupoTablas grupo = grupoPuntoVenta(tabla);
+    if (grupo == GrupoTablas::Ninguno)
+        return false;
+    if (!m_puntosDeVenta && !m_sinLista) {
+        data::DB_Dll &db = data::gDB();
+        try {
+            QStringList columnas;
+            for (const char *c : kExcepciones)
+                columnas << QString::fromLatin1(c);
+            ado::Recordset rs = db.gCnn().Execute(db.SS_TSinonimos(
+                QStringLiteral("SELECT ") + columnas.join(u',')
+                + QStringLiteral(" FROM V_TA_TPV WHERE INTERNET = 0 AND BAJA = 0")));
+            std::vector<std::array<bool, 4>> puntos;
+            for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+                std::array<bool, 4> excepto{};
+                for (size_t i = 0; i < excepto.size(); ++i)
+                    excepto[i] = isFlagSet(rs.Fields(int(i)).Value());
+                puntos.push_back(excepto);
+            }
+            m_puntosDeVenta = std::move(puntos);
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcReplication(), "AlcanceReplica: points of sale");
+            m_sinLista = true;
+        }
+    }
+    if (m_sinLista)
+        return true;
+    const int e = excepcionDe(grupo);
+    return std::any_of(
+        m_puntosDeVenta->begin(), m_puntosDeVenta->end(),
+        [&](const std::array<bool, 4> &excepto) { return e < 0 || !excepto[size_t(e)]; });
 }
 
 ResultadoReplica ReplicaEnDestinos(const Change &cambio, const QString &Condicion,
