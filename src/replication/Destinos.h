@@ -42,9 +42,10 @@ bool TomaElGrupo(const QString &Tabla, const AjustesGrupo &ajustes);
 // A password as kept in a setting or in V_TA_TPV: in clear, or in the suite's encoded form.
 QString ClaveLegible(const QString &guardada);
 
-// Whether a target with this login is open already (ConectaBaseDestino would reuse it).
-bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
-                    const QString &clave);
+// The kept connection of a target with this login when it still reaches its database
+// (checked with a statement); nothing when there is none or it no longer answers.
+data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
+                          const QString &clave);
 
 // Whether any copy takes a change of a table now: an active point of sale the table's group
 // of tables is not kept from, or the company group by its settings. Each is read once, at

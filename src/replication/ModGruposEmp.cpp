@@ -40,6 +40,9 @@ namespace {
 // The user chose to leave the replication in the error dialog.
 struct LlamadaAbandonada {};
 
+// The target's link was lost during the call and it could not be reopened.
+struct DestinoPerdido {};
+
 // One step under the module's error handler: Retry runs it again, Ignore goes on after it,
 // any other answer leaves the whole call. True when the step ran to its end.
 template <class F>
@@ -532,35 +535,55 @@ private:
             const QString clave = ClaveLegible(platform::Trim(texto(fila, "PassWord")));
             const QString quien = QStringLiteral("Punto de ventas ") + texto(fila, "Descripcion");
             const QString aviso = QStringLiteral("No se pudo conectar al ") + quien;
-            // A point of sale already reached stays open; the others are tried first, which
-            // also records in V_TA_TPV whether they answered.
-            if (!DestinoAbierto(servidor, base, usuario, clave)) {
+            // Tests the point of sale afresh, which also records in V_TA_TPV whether it
+            // answered.
+            const auto prueba = [&] {
                 bool conectado = false;
                 runStep([&] {
                     conectado = startup::ConectaBaseRemota(texto(fila, "Server"), base, usuario,
                                                            clave, texto(fila, "Codigo"));
                 });
-                data::DB_Dll &prueba = data::gDBRemota();
-                if (prueba.gOpenFlag) {
-                    runStep([&] { prueba.gCnn().Close(); });
-                    prueba.gOpenFlag = false;
+                data::DB_Dll &remota = data::gDBRemota();
+                if (remota.gOpenFlag) {
+                    runStep([&] { remota.gCnn().Close(); });
+                    remota.gOpenFlag = false;
                 }
-                if (!conectado) {
+                return conectado;
+            };
+            const auto sinConexion = [&](data::DB_Dll &intento) {
+                registra(false);
+                platform::MsgBox(avisoSinConexion(intento, aviso, quien), platform::vbInformation,
+                                 QStringLiteral("Aviso al operador"));
+            };
+            // A point of sale already reached stays open while it answers, and is recorded
+            // as connected as its test would record it; the others are tested first.
+            data::DB_Dll *destino = DestinoVivo(servidor, base, usuario, clave);
+            if (destino) {
+                runStep([&] {
+                    db.EjecutaConsultaSQL(
+                        QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
+                        {valor(fila, "Codigo")});
+                });
+            } else {
+                if (!prueba()) {
+                    sinConexion(data::gDBRemota());
+                    continue;
+                }
+                runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
+                if (!destino || !destino->gOpenFlag) {
                     registra(false);
-                    platform::MsgBox(avisoSinConexion(prueba, aviso, quien),
+                    platform::MsgBox(destino ? avisoSinConexion(*destino, aviso, quien) : aviso,
                                      platform::vbInformation, QStringLiteral("Aviso al operador"));
                     continue;
                 }
             }
-            data::DB_Dll *destino = nullptr;
-            runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
-            if (!destino || !destino->gOpenFlag) {
-                registra(false);
-                platform::MsgBox(destino ? avisoSinConexion(*destino, aviso, quien) : aviso,
-                                 platform::vbInformation, QStringLiteral("Aviso al operador"));
-                continue;
+            try {
+                registra(replicaEn(*destino, Switches::todas()));
+            } catch (const DestinoPerdido &) {
+                // Gone during the call: told, and its test records it as disconnected.
+                prueba();
+                sinConexion(data::gDBRemota());
             }
-            registra(replicaEn(*destino, Switches::todas()));
         }
     }
 
@@ -590,11 +613,11 @@ private:
             destino = &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario,
                                           ajustes.clave);
         });
+        const QString aviso =
+            QStringLiteral("No se pudo conectar a la base de datos del grupo de empresas ")
+            + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor;
         if (!destino || !destino->gOpenFlag) {
             registra(false);
-            const QString aviso =
-                QStringLiteral("No se pudo conectar a la base de datos del grupo de empresas ")
-                + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor;
             platform::MsgBox(
                 destino ? avisoSinConexion(*destino, aviso,
                                            QStringLiteral("grupo de empresas ") + ajustes.base)
@@ -602,7 +625,22 @@ private:
                 platform::vbInformation, QStringLiteral("Aviso al operador"));
             return;
         }
-        registra(replicaEn(*destino, Switches::de(ajustes.tipos)));
+        try {
+            registra(replicaEn(*destino, Switches::de(ajustes.tipos)));
+        } catch (const DestinoPerdido &) {
+            registra(false);
+            platform::MsgBox(aviso, platform::vbInformation, QStringLiteral("Aviso al operador"));
+        }
+    }
+
+    // A target whose link was lost and could not be reopened ends its part of the call.
+    static void compruebaEnlace(data::DB_Dll &destino)
+    {
+        if (destino.gOpenFlag && destino.gCnn().State() == ado::adStateOpen)
+            return;
+        qCWarning(lcReplication) << "target" << destino.gDBName << "on" << destino.gServidor
+                                 << "lost during the replication";
+        throw DestinoPerdido{};
     }
 
     // ---- One target ----
@@ -621,8 +659,10 @@ private:
             return true;
         }
         std::vector<ColumnaDestino> columnas;
-        if (!runStep([&] { columnas = ColumnasDestino(destino, m_tabla); }))
+        if (!runStep([&] { columnas = ColumnasDestino(destino, m_tabla); })) {
+            compruebaEnlace(destino);
             return false;
+        }
         if (columnas.empty()) {
             // The table is missing on this target: reading it tells the user why.
             if (leeDestino(destino))
@@ -753,9 +793,11 @@ private:
                 actuales = leeFilas(rs);
             destino.CierraRecordset(rs);
         });
-        if (!actuales)
+        if (!actuales) {
+            compruebaEnlace(destino);
             qCWarning(lcReplication)
                 << "target rows of" << m_tabla << "could not be read on" << destino.gDBName;
+        }
         return actuales;
     }
 
@@ -916,6 +958,8 @@ private:
         ado::Errors &errores = destino.gCnn().errors();
         if (ejecutada && errores.Count() == 0)
             return true;
+        // A target that went away refused nothing: it is told as one not reached.
+        compruebaEnlace(destino);
         ado::Error primero;
         if (errores.Count() > 0)
             primero = errores.Item(0);
