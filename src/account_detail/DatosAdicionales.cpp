@@ -12,6 +12,8 @@ namespace account_detail {
 namespace {
 
 constexpr long kErrConversion = 3421;
+// The longest text column with a size of its own (varchar(8000)); a larger size is a memo's.
+constexpr long kMayorTextoAcotado = 8000;
 
 bool contiene(const QStringList &lista, const QString &caption)
 {
@@ -84,11 +86,12 @@ QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto)
         return util.AlineaDerecha(recortado, 4);
     }
     if (db.ADOText(columna.tipo)) {
-        // Fixed-width columns hold the suite's right-aligned codes; free text (street, town,
-        // remarks) is kept as typed, without blanks around it.
-        if (columna.tipo == 129 || columna.tipo == 130)
-            return util.AlineaDerecha(recortado, int(columna.tamano));
-        return recortado;
+        // Every text column is stored right-aligned to its size, as the suite's other
+        // programs read it ("137" in a varchar(6) is "   137"). A column without a bounded
+        // size (a memo) keeps the text: filling it would store gigabytes of blanks.
+        if (columna.tamano <= 0 || columna.tamano > kMayorTextoAcotado)
+            return recortado;
+        return util.AlineaDerecha(recortado, int(columna.tamano));
     }
     if (db.ADOCurrency(columna.tipo) || db.ADONumeric(columna.tipo))
         return QVariant::fromValue(util.ConvierteImporte(texto));

@@ -48,8 +48,8 @@ struct ColumnaDestino {
     bool oculta = false; // the box is hidden by the account's view
 };
 // CODIGO: trimmed, Null when blank. The document-type, category and condition codes: Null
-// when blank or hidden, else right-aligned to 4. Fixed-width text columns (codes): the
-// text right-aligned to the column's width; other text columns: the trimmed text. Amounts
+// when blank or hidden, else right-aligned to 4. Other text columns: the trimmed text
+// right-aligned to the column's size (a memo column: the trimmed text). Amounts
 // and numbers: the amount the text holds. Dates: the date the text holds (raises VbError
 // 3421 when it holds none). Anything else: the trimmed text.
 QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto);

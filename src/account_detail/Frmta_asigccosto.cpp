@@ -214,11 +214,11 @@ void Frmta_asigccosto::conectaControles()
         w->installEventFilter(this);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &tag) { UtilVex1_click(tag); });
-    // The bar's function keys are the window's, whatever control has the focus. Esc stays
-    // with the controls: in the line editor it drops the cell's edit, never the split.
+    // The bar's function keys are the window's, whatever control has the focus; Esc among
+    // them (CANCELAR, else CERRAR). The open line editor keeps Esc: there it drops the
+    // cell's edit, never the split.
     for (QAction *a : UtilVex1->KeyActions())
-        if (a != UtilVex1->KeyAction(platform::vbKeyEscape))
-            addAction(a);
+        addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
     connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] {
         CargarCentrosCosto();
@@ -322,6 +322,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                 FGCCosto->clearContents();
                 Lineas.assign(1, LineaCCosto{});
                 MsFlex_Inicializa();
+                m_lineasCargadas = Lineas;
                 if (rs.State() != ado::adStateOpen || rs.EOF_()) {
                     EsNuevo = true;
                     Borrando = false;
@@ -351,6 +352,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                     Lineas.push_back(l);
                     MostrarLinea(n);
                 }
+                m_lineasCargadas = Lineas;
                 m_moviendo = true;
                 FGCCosto->setCurrentCell(1, 1);
                 m_moviendo = false;
@@ -714,6 +716,12 @@ void Frmta_asigccosto::cierraEditor(bool valida)
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == BrwTxt0
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && BrwTxt0->isVisible()) {
+        // Accepted, Esc skips the bar's command and comes to the editor as a press.
+        event->accept();
+        return true;
+    }
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
     bool atendido = false;
     if (watched == txtCuenta0)
@@ -1007,18 +1015,42 @@ void Frmta_asigccosto::UtilVex1_click(QString &BTag)
     } else if (palabra == QLatin1String("REPORTE")) {
         startup::LlamarReporteExterno(QStringLiteral("Rp_PlanCtas"));
     } else if (palabra == QLatin1String("CERRAR")) {
+        // Lines typed over the shown split are not thrown away without CANCELAR's question,
+        // as the main window asks before it closes.
+        if (lineasSinGuardar() && !confirmaAbandono())
+            return;
         close();
     } else if (palabra == QLatin1String("CANCELAR")) {
-        if (DatosModificados
-            && platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                                platform::vbYesNo | platform::vbExclamation
-                                    | platform::vbDefaultButton2,
-                                QStringLiteral("Atención!!!"))
-                == platform::vbYes) {
+        if (DatosModificados && confirmaAbandono()) {
             DatosModificados = false;
             LimpiarFormulario();
         }
     }
+}
+
+bool Frmta_asigccosto::confirmaAbandono()
+{
+    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
+                            platform::vbYesNo | platform::vbExclamation
+                                | platform::vbDefaultButton2,
+                            QStringLiteral("Atención!!!"))
+        == platform::vbYes;
+}
+
+bool Frmta_asigccosto::lineasSinGuardar() const
+{
+    if (BrwTxt0->isVisible()
+        && BrwTxt0->text() != celda(FGCCosto, FGCCosto->currentRow(), FGCCosto->currentColumn()))
+        return true;
+    const auto lineas = [](const std::vector<LineaCCosto> &ls) {
+        QStringList l;
+        for (size_t i = 1; i < ls.size(); ++i)
+            l << ls[i].CCosto.trimmed() + u'|' + ls[i].Porcentaje.trimmed();
+        while (!l.isEmpty() && l.last() == QLatin1String("|"))
+            l.removeLast();
+        return l;
+    };
+    return lineas(Lineas) != lineas(m_lineasCargadas);
 }
 
 void Frmta_asigccosto::closeEvent(QCloseEvent *event)

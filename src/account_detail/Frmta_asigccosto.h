@@ -116,6 +116,10 @@ private:
     void reemplazaDivision(ado::Connection &cn, const QString &cuenta,
                            replication::ChangeSet &cambios);
     bool TieneMov(const QString &cuenta);
+    // "¿Está seguro de abandonar la carga de datos?": True for Yes.
+    bool confirmaAbandono();
+    // Lines changed since the split was loaded, or an open cell edit.
+    bool lineasSinGuardar() const;
     void ConsultarCampo();
     void LimpiarFormulario();
     void EditarCelda(int keyCode);
@@ -141,6 +145,8 @@ private:
     int IndiceCuenta = -2;
     bool m_cargada = false;
     bool m_moviendo = false;
+    // The lines as the last load left them.
+    std::vector<LineaCCosto> m_lineasCargadas{1};
 };
 
 } // namespace account_detail

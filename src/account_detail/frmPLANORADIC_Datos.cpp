@@ -121,6 +121,13 @@ void frmPLANORADIC::CargarDatos()
                                    suite::utilForm().CargaCampos(txtFields, rsDatos);
                            },
                            [&] {
+                               // Texts are stored right-aligned to their column's size: shown
+                               // with those blanks, a box would be full and take no key.
+                               for (QWidget *caja : std::as_const(txtFields))
+                                   if (auto *e = qobject_cast<QLineEdit *>(caja))
+                                       e->setText(platform::Trim(e->text()));
+                           },
+                           [&] {
                                for (QWidget *caja : std::as_const(txtFields)) {
                                    QString descartado;
                                    BuscarDetalle(campoDe(caja), descartado);

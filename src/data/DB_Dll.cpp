@@ -458,6 +458,8 @@ bool DB_Dll::recoverLostLink(qint16 &intentos, int &reejecuciones)
         ReintentaConectar();
         if (gOpenFlag || ++intentos < 3)
             continue;
+        if (!askOnLostLink)
+            return false;
         // From the third failed reopen on, each further failure asks again.
         while (!gOpenFlag) {
             if (preguntaConexionPerdida() != platform::vbYes)

@@ -49,6 +49,10 @@ public:
     QString gLogErr;
     bool ParametrosSQL = false;
     qint16 gQVTimeOut = 0;
+    // False for a connection whose loss ends only its own work (a replication target): a
+    // lost link is reopened silently, and when that fails the statement fails, without the
+    // question whose No closes the program.
+    bool askOnLostLink = true;
 
     // ---- Public members, in their order ----
     // Largest value of a column. `Tipo` 7 returns the value itself, any other the number
@@ -200,6 +204,8 @@ private:
     QString QuitaSentenciasSQLServer(QString &sentencia) const;
     void EjecutaScriptOracle(QString &script, long &recordsAffected);
     bool ReconectarConDialogo(int intentos, const QString &rutina);
+    // A failure that may be a lost link: 1 run the step again, 2 end the program, 3 given
+    // up without asking (askOnLostLink off), 0 anything else (the caller's error dialog).
     int ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina);
 
     // How a statement failed, as the running layer reports it to the policy above it.

@@ -124,6 +124,11 @@ int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &ru
             return 1;
         }
     }
+    if (!askOnLostLink) {
+        // Given up without a question; the next loss is again retried silently first.
+        contador = 0;
+        return 3;
+    }
     // A loss met while the question is on screen goes to the caller's own error dialog.
     if (m_preguntaEnPantalla)
         return 0;

@@ -275,7 +275,6 @@ void BusquedaCodigo::AbrirConexion()
         return;
     }
     QString base;
-    bool avisado = false;
     platform::RunSteps(
         {[&] {
              // The database entry's value, as the connection string names it.
@@ -317,33 +316,24 @@ void BusquedaCodigo::AbrirConexion()
              DeshabilitarBCTodos = platform::EqualsIgnoringCase(
                  platform::Trim(sp_Cfg(QStringLiteral("DeshabilitaBusquedaCodigo"), aux)), "SI");
          }},
-        [&](const platform::VbError &e) {
-            avisado = true;
-            return TratamientoErrores(e);
-        });
+        [&](const platform::VbError &e) { return TratamientoErrores(e); });
     // Only a connection that really opened counts: an ignored failure must not leave the
     // searches running on a dead one.
     m_conexionAbierta = m_conexion && m_conexion->State() == ado::adStateOpen;
-    m_falloReportado = !m_conexionAbierta && avisado;
+    if (m_conexionAbierta)
+        m_sinConexionDicho = false;
 }
 
-bool BusquedaCodigo::aseguraConexion()
+bool BusquedaCodigo::conexionLista()
 {
     if (m_conexionAbierta && m_conexion && m_conexion->State() == ado::adStateOpen)
         return true;
+    // Only the catalogue opens the connection, when the control is next opened over a box:
+    // a search or an add never does, so no box follows the user's keystrokes.
     m_conexionAbierta = false;
-    if (m_falloReportado) {
-        // The catalogue has just tried and told the user; the next search tries again.
-        m_falloReportado = false;
-        return false;
-    }
-    AbrirConexion();
-    m_falloReportado = false;
-    if (m_conexionAbierta)
-        return true;
-    if (platform::Trim(m_connString).isEmpty())
-        platform::MsgBox(QStringLiteral("No hay conexión con la base de datos."),
-                         platform::vbCritical, QStringLiteral("Aviso al operador"));
+    if (!m_sinConexionDicho)
+        qCWarning(lcLookup) << "Look-up on" << m_tabla << "without an open connection";
+    m_sinConexionDicho = true;
     return false;
 }
 
@@ -588,7 +578,7 @@ void BusquedaCodigo::busquedaUnaVez()
         if (!nombresValidos()) {
             qCWarning(lcLookup) << "Search refused on a table or column that is no plain name:"
                                 << m_tabla;
-        } else if (aseguraConexion()) {
+        } else if (conexionLista()) {
             ParametrosBusqueda p;
             p.idLista = idLista;
             p.tabla = m_tabla;
@@ -629,7 +619,8 @@ void BusquedaCodigo::llenaLista(ado::Connection &cn, const QString &sentencia)
         }
     } catch (const platform::VbError &e) {
         qCWarning(lcLookup) << "Search on" << m_tabla << "failed:" << e.Number << e.Description;
-        // A link that dropped is opened again by the next search.
+        // A link that dropped is opened again when the control is next opened over a box
+        // (the catalogue opens a connection it finds closed), never on a keystroke.
         if (vivo && m_conexion && m_conexion->State() != ado::adStateOpen)
             m_conexionAbierta = false;
     }
@@ -723,6 +714,9 @@ bool BusquedaCodigo::eventFilter(QObject *objeto, QEvent *evento)
         }
         if (objeto == m_txt)
             return teclaCaja(k->key(), k->text());
+        // Enter in the month or year list's edit part lays out nothing.
+        if (esEdicionDeLista(objeto) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            return true;
         if (objeto == m_lst && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             ObtieneCodigo(false);
             return true;
@@ -814,7 +808,7 @@ void BusquedaCodigo::AltaDirecta()
         return;
     const QString aviso =
         QStringLiteral("ERROR EN EL ALTA DIRECTA, UTILICE LA OPCION DEL MENÚ CORRESPONDIENTE.");
-    if (!nombresValidos() || !aseguraConexion()) {
+    if (!nombresValidos() || !conexionLista()) {
         platform::MsgBox(aviso + QStringLiteral("\r\n") + m_tabla, platform::vbOKOnly);
         return;
     }

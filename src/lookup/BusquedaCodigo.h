@@ -141,7 +141,8 @@ private:
     void construyeCalendario();
     void instalaFiltros(QWidget *raiz);
     void busquedaUnaVez();
-    bool aseguraConexion();
+    // The own connection is open; logs (once per loss) when it is not.
+    bool conexionLista();
     void llenaLista(ado::Connection &cn, const QString &sentencia);
     void vaciaLista();
     void muestraCalendario(bool visible);
@@ -154,6 +155,8 @@ private:
     void clickOk();
     void clickDia(int indice);
     void dobleClickDia(int indice);
+    // The month or year list, or the edit part of either.
+    bool esEdicionDeLista(const QObject *objeto) const;
     QString textoDia(int indice) const;
     QString filaSeleccionada() const;
     void restriccionVendedor();
@@ -167,7 +170,7 @@ private:
 
     std::unique_ptr<ado::Connection> m_conexion;
     bool m_conexionAbierta = false;
-    bool m_falloReportado = false; // the last open failed and the user was told
+    bool m_sinConexionDicho = false; // the log already tells the connection is not open
     QString m_campoDescripcion;
     QString m_campoCodigo;
     QString m_filtroBusqueda;

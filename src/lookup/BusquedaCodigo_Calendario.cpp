@@ -60,6 +60,10 @@ void BusquedaCodigo::construyeCalendario()
     m_cmbAño = new QComboBox(m_calendar);
     m_cmbAño->setObjectName(QStringLiteral("CmbAño"));
     m_cmbAño->setEditable(true);
+    // A text typed into either list neither joins it nor lays out a month: only a choice
+    // from the list does.
+    for (QComboBox *lista : {m_cmbMes, m_cmbAño})
+        lista->setInsertPolicy(QComboBox::NoInsert);
     g->addWidget(m_cmbMes, 0, 0, 1, 4);
     g->addWidget(m_cmbAño, 0, 4, 1, 3);
     g->setRowMinimumHeight(1, Twips(120));
@@ -97,6 +101,14 @@ void BusquedaCodigo::construyeCalendario()
     connect(m_cmbAño, &QComboBox::activated, this, [this](int) {
         ArmarAlmanaque(Nromes(m_cmbMes->currentText()), m_cmbAño->currentText().toInt());
     });
+}
+
+bool BusquedaCodigo::esEdicionDeLista(const QObject *objeto) const
+{
+    for (const QComboBox *lista : {m_cmbMes, m_cmbAño})
+        if (objeto == lista || objeto == lista->lineEdit())
+            return true;
+    return false;
 }
 
 QAbstractButton *BusquedaCodigo::OptDia(int indice) const

@@ -50,12 +50,30 @@ std::vector<std::unique_ptr<Destino>> &destinos()
     return lista;
 }
 
-bool sigueAbierto(const Destino &d)
+void cierra(Destino &d);
+
+// Whether a kept connection still reaches its database; one that does not is closed. The
+// open flag outlives a link the server dropped: only a statement tells, and it is run on
+// the bare connection, so a dead target is passed over instead of meeting the data layer's
+// reconnect loop.
+bool sigueAbierto(Destino &d)
 {
     if (!d.db->gOpenFlag || d.db->gCnn().State() != ado::adStateOpen)
         return false;
     // An embedded database whose file is gone would take writes that nobody reads.
-    return d.archivo.isEmpty() || QFileInfo::exists(d.archivo);
+    bool vivo = d.archivo.isEmpty() || QFileInfo::exists(d.archivo);
+    if (vivo) {
+        try {
+            d.db->gCnn().Execute(QStringLiteral("SELECT 1"));
+        } catch (const platform::VbError &e) {
+            qCInfo(lcReplication) << "kept target" << d.base << "on" << d.servidor
+                                  << "does not answer:" << e.Description;
+            vivo = false;
+        }
+    }
+    if (!vivo)
+        cierra(d);
+    return vivo;
 }
 
 void cierra(Destino &d)
@@ -178,6 +196,20 @@ bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
     return habilitada;
 }
 
+bool TomaElGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
+{
+    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    if (TablaHabilitadaGrupo(tabla, ajustes))
+        return true;
+    // The access rows: the windows name them in the singular, the table is plural; a list
+    // may name either.
+    if (esIgual(tabla, "PLANOR_USUARIO"))
+        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIOS"), ajustes);
+    if (esIgual(tabla, "PLANOR_USUARIOS"))
+        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIO"), ajustes);
+    return false;
+}
+
 bool TablaHabilitadaGrupo(const QString &Tabla)
 {
     return TablaHabilitadaGrupo(Tabla, LeeAjustesGrupo());
@@ -206,11 +238,11 @@ Destino *buscaDestino(const QString &servidor, const QString &base, const QStrin
 
 } // namespace
 
-bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
-                    const QString &clave)
+data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
+                          const QString &clave)
 {
-    const Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
-    return d && sigueAbierto(*d);
+    Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
+    return d && sigueAbierto(*d) ? d->db.get() : nullptr;
 }
 
 data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario,
@@ -246,6 +278,8 @@ data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario
     db.gUsuario = Usuario;
     db.gUserPassWord = Clave;
     db.gConnString.clear();
+    // A target that goes away is passed over by the replication; it never ends the program.
+    db.askOnLostLink = false;
     // The replication tells the user which target failed, by its own name.
     db.OpenServerADODB(false, 3, QString(), true, false);
     d->archivo = ado::EmbeddedStore::isEmbeddedServer(Servidor) ? ado::EmbeddedStore::fileOf(Base)

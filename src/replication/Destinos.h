@@ -35,13 +35,31 @@ struct AjustesGrupo {
 AjustesGrupo LeeAjustesGrupo();
 
 bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes);
+// Whether the group takes a change of `Tabla`: as TablaHabilitadaGrupo, the access rows
+// under either of their names (PLANOR_USUARIO, PLANOR_USUARIOS).
+bool TomaElGrupo(const QString &Tabla, const AjustesGrupo &ajustes);
 
 // A password as kept in a setting or in V_TA_TPV: in clear, or in the suite's encoded form.
 QString ClaveLegible(const QString &guardada);
 
-// Whether a target with this login is open already (ConectaBaseDestino would reuse it).
-bool DestinoAbierto(QString servidor, const QString &base, const QString &usuario,
-                    const QString &clave);
+// The kept connection of a target with this login when it still reaches its database
+// (checked with a statement); nothing when there is none or it no longer answers.
+data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
+                          const QString &clave);
+
+// Whether any copy takes a change of a table now: an active point of sale the table's group
+// of tables is not kept from, or the company group by its settings. Each is read once, at
+// the first question; a reading that fails counts as taking it.
+class AlcanceReplica {
+public:
+    bool toma(const QString &Tabla);
+
+private:
+    std::optional<AjustesGrupo> m_ajustes;
+    // The exception flags (articles, prices, accounts, tables) of each active point of sale.
+    std::optional<std::vector<std::array<bool, 4>>> m_puntosDeVenta;
+    bool m_sinLista = false; // the points of sale could not be read
+};
 
 using startup::EsIdentificadorSimple;
 using startup::NombreSql;
@@ -76,6 +94,8 @@ struct ResultadoReplica {
     QStringList hechos;      // targets that have the change now
     QStringList fallidos;    // targets that do not
     bool abandonada = false; // the user left the call in the error dialog
+    bool rehusada = false;   // the change was refused before any target (logged)
+    bool tomada = false;     // some target takes the change (tried now or had it before)
 };
 
 // The key column each key value of a change (ActualizaGEmpresas's Valor1..6) stands for (empty

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <optional>
@@ -38,6 +39,9 @@ namespace {
 
 // The user chose to leave the replication in the error dialog.
 struct LlamadaAbandonada {};
+
+// The target's link was lost during the call and it could not be reopened.
+struct DestinoPerdido {};
 
 // One step under the module's error handler: Retry runs it again, Ignore goes on after it,
 // any other answer leaves the whole call. True when the step ran to its end.
@@ -344,6 +348,28 @@ GrupoTablas grupoPuntoVenta(const QString &tabla)
     return grupos.value(tabla.toUpper(), GrupoTablas::Ninguno);
 }
 
+// The V_TA_TPV flags that keep a group of tables away from a point of sale.
+constexpr std::array<const char *, 4> kExcepciones = {"OL_ExceptoArticulos", "OL_ExceptoPrecios",
+                                                      "OL_ExceptoCuentas", "OL_ExceptoTablas"};
+
+// The flag of kExcepciones for a group of tables; -1 for the configuration table, which
+// every point of sale takes.
+int excepcionDe(GrupoTablas grupo)
+{
+    switch (grupo) {
+    case GrupoTablas::Articulos:
+        return 0;
+    case GrupoTablas::Precios:
+        return 1;
+    case GrupoTablas::Cuentas:
+        return 2;
+    case GrupoTablas::Tablas:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // A flag of V_TA_TPV: Null is false, any value that is not zero true.
 bool isFlagSet(const QVariant &v)
 {
@@ -373,8 +399,10 @@ public:
 
     ResultadoReplica ejecuta()
     {
-        if (!prepara())
+        if (!prepara()) {
+            m_resultado.rehusada = true;
             return m_resultado;
+        }
         try {
             puntosDeVenta();
             grupo();
@@ -446,6 +474,7 @@ private:
     // one that failed earlier in the same run is passed over and counted as failed again.
     bool intenta(const QString &destino)
     {
+        m_resultado.tomada = true;
         if (m_omisiones.hechos.contains(destino))
             return false;
         if (m_omisiones.caidos.contains(destino)) {
@@ -494,24 +523,8 @@ private:
             return textoDe(valor(fila, columna));
         };
         for (const auto &fila : tpv.filas) {
-            const char *excepto = nullptr;
-            switch (grupo) {
-            case GrupoTablas::Articulos:
-                excepto = "OL_ExceptoArticulos";
-                break;
-            case GrupoTablas::Precios:
-                excepto = "OL_ExceptoPrecios";
-                break;
-            case GrupoTablas::Cuentas:
-                excepto = "OL_ExceptoCuentas";
-                break;
-            case GrupoTablas::Tablas:
-                excepto = "OL_ExceptoTablas";
-                break;
-            default:
-                break;
-            }
-            if (excepto && isFlagSet(valor(fila, excepto)))
+            const int excepto = excepcionDe(grupo);
+            if (excepto >= 0 && isFlagSet(valor(fila, kExcepciones[size_t(excepto)])))
                 continue;
             if (!intenta(QStringLiteral("PV:") + platform::Trim(texto(fila, "Codigo"))))
                 continue;
@@ -522,35 +535,55 @@ private:
             const QString clave = ClaveLegible(platform::Trim(texto(fila, "PassWord")));
             const QString quien = QStringLiteral("Punto de ventas ") + texto(fila, "Descripcion");
             const QString aviso = QStringLiteral("No se pudo conectar al ") + quien;
-            // A point of sale already reached stays open; the others are tried first, which
-            // also records in V_TA_TPV whether they answered.
-            if (!DestinoAbierto(servidor, base, usuario, clave)) {
+            // Tests the point of sale afresh, which also records in V_TA_TPV whether it
+            // answered.
+            const auto prueba = [&] {
                 bool conectado = false;
                 runStep([&] {
                     conectado = startup::ConectaBaseRemota(texto(fila, "Server"), base, usuario,
                                                            clave, texto(fila, "Codigo"));
                 });
-                data::DB_Dll &prueba = data::gDBRemota();
-                if (prueba.gOpenFlag) {
-                    runStep([&] { prueba.gCnn().Close(); });
-                    prueba.gOpenFlag = false;
+                data::DB_Dll &remota = data::gDBRemota();
+                if (remota.gOpenFlag) {
+                    runStep([&] { remota.gCnn().Close(); });
+                    remota.gOpenFlag = false;
                 }
-                if (!conectado) {
+                return conectado;
+            };
+            const auto sinConexion = [&](data::DB_Dll &intento) {
+                registra(false);
+                platform::MsgBox(avisoSinConexion(intento, aviso, quien), platform::vbInformation,
+                                 QStringLiteral("Aviso al operador"));
+            };
+            // A point of sale already reached stays open while it answers, and is recorded
+            // as connected as its test would record it; the others are tested first.
+            data::DB_Dll *destino = DestinoVivo(servidor, base, usuario, clave);
+            if (destino) {
+                runStep([&] {
+                    db.EjecutaConsultaSQL(
+                        QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
+                        {valor(fila, "Codigo")});
+                });
+            } else {
+                if (!prueba()) {
+                    sinConexion(data::gDBRemota());
+                    continue;
+                }
+                runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
+                if (!destino || !destino->gOpenFlag) {
                     registra(false);
-                    platform::MsgBox(avisoSinConexion(prueba, aviso, quien),
+                    platform::MsgBox(destino ? avisoSinConexion(*destino, aviso, quien) : aviso,
                                      platform::vbInformation, QStringLiteral("Aviso al operador"));
                     continue;
                 }
             }
-            data::DB_Dll *destino = nullptr;
-            runStep([&] { destino = &ConectaBaseDestino(servidor, base, usuario, clave); });
-            if (!destino || !destino->gOpenFlag) {
-                registra(false);
-                platform::MsgBox(destino ? avisoSinConexion(*destino, aviso, quien) : aviso,
-                                 platform::vbInformation, QStringLiteral("Aviso al operador"));
-                continue;
+            try {
+                registra(replicaEn(*destino, Switches::todas()));
+            } catch (const DestinoPerdido &) {
+                // Gone during the call: told, and its test records it as disconnected.
+                prueba();
+                sinConexion(data::gDBRemota());
             }
-            registra(replicaEn(*destino, Switches::todas()));
         }
     }
 
@@ -567,7 +600,7 @@ private:
                 if (deLaCorrida)
                     *deLaCorrida = ajustes;
             }
-            habilitada = TablaHabilitadaGrupo(m_tabla, ajustes);
+            habilitada = TomaElGrupo(m_tabla, ajustes);
         });
         if (!leidos) {
             m_resultado.fallidos << QStringLiteral("GRUPO");
@@ -580,11 +613,11 @@ private:
             destino = &ConectaBaseDestino(ajustes.servidor, ajustes.base, ajustes.usuario,
                                           ajustes.clave);
         });
+        const QString aviso =
+            QStringLiteral("No se pudo conectar a la base de datos del grupo de empresas ")
+            + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor;
         if (!destino || !destino->gOpenFlag) {
             registra(false);
-            const QString aviso =
-                QStringLiteral("No se pudo conectar a la base de datos del grupo de empresas ")
-                + ajustes.base + QStringLiteral(" Server: ") + ajustes.servidor;
             platform::MsgBox(
                 destino ? avisoSinConexion(*destino, aviso,
                                            QStringLiteral("grupo de empresas ") + ajustes.base)
@@ -592,7 +625,22 @@ private:
                 platform::vbInformation, QStringLiteral("Aviso al operador"));
             return;
         }
-        registra(replicaEn(*destino, Switches::de(ajustes.tipos)));
+        try {
+            registra(replicaEn(*destino, Switches::de(ajustes.tipos)));
+        } catch (const DestinoPerdido &) {
+            registra(false);
+            platform::MsgBox(aviso, platform::vbInformation, QStringLiteral("Aviso al operador"));
+        }
+    }
+
+    // A target whose link was lost and could not be reopened ends its part of the call.
+    static void compruebaEnlace(data::DB_Dll &destino)
+    {
+        if (destino.gOpenFlag && destino.gCnn().State() == ado::adStateOpen)
+            return;
+        qCWarning(lcReplication) << "target" << destino.gDBName << "on" << destino.gServidor
+                                 << "lost during the replication";
+        throw DestinoPerdido{};
     }
 
     // ---- One target ----
@@ -611,8 +659,10 @@ private:
             return true;
         }
         std::vector<ColumnaDestino> columnas;
-        if (!runStep([&] { columnas = ColumnasDestino(destino, m_tabla); }))
+        if (!runStep([&] { columnas = ColumnasDestino(destino, m_tabla); })) {
+            compruebaEnlace(destino);
             return false;
+        }
         if (columnas.empty()) {
             // The table is missing on this target: reading it tells the user why.
             if (leeDestino(destino))
@@ -743,9 +793,11 @@ private:
                 actuales = leeFilas(rs);
             destino.CierraRecordset(rs);
         });
-        if (!actuales)
+        if (!actuales) {
+            compruebaEnlace(destino);
             qCWarning(lcReplication)
                 << "target rows of" << m_tabla << "could not be read on" << destino.gDBName;
+        }
         return actuales;
     }
 
@@ -906,6 +958,8 @@ private:
         ado::Errors &errores = destino.gCnn().errors();
         if (ejecutada && errores.Count() == 0)
             return true;
+        // A target that went away refused nothing: it is told as one not reached.
+        compruebaEnlace(destino);
         ado::Error primero;
         if (errores.Count() > 0)
             primero = errores.Item(0);
@@ -993,6 +1047,51 @@ void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Val
         }
     }
     Replica(cambio, condicion).ejecuta();
+}
+
+bool AlcanceReplica::toma(const QString &Tabla)
+{
+    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
+    try {
+        if (!m_ajustes)
+            m_ajustes = LeeAjustesGrupo();
+        if (TomaElGrupo(tabla, *m_ajustes))
+            return true;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcReplication(), "AlcanceReplica: group settings");
+        return true;
+    }
+    const GrupoTablas grupo = grupoPuntoVenta(tabla);
+    if (grupo == GrupoTablas::Ninguno)
+        return false;
+    if (!m_puntosDeVenta && !m_sinLista) {
+        data::DB_Dll &db = data::gDB();
+        try {
+            QStringList columnas;
+            for (const char *c : kExcepciones)
+                columnas << QString::fromLatin1(c);
+            ado::Recordset rs = db.gCnn().Execute(db.SS_TSinonimos(
+                QStringLiteral("SELECT ") + columnas.join(u',')
+                + QStringLiteral(" FROM V_TA_TPV WHERE INTERNET = 0 AND BAJA = 0")));
+            std::vector<std::array<bool, 4>> puntos;
+            for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+                std::array<bool, 4> excepto{};
+                for (size_t i = 0; i < excepto.size(); ++i)
+                    excepto[i] = isFlagSet(rs.Fields(int(i)).Value());
+                puntos.push_back(excepto);
+            }
+            m_puntosDeVenta = std::move(puntos);
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcReplication(), "AlcanceReplica: points of sale");
+            m_sinLista = true;
+        }
+    }
+    if (m_sinLista)
+        return true;
+    const int e = excepcionDe(grupo);
+    return std::any_of(
+        m_puntosDeVenta->begin(), m_puntosDeVenta->end(),
+        [&](const std::array<bool, 4> &excepto) { return e < 0 || !excepto[size_t(e)]; });
 }
 
 ResultadoReplica ReplicaEnDestinos(const Change &cambio, const QString &Condicion,

@@ -340,7 +340,12 @@ void ChangeSet::record()
     // To the second, as the record has always been stamped.
     QDateTime ahora = QDateTime::currentDateTime();
     ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+    AlcanceReplica alcance;
     for (const Change &c : m_changes) {
+        // A change no copy takes is not recorded: nothing would ever deliver it, and a
+        // replay that found it taken by none could not tell it from one never delivered.
+        if (!alcance.toma(c.table))
+            continue;
         const FilaPendiente f = FilaDeCambio(c);
         QVariantList valores{f.tabla, qlonglong(f.operacion)};
         for (const std::optional<QString> &v : f.valores)
@@ -431,6 +436,17 @@ void ReplicaPendientes()
                     ReplicaEnDestinos(*cambio, QString(), {r.hechos, caidos, &ajustes});
                 for (const QString &d : hecho.fallidos)
                     caidos.insert(d);
+                // Refused, or taken by no copy that it has not reached: not delivered, so
+                // kept for someone to look at, never dropped.
+                const bool sinDestino =
+                    !hecho.tomada && r.hechos.isEmpty() && hecho.fallidos.isEmpty();
+                if (hecho.rehusada || sinDestino) {
+                    qCWarning(lcReplication).noquote()
+                        << "pending replication" << r.id << "of" << r.fila.tabla
+                        << "not delivered, kept in AUX_REPLICA_PENDIENTE:"
+                        << (hecho.rehusada ? "refused" : "no copy takes it");
+                    continue;
+                }
                 if (hecho.fallidos.isEmpty() && !hecho.abandonada) {
                     hechos << r.id;
                 } else if (!hecho.hechos.isEmpty()) {

@@ -91,9 +91,10 @@ public:
     const std::vector<Change> &changes() const { return m_changes; }
 
     // Writes the record of the changes on the company connection, with bound values; run
-    // inside the change's own transaction. Nothing when the company has no record table and
-    // cannot be given one (AseguraTablaPendientes() makes it before the transaction):
-    // replicate() then repeats the changes directly, as nothing records them.
+    // inside the change's own transaction. A change no copy takes now (no active point of
+    // sale takes its table, nor the group) is left out. Nothing when the company has no
+    // record table and cannot be given one (AseguraTablaPendientes() makes it before the
+    // transaction): replicate() then repeats the changes directly, as nothing records them.
     void record();
 
     // Runs `write` (statements or recordset writes on the company connection, which may add
@@ -111,8 +112,9 @@ private:
 
 // Repeats the recorded changes in the order they were made, removing each one that every
 // target has; one that some target lacks stays, with the targets that have it, for the next
-// run. A target that fails is not tried again in the same run, and the user leaving the
-// error dialog ends the run. Nothing is raised. A call made while a run is under way (a
+// run, and one refused or taken by no copy stays too, logged: a record is removed only once
+// delivered. A target that fails is not tried again in the same run, and the user leaving
+// the error dialog ends the run. Nothing is raised. A call made while a run is under way (a
 // save during the run's pending window events) returns at once: the run takes its records.
 void ReplicaPendientes();
 

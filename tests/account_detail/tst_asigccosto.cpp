@@ -407,6 +407,56 @@ private slots:
         cierra(w);
     }
 
+    // Esc outside the line editor is the bar's: CANCELAR while lines are edited, CERRAR in
+    // account entry; both ask before typed lines are dropped. In the editor it drops only
+    // the cell's edit.
+    void escapeIsTheBarsOutsideTheEditor()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        QVERIFY(w.BrwTxt0->isVisible());
+        QTest::keyClicks(w.BrwTxt0, "2");
+        QTest::keyClick(w.BrwTxt0, Qt::Key_Escape);
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QCOMPARE(linea(w, 1), QStringLiteral("1|Administración|60"));
+        QVERIFY(script.shown().empty());
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QVERIFY(!w.txtCuenta0->isEnabled());
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QVERIFY(w.txtCuenta0->isEnabled() && w.txtCuenta0->text().isEmpty());
+        cierra(w);
+
+        // Account entry: a changed line is asked about before the window closes; No keeps
+        // it, Yes closes without saving.
+        Frmta_asigccosto &w2 = abre("51010101");
+        escribe(w2, 2, 3, "30");
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
+        QTest::keyClick(w2.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QVERIFY(Frmta_asigccosto::existe() && w2.isVisible());
+        QCOMPARE(linea(w2, 2), QStringLiteral("2|Comercialización|30"));
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
+        QTest::keyClick(w2.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frmta_asigccosto::existe());
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
+
+        // Nothing typed: Esc closes at once.
+        const auto vistos = script.shown().size();
+        Frmta_asigccosto &w3 = abre("51010101");
+        QTest::keyClick(w3.FGCCosto, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frmta_asigccosto::existe());
+        QCOMPARE(script.shown().size(), vistos);
+    }
+
     void cancelledBrowses()
     {
         GruposPrueba g(kAntes);

@@ -220,7 +220,7 @@ private slots:
 
         adicional::escribe(caja(w, "CONTACTO"), QStringLiteral("Juan O'Brien"));
         adicional::escribe(caja(w, "CALLE"), QStringLiteral("Av. Pellegrini"));
-        adicional::escribe(caja(w, "NUMERO"), QStringLiteral("1250"));
+        adicional::escribe(caja(w, "NUMERO"), QStringLiteral("137"));
         adicional::escribe(caja(w, "CPOSTAL"), QStringLiteral("2000"));
         adicional::escribe(caja(w, "LOCALIDAD"), QStringLiteral("Rosario"));
         adicional::escribe(caja(w, "PROVINCIA"), QStringLiteral("3"));
@@ -240,15 +240,17 @@ private slots:
 
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        const QStringList esperada{
-            codigo + "|Av. Pellegrini|   3|   B|   2|5000|Mayorista|www.obrien.com.ar"};
+        // Every text column right-aligned to its size, as the suite's programs read it.
+        const QStringList esperada{codigo + "|" + QString("Av. Pellegrini").rightJustified(30)
+                                   + "|   3|   B|   2|5000|Mayorista|www.obrien.com.ar"};
         QCOMPARE(fila(e, codigo, "DEMO"), esperada);
         for (const QString &base : EmpresaAdicional::kDestinos)
             QCOMPARE(fila(e, codigo, base), esperada);
-        QCOMPARE(e.filas("SELECT CONTACTO, CLASE, fechahora_modificacion FROM PLANORADIC "
-                         "WHERE CODIGO = '"
+        QCOMPARE(e.filas("SELECT CONTACTO, NUMERO, CPOSTAL, NUMERO_DOCUMENTO, CLASE, "
+                         "fechahora_modificacion FROM PLANORADIC WHERE CODIGO = '"
                          + codigo + "'"),
-                 QStringList{"Juan O'Brien|3|<null>"});
+                 QStringList{QString("Juan O'Brien").rightJustified(30)
+                             + "|   137|      2000|30-71234567-1|3|<null>"});
         QVERIFY(
             !e.valor("SELECT fechahora_grabacion FROM PLANORADIC WHERE CODIGO = '" + codigo + "'")
                  .isNull());
@@ -305,14 +307,15 @@ private slots:
         QVERIFY(QFile::rename(pv1 + ".fuera", pv1));
         const QString calle =
             QStringLiteral("SELECT CALLE FROM PLANORADIC WHERE CODIGO = '11030101002'");
-        QVERIFY(e.valor(calle, "DEMO_PV1").toString() != QStringLiteral("Calle Nueva"));
+        QVERIFY(e.valor(calle, "DEMO_PV1").toString().trimmed() != QStringLiteral("Calle Nueva"));
 
         adicional::escribe(w.txt(0), QStringLiteral("11030101003"));
         caja(w, "CALLE")->setText(QStringLiteral("Otra Calle"));
         QTest::keyClick(w.txt(1), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         for (const QString &base : EmpresaAdicional::kDestinos)
-            QCOMPARE_WITH_BASE(e.valor(calle, base).toString(), QStringLiteral("Calle Nueva"));
+            QCOMPARE_WITH_BASE(e.valor(calle, base).toString(),
+                               QStringLiteral("Calle Nueva").rightJustified(30));
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
     }
 
@@ -410,7 +413,7 @@ private slots:
         QTest::keyClick(caja(w, "CALLE"), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT CALLE FROM PLANORADIC WHERE CODIGO = '11030101002'").toString(),
-                 QStringLiteral("Italia"));
+                 QStringLiteral("Italia").rightJustified(30));
     }
 
     // A save the database refuses (a custom value longer than its column) writes nothing
@@ -488,7 +491,7 @@ private slots:
             QCOMPARE_WITH_BASE(
                 e.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '21010101002'", base)
                     .toString(),
-                QStringLiteral("Entrega los martes"));
+                QStringLiteral("Entrega los martes").rightJustified(30));
         // A supplier's class comes from the purchases default.
         QCOMPARE(e.valor("SELECT CLASE FROM PLANORADIC WHERE CODIGO = '21010101002'").toInt(), 1);
 
@@ -665,8 +668,9 @@ private slots:
         QTest::newRow("categoria oculta") << "idcategoria" << 129 << true << "A" << QVariant();
         QTest::newRow("categoria vacia") << "IDCATEGORIA" << 129 << false << " " << QVariant();
         QTest::newRow("codigo de tabla") << "PROVINCIA" << 129 << false << "3" << QVariant("   3");
-        QTest::newRow("texto libre")
-            << "CALLE" << 200 << false << " San Martín " << QVariant("San Martín");
+        QTest::newRow("texto libre") << "CALLE" << 200 << false << " San Martín "
+                                     << QVariant(QString("San Martín").rightJustified(30));
+        QTest::newRow("memo") << "NOTAS" << 201 << false << " Larga " << QVariant("Larga");
         QTest::newRow("importe") << "LIMITE_CREDITO" << 6 << true << "1500.5" << QVariant(1500.5);
         QTest::newRow("importe vacio") << "LIMITE_CREDITO" << 6 << false << "" << QVariant(0.0);
     }
@@ -677,8 +681,8 @@ private slots:
         QFETCH(bool, oculta);
         QFETCH(QString, texto);
         QFETCH(QVariant, valor);
-        const QVariant real =
-            account_detail::ValorDeCaja({columna, tipo, tipo == 129 ? 4 : 30, oculta}, texto);
+        const long tamano = tipo == 129 ? 4 : tipo == 201 ? 2147483647 : 30;
+        const QVariant real = account_detail::ValorDeCaja({columna, tipo, tamano, oculta}, texto);
         QCOMPARE(real.isNull(), valor.isNull());
         if (!valor.isNull())
             QCOMPARE(real.toString(), valor.toString());

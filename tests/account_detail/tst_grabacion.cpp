@@ -62,9 +62,11 @@ private slots:
             GrabacionAdicional(rs, QStringLiteral("PLANORADIC")).Graba(pedidoNuevo());
         QVERIFY(r.escrito && r.limpiar && !r.hayError);
         QVERIFY(e.dialogos.allUsed());
-        const QStringList esperada{kNueva + "|Mitre|   3|<null>|3|Mayorista|0"};
+        const QStringList esperada{kNueva + "|" + QString("Mitre").rightJustified(30)
+                                   + "|   3|<null>|3|Mayorista|0"};
         for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
-            QVERIFY2(e.filas(filaDe(kNueva), base) == esperada, qPrintable(base));
+            QVERIFY2(e.filas(filaDe(kNueva), base) == esperada,
+                     qPrintable(base + ": " + e.filas(filaDe(kNueva), base).join(',')));
     }
 
     // A text its column cannot take is named to the user with its box; nothing is written

@@ -359,35 +359,37 @@ private slots:
         // Ignored errors do not make a connection that never opened count as open.
         QVERIFY(!c.ConexionAbierta());
         QVERIFY(dialogos.allUsed());
-        // The catalogue tries again and tells; the search right after it does not repeat it.
+        // The catalogue tries again and tells; the searches say nothing and find nothing, the
+        // log tells once.
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
         QTest::ignoreMessage(QtWarningMsg, error);
         QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
         QVERIFY(dialogos.allUsed());
-        c.Buscar = QStringLiteral("caja");
-        c.Busqueda();
-        // A later search tries again and tells again.
-        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
-        QTest::ignoreMessage(QtWarningMsg, error);
-        c.Buscar = QStringLiteral("caja");
-        c.Busqueda();
-        QVERIFY(dialogos.allUsed());
+        const auto vistos = dialogos.shown().size();
+        const QRegularExpression sinConexion("^Look-up on \"PLANOR\" without an open connection$");
+        QTest::ignoreMessage(QtWarningMsg, sinConexion);
+        for (const char *texto : {"c", "ca", "caja"}) {
+            c.Buscar = QString::fromLatin1(texto);
+            c.Busqueda();
+        }
+        QCOMPARE(dialogos.shown().size(), vistos);
         QVERIFY(!c.ConexionAbierta());
         QCOMPARE(c.CantidadFilas(), 0);
-        // The next search tries again, and works once the database is there.
+        // The database there, the next opening over a box opens the connection.
         c.gConnString(EmpresaDemo::cadena());
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QVERIFY(c.ConexionAbierta());
         c.Buscar = QStringLiteral("caja pesos");
         c.Busqueda();
-        QVERIFY(c.ConexionAbierta());
         QCOMPARE(c.CantidadFilas(), 1);
-        // No connection string at all: the search says so.
+        // No connection string at all: nothing found, nothing shown.
         BusquedaCodigo sin;
         QVERIFY(sin.BusquedaDisponible(QStringLiteral("PLANOR")));
-        dialogos.expectMsgBox(QStringLiteral("No hay conexión con la base de datos."),
-                              platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg, sinConexion);
         sin.Buscar = QStringLiteral("caja");
         sin.Busqueda();
-        QVERIFY(dialogos.allUsed());
+        QCOMPARE(sin.CantidadFilas(), 0);
+        QCOMPARE(dialogos.shown().size(), vistos);
     }
 
     void enlaceCaido()
@@ -400,11 +402,22 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^Search on \"PLANOR\" failed: .*network error"));
         w.escribe(QStringLiteral(" "));
-        // The search on the dropped link finds nothing and marks the connection closed...
+        // The search on the dropped link finds nothing and marks the connection closed; the
+        // next keystrokes neither open it nor tell anything...
         QCOMPARE(w.control->CantidadFilas(), 0);
         QVERIFY(!w.control->ConexionAbierta());
-        // ...and the next one opens it again.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Look-up on \"PLANOR\" without an open "
+                                                "connection$"));
         w.escribe(QStringLiteral("p"));
+        QVERIFY(!w.control->ConexionAbierta());
+        QCOMPARE(w.control->CantidadFilas(), 0);
+        // ...the next opening over the box opens it again.
+        QTest::keyClick(w.control->TxtBusqueda(), Qt::Key_Escape);
+        QVERIFY(!w.control->isVisible());
+        w.caja->clear();
+        QTest::keyClicks(w.caja, QStringLiteral("c"));
+        w.escribe(QStringLiteral("aja p"));
         QVERIFY(w.control->ConexionAbierta());
         QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});
     }

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFrame>
+#include <QLineEdit>
 #include <QTest>
 
 using lookup::BusquedaCodigo;
@@ -145,6 +146,42 @@ private slots:
         QCOMPARE(w.eventos, 1);
         QCOMPARE(w.caja->text(), QStringLiteral("12/04/2024"));
         QVERIFY(!w.control->ModoFecha());
+    }
+
+    // Typing into the edit part of either list lays out nothing and adds no entry, Enter
+    // included; a choice from the list lays out its month of the year the other list shows.
+    void escribirEnLasListas()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("FECHA"));
+        w.caja->setText(QStringLiteral("05/03/2024"));
+        w.abre(QString());
+        QTest::keyClick(w.caja, Qt::Key_F5);
+        BusquedaCodigo &c = *w.control;
+        const struct {
+            QComboBox *lista;
+            const char *texto;
+            int entradas;
+        } casos[] = {{c.CmbAño(), "2060", 120}, {c.CmbMes(), "Abril", 12}};
+        for (const auto &caso : casos) {
+            caso.lista->setFocus();
+            caso.lista->lineEdit()->selectAll();
+            QTest::keyClicks(caso.lista, QString::fromLatin1(caso.texto));
+            QTest::keyClick(caso.lista, Qt::Key_Return);
+            QCOMPARE(caso.lista->count(), caso.entradas);
+            QCOMPARE(caso.lista->currentText(), QString::fromLatin1(caso.texto));
+            QCOMPARE(c.OptDia(5)->text(), QStringLiteral("1")); // still March 2024
+            QCOMPARE(marcado(c), 9);
+            QVERIFY(c.isVisible());
+        }
+        c.CmbMes()->setFocus();
+        const int mes = c.CmbMes()->currentIndex() + 2;
+        QTest::keyClick(c.CmbMes(), Qt::Key_Down);
+        QCOMPARE(c.CmbMes()->currentText(), c.NombreMes(mes));
+        const int columna = QDate(2060, mes, 1).dayOfWeek() % 7; // Sunday first
+        QCOMPARE(c.OptDia(columna)->text(), QStringLiteral("1"));
+        QCOMPARE(marcado(c), -1);
+        QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
     }
 
     void fechaEscrita()

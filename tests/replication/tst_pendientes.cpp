@@ -331,6 +331,73 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // The access rows of a new account, recorded as a save records them: the group takes
+    // them by both of their columns when its list names them (either name), and they are
+    // not recorded when no copy takes them. A record no copy takes any more is kept and
+    // logged, never dropped undelivered.
+    void filasDeAccesoDeUnaCuentaNueva_data()
+    {
+        QTest::addColumn<QString>("lista");
+        QTest::addColumn<QStringList>("enGrupo");
+        QTest::newRow("as the windows name them")
+            << "|PLANOR|PLANOR_USUARIO|" << QStringList{"CONTABLE|11019970", "VENTAS|11019970"};
+        QTest::newRow("as the table is named")
+            << "|PLANOR|PLANOR_USUARIOS|" << QStringList{"CONTABLE|11019970", "VENTAS|11019970"};
+        QTest::newRow("not taken") << "|PLANOR|PLANORADIC|" << QStringList();
+    }
+    void filasDeAccesoDeUnaCuentaNueva()
+    {
+        QFETCH(QString, lista);
+        QFETCH(QStringList, enGrupo);
+        const QString codigo = QStringLiteral("11019970");
+        const QStringList grupos{"CONTABLE", "VENTAS"};
+        GruposPrueba g({"UPDATE TA_CONFIGURACION SET ValorAux = " + q(lista)
+                        + " WHERE CLAVE = 'GRP_Tablas'"});
+        testsupport::ScriptedDialogs script;
+        const auto escribe = [&] {
+            ChangeSet c;
+            c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {codigo});
+            for (const QString &grupo : grupos)
+                c.add("PLANOR_USUARIO", replication::ReplicaGraba, {codigo, grupo});
+            c.writeWith([&] {
+                ado::Connection &cn = data::gDB().gCnn();
+                cn.Execute(altaCuenta(codigo, "Nueva"));
+                for (const QString &grupo : grupos)
+                    cn.Execute("INSERT INTO PLANOR_USUARIOS (GRUPOUSER, CUENTA) VALUES ("
+                               + q(grupo) + ", " + q(codigo) + ")");
+            });
+            return c;
+        };
+        ChangeSet c = escribe();
+        QCOMPARE(pendientes(g), 1 + int(enGrupo.size()));
+        c.replicate();
+        const QString acceso = "SELECT GRUPOUSER, CUENTA FROM PLANOR_USUARIOS WHERE CUENTA = "
+            + q(codigo) + " ORDER BY GRUPOUSER";
+        QCOMPARE(g.filas(acceso, "DEMO_GRUPO"), enGrupo);
+        g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+        if (enGrupo.isEmpty())
+            return;
+
+        // Recorded while the group took them, replayed once it no longer does: the account
+        // reaches the points of sale, the access rows stay recorded.
+        g.ejecuta("DELETE FROM PLANOR_USUARIOS");
+        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = " + q(codigo));
+        ChangeSet otra = escribe();
+        g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'GRP_Deshabilitado'");
+        for (int i = 0; i < grupos.size(); ++i)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^pending replication \\d+ of PLANOR_USUARIO "
+                                                    "not delivered, kept in "
+                                                    "AUX_REPLICA_PENDIENTE: no copy takes it$"));
+        otra.replicate();
+        g.igualEnDestinos(cuentaSql(codigo), {"DEMO_PV1", "DEMO_PV2"});
+        QCOMPARE(g.filas("SELECT TABLA FROM AUX_REPLICA_PENDIENTE"),
+                 (QStringList{"PLANOR_USUARIO", "PLANOR_USUARIO"}));
+        QVERIFY(script.shown().empty());
+    }
+
     // A company made before the record existed is given its table at the first save.
     void tablaDelRegistroCreadaSiFalta()
     {

@@ -502,6 +502,61 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // A point of sale whose server goes away between two saves: its kept connection is
+    // found dead before any write, the point of sale is told, recorded as disconnected and
+    // passed over, and the program goes on; the others get the row. Back again, the next
+    // save reaches it and records it as connected.
+    void puntoDeVentaQueSeVa()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        const QString estado =
+            QStringLiteral("SELECT CASE WHEN CONECTADO = 1 THEN 1 ELSE 0 END, CASE WHEN "
+                           "ULTIMA_DETECCION IS NULL THEN 0 ELSE 1 END FROM V_TA_TPV WHERE "
+                           "CODIGO = '   1'");
+        g.ejecuta(altaCuenta("11019997", "Primera"));
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        QCOMPARE(g.filas(estado), QStringList{"1|0"});
+        // Kept and still answering, it is recorded as connected at each save.
+        g.ejecuta("UPDATE V_TA_TPV SET CONECTADO = 0 WHERE CODIGO = '   1'");
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        QCOMPARE(g.filas(estado), QStringList{"1|0"});
+
+        // The server goes away: the kept link is dead, and no connection reaches it.
+        ado::Connection &kept =
+            replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV1", "demo", QString()).gCnn();
+        kept.simulateLostLink(1000);
+        data::gDBRemota().gCnn().simulateLostLink(1000);
+        g.ejecuta(altaCuenta("11019998", "Segunda"));
+        script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
+                            platform::vbOK);
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Aviso al operador"));
+        QCOMPARE(g.filas(estado), QStringList{"0|1"});
+        g.igualEnDestinos(cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QVERIFY(g.filas(cuentaSql("11019998"), "DEMO_PV1").isEmpty());
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+
+        // A kept target whose link drops during a write and cannot be reopened fails that
+        // statement: no question, the program goes on.
+        data::DB_Dll &pv2 = replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV2", "demo", "");
+        pv2.gCnn().simulateLostLink(1000);
+        pv2.EjecutaConsultaSQL(QStringLiteral("DELETE FROM PLANOR WHERE CODIGO = '11019998'"));
+        QVERIFY(pv2.gCnn().errors().Count() > 0);
+        QVERIFY(!pv2.gOpenFlag);
+        QCOMPARE(g.filas(cuentaSql("11019998"), "DEMO_PV2").size(), 1);
+        pv2.gCnn().simulateLostLink(0);
+
+        // Back in service.
+        kept.simulateLostLink(0);
+        data::gDBRemota().gCnn().simulateLostLink(0);
+        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        g.igualEnDestinos(cuentaSql("11019998"));
+        QCOMPARE(g.valor(estado).toInt(), 1);
+        QVERIFY(script.allUsed());
+    }
+
     // A statement a target refuses: written to AUX_ERR (without the password) and told to
     // the user; the other targets are still updated.
     void sentenciaRechazada()
