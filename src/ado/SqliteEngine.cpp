@@ -479,6 +479,7 @@ private:
         }
         if (!s.get())
             return false;
+        ++m_prepared;
         if (whole && onlyBlanks(tail, end)) {
             if (own) {
                 own->text = bytes;
@@ -648,11 +649,7 @@ private:
             return nullptr; // the whole text's translation reports the error
         // A search repeats its pattern (a name or a code like it): read with its literals, it
         // takes the substring index, which a statement of bare parameters cannot.
-        if (distinct
-            && std::any_of(t.statements.begin(), t.statements.end(), [](const QString &st) {
-                   const Word w = firstWord(st);
-                   return w == "SELECT" || w == "WITH";
-               })) {
+        if (distinct && readsRows(t)) {
             rememberShape(lifted.shape, nullptr);
             return nullptr;
         }
@@ -669,6 +666,14 @@ private:
         return shape;
     }
 
+    static bool readsRows(const Translation &t)
+    {
+        return std::any_of(t.statements.begin(), t.statements.end(), [](const QString &st) {
+            const Word w = firstWord(st);
+            return w == "SELECT" || w == "WITH";
+        });
+    }
+
     void rememberShape(const QString &key, const ShapePtr &shape)
     {
         m_cache.entries().shapes.insert(key, shape);
@@ -679,34 +684,23 @@ private:
     // bound. A text that is not empty, or a date, takes part in the translation as a literal
     // of its class (literal lifting's), distinct from the others even where values repeat;
     // an empty text, a number and Null take part as written. The shape is kept with literal
-    // lifting's, so a repeated change is neither translated nor prepared again.
-    void executeBound(const QString &text, const QVariantList &params, long *affected) override
+    // lifting's, so a repeated statement is neither translated nor prepared again; its rows
+    // come as a text's do.
+    void executeBound(const QString &text, const QVariantList &params, long *affected,
+                      ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
     {
+        const std::vector<qsizetype> marks = parameterMarks(text, params.size());
         QString written, base;
         std::vector<QString> texts;
         written.reserve(text.size() + 16 * params.size());
         base.reserve(text.size() + 8 * params.size());
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const QChar close = c == u'\'' ? u'\'' : c == u'[' ? u']' : c == u'"' ? u'"' : QChar();
-            if (!close.isNull()) {
-                const qsizetype end = text.indexOf(close, i + 1);
-                const qsizetype to = end < 0 ? text.size() : end + 1;
-                written += QStringView(text).mid(i, to - i);
-                base += QStringView(text).mid(i, to - i);
-                i = to - 1;
-                continue;
-            }
-            if (c != u'?') {
-                written += c;
-                base += c;
-                continue;
-            }
-            if (next >= params.size())
-                throw Failure::of(adErrProviderFailed, 0, "07002",
-                                  "The statement has more parameter marks than values.");
-            const QString literal = boundLiteral(params.at(next++));
+        qsizetype from = 0;
+        for (size_t k = 0; k < marks.size(); ++k) {
+            const QStringView between = QStringView(text).mid(from, marks[k] - from);
+            written += between;
+            base += between;
+            from = marks[k] + 1;
+            const QString literal = boundLiteral(params.at(qsizetype(k)));
             written += literal;
             if (literal.size() > 2 && literal.startsWith(u'\'')) {
                 // A text or a date: its content is bound.
@@ -717,21 +711,22 @@ private:
                 base += literal;
             }
         }
-        if (next != params.size())
-            throw Failure::of(adErrProviderFailed, 0, "07002",
-                              "The statement has fewer parameter marks than values.");
+        written += QStringView(text).mid(from);
+        base += QStringView(text).mid(from);
         const ShapePtr shape = texts.empty() ? nullptr : boundShape(base, texts);
         if (!shape) {
-            run(written, affected, nullptr, false, nullptr);
+            run(written, affected, rows, keyed, stream);
             return;
         }
         m_runner.drainStreams();
         m_scopeIdentity.reset();
         long total = -1;
-        runShape(*shape, texts, total, nullptr, false, nullptr);
+        runShape(*shape, texts, total, rows, keyed, stream);
         if (affected)
             *affected = total;
     }
+
+    quint64 statementsPrepared() const override { return m_prepared; }
 
     // The statements of a bound text's shape: `base` is the text with its constant values
     // and a mark for each text value. Null when the translation of the text with a stand-in
@@ -747,7 +742,9 @@ private:
             return *known;
         // Stand-ins of the values' classes, each once.
         std::optional<QString> distinct = values;
-        if (QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size()))
+        const bool repeated =
+            QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size());
+        if (repeated)
             distinct = withDistinctLiterals(values, lifted, m_connection.session());
         const LiftedText standIns =
             distinct ? liftLiterals(*distinct, m_connection.session()) : LiftedText{};
@@ -759,7 +756,9 @@ private:
                 translation +=
                     c == QChar(0x0003) ? sqlt::quoteText(standIns.values[k++]) : QString(c);
             const Translation t = translated(translation);
-            auto statements = t.ok() && !t.batch
+            // A search that repeats its pattern runs with its values written, as its text
+            // does (see shapeOf).
+            auto statements = t.ok() && !t.batch && !(repeated && readsRows(t))
                 ? parameterize(t, standIns, m_connection.session())
                 : std::vector<ParameterizedStatement>{};
             if (!statements.empty() && sameMeaning(t, statements)) {
@@ -1239,6 +1238,7 @@ private:
     qint64 m_stmtRowid = 0;
     QByteArray m_stmtTable;
     std::vector<Issued> m_issued;
+    quint64 m_prepared = 0; // statements prepared to run callers' texts
 };
 
 } // namespace
