@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 
 namespace ado {
@@ -1164,27 +1165,45 @@ quint64 Connection::statementsPrepared() const
     return d->core->engine ? d->core->engine->statementsPrepared() : 0;
 }
 
-std::vector<qsizetype> detail::parameterMarks(const QString &text, qsizetype values)
+namespace {
+
+// The marks found, when the values pair with them.
+const ParameterMarks &checkedMarks(const ParameterMarks &marks, qsizetype values)
 {
-    std::vector<qsizetype> marks;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar close = c == u'\'' ? u'\'' : c == u'[' ? u']' : c == u'"' ? u'"' : QChar();
-        if (!close.isNull()) {
-            // A doubled quote closes one literal and opens the next: the same places.
-            const qsizetype end = text.indexOf(close, i + 1);
-            i = end < 0 ? text.size() : end;
-        } else if (c == u'?') {
-            marks.push_back(i);
-        }
-    }
-    if (qsizetype(marks.size()) > values)
+    if (marks.size() > values)
         throw Failure::of(adErrParameterCount, 0, "07002",
                           "No value given for one or more required parameters.");
-    if (qsizetype(marks.size()) < values)
+    if (marks.size() < values)
         throw Failure::of(adErrParameterCount, 0, "07002",
                           "The statement has fewer parameter marks than values.");
     return marks;
+}
+
+} // namespace
+
+ParameterMarks detail::parameterMarks(const QString &text, qsizetype values)
+{
+    ParameterMarks marks;
+    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = begin + text.size();
+    for (const char16_t *p = begin; p < end; ++p) {
+        switch (*p) {
+        case u'?':
+            marks.push_back(p - begin);
+            break;
+        case u'\'':
+        case u'"':
+        case u'[':
+            // A doubled quote closes one literal and opens the next: the same places.
+            p = std::find(p + 1, end, *p == u'[' ? u']' : *p);
+            if (p == end)
+                return checkedMarks(marks, values);
+            break;
+        default:
+            break;
+        }
+    }
+    return checkedMarks(marks, values);
 }
 
 } // namespace ado

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVarLengthArray>
 
 #include <exception>
 #include <memory>
@@ -240,7 +241,8 @@ public:
 
 // Where the `?` marks of a bound statement stand: outside literals ('…'), bracketed and
 // quoted names. Raises the failure of a statement given more or fewer values than marks.
-std::vector<qsizetype> parameterMarks(const QString &text, qsizetype values);
+using ParameterMarks = QVarLengthArray<qsizetype, 8>;
+ParameterMarks parameterMarks(const QString &text, qsizetype values);
 
 std::unique_ptr<Engine> makeSqliteEngine();
 // `dialectSqlite` reads the errors of the SQLite ODBC test driver as SQLite's.

@@ -689,33 +689,34 @@ private:
     void executeBound(const QString &text, const QVariantList &params, long *affected,
                       ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
     {
-        const std::vector<qsizetype> marks = parameterMarks(text, params.size());
-        QString written, base;
+        const ParameterMarks marks = parameterMarks(text, params.size());
+        // The shape's key: the text with its written values and a mark for each bound one,
+        // then the bound ones' classes (boundShape); the bound ones quoted, to read those.
+        QString key, quoted;
         std::vector<QString> texts;
-        written.reserve(text.size() + 16 * params.size());
-        base.reserve(text.size() + 8 * params.size());
+        key.reserve(text.size() + 8 * params.size() + 1);
+        quoted.reserve(16 * params.size());
+        key += QChar(0x0002); // never a lifted text's shape
         qsizetype from = 0;
-        for (size_t k = 0; k < marks.size(); ++k) {
-            const QStringView between = QStringView(text).mid(from, marks[k] - from);
-            written += between;
-            base += between;
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            key += QStringView(text).mid(from, marks[k] - from);
             from = marks[k] + 1;
-            const QString literal = boundLiteral(params.at(qsizetype(k)));
-            written += literal;
-            if (literal.size() > 2 && literal.startsWith(u'\'')) {
-                // A text or a date: its content is bound.
-                texts.push_back(literal.mid(1, literal.size() - 2)
-                                    .replace(QStringLiteral("''"), QStringLiteral("'")));
-                base += QChar(0x0003);
-            } else {
-                base += literal;
+            BoundValue v = boundValue(params.at(k));
+            if (!v.bound) {
+                key += v.text;
+                continue;
             }
+            key += QChar(0x0003);
+            quoted += u'\'';
+            quoted += v.text.contains(u'\'') ? QString(v.text).replace(u'\'', QLatin1String("''"))
+                                             : v.text;
+            quoted += QLatin1String("' ");
+            texts.push_back(std::move(v.text));
         }
-        written += QStringView(text).mid(from);
-        base += QStringView(text).mid(from);
-        const ShapePtr shape = texts.empty() ? nullptr : boundShape(base, texts);
+        key += QStringView(text).mid(from);
+        const ShapePtr shape = texts.empty() ? nullptr : boundShape(key, quoted, texts);
         if (!shape) {
-            run(written, affected, rows, keyed, stream);
+            run(writtenText(text, marks, params), affected, rows, keyed, stream);
             return;
         }
         m_runner.drainStreams();
@@ -728,31 +729,30 @@ private:
 
     quint64 statementsPrepared() const override { return m_prepared; }
 
-    // The statements of a bound text's shape: `base` is the text with its constant values
-    // and a mark for each text value. Null when the translation of the text with a stand-in
-    // of each value's class cannot be parameterised (the text then runs whole).
-    ShapePtr boundShape(const QString &base, const std::vector<QString> &texts)
+    // The statements of a bound text's shape, kept under `key` (executeBound's) once the
+    // classes of the bound values (`quoted`, their contents `texts`) are added to it. Null
+    // when the translation of the text with a stand-in of each value's class cannot be
+    // parameterised (the text then runs whole).
+    ShapePtr boundShape(QString &key, const QString &quoted, const std::vector<QString> &texts)
     {
-        QString values;
-        for (const QString &t : texts)
-            values += sqlt::quoteText(t) + u' ';
-        const LiftedText lifted = liftLiterals(values, m_connection.session());
-        const QString key = QChar(0x0002) + base + lifted.shape; // never a lifted text's shape
+        const qsizetype baseEnd = key.size();
+        const LiftedText lifted = liftLiterals(quoted, m_connection.session());
+        key += lifted.shape;
         if (const ShapePtr *known = m_cache.entries().shapes.find(key))
             return *known;
         // Stand-ins of the values' classes, each once.
-        std::optional<QString> distinct = values;
+        std::optional<QString> distinct = quoted;
         const bool repeated =
             QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size());
         if (repeated)
-            distinct = withDistinctLiterals(values, lifted, m_connection.session());
+            distinct = withDistinctLiterals(quoted, lifted, m_connection.session());
         const LiftedText standIns =
             distinct ? liftLiterals(*distinct, m_connection.session()) : LiftedText{};
         ShapePtr shape;
         if (standIns.ok && standIns.values.size() == texts.size()) {
             QString translation;
             size_t k = 0;
-            for (const QChar c : base)
+            for (const QChar c : QStringView(key).mid(1, baseEnd - 1))
                 translation +=
                     c == QChar(0x0003) ? sqlt::quoteText(standIns.values[k++]) : QString(c);
             const Translation t = translated(translation);
@@ -773,29 +773,56 @@ private:
         return shape;
     }
 
-    static QString boundLiteral(const QVariant &v)
+    // A value of a bound statement: a text that is not empty, or a date, is bound (`text`
+    // its content); anything else is written into the statement as `text`.
+    struct BoundValue {
+        QString text;
+        bool bound = false;
+    };
+
+    static BoundValue boundValue(const QVariant &v)
     {
         if (!v.isValid() || v.isNull())
-            return QStringLiteral("NULL");
+            return {QStringLiteral("NULL")};
+        QString text;
         switch (v.typeId()) {
         case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            return {v.toBool() ? QStringLiteral("1") : QStringLiteral("0")};
         case QMetaType::QString:
+            text = v.toString();
             break;
         case QMetaType::QDateTime:
-            return sqlt::quoteText(
-                v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            return {v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), true};
         case QMetaType::QDate:
-            return sqlt::quoteText(v.toDate().toString(QStringLiteral("yyyyMMdd")));
+            return {v.toDate().toString(QStringLiteral("yyyyMMdd")), true};
         case QMetaType::QByteArray:
-            return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+            return {QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())};
         default:
             // Integers, doubles and exact amounts as their digits.
-            if (const std::optional<QString> digits = platform::exactText(v))
-                return *digits;
+            if (std::optional<QString> digits = platform::exactText(v))
+                return {std::move(*digits)};
+            text = v.toString();
             break;
         }
-        return sqlt::quoteText(v.toString());
+        if (text.isEmpty())
+            return {QStringLiteral("''")};
+        return {std::move(text), true};
+    }
+
+    // The text with every value written into it, for a statement that runs as a text.
+    static QString writtenText(const QString &text, const ParameterMarks &marks,
+                               const QVariantList &params)
+    {
+        QString written;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            written += QStringView(text).mid(from, marks[k] - from);
+            from = marks[k] + 1;
+            const BoundValue v = boundValue(params.at(k));
+            written += v.bound ? sqlt::quoteText(v.text) : v.text;
+        }
+        written += QStringView(text).mid(from);
+        return written;
     }
 
     // Translated and checked once for every text of this shape: the values are bound.
