@@ -4,6 +4,8 @@
 // - ValidaImputable / ValidaTitulo per call against one indexed look-up of the parent code
 //   with a statement prepared once, as a careful raw program keeps it; the codes cycle over
 //   every account of the level, so no cache holds them all (goal 1.5x);
+// - one account read by its code through a recordset, the code written into the text or
+//   bound to a mark, against the same raw look-up ("us_layer" per call beside "us_raw");
 // - ArmarTreeVAutomatico (the root and the chart's first level; each other branch is read
 //   when it is opened) against a raw lazy tree showing the same, its root's accounts read
 //   with a statement prepared once (goal 1.3x, memory held 1.3x);
@@ -48,14 +50,14 @@ void abreEmpresa(int cuentas)
     bench::openAsProgram(cuentas, platform::vbIgnore);
 }
 
-// Every code of the given length, in the chart's order.
+// Every code of the given length (0: of any), in the chart's order.
 std::vector<QString> codigos(sqlite3 *h, int largo)
 {
     sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT CODIGO FROM PLANOR WHERE LENGTH(CODIGO) = %1 "
-                                          "ORDER BY CODIGO")
-                               .arg(largo)
-                               .toUtf8();
+    const QString filtro =
+        largo > 0 ? QStringLiteral("WHERE LENGTH(CODIGO) = %1 ").arg(largo) : QString();
+    const QByteArray sql =
+        QStringLiteral("SELECT CODIGO FROM PLANOR %1ORDER BY CODIGO").arg(filtro).toUtf8();
     sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
     std::vector<QString> todos;
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -92,15 +94,15 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-template <typename Regla>
-void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
+// Each code of the given length (0: of any) in turn, the codes cycling: the layer's `llamada`
+// on it, timed, beside the raw look-up of the code less its last `digitos`; "accepted" is the
+// share of calls that answered true.
+template <typename Llamada>
+void comparaConBusquedaCruda(benchmark::State &state, int largo, int digitos, Llamada llamada)
 {
-    const int cuentas = int(state.range(0));
-    abreEmpresa(cuentas);
-    sqlite3 *h = bench::openRaw(cuentas);
+    sqlite3 *h = bench::openRaw(int(state.range(0)));
     const std::vector<QString> muestra = codigos(h, largo);
     BuscaCruda cruda(h);
-    rules::KXDLL kx;
     double capa = 0, crudo = 0;
     size_t i = 0;
     long aceptadas = 0;
@@ -110,16 +112,30 @@ void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
         auto t0 = reloj::now();
         benchmark::DoNotOptimize(cruda.titulo(codigo.left(codigo.size() - digitos)));
         crudo += segundos(t0);
-        QString c = codigo, respuesta;
+        QString c = codigo;
         state.ResumeTiming();
         t0 = reloj::now();
-        aceptadas += regla(kx, c, respuesta) ? 1 : 0;
+        aceptadas += llamada(c) ? 1 : 0;
         capa += segundos(t0);
     }
     sqlite3_close(h);
+    const double llamadas = double(state.iterations());
     state.counters["codes"] = double(muestra.size());
-    state.counters["accepted"] = double(aceptadas) / double(state.iterations());
+    state.counters["accepted"] = double(aceptadas) / llamadas;
     state.counters["x_raw"] = capa / crudo;
+    state.counters["us_layer"] = capa / llamadas * 1e6;
+    state.counters["us_raw"] = crudo / llamadas * 1e6;
+}
+
+template <typename Regla>
+void comparaRegla(benchmark::State &state, int largo, int digitos, Regla regla)
+{
+    abreEmpresa(int(state.range(0)));
+    rules::KXDLL kx;
+    comparaConBusquedaCruda(state, largo, digitos, [&](QString &c) {
+        QString respuesta;
+        return regla(kx, c, respuesta);
+    });
 }
 
 void BM_ValidaImputable(benchmark::State &state)
@@ -177,6 +193,40 @@ void BM_ArmarTreeVAutomatico(benchmark::State &state)
     // A first level too small to raise the resident size on either side has no ratio.
     if (picoCrudo > 0)
         state.counters["mem_x_raw"] = picoCapa / picoCrudo;
+}
+
+// One account read by its code through a recordset of the layer, the code written into the
+// text as a literal or bound to a mark.
+void comparaBusqueda(benchmark::State &state, bool ligada)
+{
+    ado::Connection cn;
+    cn.Open(ado::EmbeddedStore::connectionString(bench::largeCompany(int(state.range(0)))));
+    const QString conMarca = QStringLiteral("SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE "
+                                            "CODIGO = ?");
+    const QString conLiteral = QStringLiteral("SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE "
+                                              "CODIGO = '%1'");
+    comparaConBusquedaCruda(state, 0, 0, [&](const QString &codigo) {
+        ado::Recordset rs;
+        if (ligada)
+            rs.Open(conMarca, {codigo}, cn);
+        else
+            rs.Open(conLiteral.arg(QString(codigo).replace(u'\'', QLatin1String("''"))), cn);
+        if (rs.EOF_())
+            return false;
+        benchmark::DoNotOptimize(rs.Fields(1).Value());
+        return true;
+    });
+    cn.Close();
+}
+
+void BM_BuscaPorCodigoTexto(benchmark::State &state)
+{
+    comparaBusqueda(state, false);
+}
+
+void BM_BuscaPorCodigoLigada(benchmark::State &state)
+{
+    comparaBusqueda(state, true);
 }
 
 // A statement prepared once and run with its text values bound, stopping at a failure.
@@ -274,5 +324,13 @@ BENCHMARK(BM_ValidaTitulo)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_ArmarTreeVAutomatico)
     ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_BuscaPorCodigoTexto)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_BuscaPorCodigoLigada)
+    ->Apply(bench::atEverySize)
+    ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0);
 BENCHMARK(BM_EjecutaLote)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

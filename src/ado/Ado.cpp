@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 
 namespace ado {
@@ -278,7 +279,9 @@ struct Recordset::Impl {
     long deletedCount = 0;
     long beforeAdd = -1;
     QString source;
-    QString statement; // what was run, run again by a requery
+    QString statement;  // what was run, run again by a requery
+    bool bound = false; // the statement's `?` marks take `params`
+    QVariantList params;
     int cursorType = adOpenForwardOnly;
     int lockType = adLockReadOnly;
     int editMode = adEditNone;
@@ -323,9 +326,43 @@ struct Recordset::Impl {
         stream.reset();
         std::shared_ptr<Core> c = liveCore();
         ResultSet rows;
-        c->run(adErrInvalidConnection,
-               [&] { c->engine->execute(statement, nullptr, &rows, false); });
+        c->run(adErrInvalidConnection, [&] {
+            if (bound)
+                c->engine->executeBound(statement, params, nullptr, &rows, nullptr, false);
+            else
+                c->engine->execute(statement, nullptr, &rows, false);
+        });
         replaceRows(std::move(rows));
+    }
+
+    // Runs `text` (with `values` bound to its marks, when given) and takes its rows: read
+    // from the running statement where the cursor only goes forward and nothing is written.
+    void run(Recordset *owner, const std::shared_ptr<Core> &c, const QString &text,
+             const QVariantList *values, int cursor, int lock)
+    {
+        const bool keyed = lock != adLockReadOnly && lock != adLockUnspecified;
+        const bool streamed = cursor == adOpenForwardOnly && !keyed;
+        ResultSet rows;
+        std::unique_ptr<RowStream> rowStream;
+        c->run(adErrInvalidConnection, [&] {
+            if (values)
+                c->engine->executeBound(text, *values, nullptr, &rows,
+                                        streamed ? &rowStream : nullptr, keyed);
+            else if (streamed)
+                c->engine->executeStreamed(text, &rows, &rowStream);
+            else
+                c->engine->execute(text, nullptr, &rows, keyed);
+        });
+        statement = text;
+        bound = values != nullptr;
+        params = values ? *values : QVariantList();
+        cursorType = cursor;
+        lockType = lock;
+        core = c;
+        if (rows.columns.empty())
+            return; // the statement returned no rows: the recordset stays closed, as in ADO
+        attach(owner, std::move(rows));
+        stream = std::move(rowStream);
     }
 
     // New rows under the same fields (callers keep references to them).
@@ -590,28 +627,21 @@ void Recordset::Open(const QString &source, Connection &activeConnection, int cu
     if (d->open)
         raiseAdo(adErrObjectOpen);
     std::shared_ptr<Core> core = activeConnection.d->core;
-    const bool keyed = lockType != adLockReadOnly && lockType != adLockUnspecified;
     QString text = source;
     if (options == adCmdTable || options == adCmdTableDirect
         || (core->odbc && options != adCmdText && isBareName(source)))
         text = "SELECT * FROM " + source.trimmed();
-    ResultSet rows;
-    std::unique_ptr<RowStream> stream;
-    core->run(adErrInvalidConnection, [&] {
-        if (cursorType == adOpenForwardOnly && !keyed)
-            core->engine->executeStreamed(text, &rows, &stream);
-        else
-            core->engine->execute(text, nullptr, &rows, keyed);
-    });
+    d->run(this, core, text, nullptr, cursorType, lockType);
     d->source = source;
-    d->statement = text;
-    d->cursorType = cursorType;
-    d->lockType = lockType;
-    d->core = core;
-    if (rows.columns.empty())
-        return; // the statement returned no rows: the recordset stays closed, as in ADO
-    d->attach(this, std::move(rows));
-    d->stream = std::move(stream);
+}
+
+void Recordset::Open(const QString &source, const QVariantList &params,
+                     Connection &activeConnection, int cursorType, int lockType)
+{
+    if (d->open)
+        raiseAdo(adErrObjectOpen);
+    d->run(this, activeConnection.d->core, source, &params, cursorType, lockType);
+    d->source = source;
 }
 
 void Recordset::Close()
@@ -994,8 +1024,9 @@ void Connection::Execute(const QString &commandText, const QVariantList &params,
                          long *recordsAffected)
 {
     long affected = -1;
-    d->core->run(adErrObjectClosed,
-                 [&] { d->core->engine->executeBound(commandText, params, &affected); });
+    d->core->run(adErrObjectClosed, [&] {
+        d->core->engine->executeBound(commandText, params, &affected, nullptr, nullptr, false);
+    });
     if (recordsAffected)
         *recordsAffected = affected;
 }
@@ -1127,6 +1158,52 @@ void Connection::simulateLostLink(int failingOpens)
 {
     d->core->linkDropped = d->core->isOpen();
     d->core->failingOpens = failingOpens;
+}
+
+quint64 Connection::statementsPrepared() const
+{
+    return d->core->engine ? d->core->engine->statementsPrepared() : 0;
+}
+
+namespace {
+
+// The marks found, when the values pair with them.
+const ParameterMarks &checkedMarks(const ParameterMarks &marks, qsizetype values)
+{
+    if (marks.size() > values)
+        throw Failure::of(adErrParameterCount, 0, "07002",
+                          "No value given for one or more required parameters.");
+    if (marks.size() < values)
+        throw Failure::of(adErrParameterCount, 0, "07002",
+                          "The statement has fewer parameter marks than values.");
+    return marks;
+}
+
+} // namespace
+
+ParameterMarks detail::parameterMarks(const QString &text, qsizetype values)
+{
+    ParameterMarks marks;
+    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = begin + text.size();
+    for (const char16_t *p = begin; p < end; ++p) {
+        switch (*p) {
+        case u'?':
+            marks.push_back(p - begin);
+            break;
+        case u'\'':
+        case u'"':
+        case u'[':
+            // A doubled quote closes one literal and opens the next: the same places.
+            p = std::find(p + 1, end, *p == u'[' ? u']' : *p);
+            if (p == end)
+                return checkedMarks(marks, values);
+            break;
+        default:
+            break;
+        }
+    }
+    return checkedMarks(marks, values);
 }
 
 } // namespace ado

@@ -97,6 +97,7 @@ constexpr long adErrTimeout = hr(0x80040E31);        // time-out expired
 constexpr long adErrConversion = hr(0x80040E07);     // value not convertible to the type
 constexpr long adErrRowNotFound = hr(0x80040E38);    // row to update or delete is gone
 constexpr long adErrRowDeleted = hr(0x80040E23);     // the current row was deleted
+constexpr long adErrParameterCount = hr(0x80040E10); // values and `?` marks do not pair
 constexpr long adErrItemNotFound = 3265;             // no field with that name or index
 constexpr long adErrNoCurrentRecord = 3021;          // BOF or EOF
 constexpr long adErrIllegalOperation = 3219;         // not allowed in the present state
@@ -172,6 +173,11 @@ public:
     void Open(const QString &source, Connection &activeConnection,
               int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly,
               long options = -1);
+    // Opens on one statement whose `?` marks (outside literals and names) take `params` in
+    // order, each bound by its type as Connection::Execute binds it. The fields, cursors
+    // and writes are those of a recordset opened on the statement's text.
+    void Open(const QString &source, const QVariantList &params, Connection &activeConnection,
+              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly);
     void Close();
     int State() const;
     bool EOF_() const;
@@ -270,6 +276,10 @@ public:
     // link (0x80004005, native error 11) and leaves the connection closed; then the next
     // `failingOpens` attempts to open fail as an unreachable server.
     void simulateLostLink(int failingOpens = 0);
+    // Test and measurement support: the statements the embedded engine has prepared to run
+    // callers' texts since this open; a statement run again from where it was kept counts
+    // once. Always 0 through ODBC, where the driver keeps its own.
+    quint64 statementsPrepared() const;
 
 private:
     friend class Recordset;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVarLengthArray>
 
 #include <exception>
 #include <memory>
@@ -219,8 +220,15 @@ public:
         Q_UNUSED(stream)
         execute(text, nullptr, rows, false);
     }
-    // Runs one statement whose `?` marks take `params` in order, bound by their type.
-    virtual void executeBound(const QString &text, const QVariantList &params, long *affected) = 0;
+    // Runs one statement whose `?` marks take `params` in order, bound by their type. Its
+    // rows, when it returns any, go as execute's and executeStreamed's do: to `rows`, or as
+    // a stream to `stream` where one is asked for and the engine streams; `keyed` asks for
+    // row ids with them.
+    virtual void executeBound(const QString &text, const QVariantList &params, long *affected,
+                              ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) = 0;
+    // The statements prepared to run callers' texts since the engine was made; an engine
+    // that keeps no prepared statements counts none.
+    virtual quint64 statementsPrepared() const { return 0; }
     // The tables and views; only the one of that name (any case) when `name` is given.
     virtual std::vector<TableEntry> tables(const QString &name = QString()) = 0;
     virtual std::vector<ColumnEntry> columns(const QString &table) = 0;
@@ -230,6 +238,11 @@ public:
     // Reads a row back by row id into `row` of `rs` (fresh defaults after an insert).
     virtual bool reread(const QString &table, qint64 rowid, ResultSet &rs, long row) = 0;
 };
+
+// Where the `?` marks of a bound statement stand: outside literals ('…'), bracketed and
+// quoted names. Raises the failure of a statement given more or fewer values than marks.
+using ParameterMarks = QVarLengthArray<qsizetype, 8>;
+ParameterMarks parameterMarks(const QString &text, qsizetype values);
 
 std::unique_ptr<Engine> makeSqliteEngine();
 // `dialectSqlite` reads the errors of the SQLite ODBC test driver as SQLite's.

@@ -510,10 +510,14 @@ public:
             *affected = total;
     }
 
-    void executeBound(const QString &text, const QVariantList &params, long *affected) override
+    void executeBound(const QString &text, const QVariantList &params, long *affected,
+                      ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
     {
+        Q_UNUSED(stream) // the rows are read whole, as a text's are
+        parameterMarks(text, params.size());
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q.prepare(text))
             throw failure(q, "42000");
         // The driver binds each value by its type (SQLBindParameter): a text as nvarchar,
@@ -522,6 +526,11 @@ public:
             q.addBindValue(bindable(v, QString()));
         if (!q.exec())
             throw failure(q, "HY000");
+        if (rows && q.isSelect()) {
+            ResultSet rs;
+            readRows(q, rs, keyed ? tableOfStatement(text) : QString());
+            *rows = std::move(rs);
+        }
         if (affected)
             *affected = q.numRowsAffected();
     }
@@ -617,13 +626,13 @@ private:
         // An empty text is a value, not Null (the driver binds a null QString as Null).
         if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
             return QVariant(QString(QLatin1String("")));
-        if (!m_sqlite) {
-            // Amounts go as their exact digits, which the server converts to the column.
-            if (v.typeId() == qMetaTypeId<platform::Currency>()
-                || v.typeId() == qMetaTypeId<platform::Decimal>())
-                return platform::exactText(v).value_or(v.toString());
+        // Amounts go as their exact digits, which the server (or the SQLite file's column)
+        // converts to the column: the driver knows no type of ours and would bind no value.
+        if (v.typeId() == qMetaTypeId<platform::Currency>()
+            || v.typeId() == qMetaTypeId<platform::Decimal>())
+            return platform::exactText(v).value_or(v.toString());
+        if (!m_sqlite)
             return v;
-        }
         // The SQLite file keeps the embedded engine's stored forms.
         Column c;
         c.declType = declType;

@@ -479,6 +479,7 @@ private:
         }
         if (!s.get())
             return false;
+        ++m_prepared;
         if (whole && onlyBlanks(tail, end)) {
             if (own) {
                 own->text = bytes;
@@ -648,11 +649,7 @@ private:
             return nullptr; // the whole text's translation reports the error
         // A search repeats its pattern (a name or a code like it): read with its literals, it
         // takes the substring index, which a statement of bare parameters cannot.
-        if (distinct
-            && std::any_of(t.statements.begin(), t.statements.end(), [](const QString &st) {
-                   const Word w = firstWord(st);
-                   return w == "SELECT" || w == "WITH";
-               })) {
+        if (distinct && readsRows(t)) {
             rememberShape(lifted.shape, nullptr);
             return nullptr;
         }
@@ -669,6 +666,14 @@ private:
         return shape;
     }
 
+    static bool readsRows(const Translation &t)
+    {
+        return std::any_of(t.statements.begin(), t.statements.end(), [](const QString &st) {
+            const Word w = firstWord(st);
+            return w == "SELECT" || w == "WITH";
+        });
+    }
+
     void rememberShape(const QString &key, const ShapePtr &shape)
     {
         m_cache.entries().shapes.insert(key, shape);
@@ -679,87 +684,81 @@ private:
     // bound. A text that is not empty, or a date, takes part in the translation as a literal
     // of its class (literal lifting's), distinct from the others even where values repeat;
     // an empty text, a number and Null take part as written. The shape is kept with literal
-    // lifting's, so a repeated change is neither translated nor prepared again.
-    void executeBound(const QString &text, const QVariantList &params, long *affected) override
+    // lifting's, so a repeated statement is neither translated nor prepared again; its rows
+    // come as a text's do.
+    void executeBound(const QString &text, const QVariantList &params, long *affected,
+                      ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
     {
-        QString written, base;
+        const ParameterMarks marks = parameterMarks(text, params.size());
+        // The shape's key: the text with its written values and a mark for each bound one,
+        // then the bound ones' classes (boundShape); the bound ones quoted, to read those.
+        QString key, quoted;
         std::vector<QString> texts;
-        written.reserve(text.size() + 16 * params.size());
-        base.reserve(text.size() + 8 * params.size());
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const QChar close = c == u'\'' ? u'\'' : c == u'[' ? u']' : c == u'"' ? u'"' : QChar();
-            if (!close.isNull()) {
-                const qsizetype end = text.indexOf(close, i + 1);
-                const qsizetype to = end < 0 ? text.size() : end + 1;
-                written += QStringView(text).mid(i, to - i);
-                base += QStringView(text).mid(i, to - i);
-                i = to - 1;
+        key.reserve(text.size() + 8 * params.size() + 1);
+        quoted.reserve(16 * params.size());
+        key += QChar(0x0002); // never a lifted text's shape
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            key += QStringView(text).mid(from, marks[k] - from);
+            from = marks[k] + 1;
+            BoundValue v = boundValue(params.at(k));
+            if (!v.bound) {
+                key += v.text;
                 continue;
             }
-            if (c != u'?') {
-                written += c;
-                base += c;
-                continue;
-            }
-            if (next >= params.size())
-                throw Failure::of(adErrProviderFailed, 0, "07002",
-                                  "The statement has more parameter marks than values.");
-            const QString literal = boundLiteral(params.at(next++));
-            written += literal;
-            if (literal.size() > 2 && literal.startsWith(u'\'')) {
-                // A text or a date: its content is bound.
-                texts.push_back(literal.mid(1, literal.size() - 2)
-                                    .replace(QStringLiteral("''"), QStringLiteral("'")));
-                base += QChar(0x0003);
-            } else {
-                base += literal;
-            }
+            key += QChar(0x0003);
+            quoted += u'\'';
+            quoted += v.text.contains(u'\'') ? QString(v.text).replace(u'\'', QLatin1String("''"))
+                                             : v.text;
+            quoted += QLatin1String("' ");
+            texts.push_back(std::move(v.text));
         }
-        if (next != params.size())
-            throw Failure::of(adErrProviderFailed, 0, "07002",
-                              "The statement has fewer parameter marks than values.");
-        const ShapePtr shape = texts.empty() ? nullptr : boundShape(base, texts);
+        key += QStringView(text).mid(from);
+        const ShapePtr shape = texts.empty() ? nullptr : boundShape(key, quoted, texts);
         if (!shape) {
-            run(written, affected, nullptr, false, nullptr);
+            run(writtenText(text, marks, params), affected, rows, keyed, stream);
             return;
         }
         m_runner.drainStreams();
         m_scopeIdentity.reset();
         long total = -1;
-        runShape(*shape, texts, total, nullptr, false, nullptr);
+        runShape(*shape, texts, total, rows, keyed, stream);
         if (affected)
             *affected = total;
     }
 
-    // The statements of a bound text's shape: `base` is the text with its constant values
-    // and a mark for each text value. Null when the translation of the text with a stand-in
-    // of each value's class cannot be parameterised (the text then runs whole).
-    ShapePtr boundShape(const QString &base, const std::vector<QString> &texts)
+    quint64 statementsPrepared() const override { return m_prepared; }
+
+    // The statements of a bound text's shape, kept under `key` (executeBound's) once the
+    // classes of the bound values (`quoted`, their contents `texts`) are added to it. Null
+    // when the translation of the text with a stand-in of each value's class cannot be
+    // parameterised (the text then runs whole).
+    ShapePtr boundShape(QString &key, const QString &quoted, const std::vector<QString> &texts)
     {
-        QString values;
-        for (const QString &t : texts)
-            values += sqlt::quoteText(t) + u' ';
-        const LiftedText lifted = liftLiterals(values, m_connection.session());
-        const QString key = QChar(0x0002) + base + lifted.shape; // never a lifted text's shape
+        const qsizetype baseEnd = key.size();
+        const LiftedText lifted = liftLiterals(quoted, m_connection.session());
+        key += lifted.shape;
         if (const ShapePtr *known = m_cache.entries().shapes.find(key))
             return *known;
         // Stand-ins of the values' classes, each once.
-        std::optional<QString> distinct = values;
-        if (QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size()))
-            distinct = withDistinctLiterals(values, lifted, m_connection.session());
+        std::optional<QString> distinct = quoted;
+        const bool repeated =
+            QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size());
+        if (repeated)
+            distinct = withDistinctLiterals(quoted, lifted, m_connection.session());
         const LiftedText standIns =
             distinct ? liftLiterals(*distinct, m_connection.session()) : LiftedText{};
         ShapePtr shape;
         if (standIns.ok && standIns.values.size() == texts.size()) {
             QString translation;
             size_t k = 0;
-            for (const QChar c : base)
+            for (const QChar c : QStringView(key).mid(1, baseEnd - 1))
                 translation +=
                     c == QChar(0x0003) ? sqlt::quoteText(standIns.values[k++]) : QString(c);
             const Translation t = translated(translation);
-            auto statements = t.ok() && !t.batch
+            // A search that repeats its pattern runs with its values written, as its text
+            // does (see shapeOf).
+            auto statements = t.ok() && !t.batch && !(repeated && readsRows(t))
                 ? parameterize(t, standIns, m_connection.session())
                 : std::vector<ParameterizedStatement>{};
             if (!statements.empty() && sameMeaning(t, statements)) {
@@ -774,29 +773,56 @@ private:
         return shape;
     }
 
-    static QString boundLiteral(const QVariant &v)
+    // A value of a bound statement: a text that is not empty, or a date, is bound (`text`
+    // its content); anything else is written into the statement as `text`.
+    struct BoundValue {
+        QString text;
+        bool bound = false;
+    };
+
+    static BoundValue boundValue(const QVariant &v)
     {
         if (!v.isValid() || v.isNull())
-            return QStringLiteral("NULL");
+            return {QStringLiteral("NULL")};
+        QString text;
         switch (v.typeId()) {
         case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            return {v.toBool() ? QStringLiteral("1") : QStringLiteral("0")};
         case QMetaType::QString:
+            text = v.toString();
             break;
         case QMetaType::QDateTime:
-            return sqlt::quoteText(
-                v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            return {v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), true};
         case QMetaType::QDate:
-            return sqlt::quoteText(v.toDate().toString(QStringLiteral("yyyyMMdd")));
+            return {v.toDate().toString(QStringLiteral("yyyyMMdd")), true};
         case QMetaType::QByteArray:
-            return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+            return {QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())};
         default:
             // Integers, doubles and exact amounts as their digits.
-            if (const std::optional<QString> digits = platform::exactText(v))
-                return *digits;
+            if (std::optional<QString> digits = platform::exactText(v))
+                return {std::move(*digits)};
+            text = v.toString();
             break;
         }
-        return sqlt::quoteText(v.toString());
+        if (text.isEmpty())
+            return {QStringLiteral("''")};
+        return {std::move(text), true};
+    }
+
+    // The text with every value written into it, for a statement that runs as a text.
+    static QString writtenText(const QString &text, const ParameterMarks &marks,
+                               const QVariantList &params)
+    {
+        QString written;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            written += QStringView(text).mid(from, marks[k] - from);
+            from = marks[k] + 1;
+            const BoundValue v = boundValue(params.at(k));
+            written += v.bound ? sqlt::quoteText(v.text) : v.text;
+        }
+        written += QStringView(text).mid(from);
+        return written;
     }
 
     // Translated and checked once for every text of this shape: the values are bound.
@@ -1239,6 +1265,7 @@ private:
     qint64 m_stmtRowid = 0;
     QByteArray m_stmtTable;
     std::vector<Issued> m_issued;
+    quint64 m_prepared = 0; // statements prepared to run callers' texts
 };
 
 } // namespace

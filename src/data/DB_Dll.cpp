@@ -305,6 +305,25 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
                             ado::Connection *Conexionactiva, long CursorType, long LockType,
                             long Options, bool ConvOracle)
 {
+    abrirRecordset(SentenciaSQL, nullptr, LRCS, Conexionactiva, CursorType, LockType, Options,
+                   ConvOracle);
+}
+
+void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, const QVariantList &Valores,
+                            ado::Recordset &LRCS, ado::Connection *Conexionactiva, long CursorType,
+                            long LockType, bool ConvOracle)
+{
+    QString sentencia = SentenciaSQL;
+    abrirRecordset(sentencia, &Valores, LRCS, Conexionactiva, CursorType, LockType, -1,
+                   ConvOracle);
+}
+
+// Both opens: the text under the table-name rules, then the open, under the recovery of a
+// lost link. Bound values reach the recordset as they are.
+void DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores,
+                            ado::Recordset &LRCS, ado::Connection *Conexionactiva, long CursorType,
+                            long LockType, long Options, bool ConvOracle)
+{
     const QString rutina = QStringLiteral("AbrirRecordset");
     int reaperturas = 0;
     const auto handler = [&](const platform::VbError &e) -> int {
@@ -334,8 +353,11 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
             [&] {
                 ado::Connection &conexion = Conexionactiva ? *Conexionactiva : gCnn();
                 const bool oracle = ConvOracle && nombraOracle(gCnn().ConnectionString());
-                LRCS.Open(oracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, conexion,
-                          int(CursorType), int(LockType), Options);
+                const QString texto = oracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+                if (valores)
+                    LRCS.Open(texto, *valores, conexion, int(CursorType), int(LockType));
+                else
+                    LRCS.Open(texto, conexion, int(CursorType), int(LockType), Options);
             },
         },
         handler);

@@ -148,6 +148,11 @@ public:
     void AbrirRecordset(const QString &SentenciaSQL, ado::Recordset &LRCS,
                         ado::Connection *Conexionactiva = nullptr, long CursorType = 0,
                         long LockType = 1, long Options = -1, bool ConvOracle = true);
+    // The same with `?` marks taking `Valores` in order, each bound by its type: the text
+    // is rewritten as above, the values never; a lost link is recovered the same way.
+    void AbrirRecordset(const QString &SentenciaSQL, const QVariantList &Valores,
+                        ado::Recordset &LRCS, ado::Connection *Conexionactiva = nullptr,
+                        long CursorType = 0, long LockType = 1, bool ConvOracle = true);
 
     // The text in Oracle syntax when the connection string names Oracle, else unchanged.
     QString ORACLE_Dicc(const QString &Valor) const;
@@ -222,6 +227,9 @@ private:
                                             const std::function<bool()> &enTransaccion);
     void reportRemoteFailure(const StatementFailure &fallo);
     bool recoverLostLink(qint16 &intentos, int &reejecuciones);
+    void abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::Recordset &LRCS,
+                        ado::Connection *Conexionactiva, long CursorType, long LockType,
+                        long Options, bool ConvOracle);
     static bool textHandlesTransaction(const QString &sentencia);
     bool esOracle() const;
     void tratamientoMarcador(QString &sentencia) const;

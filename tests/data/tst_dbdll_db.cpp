@@ -168,6 +168,48 @@ private slots:
         db.CierraRecordset(rs); // closing a closed recordset does nothing
     }
 
+    // A bound open reads its text under the table-name rules, as a text open does; its
+    // values reach the statement untouched.
+    void aperturaLigadaBajoLasReglasDeNombres_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("valores");
+        QTest::addColumn<QStringList>("codigos");
+        QTest::newRow("a user reads through the synonym")
+            << "SELECT Codigo FROM PLANOR WHERE Codigo <> ? ORDER BY Codigo"
+            << QVariantList{QStringLiteral("x")} << QStringList{"2000", "AB'C"};
+        QTest::newRow("the marker reads the table")
+            << "SELECT Codigo FROM @Admin_PLANOR WHERE Codigo <> ? ORDER BY Codigo"
+            << QVariantList{QStringLiteral("x")} << QStringList{" 1101", "2000", "9", "AB'C"};
+        QTest::newRow("a value keeps the names it holds")
+            << "SELECT Codigo FROM @Admin_PLANOR WHERE Descripcion = ? OR Descripcion = ?"
+            << QVariantList{QStringLiteral("@Admin_PLANOR"), QStringLiteral("PLANOR ")}
+            << QStringList{"9"};
+    }
+
+    void aperturaLigadaBajoLasReglasDeNombres()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, valores);
+        QFETCH(QStringList, codigos);
+        testsupport::ScriptedDialogs guion;
+        DB_Dll &db = abre();
+        // The synonym shows only the titled accounts, so that reading through it shows.
+        db.gCnn().Execute(QStringLiteral("DROP VIEW SS_PLANOR"));
+        db.gCnn().Execute(
+            QStringLiteral("CREATE VIEW SS_PLANOR AS SELECT * FROM PLANOR WHERE Titulo = 1"));
+        db.gCnn().Execute(QStringLiteral("INSERT INTO PLANOR (Codigo, Descripcion, Titulo) "
+                                         "VALUES ('9', '@Admin_PLANOR', 0)"));
+        db.gEsAdmin = false;
+        ado::Recordset rs;
+        db.AbrirRecordset(sql, valores, rs);
+        QStringList leidos;
+        for (; !rs.EOF_(); rs.MoveNext())
+            leidos << rs.value(QStringLiteral("Codigo")).toString();
+        QCOMPARE(leidos, codigos);
+        QVERIFY(guion.shown().empty());
+    }
+
     // A transaction dies with the link: a statement of it run again on the reopened link
     // would be applied alone, outside what the caller commits or rolls back. Neither a
     // batch that opens its own transaction nor a statement inside one opened on the
@@ -463,6 +505,76 @@ private slots:
         db.gCnn().simulateLostLink();
         QVERIFY(db.ExisteEnTabla(QStringLiteral("PLANOR"), QStringLiteral("2000")));
         QVERIFY(guion.shown().empty());
+    }
+
+    // A bound open whose link was lost is recovered exactly as a text open: reopened
+    // silently, else through the question and the window, else the program ends.
+    void aperturaLigadaSeRecuperaComoLaDeTexto_data()
+    {
+        QTest::addColumn<bool>("ligada");
+        QTest::addColumn<int>("aperturasFallidas");
+        QTest::addColumn<int>("respuesta"); // to the reconnect question; 0 when none is asked
+        for (const bool ligada : {false, true}) {
+            const char *forma = ligada ? "bound" : "text";
+            QTest::addRow("%s, reopened silently", forma) << ligada << 0 << 0;
+            QTest::addRow("%s, reopened through the window", forma)
+                << ligada << 3 << int(platform::vbYes);
+            QTest::addRow("%s, the user ends the program", forma)
+                << ligada << 100 << int(platform::vbNo);
+        }
+    }
+
+    void aperturaLigadaSeRecuperaComoLaDeTexto()
+    {
+        QFETCH(bool, ligada);
+        QFETCH(int, aperturasFallidas);
+        QFETCH(int, respuesta);
+        testsupport::ScriptedDialogs guion;
+        if (respuesta)
+            guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), respuesta);
+        DB_Dll &db = abre();
+        db.gCnn().simulateLostLink(aperturasFallidas);
+        ado::Recordset rs;
+        const auto abrir = [&] {
+            if (ligada)
+                db.AbrirRecordset(
+                    QStringLiteral("SELECT Descripcion FROM PLANOR WHERE Codigo = ?"),
+                    {QStringLiteral("AB'C")}, rs);
+            else
+                db.AbrirRecordset(
+                    QStringLiteral("SELECT Descripcion FROM PLANOR WHERE Codigo = 'AB''C'"), rs);
+        };
+        if (respuesta == platform::vbNo) {
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, abrir());
+            QCOMPARE(rs.State(), int(ado::adStateClosed));
+        } else {
+            abrir();
+            QCOMPARE(rs.value(QStringLiteral("Descripcion")).toString(),
+                     QStringLiteral("Con comilla"));
+            QCOMPARE(db.m_reintentosAbrir, qint16(0));
+        }
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.shown().size(), size_t(respuesta ? 1 : 0));
+        QVERIFY(!ventanaReconectar());
+    }
+
+    // Values that do not pair with the marks are the caller's fault, not the link's: the
+    // error is reported at once, and the connection is not reopened for it.
+    void aperturaLigadaConValoresQueNoCasan()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QStringLiteral("No value given for one or more required parameters"),
+                           platform::vbAbort);
+        DB_Dll &db = abre();
+        const quint64 apertura = db.gCnn().openSerial();
+        ado::Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT * FROM PLANOR WHERE Codigo = ? AND Titulo = ?"),
+                          {QStringLiteral("2000")}, rs);
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.shown().size(), size_t(1));
+        QVERIFY(guion.last().title.contains(QStringLiteral("AbrirRecordset")));
+        QCOMPARE(rs.State(), int(ado::adStateClosed));
+        QCOMPARE(db.gCnn().openSerial(), apertura);
     }
 
     void reintentaConectar()

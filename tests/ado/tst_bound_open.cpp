@@ -1,0 +1,299 @@
+// Recordsets opened on a statement whose values are bound to its `?` marks: the same fields
+// and rows as the statement written with those values as literals, on the embedded engine,
+// through ODBC (Debian's SQLite driver here) and on a SQL Server.
+
+#include "DbFixture.h"
+#include "ServidorMssql.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+#include "ado/ConnectionString.h"
+#include "platform/Amounts.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ado;
+using testsupport::raised;
+
+namespace {
+
+const QStringList kEsquema = {
+    QStringLiteral("CREATE TABLE L (id int NOT NULL PRIMARY KEY, c char(6) NULL, "
+                   "t varchar(30) NULL, n nvarchar(30) NULL, m money NULL, "
+                   "d numeric(18,4) NULL, f datetime NULL, b bit NULL)"),
+    QStringLiteral("INSERT INTO L VALUES (1, 'A1', 'O''Brien? OR 1=1', 'ñandú', 10.5, "
+                   "1234.5678, '2024-02-29T13:45:10', 1)"),
+    QStringLiteral("INSERT INTO L VALUES (2, 'B2', 'x', 'que?', -0.0001, 0, "
+                   "'2000-01-02T00:00:00', 0)"),
+    QStringLiteral("INSERT INTO L VALUES (3, NULL, '', 'que?', NULL, NULL, NULL, NULL)"),
+};
+
+const QString kLectura =
+    QStringLiteral("SELECT id, c, t, n, m, d, f, b FROM L WHERE %1 ORDER BY id");
+
+// One look-up: its condition with marks, the values, the same condition with the values
+// written as literals, and the rows it finds.
+struct Caso {
+    const char *nombre;
+    QString condicion;
+    QVariantList valores;
+    QString literal;
+    QStringList ids;
+    // Compares by SQL Server's rules (trailing blanks, dates as dates), which a plain SQLite
+    // file reached through its ODBC driver does not follow.
+    bool reglasDelServidor = false;
+};
+
+QVariant moneda(const char *texto)
+{
+    return QVariant::fromValue(*platform::Currency::fromText(QString::fromLatin1(texto)));
+}
+
+QVariant decimal(const char *texto)
+{
+    return QVariant::fromValue(*platform::Decimal::fromText(QString::fromLatin1(texto)));
+}
+
+std::vector<Caso> casos()
+{
+    const QDateTime fecha(QDate(2024, 2, 29), QTime(13, 45, 10));
+    return {
+        {"quotes and marks inside a text",
+         "t = ?",
+         {QStringLiteral("O'Brien? OR 1=1")},
+         "t = 'O''Brien? OR 1=1'",
+         {"1"}},
+        {"a mark inside a literal is no mark",
+         "t <> 'a?b' AND n = ?",
+         {QStringLiteral("ñandú")},
+         "t <> 'a?b' AND n = 'ñandú'",
+         {"1"}},
+        {"Null", "c = COALESCE(?, 'B2')", {QVariant()}, "c = COALESCE(NULL, 'B2')", {"2"}},
+        {"an empty text is no Null", "t = ?", {QString(QLatin1String(""))}, "t = ''", {"3"}},
+        {"a number", "id > ?", {1}, "id > 1", {"2", "3"}},
+        {"a bool", "b = ?", {true}, "b = 1", {"1"}},
+        {"two values",
+         "c = ? OR n = ?",
+         {QStringLiteral("B2"), QStringLiteral("que?")},
+         "c = 'B2' OR n = 'que?'",
+         {"2", "3"}},
+        {"one value twice",
+         "t = ? OR n = ?",
+         {QStringLiteral("que?"), QStringLiteral("que?")},
+         "t = 'que?' OR n = 'que?'",
+         {"2", "3"}},
+        {"an exact amount of money", "m = ?", {moneda("-0.0001")}, "m = -0.0001", {"2"}},
+        {"an exact decimal", "d = ?", {decimal("1234.5678")}, "d = 1234.5678", {"1"}},
+        {"trailing blanks against char",
+         "c = ?",
+         {QStringLiteral("A1   ")},
+         "c = 'A1   '",
+         {"1"},
+         true},
+        {"trailing blanks against varchar",
+         "t = ?",
+         {QStringLiteral("x  ")},
+         "t = 'x  '",
+         {"2"},
+         true},
+        {"a date and time", "f = ?", {fecha}, "f = '2024-02-29T13:45:10'", {"1"}, true},
+        {"a date", "f < ?", {QDate(2001, 1, 1)}, "f < '20010101'", {"2"}, true},
+    };
+}
+
+QString texto(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    return platform::exactText(v).value_or(v.toString());
+}
+
+// The fields (name, type, defined size) and every row, as text.
+QStringList leido(Recordset &rs)
+{
+    QStringList out, campos;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        campos << QStringLiteral("%1:%2:%3")
+                      .arg(rs.Fields(i).Name())
+                      .arg(rs.Fields(i).Type())
+                      .arg(rs.Fields(i).DefinedSize());
+    out << campos.join(u' ');
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        QStringList fila;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fila << texto(rs.Fields(i).Value());
+        out << fila.join(u'|');
+    }
+    return out;
+}
+
+QStringList ids(const QStringList &leidas)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < leidas.size(); ++i)
+        out << leidas.at(i).section(u'|', 0, 0);
+    return out;
+}
+
+// Every look-up on one connection, on both cursors: the rows it finds, and the same fields
+// and values as its text. `repetida`, when given, checks each second open.
+void compruebaCasos(Connection &cn, bool sqliteOdbc,
+                    const std::function<void(const std::function<void()> &)> &repetida = {})
+{
+    for (const Caso &c : casos()) {
+        if (sqliteOdbc && c.reglasDelServidor)
+            continue;
+        for (const int cursor : {adOpenForwardOnly, adOpenStatic}) {
+            const QByteArray donde = QByteArray(c.nombre) + (cursor ? " (static)" : "");
+            Recordset deTexto;
+            deTexto.Open(kLectura.arg(c.literal), cn, cursor);
+            const QStringList esperado = leido(deTexto);
+            const auto abre = [&] {
+                Recordset rs;
+                rs.Open(kLectura.arg(c.condicion), c.valores, cn, cursor);
+                QCOMPARE(rs.CursorType(), cursor);
+                const QStringList l = leido(rs);
+                QVERIFY2(l == esperado,
+                         qPrintable(QString::fromUtf8(donde) + u'\n' + l.join(u'\n')));
+            };
+            abre();
+            QVERIFY2(ids(esperado) == c.ids, donde.constData());
+            if (repetida)
+                repetida(abre);
+        }
+    }
+}
+
+// Values and marks that do not pair are refused before anything runs; the connection goes on.
+void compruebaRechazos(Connection &cn)
+{
+    const struct {
+        const char *nombre;
+        QString sql;
+        QVariantList valores;
+    } rechazos[] = {
+        {"a value short", "SELECT id FROM L WHERE id = ? AND c = ?", {1}},
+        {"a value too many", "SELECT id FROM L WHERE id = ?", {1, 2}},
+        {"marks in literals and names are none", "SELECT id AS [a?] FROM L WHERE t = '?'", {1}},
+    };
+    for (const auto &r : rechazos) {
+        Recordset rs;
+        const platform::VbError e = raised([&] { rs.Open(r.sql, r.valores, cn); });
+        QVERIFY2(e.Number == adErrParameterCount, r.nombre);
+        QCOMPARE(cn.errors().Count(), 1);
+        QCOMPARE(cn.errors().Item(0).SQLState, QStringLiteral("07002"));
+        QCOMPARE(rs.State(), int(adStateClosed));
+    }
+    Recordset todas;
+    todas.Open(QStringLiteral("SELECT id FROM L WHERE id > ?"), {0}, cn, adOpenStatic);
+    QCOMPARE(todas.RecordCount(), 3L);
+}
+
+// A row changed through a recordset opened with bound values, found again by its key.
+void compruebaEscritura(Connection &cn)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM L WHERE c = ?"), {QStringLiteral("B2")}, cn,
+            adOpenKeyset, adLockOptimistic);
+    QCOMPARE(rs.RecordCount(), 1L);
+    rs.Fields(QStringLiteral("t")).setValue(QStringLiteral("y'?"));
+    rs.Update();
+    QCOMPARE(testsupport::allRows(cn, QStringLiteral("SELECT t FROM L WHERE id = 2")),
+             QStringList{QStringLiteral("y'?")});
+}
+
+} // namespace
+
+class TstBoundOpen : public QObject, testsupport::DbFixture {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { tearDown(); }
+
+    void motorEmbebido()
+    {
+        setUpDb(QStringLiteral("ABRE"), {kEsquema.join(QStringLiteral("\nGO\n"))});
+        // Each open run again is neither translated nor prepared again.
+        compruebaCasos(*cn, false, [&](const std::function<void()> &abre) {
+            const quint64 antes = cn->statementsPrepared();
+            abre();
+            QCOMPARE(cn->statementsPrepared(), antes);
+        });
+        compruebaRechazos(*cn);
+        compruebaEscritura(*cn);
+    }
+
+    // A look-up by code, its values changing, prepares its statement once.
+    void unaBusquedaSePreparaUnaVez()
+    {
+        setUpDb(QStringLiteral("ABRE"), {kEsquema.join(QStringLiteral("\nGO\n"))});
+        const quint64 antes = cn->statementsPrepared();
+        QStringList vistos;
+        for (const char *codigo : {"A1", "B2", "C3", "A1"}) {
+            Recordset rs;
+            rs.Open(QStringLiteral("SELECT id FROM L WHERE c = ?"), {QString::fromLatin1(codigo)},
+                    *cn);
+            vistos << (rs.EOF_() ? QStringLiteral("-") : rs.Fields(0).Value().toString());
+        }
+        QCOMPARE(vistos, (QStringList{"1", "2", "-", "1"}));
+        QCOMPARE(cn->statementsPrepared() - antes, quint64(1));
+    }
+
+    // A forward-only recordset asked to go back runs its statement again, with its values.
+    void vueltaAtrasConValores()
+    {
+        setUpDb(QStringLiteral("ABRE"), {kEsquema.join(QStringLiteral("\nGO\n"))});
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT id FROM L WHERE t <> ? ORDER BY id"),
+                {QStringLiteral("O'Brien? OR 1=1")}, *cn);
+        rs.MoveNext();
+        QCOMPARE(rs.Fields(0).Value().toInt(), 3);
+        rs.MovePrevious();
+        QCOMPARE(rs.Fields(0).Value().toInt(), 2);
+        rs.MoveLast();
+        QCOMPARE(rs.Fields(0).Value().toInt(), 3);
+        QCOMPARE(rs.RecordCount(), 2L);
+    }
+
+    void odbcSobreSqlite()
+    {
+        QTemporaryDir carpeta;
+        Connection odbc;
+        odbc.Open(QStringLiteral("Provider=%1;Data Source=\"%2\";")
+                      .arg(QLatin1String(sqliteOdbcProvider), carpeta.filePath("ligados.db")));
+        for (const QString &sentencia : kEsquema)
+            odbc.Execute(sentencia);
+        compruebaCasos(odbc, true);
+        compruebaRechazos(odbc);
+        compruebaEscritura(odbc);
+        odbc.Close();
+    }
+};
+
+// The same on a SQL Server, reached through ODBC and FreeTDS.
+class TstBoundOpenMssql : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PLANOR_SKIP_WITHOUT_MSSQL(); }
+
+    void servidor()
+    {
+        const testsupport::BaseServidor base(*testsupport::ServidorMssql::delEntorno(),
+                                             QStringLiteral("ABRE"), kEsquema);
+        auto cn = base.open();
+        compruebaCasos(*cn, false);
+        compruebaRechazos(*cn);
+        compruebaEscritura(*cn);
+        cn->Close();
+    }
+};
+
+PLANOR_GUILESS_TEST_CLASS(TstBoundOpen)
+PLANOR_GUILESS_TEST_CLASS(TstBoundOpenMssql)
+#include "tst_bound_open.moc"
