@@ -264,6 +264,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     QString lote = TextoLote(Sentencias);
     std::optional<platform::VbError> lanzado;
     FalloLote fallo;
+    bool sinAviso = false;
     const int cancelaciones = data::CancelacionesBaseOcupada();
     bool fallido = ejecutaFalla(lote, lanzado);
     if (!fallido && EnTransaccion) {
@@ -278,9 +279,9 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     if (fallido) {
         progreso.CierraProgreso();
         fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
-        if ((IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
-            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso))
-            fallo.mensaje.clear();
+        // The error row keeps the message all the same: only the box is left out.
+        sinAviso = (IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
+            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso);
     } else {
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
@@ -309,7 +310,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
             progreso.CierraProgreso();
             return NroError;
         }
-        const bool mostrar = !platform::Trim(fallo.mensaje).isEmpty();
+        const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
         try {
             RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
         } catch (const platform::VbError &) {
