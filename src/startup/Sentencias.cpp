@@ -436,12 +436,14 @@ long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, b
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)
 {
-    // An INSERT that selects a row only to divide by zero in it: it writes nothing, and it
-    // fails exactly when the row is gone or changed. Unlike a SELECT it returns no rows
-    // in the middle of the batch.
-    return QStringLiteral("INSERT INTO AUX_ERR (Error) SELECT 1 / 0 WHERE NOT EXISTS "
-                          "(SELECT 1 FROM ")
-        + Tabla + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ") + Condicion + u')';
+    // The guard raises its own error, and only when the row is gone or changed: an error
+    // built into an expression (a division by zero) is one a server may raise before it has
+    // looked at any row. THROW also ends the batch, so nothing after it runs.
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM ") + Tabla
+        + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ") + Condicion
+        + QStringLiteral(") THROW ") + QString::number(kFilaCambiada)
+        + QStringLiteral(", N'La fila fue modificada o eliminada por otro usuario desde que "
+                         "se leyó.', 1;");
 }
 
 void setBatchCommitHook(std::function<void(bool committed)> hook)

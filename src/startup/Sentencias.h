@@ -88,8 +88,8 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
 // batch writes over it. On SQL Server its lock hints keep the row as it is until the batch
 // ends, so nothing can change it between this test and the batch's own writes.
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion);
-// The native error of a division by zero, which the statement above raises.
-inline constexpr long kFilaCambiada = 8134;
+// The program's own error number (THROW) that the statement above raises.
+inline constexpr long kFilaCambiada = 51051;
 
 // Adds one AUX_ERR row for a failed batch (the process name written is the program's).
 // Errors reach the caller.

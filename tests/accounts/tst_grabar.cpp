@@ -12,6 +12,7 @@
 #include "commandbar/UtilVex.h"
 #include "rules/VentanasLaterales.h"
 #include "startup/LBM_Common.h"
+#include "startup/Sentencias.h"
 #include "suite/ExportadorPlanilla.h"
 
 #include <QAction>
@@ -694,6 +695,32 @@ private slots:
         QVERIFY(!a.lHayError());
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(descripcion(base), QString("Desde A"));
+
+        // Another workstation's change between the load and F2: refused, the row shown as
+        // it is now, nothing of the save written (no audit row), and the error row tells why.
+        ventana::escribeCodigo(a, "11010101");
+        escribeEnCaja(a, 0, "Pisada");
+        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Desde C' WHERE CODIGO = '11010101'");
+        e.dialogos.expectMsgBox("La cuenta 11010101 fue modificada por otro usuario", vbOK);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(a.lHayError());
+        QCOMPARE(a.txt(0)->text(), QString("Desde C"));
+        for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(descripcion(base), QString(base == "DEMO" ? "Desde C" : "Desde A"));
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                         "'11010101 %'")
+                     .toInt(),
+                 2);
+        const QStringList errores = g.filas("SELECT Error, Descripcion FROM AUX_ERR ORDER BY ID");
+        QVERIFY(!errores.isEmpty());
+        QVERIFY2(errores.last().startsWith(QString::number(startup::kFilaCambiada) + "|"
+                                           + QString::number(startup::kFilaCambiada)
+                                           + " : La fila fue modificada"),
+                 qPrintable(errores.last()));
+        escribeEnCaja(a, 0, "Desde A");
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError());
 
         // A column the save does not write, changed elsewhere, stops nothing.
         ventana::escribeCodigo(a, "11010101");
