@@ -1,3 +1,4 @@
+#include "StandInTds.h"
 #include "TestHelpers.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
@@ -7,16 +8,9 @@
 #include "ado/ConnectionString.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -24,116 +18,7 @@
 using namespace ado;
 
 using testsupport::raised;
-
-namespace {
-
-// A stand-in for a SQL Server on 127.0.0.1, for one connection and a bounded time: it
-// records the packets the client sends and answers the PRELOGIN saying it offers no
-// encryption, then waits for the login without answering it.
-class StandInTds {
-public:
-    struct Record {
-        bool connected = false;
-        int preloginEncryption = -1; // the ENCRYPTION option of the client's PRELOGIN
-        bool loginSeen = false;      // a LOGIN7 packet came
-    };
-
-    explicit StandInTds(int waitMs) : m_wait(waitMs)
-    {
-        m_thread = std::thread([this] { run(); });
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_listening; });
-    }
-    ~StandInTds()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    Record finish()
-    {
-        m_thread.join();
-        return m_record;
-    }
-
-private:
-    void run()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        {
-            std::lock_guard lock(m_mutex);
-            m_port = server.serverPort();
-            m_listening = true;
-        }
-        m_ready.notify_all();
-        if (!server.waitForNewConnection(m_wait))
-            return;
-        QTcpSocket *s = server.nextPendingConnection();
-        m_record.connected = true;
-        QByteArray in;
-        bool answered = false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 6000 && s->waitForReadyRead(1500)) {
-            in += s->readAll();
-            // Packets: type, status, length (big-endian, header included), ...
-            while (in.size() >= 8) {
-                const int length = (quint8(in[2]) << 8) | quint8(in[3]);
-                if (length < 8 || in.size() < length)
-                    break;
-                const QByteArray packet = in.left(length);
-                in.remove(0, length);
-                const int type = quint8(packet[0]);
-                if (type == 0x10)
-                    m_record.loginSeen = true;
-                if (type == 0x12 && !answered) {
-                    m_record.preloginEncryption = encryptionOption(packet.mid(8));
-                    s->write(preloginAnswer());
-                    s->flush();
-                    answered = true;
-                }
-            }
-        }
-        s->close();
-    }
-
-    // The ENCRYPTION option (token 1) of a PRELOGIN payload.
-    static int encryptionOption(const QByteArray &p)
-    {
-        for (int i = 0; i + 5 <= p.size() && quint8(p[i]) != 0xFF; i += 5) {
-            const int offset = (quint8(p[i + 1]) << 8) | quint8(p[i + 2]);
-            if (quint8(p[i]) == 1 && offset < p.size())
-                return quint8(p[offset]);
-        }
-        return -1;
-    }
-
-    // VERSION and ENCRYPTION = ENCRYPT_NOT_SUP.
-    static QByteArray preloginAnswer()
-    {
-        const QByteArray payload = QByteArray::fromHex("00000b0006"
-                                                       "0100110001"
-                                                       "ff"
-                                                       "0f0007d00000"
-                                                       "02");
-        QByteArray packet = QByteArray::fromHex("0401000000000100");
-        const int length = 8 + int(payload.size());
-        packet[2] = char(length >> 8);
-        packet[3] = char(length & 0xFF);
-        return packet + payload;
-    }
-
-    int m_wait;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    bool m_listening = false;
-    quint16 m_port = 0;
-    Record m_record;
-};
-
-} // namespace
+using testsupport::StandInTds;
 
 class TstAdoOdbc : public QObject {
     Q_OBJECT
@@ -314,7 +199,7 @@ private slots:
         });
         QCOMPARE(e.Number, adErrProviderFailed);
         const StandInTds::Record r = server.finish();
-        QCOMPARE(r.connected, encryption >= 0);
+        QCOMPARE(r.connections, encryption >= 0 ? 1 : 0);
         if (encryption < 0) {
             QVERIFY2(e.Description.contains("La contraseña contiene"), qPrintable(e.Description));
             return;
