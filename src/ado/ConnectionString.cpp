@@ -254,8 +254,9 @@ FreeTdsSection freeTdsSection(const ConnectionParts &p)
         s.text += "\tport = " + a.port + '\n';
     if (!a.instance.isEmpty())
         s.text += "\tinstance = " + a.instance + '\n';
-    s.text += QStringLiteral("\tencryption = require\n\tca file = system\n"
-                             "\tcheck certificate hostname = yes\n");
+    s.text += QStringLiteral("\ttds version = ") + QLatin1String(kFreeTdsVersion)
+        + QStringLiteral("\n\tencryption = require\n\tca file = system\n"
+                         "\tcheck certificate hostname = yes\n");
     return s;
 }
 
@@ -274,7 +275,7 @@ QString sqlServerOdbcString(const ConnectionParts &p)
     if (!p.database.trimmed().isEmpty())
         s += "DATABASE=" + odbcValue(p.database.trimmed()) + ';';
     s += "UID=" + odbcValue(p.user) + ";PWD=" + odbcValue(p.password) + ';';
-    s += "ClientCharset=UTF-8;";
+    s += "ClientCharset=UTF-8;TDS_Version=" + QLatin1String(kFreeTdsVersion) + ';';
     // Logins cross the network: without the section, a server that offers no TLS is still
     // reached (an older server the connection allows); otherwise the section requires it.
     if (p.allowUnencrypted)

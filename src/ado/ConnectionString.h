@@ -57,15 +57,19 @@ QString freeTdsRefusal(const ConnectionParts &p);
 // made from the server's address alone.
 struct FreeTdsSection {
     QString name;
-    QString text; // "[name]" and its lines: host, port or instance, encryption, ca file
+    QString text; // "[name]" and its lines: host, port or instance, protocol, encryption, ca file
 };
 FreeTdsSection freeTdsSection(const ConnectionParts &p);
+
+// The protocol every SQL Server login goes in: FreeTDS would otherwise try TDS 5.0 when the
+// first attempt fails, sending the login without TLS.
+inline constexpr const char *kFreeTdsVersion = "7.4";
 
 // The FreeTDS string for SQL Server. A connection that requires encryption names its
 // freeTdsSection (Servername=); one that allows an older server gives SERVER and Port and
 // only asks for encryption. The port comes from "host,port", else 1433 unless the server
-// names an instance. Then DATABASE (when given), UID, PWD and ClientCharset=UTF-8. Values
-// are braced; freeTdsRefusal must have passed them.
+// names an instance. Then DATABASE (when given), UID, PWD, ClientCharset=UTF-8 and the
+// protocol version (kFreeTdsVersion). Values are braced; freeTdsRefusal must have passed them.
 QString sqlServerOdbcString(const ConnectionParts &p);
 
 } // namespace ado

@@ -30,9 +30,9 @@ private slots:
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("odbc");
         QTest::addColumn<QString>("section");
-        const QString tail = "ClientCharset=UTF-8;";
-        const QString encrypted = "\tencryption = require\n\tca file = system\n"
-                                  "\tcheck certificate hostname = yes\n";
+        const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;";
+        const QString encrypted = "\ttds version = 7.4\n\tencryption = require\n"
+                                  "\tca file = system\n\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
             << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
                "Connect Timeout=5;"
@@ -53,13 +53,13 @@ private slots:
             << "\thost = s\n\tport = 1433\n" + encrypted;
         QTest::newRow("older server allowed")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Encrypt=no;"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};ClientCharset=UTF-8;"
-               "Encryption=request;"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};" + tail
+                + "Encryption=request;"
             << QString();
         QTest::newRow("older server allowed, with an instance")
             << "Provider=SQLOLEDB;Server=SRV\\INST;UId=u;Pwd=x;Encrypt=no;"
-            << "DRIVER={FreeTDS};SERVER={SRV\\INST};UID={u};PWD={x};ClientCharset=UTF-8;"
-               "Encryption=request;"
+            << "DRIVER={FreeTDS};SERVER={SRV\\INST};UID={u};PWD={x};" + tail
+                + "Encryption=request;"
             << QString();
         QTest::newRow("port after a comma")
             << "Provider=SQLOLEDB;Server=10.0.0.5, 1500;UId=u;Pwd=x;"
@@ -206,6 +206,36 @@ private slots:
         }
         QCOMPARE(r.preloginEncryption, encryption);
         QCOMPARE(r.loginSeen, login);
+    }
+
+    // A network that drops the version-7 PRELOGIN gets no second attempt in an older
+    // protocol: no login leaves but in TDS 7.4, whether or not the server must encrypt.
+    void noLoginInAnOlderProtocol_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("encryption required") << "";
+        QTest::newRow("older server allowed") << "Encrypt=no;";
+    }
+
+    void noLoginInAnOlderProtocol()
+    {
+        QFETCH(QString, extra);
+        StandInTds server(StandInTds::Mode::DropPrelogin, 5000);
+        if (!extra.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("allows an older server "
+                                                    "without encryption"));
+        Connection cn;
+        raised([&] {
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=victima;"
+                            "Pwd=secreta;Connect Timeout=3;%2")
+                        .arg(server.port())
+                        .arg(extra));
+        });
+        const StandInTds::Record r = server.finish();
+        QCOMPARE(r.connections, 1);
+        QVERIFY(!r.tds5LoginSeen);
+        QVERIFY(!r.loginSeen);
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.
