@@ -275,7 +275,8 @@ QString sqlServerOdbcString(const ConnectionParts &p)
     if (!p.database.trimmed().isEmpty())
         s += "DATABASE=" + odbcValue(p.database.trimmed()) + ';';
     s += "UID=" + odbcValue(p.user) + ";PWD=" + odbcValue(p.password) + ';';
-    s += "ClientCharset=UTF-8;TDS_Version=" + QLatin1String(kFreeTdsVersion) + ';';
+    s += "ClientCharset=UTF-8;TDS_Version=" + QLatin1String(kFreeTdsVersion) + ';'
+        + QLatin1String(kForwardOnlyStatements);
     // Logins cross the network: without the section, a server that offers no TLS is still
     // reached (an older server the connection allows); otherwise the section requires it.
     if (p.allowUnencrypted)

@@ -61,6 +61,13 @@ struct FreeTdsSection {
 };
 FreeTdsSection freeTdsSection(const ConnectionParts &p);
 
+// Every statement of a SQL Server connection goes forward-only: the ODBC driver manager
+// holds the cursor type whatever a statement asks, so nothing opens a server cursor
+// (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER ON" Qt's driver sends as it connects
+// on a scrollable cursor, which SQL Server-compatible servers refuse.
+inline constexpr const char *kForwardOnlyStatements =
+    "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+
 // The protocol every SQL Server login goes in: FreeTDS would otherwise try TDS 5.0 when the
 // first attempt fails, sending the login without TLS.
 inline constexpr const char *kFreeTdsVersion = "7.4";
@@ -68,8 +75,9 @@ inline constexpr const char *kFreeTdsVersion = "7.4";
 // The FreeTDS string for SQL Server. A connection that requires encryption names its
 // freeTdsSection (Servername=); one that allows an older server gives SERVER and Port and
 // only asks for encryption. The port comes from "host,port", else 1433 unless the server
-// names an instance. Then DATABASE (when given), UID, PWD, ClientCharset=UTF-8 and the
-// protocol version (kFreeTdsVersion). Values are braced; freeTdsRefusal must have passed them.
+// names an instance. Then DATABASE (when given), UID, PWD, ClientCharset=UTF-8, the
+// protocol version (kFreeTdsVersion) and kForwardOnlyStatements. Values are braced;
+// freeTdsRefusal must have passed them.
 QString sqlServerOdbcString(const ConnectionParts &p);
 
 } // namespace ado

@@ -30,7 +30,8 @@ private slots:
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("odbc");
         QTest::addColumn<QString>("section");
-        const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;";
+        const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;"
+                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
         const QString encrypted = "\ttds version = 7.4\n\tencryption = require\n"
                                   "\tca file = system\n\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
@@ -236,6 +237,31 @@ private slots:
         QCOMPARE(r.connections, 1);
         QVERIFY(!r.tds5LoginSeen);
         QVERIFY(!r.loginSeen);
+    }
+
+    // Every statement of the connection goes without a server cursor, Qt's own as it
+    // connects included, and the session's settings are sent as plain statements.
+    void noServerCursorOnTheConnection()
+    {
+        StandInTds server(StandInTds::Mode::Serve, 8000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        {
+            Connection cn;
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                            "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
+                        .arg(server.port()));
+            QCOMPARE(cn.State(), int(adStateOpen));
+            cn.Execute("UPDATE CUENTAS SET SALDO = 0");
+            cn.Close();
+        }
+        const StandInTds::Record r = server.finish();
+        QVERIFY2(r.batches.count("SET QUOTED_IDENTIFIER ON") >= 1,
+                 qPrintable(r.batches.join(" / ")));
+        QVERIFY(r.batches.contains("UPDATE CUENTAS SET SALDO = 0"));
+        for (const QString &call : r.calls)
+            QVERIFY2(!call.startsWith("sp_cursor", Qt::CaseInsensitive)
+                         && !QRegularExpression("^#[1-9]$").match(call).hasMatch(),
+                     qPrintable(r.calls.join(" / ")));
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.
