@@ -61,6 +61,13 @@ struct FreeTdsSection {
 };
 FreeTdsSection freeTdsSection(const ConnectionParts &p);
 
+// Puts the section in the FreeTDS configuration file of this user and has FreeTDS read it
+// (FREETDSCONF): one file per user in the user's runtime folder (XDG_RUNTIME_DIR), a folder
+// of mode 0700 and a file of mode 0600 that hold the sections of every server the user's
+// programs opened. Nothing of it is left per process, however the program ends. Empty when
+// the section is in place, else why not, in Spanish.
+QString useFreeTdsSection(const FreeTdsSection &section);
+
 // Every statement of a SQL Server connection goes forward-only: the ODBC driver manager
 // holds the cursor type whatever a statement asks, so nothing opens a server cursor
 // (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER ON" Qt's driver sends as it connects

@@ -10,7 +10,13 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -262,6 +268,78 @@ private slots:
             QVERIFY2(!call.startsWith("sp_cursor", Qt::CaseInsensitive)
                          && !QRegularExpression("^#[1-9]$").match(call).hasMatch(),
                      qPrintable(r.calls.join(" / ")));
+    }
+
+    // FreeTDS's configuration is a file of the user's own in the user's runtime folder: a
+    // program ended by a signal leaves nothing behind in the temporary folder.
+    void freeTdsConfigurationInTheRuntimeFolder()
+    {
+        QTemporaryDir runtime;
+        QTemporaryDir temporary;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+            qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+            try {
+                Connection cn;
+                cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;UId=u;Pwd=p;Connect Timeout=1;");
+            } catch (const platform::VbError &) {
+                // nothing listens there: only the configuration matters
+            }
+            ::raise(SIGTERM);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        QCOMPARE(QDir(temporary.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        const QString folder = runtime.path() + "/planor";
+        const QString file = folder + "/freetds.conf";
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0700u);
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0600u);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        ConnectionParts p;
+        p.server = "127.0.0.1,1";
+        QVERIFY2(text.contains(freeTdsSection(p).text), qPrintable(text));
+    }
+
+    // The file is the user's, shared by the user's programs: a section another one wrote is
+    // kept when this one adds its own, and anything that is no section of the program's goes.
+    void freeTdsConfigurationKeepsOtherSections()
+    {
+        QTemporaryDir runtime;
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto restore = qScopeGuard([&] {
+            if (before.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", before);
+        });
+        ConnectionParts other;
+        other.server = "otro-servidor";
+        ConnectionParts mine;
+        mine.server = "este-servidor,1500";
+        QVERIFY(QDir().mkpath(runtime.path() + "/planor"));
+        QFile f(runtime.path() + "/planor/freetds.conf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((freeTdsSection(other).text + "[global]\n\tdump file = /tmp/x\n").toUtf8());
+        f.close();
+        QCOMPARE(useFreeTdsSection(freeTdsSection(mine)), QString());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(freeTdsSection(other).text));
+        QVERIFY(text.contains(freeTdsSection(mine).text));
+        QVERIFY(!text.contains("global") && !text.contains("dump file"));
+        QCOMPARE(qgetenv("FREETDSCONF"), QFile::encodeName(f.fileName()));
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.
