@@ -865,6 +865,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
 
     std::unique_ptr<detail::Engine> engine;
     bool odbc = true;
+    bool encrypted = false;
     switch (providerKind(parts)) {
     case ProviderKind::Embedded:
         engine = makeSqliteEngine();
@@ -879,6 +880,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
                              << "allows an older server without encryption: its login may "
                                 "cross the network in clear";
         if (!parts.allowUnencrypted) {
+            encrypted = true;
             if (const QString why = useFreeTdsSection(freeTdsSection(parts)); !why.isEmpty())
                 core.raise(Failure::of(adErrProviderFailed, 0, "HY000",
                                        QStringLiteral("No se pudo preparar la conexión cifrada "
@@ -915,7 +917,10 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     }
     try {
         engine->open(p);
-    } catch (const Failure &f) {
+    } catch (Failure &f) {
+        if (encrypted && !f.errors.empty())
+            f.errors.front().Description =
+                encryptedOpenFailure(parts.server, f.first().NativeError, f.first().Description);
         core.raise(f);
     }
     core.engine = std::move(engine);

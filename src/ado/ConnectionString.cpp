@@ -371,6 +371,26 @@ QString useFreeTdsSection(const FreeTdsSection &section)
     return QString();
 }
 
+QString encryptedOpenFailure(const QString &server, long native, const QString &description)
+{
+    // FreeTDS's "Adaptive Server connection failed": a refused login comes with the server's
+    // own message instead, an unreachable server with another number.
+    constexpr long connectionFailed = 20002;
+    if (native != connectionFailed)
+        return description;
+    return QStringLiteral("No se pudo establecer la conexión cifrada con el servidor %1: este "
+                          "equipo no confía en el certificado del servidor, el certificado no "
+                          "lleva el nombre o la dirección con que se lo llamó, o la conexión "
+                          "cifrada falló. No se envió el usuario ni la contraseña.\r\n"
+                          "Instale en este equipo el certificado de la autoridad certificante "
+                          "de la empresa (pídalo al administrador de la red) y llame al servidor "
+                          "por el nombre que figura en su certificado. Solo si es un servidor "
+                          "antiguo que no admite conexiones cifradas, agréguelo en la sección "
+                          "[SinCifrado] del archivo KX000p.INI.\r\nDetalle: ")
+               .arg(server.trimmed())
+        + description;
+}
+
 QString sqlServerOdbcString(const ConnectionParts &p)
 {
     QString s = QStringLiteral("DRIVER={FreeTDS};");

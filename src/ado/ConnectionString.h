@@ -68,6 +68,14 @@ FreeTdsSection freeTdsSection(const ConnectionParts &p);
 // the section is in place, else why not, in Spanish.
 QString useFreeTdsSection(const FreeTdsSection &section);
 
+// The description of a failed open of a connection that requires encryption. When the
+// driver reached the server but the encrypted link could not be set up (FreeTDS's "connection
+// failed", with no message of the server's own: a certificate this machine does not trust,
+// one that does not name the address used, a server that offers no encryption), it says so
+// in Spanish and what to do, before the driver's words; otherwise the driver's words as
+// they are.
+QString encryptedOpenFailure(const QString &server, long native, const QString &description);
+
 // Every statement of a SQL Server connection goes forward-only: the ODBC driver manager
 // holds the cursor type whatever a statement asks, so nothing opens a server cursor
 // (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER ON" Qt's driver sends as it connects

@@ -245,6 +245,31 @@ private slots:
         QVERIFY(!r.loginSeen);
     }
 
+    // A server that offers encryption but whose TLS cannot be set up (here it drops the
+    // handshake; an untrusted certificate fails the same way) is refused before the login,
+    // and the description says why and what to do, in Spanish.
+    void failedEncryptionIsExplained()
+    {
+        StandInTds server(StandInTds::Mode::OfferTls, 8000);
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                            "Pwd=secreta;Connect Timeout=3;")
+                        .arg(server.port()));
+        });
+        const StandInTds::Record r = server.finish();
+        QCOMPARE(r.preloginEncryption, 1);
+        QVERIFY(!r.loginSeen);
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QVERIFY(cn.errors().Count() >= 1);
+        const QString said = cn.errors().Item(0).Description;
+        QVERIFY2(said.startsWith("No se pudo establecer la conexión cifrada con el servidor "
+                                 "127.0.0.1"),
+                 qPrintable(said));
+        QVERIFY2(said.contains("autoridad certificante") && said.contains("[SinCifrado]"),
+                 qPrintable(said));
+    }
+
     // Every statement of the connection goes without a server cursor, Qt's own as it
     // connects included, and the session's settings are sent as plain statements.
     void noServerCursorOnTheConnection()
