@@ -696,14 +696,22 @@ private slots:
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(descripcion(base), QString("Desde A"));
 
+        // A typed change saved after another workstation ran `sql`: refused with `box`.
+        const auto refusedAfter = [&](const QString &codigo, const QString &texto,
+                                      const QString &sql, const QString &box) {
+            ventana::escribeCodigo(a, codigo);
+            escribeEnCaja(a, 0, texto);
+            g.ejecuta(sql);
+            e.dialogos.expectMsgBox(box, vbOK);
+            QTest::keyClick(a.txt(0), Qt::Key_F2);
+            QVERIFY(e.dialogos.allUsed());
+        };
+
         // Another workstation's change between the load and F2: refused, the row shown as
         // it is now, nothing of the save written (no audit row), and the error row tells why.
-        ventana::escribeCodigo(a, "11010101");
-        escribeEnCaja(a, 0, "Pisada");
-        g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Desde C' WHERE CODIGO = '11010101'");
-        e.dialogos.expectMsgBox("La cuenta 11010101 fue modificada por otro usuario", vbOK);
-        QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
+        refusedAfter("11010101", "Pisada",
+                     "UPDATE PLANOR SET DESCRIPCION = 'Desde C' WHERE CODIGO = '11010101'",
+                     "La cuenta 11010101 fue modificada por otro usuario");
         QVERIFY(a.lHayError());
         QCOMPARE(a.txt(0)->text(), QString("Desde C"));
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
@@ -732,12 +740,8 @@ private slots:
                  QStringList{"Otra vez A|Debe: caja"});
 
         // Deleted by another workstation while loaded here.
-        ventana::escribeCodigo(a, "11010176");
-        escribeEnCaja(a, 0, "Propia");
-        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11010176'");
-        e.dialogos.expectMsgBox("La cuenta 11010176 fue eliminada por otro usuario", vbOK);
-        QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
+        refusedAfter("11010176", "Propia", "DELETE FROM PLANOR WHERE CODIGO = '11010176'",
+                     "La cuenta 11010176 fue eliminada por otro usuario");
         QVERIFY(a.lHayError() && a.lNuevo());
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010176'").toInt(), 0);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
