@@ -6,6 +6,8 @@
 // last), length (big-endian, header included), then 4 bytes; a message may span packets.
 
 #include <QElapsedTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,19 +23,22 @@ public:
     enum class Mode {
         WaitForLogin, // offers no encryption, then waits for the login without answering it
         DropPrelogin, // closes the connection at the PRELOGIN, and takes any further one
-        OfferTls,     // offers encryption, then closes the connection at the handshake
+        OfferTls,     // offers encryption, then closes the connection at the handshake, or
+                      // with a certificate, goes through the handshake with it
         Serve,        // offers no encryption, accepts the login, answers every request done
     };
     struct Record {
         int connections = 0;
-        int preloginEncryption = -1; // the ENCRYPTION option of the client's first PRELOGIN
-        bool loginSeen = false;      // a LOGIN7 came
-        bool tds5LoginSeen = false;  // a TDS 5.0 login came
-        QStringList batches;         // the SQL batches' texts
-        QStringList calls;           // the remote procedures called: a name, or "#" and a number
+        int preloginEncryption = -1;  // the ENCRYPTION option of the client's first PRELOGIN
+        bool loginSeen = false;       // a LOGIN7 came
+        bool tds5LoginSeen = false;   // a TDS 5.0 login came
+        QStringList batches;          // the SQL batches' texts
+        QStringList calls;            // the remote procedures called: a name, or "#" and a number
+        bool certificateSent = false; // the TLS handshake reached the server's certificate
     };
 
-    StandInTds(Mode mode, int waitMs) : m_mode(mode), m_wait(waitMs)
+    StandInTds(Mode mode, int waitMs, const QSslConfiguration &tls = {})
+        : m_mode(mode), m_wait(waitMs), m_tls(tls)
     {
         m_thread = std::thread([this] { run(); });
         std::unique_lock lock(m_mutex);
@@ -113,8 +118,11 @@ private:
     {
         switch (type) {
         case 0x12: // PRELOGIN, or the TLS handshake inside PRELOGIN packets
-            if (m_record.preloginEncryption >= 0 && m_mode == Mode::OfferTls)
+            if (m_record.preloginEncryption >= 0 && m_mode == Mode::OfferTls) {
+                if (!m_tls.localCertificate().isNull())
+                    relayTls(s, m);
                 return false;
+            }
             if (m_record.preloginEncryption < 0)
                 m_record.preloginEncryption = encryptionOption(m);
             if (m_mode == Mode::DropPrelogin)
@@ -145,6 +153,60 @@ private:
         }
         send(s, 0x04, done());
         return true;
+    }
+
+    // Hands a server socket out as soon as a connection comes, its handshake started.
+    class TlsEnd : public QTcpServer {
+    public:
+        explicit TlsEnd(const QSslConfiguration &c) : m_c(c) {}
+
+    private:
+        void incomingConnection(qintptr descriptor) override
+        {
+            auto *socket = new QSslSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            socket->setSslConfiguration(m_c);
+            socket->startServerEncryption();
+            addPendingConnection(socket);
+        }
+        QSslConfiguration m_c;
+    };
+
+    // The TLS handshake of TDS 7 travels inside PRELOGIN packets: their contents go to a TLS
+    // server of Qt's on the loopback, its answers back in packets, until the client gives up
+    // (or the time is over). `first` is the client's first handshake message.
+    void relayTls(QTcpSocket &client, const QByteArray &first)
+    {
+        TlsEnd end(m_tls);
+        end.listen(QHostAddress::LocalHost, 0);
+        QTcpSocket plain;
+        plain.connectToHost(QHostAddress::LocalHost, end.serverPort());
+        if (!plain.waitForConnected(2000) || !end.waitForNewConnection(2000))
+            return;
+        auto *tls = static_cast<QSslSocket *>(end.nextPendingConnection());
+        plain.write(first);
+        QByteArray in;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 6000 && client.state() == QAbstractSocket::ConnectedState
+               && tls->state() == QAbstractSocket::ConnectedState) {
+            tls->waitForEncrypted(20); // reads the client's messages, writes its own
+            plain.flush();
+            if (plain.waitForReadyRead(20)) {
+                send(client, 0x12, plain.readAll());
+                m_record.certificateSent = true;
+            }
+            if (!client.waitForReadyRead(20))
+                continue;
+            in += client.readAll();
+            while (in.size() >= 8) {
+                const int length = (quint8(in[2]) << 8) | quint8(in[3]);
+                if (length < 8 || in.size() < length)
+                    break;
+                plain.write(in.mid(8, length - 8));
+                in.remove(0, length);
+            }
+        }
     }
 
     static quint32 le32(const QByteArray &m, int at)
@@ -218,6 +280,7 @@ private:
 
     Mode m_mode;
     int m_wait;
+    QSslConfiguration m_tls;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_ready;

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTest>
 
 #include <csignal>
@@ -245,12 +248,41 @@ private slots:
         QVERIFY(!r.loginSeen);
     }
 
-    // A server that offers encryption but whose TLS cannot be set up (here it drops the
-    // handshake; an untrusted certificate fails the same way) is refused before the login,
-    // and the description says why and what to do, in Spanish.
+    // A server that offers encryption but whose TLS cannot be set up (a self-signed
+    // certificate this machine does not trust, or a handshake dropped) is refused before the
+    // login, and the description says why and what to do, in Spanish.
+    void failedEncryptionIsExplained_data()
+    {
+        QTest::addColumn<bool>("certificate");
+        QTest::newRow("untrusted certificate") << true;
+        QTest::newRow("handshake dropped") << false;
+    }
+
     void failedEncryptionIsExplained()
     {
-        StandInTds server(StandInTds::Mode::OfferTls, 8000);
+        QFETCH(bool, certificate);
+        QSslConfiguration tls;
+        QTemporaryDir dir;
+        if (certificate) {
+            if (!QSslSocket::supportsSsl())
+                QSKIP("Qt has no TLS backend here");
+            // A certificate of its own for the stand-in, made now and trusted by no one.
+            QProcess openssl;
+            openssl.start("openssl",
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                           dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+            if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+                QSKIP("openssl cannot make a certificate here");
+            QFile cert(dir.filePath("cert.pem"));
+            QFile key(dir.filePath("key.pem"));
+            QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+            tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(QSslCertificate(&cert));
+            tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+            tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        }
+        StandInTds server(StandInTds::Mode::OfferTls, 8000, tls);
         Connection cn;
         const platform::VbError e = raised([&] {
             cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
@@ -259,6 +291,7 @@ private slots:
         });
         const StandInTds::Record r = server.finish();
         QCOMPARE(r.preloginEncryption, 1);
+        QCOMPARE(r.certificateSent, certificate);
         QVERIFY(!r.loginSeen);
         QCOMPARE(e.Number, adErrProviderFailed);
         QVERIFY(cn.errors().Count() >= 1);
