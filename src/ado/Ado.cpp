@@ -7,12 +7,8 @@
 #include "ado/EmbeddedStore.h"
 #include "ado/Log.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QMutex>
-#include <QSaveFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
@@ -23,36 +19,6 @@ namespace ado {
 using namespace detail;
 
 namespace {
-
-// FreeTDS reads the file FREETDSCONF names at each login. The program's own lives in a
-// folder of this process, readable by its user alone, and holds a section for every server
-// opened with encryption required: empty when it is in place, else why it is not.
-QString useFreeTdsSection(const FreeTdsSection &section)
-{
-    static QMutex mutex;
-    static std::unique_ptr<QTemporaryDir> folder;
-    static QStringList sections;
-    QMutexLocker lock(&mutex);
-    if (sections.contains(section.text))
-        return QString();
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/planor-freetds-XXXXXX");
-        if (!folder->isValid()) {
-            const QString why = folder->errorString();
-            folder.reset();
-            return why;
-        }
-    }
-    QSaveFile file(folder->filePath(QStringLiteral("freetds.conf")));
-    QStringList all = sections;
-    all << section.text;
-    if (!file.open(QIODevice::WriteOnly) || file.write(all.join('\n').toUtf8()) < 0
-        || !file.commit())
-        return file.errorString();
-    sections = all;
-    qputenv("FREETDSCONF", QFile::encodeName(file.fileName()));
-    return QString();
-}
 
 const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 
@@ -929,6 +895,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
 
     std::unique_ptr<detail::Engine> engine;
     bool odbc = true;
+    bool encrypted = false;
     switch (providerKind(parts)) {
     case ProviderKind::Embedded:
         engine = makeSqliteEngine();
@@ -943,6 +910,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
                              << "allows an older server without encryption: its login may "
                                 "cross the network in clear";
         if (!parts.allowUnencrypted) {
+            encrypted = true;
             if (const QString why = useFreeTdsSection(freeTdsSection(parts)); !why.isEmpty())
                 core.raise(Failure::of(adErrProviderFailed, 0, "HY000",
                                        QStringLiteral("No se pudo preparar la conexión cifrada "
@@ -979,7 +947,10 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     }
     try {
         engine->open(p);
-    } catch (const Failure &f) {
+    } catch (Failure &f) {
+        if (encrypted && !f.errors.empty())
+            f.errors.front().Description =
+                encryptedOpenFailure(parts.server, f.first().NativeError, f.first().Description);
         core.raise(f);
     }
     core.engine = std::move(engine);

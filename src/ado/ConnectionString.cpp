@@ -1,11 +1,22 @@
 #include "ado/ConnectionString.h"
 
 #include "ado/EmbeddedStore.h"
+#include "platform/Files.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QLockFile>
+#include <QMap>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -254,9 +265,130 @@ FreeTdsSection freeTdsSection(const ConnectionParts &p)
         s.text += "\tport = " + a.port + '\n';
     if (!a.instance.isEmpty())
         s.text += "\tinstance = " + a.instance + '\n';
-    s.text += QStringLiteral("\tencryption = require\n\tca file = system\n"
-                             "\tcheck certificate hostname = yes\n");
+    s.text += QStringLiteral("\ttds version = ") + QLatin1String(kFreeTdsVersion)
+        + QStringLiteral("\n\tencryption = require\n\tca file = system\n"
+                         "\tcheck certificate hostname = yes\n");
     return s;
+}
+
+namespace {
+
+// The sections of a configuration file that this program writes, by name: anything else in
+// it is left out.
+QMap<QString, QString> ownSections(const QByteArray &text)
+{
+    static const QRegularExpression header(QStringLiteral("^\\[(planor-[0-9a-f]{16})\\]$"));
+    QMap<QString, QString> sections;
+    QString name;
+    QString body;
+    const auto keep = [&] {
+        if (!name.isEmpty())
+            sections.insert(name, body);
+        name.clear();
+    };
+    for (const QString &line : QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = header.match(line);
+        if (m.hasMatch()) {
+            keep();
+            name = m.captured(1);
+            body = line + u'\n';
+        } else if (!name.isEmpty() && line.startsWith(u'\t') && !line.contains(u'[')) {
+            body += line + u'\n';
+        } else {
+            keep(); // what follows is no section of ours
+        }
+    }
+    keep();
+    return sections;
+}
+
+// The user's own folder for the file in the runtime folder: made, or checked to be a
+// folder of this user that nobody else may enter.
+QString ownRuntimeFolder(QString &why)
+{
+    // Without XDG_RUNTIME_DIR Qt warns at every call before it takes a folder of its own:
+    // that one is asked for once.
+    const auto runtime = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    };
+    static const QString fallback =
+        qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? QString() : runtime();
+    const QString base = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? runtime() : fallback;
+    if (base.isEmpty()) {
+        why = QStringLiteral("El usuario no tiene carpeta de ejecución (XDG_RUNTIME_DIR).");
+        return QString();
+    }
+    const QString folder = base + QStringLiteral("/planor");
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QStringLiteral("No se pudo crear la carpeta %1: %2")
+                  .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || ((st.st_mode & 07777) != 0700 && ::chmod(path.constData(), 0700) != 0)) {
+        why = QStringLiteral("La carpeta %1 no es una carpeta propia del usuario.").arg(folder);
+        return QString();
+    }
+    return folder;
+}
+
+} // namespace
+
+QString useFreeTdsSection(const FreeTdsSection &section)
+{
+    static QMutex mutex;
+    static QMap<QString, QString> ours; // the sections this process needs
+    QMutexLocker locked(&mutex);
+    // Looked at on every open: the file may have gone with the runtime folder meanwhile.
+    QString why;
+    const QString folder = ownRuntimeFolder(why);
+    if (folder.isEmpty())
+        return why;
+    const QString path = folder + QStringLiteral("/freetds.conf");
+    // The user's other programs write the same file: each keeps the sections of the others
+    // (a section depends on its server's address alone) and puts in its own.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
+        return QStringLiteral("Otro programa del usuario tiene tomado el archivo %1.").arg(path);
+    const platform::FileContent before = platform::readRegularFile(path, false);
+    if (before.status == platform::FileStatus::NotRegular)
+        return QStringLiteral("%1 no es un archivo común.").arg(path);
+    QMap<QString, QString> all = ownSections(before.data);
+    ours.insert(section.name, section.text);
+    for (auto it = ours.constBegin(); it != ours.constEnd(); ++it)
+        all.insert(it.key(), it.value());
+    const QByteArray text = QStringList(all.values()).join(u'\n').toUtf8();
+    if (text != before.data || (before.stamp.mode & 07777) != 0600) {
+        const platform::FileWrite w = platform::writeWholeFile(path, text, true, 0600);
+        if (!w.ok)
+            return w.error;
+        if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            return QStringLiteral("No se pudieron fijar los permisos de %1.").arg(path);
+    }
+    qputenv("FREETDSCONF", QFile::encodeName(path));
+    return QString();
+}
+
+QString encryptedOpenFailure(const QString &server, long native, const QString &description)
+{
+    // FreeTDS's "Adaptive Server connection failed": a refused login comes with the server's
+    // own message instead, an unreachable server with another number.
+    constexpr long connectionFailed = 20002;
+    if (native != connectionFailed)
+        return description;
+    return QStringLiteral("No se pudo establecer la conexión cifrada con el servidor %1: este "
+                          "equipo no confía en el certificado del servidor, el certificado no "
+                          "lleva el nombre o la dirección con que se lo llamó, o la conexión "
+                          "cifrada falló. No se envió el usuario ni la contraseña.\r\n"
+                          "Instale en este equipo el certificado de la autoridad certificante "
+                          "de la empresa (pídalo al administrador de la red) y llame al servidor "
+                          "por el nombre que figura en su certificado. Solo si es un servidor "
+                          "antiguo que no admite conexiones cifradas, agréguelo en la sección "
+                          "[SinCifrado] del archivo KX000p.INI.\r\nDetalle: ")
+               .arg(server.trimmed())
+        + description;
 }
 
 QString sqlServerOdbcString(const ConnectionParts &p)
@@ -274,7 +406,8 @@ QString sqlServerOdbcString(const ConnectionParts &p)
     if (!p.database.trimmed().isEmpty())
         s += "DATABASE=" + odbcValue(p.database.trimmed()) + ';';
     s += "UID=" + odbcValue(p.user) + ";PWD=" + odbcValue(p.password) + ';';
-    s += "ClientCharset=UTF-8;";
+    s += "ClientCharset=UTF-8;TDS_Version=" + QLatin1String(kFreeTdsVersion) + ';'
+        + QLatin1String(kForwardOnlyStatements);
     // Logins cross the network: without the section, a server that offers no TLS is still
     // reached (an older server the connection allows); otherwise the section requires it.
     if (p.allowUnencrypted)

@@ -57,15 +57,42 @@ QString freeTdsRefusal(const ConnectionParts &p);
 // made from the server's address alone.
 struct FreeTdsSection {
     QString name;
-    QString text; // "[name]" and its lines: host, port or instance, encryption, ca file
+    QString text; // "[name]" and its lines: host, port or instance, protocol, encryption, ca file
 };
 FreeTdsSection freeTdsSection(const ConnectionParts &p);
+
+// Puts the section in the FreeTDS configuration file of this user and has FreeTDS read it
+// (FREETDSCONF): one file per user in the user's runtime folder (XDG_RUNTIME_DIR), a folder
+// of mode 0700 and a file of mode 0600 that hold the sections of every server the user's
+// programs opened. Nothing of it is left per process, however the program ends. Empty when
+// the section is in place, else why not, in Spanish.
+QString useFreeTdsSection(const FreeTdsSection &section);
+
+// The description of a failed open of a connection that requires encryption. When the
+// driver reached the server but the encrypted link could not be set up (FreeTDS's "connection
+// failed", with no message of the server's own: a certificate this machine does not trust,
+// one that does not name the address used, a server that offers no encryption), it says so
+// in Spanish and what to do, before the driver's words; otherwise the driver's words as
+// they are.
+QString encryptedOpenFailure(const QString &server, long native, const QString &description);
+
+// Every statement of a SQL Server connection goes forward-only: the ODBC driver manager
+// holds the cursor type whatever a statement asks, so nothing opens a server cursor
+// (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER ON" Qt's driver sends as it connects
+// on a scrollable cursor, which SQL Server-compatible servers refuse.
+inline constexpr const char *kForwardOnlyStatements =
+    "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+
+// The protocol every SQL Server login goes in: FreeTDS would otherwise try TDS 5.0 when the
+// first attempt fails, sending the login without TLS.
+inline constexpr const char *kFreeTdsVersion = "7.4";
 
 // The FreeTDS string for SQL Server. A connection that requires encryption names its
 // freeTdsSection (Servername=); one that allows an older server gives SERVER and Port and
 // only asks for encryption. The port comes from "host,port", else 1433 unless the server
-// names an instance. Then DATABASE (when given), UID, PWD and ClientCharset=UTF-8. Values
-// are braced; freeTdsRefusal must have passed them.
+// names an instance. Then DATABASE (when given), UID, PWD, ClientCharset=UTF-8, the
+// protocol version (kFreeTdsVersion) and kForwardOnlyStatements. Values are braced;
+// freeTdsRefusal must have passed them.
 QString sqlServerOdbcString(const ConnectionParts &p);
 
 } // namespace ado

@@ -464,10 +464,22 @@ public:
         m_name = name;
         m_database = p.database;
         m_commandTimeout = p.commandTimeout;
-        if (!m_sqlite && m_database.isEmpty()) {
-            QSqlQuery q(m_db);
-            if (q.exec("SELECT DB_NAME()") && q.next())
-                m_database = q.value(0).toString();
+        if (m_sqlite)
+            return;
+        try {
+            // The session's settings go as plain statements, their errors raised as any
+            // other's: the one Qt's driver sends as it connects is never checked.
+            long none = -1;
+            runStatement(QStringLiteral("SET QUOTED_IDENTIFIER ON"), none, nullptr, QString());
+            if (m_database.isEmpty()) {
+                ResultSet rows;
+                runStatement(QStringLiteral("SELECT DB_NAME()"), none, &rows, QString());
+                if (rows.rowCount() > 0)
+                    m_database = rows.value(0, 0).toString();
+            }
+        } catch (const Failure &) {
+            close();
+            throw;
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -87,6 +88,38 @@ bool catchable(const Failure &f)
         return false;
     const Error &e = f.first();
     return e.Number != adErrTimeout && e.NativeError != 208 && e.NativeError != 207;
+}
+
+// THROW: the error its values give (SQL Server takes numbers from 50000 up), or again the
+// one the CATCH block handles.
+[[noreturn]] void raiseThrown(BatchHost &host, const BatchStep &step, const Error *caught)
+{
+    if (step.statements.isEmpty()) {
+        if (!caught)
+            throw Failure::of(adErrSyntax, 10704, "42000",
+                              "To rethrow an error, a THROW statement must be used inside a "
+                              "CATCH block.");
+        Failure f;
+        f.errors.push_back(*caught);
+        throw f;
+    }
+    qint64 number = 0;
+    QString message;
+    host.eachRow(
+        step.statements.at(0),
+        [&](sqlite3_stmt *st) {
+            number = sqlite3_column_int64(st, 0);
+            message = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
+                                        sqlite3_column_bytes(st, 1));
+        },
+        false);
+    if (number < 50000 || number > std::numeric_limits<qint32>::max())
+        throw Failure::of(adErrSyntax, 35100, "42000",
+                          QStringLiteral("Error number %1 in the THROW statement is outside the "
+                                         "valid range. Specify an error number in the valid "
+                                         "range of 50000 to 2147483647.")
+                              .arg(number));
+    throw Failure::of(adErrSyntax, long(number), "42000", message);
 }
 
 // What a batch's steps share while it runs.
@@ -204,6 +237,8 @@ void runSteps(Run &run, size_t &at)
         case BatchStep::CatchEnd:
             ++at;
             break;
+        case BatchStep::Throw:
+            raiseThrown(host, step, run.tries.caughtAt(at));
         }
         if (step.kind == BatchStep::Sql || step.kind == BatchStep::Assign
             || step.kind == BatchStep::AssignEach || step.kind == BatchStep::JumpUnless)

@@ -71,7 +71,7 @@ bool isStatementStart(const QString &w)
                                     "COMMIT", "ROLLBACK", "SAVE",      "IF",      "WHILE",
                                     "SET",    "TRUNCATE", "DECLARE",   "PRINT",   "GRANT",
                                     "REVOKE", "USE",      "RAISERROR", "RETURN",  "GO",
-                                    "BREAK",  "CONTINUE"};
+                                    "BREAK",  "CONTINUE", "THROW"};
     // clang-format on
     return k.contains(w);
 }

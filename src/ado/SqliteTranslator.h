@@ -137,6 +137,8 @@ struct BatchStep {
         TryBegin,   // BEGIN TRY: an error up to step `end` (its TryEnd) goes to `target`
         TryEnd,     // END TRY: go to `target`, past the CATCH block
         CatchEnd,   // END CATCH: the error caught is no longer the one ERROR_NUMBER() reads
+        Throw,      // THROW: `statements[0]` gives the number, message and state of the error
+                    // raised; without statements, the error the CATCH block handles again
     };
     Kind kind = Sql;
     int end = -1; // TryBegin: the index of its TryEnd

@@ -121,6 +121,10 @@ bool continuesStatement(const std::vector<Token> &t, int i, StatementSoFar &so)
     }
     if (w == u"IF")
         return so.kind == u"DROP" && i + 1 < int(t.size()) && isWord(t[size_t(i) + 1], "EXISTS");
+    // THROW is no reserved word: SQL Server reads it as a statement only after a ";" (or as
+    // the statement of an IF, ELSE or block), never in the middle of one.
+    if (w == u"THROW")
+        return true;
     return w == u"DROP" && so.kind == u"ALTER";
 }
 
@@ -373,7 +377,7 @@ private:
             {"CONTINUE", &BatchParser::loopJump},    {"RETURN", &BatchParser::returnStatement},
             {"DECLARE", &BatchParser::declare},      {"SET", &BatchParser::setStatement},
             {"PRINT", &BatchParser::print},          {"ELSE", &BatchParser::misplaced},
-            {"END", &BatchParser::misplaced},
+            {"END", &BatchParser::misplaced},        {"THROW", &BatchParser::throwStatement},
         };
         for (const ControlRow &row : kControl)
             if (tok.kind == TokKind::Word && tok.up == QLatin1String(row.word))
@@ -454,6 +458,31 @@ private:
         return past(statementEnd(t, i)); // messages have nowhere to go
     }
 
+    // THROW number, message, state: the batch ends with that error, or its CATCH block takes
+    // it; THROW alone, in a CATCH block, raises again the error the block handles.
+    int throwStatement(int i)
+    {
+        const int e = statementEnd(t, i);
+        BatchStep step;
+        step.kind = BatchStep::Throw;
+        if (e > i + 1) {
+            std::vector<Token> tokens = lexed(QStringLiteral("SELECT"));
+            const std::vector<Token> args = slice(i + 1, e);
+            tokens.insert(tokens.end(), args.begin(), args.end());
+            Stmt s = statementOf(tokens);
+            if (splitArgs(s, 1, int(s.t.size())).size() != 3)
+                failNear(t[size_t(i)], QStringLiteral("THROW sin número, mensaje y estado"));
+            translateInto(step, std::move(tokens));
+        } else if (catches == 0) {
+            refuse(10704,
+                   QStringLiteral("To rethrow an error, a THROW statement must be used inside a "
+                                  "CATCH block."));
+        }
+        special = true;
+        addStep(std::move(step));
+        return past(e);
+    }
+
     // ELSE or END where no IF or block is open.
     int misplaced(int i) { failNear(t[size_t(i)], t[size_t(i)].up); }
 
@@ -523,8 +552,10 @@ private:
         if (k + 1 >= n || !isWord(t[size_t(k)], "BEGIN") || !isWord(t[size_t(k) + 1], "CATCH"))
             failNear(k < n ? t[size_t(k)] : t.back(), QStringLiteral("END TRY sin BEGIN CATCH"));
         k += 2;
+        ++catches;
         while (k < n && !blockEnd(k, "CATCH"))
             k = statement(k);
+        --catches;
         if (k >= n)
             failNear(t.back(), QStringLiteral("BEGIN CATCH sin END CATCH"));
         addJump(BatchStep::CatchEnd);
@@ -946,6 +977,7 @@ private:
     Scope common;
     VariableScope scope;
     std::vector<Loop> loops;
+    int catches = 0; // CATCH blocks the statement being read is in
 };
 
 // Where the tokens at p read the grouped expression g: its length, else 0. A column

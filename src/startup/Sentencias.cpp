@@ -264,6 +264,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     QString lote = TextoLote(Sentencias);
     std::optional<platform::VbError> lanzado;
     FalloLote fallo;
+    bool sinAviso = false;
     const int cancelaciones = data::CancelacionesBaseOcupada();
     bool fallido = ejecutaFalla(lote, lanzado);
     if (!fallido && EnTransaccion) {
@@ -278,9 +279,9 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     if (fallido) {
         progreso.CierraProgreso();
         fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
-        if ((IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
-            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso))
-            fallo.mensaje.clear();
+        // The error row keeps the message all the same: only the box is left out.
+        sinAviso = (IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
+            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso);
     } else {
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
@@ -309,7 +310,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
             progreso.CierraProgreso();
             return NroError;
         }
-        const bool mostrar = !platform::Trim(fallo.mensaje).isEmpty();
+        const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
         try {
             RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
         } catch (const platform::VbError &) {
@@ -435,12 +436,14 @@ long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, b
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)
 {
-    // An INSERT that selects a row only to divide by zero in it: it writes nothing, and it
-    // fails exactly when the row is gone or changed. Unlike a SELECT it returns no rows
-    // in the middle of the batch.
-    return QStringLiteral("INSERT INTO AUX_ERR (Error) SELECT 1 / 0 WHERE NOT EXISTS "
-                          "(SELECT 1 FROM ")
-        + Tabla + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ") + Condicion + u')';
+    // The guard raises its own error, and only when the row is gone or changed: an error
+    // built into an expression (a division by zero) is one a server may raise before it has
+    // looked at any row. THROW also ends the batch, so nothing after it runs.
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM ") + Tabla
+        + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK) WHERE ") + Condicion
+        + QStringLiteral(") THROW ") + QString::number(kFilaCambiada)
+        + QStringLiteral(", N'La fila fue modificada o eliminada por otro usuario desde que "
+                         "se leyó.', 1;");
 }
 
 void setBatchCommitHook(std::function<void(bool committed)> hook)

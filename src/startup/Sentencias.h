@@ -67,10 +67,11 @@ void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia
 QString TextoLote(const QStringList &Sentencias);
 
 // Runs the statements as one transaction. On failure (of a statement or of the COMMIT)
-// the transaction is rolled back, an AUX_ERR row is written and the errors are shown
-// ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado is set); Fallo is
-// then True and NroError the native number of the first error (its error number when the
-// provider gave no native one, so it is never 0). Returns NroError (0 when committed).
+// the transaction is rolled back, an AUX_ERR row with the errors' message is written and
+// the message is shown ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado
+// is set); Fallo is then True and NroError the native number of the first error (its error
+// number when the provider gave no native one, so it is never 0). Returns NroError (0 when
+// committed).
 // A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
 // With NativoSinAviso, a failure whose first error has that native number is not shown
 // either: the caller tells the user itself. `EnTransaccion`, when given, runs after the
@@ -87,8 +88,8 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
 // batch writes over it. On SQL Server its lock hints keep the row as it is until the batch
 // ends, so nothing can change it between this test and the batch's own writes.
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion);
-// The native error of a division by zero, which the statement above raises.
-inline constexpr long kFilaCambiada = 8134;
+// The program's own error number (THROW) that the statement above raises.
+inline constexpr long kFilaCambiada = 51051;
 
 // Adds one AUX_ERR row for a failed batch (the process name written is the program's).
 // Errors reach the caller.

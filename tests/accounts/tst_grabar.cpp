@@ -12,6 +12,7 @@
 #include "commandbar/UtilVex.h"
 #include "rules/VentanasLaterales.h"
 #include "startup/LBM_Common.h"
+#include "startup/Sentencias.h"
 #include "suite/ExportadorPlanilla.h"
 
 #include <QAction>
@@ -695,6 +696,40 @@ private slots:
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(descripcion(base), QString("Desde A"));
 
+        // A typed change saved after another workstation ran `sql`: refused with `box`.
+        const auto refusedAfter = [&](const QString &codigo, const QString &texto,
+                                      const QString &sql, const QString &box) {
+            ventana::escribeCodigo(a, codigo);
+            escribeEnCaja(a, 0, texto);
+            g.ejecuta(sql);
+            e.dialogos.expectMsgBox(box, vbOK);
+            QTest::keyClick(a.txt(0), Qt::Key_F2);
+            QVERIFY(e.dialogos.allUsed());
+        };
+
+        // Another workstation's change between the load and F2: refused, the row shown as
+        // it is now, nothing of the save written (no audit row), and the error row tells why.
+        refusedAfter("11010101", "Pisada",
+                     "UPDATE PLANOR SET DESCRIPCION = 'Desde C' WHERE CODIGO = '11010101'",
+                     "La cuenta 11010101 fue modificada por otro usuario");
+        QVERIFY(a.lHayError());
+        QCOMPARE(a.txt(0)->text(), QString("Desde C"));
+        for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(descripcion(base), QString(base == "DEMO" ? "Desde C" : "Desde A"));
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                         "'11010101 %'")
+                     .toInt(),
+                 2);
+        const QStringList errores = g.filas("SELECT Error, Descripcion FROM AUX_ERR ORDER BY ID");
+        QVERIFY(!errores.isEmpty());
+        QVERIFY2(errores.last().startsWith(QString::number(startup::kFilaCambiada) + "|"
+                                           + QString::number(startup::kFilaCambiada)
+                                           + " : La fila fue modificada"),
+                 qPrintable(errores.last()));
+        escribeEnCaja(a, 0, "Desde A");
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError());
+
         // A column the save does not write, changed elsewhere, stops nothing.
         ventana::escribeCodigo(a, "11010101");
         escribeEnCaja(a, 0, "Otra vez A");
@@ -705,12 +740,8 @@ private slots:
                  QStringList{"Otra vez A|Debe: caja"});
 
         // Deleted by another workstation while loaded here.
-        ventana::escribeCodigo(a, "11010176");
-        escribeEnCaja(a, 0, "Propia");
-        g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11010176'");
-        e.dialogos.expectMsgBox("La cuenta 11010176 fue eliminada por otro usuario", vbOK);
-        QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
+        refusedAfter("11010176", "Propia", "DELETE FROM PLANOR WHERE CODIGO = '11010176'",
+                     "La cuenta 11010176 fue eliminada por otro usuario");
         QVERIFY(a.lHayError() && a.lNuevo());
         QCOMPARE(g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '11010176'").toInt(), 0);
         QTest::keyClick(a.txt(0), Qt::Key_F2);

@@ -1,7 +1,9 @@
 // The program on a SQL Server loaded with the project's scripts: the main window saves a new
-// account, a rename and a delete, audited and repeated in the point of sale and the group,
-// and a code typed in the code box opens the look-up with no box.
+// account, two renames and a delete, audited and repeated in the point of sale and the group,
+// and refuses a change made meanwhile by another connection; the additional-data and the
+// cost-centre windows save through their own windows.
 
+#include "../account_detail/EmpresaAdicional.h"
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "ServidorMssql.h"
@@ -9,6 +11,8 @@
 #include "TestRegistry.h"
 #include "VentanaUtil.h"
 
+#include "account_detail/Frmta_asigccosto.h"
+#include "account_detail/frmPLANORADIC.h"
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
@@ -16,10 +20,12 @@
 #include "replication/ModGruposEmp.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
+#include "startup/Sentencias.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -89,6 +95,7 @@ struct EmpresaServidor {
     ~EmpresaServidor()
     {
         delete ventana.data();
+        delete otra.data();
         cnEmpresa.reset();
         cnPv.reset();
         cnGrupo.reset();
@@ -109,6 +116,7 @@ struct EmpresaServidor {
     BaseServidor grupo;
     std::unique_ptr<ado::Connection> cnEmpresa, cnPv, cnGrupo;
     QPointer<FrmPLANOR> ventana;
+    QPointer<QWidget> otra; // a detail window the test opened
 };
 
 } // namespace
@@ -169,32 +177,119 @@ private slots:
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         QVERIFY(!w.lHayError());
         QCOMPARE(e.filas(*e.cnEmpresa, auditoria), (QStringList{"A", "B", "A"}));
-        bool pliegaConstantes = false;
-        try {
-            e.cnEmpresa->Execute("SELECT 1 / 0 AS x WHERE 1 = 0");
-        } catch (const platform::VbError &) {
-            pliegaConstantes = true;
-        }
-        if (pliegaConstantes)
-            e.dialogos.expectMsgBox("fue modificada por otro usuario", platform::vbOK);
-        ventana::escribeCodigo(w, codigo);
-        QVERIFY(w.lModifica());
-        escribeEnCaja(w, 0, "Caja Chica");
-        QTest::keyClick(w.txt(0), Qt::Key_Return);
-        ventana::clickEnBarra(w, "GRABAR");
-        if (pliegaConstantes) {
-            QVERIFY(e.dialogos.allUsed());
-            QSKIP("the server folds constants before rows are checked (SELECT 1/0 WHERE 1 = 0 "
-                  "raises 8134): the save's concurrency guard always fires, no change is saved");
-        }
-        QVERIFY(!w.lHayError());
-        QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Caja Chica"});
-        QCOMPARE(e.filas(*e.cnEmpresa, auditoria), (QStringList{"A", "B", "A", "M"}));
-        QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Caja Chica"});
-        QCOMPARE(e.filas(*e.cnGrupo, cuenta), QStringList{"Caja Chica"});
+        // Renamed twice, this account and one of the demo's with all its values: each change
+        // saved, audited and repeated, with no box.
+        QStringList acciones{"A", "B", "A"};
+        const auto renombra = [&](const QString &cual, const QString &nombre,
+                                  const QStringList &esperadas) {
+            const QString sql = "SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(cual);
+            const size_t cajas = e.dialogos.shown().size();
+            ventana::escribeCodigo(w, cual);
+            QVERIFY(w.lModifica());
+            escribeEnCaja(w, 0, nombre);
+            QTest::keyClick(w.txt(0), Qt::Key_Return);
+            ventana::clickEnBarra(w, "GRABAR");
+            QVERIFY2(!w.lHayError(), qPrintable(cual + ": " + nombre));
+            QCOMPARE(e.dialogos.shown().size(), cajas);
+            QCOMPARE(e.filas(*e.cnEmpresa, sql), QStringList{nombre});
+            QCOMPARE(e.filas(*e.cnEmpresa,
+                             "SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                                 + q(cual + " %") + " ORDER BY ID"),
+                     esperadas);
+            QCOMPARE(e.filas(*e.cnPv, sql), QStringList{nombre});
+            QCOMPARE(e.filas(*e.cnGrupo, sql), QStringList{nombre});
+        };
+        for (const QString nombre : {QStringLiteral("Caja Chica"), QStringLiteral("Fondo Fijo")})
+            renombra(codigo, nombre, acciones << "M");
+        QStringList otras;
+        for (const QString nombre :
+             {QStringLiteral("Fondo Fijo Sucursal"), QStringLiteral("Fondo Fijo Central")})
+            renombra(QStringLiteral("11010103"), nombre, otras << "M");
         QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
         QCOMPARE(e.filas(*e.cnEmpresa, "SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE"),
                  QStringList{"0"});
+
+        // Another connection's change between the load and the save is not written over:
+        // refused with the window's own box, the row shown as it is now, nothing written.
+        ventana::escribeCodigo(w, codigo);
+        escribeEnCaja(w, 0, "Pisada");
+        e.cnEmpresa->Execute("UPDATE PLANOR SET DESCRIPCION = 'Desde otra' WHERE CODIGO = "
+                             + q(codigo));
+        e.dialogos.expectMsgBox("La cuenta " + codigo + " fue modificada por otro usuario",
+                                platform::vbOK);
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.txt(0)->text(), QString("Desde otra"));
+        QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Desde otra"});
+        QCOMPARE(e.filas(*e.cnEmpresa, auditoria), acciones);
+        QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Fondo Fijo"});
+        QCOMPARE(e.filas(*e.cnEmpresa, "SELECT Error FROM AUX_ERR"),
+                 QStringList{QString::number(startup::kFilaCambiada)});
+    }
+
+    // The additional data of a customer, changed in a box and saved twice through the window
+    // started alone: each save reaches the company, its point of sale and its group.
+    void additionalDataSavedTwice()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        account_detail::frmPLANORADIC &w = account_detail::frmPLANORADIC::instancia();
+        e.otra = &w;
+        w.FormaIndependiente = true;
+        testsupport::showActive(w, "the additional-data window");
+        const QString codigo = QStringLiteral("11030101001");
+        const QString fila = "SELECT CALLE, LOCALIDAD FROM PLANORADIC WHERE CODIGO = " + q(codigo);
+        const auto caja = [&](const char *campo) {
+            return w.txt(w.IndiceDe(QLatin1String(campo)));
+        };
+        const QList<QStringList> cambios{{"Av. Pellegrini 1250", "Rosario"},
+                                         {"Bv. Orono 80", "Funes"}};
+        for (const QStringList &cambio : cambios) {
+            adicional::escribe(w.txt(0), codigo);
+            QVERIFY(w.Modificando);
+            adicional::escribe(caja("CALLE"), cambio[0]);
+            adicional::escribe(caja("LOCALIDAD"), cambio[1]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QVERIFY(e.dialogos.shown().empty());
+            const QStringList esperada{cambio.join(u'|')};
+            QCOMPARE(e.filas(*e.cnEmpresa, fila), esperada);
+            QCOMPARE(e.filas(*e.cnPv, fila), esperada);
+            QCOMPARE(e.filas(*e.cnGrupo, fila), esperada);
+        }
+        QCOMPARE(e.filas(*e.cnEmpresa,
+                         "SELECT COUNT(*) FROM PLANORADIC WHERE CODIGO = " + q(codigo)
+                             + " AND fechahora_modificacion IS NULL"),
+                 QStringList{"0"});
+        QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
+    }
+
+    // A cost-centre split typed with the keys and saved (the share given away first, the sum
+    // never over 100): the company and the group hold it.
+    void costCentreSplitSaved()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        startup::gCuentaActual.clear();
+        account_detail::Frmta_asigccosto &w = account_detail::Frmta_asigccosto::instancia();
+        e.otra = &w;
+        w.Menu = true;
+        testsupport::showActive(w, "the cost-centre window");
+        w.txtCuenta0->setFocus();
+        QTest::keyClicks(w.txtCuenta0, "51010101");
+        QTest::keyClick(w.txtCuenta0, Qt::Key_Return);
+        for (const auto &[fila, porcentaje] : {std::pair(2, "30"), std::pair(1, "70")}) {
+            w.FGCCosto->setFocus();
+            w.FGCCosto->setCurrentCell(fila, 3);
+            for (const char *c = porcentaje; *c; ++c)
+                QTest::keyClick(QApplication::focusWidget(), *c);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(e.dialogos.shown().empty());
+        const QString lineas = "SELECT LTRIM(CCOSTO), CAST(PORCENTAJE AS int) FROM PLANORCCOSTO "
+                               "WHERE CODIGO = '51010101' ORDER BY CCOSTO";
+        QCOMPARE(e.filas(*e.cnEmpresa, lineas), (QStringList{"1|70", "2|30"}));
+        QCOMPARE(e.filas(*e.cnGrupo, lineas), (QStringList{"1|70", "2|30"}));
+        QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
+        w.close();
     }
 };
 

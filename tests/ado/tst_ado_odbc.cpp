@@ -1,3 +1,4 @@
+#include "StandInTds.h"
 #include "TestHelpers.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
@@ -7,16 +8,18 @@
 #include "ado/ConnectionString.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -24,116 +27,7 @@
 using namespace ado;
 
 using testsupport::raised;
-
-namespace {
-
-// A stand-in for a SQL Server on 127.0.0.1, for one connection and a bounded time: it
-// records the packets the client sends and answers the PRELOGIN saying it offers no
-// encryption, then waits for the login without answering it.
-class StandInTds {
-public:
-    struct Record {
-        bool connected = false;
-        int preloginEncryption = -1; // the ENCRYPTION option of the client's PRELOGIN
-        bool loginSeen = false;      // a LOGIN7 packet came
-    };
-
-    explicit StandInTds(int waitMs) : m_wait(waitMs)
-    {
-        m_thread = std::thread([this] { run(); });
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_listening; });
-    }
-    ~StandInTds()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    Record finish()
-    {
-        m_thread.join();
-        return m_record;
-    }
-
-private:
-    void run()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        {
-            std::lock_guard lock(m_mutex);
-            m_port = server.serverPort();
-            m_listening = true;
-        }
-        m_ready.notify_all();
-        if (!server.waitForNewConnection(m_wait))
-            return;
-        QTcpSocket *s = server.nextPendingConnection();
-        m_record.connected = true;
-        QByteArray in;
-        bool answered = false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 6000 && s->waitForReadyRead(1500)) {
-            in += s->readAll();
-            // Packets: type, status, length (big-endian, header included), ...
-            while (in.size() >= 8) {
-                const int length = (quint8(in[2]) << 8) | quint8(in[3]);
-                if (length < 8 || in.size() < length)
-                    break;
-                const QByteArray packet = in.left(length);
-                in.remove(0, length);
-                const int type = quint8(packet[0]);
-                if (type == 0x10)
-                    m_record.loginSeen = true;
-                if (type == 0x12 && !answered) {
-                    m_record.preloginEncryption = encryptionOption(packet.mid(8));
-                    s->write(preloginAnswer());
-                    s->flush();
-                    answered = true;
-                }
-            }
-        }
-        s->close();
-    }
-
-    // The ENCRYPTION option (token 1) of a PRELOGIN payload.
-    static int encryptionOption(const QByteArray &p)
-    {
-        for (int i = 0; i + 5 <= p.size() && quint8(p[i]) != 0xFF; i += 5) {
-            const int offset = (quint8(p[i + 1]) << 8) | quint8(p[i + 2]);
-            if (quint8(p[i]) == 1 && offset < p.size())
-                return quint8(p[offset]);
-        }
-        return -1;
-    }
-
-    // VERSION and ENCRYPTION = ENCRYPT_NOT_SUP.
-    static QByteArray preloginAnswer()
-    {
-        const QByteArray payload = QByteArray::fromHex("00000b0006"
-                                                       "0100110001"
-                                                       "ff"
-                                                       "0f0007d00000"
-                                                       "02");
-        QByteArray packet = QByteArray::fromHex("0401000000000100");
-        const int length = 8 + int(payload.size());
-        packet[2] = char(length >> 8);
-        packet[3] = char(length & 0xFF);
-        return packet + payload;
-    }
-
-    int m_wait;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    bool m_listening = false;
-    quint16 m_port = 0;
-    Record m_record;
-};
-
-} // namespace
+using testsupport::StandInTds;
 
 class TstAdoOdbc : public QObject {
     Q_OBJECT
@@ -145,9 +39,10 @@ private slots:
         QTest::addColumn<QString>("oledb");
         QTest::addColumn<QString>("odbc");
         QTest::addColumn<QString>("section");
-        const QString tail = "ClientCharset=UTF-8;";
-        const QString encrypted = "\tencryption = require\n\tca file = system\n"
-                                  "\tcheck certificate hostname = yes\n";
+        const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;"
+                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+        const QString encrypted = "\ttds version = 7.4\n\tencryption = require\n"
+                                  "\tca file = system\n\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
             << "PROVIDER=SQLOLEDB;Server=SRV\\BOREAVEX;Database =EMPRESA;UId=sa;Pwd=clave;"
                "Connect Timeout=5;"
@@ -168,13 +63,13 @@ private slots:
             << "\thost = s\n\tport = 1433\n" + encrypted;
         QTest::newRow("older server allowed")
             << "Provider=SQLOLEDB;Server=s;UId=u;Pwd=x;Encrypt=no;"
-            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};ClientCharset=UTF-8;"
-               "Encryption=request;"
+            << "DRIVER={FreeTDS};SERVER={s};Port=1433;UID={u};PWD={x};" + tail
+                + "Encryption=request;"
             << QString();
         QTest::newRow("older server allowed, with an instance")
             << "Provider=SQLOLEDB;Server=SRV\\INST;UId=u;Pwd=x;Encrypt=no;"
-            << "DRIVER={FreeTDS};SERVER={SRV\\INST};UID={u};PWD={x};ClientCharset=UTF-8;"
-               "Encryption=request;"
+            << "DRIVER={FreeTDS};SERVER={SRV\\INST};UID={u};PWD={x};" + tail
+                + "Encryption=request;"
             << QString();
         QTest::newRow("port after a comma")
             << "Provider=SQLOLEDB;Server=10.0.0.5, 1500;UId=u;Pwd=x;"
@@ -314,13 +209,195 @@ private slots:
         });
         QCOMPARE(e.Number, adErrProviderFailed);
         const StandInTds::Record r = server.finish();
-        QCOMPARE(r.connected, encryption >= 0);
+        QCOMPARE(r.connections, encryption >= 0 ? 1 : 0);
         if (encryption < 0) {
             QVERIFY2(e.Description.contains("La contraseña contiene"), qPrintable(e.Description));
             return;
         }
         QCOMPARE(r.preloginEncryption, encryption);
         QCOMPARE(r.loginSeen, login);
+    }
+
+    // A network that drops the version-7 PRELOGIN gets no second attempt in an older
+    // protocol: no login leaves but in TDS 7.4, whether or not the server must encrypt.
+    void noLoginInAnOlderProtocol_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("encryption required") << "";
+        QTest::newRow("older server allowed") << "Encrypt=no;";
+    }
+
+    void noLoginInAnOlderProtocol()
+    {
+        QFETCH(QString, extra);
+        StandInTds server(StandInTds::Mode::DropPrelogin, 5000);
+        if (!extra.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("allows an older server "
+                                                    "without encryption"));
+        Connection cn;
+        raised([&] {
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=victima;"
+                            "Pwd=secreta;Connect Timeout=3;%2")
+                        .arg(server.port())
+                        .arg(extra));
+        });
+        const StandInTds::Record r = server.finish();
+        QCOMPARE(r.connections, 1);
+        QVERIFY(!r.tds5LoginSeen);
+        QVERIFY(!r.loginSeen);
+    }
+
+    // A server that offers encryption but whose TLS cannot be set up (a self-signed
+    // certificate this machine does not trust, or a handshake dropped) is refused before the
+    // login, and the description says why and what to do, in Spanish.
+    void failedEncryptionIsExplained_data()
+    {
+        QTest::addColumn<bool>("certificate");
+        QTest::newRow("untrusted certificate") << true;
+        QTest::newRow("handshake dropped") << false;
+    }
+
+    void failedEncryptionIsExplained()
+    {
+        QFETCH(bool, certificate);
+        QSslConfiguration tls;
+        QTemporaryDir dir;
+        if (certificate) {
+            if (!QSslSocket::supportsSsl())
+                QSKIP("Qt has no TLS backend here");
+            // A certificate of its own for the stand-in, made now and trusted by no one.
+            QProcess openssl;
+            openssl.start("openssl",
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                           dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+            if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+                QSKIP("openssl cannot make a certificate here");
+            QFile cert(dir.filePath("cert.pem"));
+            QFile key(dir.filePath("key.pem"));
+            QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+            tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(QSslCertificate(&cert));
+            tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+            tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        }
+        StandInTds server(StandInTds::Mode::OfferTls, 8000, tls);
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                            "Pwd=secreta;Connect Timeout=3;")
+                        .arg(server.port()));
+        });
+        const StandInTds::Record r = server.finish();
+        QCOMPARE(r.preloginEncryption, 1);
+        QCOMPARE(r.certificateSent, certificate);
+        QVERIFY(!r.loginSeen);
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QVERIFY(cn.errors().Count() >= 1);
+        const QString said = cn.errors().Item(0).Description;
+        QVERIFY2(said.startsWith("No se pudo establecer la conexión cifrada con el servidor "
+                                 "127.0.0.1"),
+                 qPrintable(said));
+        QVERIFY2(said.contains("autoridad certificante") && said.contains("[SinCifrado]"),
+                 qPrintable(said));
+    }
+
+    // Every statement of the connection goes without a server cursor, Qt's own as it
+    // connects included, and the session's settings are sent as plain statements.
+    void noServerCursorOnTheConnection()
+    {
+        StandInTds server(StandInTds::Mode::Serve, 8000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        {
+            Connection cn;
+            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                            "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
+                        .arg(server.port()));
+            QCOMPARE(cn.State(), int(adStateOpen));
+            cn.Execute("UPDATE CUENTAS SET SALDO = 0");
+            cn.Close();
+        }
+        const StandInTds::Record r = server.finish();
+        QVERIFY2(r.batches.count("SET QUOTED_IDENTIFIER ON") >= 1,
+                 qPrintable(r.batches.join(" / ")));
+        QVERIFY(r.batches.contains("UPDATE CUENTAS SET SALDO = 0"));
+        for (const QString &call : r.calls)
+            QVERIFY2(!call.startsWith("sp_cursor", Qt::CaseInsensitive)
+                         && !QRegularExpression("^#[1-9]$").match(call).hasMatch(),
+                     qPrintable(r.calls.join(" / ")));
+    }
+
+    // FreeTDS's configuration is a file of the user's own in the user's runtime folder: a
+    // program ended by a signal leaves nothing behind in the temporary folder.
+    void freeTdsConfigurationInTheRuntimeFolder()
+    {
+        QTemporaryDir runtime;
+        QTemporaryDir temporary;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+            qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+            try {
+                Connection cn;
+                cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;UId=u;Pwd=p;Connect Timeout=1;");
+            } catch (const platform::VbError &) {
+                // nothing listens there: only the configuration matters
+            }
+            ::raise(SIGTERM);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        QCOMPARE(QDir(temporary.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        const QString folder = runtime.path() + "/planor";
+        const QString file = folder + "/freetds.conf";
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0700u);
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0600u);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        ConnectionParts p;
+        p.server = "127.0.0.1,1";
+        QVERIFY2(text.contains(freeTdsSection(p).text), qPrintable(text));
+    }
+
+    // The file is the user's, shared by the user's programs: a section another one wrote is
+    // kept when this one adds its own, and anything that is no section of the program's goes.
+    void freeTdsConfigurationKeepsOtherSections()
+    {
+        QTemporaryDir runtime;
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto restore = qScopeGuard([&] {
+            if (before.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", before);
+        });
+        ConnectionParts other;
+        other.server = "otro-servidor";
+        ConnectionParts mine;
+        mine.server = "este-servidor,1500";
+        QVERIFY(QDir().mkpath(runtime.path() + "/planor"));
+        QFile f(runtime.path() + "/planor/freetds.conf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((freeTdsSection(other).text + "[global]\n\tdump file = /tmp/x\n").toUtf8());
+        f.close();
+        QCOMPARE(useFreeTdsSection(freeTdsSection(mine)), QString());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(freeTdsSection(other).text));
+        QVERIFY(text.contains(freeTdsSection(mine).text));
+        QVERIFY(!text.contains("global") && !text.contains("dump file"));
+        QCOMPARE(qgetenv("FREETDSCONF"), QFile::encodeName(f.fileName()));
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.

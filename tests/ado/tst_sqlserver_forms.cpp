@@ -190,6 +190,33 @@ class TstSqlServerForms : public QObject, testsupport::DbFixture {
         QTest::newRow("TRY without CATCH") << "BEGIN TRY SELECT 1 END TRY SELECT 2"
                                            << "error 156";
 
+        // THROW (learn.microsoft.com/sql/t-sql/language-elements/throw-transact-sql): the
+        // program's own error ends the batch, or goes to CATCH; THROW alone in CATCH raises
+        // the caught error again; numbers start at 50000.
+        QTest::newRow("THROW ends the batch")
+            << "INSERT INTO LOG (TEXTO) VALUES ('a'); THROW 51000, N'propio', 1; "
+               "INSERT INTO LOG (TEXTO) VALUES ('b')"
+            << "error 51000";
+        QTest::newRow("THROW caught")
+            << "DECLARE @m nvarchar(20) = N'propio'; BEGIN TRY INSERT INTO LOG (TEXTO) VALUES "
+               "('a'); THROW 51000, @m, 1; END TRY BEGIN CATCH SELECT ERROR_NUMBER(), "
+               "ERROR_MESSAGE() END CATCH"
+            << "51000|propio";
+        QTest::newRow("THROW again in CATCH")
+            << "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH INSERT INTO LOG (TEXTO) VALUES "
+               "('visto'); THROW; END CATCH"
+            << "error 8134";
+        QTest::newRow("THROW as the statement of an IF")
+            << "IF NOT EXISTS (SELECT 1 FROM CUENTAS WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = "
+               "'11' AND DESCRIPCION = 'Caja') THROW 51052, N'no cambió', 1; SELECT 'sigue'\n"
+               "IF NOT EXISTS (SELECT 1 FROM CUENTAS WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = "
+               "'11' AND DESCRIPCION = 'Otra') THROW 51051, N'cambió', 1; SELECT 'no llega'"
+            << "error 51051";
+        QTest::newRow("THROW of a number below 50000") << "THROW 8134, 'x', 1"
+                                                       << "error 35100";
+        QTest::newRow("THROW alone outside CATCH") << "SELECT 1; THROW"
+                                                   << "error 10704";
+
         // DATEFROMPARTS, DATETIMEFROMPARTS: NULL for a NULL argument, 289 for a value the
         // type cannot hold.
         QTest::newRow("DATEFROMPARTS")

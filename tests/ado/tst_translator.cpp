@@ -299,8 +299,8 @@ private slots:
     {
         QTest::addColumn<QString>("tsql");
         QTest::addColumn<QString>("named");
-        QTest::newRow("THROW") << "THROW 50000, 'no', 1"
-                               << "THROW";
+        QTest::newRow("RAISERROR") << "RAISERROR('no', 16, 1)"
+                                   << "RAISERROR";
         QTest::newRow("variable") << "SELECT * FROM T WHERE a = @x"
                                   << "@x";
         QTest::newRow("marker left in") << "INSERT INTO @Admin_PLANOR (CODIGO) VALUES ('1')"

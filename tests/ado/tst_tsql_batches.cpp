@@ -329,7 +329,7 @@ private slots:
             << insert + "SELECT TOP 1 WITH TIES CODIGO FROM CUENTAS" << 1062L;
         QTest::newRow("values not matching the columns")
             << "INSERT INTO LOG VALUES (1, 'x')" << 213L;
-        QTest::newRow("construct the engine lacks") << insert + "THROW 50000, 'no', 1" << 102L;
+        QTest::newRow("construct the engine lacks") << insert + "RAISERROR('no', 16, 1)" << 156L;
         QTest::newRow("unclosed literal") << insert + "SELECT 'abc" << 105L;
     }
 

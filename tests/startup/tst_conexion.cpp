@@ -1,3 +1,4 @@
+#include "../ado/StandInTds.h"
 #include "EmpresaPrueba.h"
 #include "TestRegistry.h"
 
@@ -277,6 +278,35 @@ private slots:
         QCOMPARE(script.shown().front().buttons, 20);
         QVERIFY(script.shown().front().prompt.contains("para el usuario juan existe"));
         QVERIFY(!script.shown().front().prompt.contains("Cl4ve-Secreta"));
+    }
+
+    // A server whose encrypted connection cannot be set up (a certificate this machine does
+    // not trust, or a handshake that fails) is refused before the login: the box says so and
+    // what to do, instead of only sending the user to check the password.
+    void failedEncryptionIsToldInTheBox()
+    {
+        EmpresaPrueba empresa;
+        testsupport::ScriptedDialogs script;
+        testsupport::StandInTds server(testsupport::StandInTds::Mode::OfferTls, 8000);
+        DB_Dll &db = gDB();
+        db.gServidor = QString("127.0.0.1,%1").arg(server.port());
+        db.gDBName = "EMPRESA";
+        db.gUsuario = "juan";
+        db.gUserPassWord = "Cl4ve-Secreta";
+        script.expectMsgBox("Descripcion: No se pudo establecer la conexión cifrada con el "
+                            "servidor 127.0.0.1",
+                            vbNo);
+        OpenServerADODB(db);
+        QVERIFY(script.allUsed());
+        QVERIFY(!db.gOpenFlag);
+        const auto &box = script.shown().front();
+        QCOMPARE(box.title, TituloErrorConexion());
+        QCOMPARE(box.buttons, 20);
+        QVERIFY2(box.prompt.contains("autoridad certificante")
+                     && box.prompt.contains("[SinCifrado]")
+                     && box.prompt.endsWith(" - Desea Intentarlo Nuevamente??? "),
+                 qPrintable(box.prompt));
+        QVERIFY(!server.finish().loginSeen);
     }
 
     void oraclePlatformMarksTheServer()

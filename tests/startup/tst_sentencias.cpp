@@ -205,8 +205,8 @@ private slots:
                  TextoLote(sentencias).remove(QStringLiteral("@Admin_")));
         QCOMPARE(empresa.valor("SELECT Proceso FROM AUX_ERR").toString(), platform::ExeName());
         QCOMPARE(empresa.valor("SELECT Usuario FROM AUX_ERR").toString(), QStringLiteral("demo"));
-        QCOMPARE(empresa.valor("SELECT LEN(Descripcion) FROM AUX_ERR").toInt() > 0,
-                 !ignoraDuplicado);
+        // The row tells the error also when the box is left out.
+        QVERIFY(empresa.valor("SELECT Descripcion FROM AUX_ERR").toString().startsWith("2627 : "));
         // The connection is usable afterwards and no transaction is left open.
         QStringList otra{insertCuenta("3", "OTRA")};
         QCOMPARE(EjecutaLote(otra, fallo, nro), 0L);
