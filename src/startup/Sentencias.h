@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
+#include "platform/VbError.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -66,7 +68,41 @@ void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia
 // CR + each statement that is not blank, then CR.
 QString TextoLote(const QStringList &Sentencias);
 
-// Runs the statements as one transaction. On failure (of a statement or of the COMMIT)
+// What a batch came to: committed, failed, or failed because the row it guards was changed
+// by someone else since it was read (SentenciaFilaSinCambios).
+struct BatchOutcome {
+    enum class Status { Committed, Failed, RowChanged };
+    Status status = Status::Committed;
+    // The native number of the first error (its error number when the provider gave no
+    // native one, so never 0 on failure); 0 when committed.
+    long number = 0;
+    // The errors as the user is told them, one line each; empty when committed.
+    QString message;
+    // A failed batch whose AUX_ERR row could not be written (the user was told the batch's
+    // errors): why. A full disk is not kept here, as the box has told it already.
+    std::optional<platform::VbError> errorRowFailure;
+    bool committed() const { return status == Status::Committed; }
+};
+
+struct BatchOptions {
+    // A duplicate key (2627) fails the batch without the box.
+    bool ignoreDuplicate = false;
+    // A failure whose first error has this native number is not shown either: the caller
+    // tells the user itself.
+    long silentNative = 0;
+    // Runs after the statements and before the COMMIT, in the same transaction (writes with
+    // bound values, such as the record of the changes to replicate); what it raises fails
+    // the batch like a statement.
+    std::function<void()> inTransaction;
+};
+
+// Runs the statements as one transaction and returns what came of it. On failure (of a
+// statement, of `inTransaction` or of the COMMIT) the transaction is rolled back, an AUX_ERR
+// row with the errors' message is written and the message is shown ("Aviso al Operador!")
+// unless the options leave it out.
+BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opciones = {});
+
+// The system's form of runBatch. On failure (of a statement or of the COMMIT)
 // the transaction is rolled back, an AUX_ERR row with the errors' message is written and
 // the message is shown ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado
 // is set); Fallo is then True and NroError the native number of the first error (its error
@@ -97,8 +133,8 @@ void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError
                       const QString &Mensaje);
 
 // Adds the action row of a saved record: 'A' new, 'M' changed, else 'B' (deleted).
-// IdComplemento is a number (or empty for Null). A failure to write the row is reported
-// through the error handler (Retry tries again) and the answer is False.
+// IdComplemento is a number (or empty for Null). False when the row was not written (the
+// failure is logged; the caller decides what to tell).
 bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser);
@@ -113,8 +149,11 @@ struct AccionComprobante {
     QString SystemUser;
 };
 
-// A save: the statements and the action row run by EjecutaLote as one transaction, so both
-// are kept or neither. AuditoriaGrabada is True exactly when the batch committed.
+// A save: the statements and the action row run as one batch, so both are kept or neither.
+BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
+                             const BatchOptions &opciones = {});
+// The same with the outcome in out-parameters; AuditoriaGrabada is True exactly when the
+// batch committed.
 long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
                      long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
                      long NativoSinAviso = 0, const std::function<void()> &EnTransaccion = {});

@@ -279,10 +279,11 @@ private slots:
         QCOMPARE(cuando.time().second(), 0);
 
         // The complement identifier is a value, never statement text: a text that is no
-        // number cannot go into its int column (245, as on the server), and is shown.
-        empresa.dialogos.expectMsgBox(QStringLiteral("245"), platform::vbOK);
+        // number cannot go into its int column (245, as on the server). The answer tells the
+        // caller; no box is shown below the windows.
         QVERIFY(
             !RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false, ""));
+        QVERIFY(empresa.dialogos.shown().empty());
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
         QVERIFY(RegistraAccionComprobante("CT", "1", "", false, false, ""));
