@@ -213,6 +213,38 @@ private slots:
         QCOMPARE(empresa.cuenta("PLANOR"), 2);
     }
 
+    // The typed outcome the callers read in place of flags: committed, refused, or the row
+    // the batch guards changed meanwhile.
+    void batchOutcome()
+    {
+        Empresa empresa;
+        BatchOutcome r = runBatch({insertCuenta("1", "ACTIVO")});
+        QVERIFY(r.committed());
+        QCOMPARE(r.number, 0L);
+        QVERIFY(r.message.isEmpty());
+
+        // The caller tells a changed row itself: no box here, the error row all the same.
+        const QStringList cambio{
+            SentenciaFilaSinCambios(QStringLiteral("PLANOR"),
+                                    QStringLiteral("CODIGO = '1' AND DESCRIPCION = 'OTRA'")),
+            QStringLiteral("UPDATE PLANOR SET DESCRIPCION = 'X'")};
+        r = runBatch(cambio, BatchOptions{false, kFilaCambiada, {}});
+        QVERIFY(r.status == BatchOutcome::Status::RowChanged);
+        QCOMPARE(r.number, kFilaCambiada);
+        QVERIFY(empresa.dialogos.shown().empty());
+        QCOMPARE(empresa.valor("SELECT DESCRIPCION FROM PLANOR").toString(),
+                 QStringLiteral("ACTIVO"));
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
+
+        empresa.dialogos.expectMsgBox(QStringLiteral("2627 : "), platform::vbOK);
+        r = runBatch({insertCuenta("1", "OTRA")});
+        QVERIFY(r.status == BatchOutcome::Status::Failed);
+        QCOMPARE(r.number, 2627L);
+        QVERIFY(r.message.startsWith(QStringLiteral("2627 : ")));
+        QVERIFY(!r.errorRowFailure);
+        QVERIFY(empresa.dialogos.allUsed());
+    }
+
     void failedCommitIsAFailure()
     {
         Empresa empresa;
