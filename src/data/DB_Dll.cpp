@@ -372,16 +372,6 @@ DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::
 
 // ---- Statements ----
 
-namespace {
-
-void devuelveAfectados(long *destino, long afectados)
-{
-    if (destino)
-        *destino = afectados;
-}
-
-} // namespace
-
 void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffected,
                                 ado::Recordset *LRCS)
 {
@@ -389,18 +379,22 @@ void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffect
     EjecutaConsultaSQL(sentencia, RecordsAffected, LRCS);
 }
 
+// The system's form: a failure stays in the connection's Errors, where the provider left
+// it, and the caller's count is written as the statement reports it.
 void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ado::Recordset *LRCS)
 {
-    // A failure stays in the connection's Errors, where the provider left it.
-    const StatementResult r = execute(SentenciaSQL, LRCS);
-    devuelveAfectados(RecordsAffected, r.recordsAffected);
+    long afectados = 0;
+    (void)ejecutaConsulta(SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS,
+                          false);
 }
 
 void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, const QVariantList &Valores,
                                 long *RecordsAffected)
 {
-    const StatementResult r = execute(SentenciaSQL, Valores);
-    devuelveAfectados(RecordsAffected, r.recordsAffected);
+    QString sentencia = SentenciaSQL;
+    long afectados = 0;
+    (void)ejecutaConsulta(sentencia, RecordsAffected ? *RecordsAffected : afectados, nullptr,
+                          false, &Valores);
 }
 
 void DB_Dll::EjecutaConsultaRSQL(const QString &SentenciaSQL, long *RecordsAffected,
@@ -415,9 +409,8 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected,
 {
     long afectados = 0;
     // The runner has told the user of the failure itself.
-    if (ejecutaConsulta(SentenciaSQL, afectados, LRCS, true))
+    if (ejecutaConsulta(SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS, true))
         platform::logCaught(lcData(), "EjecutaConsultaRSQL");
-    devuelveAfectados(RecordsAffected, afectados);
 }
 
 DB_Dll::StatementResult DB_Dll::execute(QString &SentenciaSQL, ado::Recordset *LRCS)
