@@ -872,11 +872,12 @@ void Connection::Open(const QString &connectionString, const QString &userId,
                       const QString &password, long options)
 {
     Core &core = *d->core;
+    // The collection holds this open's errors only.
+    core.errors.Clear();
     if (core.isOpen())
         raiseAdo(adErrObjectOpen);
     if (!connectionString.isEmpty())
         d->connectionString = connectionString;
-    core.errors.Clear();
     core.linkDropped = false;
     if (core.failingOpens > 0) {
         --core.failingOpens;

@@ -222,8 +222,6 @@ private:
 
     void abre()
     {
-        // The collection holds this open's errors only, as ADO's does.
-        m_db.gCnn().errors().Clear();
         m_db.gCnn().setConnectionTimeout(3);
         m_danada.reset();
         // A file that this open finds damaged is told in the open's own box (once, in

@@ -413,11 +413,24 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected,
         platform::logCaught(lcData(), "EjecutaConsultaRSQL");
 }
 
+namespace {
+
+// The typed form hands the failure, with the provider's entries, to its caller: nothing is
+// left on the connection to be looked up afterwards.
+DB_Dll::StatementResult entregado(ado::Connection &cnn, DB_Dll::StatementResult r)
+{
+    if (r.failure)
+        cnn.errors().Clear();
+    return r;
+}
+
+} // namespace
+
 DB_Dll::StatementResult DB_Dll::execute(QString &SentenciaSQL, ado::Recordset *LRCS)
 {
     StatementResult r;
     r.failure = ejecutaConsulta(SentenciaSQL, r.recordsAffected, LRCS, false);
-    return r;
+    return entregado(gCnn(), std::move(r));
 }
 
 DB_Dll::StatementResult DB_Dll::execute(const QString &SentenciaSQL)
@@ -431,7 +444,7 @@ DB_Dll::StatementResult DB_Dll::execute(const QString &SentenciaSQL, const QVari
     QString sentencia = SentenciaSQL;
     StatementResult r;
     r.failure = ejecutaConsulta(sentencia, r.recordsAffected, nullptr, false, &Valores);
-    return r;
+    return entregado(gCnn(), std::move(r));
 }
 
 int DB_Dll::preguntaConexionPerdida()

@@ -208,7 +208,8 @@ public:
         bool ok() const { return !failure; }
     };
     // EjecutaConsultaSQL's rules and recovery, returning what happened: the project's code
-    // learns a statement's failure here, never from the connection afterwards. The first
+    // learns a statement's failure here, never from the connection afterwards (a failure
+    // leaves the connection's Errors empty; it carries their entries). The first
     // form writes the text as sent back to the caller's variable; the third binds `?` marks.
     [[nodiscard]] StatementResult execute(QString &SentenciaSQL, ado::Recordset *LRCS = nullptr);
     [[nodiscard]] StatementResult execute(const QString &SentenciaSQL);

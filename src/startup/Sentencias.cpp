@@ -249,9 +249,8 @@ QString TextoLote(const QStringList &Sentencias)
     return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
 }
 
-BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opciones)
+BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones)
 {
-    data::DB_Dll &db = data::gDB();
     suite::VentanaProgreso &progreso = suite::ventanaProgreso();
 
     QString lote = TextoLote(Sentencias);
@@ -284,8 +283,6 @@ BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opcione
     // The error row keeps the message all the same: only the box is left out.
     const bool sinAviso = (opciones.ignoreDuplicate && fallo.nativo == ado::nativeDuplicateKey)
         || (opciones.silentNative != 0 && fallo.nativo == opciones.silentNative);
-    // The collection is left empty, as the batch has read it.
-    db.gCnn().errors().Clear();
     BatchOutcome resultado;
     resultado.status = fallo.nativo == kFilaCambiada ? BatchOutcome::Status::RowChanged
                                                      : BatchOutcome::Status::Failed;
@@ -295,7 +292,6 @@ BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opcione
     QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
     if (const auto fallido = ejecuta(rollback))
         qCDebug(lcStartup) << "rollback of the failed batch:" << fallido->Description;
-    db.gCnn().errors().Clear();
     if (data::CancelacionesBaseOcupada() != cancelaciones) {
         // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
         // error row would only meet the held database again.
@@ -307,7 +303,7 @@ BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opcione
     const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
     try {
         RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
-    } catch (const platform::VbError &e) {
+    } catch (const platform::VbError &) {
         // The user still learns why the save failed before the caller hears of the row.
         progreso.CierraProgreso();
         if (mostrar)
@@ -316,9 +312,8 @@ BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opcione
         // On a full disk the error row cannot be written either: the user has just been
         // told why, a second box would only repeat it.
         if (fallo.nativo != ado::nativeDiskFull)
-            resultado.errorRowFailure = e;
-        else
-            platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
+            throw;
+        platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
         return resultado;
     }
     if (mostrar)
@@ -326,20 +321,6 @@ BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opcione
                          QStringLiteral("Aviso al Operador!"));
     progreso.CierraProgreso();
     return resultado;
-}
-
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
-                 long NativoSinAviso, const std::function<void()> &EnTransaccion)
-{
-    Fallo = false;
-    NroError = 0;
-    const BatchOutcome r =
-        runBatch(Sentencias, BatchOptions{IgnoraDuplicado, NativoSinAviso, EnTransaccion});
-    Fallo = !r.committed();
-    NroError = r.number;
-    if (r.errorRowFailure)
-        throw *r.errorRowFailure;
-    return NroError;
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -411,7 +392,6 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     if (const std::optional<platform::VbError> error = ejecuta(sentencia)) {
         const FalloLote f = falloDe(*error);
         qCWarning(lcStartup) << "action row not written:" << f.nativo << f.mensaje;
-        data::gDB().gCnn().errors().Clear();
         return false;
     }
     return true;
@@ -426,21 +406,7 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
     std::vector<CampoValor> campos;
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
-    return runBatch(lote, opciones);
-}
-
-long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado,
-                     long NativoSinAviso, const std::function<void()> &EnTransaccion)
-{
-    const BatchOutcome r = RunAuditedBatch(
-        Sentencias, Accion, BatchOptions{IgnoraDuplicado, NativoSinAviso, EnTransaccion});
-    Fallo = !r.committed();
-    NroError = r.number;
-    AuditoriaGrabada = r.committed();
-    if (r.errorRowFailure)
-        throw *r.errorRowFailure;
-    return NroError;
+    return EjecutaLote(lote, opciones);
 }
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)

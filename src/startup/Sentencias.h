@@ -70,7 +70,7 @@ QString TextoLote(const QStringList &Sentencias);
 
 // What a batch came to: committed, failed, or failed because the row it guards was changed
 // by someone else since it was read (SentenciaFilaSinCambios).
-struct BatchOutcome {
+struct [[nodiscard]] BatchOutcome {
     enum class Status { Committed, Failed, RowChanged };
     Status status = Status::Committed;
     // The native number of the first error (its error number when the provider gave no
@@ -78,9 +78,6 @@ struct BatchOutcome {
     long number = 0;
     // The errors as the user is told them, one line each; empty when committed.
     QString message;
-    // A failed batch whose AUX_ERR row could not be written (the user was told the batch's
-    // errors): why. A full disk is not kept here, as the box has told it already.
-    std::optional<platform::VbError> errorRowFailure;
     bool committed() const { return status == Status::Committed; }
 };
 
@@ -96,27 +93,12 @@ struct BatchOptions {
     std::function<void()> inTransaction;
 };
 
-// Runs the statements as one transaction and returns what came of it. On failure (of a
-// statement, of `inTransaction` or of the COMMIT) the transaction is rolled back, an AUX_ERR
-// row with the errors' message is written and the message is shown ("Aviso al Operador!")
-// unless the options leave it out.
-BatchOutcome runBatch(const QStringList &Sentencias, const BatchOptions &opciones = {});
-
-// The system's form of runBatch. On failure (of a statement or of the COMMIT)
-// the transaction is rolled back, an AUX_ERR row with the errors' message is written and
-// the message is shown ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado
-// is set); Fallo is then True and NroError the native number of the first error (its error
-// number when the provider gave no native one, so it is never 0). Returns NroError (0 when
-// committed).
-// A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
-// With NativoSinAviso, a failure whose first error has that native number is not shown
-// either: the caller tells the user itself. `EnTransaccion`, when given, runs after the
-// statements and before the COMMIT, in the same transaction (writes with bound values, such
-// as the record of the changes to replicate); what it raises fails the batch like a
-// statement.
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
-                 bool IgnoraDuplicado = false, long NativoSinAviso = 0,
-                 const std::function<void()> &EnTransaccion = {});
+// Runs the statements (TextoLote) as one transaction and returns what came of it. On
+// failure (of a statement, of `inTransaction` or of the COMMIT) the transaction is rolled
+// back, an AUX_ERR row with the errors' message is written and the message is shown ("Aviso
+// al Operador!") unless the options leave it out. A failure to write the AUX_ERR row is
+// raised after the message is shown (not on a full disk, which the message has told).
+BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones = {});
 
 // A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
 // row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
@@ -150,13 +132,9 @@ struct AccionComprobante {
 };
 
 // A save: the statements and the action row run as one batch, so both are kept or neither.
+// What it came to, and what it raises, as for EjecutaLote.
 BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
                              const BatchOptions &opciones = {});
-// The same with the outcome in out-parameters; AuditoriaGrabada is True exactly when the
-// batch committed.
-long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
-                     long NativoSinAviso = 0, const std::function<void()> &EnTransaccion = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.

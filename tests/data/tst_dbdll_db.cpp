@@ -244,8 +244,9 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY(r.failure->kind() == platform::VbError::Kind::LinkLost);
         QVERIFY(r.failure->InTransaction);
-        // The provider's entries stay in Errors, as ADO leaves them.
-        QCOMPARE(db.gCnn().errors().Item(0).NativeError, ado::nativeLinkLost);
+        // The failure carries the provider's entries; none are left on the connection.
+        QCOMPARE(r.failure->NativeError(), ado::nativeLinkLost);
+        QCOMPARE(db.gCnn().errors().Count(), 0);
         QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
         QVERIFY(db.AsegurarConexion());
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
@@ -530,8 +531,10 @@ private slots:
         // No type: the server refuses the statement and the column is still missing.
         QVERIFY(!db.VerCampoDB(t, QStringLiteral("E")));
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
+        // Refused and logged: nothing is left on the connection to be looked up.
         db.AddField(t, QStringLiteral("E"), QString(), false);
-        QVERIFY(db.gCnn().errors().Count() > 0);
+        QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
+        QCOMPARE(db.gCnn().errors().Count(), 0);
         QVERIFY(guion.shown().empty());
     }
 
