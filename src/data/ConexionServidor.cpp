@@ -313,6 +313,8 @@ private:
         if (platform::MsgBox(texto, platform::vbYesNo + platform::vbCritical, titulo)
             != platform::vbYes)
             return desiste();
+        // The opening's own bookkeeping: the retry starts with the collection empty, also
+        // when the user then cancels the window.
         m_db.gCnn().errors().Clear();
         if (!VentanaParametros(m_db))
             return false;
