@@ -291,11 +291,9 @@ void BM_EjecutaLote(benchmark::State &state)
         startup::ArmaSentencia(startup::gCamposValores, sentencias, "@Admin_PLANOR", false,
                                condicion);
         startup::AccionComprobante accionCapa{"CTA", codigo, "", true, false, "sa"};
-        bool fallo = false, auditada = false;
-        long nro = 0;
-        startup::RunAuditedBatch(sentencias, accionCapa, fallo, nro, auditada);
+        const bool grabada = startup::RunAuditedBatch(sentencias, accionCapa).committed();
         capa += segundos(t0);
-        if (fallo || !auditada) {
+        if (!grabada) {
             state.SkipWithError("save failed");
             break;
         }

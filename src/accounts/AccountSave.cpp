@@ -439,19 +439,17 @@ AccountSave::Written AccountSave::write()
     action.EsNuevo = m_isNew;
     action.Modificado = m_isChange;
     action.SystemUser = m_code + u' ' + m_codeBox;
-    bool failed = false;
-    bool audited = false;
-    long number = 0;
-    startup::RunAuditedBatch(batch, action, failed, number, audited, false,
-                             m_isChange ? startup::kFilaCambiada : 0,
-                             [this] { m_changes.record(); });
-    if (!failed) {
+    const startup::BatchOutcome outcome = startup::RunAuditedBatch(
+        batch, action,
+        {false, m_isChange ? startup::kFilaCambiada : 0, [this] { m_changes.record(); }});
+    if (outcome.committed()) {
         if (m_wroteSettings)
             startup::InvalidaCacheCfg();
         return Written::Committed;
     }
-    return m_isChange && number == startup::kFilaCambiada ? Written::ChangedMeanwhile
-                                                          : Written::Failed;
+    return m_isChange && outcome.status == startup::BatchOutcome::Status::RowChanged
+        ? Written::ChangedMeanwhile
+        : Written::Failed;
 }
 
 void AccountSave::replicate()

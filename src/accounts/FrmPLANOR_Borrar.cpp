@@ -88,13 +88,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 startup::AccionComprobante accion;
                 accion.IdComplemento = QStringLiteral("0");
                 accion.SystemUser = Codigo + u' ' + txt(1)->text();
-                bool fallo = false;
-                bool auditada = false;
-                long nro = 0;
-                startup::RunAuditedBatch(sentencias, accion, fallo, nro, auditada, false, 0,
-                                         [&] { cambios.record(); });
-                m_editor.setError(fallo);
-                borrado = !fallo;
+                borrado = startup::RunAuditedBatch(sentencias, accion,
+                                                   {false, 0, [&] { cambios.record(); }})
+                              .committed();
+                m_editor.setError(!borrado);
             },
             [&] {
                 if (borrado)

@@ -6,6 +6,7 @@
 #include "ado/ConnectionString.h"
 #include "ado/EmbeddedStore.h"
 #include "ado/Log.h"
+#include "ado/TsqlLexer.h"
 
 #include <QFile>
 #include <QHash>
@@ -126,7 +127,10 @@ struct Core {
                 errors.Add(e);
         }
         const Error &e = f.first();
-        throw platform::VbError(e.Number, e.Description, e.Source);
+        platform::VbError error(e.Number, e.Description, e.Source);
+        if (f.provider)
+            error.Provider = f.errors;
+        throw error;
     }
 
     // Checks that the link can be used; a dropped link fails once as a network error and
@@ -164,7 +168,6 @@ struct Connection::Impl {
     long commandTimeout = 30;
     QString defaultDatabase;
     quint64 openSerial = 0;
-    int transactionDepth = 0; // BeginTrans calls not yet committed, on this open
     std::shared_ptr<Core> core = std::make_shared<Core>();
 };
 
@@ -272,7 +275,10 @@ struct Recordset::Impl {
             rs = ResultSet();
             if (std::shared_ptr<Core> c = core.lock())
                 c->raise(x);
-            throw platform::VbError(x.first().Number, x.first().Description, x.first().Source);
+            platform::VbError error(x.first().Number, x.first().Description, x.first().Source);
+            if (x.provider)
+                error.Provider = x.errors;
+            throw error;
         }
     }
 
@@ -866,11 +872,12 @@ void Connection::Open(const QString &connectionString, const QString &userId,
                       const QString &password, long options)
 {
     Core &core = *d->core;
+    // The collection holds this open's errors only.
+    core.errors.Clear();
     if (core.isOpen())
         raiseAdo(adErrObjectOpen);
     if (!connectionString.isEmpty())
         d->connectionString = connectionString;
-    core.errors.Clear();
     core.linkDropped = false;
     if (core.failingOpens > 0) {
         --core.failingOpens;
@@ -957,7 +964,6 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     core.odbc = odbc;
     static std::atomic<quint64> lastSerial{0};
     d->openSerial = ++lastSerial;
-    d->transactionDepth = 0;
 }
 
 quint64 Connection::openSerial() const
@@ -971,7 +977,20 @@ void Connection::Close()
         raiseAdo(adErrObjectClosed);
     d->core->engine->close();
     d->core->linkDropped = false;
-    d->transactionDepth = 0;
+}
+
+// Runs a statement of the caller's; a failure says whether the statement held a transaction:
+// one the session held before it, or one its own text begins or ends.
+template <class F>
+void Connection::runStatement(const QString &commandText, F &&f)
+{
+    const int before = transactionCount();
+    try {
+        d->core->run(adErrObjectClosed, std::forward<F>(f));
+    } catch (platform::VbError &e) {
+        e.InTransaction = before > 0 || tsql::readTransactionStatements(commandText, 0).holds;
+        throw;
+    }
 }
 
 Recordset Connection::Execute(const QString &commandText, long *recordsAffected, long options)
@@ -979,7 +998,7 @@ Recordset Connection::Execute(const QString &commandText, long *recordsAffected,
     Recordset result;
     ResultSet rows;
     long affected = -1;
-    d->core->run(adErrObjectClosed,
+    runStatement(commandText,
                  [&] { d->core->engine->execute(commandText, &affected, &rows, false); });
     if (recordsAffected)
         *recordsAffected = affected;
@@ -995,7 +1014,7 @@ void Connection::Execute(const QString &commandText, const QVariantList &params,
                          long *recordsAffected)
 {
     long affected = -1;
-    d->core->run(adErrObjectClosed, [&] {
+    runStatement(commandText, [&] {
         d->core->engine->executeBound(commandText, params, &affected, nullptr, nullptr, false);
     });
     if (recordsAffected)
@@ -1005,24 +1024,19 @@ void Connection::Execute(const QString &commandText, const QVariantList &params,
 void Connection::BeginTrans()
 {
     Execute(QStringLiteral("BEGIN TRANSACTION"));
-    ++d->transactionDepth;
 }
 void Connection::CommitTrans()
 {
     Execute(QStringLiteral("COMMIT TRANSACTION"));
-    if (d->transactionDepth > 0)
-        --d->transactionDepth;
 }
 void Connection::RollbackTrans()
 {
-    // A rollback undoes every level, also when it fails because the link is gone.
-    d->transactionDepth = 0;
     Execute(QStringLiteral("ROLLBACK TRANSACTION"));
 }
 
-bool Connection::inTransaction() const
+int Connection::transactionCount() const
 {
-    return d->transactionDepth > 0 && d->core->isOpen();
+    return d->core->isOpen() ? d->core->engine->transactionCount() : 0;
 }
 
 Errors &Connection::errors()

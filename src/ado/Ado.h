@@ -108,18 +108,13 @@ constexpr long adErrInvalidConnection = 3709;        // the connection cannot be
 constexpr long adErrProviderNotFound = 3706;         // provider cannot be found
 
 // Native errors of SQL Server that callers branch on.
-constexpr long nativeLinkLost = 11;       // general network error
-constexpr long nativeDuplicateKey = 2627; // unique or primary key violation
-constexpr long nativeTruncation = 8152;   // value longer than its column
-constexpr long nativeDiskFull = 1105;     // no room left on the disk for the database
+constexpr long nativeLinkLost = platform::kNativeLinkLost;     // general network error
+constexpr long nativeDuplicateKey = 2627;                      // unique or primary key violation
+constexpr long nativeTruncation = platform::kNativeTruncation; // value too long
+constexpr long nativeDiskFull = 1105; // no room left on the disk for the database
 
-struct Error {
-    long Number = 0;
-    long NativeError = 0;
-    QString SQLState;
-    QString Description;
-    QString Source;
-};
+// One entry of the Errors collection; a failure raised carries the same entries.
+using Error = platform::ProviderError;
 
 class Errors {
 public:
@@ -241,7 +236,8 @@ public:
     quint64 openSerial() const;
 
     // Runs a statement or several (one text). Raises VbError on failure, with the
-    // provider's entries in Errors. The recordset holds the rows of the last statement
+    // provider's entries in it and in Errors, and whether the statement held a transaction
+    // (VbError::InTransaction). The recordset holds the rows of the last statement
     // that returned rows (closed when none did).
     Recordset Execute(const QString &commandText, long *recordsAffected = nullptr,
                       long options = -1);
@@ -256,9 +252,11 @@ public:
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
-    // True while a transaction begun with BeginTrans on this open is neither committed nor
-    // rolled back. A transaction opened by a statement's own text is not seen here.
-    bool inTransaction() const;
+    // The transactions the session holds open, as its engine counts them: begun with
+    // BeginTrans or by a statement's own BEGIN TRANSACTION, and neither committed nor rolled
+    // back. None once the link is closed or lost.
+    int transactionCount() const;
+    bool inTransaction() const { return transactionCount() > 0; }
 
     // The provider errors of the last operation that failed; every operation that reaches
     // the provider starts with an empty list, so a stale entry never marks a later
@@ -283,6 +281,8 @@ public:
 
 private:
     friend class Recordset;
+    template <class F>
+    void runStatement(const QString &commandText, F &&f);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -209,6 +209,8 @@ public:
     virtual QString database() const = 0;
     virtual void useDatabase(const QString &name) = 0;
     virtual void setCommandTimeout(long seconds) = 0;
+    // The transactions the session holds open (SQL Server's @@TRANCOUNT).
+    virtual int transactionCount() const = 0;
     // Runs a text of one or more statements; `rows` receives the last row-returning one.
     // `keyed` asks for row ids with the rows (updatable recordsets).
     virtual void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) = 0;

@@ -2,7 +2,9 @@
 // itself is used only to read the diagnostics and the declared type of result columns.
 
 #include "ado/AdoInternal.h"
+#include "ado/Log.h"
 #include "ado/TsqlDates.h"
+#include "ado/TsqlLexer.h"
 #include "platform/Amounts.h"
 
 #include <QAtomicInt>
@@ -491,6 +493,7 @@ public:
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         m_name.clear();
+        m_tranCount = 0;
     }
 
     bool isOpen() const override { return !m_name.isEmpty() && m_db.isOpen(); }
@@ -511,19 +514,29 @@ public:
     }
 
     void setCommandTimeout(long seconds) override { m_commandTimeout = seconds; }
+    int transactionCount() const override { return isOpen() ? m_tranCount : 0; }
 
     void execute(const QString &text, long *affected, ResultSet *rows, bool keyed) override
     {
         // Sent as written: SQL Server reads it itself, and the SQLite test driver's file
         // has none of the embedded engine's functions or collation.
         long total = -1;
-        runStatement(text, total, rows, keyed ? tableOfStatement(text) : QString());
+        followingTransactions(text, [&] {
+            runStatement(text, total, rows, keyed ? tableOfStatement(text) : QString());
+        });
         if (affected)
             *affected = total;
     }
 
     void executeBound(const QString &text, const QVariantList &params, long *affected,
                       ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
+    {
+        followingTransactions(text,
+                              [&] { runBound(text, params, affected, rows, stream, keyed); });
+    }
+
+    void runBound(const QString &text, const QVariantList &params, long *affected, ResultSet *rows,
+                  std::unique_ptr<RowStream> *stream, bool keyed)
     {
         Q_UNUSED(stream) // the rows are read whole, as a text's are
         parameterMarks(text, params.size());
@@ -631,6 +644,49 @@ public:
     bool reread(const QString &, qint64, ResultSet &, long) override { return false; }
 
 private:
+    // The session's count of open transactions follows each text's own transaction
+    // statements. After a failure the text may have stopped anywhere: SQL Server is asked,
+    // and a lost link has ended them all.
+    template <class F>
+    void followingTransactions(const QString &text, F &&run)
+    {
+        try {
+            run();
+        } catch (const Failure &f) {
+            m_tranCount = countAfterFailure(text, f);
+            throw;
+        }
+        if (mayHoldTransactionStatement(text))
+            m_tranCount = tsql::readTransactionStatements(text, m_tranCount).countAfter;
+    }
+
+    static bool mayHoldTransactionStatement(const QString &text)
+    {
+        return text.contains(QLatin1String("TRAN"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("COMMIT"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    }
+
+    int countAfterFailure(const QString &text, const Failure &f)
+    {
+        if (!f.errors.empty() && f.first().NativeError == nativeLinkLost)
+            return 0;
+        const int asRead = mayHoldTransactionStatement(text)
+            ? tsql::readTransactionStatements(text, m_tranCount).countAfter
+            : m_tranCount;
+        if (m_sqlite || (m_tranCount == 0 && asRead == 0))
+            return asRead;
+        try {
+            long none = -1;
+            ResultSet rows;
+            runStatement(QStringLiteral("SELECT @@TRANCOUNT"), none, &rows, QString());
+            return rows.rowCount() > 0 ? rows.value(0, 0).toInt() : asRead;
+        } catch (const Failure &) {
+            qCDebug(lcAdo) << "transaction count unread after a failure";
+            return asRead;
+        }
+    }
+
     QVariant bindable(const QVariant &v, const QString &declType) const
     {
         if (!v.isValid() || v.isNull())
@@ -874,6 +930,7 @@ private:
 
     QString m_odbc;
     bool m_sqlite;
+    int m_tranCount = 0;
     QString m_name;
     QSqlDatabase m_db;
     QString m_database;

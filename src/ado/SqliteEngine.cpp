@@ -66,6 +66,7 @@ public:
     }
 
     bool isOpen() const override { return m_connection.isOpen(); }
+    int transactionCount() const override { return m_connection.transactionCount(); }
     QString database() const override { return m_connection.database(); }
 
     void useDatabase(const QString &name) override

@@ -1,5 +1,6 @@
 #include "TsqlLexer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ado::tsql {
@@ -314,6 +315,34 @@ bool lex(const QString &s, std::vector<Token> &out, QString &error, qsizetype *e
 {
     out.clear();
     return Lexer{s, s.size(), out, error, errorAt}.run();
+}
+
+TransactionStatements readTransactionStatements(const QString &text, int countBefore)
+{
+    TransactionStatements r;
+    r.countAfter = countBefore;
+    std::vector<Token> tokens;
+    QString error;
+    if (!lex(text, tokens, error))
+        return r;
+    const auto isWord = [&](size_t i, QStringView word) {
+        return i < tokens.size() && tokens[i].kind == TokKind::Word && tokens[i].up == word;
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isWord(i, u"BEGIN")
+            && (isWord(i + 1, u"TRAN") || isWord(i + 1, u"TRANSACTION")
+                || isWord(i + 1, u"DISTRIBUTED"))) {
+            r.holds = true;
+            ++r.countAfter;
+        } else if (isWord(i, u"COMMIT")) {
+            r.holds = true;
+            r.countAfter = std::max(r.countAfter - 1, 0);
+        } else if (isWord(i, u"ROLLBACK")) {
+            r.holds = true;
+            r.countAfter = 0;
+        }
+    }
+    return r;
 }
 
 } // namespace ado::tsql

@@ -28,3 +28,17 @@ bool lex(const QString &text, std::vector<Token> &out, QString &error,
          qsizetype *errorAt = nullptr);
 
 } // namespace ado::tsql
+
+namespace ado::tsql {
+
+// The session's count of open transactions after a text ran whole, read from the text's
+// own statements: BEGIN TRAN[SACTION] adds one, COMMIT takes one, ROLLBACK ends them all. A
+// word inside a literal, a name or a comment is no statement. `holds` tells whether the
+// text has any such statement; a text that does not lex has none.
+struct TransactionStatements {
+    bool holds = false;
+    int countAfter = 0;
+};
+TransactionStatements readTransactionStatements(const QString &text, int countBefore);
+
+} // namespace ado::tsql

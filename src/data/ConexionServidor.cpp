@@ -82,7 +82,7 @@ QString CadenaConexionLocal(const QString &proveedor, const QString &dbName,
         + extended + clausulaClave;
 }
 
-QString MensajeErrorConexion(const ado::Error &error, const QString &nombreProceso,
+QString MensajeErrorConexion(const platform::ProviderError &error, const QString &nombreProceso,
                              const QString &servidor, const QString &usuario)
 {
     const QString cr = QStringLiteral("\r");
@@ -222,8 +222,6 @@ private:
 
     void abre()
     {
-        // Errors left by earlier statements must not pass for this open's own.
-        m_db.gCnn().errors().Clear();
         m_db.gCnn().setConnectionTimeout(3);
         m_danada.reset();
         // A file that this open finds damaged is told in the open's own box (once, in
@@ -281,10 +279,9 @@ private:
             m_danada.reset();
             return otraBaseElegida(texto, TituloBaseDanada());
         }
-        ado::Errors &errores = m_db.gCnn().errors();
-        if (errores.Count() > 0)
+        if (!e.Provider.empty())
             return otraBaseElegida(
-                SinClave(MensajeErrorConexion(errores.Item(0), platform::ExeName(),
+                SinClave(MensajeErrorConexion(e.Provider.front(), platform::ExeName(),
                                               gDB().gServidor, gDB().gUsuario),
                          m_db.gUserPassWord),
                 TituloErrorConexion());
@@ -316,6 +313,8 @@ private:
         if (platform::MsgBox(texto, platform::vbYesNo + platform::vbCritical, titulo)
             != platform::vbYes)
             return desiste();
+        // The opening's own bookkeeping: the retry starts with the collection empty, also
+        // when the user then cancels the window.
         m_db.gCnn().errors().Clear();
         if (!VentanaParametros(m_db))
             return false;
@@ -395,12 +394,11 @@ void OpenLocalADODB(DB_Dll &db, const QString &ConnString, const QString &Cadena
                                      + SinClave(descripcion, db.gUserPassWord),
                                  platform::vbOKOnly + platform::vbCritical, QString());
             };
-            ado::Errors &errores = db.gCnn().errors();
-            if (errores.Count() == 0) {
+            if (e.Provider.empty()) {
                 muestra(e.Number, e.Description);
                 return;
             }
-            const ado::Error primero = errores.Item(0);
+            const platform::ProviderError &primero = e.Provider.front();
             const QString estado = primero.SQLState.trimmed();
             if (estado == QLatin1String("3024") || estado == QLatin1String("3051")
                 || estado == QLatin1String("3044")) {

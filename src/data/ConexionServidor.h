@@ -4,11 +4,9 @@
 // its login values, the retry through the database-selection window after a failure, the
 // administrator check, and the Access (Jet) opening. The DB_Dll members call these.
 
-#include <QString>
+#include "platform/VbError.h"
 
-namespace ado {
-struct Error;
-}
+#include <QString>
 
 namespace data {
 
@@ -48,7 +46,7 @@ QString CadenaConexionLocal(const QString &proveedor, const QString &dbName,
 // The connection-error text shown with the retry question: built from the provider's
 // first error, the executable name and the main object's server and login (never its
 // password).
-QString MensajeErrorConexion(const ado::Error &error, const QString &nombreProceso,
+QString MensajeErrorConexion(const platform::ProviderError &error, const QString &nombreProceso,
                              const QString &servidor, const QString &usuario);
 // A text that may be shown or logged, with the password (when it is long enough to be
 // told apart from ordinary words) masked.

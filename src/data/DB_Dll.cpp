@@ -305,8 +305,8 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, ado::Recordset &LRCS,
                             ado::Connection *Conexionactiva, long CursorType, long LockType,
                             long Options, bool ConvOracle)
 {
-    abrirRecordset(SentenciaSQL, nullptr, LRCS, Conexionactiva, CursorType, LockType, Options,
-                   ConvOracle);
+    (void)abrirRecordset(SentenciaSQL, nullptr, LRCS, Conexionactiva, CursorType, LockType,
+                         Options, ConvOracle);
 }
 
 void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, const QVariantList &Valores,
@@ -314,19 +314,22 @@ void DB_Dll::AbrirRecordset(const QString &SentenciaSQL, const QVariantList &Val
                             long LockType, bool ConvOracle)
 {
     QString sentencia = SentenciaSQL;
-    abrirRecordset(sentencia, &Valores, LRCS, Conexionactiva, CursorType, LockType, -1,
-                   ConvOracle);
+    (void)abrirRecordset(sentencia, &Valores, LRCS, Conexionactiva, CursorType, LockType, -1,
+                         ConvOracle);
 }
 
 // Both opens: the text under the table-name rules, then the open, under the recovery of a
 // lost link. Bound values reach the recordset as they are.
-void DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores,
-                            ado::Recordset &LRCS, ado::Connection *Conexionactiva, long CursorType,
-                            long LockType, long Options, bool ConvOracle)
+std::optional<platform::VbError>
+DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::Recordset &LRCS,
+                       ado::Connection *Conexionactiva, long CursorType, long LockType,
+                       long Options, bool ConvOracle)
 {
     const QString rutina = QStringLiteral("AbrirRecordset");
     int reaperturas = 0;
+    std::optional<platform::VbError> fallo;
     const auto handler = [&](const platform::VbError &e) -> int {
+        fallo = e;
         int r = ManejaErrorConexion(e.Number, m_reintentosAbrir, rutina);
         // A statement that fails again after each successful reopen is reported.
         if (r == 1 && ++reaperturas > kMaxReaperturas)
@@ -358,11 +361,13 @@ void DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores,
                     LRCS.Open(texto, *valores, conexion, int(CursorType), int(LockType));
                 else
                     LRCS.Open(texto, conexion, int(CursorType), int(LockType), Options);
+                fallo.reset();
             },
         },
         handler);
     if (completo)
         platform::DoEventsWhenDue();
+    return LRCS.State() == ado::adStateClosed ? fallo : std::nullopt;
 }
 
 // ---- Statements ----
@@ -371,32 +376,75 @@ void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffect
                                 ado::Recordset *LRCS)
 {
     QString sentencia = SentenciaSQL;
-    ejecutaConsulta(sentencia, RecordsAffected, LRCS, false);
+    EjecutaConsultaSQL(sentencia, RecordsAffected, LRCS);
 }
 
+// The system's form: a failure stays in the connection's Errors, where the provider left
+// it, and the caller's count is written as the statement reports it.
 void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected, ado::Recordset *LRCS)
 {
-    ejecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, false);
+    long afectados = 0;
+    (void)ejecutaConsulta(SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS,
+                          false);
 }
 
 void DB_Dll::EjecutaConsultaSQL(const QString &SentenciaSQL, const QVariantList &Valores,
                                 long *RecordsAffected)
 {
     QString sentencia = SentenciaSQL;
-    ejecutaConsulta(sentencia, RecordsAffected, nullptr, false, &Valores);
+    long afectados = 0;
+    (void)ejecutaConsulta(sentencia, RecordsAffected ? *RecordsAffected : afectados, nullptr,
+                          false, &Valores);
 }
 
 void DB_Dll::EjecutaConsultaRSQL(const QString &SentenciaSQL, long *RecordsAffected,
                                  ado::Recordset *LRCS)
 {
     QString sentencia = SentenciaSQL;
-    ejecutaConsulta(sentencia, RecordsAffected, LRCS, true);
+    EjecutaConsultaRSQL(sentencia, RecordsAffected, LRCS);
 }
 
 void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected,
                                  ado::Recordset *LRCS)
 {
-    ejecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, true);
+    long afectados = 0;
+    // The runner has told the user of the failure itself.
+    if (ejecutaConsulta(SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS, true))
+        platform::logCaught(lcData(), "EjecutaConsultaRSQL");
+}
+
+namespace {
+
+// The typed form hands the failure, with the provider's entries, to its caller: nothing is
+// left on the connection to be looked up afterwards.
+DB_Dll::StatementResult entregado(ado::Connection &cnn, DB_Dll::StatementResult r)
+{
+    if (r.failure)
+        cnn.errors().Clear();
+    return r;
+}
+
+} // namespace
+
+DB_Dll::StatementResult DB_Dll::execute(QString &SentenciaSQL, ado::Recordset *LRCS)
+{
+    StatementResult r;
+    r.failure = ejecutaConsulta(SentenciaSQL, r.recordsAffected, LRCS, false);
+    return entregado(gCnn(), std::move(r));
+}
+
+DB_Dll::StatementResult DB_Dll::execute(const QString &SentenciaSQL)
+{
+    QString sentencia = SentenciaSQL;
+    return execute(sentencia);
+}
+
+DB_Dll::StatementResult DB_Dll::execute(const QString &SentenciaSQL, const QVariantList &Valores)
+{
+    QString sentencia = SentenciaSQL;
+    StatementResult r;
+    r.failure = ejecutaConsulta(sentencia, r.recordsAffected, nullptr, false, &Valores);
+    return entregado(gCnn(), std::move(r));
 }
 
 int DB_Dll::preguntaConexionPerdida()
@@ -411,20 +459,10 @@ int DB_Dll::preguntaConexionPerdida()
                             QStringLiteral("AVISO AL OPERADOR"));
 }
 
-// A statement whose own text opens or ends a transaction (the audited batch and its
-// COMMIT/ROLLBACK): the connection cannot know that before the text has run, and after a
-// lost link it knows nothing at all, so the text is what tells.
-bool DB_Dll::textHandlesTransaction(const QString &sentencia)
-{
-    return contains(sentencia, QStringLiteral("TRANS"));
-}
-
-// Runs the statement once and reports how it failed; it never asks nor reconnects.
-// `enTransaccion` is read only when the statement left errors, which is seldom.
-std::optional<DB_Dll::StatementFailure> DB_Dll::runOnce(QString &sentencia, long &ra,
-                                                        ado::Recordset *lrcs,
-                                                        const QVariantList *valores,
-                                                        const std::function<bool()> &enTransaccion)
+// Runs the statement once and reports how it failed; it never asks nor reconnects. The
+// failure says whether the statement held a transaction, as the connection knows it.
+std::optional<DB_Dll::StatementFailure>
+DB_Dll::runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs, const QVariantList *valores)
 {
     try {
         if (valores) {
@@ -436,33 +474,19 @@ std::optional<DB_Dll::StatementFailure> DB_Dll::runOnce(QString &sentencia, long
             if (lrcs)
                 *lrcs = std::move(rs);
         }
-        ado::Errors &errores = gCnn().errors();
-        if (errores.Count() >= 1 && errores.Count() <= 2
-            && errores.Item(0).NativeError == ado::nativeTruncation && !enTransaccion())
-            errores.Clear();
         return std::nullopt;
     } catch (const platform::VbError &e) {
-        StatementFailure fallo{StatementFailure::Other, e.Number, e.Description, enTransaccion()};
-        const ado::Errors &errores = gCnn().errors();
-        // Inside a transaction the provider's errors decide nothing here: they stay for
-        // the caller, who rolls back.
-        const long nativo =
-            errores.Count() > 0 && !fallo.inTransaction ? errores.Item(0).NativeError : 0;
-        if (nativo == ado::nativeTruncation)
-            fallo.kind = StatementFailure::Truncated;
-        else if (nativo == ado::nativeLinkLost)
-            fallo.kind = StatementFailure::LinkLost;
-        return fallo;
+        return e;
     }
 }
 
 void DB_Dll::reportRemoteFailure(const StatementFailure &fallo)
 {
-    const bool silencioso = fallo.number == ado::adErrProviderFailed
-        || fallo.number == ado::adErrSyntax || fallo.number == ado::adErrTableMissing
-        || fallo.number == ado::adErrIntegrity || fallo.inTransaction;
+    const bool silencioso = fallo.Number == ado::adErrProviderFailed
+        || fallo.Number == ado::adErrSyntax || fallo.Number == ado::adErrTableMissing
+        || fallo.Number == ado::adErrIntegrity || fallo.InTransaction;
     if (!silencioso)
-        platform::MsgBox(fallo.description, platform::vbCritical,
+        platform::MsgBox(fallo.Description, platform::vbCritical,
                          QStringLiteral("Aviso al operador!!!"));
 }
 
@@ -492,42 +516,39 @@ bool DB_Dll::recoverLostLink(qint16 &intentos, int &reejecuciones)
     return true;
 }
 
-// Both statement runners. The errors read are those of the connection that ran the
+// Both statement runners. The failure read is that of the connection that ran the
 // statement, so one instance's failure never decides for another.
-void DB_Dll::ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
-                             bool remota, const QVariantList *valores)
+std::optional<DB_Dll::StatementFailure> DB_Dll::ejecutaConsulta(QString &sentencia, long &ra,
+                                                                ado::Recordset *lrcs, bool remota,
+                                                                const QVariantList *valores)
 {
     tratamientoMarcador(sentencia);
     if (remota && !esOracle() && !AsegurarConexion()) {
         platform::MsgBox(QStringLiteral("No hay conexión con el servidor. "
                                         "Intentá de nuevo en unos segundos."),
                          platform::vbExclamation);
-        return;
+        return platform::VbError(ado::adErrInvalidConnection,
+                                 QStringLiteral("No hay conexión con el servidor."),
+                                 QStringLiteral("DB_Dll"));
     }
-    // Taken before the statement runs: a lost link forgets the transaction it held.
-    const bool transaccionAbierta = gCnn().inTransaction();
-    const auto enTransaccion = [&] {
-        return transaccionAbierta || textHandlesTransaction(sentencia);
-    };
-    long afectados = 0;
-    long &ra = recordsAffected ? *recordsAffected : afectados;
     qint16 intentos = 0;
     int reejecuciones = 0;
 
     for (;;) {
-        const std::optional<StatementFailure> fallo =
-            runOnce(sentencia, ra, lrcs, valores, enTransaccion);
-        // A value too long for its column makes the statement fail: its errors stay in
-        // the list, so no caller takes the failure for success.
-        if (!fallo || fallo->kind == StatementFailure::Truncated)
-            return;
+        std::optional<StatementFailure> fallo = runOnce(sentencia, ra, lrcs, valores);
+        // A value too long for its column makes the statement fail: it is reported as a
+        // failure, so no caller takes it for success.
+        if (!fallo || fallo->kind() == StatementFailure::Kind::Truncation)
+            return fallo;
         if (remota) {
             reportRemoteFailure(*fallo);
-            return;
+            return fallo;
         }
-        // Any other failure: the provider's errors stay for the caller.
-        if (fallo->kind != StatementFailure::LinkLost || !recoverLostLink(intentos, reejecuciones))
-            return;
+        // A transaction dies with the link: a statement of it run alone on the reopened link
+        // would be applied outside what the caller commits or rolls back.
+        if (fallo->kind() != StatementFailure::Kind::LinkLost || fallo->InTransaction
+            || !recoverLostLink(intentos, reejecuciones))
+            return fallo;
     }
 }
 

@@ -124,9 +124,10 @@ public:
     QString StripOwner(QString &rsTblName) const;
     QString StripFileName(const QString &rsFileName) const;
 
-    // Runs a statement or a batch. A failing statement raises nothing: its provider
-    // errors stay in the connection's Errors for the caller to check. The first form
-    // writes the text as sent (marker removed) back to the caller's variable.
+    // Runs a statement or a batch. A failing statement raises nothing; its provider errors
+    // stay in the connection's Errors, as ADO leaves them. The project's own code calls
+    // `execute` instead, which returns what happened. The first form writes the text as
+    // sent (marker removed) back to the caller's variable.
     void EjecutaConsultaSQL(QString &SentenciaSQL, long *RecordsAffected = nullptr,
                             ado::Recordset *LRCS = nullptr);
     void EjecutaConsultaSQL(const QString &SentenciaSQL, long *RecordsAffected = nullptr,
@@ -196,6 +197,25 @@ public:
     // Closes and reopens the connection silently; True when it is open again.
     bool ReintentaConectar();
 
+    // ---- The typed form of the statement runner ----
+    // How a statement failed: the error it met, with the provider's entries, its kind (lost
+    // link, truncation, other) and whether a transaction was open, as the connection knows it.
+    using StatementFailure = platform::VbError;
+    struct StatementResult {
+        long recordsAffected = 0;
+        // None when the statement ran.
+        std::optional<StatementFailure> failure;
+        bool ok() const { return !failure; }
+    };
+    // EjecutaConsultaSQL's rules and recovery, returning what happened: the project's code
+    // learns a statement's failure here, never from the connection afterwards (a failure
+    // leaves the connection's Errors empty; it carries their entries). The first
+    // form writes the text as sent back to the caller's variable; the third binds `?` marks.
+    [[nodiscard]] StatementResult execute(QString &SentenciaSQL, ado::Recordset *LRCS = nullptr);
+    [[nodiscard]] StatementResult execute(const QString &SentenciaSQL);
+    [[nodiscard]] StatementResult execute(const QString &SentenciaSQL,
+                                          const QVariantList &Valores);
+
     // ---- Test hooks of the recovery ----
     // The pause between two attempts of the reconnect window (default: 500 ms letting
     // events run). Tests replace it so they do not sleep.
@@ -213,24 +233,18 @@ private:
     // up without asking (askOnLostLink off), 0 anything else (the caller's error dialog).
     int ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina);
 
-    // How a statement failed, as the running layer reports it to the policy above it.
-    struct StatementFailure {
-        enum Kind { Other, Truncated, LinkLost } kind;
-        long number;
-        QString description;
-        bool inTransaction;
-    };
-    void ejecutaConsulta(QString &sentencia, long *recordsAffected, ado::Recordset *lrcs,
-                         bool remota, const QVariantList *valores = nullptr);
+    std::optional<StatementFailure> ejecutaConsulta(QString &sentencia, long &ra,
+                                                    ado::Recordset *lrcs, bool remota,
+                                                    const QVariantList *valores = nullptr);
     std::optional<StatementFailure> runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs,
-                                            const QVariantList *valores,
-                                            const std::function<bool()> &enTransaccion);
+                                            const QVariantList *valores);
     void reportRemoteFailure(const StatementFailure &fallo);
     bool recoverLostLink(qint16 &intentos, int &reejecuciones);
-    void abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::Recordset &LRCS,
-                        ado::Connection *Conexionactiva, long CursorType, long LockType,
-                        long Options, bool ConvOracle);
-    static bool textHandlesTransaction(const QString &sentencia);
+    // The failure that made the open give up, none when the recordset was opened.
+    std::optional<platform::VbError>
+    abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::Recordset &LRCS,
+                   ado::Connection *Conexionactiva, long CursorType, long LockType, long Options,
+                   bool ConvOracle);
     bool esOracle() const;
     void tratamientoMarcador(QString &sentencia) const;
     int preguntaConexionPerdida();
@@ -238,7 +252,8 @@ private:
                             const QString &Campo, ado::Recordset *LRCS, const QVariant &Tipodato,
                             const QString &Condicion, bool SoloLectura);
     int recuperaLookUp(const platform::VbError &error, DB_Dll &duena, qint16 &contador,
-                       int &reejecuciones, bool datosTabla);
+                       int &reejecuciones, bool datosTabla,
+                       const std::optional<platform::VbError> &aperturaFallida = std::nullopt);
     static QString sentenciaAddField(const QString &Tabla, const QString &Campo,
                                      const QString &Tipo, bool PermiteNulos,
                                      const std::optional<QVariant> &ValorDefault);

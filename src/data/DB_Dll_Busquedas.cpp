@@ -109,13 +109,15 @@ QString sentenciaDatos(const QString &tabla, const QString &valor, const QString
 } // namespace
 
 // The guard of the three look-ups: a lost link is reopened and the step run again (a
-// bounded number of times); anything else asks Abort, Retry or Ignore.
+// bounded number of times); anything else asks Abort, Retry or Ignore. A read that fails
+// because the open before it gave up is judged by the open's failure.
 int DB_Dll::recuperaLookUp(const platform::VbError &error, DB_Dll &duena, qint16 &contador,
-                           int &reejecuciones, bool datosTabla)
+                           int &reejecuciones, bool datosTabla,
+                           const std::optional<platform::VbError> &aperturaFallida)
 {
-    const ado::Errors &errores = duena.gCnn().errors();
-    const bool perdida =
-        errores.Count() >= 1 && errores.Item(0).NativeError == ado::nativeLinkLost;
+    const platform::VbError &causa =
+        error.Provider.empty() && aperturaFallida ? *aperturaFallida : error;
+    const bool perdida = causa.kind() == platform::VbError::Kind::LinkLost;
     if (perdida && ++reejecuciones <= kMaxReaperturas) {
         duena.ReintentaConectar();
         if (duena.gOpenFlag) {
@@ -234,14 +236,16 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado,
     int reejecuciones = 0;
     QString sentencia;
     ado::Recordset rs;
+    std::optional<platform::VbError> aperturaFallida;
     platform::RunSteps(
         {
             [&] {
                 sentencia = sentenciaDatos(Tabla, ValorBuscado, Campo, tipo, Condicion, UsaTrim);
             },
             [&] {
-                AbrirRecordset(sentencia, rs, &gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
-                               -1, true);
+                aperturaFallida =
+                    abrirRecordset(sentencia, nullptr, rs, &gCnn(), ado::adOpenForwardOnly,
+                                   ado::adLockReadOnly, -1, true);
             },
             [&] {
                 // The connection is gone and the user went on: no value.
@@ -265,7 +269,7 @@ QVariant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado,
                 resultado = QStringLiteral("");
                 return 0;
             }
-            return recuperaLookUp(e, *this, contador, reejecuciones, true);
+            return recuperaLookUp(e, *this, contador, reejecuciones, true, aperturaFallida);
         });
     return resultado;
 }

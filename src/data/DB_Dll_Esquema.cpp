@@ -1,5 +1,6 @@
 #include "DB_Dll.h"
 #include "ValueText.h"
+#include "data/Log.h"
 
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
@@ -89,8 +90,10 @@ void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString 
         {
             [&] { sentencia = sentenciaAddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault); },
             [&] {
-                long afectados = 0;
-                EjecutaConsultaSQL(sentencia, &afectados);
+                // A refusal leaves the schema as it was; the caller checks the column.
+                if (const StatementResult r = execute(sentencia); !r.ok())
+                    qCWarning(lcData)
+                        << "AddField refused:" << sentencia << r.failure->Description;
             },
         },
         [&](const platform::VbError &e) {

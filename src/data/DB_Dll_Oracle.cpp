@@ -218,6 +218,8 @@ void DB_Dll::EjecutaScriptOracle(QString &script, long &recordsAffected)
         script = mid(script, fin + 1);
     }
 
+    // The class's own bookkeeping of its connection: a script that ran leaves no lone
+    // informational entry behind (no caller reads the collection to learn of a failure).
     ado::Errors &errores = gCnn().errors();
     if (errores.Count() == 1 && errores.Item(0).Number == 265929)
         errores.Clear();

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace lookup {
 
 namespace {
@@ -78,14 +80,13 @@ void copiaSettings(ado::Connection &cn, bool ventas, const QString &codigo)
 }
 
 // The code was taken, or the row locked, by another workstation's add meanwhile.
-bool esConflicto(const platform::VbError &e, const ado::Connection &cn)
+bool esConflicto(const platform::VbError &e)
 {
     if (e.Number == ado::adErrTimeout)
         return true;
-    for (int i = 0; i < cn.errors().Count(); ++i)
-        if (cn.errors().Item(i).NativeError == ado::nativeDuplicateKey)
-            return true;
-    return false;
+    return std::any_of(e.Provider.begin(), e.Provider.end(), [](const platform::ProviderError &p) {
+        return p.NativeError == ado::nativeDuplicateKey;
+    });
 }
 
 void deshace(ado::Connection &cn)
@@ -179,7 +180,7 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
             r.estado = ResultadoAlta::Hecho;
             return r;
         } catch (const platform::VbError &e) {
-            const bool conflicto = esConflicto(e, cn);
+            const bool conflicto = esConflicto(e);
             deshace(cn);
             if (conflicto && intento < kIntentosAlta) {
                 qCInfo(lcLookup) << "Direct add on" << tabla << "met a taken code; trying again";

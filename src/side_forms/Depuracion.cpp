@@ -39,11 +39,11 @@ bool Depuracion::ejecuta(const QString &sql, ado::Recordset *filas)
 
 bool Depuracion::transaccion(const QString &sql)
 {
-    m_db.EjecutaConsultaSQL(sql);
-    const ado::Errors &errores = m_db.gCnn().errors();
-    if (errores.Count() == 0)
+    const data::DB_Dll::StatementResult r = m_db.execute(sql);
+    if (r.ok())
         return true;
-    m_error = errores.Item(0).Description;
+    const platform::VbError &e = *r.failure;
+    m_error = e.Provider.empty() ? e.Description : e.Provider.front().Description;
     qCWarning(lcSideForms) << sql << "refused:" << m_error;
     return false;
 }

@@ -189,7 +189,7 @@ void IniciaSistema()
             // anything else stops the sequence without a message.
             if (e.Number == platform::vbErrInvalidCall)
                 return int(platform::ActionNext);
-            if (db.gCnn().errors().Count() > 0)
+            if (!e.Provider.empty())
                 return 0;
             if (e.Number == ado::adErrItemNotFound)
                 return int(platform::ActionNext);

@@ -7,7 +7,6 @@
 #include "data/AvisosBase.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
-#include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
@@ -67,48 +66,45 @@ struct FalloLote {
     QString mensaje;
 };
 
-// The failure as the connection's error list tells it, then the list cleared. `lanzado`
-// stands in when the layer raised without filling the list.
-FalloLote leeErrores(ado::Connection &cn, const platform::VbError *lanzado)
+// The failure as its error tells it: the provider's entries when it has them, else the
+// error itself.
+FalloLote falloDe(const platform::VbError &error)
 {
     FalloLote f;
-    ado::Errors &errores = cn.errors();
-    const int n = errores.Count();
+    const std::vector<platform::ProviderError> &errores = error.Provider;
+    const size_t n = errores.size();
     if (n > 0) {
-        const ado::Error &primero = errores.Item(0);
+        const platform::ProviderError &primero = errores.front();
         f.nativo = primero.NativeError != 0 ? primero.NativeError : primero.Number;
-        const auto linea = [](const ado::Error &e) {
+        const auto linea = [](const platform::ProviderError &e) {
             return QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description
                 + QStringLiteral("\r\n");
         };
         if (n == 1) {
             f.mensaje = linea(primero);
         } else {
-            for (int i = 0; i < n - 1; ++i)
-                f.mensaje += linea(errores.Item(i));
+            for (size_t i = 0; i + 1 < n; ++i)
+                f.mensaje += linea(errores[i]);
         }
-    } else if (lanzado) {
-        f.nativo = lanzado->Number;
-        f.mensaje = QString::number(lanzado->Number) + QStringLiteral(" : ") + lanzado->Description
+    } else {
+        f.nativo = error.Number;
+        f.mensaje = QString::number(error.Number) + QStringLiteral(" : ") + error.Description
             + QStringLiteral("\r\n");
     }
     if (f.nativo == 0)
         f.nativo = ado::adErrProviderFailed;
-    errores.Clear();
     return f;
 }
 
-// Runs one text on the main connection; true when it raised or left provider errors.
-bool ejecutaFalla(QString &texto, std::optional<platform::VbError> &lanzado)
+// Runs one text on the main connection, the text as sent written back; the failure it met,
+// if any.
+std::optional<platform::VbError> ejecuta(QString &texto)
 {
-    data::DB_Dll &db = data::gDB();
-    lanzado.reset();
     try {
-        db.EjecutaConsultaSQL(texto, nullptr, nullptr);
+        return data::gDB().execute(texto).failure;
     } catch (const platform::VbError &e) {
-        lanzado = e;
+        return e;
     }
-    return lanzado.has_value() || db.gCnn().errors().Count() > 0;
 }
 
 } // namespace
@@ -253,85 +249,78 @@ QString TextoLote(const QStringList &Sentencias)
     return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
 }
 
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
-                 long NativoSinAviso, const std::function<void()> &EnTransaccion)
+BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones)
 {
-    Fallo = false;
-    NroError = 0;
-    data::DB_Dll &db = data::gDB();
     suite::VentanaProgreso &progreso = suite::ventanaProgreso();
 
     QString lote = TextoLote(Sentencias);
-    std::optional<platform::VbError> lanzado;
-    FalloLote fallo;
-    bool sinAviso = false;
     const int cancelaciones = data::CancelacionesBaseOcupada();
-    bool fallido = ejecutaFalla(lote, lanzado);
-    if (!fallido && EnTransaccion) {
+    std::optional<platform::VbError> error = ejecuta(lote);
+    if (!error && opciones.inTransaction) {
         try {
-            EnTransaccion();
+            opciones.inTransaction();
         } catch (const platform::VbError &e) {
             // Told and recorded below as the batch's failure.
-            lanzado = e;
-            fallido = true;
+            error = e;
         }
     }
-    if (fallido) {
-        progreso.CierraProgreso();
-        fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
-        // The error row keeps the message all the same: only the box is left out.
-        sinAviso = (IgnoraDuplicado && fallo.nativo == ado::nativeDuplicateKey)
-            || (NativoSinAviso != 0 && fallo.nativo == NativoSinAviso);
-    } else {
+    if (!error) {
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
             commitHook()(false);
         QString commit = QStringLiteral("COMMIT TRANSACTION");
-        if (ejecutaFalla(commit, lanzado)) {
-            fallido = true;
+        error = ejecuta(commit);
+        if (!error) {
+            if (commitHook())
+                commitHook()(true);
             progreso.CierraProgreso();
-            fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
-        } else if (commitHook()) {
-            commitHook()(true);
+            return BatchOutcome{};
         }
     }
 
-    if (fallido) {
-        Fallo = true;
-        NroError = fallo.nativo;
-        QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
-        ejecutaFalla(rollback, lanzado);
-        db.gCnn().errors().Clear();
-        if (data::CancelacionesBaseOcupada() != cancelaciones) {
-            // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
-            // error row would only meet the held database again.
-            qCWarning(lcStartup) << "batch cancelled on a busy database:" << fallo.nativo
-                                 << fallo.mensaje;
-            progreso.CierraProgreso();
-            return NroError;
-        }
-        const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
-        try {
-            RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
-        } catch (const platform::VbError &) {
-            // The user still learns why the save failed before the caller hears of the row.
-            progreso.CierraProgreso();
-            if (mostrar)
-                platform::MsgBox(fallo.mensaje, platform::vbCritical,
-                                 QStringLiteral("Aviso al Operador!"));
-            // On a full disk the error row cannot be written either: the user has just been
-            // told why, a second box would only repeat it.
-            if (fallo.nativo != ado::nativeDiskFull)
-                throw;
-            platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
-            return NroError;
-        }
+    progreso.CierraProgreso();
+    const FalloLote fallo = falloDe(*error);
+    // The error row keeps the message all the same: only the box is left out.
+    const bool sinAviso = (opciones.ignoreDuplicate && fallo.nativo == ado::nativeDuplicateKey)
+        || (opciones.silentNative != 0 && fallo.nativo == opciones.silentNative);
+    BatchOutcome resultado;
+    resultado.status = fallo.nativo == kFilaCambiada ? BatchOutcome::Status::RowChanged
+                                                     : BatchOutcome::Status::Failed;
+    resultado.number = fallo.nativo;
+    resultado.message = fallo.mensaje;
+
+    QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
+    if (const auto fallido = ejecuta(rollback))
+        qCDebug(lcStartup) << "rollback of the failed batch:" << fallido->Description;
+    if (data::CancelacionesBaseOcupada() != cancelaciones) {
+        // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
+        // error row would only meet the held database again.
+        qCWarning(lcStartup) << "batch cancelled on a busy database:" << fallo.nativo
+                             << fallo.mensaje;
+        progreso.CierraProgreso();
+        return resultado;
+    }
+    const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
+    try {
+        RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
+    } catch (const platform::VbError &) {
+        // The user still learns why the save failed before the caller hears of the row.
+        progreso.CierraProgreso();
         if (mostrar)
             platform::MsgBox(fallo.mensaje, platform::vbCritical,
                              QStringLiteral("Aviso al Operador!"));
+        // On a full disk the error row cannot be written either: the user has just been
+        // told why, a second box would only repeat it.
+        if (fallo.nativo != ado::nativeDiskFull)
+            throw;
+        platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
+        return resultado;
     }
+    if (mostrar)
+        platform::MsgBox(fallo.mensaje, platform::vbCritical,
+                         QStringLiteral("Aviso al Operador!"));
     progreso.CierraProgreso();
-    return NroError;
+    return resultado;
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -396,32 +385,20 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser)
 {
-    const QString sentencia = sentenciaAccion(
+    QString sentencia = sentenciaAccion(
         gCamposValores, {TC, IdComprobante, IdComplemento, EsNuevo, Modificado, SystemUser});
 
-    // A lost audit row must not pass unnoticed: the handler shows it and logs it.
-    bool grabado = false;
-    platform::RunSteps(
-        {[&] {
-            QString texto = sentencia;
-            std::optional<platform::VbError> lanzado;
-            if (ejecutaFalla(texto, lanzado)) {
-                const FalloLote f = leeErrores(data::gDB().gCnn(), lanzado ? &*lanzado : nullptr);
-                throw platform::VbError(f.nativo, platform::Trim(f.mensaje).trimmed(),
-                                        QStringLiteral("RegistraAccionComprobante"));
-            }
-            grabado = true;
-        }},
-        [](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt,
-                                                   QStringLiteral("RegistraAccionComprobante"));
-        });
-    return grabado;
+    // No box here: the answer tells the caller, and the log keeps why.
+    if (const std::optional<platform::VbError> error = ejecuta(sentencia)) {
+        const FalloLote f = falloDe(*error);
+        qCWarning(lcStartup) << "action row not written:" << f.nativo << f.mensaje;
+        return false;
+    }
+    return true;
 }
 
-long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado,
-                     long NativoSinAviso, const std::function<void()> &EnTransaccion)
+BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
+                             const BatchOptions &opciones)
 {
     // The action row goes in the save's own transaction: a save is never kept without its
     // row, and a row never stands for a save that was rolled back. It goes first, so a
@@ -429,9 +406,7 @@ long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, b
     std::vector<CampoValor> campos;
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
-    EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
-    AuditoriaGrabada = !Fallo;
-    return NroError;
+    return EjecutaLote(lote, opciones);
 }
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)

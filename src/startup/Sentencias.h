@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
+#include "platform/VbError.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -66,21 +68,37 @@ void ArmaInsert(QString &Sentencia, std::vector<CampoValor> &Campos, bool Limpia
 // CR + each statement that is not blank, then CR.
 QString TextoLote(const QStringList &Sentencias);
 
-// Runs the statements as one transaction. On failure (of a statement or of the COMMIT)
-// the transaction is rolled back, an AUX_ERR row with the errors' message is written and
-// the message is shown ("Aviso al Operador!"; not for a duplicate key when IgnoraDuplicado
-// is set); Fallo is then True and NroError the native number of the first error (its error
-// number when the provider gave no native one, so it is never 0). Returns NroError (0 when
-// committed).
-// A failure to write the AUX_ERR row is raised to the caller after the errors are shown.
-// With NativoSinAviso, a failure whose first error has that native number is not shown
-// either: the caller tells the user itself. `EnTransaccion`, when given, runs after the
-// statements and before the COMMIT, in the same transaction (writes with bound values, such
-// as the record of the changes to replicate); what it raises fails the batch like a
-// statement.
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
-                 bool IgnoraDuplicado = false, long NativoSinAviso = 0,
-                 const std::function<void()> &EnTransaccion = {});
+// What a batch came to: committed, failed, or failed because the row it guards was changed
+// by someone else since it was read (SentenciaFilaSinCambios).
+struct [[nodiscard]] BatchOutcome {
+    enum class Status { Committed, Failed, RowChanged };
+    Status status = Status::Committed;
+    // The native number of the first error (its error number when the provider gave no
+    // native one, so never 0 on failure); 0 when committed.
+    long number = 0;
+    // The errors as the user is told them, one line each; empty when committed.
+    QString message;
+    bool committed() const { return status == Status::Committed; }
+};
+
+struct BatchOptions {
+    // A duplicate key (2627) fails the batch without the box.
+    bool ignoreDuplicate = false;
+    // A failure whose first error has this native number is not shown either: the caller
+    // tells the user itself.
+    long silentNative = 0;
+    // Runs after the statements and before the COMMIT, in the same transaction (writes with
+    // bound values, such as the record of the changes to replicate); what it raises fails
+    // the batch like a statement.
+    std::function<void()> inTransaction;
+};
+
+// Runs the statements (TextoLote) as one transaction and returns what came of it. On
+// failure (of a statement, of `inTransaction` or of the COMMIT) the transaction is rolled
+// back, an AUX_ERR row with the errors' message is written and the message is shown ("Aviso
+// al Operador!") unless the options leave it out. A failure to write the AUX_ERR row is
+// raised after the message is shown (not on a full disk, which the message has told).
+BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones = {});
 
 // A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
 // row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
@@ -97,8 +115,8 @@ void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError
                       const QString &Mensaje);
 
 // Adds the action row of a saved record: 'A' new, 'M' changed, else 'B' (deleted).
-// IdComplemento is a number (or empty for Null). A failure to write the row is reported
-// through the error handler (Retry tries again) and the answer is False.
+// IdComplemento is a number (or empty for Null). False when the row was not written (the
+// failure is logged; the caller decides what to tell).
 bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser);
@@ -113,11 +131,10 @@ struct AccionComprobante {
     QString SystemUser;
 };
 
-// A save: the statements and the action row run by EjecutaLote as one transaction, so both
-// are kept or neither. AuditoriaGrabada is True exactly when the batch committed.
-long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
-                     long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
-                     long NativoSinAviso = 0, const std::function<void()> &EnTransaccion = {});
+// A save: the statements and the action row run as one batch, so both are kept or neither.
+// What it came to, and what it raises, as for EjecutaLote.
+BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
+                             const BatchOptions &opciones = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.

@@ -233,6 +233,10 @@ private slots:
         QVERIFY(cn->errors().Count() >= 1);
         QCOMPARE(cn->errors().Item(0).Number, number);
         QCOMPARE(cn->errors().Item(0).NativeError, native);
+        // The raised error carries the same entries: no caller reads them back.
+        QCOMPARE(qsizetype(e.Provider.size()), qsizetype(cn->errors().Count()));
+        QCOMPARE(e.NativeError(), native);
+        QVERIFY(!e.InTransaction);
         // Nothing was changed, and the next good statement starts with an empty list.
         QCOMPARE(countOf(*cn, "1 = 1"), 3L);
         QCOMPARE(cn->errors().Count(), 0);
@@ -413,7 +417,9 @@ private slots:
             + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('20', 0)" + cr
             + "UPDATE CUENTAS SET Orden = 9 WHERE Codigo = '1'" + cr;
         cn->Execute(batch);
+        QCOMPARE(cn->transactionCount(), 1); // begun by the text, seen by the connection
         cn->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(cn->transactionCount(), 0);
         QCOMPARE(countOf(*cn, "Codigo = '20' OR Orden = 9"), 0L);
 
         cn->Execute(batch);
@@ -428,10 +434,21 @@ private slots:
         const QString failing = "BEGIN TRANSACTION " + cr + cr + cr
             + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('21', 0)" + cr
             + "INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)" + cr;
-        QCOMPARE(raised([&] { cn->Execute(failing); }).Number, adErrIntegrity);
+        platform::VbError e = raised([&] { cn->Execute(failing); });
+        QCOMPARE(e.Number, adErrIntegrity);
+        QVERIFY(e.InTransaction);
         QCOMPARE(cn->errors().Item(0).NativeError, nativeDuplicateKey);
+        // A statement inside that transaction fails as one of it, whatever its words.
+        e = raised([&] { cn->Execute("INSERT INTO CUENTAS (Codigo, Titulo) VALUES ('11', 0)"); });
+        QVERIFY(e.InTransaction);
         cn->Execute("ROLLBACK TRANSACTION");
         QCOMPARE(countOf(*cn, "Codigo = '21'"), 0L);
+        // Outside one, a text whose value and comment spell the words holds none.
+        e = raised([&] {
+            cn->Execute("INSERT INTO CUENTAS (Codigo, Descripcion, Titulo) VALUES ('11', "
+                        "'BEGIN TRANSACTION', 0) -- ROLLBACK");
+        });
+        QVERIFY(!e.InTransaction);
 
         // Nested texts count as on the server; only the outer pair decides.
         cn->Execute("BEGIN TRANSACTION");

@@ -505,10 +505,15 @@ private slots:
         QCOMPARE(cn.errors().Item(0).NativeError, nativeTruncation);
         QCOMPARE(raised([&] { cn.Execute("SELECT * FROM NOEXISTE"); }).Number, adErrTableMissing);
 
-        // Transaction texts spanning calls.
+        // Transaction texts spanning calls, counted by the connection.
         cn.Execute("BEGIN TRANSACTION");
+        QCOMPARE(cn.transactionCount(), 1);
         cn.Execute("INSERT INTO CUENTAS VALUES ('2', 'Pasivo', 0, 1)");
+        QVERIFY(raised([&] {
+                    cn.Execute("INSERT INTO CUENTAS VALUES ('1', 'x', 0, 0)");
+                }).InTransaction);
         cn.Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(cn.transactionCount(), 0);
         QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 1);
         cn.Execute("BEGIN TRANSACTION");
         cn.Execute("INSERT INTO CUENTAS VALUES ('2', 'Pasivo', 0, 1)");

@@ -213,31 +213,40 @@ private slots:
     // A transaction dies with the link: a statement of it run again on the reopened link
     // would be applied alone, outside what the caller commits or rolls back. Neither a
     // batch that opens its own transaction nor a statement inside one opened on the
-    // connection is run again.
+    // connection (by a call or by an earlier text) is run again.
     void transaccionNoSeRepite_data()
     {
-        QTest::addColumn<bool>("abiertaEnConexion");
+        QTest::addColumn<QString>("apertura");
         QTest::addColumn<QString>("sentencia");
         QTest::newRow("lote con su BEGIN TRANSACTION")
-            << false << QStringLiteral("BEGIN TRANSACTION INSERT INTO T (A) VALUES (1) ");
+            << QString() << QStringLiteral("BEGIN TRANSACTION INSERT INTO T (A) VALUES (1) ");
         QTest::newRow("transaccion abierta en la conexion")
-            << true << QStringLiteral("INSERT INTO T (A) VALUES (1)");
+            << QStringLiteral("BeginTrans") << QStringLiteral("INSERT INTO T (A) VALUES (1)");
+        QTest::newRow("transaccion abierta por un texto anterior")
+            << QStringLiteral("BEGIN TRANSACTION")
+            << QStringLiteral("INSERT INTO T (A) VALUES (1)");
     }
 
     void transaccionNoSeRepite()
     {
-        QFETCH(bool, abiertaEnConexion);
+        QFETCH(QString, apertura);
         QFETCH(QString, sentencia);
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
-        if (abiertaEnConexion) {
+        if (apertura == QLatin1String("BeginTrans"))
             db.gCnn().BeginTrans();
+        else if (!apertura.isEmpty())
+            QVERIFY(db.execute(apertura).ok());
+        if (!apertura.isEmpty())
             db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (9)"));
-        }
         db.gCnn().simulateLostLink();
-        db.EjecutaConsultaSQL(sentencia);
-        QVERIFY(db.gCnn().errors().Count() > 0);
-        QCOMPARE(db.gCnn().errors().Item(0).NativeError, ado::nativeLinkLost);
+        const DB_Dll::StatementResult r = db.execute(sentencia);
+        QVERIFY(!r.ok());
+        QVERIFY(r.failure->kind() == platform::VbError::Kind::LinkLost);
+        QVERIFY(r.failure->InTransaction);
+        // The failure carries the provider's entries; none are left on the connection.
+        QCOMPARE(r.failure->NativeError(), ado::nativeLinkLost);
+        QCOMPARE(db.gCnn().errors().Count(), 0);
         QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
         QVERIFY(db.AsegurarConexion());
         QCOMPARE(cuenta(db, QStringLiteral("T")), 0L);
@@ -250,6 +259,44 @@ private slots:
         db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO T (A) VALUES (2)"));
         QCOMPARE(db.gCnn().errors().Count(), 0);
         QCOMPARE(cuenta(db, QStringLiteral("T")), 1L);
+        QVERIFY(guion.shown().empty());
+    }
+
+    // Whether a statement holds a transaction is known from the connection, not from the
+    // letters of its text: a column or a value that spells TRANS makes no transaction, and
+    // such a statement is reopened and run again after a lost link like any other.
+    void textoConTransSeRepite_data()
+    {
+        QTest::addColumn<QString>("sentencia");
+        QTest::addColumn<QString>("comprobacion");
+        QTest::newRow("columna TRANSPORTE")
+            << QStringLiteral("UPDATE FLETES SET TRANSPORTE = 'AVION' WHERE IMPORTE = 5")
+            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE TRANSPORTE = 'AVION'");
+        QTest::newRow("valor 'TRANSFERENCIA'")
+            << QStringLiteral("INSERT INTO FLETES (TRANSPORTE, IMPORTE) VALUES "
+                              "('TRANSFERENCIA', 7)")
+            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE IMPORTE = 7");
+        QTest::newRow("comentario con COMMIT TRANSACTION")
+            << QStringLiteral("DELETE FROM FLETES /* no COMMIT TRANSACTION here */")
+            << QStringLiteral("SELECT COUNT(*) + 1 AS N FROM FLETES");
+    }
+
+    void textoConTransSeRepite()
+    {
+        QFETCH(QString, sentencia);
+        QFETCH(QString, comprobacion);
+        testsupport::ScriptedDialogs guion;
+        DB_Dll &db = abre();
+        db.gCnn().Execute(
+            QStringLiteral("CREATE TABLE FLETES (TRANSPORTE varchar(20) NULL, IMPORTE int NULL)"));
+        db.gCnn().Execute(QStringLiteral("INSERT INTO FLETES VALUES ('CAMION', 5)"));
+        db.gCnn().simulateLostLink();
+        const DB_Dll::StatementResult r = db.execute(sentencia);
+        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.failure->Description));
+        QCOMPARE(r.recordsAffected, 1L);
+        ado::Recordset rs;
+        rs.Open(comprobacion, db.gCnn());
+        QCOMPARE(rs.value(QStringLiteral("N")).toInt(), 1);
         QVERIFY(guion.shown().empty());
     }
 
@@ -484,8 +531,10 @@ private slots:
         // No type: the server refuses the statement and the column is still missing.
         QVERIFY(!db.VerCampoDB(t, QStringLiteral("E")));
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
+        // Refused and logged: nothing is left on the connection to be looked up.
         db.AddField(t, QStringLiteral("E"), QString(), false);
-        QVERIFY(db.gCnn().errors().Count() > 0);
+        QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
+        QCOMPARE(db.gCnn().errors().Count(), 0);
         QVERIFY(guion.shown().empty());
     }
 

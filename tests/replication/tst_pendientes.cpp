@@ -85,9 +85,7 @@ private slots:
             cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
             replication::AseguraTablaPendientes();
             QStringList lote{altaCuenta(codigo, QStringLiteral("Cortada"))};
-            bool fallo = false;
-            long nro = 0;
-            startup::EjecutaLote(lote, fallo, nro, false, 0, [&] { cambios.record(); });
+            (void)startup::EjecutaLote(lote, {false, 0, [&] { cambios.record(); }});
             ::_exit(3); // the hook never ran
         }
         int estado = 0;

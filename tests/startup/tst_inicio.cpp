@@ -206,10 +206,10 @@ private slots:
                  qPrintable(textos.value(0)));
         QStringList sentencias{"INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (7, 'x')"};
         bool fallo = false;
-        long numero = 0;
         try {
-            EjecutaLote(sentencias, fallo, numero, false);
+            fallo = !EjecutaLote(sentencias).committed();
         } catch (const platform::VbError &) {
+            fallo = true; // the error row met the damaged file as well
         }
         QVERIFY(fallo);
         QVERIFY2(textos.last().contains("está dañado"), qPrintable(textos.last()));

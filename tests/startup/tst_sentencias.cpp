@@ -152,18 +152,15 @@ private slots:
     void batchCommits()
     {
         Empresa empresa;
-        QStringList sentencias{insertCuenta("1", "ACTIVO"), insertCuenta("2", "PASIVO"), "  "};
-        bool fallo = true;
-        long nro = -5;
-        QCOMPARE(EjecutaLote(sentencias, fallo, nro), 0L);
-        QVERIFY(!fallo);
-        QCOMPARE(nro, 0L);
+        const BatchOutcome r =
+            EjecutaLote({insertCuenta("1", "ACTIVO"), insertCuenta("2", "PASIVO"), "  "});
+        QVERIFY(r.committed());
+        QCOMPARE(r.number, 0L);
+        QVERIFY(r.message.isEmpty());
         QCOMPARE(empresa.cuenta("PLANOR"), 2);
         QCOMPARE(empresa.cuenta("AUX_ERR"), 0);
         // Only the empty slot: an empty transaction, committed.
-        QStringList vacio{QString()};
-        QCOMPARE(EjecutaLote(vacio, fallo, nro), 0L);
-        QVERIFY(!fallo);
+        QVERIFY(EjecutaLote({QString()}).committed());
     }
 
     void failedBatchRollsBack_data()
@@ -182,12 +179,12 @@ private slots:
             empresa.dialogos.expectMsgBox(QStringLiteral("2627 : "), platform::vbOK);
         QStringList sentencias{insertCuenta("1", "ACTIVO"), insertCuenta("9", "REPETIDA"),
                                QString()};
-        bool fallo = false;
-        long nro = 0;
-        QCOMPARE(EjecutaLote(sentencias, fallo, nro, ignoraDuplicado), 2627L);
-        QVERIFY(fallo);
-        QCOMPARE(nro, 2627L);
+        const BatchOutcome r = EjecutaLote(sentencias, BatchOptions{ignoraDuplicado, 0, {}});
+        QVERIFY(r.status == BatchOutcome::Status::Failed);
+        QCOMPARE(r.number, 2627L);
         QVERIFY(empresa.dialogos.allUsed());
+        // Nothing is left on the connection: the outcome told it.
+        QCOMPARE(data::gDB().gCnn().errors().Count(), 0);
         if (!ignoraDuplicado) {
             const auto &box = empresa.dialogos.last();
             QCOMPARE(box.title, QStringLiteral("Aviso al Operador!"));
@@ -208,9 +205,39 @@ private slots:
         // The row tells the error also when the box is left out.
         QVERIFY(empresa.valor("SELECT Descripcion FROM AUX_ERR").toString().startsWith("2627 : "));
         // The connection is usable afterwards and no transaction is left open.
-        QStringList otra{insertCuenta("3", "OTRA")};
-        QCOMPARE(EjecutaLote(otra, fallo, nro), 0L);
+        QVERIFY(EjecutaLote({insertCuenta("3", "OTRA")}).committed());
         QCOMPARE(empresa.cuenta("PLANOR"), 2);
+    }
+
+    // The typed outcome the callers read in place of flags: committed, refused, or the row
+    // the batch guards changed meanwhile.
+    void batchOutcome()
+    {
+        Empresa empresa;
+        BatchOutcome r = EjecutaLote({insertCuenta("1", "ACTIVO")});
+        QVERIFY(r.committed());
+        QCOMPARE(r.number, 0L);
+        QVERIFY(r.message.isEmpty());
+
+        // The caller tells a changed row itself: no box here, the error row all the same.
+        const QStringList cambio{
+            SentenciaFilaSinCambios(QStringLiteral("PLANOR"),
+                                    QStringLiteral("CODIGO = '1' AND DESCRIPCION = 'OTRA'")),
+            QStringLiteral("UPDATE PLANOR SET DESCRIPCION = 'X'")};
+        r = EjecutaLote(cambio, BatchOptions{false, kFilaCambiada, {}});
+        QVERIFY(r.status == BatchOutcome::Status::RowChanged);
+        QCOMPARE(r.number, kFilaCambiada);
+        QVERIFY(empresa.dialogos.shown().empty());
+        QCOMPARE(empresa.valor("SELECT DESCRIPCION FROM PLANOR").toString(),
+                 QStringLiteral("ACTIVO"));
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
+
+        empresa.dialogos.expectMsgBox(QStringLiteral("2627 : "), platform::vbOK);
+        r = EjecutaLote({insertCuenta("1", "OTRA")});
+        QVERIFY(r.status == BatchOutcome::Status::Failed);
+        QCOMPARE(r.number, 2627L);
+        QVERIFY(r.message.startsWith(QStringLiteral("2627 : ")));
+        QVERIFY(empresa.dialogos.allUsed());
     }
 
     void failedCommitIsAFailure()
@@ -219,11 +246,9 @@ private slots:
         // The batch ends its own transaction, so the COMMIT has none to end.
         QStringList sentencias{insertCuenta("1", "ACTIVO"), "ROLLBACK TRANSACTION", QString()};
         empresa.dialogos.expectMsgBox(QStringLiteral("3902"), platform::vbOK);
-        bool fallo = false;
-        long nro = 0;
-        QVERIFY(EjecutaLote(sentencias, fallo, nro) != 0);
-        QVERIFY(fallo);
-        QCOMPARE(nro, 3902L);
+        const BatchOutcome r = EjecutaLote(sentencias);
+        QVERIFY(!r.committed());
+        QCOMPARE(r.number, 3902L);
         QCOMPARE(empresa.cuenta("PLANOR"), 0);
         QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
 
@@ -231,10 +256,7 @@ private slots:
         AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
         QStringList otra{insertCuenta("1", "ACTIVO"), "ROLLBACK TRANSACTION"};
         empresa.dialogos.expectMsgBox(QStringLiteral("3902"), platform::vbOK);
-        bool auditada = true;
-        RunAuditedBatch(otra, accion, fallo, nro, auditada);
-        QVERIFY(fallo);
-        QVERIFY(!auditada);
+        QVERIFY(!RunAuditedBatch(otra, accion).committed());
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 0);
     }
 
@@ -246,25 +268,18 @@ private slots:
         // The user still sees why the save failed; then the caller hears of the row.
         empresa.dialogos.expectMsgBox(QString(), platform::vbAbort); // the data layer
         empresa.dialogos.expectMsgBox(QStringLiteral("2627"), platform::vbOK);
-        QStringList sentencias{insertCuenta("9", "REPETIDA")};
-        bool fallo = false;
-        long nro = 0;
-        QVERIFY_THROWS_EXCEPTION(platform::VbError, EjecutaLote(sentencias, fallo, nro));
-        QVERIFY(fallo);
-        QCOMPARE(nro, 2627L);
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 (void)EjecutaLote({insertCuenta("9", "REPETIDA")}));
         QVERIFY(empresa.dialogos.allUsed());
+        // Rolled back all the same.
+        QCOMPARE(empresa.cuenta("PLANOR"), 1);
     }
 
     void actionRow()
     {
         Empresa empresa;
         AccionComprobante accion{" CT", "110101", "7", false, true, "O'Neil"};
-        QStringList sentencias{insertCuenta("110101", "CAJA")};
-        bool fallo = true, auditada = false;
-        long nro = 0;
-        QCOMPARE(RunAuditedBatch(sentencias, accion, fallo, nro, auditada), 0L);
-        QVERIFY(!fallo);
-        QVERIFY(auditada);
+        QVERIFY(RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion).committed());
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
         QCOMPARE(empresa.valor("SELECT TC FROM V_MV_CPTEACCIONES").toString(),
                  QStringLiteral("  CT"));
@@ -279,10 +294,11 @@ private slots:
         QCOMPARE(cuando.time().second(), 0);
 
         // The complement identifier is a value, never statement text: a text that is no
-        // number cannot go into its int column (245, as on the server), and is shown.
-        empresa.dialogos.expectMsgBox(QStringLiteral("245"), platform::vbOK);
+        // number cannot go into its int column (245, as on the server). The answer tells the
+        // caller; no box is shown below the windows.
         QVERIFY(
             !RegistraAccionComprobante("CT", "1", "1); DROP TABLE PLANOR; --", true, false, ""));
+        QVERIFY(empresa.dialogos.shown().empty());
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
         QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
         QVERIFY(RegistraAccionComprobante("CT", "1", "", false, false, ""));
@@ -301,12 +317,7 @@ private slots:
         data::gDB().gCnn().Execute("DROP TABLE V_MV_CPTEACCIONES");
         empresa.dialogos.expectMsgBox(QStringLiteral("V_MV_CPTEACCIONES"), platform::vbOK);
         AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
-        QStringList sentencias{insertCuenta("1", "ACTIVO")};
-        bool fallo = false, auditada = true;
-        long nro = 0;
-        RunAuditedBatch(sentencias, accion, fallo, nro, auditada);
-        QVERIFY(fallo);
-        QVERIFY(!auditada);
+        QVERIFY(!RunAuditedBatch({insertCuenta("1", "ACTIVO")}, accion).committed());
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(empresa.cuenta("PLANOR"), 0);
         QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
@@ -330,10 +341,7 @@ private slots:
                         ::raise(SIGKILL);
                 });
                 AccionComprobante accion{"CTA", "110101", "", true, false, "sa"};
-                QStringList sentencias{insertCuenta("110101", "CAJA")};
-                bool fallo = false, auditada = false;
-                long nro = 0;
-                RunAuditedBatch(sentencias, accion, fallo, nro, auditada);
+                (void)RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion);
                 ::_exit(3); // the hook never ran
             }
             int estado = 0;
