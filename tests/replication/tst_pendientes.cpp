@@ -380,18 +380,19 @@ private slots:
         if (enGrupo.isEmpty())
             return;
 
-        // Recorded while the group took them, replayed once it no longer does: the account
-        // reaches the points of sale, the access rows stay recorded.
+        // Recorded while the group took them, replayed (at a later save or start) once it no
+        // longer does: the account reaches the points of sale, the access rows stay recorded.
+        // The save's own replication goes to the targets its record read.
         g.ejecuta("DELETE FROM PLANOR_USUARIOS");
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = " + q(codigo));
-        ChangeSet otra = escribe();
+        escribe();
         g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'GRP_Deshabilitado'");
         for (int i = 0; i < grupos.size(); ++i)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("^pending replication \\d+ of PLANOR_USUARIO "
                                                     "not delivered, kept in "
                                                     "AUX_REPLICA_PENDIENTE: no copy takes it$"));
-        otra.replicate();
+        ReplicaPendientes();
         g.igualEnDestinos(cuentaSql(codigo), {"DEMO_PV1", "DEMO_PV2"});
         QCOMPARE(g.filas("SELECT TABLA FROM AUX_REPLICA_PENDIENTE"),
                  (QStringList{"PLANOR_USUARIO", "PLANOR_USUARIO"}));
