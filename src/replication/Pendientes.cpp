@@ -86,10 +86,11 @@ QString listaDestinos(const QSet<QString> &destinos)
 std::vector<Registro> leeRegistros(qlonglong desde)
 {
     std::vector<Registro> registros;
-    ado::Recordset rs = data::gDB().gCnn().Execute(
-        QStringLiteral("SELECT ID, TABLA, OPERACION, VALOR1, VALOR2, VALOR3, VALOR4, VALOR5, "
-                       "VALOR6, CONDICION, HECHOS, CLAVES FROM AUX_REPLICA_PENDIENTE WHERE ID > ")
-        + QString::number(desde) + QStringLiteral(" ORDER BY ID"));
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, TABLA, OPERACION, VALOR1, VALOR2, VALOR3, VALOR4, VALOR5, "
+                           "VALOR6, CONDICION, HECHOS, CLAVES FROM AUX_REPLICA_PENDIENTE WHERE "
+                           "ID > ? ORDER BY ID"),
+            {desde}, data::gDB().gCnn());
     for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
         Registro r;
         r.id = rs.Fields(0).Value().toLongLong();
@@ -110,6 +111,14 @@ bool &enCurso()
 {
     static bool corriendo = false;
     return corriendo;
+}
+
+// How many times this program has written records: a run reads the table again only when
+// a save during its window events has written some.
+quint64 &registrosEscritos()
+{
+    static quint64 veces = 0;
+    return veces;
 }
 
 // Repeats the recorded changes in `run` (see ReplicaPendientes).
@@ -356,6 +365,7 @@ void ChangeSet::record()
             valores << (v ? QVariant(*v) : QVariant());
         valores << (f.claves ? QVariant(*f.claves) : QVariant()) << ahora;
         cn.Execute(kRegistra, valores);
+        ++registrosEscritos();
     }
     m_recorded = true;
 }
@@ -431,8 +441,8 @@ void replay(ReplicationRun &run)
     bool abandonada = false;
     try {
         // Records written while the run lets window events run are taken on the next pass.
-        for (std::vector<Registro> registros = leeRegistros(ultimo); !registros.empty();
-             registros = leeRegistros(ultimo)) {
+        for (std::vector<Registro> registros = leeRegistros(ultimo); !registros.empty();) {
+            const quint64 escritos = registrosEscritos();
             for (const Registro &r : registros) {
                 ultimo = r.id;
                 QString motivo;
@@ -470,8 +480,9 @@ void replay(ReplicationRun &run)
                 if (abandonada)
                     break;
             }
-            if (abandonada)
+            if (abandonada || registrosEscritos() == escritos)
                 break;
+            registros = leeRegistros(ultimo);
         }
         borraHechos();
     } catch (const platform::VbError &) {

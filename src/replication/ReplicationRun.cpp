@@ -92,10 +92,13 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
     // connected as its test would record it; the others are tested first.
     data::DB_Dll *target = DestinoVivo(server, database, login, password);
     if (target) {
-        runStep([&] {
-            data::gDB().EjecutaConsultaSQL(
-                QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"), {p.code});
-        });
+        // Written only when the list says otherwise: a write of the company costs a commit.
+        if (!p.connected)
+            runStep([&] {
+                data::gDB().EjecutaConsultaSQL(
+                    QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
+                    {p.code});
+            });
     } else {
         if (!test(p)) {
             TellUnreachable(&data::gDBRemota(), notice, pointOfSaleName(p));

@@ -215,8 +215,8 @@ QString TargetList::pointsOfSaleQuery()
 {
     return QStringLiteral("SELECT Codigo, Descripcion, Server, DBName, Usuario, PassWord, "
                           "OL_ExceptoArticulos, OL_ExceptoPrecios, OL_ExceptoCuentas, "
-                          "OL_ExceptoTablas FROM V_TA_TPV  with(nolock)  WHERE INTERNET = 0 "
-                          "AND BAJA = 0 ORDER BY CODIGO ");
+                          "OL_ExceptoTablas, CONECTADO FROM V_TA_TPV  with(nolock)  WHERE "
+                          "INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO ");
 }
 
 void TargetList::setPointsOfSale(ado::Recordset &rs)
@@ -233,6 +233,7 @@ void TargetList::setPointsOfSale(ado::Recordset &rs)
         p.password = ValueText(rs.Fields(5).Value());
         for (size_t i = 0; i < p.except.size(); ++i)
             p.except[i] = isFlagSet(rs.Fields(6 + int(i)).Value());
+        p.connected = isFlagSet(rs.Fields(10).Value());
         points.push_back(std::move(p));
     }
     m_points = std::move(points);

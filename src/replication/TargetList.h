@@ -52,6 +52,7 @@ struct PointOfSale {
     QString login;
     QString password;           // as stored (see ClaveLegible)
     std::array<bool, 4> except; // articles, prices, accounts, tables
+    bool connected = false;     // CONECTADO: recorded as reached
 
     // The target's name in the record of pending changes: "PV:" and the trimmed code.
     QString targetName() const;

@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include "data/SqlText.h"
+#include "platform/Runtime.h"
 #include "replication/Pendientes.h"
 #include "startup/Sentencias.h"
 
@@ -396,6 +397,34 @@ private slots:
         g.igualEnDestinos(cuentaSql(codigo), {"DEMO_PV1", "DEMO_PV2"});
         QCOMPARE(g.filas("SELECT TABLA FROM AUX_REPLICA_PENDIENTE"),
                  (QStringList{"PLANOR_USUARIO", "PLANOR_USUARIO"}));
+        QVERIFY(script.shown().empty());
+    }
+
+    // A save made while the replication lets window events run: its own replication leaves
+    // its record to the run under way, which takes it before it ends.
+    void cambioGrabadoDuranteLaReplicacion()
+    {
+        GruposPrueba g({altaCuenta("11019981", "Primera")});
+        testsupport::ScriptedDialogs script;
+        ChangeSet c;
+        c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019981")});
+        c.writeWith([] {});
+        bool grabada = false;
+        platform::setDoEventsHook([&] {
+            if (std::exchange(grabada, true))
+                return;
+            ChangeSet otra;
+            otra.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019980")});
+            otra.writeWith(
+                [] { data::gDB().gCnn().Execute(altaCuenta("11019980", "Durante la otra")); });
+            otra.replicate();
+        });
+        c.replicate();
+        platform::setDoEventsHook(nullptr);
+        QVERIFY(grabada);
+        for (const char *codigo : {"11019981", "11019980"})
+            g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
         QVERIFY(script.shown().empty());
     }
 
