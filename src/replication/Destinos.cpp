@@ -9,11 +9,9 @@
 #include "ado/EmbeddedStore.h"
 #include "data/DB_Dll.h"
 #include "data/ErrorHandlers.h"
-#include "data/SqlText.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
-#include "suite/UtilGeneral.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -16,7 +16,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
-#include "startup/KXStuffContable.h"
 
 #include <QRegularExpression>
 
