@@ -428,6 +428,30 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
+    // The targets are read once for a save: a point of sale retired while the save's first
+    // change is on its way still takes the save's later changes.
+    void destinosLeidosUnaVezPorGrabacion()
+    {
+        GruposPrueba g({altaCuenta("11019979", "Una"), altaCuenta("11019978", "Otra")});
+        testsupport::ScriptedDialogs script;
+        ChangeSet c;
+        for (const char *codigo : {"11019979", "11019978"})
+            c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString(codigo)});
+        c.writeWith([] {});
+        bool retirado = false;
+        platform::setDoEventsHook([&] {
+            if (!std::exchange(retirado, true))
+                g.ejecuta("UPDATE V_TA_TPV SET BAJA = 1 WHERE CODIGO = '   2'");
+        });
+        c.replicate();
+        platform::setDoEventsHook(nullptr);
+        QVERIFY(retirado);
+        for (const char *codigo : {"11019979", "11019978"})
+            g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+    }
+
     // A company made before the record existed is given its table at the first save.
     void tablaDelRegistroCreadaSiFalta()
     {
