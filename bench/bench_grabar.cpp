@@ -6,8 +6,12 @@
 // writes with statements prepared once. Each iteration saves a new code, whose rows are
 // removed (untimed) before the next. "ms" leaves out the tree's fixed 100 ms wait
 // ("tree_wait_ms", measured beside each save); "x_raw" is the ratio of the totals without
-// it; the aim is at most 3. "peak_MB" / "raw_peak_MB": what one save adds to the resident memory
-// at its peak.
+// it; the aim is at most 3. "x_raw_cpu" is the same ratio of the process's processor time,
+// which the disk's waits leave out. "peak_MB" / "raw_peak_MB": what one save adds to the
+// resident memory at its peak. Under callgrind, the warm saves of each side are the calls of
+// savedByLayer and GrabacionCruda::graba (e.g. --toggle-collect='*savedByLayer*'
+// --toggle-collect='*GrabacionCruda::graba*'): their inclusive cost over their calls is the
+// instructions of one save.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -29,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -222,7 +227,7 @@ public:
     // The row read as leaving the code box reads it, before the save (untimed on both sides).
     void lee(const QString &codigo) { m_fila.texto(1, codigo.toUtf8()).corre(); }
 
-    void graba(const QString &codigo)
+    [[gnu::noinline]] void graba(const QString &codigo)
     {
         const QByteArray c = codigo.toUtf8();
         const int n = int(c.size());
@@ -277,6 +282,19 @@ void borra(sqlite3 *empresa, const std::vector<sqlite3 *> &destinos, const QStri
         exec(d, "DELETE FROM PLANOR WHERE CODIGO = " + c);
 }
 
+// One warm GRABAR of the panel: a function of its own, so that a profile can tell the
+// measured saves from the first one, which opens every target.
+[[gnu::noinline]] void savedByLayer(accounts::FrmPLANOR &w)
+{
+    QString palabra = QStringLiteral("GRABAR");
+    w.UtilVex1_Click(palabra);
+}
+
+double cpuSegundos(std::clock_t desde)
+{
+    return double(std::clock() - desde) / CLOCKS_PER_SEC;
+}
+
 void BM_GrabarCuentaNueva(benchmark::State &state)
 {
     bench::SinVentanas cajas;
@@ -313,7 +331,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         state.SkipWithError("too few free codes");
         return;
     }
-    double capa = 0, crudo = 0, pausa = 0, pico = 0, picoCrudo = 0;
+    double capa = 0, crudo = 0, pausa = 0, pico = 0, picoCrudo = 0, capaCpu = 0, crudoCpu = 0;
     std::optional<GrabacionCruda> cruda;
     cruda.emplace(empresa, destinos);
     long grabadas = 0;
@@ -341,13 +359,17 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
             state.PauseTiming();
             cruda->lee(codigo);
             auto t0 = reloj::now();
+            std::clock_t c0 = std::clock();
             cruda->graba(codigo);
+            crudoCpu += cpuSegundos(c0);
             crudo += segundos(t0);
             limpia(codigo);
             preparaPanel(codigo);
             state.ResumeTiming();
             t0 = reloj::now();
-            graba();
+            c0 = std::clock();
+            savedByLayer(w);
+            capaCpu += cpuSegundos(c0);
             capa += segundos(t0);
             state.PauseTiming();
             // The tree's fixed 100 ms wait is no work of the save: a wait of the same length,
@@ -363,7 +385,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         }
         const QString &codigo = codigos.front();
         preparaPanel(codigo);
-        pico = bench::peakMemoryOf(graba);
+        pico = bench::peakMemoryOf([&] { savedByLayer(w); });
         limpia(codigo);
         picoCrudo = bench::peakMemoryOf([&] { cruda->graba(codigo); });
         limpia(codigo);
@@ -385,6 +407,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
     state.counters["saved"] = double(grabadas);
     const double veces = double(std::max<long>(1, state.iterations()));
     state.counters["x_raw"] = (capa - pausa) / crudo;
+    state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
     state.counters["ms"] = (capa - pausa) * 1000 / veces;
     state.counters["tree_wait_ms"] = pausa * 1000 / veces;
     state.counters["raw_ms"] = crudo * 1000 / veces;

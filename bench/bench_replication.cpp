@@ -21,6 +21,8 @@
 #include "db/DemoCompany.h"
 #include "platform/Dialogs.h"
 #include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
+#include "replication/ReplicationRun.h"
 
 #include <QSet>
 
@@ -210,7 +212,7 @@ QByteArray borraCrudo(const QString &codigo)
     return QStringLiteral("DELETE FROM PLANOR WHERE CODIGO = '%1'").arg(codigo).toUtf8();
 }
 
-void BM_ActualizaGEmpresasAlta(benchmark::State &state)
+void BM_ReplicacionAlta(benchmark::State &state)
 {
     bench::SinVentanas ventanas;
     platform::setDialogService(&ventanas);
@@ -240,9 +242,12 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
         for (sqlite3 *h : crudos)
             exec(h, sql.constData());
     };
+    // One change of one save, in a run of its own: the targets read and reached as a save
+    // reads and reaches them.
     const auto replica = [](const QString &codigo) {
-        replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba,
-                                        u'\'' + codigo + u'\'');
+        replication::ChangeSet cambios;
+        cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
+        replication::ReplicationRun().replicate(cambios.changes().front());
     };
     const QStringList &codigos = codigosNuevos();
     qsizetype siguiente = 0;
@@ -303,7 +308,7 @@ void BM_ActualizaGEmpresasAlta(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ActualizaGEmpresasAlta)
+BENCHMARK(BM_ReplicacionAlta)
     ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0);

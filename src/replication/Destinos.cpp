@@ -1,5 +1,5 @@
-// The replication targets: which tables go to the company group, the target connections
-// (kept open from one replication to the next) and the columns of a target's table.
+// The replication targets' connections (kept open from one replication to the next) and the
+// columns of a target's table.
 
 #include "Destinos.h"
 #include "Log.h"
@@ -9,11 +9,9 @@
 #include "ado/EmbeddedStore.h"
 #include "data/DB_Dll.h"
 #include "data/ErrorHandlers.h"
-#include "data/SqlText.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
-#include "suite/UtilGeneral.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -89,134 +87,6 @@ void cierra(Destino &d)
     d.db->gOpenFlag = false;
 }
 
-const QStringList &clavesGrupo()
-{
-    static const QStringList claves = {
-        QStringLiteral("GRP_Deshabilitado"), QStringLiteral("GRP_Tablas"),
-        QStringLiteral("GRP_CHECKS"),        QStringLiteral("GRP_Tipos"),
-        QStringLiteral("GRP_Server"),        QStringLiteral("GRP_Base"),
-        QStringLiteral("GRP_User"),          ClaveGrupoSetting()};
-    return claves;
-}
-
-bool esIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-QString ClaveLegible(const QString &guardada)
-{
-    if (!guardada.trimmed().startsWith(QLatin1String(suite::UtilGeneral::kPrefijoClave)))
-        return guardada;
-    try {
-        return suite::utilGeneral().DecodificaClave(guardada);
-    } catch (const platform::VbError &e) {
-        qCWarning(lcReplication) << "a stored password could not be decoded:" << e.Description;
-        return QString();
-    }
-}
-
-AjustesGrupo LeeAjustesGrupo()
-{
-    // As the settings reader: a missing key reads " ", a Null value the empty text.
-    QHash<QString, QString> valores;
-    QString tablas;
-    data::DB_Dll &db = data::gDB();
-    QString tabla = startup::gTablaConfiguracion;
-    if (platform::Trim(tabla).isEmpty())
-        tabla = QStringLiteral("TA_CONFIGURACION");
-    QStringList literales;
-    for (const QString &c : clavesGrupo())
-        literales << data::quotedLiteral(c);
-    ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT CLAVE, VALOR, ValorAux FROM ") + tabla
-                          + QStringLiteral(" WHERE CLAVE IN (") + literales.join(u',')
-                          + QStringLiteral(")"),
-                      rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    if (rs.State() == ado::adStateOpen) {
-        const auto &util = suite::utilGeneral();
-        for (; !rs.EOF_(); rs.MoveNext()) {
-            const QString clave = platform::Trim(rs.value(QStringLiteral("CLAVE")).toString());
-            valores.insert(clave.toUpper(),
-                           util.ValorNoNulo(rs.value(QStringLiteral("VALOR"))).toString());
-            if (esIgual(clave, "GRP_Tablas"))
-                tablas = util.ValorNoNulo(rs.value(QStringLiteral("ValorAux"))).toString();
-        }
-        db.CierraRecordset(rs);
-    } else {
-        qCWarning(lcReplication) << "the group settings could not be read";
-    }
-    const auto valor = [&](const QString &clave) {
-        return valores.value(clave.toUpper(), QStringLiteral(" "));
-    };
-    AjustesGrupo a;
-    a.deshabilitado = valor(QStringLiteral("GRP_Deshabilitado"));
-    a.tablas = tablas;
-    a.checks = valor(QStringLiteral("GRP_CHECKS"));
-    a.tipos = valor(QStringLiteral("GRP_Tipos"));
-    a.servidor = valor(QStringLiteral("GRP_Server"));
-    a.base = valor(QStringLiteral("GRP_Base"));
-    a.usuario = valor(QStringLiteral("GRP_User"));
-    a.clave = ClaveLegible(valor(ClaveGrupoSetting()));
-    return a;
-}
-
-bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
-{
-    if (ajustes.deshabilitado != QLatin1String("0"))
-        return false;
-    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
-    bool habilitada = false;
-    QString lista = platform::Trim(ajustes.tablas);
-    if (!lista.isEmpty()) {
-        if (!lista.startsWith(QLatin1Char('|')))
-            lista.prepend(QLatin1Char('|'));
-        habilitada =
-            lista.contains(QLatin1Char('|') + tabla + QLatin1Char('|'), Qt::CaseInsensitive)
-            || tabla.contains(QLatin1String("V_MV_STATUS"), Qt::CaseInsensitive)
-            || tabla.contains(QLatin1String("V_MV_CPTE"), Qt::CaseInsensitive);
-    }
-    if (esIgual(tabla, "MA_CONTACTOS_CUENTAS") || esIgual(tabla, "planor_servicios"))
-        habilitada = true;
-    if (esIgual(tabla, "PLANOR") || esIgual(tabla, "PLANORADIC")) {
-        const QString checks = platform::Trim(ajustes.checks);
-        if (!checks.isEmpty()) {
-            const QChar primero = checks.at(0);
-            const QChar tercero = checks.size() >= 3 ? checks.at(2) : QChar();
-            if (startup::gParametroAdicional == QLatin1String("1")) {
-                if (primero == QLatin1Char('0'))
-                    habilitada = false;
-            } else if (tercero == QLatin1Char('0')) {
-                habilitada = false;
-            }
-        }
-    }
-    return habilitada;
-}
-
-bool TomaElGrupo(const QString &Tabla, const AjustesGrupo &ajustes)
-{
-    const QString tabla = platform::Replace(Tabla, QStringLiteral("@ADMIN_"), QString());
-    if (TablaHabilitadaGrupo(tabla, ajustes))
-        return true;
-    // The access rows: the windows name them in the singular, the table is plural; a list
-    // may name either.
-    if (esIgual(tabla, "PLANOR_USUARIO"))
-        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIOS"), ajustes);
-    if (esIgual(tabla, "PLANOR_USUARIOS"))
-        return TablaHabilitadaGrupo(QStringLiteral("PLANOR_USUARIO"), ajustes);
-    return false;
-}
-
-bool TablaHabilitadaGrupo(const QString &Tabla)
-{
-    return TablaHabilitadaGrupo(Tabla, LeeAjustesGrupo());
-}
-
-namespace {
-
 QString servidorSinPuerto(QString servidor)
 {
     const int dosPuntos = servidor.indexOf(QLatin1Char(':'));
@@ -243,6 +113,15 @@ data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QS
 {
     Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
     return d && sigueAbierto(*d) ? d->db.get() : nullptr;
+}
+
+data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const QString &usuario,
+                             const QString &clave)
+{
+    const Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
+    if (!d || !d->db->gOpenFlag || d->db->gCnn().State() != ado::adStateOpen)
+        return nullptr;
+    return d->archivo.isEmpty() || QFileInfo::exists(d->archivo) ? d->db.get() : nullptr;
 }
 
 data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario,

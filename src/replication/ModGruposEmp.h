@@ -1,16 +1,10 @@
 #pragma once
 
 // Replication of master-row changes: after a window has committed a save or a deletion of a
-// master row in the company database, ActualizaGEmpresas repeats it in every active point
-// of sale (V_TA_TPV) and in the company-group database (settings "GRP_...").
-//
-// Typical calls (key values in SQL form: text quoted with data::quotedLiteral):
-//   ActualizaGEmpresas("@ADMIN_PLANOR", ReplicaGraba, quotedLiteral(codigo));
-//   ActualizaGEmpresas("PLANOR_USUARIO", ReplicaGraba, quotedLiteral(codigo),
-//                      quotedLiteral(grupo));                 // one access row
-//   ActualizaGEmpresas("PLANORCCOSTO_UNEG", ReplicaBorra, quotedLiteral(codigo),
-//                      quotedLiteral(unidad));               // every line of the unit
-//   ActualizaGEmpresas("PLANORADIC", ReplicaBorra, quotedLiteral(codigo));
+// master row in the company database, the change is repeated in every active point of sale
+// (V_TA_TPV) and in the company-group database (settings "GRP_..."). A window names the
+// change in a replication::ChangeSet (Pendientes.h), which records it with the save and
+// replicates it after the commit; ReplicationRun.h tells how a run goes.
 
 #include <QString>
 #include <QStringList>
@@ -23,27 +17,18 @@ class DB_Dll;
 
 namespace replication {
 
-// The operations of ActualizaGEmpresas.
+// The operations of a change.
 enum OperacionReplica : long {
     ReplicaGraba = 1,     // insert the row where it is missing, else update it
     ReplicaActualiza = 2, // the same as ReplicaGraba
     ReplicaBorra = 3,     // delete the row
 };
 
-// Repeats a committed change of `Tabla` (the "@ADMIN_" marker, any case, is ignored) in
-// every target. `Valor1`..`Valor6` are the values of the table's key columns in order (see
-// ObtieneCamposClave), already in SQL form; an empty one skips that column. `Condicion` is
-// an extra SQL condition written by the program itself, never by a user. Every row the
-// key and condition select in the company database reaches each target by its own full
-// key. A call with no key value and no condition, or with a value for a key column the
-// table lacks, is refused (it would reach rows it was not meant for). Nothing is raised:
-// an unreachable target and a statement a target refuses are told to the user (and the
-// refused statement written to AUX_ERR), and the other targets are still updated.
-void ActualizaGEmpresas(const QString &Tabla, long Operacion, const QString &Valor1 = {},
-                        const QString &Valor2 = {}, const QString &Valor3 = {},
-                        const QString &Valor4 = {}, const QString &Valor5 = {},
-                        const QString &Valor6 = {}, const QString &Condicion = {},
-                        const QString &Reservado = {}, bool Indicador = false);
+// The routine the replication's error box and error log name (the system's own name of it).
+inline QString ReplicationRoutineLabel()
+{
+    return QStringLiteral("ActualizaGEmpresas");
+}
 
 // The key columns of a table, up to eight, in order; empty names after the last one. The
 // "@ADMIN_" marker is removed first; names compare without regard to case, as written (a

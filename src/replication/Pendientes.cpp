@@ -1,7 +1,7 @@
 // The record of the changes still to repeat in the other databases, and its replay.
 //
 // One row of AUX_REPLICA_PENDIENTE per change, written in the change's own transaction. A
-// replay repeats the rows in ID order, each as ActualizaGEmpresas would, skipping the
+// replay repeats the rows in ID order in one run of the replication, skipping for each the
 // targets its HECHOS column lists; a row that every target has is deleted, otherwise the
 // targets reached are added to HECHOS. Repeating a row twice is harmless: an insert or
 // update copies the source row as it stands now (an insert where the key is missing, an
@@ -19,6 +19,7 @@
 
 #include "Destinos.h"
 #include "Log.h"
+#include "ReplicationRun.h"
 
 #include "ado/Ado.h"
 #include "data/DB_Dll.h"
@@ -85,10 +86,11 @@ QString listaDestinos(const QSet<QString> &destinos)
 std::vector<Registro> leeRegistros(qlonglong desde)
 {
     std::vector<Registro> registros;
-    ado::Recordset rs = data::gDB().gCnn().Execute(
-        QStringLiteral("SELECT ID, TABLA, OPERACION, VALOR1, VALOR2, VALOR3, VALOR4, VALOR5, "
-                       "VALOR6, CONDICION, HECHOS, CLAVES FROM AUX_REPLICA_PENDIENTE WHERE ID > ")
-        + QString::number(desde) + QStringLiteral(" ORDER BY ID"));
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT ID, TABLA, OPERACION, VALOR1, VALOR2, VALOR3, VALOR4, VALOR5, "
+                           "VALOR6, CONDICION, HECHOS, CLAVES FROM AUX_REPLICA_PENDIENTE WHERE "
+                           "ID > ? ORDER BY ID"),
+            {desde}, data::gDB().gCnn());
     for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
         Registro r;
         r.id = rs.Fields(0).Value().toLongLong();
@@ -110,6 +112,17 @@ bool &enCurso()
     static bool corriendo = false;
     return corriendo;
 }
+
+// How many times this program has written records: a run reads the table again only when
+// a save during its window events has written some.
+quint64 &registrosEscritos()
+{
+    static quint64 veces = 0;
+    return veces;
+}
+
+// Repeats the recorded changes in `run` (see ReplicaPendientes).
+void replay(ReplicationRun &run);
 
 } // namespace
 
@@ -340,11 +353,11 @@ void ChangeSet::record()
     // To the second, as the record has always been stamped.
     QDateTime ahora = QDateTime::currentDateTime();
     ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
-    AlcanceReplica alcance;
+    m_targets = std::make_shared<TargetList>();
     for (const Change &c : m_changes) {
         // A change no copy takes is not recorded: nothing would ever deliver it, and a
         // replay that found it taken by none could not tell it from one never delivered.
-        if (!alcance.toma(c.table))
+        if (!m_targets->takes(c.table))
             continue;
         const FilaPendiente f = FilaDeCambio(c);
         QVariantList valores{f.tabla, qlonglong(f.operacion)};
@@ -352,6 +365,7 @@ void ChangeSet::record()
             valores << (v ? QVariant(*v) : QVariant());
         valores << (f.claves ? QVariant(*f.claves) : QVariant()) << ahora;
         cn.Execute(kRegistra, valores);
+        ++registrosEscritos();
     }
     m_recorded = true;
 }
@@ -379,15 +393,25 @@ void ChangeSet::writeWith(const std::function<void()> &write)
 
 void ChangeSet::replicate()
 {
-    ReplicaPendientes();
+    // The targets the record read serve the whole run: one reading a save.
+    ReplicationRun run(std::exchange(m_targets, {}));
+    replay(run);
     if (m_recorded)
         return;
     // Nothing recorded them: they are repeated once, as before the record existed.
     for (const Change &c : m_changes)
-        ReplicaEnDestinos(c, QString(), {});
+        run.replicate(c);
 }
 
 void ReplicaPendientes()
+{
+    ReplicationRun run;
+    replay(run);
+}
+
+namespace {
+
+void replay(ReplicationRun &run)
 {
     if (enCurso())
         return;
@@ -398,8 +422,6 @@ void ReplicaPendientes()
     if (!AseguraTablaPendientes())
         return;
     ado::Connection &cn = data::gDB().gCnn();
-    QSet<QString> caidos;
-    std::optional<AjustesGrupo> ajustes;
     // The records every target has are removed together when the run ends, in one
     // statement: one commit instead of one per record. A record a crash leaves behind is
     // replayed harmlessly.
@@ -419,8 +441,8 @@ void ReplicaPendientes()
     bool abandonada = false;
     try {
         // Records written while the run lets window events run are taken on the next pass.
-        for (std::vector<Registro> registros = leeRegistros(ultimo); !registros.empty();
-             registros = leeRegistros(ultimo)) {
+        for (std::vector<Registro> registros = leeRegistros(ultimo); !registros.empty();) {
+            const quint64 escritos = registrosEscritos();
             for (const Registro &r : registros) {
                 ultimo = r.id;
                 QString motivo;
@@ -432,37 +454,35 @@ void ReplicaPendientes()
                         << "refused, kept in AUX_REPLICA_PENDIENTE:" << motivo;
                     continue;
                 }
-                const ResultadoReplica hecho =
-                    ReplicaEnDestinos(*cambio, QString(), {r.hechos, caidos, &ajustes});
-                for (const QString &d : hecho.fallidos)
-                    caidos.insert(d);
+                const ReplicationResult hecho = run.replicate(*cambio, r.hechos);
                 // Refused, or taken by no copy that it has not reached: not delivered, so
                 // kept for someone to look at, never dropped.
                 const bool sinDestino =
-                    !hecho.tomada && r.hechos.isEmpty() && hecho.fallidos.isEmpty();
-                if (hecho.rehusada || sinDestino) {
+                    !hecho.taken && r.hechos.isEmpty() && hecho.failed.isEmpty();
+                if (hecho.refused || sinDestino) {
                     qCWarning(lcReplication).noquote()
                         << "pending replication" << r.id << "of" << r.fila.tabla
                         << "not delivered, kept in AUX_REPLICA_PENDIENTE:"
-                        << (hecho.rehusada ? "refused" : "no copy takes it");
+                        << (hecho.refused ? "refused" : "no copy takes it");
                     continue;
                 }
-                if (hecho.fallidos.isEmpty() && !hecho.abandonada) {
+                if (hecho.failed.isEmpty() && !hecho.left) {
                     hechos << r.id;
-                } else if (!hecho.hechos.isEmpty()) {
+                } else if (!hecho.done.isEmpty()) {
                     QSet<QString> alcanzados = r.hechos;
-                    for (const QString &d : hecho.hechos)
+                    for (const QString &d : hecho.done)
                         alcanzados.insert(d);
                     cn.Execute(QStringLiteral("UPDATE AUX_REPLICA_PENDIENTE SET HECHOS = ? "
                                               "WHERE ID = ?"),
                                {listaDestinos(alcanzados), r.id});
                 }
-                abandonada = hecho.abandonada;
+                abandonada = hecho.left;
                 if (abandonada)
                     break;
             }
-            if (abandonada)
+            if (abandonada || registrosEscritos() == escritos)
                 break;
+            registros = leeRegistros(ultimo);
         }
         borraHechos();
     } catch (const platform::VbError &) {
@@ -475,5 +495,7 @@ void ReplicaPendientes()
         }
     }
 }
+
+} // namespace
 
 } // namespace replication

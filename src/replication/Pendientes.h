@@ -27,10 +27,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace replication {
+
+class TargetList;
 
 // The company table that keeps the record.
 QString TablaPendientes();
@@ -92,9 +95,10 @@ public:
 
     // Writes the record of the changes on the company connection, with bound values; run
     // inside the change's own transaction. A change no copy takes now (no active point of
-    // sale takes its table, nor the group) is left out. Nothing when the company has no
-    // record table and cannot be given one (AseguraTablaPendientes() makes it before the
-    // transaction): replicate() then repeats the changes directly, as nothing records them.
+    // sale takes its table, nor the group) is left out; the targets read to tell are the ones
+    // replicate() goes to. Nothing when the company has no record table and cannot be given
+    // one (AseguraTablaPendientes() makes it before the transaction): replicate() then
+    // repeats the changes directly, as nothing records them.
     void record();
 
     // Runs `write` (statements or recordset writes on the company connection, which may add
@@ -102,12 +106,14 @@ public:
     // connection. What `write` raises is raised again after the rollback.
     void writeWith(const std::function<void()> &write);
 
-    // After the commit: repeats every recorded change, these among them, in order.
+    // After the commit: repeats every recorded change, these among them, in order, in one
+    // run of the replication (ReplicationRun.h).
     void replicate();
 
 private:
     std::vector<Change> m_changes;
     bool m_recorded = false;
+    std::shared_ptr<TargetList> m_targets; // as record() read them
 };
 
 // Repeats the recorded changes in the order they were made, removing each one that every

@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include "data/SqlText.h"
+#include "platform/Runtime.h"
 #include "replication/Pendientes.h"
 #include "startup/Sentencias.h"
 
@@ -378,21 +379,74 @@ private slots:
         if (enGrupo.isEmpty())
             return;
 
-        // Recorded while the group took them, replayed once it no longer does: the account
-        // reaches the points of sale, the access rows stay recorded.
+        // Recorded while the group took them, replayed (at a later save or start) once it no
+        // longer does: the account reaches the points of sale, the access rows stay recorded.
+        // The save's own replication goes to the targets its record read.
         g.ejecuta("DELETE FROM PLANOR_USUARIOS");
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = " + q(codigo));
-        ChangeSet otra = escribe();
+        escribe();
         g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'GRP_Deshabilitado'");
         for (int i = 0; i < grupos.size(); ++i)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("^pending replication \\d+ of PLANOR_USUARIO "
                                                     "not delivered, kept in "
                                                     "AUX_REPLICA_PENDIENTE: no copy takes it$"));
-        otra.replicate();
+        ReplicaPendientes();
         g.igualEnDestinos(cuentaSql(codigo), {"DEMO_PV1", "DEMO_PV2"});
         QCOMPARE(g.filas("SELECT TABLA FROM AUX_REPLICA_PENDIENTE"),
                  (QStringList{"PLANOR_USUARIO", "PLANOR_USUARIO"}));
+        QVERIFY(script.shown().empty());
+    }
+
+    // A save made while the replication lets window events run: its own replication leaves
+    // its record to the run under way, which takes it before it ends.
+    void cambioGrabadoDuranteLaReplicacion()
+    {
+        GruposPrueba g({altaCuenta("11019981", "Primera")});
+        testsupport::ScriptedDialogs script;
+        ChangeSet c;
+        c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019981")});
+        c.writeWith([] {});
+        bool grabada = false;
+        platform::setDoEventsHook([&] {
+            if (std::exchange(grabada, true))
+                return;
+            ChangeSet otra;
+            otra.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019980")});
+            otra.writeWith(
+                [] { data::gDB().gCnn().Execute(altaCuenta("11019980", "Durante la otra")); });
+            otra.replicate();
+        });
+        c.replicate();
+        platform::setDoEventsHook(nullptr);
+        QVERIFY(grabada);
+        for (const char *codigo : {"11019981", "11019980"})
+            g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
+        QVERIFY(script.shown().empty());
+    }
+
+    // The targets are read once for a save: a point of sale retired while the save's first
+    // change is on its way still takes the save's later changes.
+    void destinosLeidosUnaVezPorGrabacion()
+    {
+        GruposPrueba g({altaCuenta("11019979", "Una"), altaCuenta("11019978", "Otra")});
+        testsupport::ScriptedDialogs script;
+        ChangeSet c;
+        for (const char *codigo : {"11019979", "11019978"})
+            c.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString(codigo)});
+        c.writeWith([] {});
+        bool retirado = false;
+        platform::setDoEventsHook([&] {
+            if (!std::exchange(retirado, true))
+                g.ejecuta("UPDATE V_TA_TPV SET BAJA = 1 WHERE CODIGO = '   2'");
+        });
+        c.replicate();
+        platform::setDoEventsHook(nullptr);
+        QVERIFY(retirado);
+        for (const char *codigo : {"11019979", "11019978"})
+            g.igualEnDestinos(cuentaSql(codigo));
+        QCOMPARE(pendientes(g), 0);
         QVERIFY(script.shown().empty());
     }
 

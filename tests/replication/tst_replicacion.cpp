@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "data/SqlText.h"
+#include "replication/Pendientes.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -9,9 +10,15 @@
 #include <QSqlQuery>
 #include <QTest>
 
-using replication::ActualizaGEmpresas;
-
 namespace {
+
+// A change as a window names it, repeated in the targets at once: nothing records it.
+void replica(const QString &tabla, long operacion, const QVariantList &claves)
+{
+    replication::ChangeSet cambios;
+    cambios.add(tabla, operacion, claves);
+    cambios.replicate();
+}
 
 const QStringList kDestinos = GruposPrueba::kDestinos;
 
@@ -58,7 +65,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         const QString codigo = QStringLiteral("11019999");
         g.ejecuta(altaCuenta(codigo, "Caja d'Oro"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q(codigo));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {codigo});
         g.igualEnDestinos(cuentaSql(codigo));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'", "DEMO_PV2")
                      .toString(),
@@ -66,15 +73,15 @@ private slots:
 
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'CAJA D''ORO', BLOQUEO = 1, "
                   "P_Observaciones = 'x' WHERE CODIGO = '11019999'");
-        ActualizaGEmpresas("@admin_planor", replication::ReplicaActualiza, q(codigo));
+        replica("@admin_planor", replication::ReplicaActualiza, {codigo});
         g.igualEnDestinos(cuentaSql(codigo));
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11019999'", "DEMO_GRUPO")
                      .toString(),
                  QString("CAJA D'ORO"));
 
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019999'");
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q(codigo));
-        ActualizaGEmpresas("PLANORADIC", replication::ReplicaBorra, q(codigo));
+        replica("@ADMIN_PLANOR", replication::ReplicaBorra, {codigo});
+        replica("PLANORADIC", replication::ReplicaBorra, {codigo});
         for (const QString &d : kDestinos)
             QVERIFY(g.filas(cuentaSql(codigo), d).isEmpty());
         QVERIFY(script.shown().empty());
@@ -91,7 +98,7 @@ private slots:
         const QString sql = QStringLiteral("SELECT CODIGO, CCOSTO, PORCENTAJE FROM PLANORCCOSTO "
                                            "WHERE CODIGO = '51010101' ORDER BY CCOSTO");
         QCOMPARE(g.filas(sql).size(), 2);
-        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+        replica("PLANORCCOSTO", replication::ReplicaGraba, {QString("51010101")});
         g.igualEnDestinos(sql, {"DEMO_GRUPO"});
 
         g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 30 WHERE CODIGO = '51010101' AND "
@@ -100,15 +107,15 @@ private slots:
                   "CCOSTO = '   1'");
         g.ejecuta("INSERT INTO PLANORCCOSTO (CODIGO, CCOSTO, PORCENTAJE) VALUES "
                   "('51010101', '   3', 20)");
-        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"));
+        replica("PLANORCCOSTO", replication::ReplicaGraba, {QString("51010101")});
         g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO").size(), 3);
 
         // The window's rewrite: one line fewer.
         g.ejecuta("DELETE FROM PLANORCCOSTO WHERE CODIGO = '51010101' AND CCOSTO = '   3'");
-        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaBorra, q("51010101"));
-        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   1"));
-        ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba, q("51010101"), q("   2"));
+        replica("PLANORCCOSTO", replication::ReplicaBorra, {QString("51010101")});
+        replica("PLANORCCOSTO", replication::ReplicaGraba, {QString("51010101"), QString("   1")});
+        replica("PLANORCCOSTO", replication::ReplicaGraba, {QString("51010101"), QString("   2")});
         g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QVERIFY(g.filas(sql, pv).isEmpty());
@@ -130,13 +137,13 @@ private slots:
         const QString sql = QStringLiteral("SELECT CODIGO, UNEGOCIO, CCOSTO, PORCENTAJE FROM "
                                            "PLANORCCOSTO_UNEG ORDER BY UNEGOCIO, CCOSTO");
         for (const char *u : {"   1", "   2"})
-            ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaGraba, q("51010101"),
-                               q(u));
+            replica("PLANORCCOSTO_UNEG", replication::ReplicaGraba,
+                    {QString("51010101"), QString(u)});
         g.igualEnDestinos(sql, {"DEMO_GRUPO"});
 
         g.ejecuta("DELETE FROM PLANORCCOSTO_UNEG WHERE UNEGOCIO = '   1'");
-        ActualizaGEmpresas("PLANORCCOSTO_UNEG", replication::ReplicaBorra, q("51010101"),
-                           q("   1"));
+        replica("PLANORCCOSTO_UNEG", replication::ReplicaBorra,
+                {QString("51010101"), QString("   1")});
         g.igualEnDestinos(sql, {"DEMO_GRUPO"});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO"), QStringList{"51010101|   2|   1|100"});
         QVERIFY(script.shown().empty());
@@ -157,12 +164,12 @@ private slots:
         testsupport::ScriptedDialogs script;
         const QString sql = QStringLiteral("SELECT GRUPOUSER, CUENTA FROM PLANOR_USUARIOS "
                                            "WHERE CUENTA = '11010101' ORDER BY GRUPOUSER");
-        ActualizaGEmpresas("PLANOR_USUARIO", replication::ReplicaGraba, q("11010101"),
-                           q("CONTABLE"));
+        replica("PLANOR_USUARIO", replication::ReplicaGraba,
+                {QString("11010101"), QString("CONTABLE")});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO"),
                  (QStringList{"CONTABLE|11010101", "VENTAS|11010101"}));
-        ActualizaGEmpresas("PLANOR_USUARIO", replication::ReplicaBorra, q("11010101"),
-                           q("VENTAS"));
+        replica("PLANOR_USUARIO", replication::ReplicaBorra,
+                {QString("11010101"), QString("VENTAS")});
         QCOMPARE(g.filas(sql, "DEMO_GRUPO"), QStringList{"CONTABLE|11010101"});
         QVERIFY(script.shown().empty());
     }
@@ -179,7 +186,7 @@ private slots:
         script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
                             platform::vbOK);
         g.ejecuta(altaCuenta("11019998", "Nueva"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019998")});
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Aviso al operador"));
         QCOMPARE(script.last().buttons, int(platform::vbInformation));
@@ -191,7 +198,7 @@ private slots:
         // The group and the second point of sale are still reached on the next call.
         script.expectMsgBox("Punto de Venta Centro", platform::vbOK);
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Otra' WHERE CODIGO = '11019998'");
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019998")});
         g.igualEnDestinos(cuentaSql("11019998"), {"DEMO_PV2", "DEMO_GRUPO"});
     }
 
@@ -219,7 +226,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("El campo P_Factor tiene un valor fuera del rango de un número",
                             platform::vbOK);
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11010101"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11010101")});
         QVERIFY(script.allUsed());
         for (const QString &b : kDestinos) {
             QCOMPARE(g.filas("SELECT P_Factor FROM PLANOR WHERE CODIGO = '11010101'", b),
@@ -237,7 +244,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("NO_EXISTE Server: EMBEBIDO", platform::vbOK);
         g.ejecuta(altaCuenta("11019997", "Nueva"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QVERIFY(script.allUsed());
         g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
     }
@@ -253,18 +260,18 @@ private slots:
                         "INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (7, 'Yen')"});
         testsupport::ScriptedDialogs script;
         g.ejecuta(altaCuenta("11019996", "Nueva"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019996"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019996")});
         g.igualEnDestinos(cuentaSql("11019996"), {"DEMO_PV1", "DEMO_GRUPO"});
         QVERIFY(g.filas(cuentaSql("11019996"), "DEMO_PV2").isEmpty());
 
         const QString cfg = QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE "
                                            "CLAVE = 'NUEVA'");
-        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        replica("TA_CONFIGURACION", replication::ReplicaGraba, {QString("NUEVA")});
         g.igualEnDestinos(cfg, {"DEMO_PV1", "DEMO_PV2"});
         QVERIFY(g.filas(cfg, "DEMO_GRUPO").isEmpty());
 
         const QString mon = QStringLiteral("SELECT * FROM TA_MONEDAS WHERE CODIGO = 7");
-        ActualizaGEmpresas("TA_MONEDAS", replication::ReplicaGraba, "7");
+        replica("TA_MONEDAS", replication::ReplicaGraba, {7});
         g.igualEnDestinos(mon, {"DEMO_PV1", "DEMO_GRUPO"});
         QVERIFY(g.filas(mon, "DEMO_PV2").isEmpty());
 
@@ -273,9 +280,9 @@ private slots:
         g.ejecuta("UPDATE V_TA_TPV SET BAJA = 1 WHERE CODIGO = '   1'");
         g.ejecuta("UPDATE V_TA_TPV SET INTERNET = 0, DBName = 'NO_EXISTE' WHERE CODIGO = '   3'");
         g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'NUEVA'");
-        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        replica("TA_CONFIGURACION", replication::ReplicaGraba, {QString("NUEVA")});
         g.ejecuta("UPDATE V_TA_TPV SET INTERNET = 1, BAJA = 0 WHERE CODIGO = '   3'");
-        ActualizaGEmpresas("TA_CONFIGURACION", replication::ReplicaGraba, q("NUEVA"));
+        replica("TA_CONFIGURACION", replication::ReplicaGraba, {QString("NUEVA")});
         QCOMPARE(g.valor("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUEVA'", "DEMO_PV2")
                      .toString(),
                  QString("NO"));
@@ -293,21 +300,21 @@ private slots:
         const QString sql = cuentaSql("11010101");
         g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Cambiada' WHERE CODIGO = '11010101'");
         g.ejecuta(altaCuenta("11019995", "Nueva"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11010101"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019995"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11010101")});
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019995")});
         QVERIFY(g.filas(sql, "DEMO_GRUPO") != g.filas(sql));
         g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
         g.igualEnDestinos(cuentaSql("11019995"));
 
         g.ejecuta(ajusteGrupo("GRP_Tipos", "110"));
         g.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '11019995'");
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q("11019995"));
+        replica("@ADMIN_PLANOR", replication::ReplicaBorra, {QString("11019995")});
         QCOMPARE(g.filas(cuentaSql("11019995"), "DEMO_GRUPO").size(), 1);
         QVERIFY(g.filas(cuentaSql("11019995"), "DEMO_PV1").isEmpty());
 
         g.ejecuta("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'GRP_Tipos'");
         g.ejecuta(altaCuenta("11019994", "Nueva"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019994"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019994")});
         QVERIFY(g.filas(cuentaSql("11019994"), "DEMO_GRUPO").isEmpty());
         QCOMPARE(g.filas(cuentaSql("11019994"), "DEMO_PV1").size(), 1);
         QVERIFY(script.shown().empty());
@@ -326,7 +333,7 @@ private slots:
         const QString sql = QStringLiteral("SELECT CODIGO, CONTACTO, CALLE, OBSERVACIONES, "
                                            "LIMITE_CREDITO, fechahora_grabacion FROM "
                                            "PLANORADIC WHERE CODIGO = '11010101'");
-        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         for (const QString &d : kDestinos)
             QCOMPARE(g.filas(sql, d),
                      QStringList{"11010101|null|San Martín 1|<null>|"
@@ -334,13 +341,13 @@ private slots:
 
         g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'NULL', CALLE = NULL, OBSERVACIONES = "
                   "'otra' WHERE CODIGO = '11010101'");
-        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         for (const QString &d : kDestinos)
             QCOMPARE(
                 g.filas("SELECT CONTACTO, CALLE FROM PLANORADIC WHERE CODIGO = '11010101'", d),
                 QStringList{"NULL|<null>"});
         g.ejecuta("UPDATE PLANORADIC SET CONTACTO = 'Ana' WHERE CODIGO = '11010101'");
-        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         for (const QString &d : kDestinos)
             QCOMPARE(
                 g.valor("SELECT CONTACTO FROM PLANORADIC WHERE CODIGO = '11010101'", d).toString(),
@@ -369,7 +376,7 @@ private slots:
         const QString sql = QStringLiteral("SELECT Color, Factor, Momento FROM V_TA_COLORES "
                                            "ORDER BY Color");
         for (const char *c : {"R", "G"})
-            ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q(c));
+            replica("V_TA_COLORES", replication::ReplicaGraba, {QString(c)});
         const QStringList origen = g.filas(sql);
         QCOMPARE(origen,
                  (QStringList{"G|123456789.12345678|2024-03-05T23:59:59.997",
@@ -377,7 +384,7 @@ private slots:
         g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
         g.ejecuta("UPDATE V_TA_COLORES SET Factor = 1.0E0 / 3, Momento = "
                   "'2024-03-05T10:20:30.127' WHERE Color = 'R'");
-        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        replica("V_TA_COLORES", replication::ReplicaGraba, {QString("R")});
         g.igualEnDestinos(sql, {"DEMO_PV1", "DEMO_PV2"});
         QCOMPARE(g.filas(sql).last(), QString("R|0.3333333333333333|2024-03-05T10:20:30.127"));
         QVERIFY(script.shown().empty());
@@ -400,7 +407,7 @@ private slots:
             g.ejecuta(crea, d);
         testsupport::ScriptedDialogs script;
         const QString sql = QStringLiteral("SELECT * FROM V_TA_COLORES");
-        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        replica("V_TA_COLORES", replication::ReplicaGraba, {QString("R")});
         for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QCOMPARE(g.filas(sql, pv),
                      QStringList{"R|<null>|<null>|e|<null>|<null>|<null>|d|Rojo"});
@@ -409,7 +416,7 @@ private slots:
         g.ejecuta("UPDATE V_TA_COLORES SET ID = 2, IMAGEN = 'i2', IMAGE = 'e2', "
                   "TRANSMISION = 't2', RECEPCION = 'r2', OBSERVACIONES = 'o2', "
                   "DescripcionAdicional = 'd2', Nombre = 'ROJO'");
-        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        replica("V_TA_COLORES", replication::ReplicaGraba, {QString("R")});
         for (const char *pv : {"DEMO_PV1", "DEMO_PV2"})
             QCOMPARE(g.filas(sql, pv), QStringList{"R|<null>|i2|e|t2|r2|<null>|d|ROJO"});
         QVERIFY(script.shown().empty());
@@ -428,7 +435,7 @@ private slots:
                   "PRIMARY KEY, Nombre varchar(10) NULL)",
                   "DEMO_PV2");
         testsupport::ScriptedDialogs script;
-        ActualizaGEmpresas("V_TA_COLORES", replication::ReplicaGraba, q("R"));
+        replica("V_TA_COLORES", replication::ReplicaGraba, {QString("R")});
         const QString sql = QStringLiteral("SELECT * FROM V_TA_COLORES");
         QCOMPARE(g.filas(sql, "DEMO_PV1"), QStringList{"R|Rojo"});
         QCOMPARE(g.filas(sql, "DEMO_PV2"), QStringList{"claro|R|Rojo"});
@@ -447,40 +454,35 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^target rows of \"PLANORADIC\" could not be "
                                                 "read on \"DEMO_PV2\"$"));
-        ActualizaGEmpresas("PLANORADIC", replication::ReplicaGraba, q("11010101"));
+        replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         QVERIFY(script.allUsed());
         g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
                           {"DEMO_PV1", "DEMO_GRUPO"});
     }
 
-    // The condition text: used as it is when it holds "where " in any case, with the keys
-    // after " AND "; operation 7 writes nothing; a call that names no row is refused.
-    void condicionYOperaciones()
+    // Operation 7 writes nothing; a change that names no row is refused, and so is a value
+    // for a key column the table lacks (never sent half-built).
+    void operacionesYCambiosRehusados()
     {
         GruposPrueba g;
         testsupport::ScriptedDialogs script;
         g.ejecuta(altaCuenta("11019993", "Nueva"));
-        g.ejecuta(altaCuenta("11019992", "Otra"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", 7, q("11019993"));
+        replica("@ADMIN_PLANOR", 7, {QString("11019993")});
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^replication refused: no key value nor "
-                                                "condition for \"PLANOR\"$"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, QString());
+                             QRegularExpression("^replication refused: no key value for "
+                                                "\"PLANOR\"$"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {});
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
-        // A value for a key column the table lacks is refused, not sent half-built.
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^replication refused: \"PLANOR\" has no key "
-                                                "column 2$"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), q("x"));
+        replication::ChangeSet cambios;
+        QVERIFY_THROWS_EXCEPTION(platform::VbError,
+                                 cambios.add("@ADMIN_PLANOR", replication::ReplicaGraba,
+                                             {QString("11019993"), QString("x")}));
+        QVERIFY(cambios.isEmpty());
         QVERIFY(g.filas(cuentaSql("11019993"), "DEMO_PV1").isEmpty());
 
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019993"), {}, {}, {},
-                           {}, {}, "where DESCRIPCION = 'Nueva'");
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019993")});
         g.igualEnDestinos(cuentaSql("11019993"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, {}, {}, {}, {}, {}, {},
-                           "CODIGO LIKE '1101999%'");
-        g.igualEnDestinos("SELECT * FROM PLANOR WHERE CODIGO LIKE '1101999%' ORDER BY CODIGO");
         QVERIFY(script.shown().empty());
     }
 
@@ -491,12 +493,12 @@ private slots:
         GruposPrueba g;
         testsupport::ScriptedDialogs script;
         g.ejecuta(altaCuenta("11019994", "Primera"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019994"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019994")});
         replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV1", "demo", QString())
             .gCnn()
             .simulateLostLink();
         g.ejecuta(altaCuenta("11019995", "Segunda"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019995"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019995")});
         g.igualEnDestinos(cuentaSql("11019995"));
         QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
         QVERIFY(script.shown().empty());
@@ -515,11 +517,11 @@ private slots:
                            "ULTIMA_DETECCION IS NULL THEN 0 ELSE 1 END FROM V_TA_TPV WHERE "
                            "CODIGO = '   1'");
         g.ejecuta(altaCuenta("11019997", "Primera"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QCOMPARE(g.filas(estado), QStringList{"1|0"});
         // Kept and still answering, it is recorded as connected at each save.
         g.ejecuta("UPDATE V_TA_TPV SET CONECTADO = 0 WHERE CODIGO = '   1'");
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019997"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QCOMPARE(g.filas(estado), QStringList{"1|0"});
 
         // The server goes away: the kept link is dead, and no connection reaches it.
@@ -530,7 +532,7 @@ private slots:
         g.ejecuta(altaCuenta("11019998", "Segunda"));
         script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
                             platform::vbOK);
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019998")});
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Aviso al operador"));
         QCOMPARE(g.filas(estado), QStringList{"0|1"});
@@ -551,7 +553,7 @@ private slots:
         // Back in service.
         kept.simulateLostLink(0);
         data::gDBRemota().gCnn().simulateLostLink(0);
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019998"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019998")});
         g.igualEnDestinos(cuentaSql("11019998"));
         QCOMPARE(g.valor(estado).toInt(), 1);
         QVERIFY(script.allUsed());
@@ -573,7 +575,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, rechazo);
         script.expectMsgBox("Error en base de datos ", platform::vbOK);
         g.ejecuta(altaCuenta("11019991", "Descripción larga"));
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019991")});
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atencion"));
         g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
@@ -592,7 +594,7 @@ private slots:
         script.expectMsgBox("No se pudo actualizar la base de datos DEMO_PV1 Server: EMBEBIDO",
                             platform::vbOK);
         QTest::ignoreMessage(QtWarningMsg, rechazo);
-        ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q("11019991"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019991")});
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atención"));
         QCOMPARE(script.last().buttons, int(platform::vbCritical));

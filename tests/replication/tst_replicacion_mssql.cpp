@@ -8,6 +8,7 @@
 #include "data/SqlText.h"
 #include "replication/Destinos.h"
 #include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 #include "startup/KXStuffContable.h"
 
 #include <QFile>
@@ -30,6 +31,14 @@ QString q(const QString &texto)
 QStringList filas(ado::Connection &cn, const QString &sql)
 {
     return testsupport::allRows(cn, sql, true);
+}
+
+// A change as a window names it, repeated in the targets at once: nothing records it.
+void replica(const QString &tabla, long operacion, const QVariantList &claves)
+{
+    replication::ChangeSet cambios;
+    cambios.add(tabla, operacion, claves);
+    cambios.replicate();
 }
 
 } // namespace
@@ -96,7 +105,7 @@ private slots:
                                       "DADA_DE_BAJA, Moneda, INDICE) VALUES (%1, 'Caja d''Oro', "
                                       "0, 0, '   1', 2)")
                            .arg(q(codigo)));
-            replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaGraba, q(codigo));
+            replica("@ADMIN_PLANOR", replication::ReplicaGraba, {codigo});
             const QStringList alta = filas(cn, cuenta);
             QCOMPARE(alta, QStringList{"11019999|Caja d'Oro|false|false"});
             QCOMPARE(filas(*destinoPv, cuenta), alta);
@@ -104,13 +113,12 @@ private slots:
 
             cn.Execute("UPDATE PLANOR SET DESCRIPCION = 'CAJA D''ORO' WHERE CODIGO = "
                        + q(codigo));
-            replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaActualiza,
-                                            q(codigo));
+            replica("@ADMIN_PLANOR", replication::ReplicaActualiza, {codigo});
             QCOMPARE(filas(*destinoPv, cuenta), filas(cn, cuenta));
             QCOMPARE(filas(*destinoGrupo, cuenta), QStringList{"11019999|CAJA D'ORO|false|false"});
 
             cn.Execute("DELETE FROM PLANOR WHERE CODIGO = " + q(codigo));
-            replication::ActualizaGEmpresas("@ADMIN_PLANOR", replication::ReplicaBorra, q(codigo));
+            replica("@ADMIN_PLANOR", replication::ReplicaBorra, {codigo});
             QVERIFY(filas(*destinoPv, cuenta).isEmpty());
             QVERIFY(filas(*destinoGrupo, cuenta).isEmpty());
             // The cost-centre split of an account reaches the group, its percentages exact.
@@ -120,8 +128,7 @@ private slots:
                        "CCOSTO = '   2'");
             cn.Execute("INSERT INTO PLANORCCOSTO (CODIGO, CCOSTO, PORCENTAJE) VALUES "
                        "('51010101', '   3', 6.67)");
-            replication::ActualizaGEmpresas("PLANORCCOSTO", replication::ReplicaGraba,
-                                            q("51010101"));
+            replica("PLANORCCOSTO", replication::ReplicaGraba, {QString("51010101")});
             QCOMPARE(filas(*destinoGrupo, lineas), (QStringList{"1|60", "2|33.33", "3|6.67"}));
             QCOMPARE(filas(*destinoGrupo, lineas), filas(cn, lineas));
             QVERIFY(dialogos.shown().empty());

@@ -1,0 +1,133 @@
+// A run's targets: the list read once for the run, and each target reached once in it.
+
+#include "ReplicationRun.h"
+
+#include "Destinos.h"
+#include "Log.h"
+#include "ModGruposEmp.h"
+#include "Reporter.h"
+
+#include "ado/Ado.h"
+#include "data/DB_Dll.h"
+#include "platform/Vb.h"
+#include "startup/KXStuffContable.h"
+
+namespace replication {
+
+namespace {
+
+QString pointOfSaleName(const PointOfSale &p)
+{
+    return QStringLiteral("Punto de ventas ") + p.description;
+}
+
+} // namespace
+
+ReplicationRun::ReplicationRun(std::shared_ptr<TargetList> targets)
+    : m_targets(targets ? std::move(targets) : std::make_shared<TargetList>())
+{
+}
+
+const std::vector<PointOfSale> *ReplicationRun::pointsOfSale()
+{
+    if (!m_targets->pointsOfSale()) {
+        data::DB_Dll &db = data::gDB();
+        ado::Recordset rs;
+        runStep([&] {
+            db.AbrirRecordset(TargetList::pointsOfSaleQuery(), rs, nullptr, ado::adOpenForwardOnly,
+                              ado::adLockReadOnly);
+            m_targets->setPointsOfSale(rs);
+        });
+        db.CierraRecordset(rs);
+    }
+    const auto &points = m_targets->pointsOfSale();
+    return points ? &*points : nullptr;
+}
+
+const AjustesGrupo *ReplicationRun::groupSettings()
+{
+    if (!m_targets->groupSettings())
+        runStep([&] { m_targets->setGroupSettings(LeeAjustesGrupo()); });
+    const auto &settings = m_targets->groupSettings();
+    return settings ? &*settings : nullptr;
+}
+
+bool ReplicationRun::test(const PointOfSale &p)
+{
+    // Tests the point of sale afresh, which also records in V_TA_TPV whether it answered.
+    bool connected = false;
+    runStep([&] {
+        connected = startup::ConectaBaseRemota(
+            p.server, platform::Trim(p.database), platform::Trim(p.login),
+            ClaveLegible(platform::Trim(p.password)), p.codeText);
+    });
+    data::DB_Dll &remote = data::gDBRemota();
+    if (remote.gOpenFlag) {
+        runStep([&] { remote.gCnn().Close(); });
+        remote.gOpenFlag = false;
+    }
+    return connected;
+}
+
+void ReplicationRun::lost(const PointOfSale &p)
+{
+    test(p);
+    TellUnreachable(&data::gDBRemota(),
+                    QStringLiteral("No se pudo conectar al ") + pointOfSaleName(p),
+                    pointOfSaleName(p));
+}
+
+data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
+{
+    const QString name = p.targetName();
+    const QString server = startup::QuitaHastaBarra(platform::Trim(p.server));
+    const QString database = platform::Trim(p.database);
+    const QString login = platform::Trim(p.login);
+    const QString password = ClaveLegible(platform::Trim(p.password));
+    if (m_reached.contains(name))
+        if (data::DB_Dll *kept = DestinoAbierto(server, database, login, password))
+            return kept;
+    const QString notice = QStringLiteral("No se pudo conectar al ") + pointOfSaleName(p);
+    // A point of sale already reached stays open while it answers, and is recorded as
+    // connected as its test would record it; the others are tested first.
+    data::DB_Dll *target = DestinoVivo(server, database, login, password);
+    if (target) {
+        // Written only when the list says otherwise: a write of the company costs a commit.
+        if (!p.connected)
+            runStep([&] {
+                data::gDB().EjecutaConsultaSQL(
+                    QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
+                    {p.code});
+            });
+    } else {
+        if (!test(p)) {
+            TellUnreachable(&data::gDBRemota(), notice, pointOfSaleName(p));
+            return nullptr;
+        }
+        runStep([&] { target = &ConectaBaseDestino(server, database, login, password); });
+        if (!target || !target->gOpenFlag) {
+            TellUnreachable(target, notice, pointOfSaleName(p));
+            return nullptr;
+        }
+    }
+    m_reached.insert(name);
+    return target;
+}
+
+data::DB_Dll *ReplicationRun::reachGroup(const AjustesGrupo &s, const QString &notice)
+{
+    const QString name = QStringLiteral("GRUPO");
+    if (m_reached.contains(name))
+        if (data::DB_Dll *kept = DestinoAbierto(s.servidor, s.base, s.usuario, s.clave))
+            return kept;
+    data::DB_Dll *target = nullptr;
+    runStep([&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave); });
+    if (!target || !target->gOpenFlag) {
+        TellUnreachable(target, notice, QStringLiteral("grupo de empresas ") + s.base);
+        return nullptr;
+    }
+    m_reached.insert(name);
+    return target;
+}
+
+} // namespace replication

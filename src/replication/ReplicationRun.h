@@ -1,0 +1,70 @@
+#pragma once
+
+// One run of the replication: the changes of a save, or those a replay finds recorded, each
+// repeated in every target that takes it, against one reading of the targets. A target is
+// reached once in a run: a kept connection is used again only while it answers a statement,
+// and then for the rest of the run; a target that fails is passed over for the rest of the
+// run, so the changes of one target keep their order (a later change never reaches it before
+// an earlier one that failed there).
+//
+// Targets are named "PV:" + the point of sale's trimmed code and "GRUPO"; "PV" and "GRUPO"
+// also stand for a list of targets that could not be read.
+
+#include "TargetList.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace data {
+class DB_Dll;
+}
+
+namespace replication {
+
+struct Change;
+class ChangeReplica;
+
+struct ReplicationResult {
+    QStringList done;     // targets that have the change now
+    QStringList failed;   // targets that do not
+    bool left = false;    // the user left the replication in the error dialog
+    bool refused = false; // the change was refused before any target (logged)
+    bool taken = false;   // some target takes the change (tried now or had it before)
+};
+
+class ReplicationRun {
+public:
+    // `targets`: what a save's record of its changes has read of them already, if anything.
+    explicit ReplicationRun(std::shared_ptr<TargetList> targets = {});
+
+    // Repeats a change in every target that takes it but those in `done`, which have it.
+    // Nothing is raised: an unreachable target and a statement a target refuses are told to
+    // the user (the refused statement written to AUX_ERR), and the other targets still get
+    // the change.
+    ReplicationResult replicate(const Change &change, const QSet<QString> &done = {});
+
+private:
+    friend class ChangeReplica;
+
+    // The run's reading of each part of the list, made at its first need (a failed reading
+    // is tried again by the next change); nothing when it could not be read.
+    const std::vector<PointOfSale> *pointsOfSale();
+    const AjustesGrupo *groupSettings();
+    // The open connection of a target, reached once in the run; nothing (the user told)
+    // when it cannot be reached.
+    data::DB_Dll *reach(const PointOfSale &point);
+    data::DB_Dll *reachGroup(const AjustesGrupo &settings, const QString &notice);
+    // A point of sale lost during the run: tested again (which records it as disconnected)
+    // and told.
+    void lost(const PointOfSale &point);
+    bool test(const PointOfSale &point);
+
+    std::shared_ptr<TargetList> m_targets;
+    QSet<QString> m_failed;
+    QSet<QString> m_reached; // targets found alive in the run
+};
+
+} // namespace replication

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the replication tells: a target it cannot reach, a statement a target refuses (with
+// its row in AUX_ERR), and any other failure through the module's error handler, whose
+// answer decides whether the step runs again, is passed over or ends the replication. The
+// save that started it has already been committed: nothing here undoes or raises to it.
+
+#include "RowSync.h"
+
+#include "platform/ErrorSteps.h"
+
+namespace data {
+class DB_Dll;
+}
+
+namespace replication {
+
+// The user chose to leave the replication in the error dialog.
+struct ReplicationLeft {};
+
+// The module's error handler for a failed step: ActionRetry, ActionNext, or anything else
+// to leave.
+int AskAboutFailure(const platform::VbError &e);
+
+// One step under the module's error handler: Retry runs it again, Ignore goes on after it,
+// any other answer leaves the whole replication (ReplicationLeft). True when the step ran to
+// its end.
+template <class F>
+bool runStep(F &&f)
+{
+    for (;;) {
+        try {
+            f();
+            return true;
+        } catch (const platform::VbError &e) {
+            const int r = AskAboutFailure(e);
+            if (r == platform::ActionRetry)
+                continue;
+            if (r == platform::ActionNext)
+                return false;
+            throw ReplicationLeft{};
+        }
+    }
+}
+
+// A target that could not be opened, told to the operator: a full disk as such (the change
+// waits in the record), anything else as `notice`. `attempt` is the connection tried, when
+// there is one; `who` names the target in the full-disk notice.
+void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString &who);
+
+// A statement the target refused: logged, written to AUX_ERR with its values written in (the
+// target's password never), the progress window closed and the operator told, by the
+// statement's kind.
+void TellRefused(data::DB_Dll &target, const BoundStatement &statement);
+
+} // namespace replication
