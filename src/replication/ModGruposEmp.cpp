@@ -355,16 +355,16 @@ private:
     // Runs a statement on the target; a refusal is told and written to AUX_ERR.
     bool execute(data::DB_Dll &target, const BoundStatement &s, long *affected = nullptr)
     {
-        bool ran = false;
-        runStep([&] {
-            target.EjecutaConsultaSQL(s.text, s.values, affected);
-            ran = true;
-        });
-        if (ran && target.gCnn().errors().Count() == 0)
+        std::optional<data::DB_Dll::StatementResult> result;
+        runStep([&] { result = target.execute(s.text, s.values); });
+        if (result && result->ok()) {
+            if (affected)
+                *affected = result->recordsAffected;
             return true;
+        }
         // A target that went away refused nothing: it is told as one not reached.
         checkLink(target);
-        TellRefused(target, s);
+        TellRefused(target, s, result ? result->failure : std::nullopt);
         return false;
     }
 

@@ -278,23 +278,23 @@ bool AseguraTablaPendientes()
     if (conexion != 0 && conexion == verificada)
         return true;
     if (!db.ExisteTablaDB(TablaPendientes())) {
-        db.EjecutaConsultaSQL(QString::fromLatin1(kCrea));
-        db.gCnn().errors().Clear();
+        const auto creada = db.execute(QString::fromLatin1(kCrea));
         if (!db.ExisteTablaDB(TablaPendientes())) {
-            qCWarning(lcReplication) << "the record of pending replications could not be "
-                                        "created on"
-                                     << db.gDBName;
+            qCWarning(lcReplication)
+                << "the record of pending replications could not be "
+                   "created on"
+                << db.gDBName << (creada.failure ? creada.failure->Description : QString());
             return false;
         }
     } else if (!db.ExisteCampoDB(TablaPendientes(), QStringLiteral("CLAVES"))) {
         // A record made by an older build: its rows stay readable, new ones are typed.
-        db.EjecutaConsultaSQL(
+        const auto ampliada = db.execute(
             QStringLiteral("ALTER TABLE AUX_REPLICA_PENDIENTE ADD CLAVES varchar(1000) NULL"));
-        db.gCnn().errors().Clear();
         if (!db.ExisteCampoDB(TablaPendientes(), QStringLiteral("CLAVES"))) {
-            qCWarning(lcReplication) << "the record of pending replications could not be "
-                                        "given its CLAVES column on"
-                                     << db.gDBName;
+            qCWarning(lcReplication)
+                << "the record of pending replications could not be "
+                   "given its CLAVES column on"
+                << db.gDBName << (ampliada.failure ? ampliada.failure->Description : QString());
             return false;
         }
     }

@@ -11,8 +11,9 @@
 //
 //   replication::ChangeSet changes;
 //   changes.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
-//   startup::EjecutaLote(lote, fallo, nro, false, 0, [&] { changes.record(); });
-//   if (!fallo)
+//   startup::BatchOptions options;
+//   options.inTransaction = [&] { changes.record(); };
+//   if (startup::EjecutaLote(lote, options).committed())
 //       changes.replicate();
 //
 // Nothing of a change is SQL: the record keeps each key value itself, typed and with its

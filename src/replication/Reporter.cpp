@@ -50,12 +50,14 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
     platform::MsgBox(text, platform::vbInformation, QStringLiteral("Aviso al operador"));
 }
 
-void TellRefused(data::DB_Dll &target, const BoundStatement &statement)
+void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
+                 const std::optional<platform::VbError> &failure)
 {
-    ado::Errors &errors = target.gCnn().errors();
-    ado::Error first;
-    if (errors.Count() > 0)
-        first = errors.Item(0);
+    platform::ProviderError first;
+    if (failure && !failure->Provider.empty())
+        first = failure->Provider.front();
+    else if (failure)
+        first.Description = failure->Description;
     else
         first.Description = QStringLiteral("No se pudo ejecutar la sentencia");
     const QString description = data::SinClave(first.Description, target.gUserPassWord);

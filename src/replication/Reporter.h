@@ -9,6 +9,8 @@
 
 #include "platform/ErrorSteps.h"
 
+#include <optional>
+
 namespace data {
 class DB_Dll;
 }
@@ -50,7 +52,9 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
 
 // A statement the target refused: logged, written to AUX_ERR with its values written in (the
 // target's password never), the progress window closed and the operator told, by the
-// statement's kind.
-void TellRefused(data::DB_Dll &target, const BoundStatement &statement);
+// statement's kind. `failure` is what the statement met; none when a step the operator passed
+// over never ran it.
+void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
+                 const std::optional<platform::VbError> &failure);
 
 } // namespace replication
