@@ -1,12 +1,16 @@
 #pragma once
 
 // The state of the main window's account panel, kept apart from its controls: which kind
-// of account the panel holds (the mode), the account accepted into it, and the three
-// states that run across the mode (data entry, a save under way, the last check's
-// failure). The window drives it from its commands and its code check and reads its
-// rules; tests drive it without a window.
+// of account the panel holds (the mode), the account accepted into it and the row it was
+// loaded from, the box last in the focus, and the three states that run across the mode
+// (data entry, a save under way, the last check's failure). The window drives it from its
+// commands and its code check and reads its rules; tests drive it without a window.
+
+#include "chart/AccountRow.h"
 
 #include <QString>
+
+#include <utility>
 
 namespace accounts {
 
@@ -51,6 +55,22 @@ public:
     // save, and a save that stops does not restart it.
     bool entryInProgress() const { return m_entryInProgress; }
     void endEntry() { m_entryInProgress = false; }
+
+    // The row of the account the panel was loaded from, or the table's columns alone (a
+    // new account, or none loaded yet): what a save of a change must find unchanged, and
+    // the columns a save writes to. A save's own check of the code leaves it as it is.
+    const chart::AccountRow &row() const { return m_row; }
+    // An account read into the panel, or the columns of a new one.
+    void setRow(chart::AccountRow row) { m_row = std::move(row); }
+    // Someone else deleted the account loaded: nothing of its row is to be found any more.
+    void forgetRowValues() { m_row = m_row.withoutValues(); }
+    // The window closes: nothing of the table is kept.
+    void releaseRow() { m_row = chart::AccountRow(); }
+
+    // The panel box that last got the focus (the code box's when the top code box is left):
+    // the look-up list of the panel and the browse serve it.
+    int focusedBox() const { return m_focusedBox; }
+    void setFocusedBox(int index) { m_focusedBox = index; }
 
     // The account accepted into the panel (its code without "-"), empty while none is.
     const QString &heldCode() const { return m_heldCode; }
@@ -100,6 +120,8 @@ public:
 
 private:
     Mode m_mode = Mode::Idle;
+    chart::AccountRow m_row;
+    int m_focusedBox = 0;
     bool m_panelEnabled = false;
     bool m_entryInProgress = false;
     QString m_heldCode;

@@ -253,20 +253,30 @@ QString TextoLote(const QStringList &Sentencias)
     return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
 }
 
-long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
-                 long NativoSinAviso, const std::function<void()> &EnTransaccion)
+namespace {
+
+// One transaction as the batch runner takes it: the text its error row keeps (as the
+// statements left it once run), its statements (run inside the transaction they open), its
+// COMMIT and its ROLLBACK; each answers true when it failed, with what was raised in
+// `lanzado`.
+struct Transaccion {
+    const QString &texto;
+    std::function<bool(std::optional<platform::VbError> &lanzado)> cuerpo, confirma, deshace;
+};
+
+long corre(const Transaccion &t, bool &Fallo, long &NroError, bool IgnoraDuplicado,
+           long NativoSinAviso, const std::function<void()> &EnTransaccion)
 {
     Fallo = false;
     NroError = 0;
     data::DB_Dll &db = data::gDB();
     suite::VentanaProgreso &progreso = suite::ventanaProgreso();
 
-    QString lote = TextoLote(Sentencias);
     std::optional<platform::VbError> lanzado;
     FalloLote fallo;
     bool sinAviso = false;
     const int cancelaciones = data::CancelacionesBaseOcupada();
-    bool fallido = ejecutaFalla(lote, lanzado);
+    bool fallido = t.cuerpo(lanzado);
     if (!fallido && EnTransaccion) {
         try {
             EnTransaccion();
@@ -286,8 +296,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
             commitHook()(false);
-        QString commit = QStringLiteral("COMMIT TRANSACTION");
-        if (ejecutaFalla(commit, lanzado)) {
+        if (t.confirma(lanzado)) {
             fallido = true;
             progreso.CierraProgreso();
             fallo = leeErrores(db.gCnn(), lanzado ? &*lanzado : nullptr);
@@ -299,8 +308,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     if (fallido) {
         Fallo = true;
         NroError = fallo.nativo;
-        QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
-        ejecutaFalla(rollback, lanzado);
+        t.deshace(lanzado);
         db.gCnn().errors().Clear();
         if (data::CancelacionesBaseOcupada() != cancelaciones) {
             // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
@@ -312,7 +320,7 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
         }
         const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
         try {
-            RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
+            RegistraErrorSQL(t.texto, platform::ExeName(), fallo.nativo, fallo.mensaje);
         } catch (const platform::VbError &) {
             // The user still learns why the save failed before the caller hears of the row.
             progreso.CierraProgreso();
@@ -332,6 +340,90 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool Igno
     }
     progreso.CierraProgreso();
     return NroError;
+}
+
+// A text run on the main connection, as a step of a transaction.
+std::function<bool(std::optional<platform::VbError> &)> texto(const QString &sentencia)
+{
+    return [sentencia](std::optional<platform::VbError> &lanzado) {
+        QString t = sentencia;
+        return ejecutaFalla(t, lanzado);
+    };
+}
+
+// Runs a call of the connection; true when it raised.
+bool fallaLlamada(const std::function<void()> &llamada, std::optional<platform::VbError> &lanzado)
+{
+    lanzado.reset();
+    try {
+        llamada();
+    } catch (const platform::VbError &e) {
+        lanzado = e;
+    }
+    return lanzado.has_value();
+}
+
+} // namespace
+
+long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError, bool IgnoraDuplicado,
+                 long NativoSinAviso, const std::function<void()> &EnTransaccion)
+{
+    // The error row keeps the text as it was sent (the data object resolves its markers).
+    QString lote = TextoLote(Sentencias);
+    return corre({lote,
+                  [&lote](std::optional<platform::VbError> &lanzado) {
+                      return ejecutaFalla(lote, lanzado);
+                  },
+                  texto(QStringLiteral("COMMIT TRANSACTION")),
+                  texto(QStringLiteral("ROLLBACK TRANSACTION"))},
+                 Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
+}
+
+QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias)
+{
+    QString cuerpo;
+    for (const BoundStatement &s : Sentencias) {
+        if (platform::Trim(s.texto).isEmpty())
+            continue;
+        cuerpo += kCR + s.texto;
+        if (s.valores.isEmpty())
+            continue;
+        QStringList valores;
+        for (const QVariant &v : s.valores)
+            valores << data::gDB().SQLValue(v, QStringLiteral("'")).toString();
+        cuerpo += QStringLiteral(" -- ") + valores.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
+}
+
+long EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias, bool &Fallo, long &NroError,
+                       bool IgnoraDuplicado, long NativoSinAviso,
+                       const std::function<void()> &EnTransaccion)
+{
+    data::DB_Dll &db = data::gDB();
+    // The connection holds the transaction, so a lost link is never taken for a statement to
+    // run again on its own.
+    const auto cuerpo = [&](std::optional<platform::VbError> &lanzado) {
+        if (fallaLlamada([&] { db.gCnn().BeginTrans(); }, lanzado))
+            return true;
+        for (const BoundStatement &s : Sentencias) {
+            if (platform::Trim(s.texto).isEmpty())
+                continue;
+            if (fallaLlamada([&] { db.EjecutaConsultaSQL(s.texto, s.valores); }, lanzado)
+                || db.gCnn().errors().Count() > 0)
+                return true;
+        }
+        return false;
+    };
+    const QString lote = TextoLoteLigado(Sentencias);
+    return corre({lote, cuerpo,
+                  [&](std::optional<platform::VbError> &lanzado) {
+                      return fallaLlamada([&] { db.gCnn().CommitTrans(); }, lanzado);
+                  },
+                  [&](std::optional<platform::VbError> &lanzado) {
+                      return fallaLlamada([&] { db.gCnn().RollbackTrans(); }, lanzado);
+                  }},
+                 Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -430,6 +522,48 @@ long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, b
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
     EjecutaLote(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
+    AuditoriaGrabada = !Fallo;
+    return NroError;
+}
+
+namespace {
+
+// The action row of a save with its values bound.
+BoundStatement accionLigada(const AccionComprobante &a)
+{
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    const suite::UtilSistema &sistema = suite::utilSistema();
+    const QString complemento = platform::Trim(a.IdComplemento);
+    QVariant valorComplemento;
+    if (platform::IsNumeric(complemento))
+        valorComplemento = QVariant::fromValue(util.ConvierteImporte(complemento));
+    else if (!complemento.isEmpty()
+             && complemento.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        valorComplemento = complemento;
+    return {QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,"
+                           "Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
+                           "(?,?,?,?,?,?,?,?)"),
+            {util.AlineaDerecha(platform::Trim(a.TC), 4), a.IdComprobante, valorComplemento,
+             a.EsNuevo          ? QStringLiteral("A")
+                 : a.Modificado ? QStringLiteral("M")
+                                : QStringLiteral("B"),
+             ahoraAlMinuto(), sistema.NombreUsuarioWindows(), sistema.NombreEquipo(),
+             a.SystemUser}};
+}
+
+} // namespace
+
+long RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
+                          const AccionComprobante &Accion, bool &Fallo, long &NroError,
+                          bool &AuditoriaGrabada, bool IgnoraDuplicado, long NativoSinAviso,
+                          const std::function<void()> &EnTransaccion)
+{
+    // As RunAuditedBatch: the action row first, in the save's own transaction.
+    std::vector<BoundStatement> lote;
+    lote.reserve(Sentencias.size() + 1);
+    lote.push_back(accionLigada(Accion));
+    lote.insert(lote.end(), Sentencias.begin(), Sentencias.end());
+    EjecutaLoteLigado(lote, Fallo, NroError, IgnoraDuplicado, NativoSinAviso, EnTransaccion);
     AuditoriaGrabada = !Fallo;
     return NroError;
 }

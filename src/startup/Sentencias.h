@@ -27,6 +27,13 @@ struct CampoValor {
     QString Valor;
 };
 
+// One statement whose `?` marks (outside literals and names) take `valores` in order, each
+// bound by its type (a null QVariant binds NULL).
+struct BoundStatement {
+    QString texto;
+    QVariantList valores;
+};
+
 // The module's pair list. ArmaSentencia leaves it with one empty element and
 // RegistraAccionComprobante leaves it empty, so each statement starts with NuevaLista set.
 extern std::vector<CampoValor> gCamposValores;
@@ -82,6 +89,14 @@ long EjecutaLote(QStringList &Sentencias, bool &Fallo, long &NroError,
                  bool IgnoraDuplicado = false, long NativoSinAviso = 0,
                  const std::function<void()> &EnTransaccion = {});
 
+// EjecutaLote with bound statements: each runs through the data object's bound execute,
+// inside a transaction the connection holds. The AUX_ERR row of a failure keeps the texts,
+// each followed by its values as literals (TextoLoteLigado).
+long EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias, bool &Fallo, long &NroError,
+                       bool IgnoraDuplicado = false, long NativoSinAviso = 0,
+                       const std::function<void()> &EnTransaccion = {});
+QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias);
+
 // A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
 // row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
 // caller read, so a row changed or deleted by someone else since is found out before the
@@ -118,6 +133,13 @@ struct AccionComprobante {
 long RunAuditedBatch(QStringList &Sentencias, const AccionComprobante &Accion, bool &Fallo,
                      long &NroError, bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
                      long NativoSinAviso = 0, const std::function<void()> &EnTransaccion = {});
+
+// RunAuditedBatch with bound statements and a bound action row.
+long RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
+                          const AccionComprobante &Accion, bool &Fallo, long &NroError,
+                          bool &AuditoriaGrabada, bool IgnoraDuplicado = false,
+                          long NativoSinAviso = 0,
+                          const std::function<void()> &EnTransaccion = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.
