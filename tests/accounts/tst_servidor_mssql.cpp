@@ -245,7 +245,7 @@ private slots:
                                          {"Bv. Orono 80", "Funes"}};
         for (const QStringList &cambio : cambios) {
             adicional::escribe(w.txt(0), codigo);
-            QVERIFY(w.Modificando);
+            QVERIFY(w.Modificando());
             adicional::escribe(caja("CALLE"), cambio[0]);
             adicional::escribe(caja("LOCALIDAD"), cambio[1]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
