@@ -88,18 +88,25 @@ QString vatColumn(VatBook book)
                                       : QStringLiteral("Libro_IVA_Ventas");
 }
 
-// A bound above every code that begins with `code`, when one is sure under the collations
-// of both engines: the code with its last character, a digit, raised by one ("9" to "A",
-// digits sorting before letters). A letter or a sign gives none: a collation may join it
-// with the character before it.
+// A bound above every code that begins with `code`, sure under the collations of both
+// engines (case ignored, accents after the letters, signs before digits, digits before
+// letters): the code up to its last digit or plain letter short of "Z", that character
+// raised by one ("9" to "A"). A "Z", an accented letter or a sign after it is dropped, since
+// nothing is sure to sort just above them; a code with none of those characters gives no
+// bound. An upper bound built with a high character instead (NCHAR(65535)) would not do:
+// SQL Server's collations ignore it.
 std::optional<QString> aboveEveryCodeUnder(const QString &code)
 {
-    if (code.isEmpty())
-        return std::nullopt;
-    const QChar last = code.back();
-    if (last < u'0' || last > u'9')
-        return std::nullopt;
-    return code.left(code.size() - 1) + (last == u'9' ? QChar(u'A') : QChar(last.unicode() + 1));
+    for (qsizetype i = code.size() - 1; i >= 0; --i) {
+        const char16_t c = code.at(i).unicode();
+        const bool raised =
+            (c >= u'0' && c <= u'8') || (c >= u'A' && c <= u'Y') || (c >= u'a' && c <= u'y');
+        if (raised)
+            return code.left(i) + QChar(char16_t(c + 1));
+        if (c == u'9')
+            return code.left(i) + QChar(u'A');
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -331,20 +338,25 @@ void AccountStore::openAdjustmentIndex(const QString &code, ado::Recordset &rs)
         {code}, rs);
 }
 
-bool AccountStore::openDeeper(const QString &code, ado::Recordset &rs)
+startup::BoundStatement AccountStore::deeperRead(const QString &code)
 {
-    // Every code under `code` sorts after it; when the code ends in a digit, they also sort
-    // before the code with that digit raised, so the key's index reads that range alone.
+    // Every code under `code` sorts after it and before the bound above it, so the key's
+    // index reads that range alone.
     const int n = int(code.size());
     const QString beginning =
         QStringLiteral(" AND SUBSTRING(CODIGO, 1, %1) = ? AND LEN(CODIGO) > %1").arg(n);
     if (const std::optional<QString> above = aboveEveryCodeUnder(code))
-        open(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ? AND CODIGO < ?")
-                 + beginning,
-             {code, *above, code}, rs);
-    else
-        open(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ?") + beginning,
-             {code, code}, rs);
+        return {QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ? AND CODIGO < ?")
+                    + beginning,
+                {code, *above, code}};
+    return {QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO > ?") + beginning,
+            {code, code}};
+}
+
+bool AccountStore::openDeeper(const QString &code, ado::Recordset &rs)
+{
+    const startup::BoundStatement read = deeperRead(code);
+    open(read.texto, read.valores, rs);
     return hasRow(rs);
 }
 

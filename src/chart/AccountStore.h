@@ -162,6 +162,9 @@ public:
     // (accents sort after the letters: 1É lies between 1E and 1E01), so each row's own
     // beginning is compared, within a range of the key that holds them all.
     static bool openDeeper(const QString &code, ado::Recordset &rs);
+    // That read: a range of the key from the code to a bound above every code beginning
+    // with it (none only for a code of "Z"s and signs), then each row's beginning.
+    static startup::BoundStatement deeperRead(const QString &code);
 
     // ---- The next free code ----
 

@@ -7,11 +7,16 @@
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
+#include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
+#include "ado/SqliteTranslator.h"
 #include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "startup/Sentencias.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 using chart::AccountStore;
 using chart::CodeAnswer;
@@ -41,9 +46,15 @@ public:
 // Codes whose order in the key is not that of their beginnings: accents sort after the
 // letters, so 1É lies between 1E and 1E01; codes ending in 9 and in letters; a code under a
 // code of another case.
-const QStringList kCodigos = {"1",    "11",  "1101", "110101", "1109", "110901", "11A",
-                              "11A1", "11Z", "11Z1", "1E",     "1É",   "1É01",   "1E01",
-                              "1e02", "19",  "1901", "1A",     "2",    "2001",   "29"};
+// Codes whose order in the key is not that of their beginnings: accents sort after the
+// letters, so 1É lies between 1E and 1E01; codes ending in 9, in letters, in Z (which
+// nothing follows among the letters) and in N (Ñ is a letter of its own after it); a code
+// under a code of another case.
+const QStringList kCodigos = {"1",    "11",   "1101", "110101", "1109", "110901", "11A",
+                              "11A1", "11Z",  "11Z1", "1E",     "1É",   "1É01",   "1E01",
+                              "1e02", "19",   "1901", "1A",     "1N",   "1N01",   "1Ñ",
+                              "1Ñ01", "1n02", "1Z",   "1Z01",   "1ZZ",  "1ZZ01",  "2",
+                              "2001", "29",   "Y",    "Y1",     "Z",    "Z1"};
 
 } // namespace
 
@@ -111,7 +122,8 @@ private slots:
         for (const QString &c : kCodigos)
             datos << cuenta(c, QStringLiteral("Cuenta ") + c);
         EmpresaCuentas e(datos);
-        const QStringList preguntas = kCodigos + QStringList{"3", "11B", "190", "1E0", "Z"};
+        const QStringList preguntas =
+            kCodigos + QStringList{"3", "11B", "190", "1E0", "ZZ", "1Ñ0"};
         for (const QString &codigo : preguntas) {
             ado::Recordset rs;
             const bool hay = AccountStore::openDeeper(codigo, rs);
@@ -130,6 +142,47 @@ private slots:
                              .startsWith(codigo, Qt::CaseInsensitive),
                          qPrintable(codigo));
         }
+    }
+
+    // The deeper accounts are read from a range of the key whatever the code ends in: a
+    // code of a title is asked on every save of a postable account, and a scan from the code
+    // to the end of the chart takes milliseconds on a large one.
+    void deeperAccountsReadFromARangeOfTheKey()
+    {
+        EmpresaCuentas e({cuenta("1", "Activo", true)});
+        const QByteArray archivo = ado::EmbeddedStore::fileOf(QStringLiteral("EMPRESA")).toUtf8();
+        sqlite3 *h = nullptr;
+        // Without the counts of this nearly empty chart the planner takes the table as large.
+        QCOMPARE(sqlite3_open(archivo, &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "DELETE FROM sqlite_stat1 WHERE tbl = 'PLANOR'", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        QCOMPARE(sqlite3_open(archivo, &h), SQLITE_OK);
+        ado::registerSqlServerFunctions(h);
+        for (const char *codigo : {"1101", "1109", "11A", "11Z", "1É", "1ZÑ"}) {
+            // The values written in as the engine's translation takes them, as literals.
+            const startup::BoundStatement leida =
+                AccountStore::deeperRead(QString::fromUtf8(codigo));
+            QString texto;
+            int valor = 0;
+            for (const QChar c : leida.texto)
+                texto += c == u'?' ? u'\'' + leida.valores.at(valor++).toString() + u'\'' : c;
+            const ado::Translation t = ado::translateForSqlite(texto);
+            QVERIFY2(t.ok() && t.statements.size() == 1, qPrintable(t.error));
+            sqlite3_stmt *st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(h, ("EXPLAIN QUERY PLAN " + t.statements.first()).toUtf8(),
+                                        -1, &st, nullptr),
+                     SQLITE_OK);
+            QString plan;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan +=
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            QVERIFY2(plan.contains(QLatin1String("CODIGO>? AND CODIGO<?")),
+                     qPrintable(QString::fromUtf8(codigo) + QLatin1String(": ") + plan));
+        }
+        sqlite3_close(h);
     }
 
     // A change is written only over the row as it was loaded; a new row needs no guard.
