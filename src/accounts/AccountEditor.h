@@ -7,6 +7,7 @@
 // commands and its code check and reads its rules; tests drive it without a window.
 
 #include "chart/AccountRow.h"
+#include "suite/EditorMode.h"
 
 #include <QString>
 
@@ -14,25 +15,13 @@
 
 namespace accounts {
 
-class AccountEditor {
+// The mode is entered by the code check (a code not in the table, or an account someone else
+// deleted meanwhile, gives New; an account read, Editing), New also by the NUEVO command
+// before any code; Deleting by the BORRAR command, and a deletion that stops leaves the mode
+// as it is; a panel reset returns to Idle. While a save runs, the code check checks only and
+// the parent-level rules refuse.
+class AccountEditor : public suite::EditorMode {
 public:
-    // What a save of the panel does. New and Editing are entered by the code check (a code
-    // not in the table, an account read), New also by the NUEVO command before any code;
-    // Deleting by the BORRAR command; a panel reset returns to Idle.
-    enum class Mode { Idle, New, Editing, Deleting };
-
-    Mode mode() const { return m_mode; }
-    bool isNew() const { return m_mode == Mode::New; }
-    bool isEditing() const { return m_mode == Mode::Editing; }
-    bool isDeleting() const { return m_mode == Mode::Deleting; }
-
-    // NUEVO, a code not in the table, or an account someone else deleted meanwhile: the
-    // save inserts.
-    void startNew() { m_mode = Mode::New; }
-    // An account read into the panel: the save updates.
-    void startEditing() { m_mode = Mode::Editing; }
-    // BORRAR: the save routine deletes. A deletion that stops leaves the mode as it is.
-    void startDeleting() { m_mode = Mode::Deleting; }
     // A code picked in the browse is yet to be checked: it is neither new nor read. A
     // deletion asked for stays asked for.
     void forgetAccountKind()
@@ -93,10 +82,6 @@ public:
     // The user gave the unsaved work up: what follows in the same action does not ask again.
     void giveUpChanges() { m_heldIsNew = m_changed = false; }
 
-    // Raised while GRABAR validates and saves: the code check then checks only, and the
-    // parent-level rules refuse.
-    bool saving() const { return m_saving; }
-    void setSaving(bool saving) { m_saving = saving; }
     // The saving state set for a scope, the one before it put back at its end.
     class SavingScope {
     public:
@@ -114,12 +99,7 @@ public:
         bool m_before;
     };
 
-    // The last check or save failed.
-    bool hasError() const { return m_error; }
-    void setError(bool error) { m_error = error; }
-
 private:
-    Mode m_mode = Mode::Idle;
     chart::AccountRow m_row;
     int m_focusedBox = 0;
     bool m_panelEnabled = false;
@@ -127,8 +107,6 @@ private:
     QString m_heldCode;
     bool m_heldIsNew = false;
     bool m_changed = false;
-    bool m_saving = false;
-    bool m_error = false;
 };
 
 } // namespace accounts

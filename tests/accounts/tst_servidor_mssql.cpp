@@ -199,10 +199,10 @@ private slots:
             QCOMPARE(e.filas(*e.cnPv, sql), QStringList{nombre});
             QCOMPARE(e.filas(*e.cnGrupo, sql), QStringList{nombre});
         };
-        for (const QString nombre : {QStringLiteral("Caja Chica"), QStringLiteral("Fondo Fijo")})
+        for (const QString &nombre : {QStringLiteral("Caja Chica"), QStringLiteral("Fondo Fijo")})
             renombra(codigo, nombre, acciones << "M");
         QStringList otras;
-        for (const QString nombre :
+        for (const QString &nombre :
              {QStringLiteral("Fondo Fijo Sucursal"), QStringLiteral("Fondo Fijo Central")})
             renombra(QStringLiteral("11010103"), nombre, otras << "M");
         QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
