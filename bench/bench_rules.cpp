@@ -6,6 +6,8 @@
 //   every account of the level, so no cache holds them all (goal 1.5x);
 // - one account read by its code through a recordset, the code written into the text or
 //   bound to a mark, against the same raw look-up ("us_layer" per call beside "us_raw");
+// - ExisteNivelinferior on every code, and on codes ending in a letter, beside the same raw
+//   look-up of the code;
 // - ArmarTreeVAutomatico (the root and the chart's first level; each other branch is read
 //   when it is opened) against a raw lazy tree showing the same, its root's accounts read
 //   with a statement prepared once (goal 1.3x, memory held 1.3x);
@@ -152,6 +154,20 @@ void BM_ValidaTitulo(benchmark::State &state)
     rules::KXDLL kx;
     comparaRegla(state, kx.TD_SubRubro, kx.D_SubRubro,
                  [](rules::KXDLL &k, QString &c, QString &r) { return k.ValidaTitulo(c, r); });
+}
+
+// Whether an account has deeper accounts, asked of every code (each save of a postable account
+// asks it); with the second argument 1 the codes asked end in a letter, whose deeper codes
+// no digit bounds.
+void BM_ExisteNivelinferior(benchmark::State &state)
+{
+    abreEmpresa(int(state.range(0)));
+    rules::KXDLL kx;
+    const bool letra = state.range(1) == 1;
+    comparaConBusquedaCruda(state, 0, 0, [&](QString &c) {
+        QString codigo = letra ? c + QLatin1Char('B') : c;
+        return kx.ExisteNivelinferior(codigo);
+    });
 }
 
 void BM_ArmarTreeVAutomatico(benchmark::State &state)
@@ -319,6 +335,10 @@ BENCHMARK(BM_ValidaImputable)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0);
 BENCHMARK(BM_ValidaTitulo)->Apply(bench::atEverySize)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ExisteNivelinferior)
+    ->ArgsProduct({{5000, 50000, 200000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_ArmarTreeVAutomatico)
     ->Apply(bench::atEverySize)
     ->Unit(benchmark::kMillisecond)

@@ -77,11 +77,12 @@ void BM_LibrosIvaCarga(benchmark::State &state)
     bench::abreConexionPrincipal(cuentas);
     sqlite3 *h = bench::openRaw(cuentas);
     side_forms::Frm_LibrosIva w;
+    w.Escompras = true;
     side_forms::ListaMarcable crudo;
     double capa = 0, raw = 0;
     for (auto _ : state) {
         const auto t0 = reloj::now();
-        w.Cargar_LibroIVA(QStringLiteral("Libro_IVA_Compras"));
+        w.Cargar_LibroIVA();
         capa += segundos(t0);
         state.PauseTiming();
         const auto t1 = reloj::now();

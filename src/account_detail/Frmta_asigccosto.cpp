@@ -2,9 +2,11 @@
 
 #include "Log.h"
 
+#include "chart/AccountStore.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "data/ValueText.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
@@ -131,7 +133,7 @@ void Frmta_asigccosto::construyeControles()
     txtCuenta0 = new QLineEdit;
     txtCuenta0->setObjectName(QStringLiteral("txtCuenta0"));
     txtCuenta0->setAlignment(Qt::AlignRight);
-    txtCuenta0->setProperty(suite::UtilForm::PropTag, QStringLiteral("planor"));
+    txtCuenta0->setProperty(suite::UtilForm::PropTag, chart::kTable.toLower());
     txtCuenta0->setProperty(suite::UtilForm::PropDataField, QStringLiteral("codigo"));
     txtCuenta0->setFixedWidth(car * 18);
     lblDescripcion = new QLabel(QStringLiteral("..."));
@@ -278,11 +280,8 @@ void Frmta_asigccosto::Form_Load()
     MsFlex_Inicializa();
     HabilitarEdicion(false);
     txtCuenta0->setText(Menu ? QString() : startup::gCuentaActual);
-    lblDescripcion->setText(data::gDB()
-                                .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
-                                            QStringLiteral("DESCRIPCION"),
-                                            QStringLiteral("CODIGO"))
-                                .toString());
+    lblDescripcion->setText(
+        chart::AccountStore::text(startup::gCuentaActual, QStringLiteral("DESCRIPCION")));
     UtilVex1->ReporteEnabled(false);
     UtilVex1->PlanillaEnabled(true);
     UtilVex1->NuevoEnabled(false);
@@ -387,19 +386,14 @@ void Frmta_asigccosto::CargarUnidadesNegocio()
 
 void Frmta_asigccosto::CargarCuentasConCCosto()
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT PLANORCCOSTO.CODIGO,DESCRIPCION FROM PLANORCCOSTO "
-                                     "INNER JOIN PLANOR ON PLANORCCOSTO.CODIGO = PLANOR.CODIGO "
-                                     "GROUP BY PLANORCCOSTO.CODIGO ,DESCRIPCION"),
-                      rs);
+    const std::vector<chart::ListedAccount> cuentas =
+        chart::AccountStore::accountsWithCostCentres();
     MSHFlexGrid1->setRowCount(0);
-    for (int f = 0; rs.State() == ado::adStateOpen && !rs.EOF_(); ++f, rs.MoveNext()) {
+    for (int f = 0; f < int(cuentas.size()); ++f) {
         MSHFlexGrid1->insertRow(f);
-        for (int c = 0; c < 2; ++c)
-            fijaCelda(MSHFlexGrid1, f, c, rs.Fields(c).Value().toString());
+        fijaCelda(MSHFlexGrid1, f, 0, cuentas[size_t(f)].code);
+        fijaCelda(MSHFlexGrid1, f, 1, cuentas[size_t(f)].description);
     }
-    db.CierraRecordset(rs);
     MSHFlexGrid1->setColumnWidth(0,
                                  MSHFlexGrid1->width() / 2 - fontMetrics().averageCharWidth() * 4);
     MSHFlexGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -445,20 +439,16 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
 
 void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
 {
-    data::DB_Dll &db = data::gDB();
     const QString v = txtCuenta0->text().trimmed();
     if (v.isEmpty())
         return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
     startup::gCuentaActual = v;
-    if (!db.ExisteEnTabla(QStringLiteral("planor"), v, QStringLiteral("codigo")))
+    const chart::AccountRow fila = chart::AccountStore::find(v);
+    if (!fila.found())
         return rehusa(QStringLiteral("La cuenta es inexistente"), MostrarMensaje);
-    if (startup::EsVerdadero(db.DatosTabla(QStringLiteral("planor"), v, QStringLiteral("tITULO"),
-                                           QStringLiteral("CODIGO"))
-                                 .toString()))
+    if (startup::EsVerdadero(data::standardText(fila.value(QStringLiteral("tITULO")))))
         return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
-    lblDescripcion->setText(db.DatosTabla(QStringLiteral("PLANOR"), v,
-                                          QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
-                                .toString());
+    lblDescripcion->setText(data::standardText(fila.value(QStringLiteral("DESCRIPCION"))));
     if (!Grabando) {
         Lineas.assign(1, LineaCCosto{});
         CargarCentrosCosto();
@@ -878,14 +868,11 @@ void Frmta_asigccosto::ConsultarCampo()
     }
     if (IndiceCuenta < 0)
         return;
-    QString tabla = QStringLiteral("planor"), descripcion, codigo, extra, donde;
+    QString tabla = chart::kTable, descripcion, codigo, extra, donde;
     query::QConsulta(tabla, descripcion, codigo, extra, true, donde);
     txtCuenta0->setText(codigo);
-    const QString d = data::gDB()
-                          .DatosTabla(QStringLiteral("planor"), txtCuenta0->text().trimmed(),
-                                      QStringLiteral("descripcion"), QStringLiteral("codigo"))
-                          .toString()
-                          .trimmed();
+    const QString d =
+        chart::AccountStore::text(txtCuenta0->text(), QStringLiteral("descripcion")).trimmed();
     lblDescripcion->setText(d);
     if (!d.isEmpty())
         ValidarCampo(txtCuenta0, true);
@@ -1004,12 +991,8 @@ void Frmta_asigccosto::UtilVex1_click(QString &BTag)
         Grabando = false;
     } else if (palabra == QLatin1String("PLANILLA")) {
         suite::exportadorPlanilla().MuestraPlanilla(
-            QStringLiteral("SELECT PLANORCCOSTO.CODIGO,PLANOR.DESCRIPCION ,PLANORCCOSTO.CCOSTO "
-                           "AS [C COSTOS],TA_CCOSTO.DESCRIPCION, PLANORCCOSTO.PORCENTAJE FROM "
-                           "PLANOR,PLANORCCOSTO,TA_CCOSTO WHERE LTRIM(RTRIM(PLANORCCOSTO.CODIGO)) "
-                           "= LTRIM(RTRIM(PLANOR.CODIGO)) AND LTRIM(RTRIM(TA_CCOSTO.CODIGO)) = "
-                           "LTRIM(RTRIM(PLANORCCOSTO.CCOSTO))"),
-            data::gDB().gConnString, QStringLiteral("Plan General de Cuentas, Centros de Costos"));
+            chart::AccountStore::costCentreSheet(), data::gDB().gConnString,
+            QStringLiteral("Plan General de Cuentas, Centros de Costos"));
     } else if (palabra == QLatin1String("CONSULTAR")) {
         ConsultarCampo();
     } else if (palabra == QLatin1String("REPORTE")) {

@@ -3,6 +3,7 @@
 #include "DatosAdicionales.h"
 #include "Log.h"
 
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
@@ -90,10 +91,7 @@ bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas)
 void GrabacionAdicional::escribeClase(const QString &codigo)
 {
     const QString tipo =
-        platform::Trim(data::gDB()
-                           .DatosTabla(QStringLiteral("PLANOR"), codigo,
-                                       QStringLiteral("TIPOVISTA"), QStringLiteral("CODIGO"))
-                           .toString());
+        platform::Trim(chart::AccountStore::text(codigo, QStringLiteral("TIPOVISTA")));
     const std::optional<QString> clase = claseDeVista(tipo);
     if (!clase)
         return;

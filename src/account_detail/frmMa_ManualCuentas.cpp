@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "platform/Controls.h"
@@ -145,8 +146,7 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
         t->clear();
         t->setEnabled(false);
     }
-    m_tabla = QStringLiteral("PLANOR");
-    CargarManual(m_tabla);
+    CargarManual();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -160,34 +160,26 @@ void frmMa_ManualCuentas::ArmarTreeVAutomatico(const std::optional<QVariant> &De
     kx.ArmarTreeVAutomatico(*Modelo, Desde);
 }
 
-void frmMa_ManualCuentas::CargarManual(const QString &tabla)
+void frmMa_ManualCuentas::CargarManual()
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
+    chart::AccountRow fila;
     platform::RunSteps(
         {
+            [&] { fila = chart::AccountStore::find(startup::gCuentaActual); },
             [&] {
-                db.AbrirRecordset(
-                    QStringLiteral("SELECT * FROM %1 WHERE CODIGO = %2")
-                        .arg(tabla,
-                             data::quotedLiteral(startup::gCuentaActual + QLatin1Char(' '))),
-                    rs, nullptr, 2, 3);
-            },
-            [&] {
-                if (rs.State() != ado::adStateOpen || rs.EOF_())
+                if (!fila.found())
                     return;
                 suite::UtilGeneral &util = suite::utilGeneral();
-                m_cuenta = rs.Fields(QStringLiteral("CODIGO")).Value().toString().trimmed();
+                m_cuenta = fila.code();
+                m_codigoFila = fila.storedCode();
                 m_hayFila = true;
                 LblCuenta->setText(
                     QStringLiteral("Cuenta: ") + startup::gCuentaActual + QLatin1Char(' ')
-                    + util.ValorNoNulo(rs.Fields(QStringLiteral("DESCRIPCION")).Value())
-                          .toString());
+                    + util.ValorNoNulo(fila.value(QStringLiteral("DESCRIPCION"))).toString());
                 txtFields[0]->setPlainText(
-                    util.ValorNoNulo(rs.Fields(QStringLiteral("Manual")).Value()).toString());
+                    util.ValorNoNulo(fila.value(QStringLiteral("Manual"))).toString());
                 txtFields[1]->setPlainText(
-                    util.ValorNoNulo(rs.Fields(QStringLiteral("Manual_Haber")).Value())
-                        .toString());
+                    util.ValorNoNulo(fila.value(QStringLiteral("Manual_Haber"))).toString());
                 for (QPlainTextEdit *t : txtFields)
                     t->setEnabled(true);
             },
@@ -213,10 +205,9 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
         t->clear();
         t->setEnabled(true);
     }
-    ado::Recordset rs;
-    m_hayFila = !codigo.isEmpty()
-        && data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), codigo, QStringLiteral("Codigo"),
-                                     &rs, 8, QString(), false);
+    const chart::AccountRow fila =
+        codigo.isEmpty() ? chart::AccountRow() : chart::AccountStore::find(codigo);
+    m_hayFila = fila.found();
     if (!m_hayFila) {
         m_cuenta.clear();
         LblCuenta->clear();
@@ -224,13 +215,12 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
     }
     suite::UtilGeneral &util = suite::utilGeneral();
     m_cuenta = codigo;
-    LblCuenta->setText(
-        QStringLiteral("Cuenta: ") + codigo + QLatin1Char(' ')
-        + util.ValorNoNulo(rs.Fields(QStringLiteral("DESCRIPCION")).Value()).toString());
-    txtFields[0]->setPlainText(
-        util.ValorNoNulo(rs.Fields(QStringLiteral("Manual")).Value()).toString());
+    m_codigoFila = fila.storedCode();
+    LblCuenta->setText(QStringLiteral("Cuenta: ") + codigo + QLatin1Char(' ')
+                       + util.ValorNoNulo(fila.value(QStringLiteral("DESCRIPCION"))).toString());
+    txtFields[0]->setPlainText(util.ValorNoNulo(fila.value(QStringLiteral("Manual"))).toString());
     txtFields[1]->setPlainText(
-        util.ValorNoNulo(rs.Fields(QStringLiteral("Manual_Haber")).Value()).toString());
+        util.ValorNoNulo(fila.value(QStringLiteral("Manual_Haber"))).toString());
 }
 
 void frmMa_ManualCuentas::guardaTextos()
@@ -239,11 +229,8 @@ void frmMa_ManualCuentas::guardaTextos()
         return;
     // Both texts of the account shown, by its key; nothing else of the row changes.
     try {
-        data::gDB().gCnn().Execute(
-            QStringLiteral("UPDATE PLANOR SET Manual = %1, Manual_Haber = %2 WHERE CODIGO = %3")
-                .arg(data::quotedLiteral(txtFields[0]->toPlainText()),
-                     data::quotedLiteral(txtFields[1]->toPlainText()),
-                     data::quotedLiteral(m_cuenta)));
+        chart::AccountStore::saveManual(m_codigoFila, txtFields[0]->toPlainText(),
+                                        txtFields[1]->toPlainText());
     } catch (const platform::VbError &e) {
         qCWarning(lcAccountDetail) << "manual texts not saved:" << e.Description;
         suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("txtFields_LostFocus"));

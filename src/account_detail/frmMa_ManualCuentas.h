@@ -55,13 +55,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void CargarManual(const QString &tabla);
+    void CargarManual();
     void muestra(const QString &codigo);
     void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();
 
-    QString m_tabla;
     QString m_cuenta;
+    // The code as the account's row stores it, which its texts are written under.
+    QString m_codigoFila;
     bool m_hayFila = false;
     std::unique_ptr<rules::KXDLL> m_kx;
 };

@@ -453,12 +453,10 @@ void frmPLANORADIC::Form_Load()
                                // needs for a later save.
                                ado::Recordset existe;
                                if (Asiento().ExisteDatosAdicionales(cuenta, existe)) {
-                                   Nuevo = false;
-                                   Modificando = true;
+                                   m_estado.startEditing();
                                } else {
                                    suite::utilForm().BorraCampos(this, 1);
-                                   Nuevo = true;
-                                   Modificando = false;
+                                   m_estado.startNew();
                                }
                            },
                            [&] {

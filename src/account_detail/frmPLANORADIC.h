@@ -13,6 +13,7 @@
 // What the window decides without its controls sits in DatosAdicionales.h, and its save
 // and deletion in GrabacionAdicional.h.
 
+#include "AdditionalDataEditor.h"
 #include "GrabacionAdicional.h"
 
 #include "ado/Ado.h"
@@ -118,11 +119,13 @@ public:
     // ---- Window state ----
     QString NombreTabla;
     ado::Recordset rsDatos;
-    bool Nuevo = false;
-    bool Modificando = false;
-    bool Borrando = false;
-    bool Grabando = false;
-    bool HayError = false;
+    // The window's state (AdditionalDataEditor.h), under the system's names: a row to add,
+    // the loaded row to change, a deletion confirmed, GRABAR under way, the last check failed.
+    bool Nuevo() const { return m_estado.isNew(); }
+    bool Modificando() const { return m_estado.isEditing(); }
+    bool Borrando() const { return m_estado.isDeleting(); }
+    bool Grabando() const { return m_estado.saving(); }
+    bool HayError() const { return m_estado.hasError(); }
     int CampoActual = 0;
     // The window's rules object, created on first use.
     rules::Lbc_Asiento &Asiento();
@@ -173,6 +176,7 @@ private:
     bool teclaGrilla(QEvent *evento);
     bool teclaEditor(QEvent *evento);
 
+    AdditionalDataEditor m_estado;
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
     // While the save validates every box: the notices gathered, shown once at the end.
     QStringList *m_avisosJuntos = nullptr;

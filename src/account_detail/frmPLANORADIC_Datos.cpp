@@ -9,6 +9,7 @@
 #include "Log.h"
 
 #include "commandbar/UtilVex.h"
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "lookup/BusquedaCodigo.h"
@@ -113,7 +114,11 @@ void frmPLANORADIC::AbrirTabla()
 void frmPLANORADIC::CargarDatos()
 {
     platform::RunSteps({
-                           [&] { Modificando = true; },
+                           [&] {
+                               // A row loaded: a save changes it (a new row stays new).
+                               if (!m_estado.isNew())
+                                   m_estado.startEditing();
+                           },
                            [&] {
                                // A record without a row leaves the boxes as they are.
                                if (rsDatos.State() == ado::adStateOpen && !rsDatos.EOF_()
@@ -142,11 +147,7 @@ void frmPLANORADIC::LimpiarFormulario()
 {
     platform::RunSteps(
         {
-            [&] {
-                Nuevo = false;
-                Borrando = false;
-                Modificando = false;
-            },
+            [&] { m_estado.clear(); },
             [&] { suite::utilForm().BorraCampos(this); },
             [&] {
                 suite::utilForm().PreparaCampos(txtFields, NombreTabla, data::gDB().gConnString);
@@ -206,14 +207,14 @@ void frmPLANORADIC::BuscarDetalle(const QString &Campo, QString &Mensaje)
                 data::gDB().CierraRecordset(rs);
             } else {
                 Mensaje = QStringLiteral("CODIGO INCORRECTO");
-                HayError = true;
+                m_estado.setError(true);
                 return;
             }
         }
     } catch (const platform::VbError &e) {
         // The box's validation shows the failure, without a text of its own.
         qCWarning(lcAccountDetail) << "BuscarDetalle:" << Campo << e.Number << e.Description;
-        HayError = true;
+        m_estado.setError(true);
     }
 }
 
@@ -221,9 +222,8 @@ void frmPLANORADIC::BuscarDetalle(const QString &Campo, QString &Mensaje)
 
 QString frmPLANORADIC::RehusaCuenta(const QString &cuenta, QString *descripcion)
 {
-    ado::Recordset fila;
-    if (!data::gDB().ExisteEnTabla(QStringLiteral("PLANOR"), cuenta, QStringLiteral("CODIGO"),
-                                   &fila))
+    const chart::AccountRow fila = chart::AccountStore::find(cuenta);
+    if (!fila.found())
         return QStringLiteral("La cuenta ingresada no existe!!!");
     const suite::UtilGeneral &u = suite::utilGeneral();
     if (descripcion)
@@ -233,7 +233,6 @@ QString frmPLANORADIC::RehusaCuenta(const QString &cuenta, QString *descripcion)
         platform::Trim(u.ValorNoNulo(fila.value(QStringLiteral("TIPOVISTA"))).toString());
     const QVariant titulo = fila.value(QStringLiteral("Titulo"));
     const bool esTitulo = !titulo.isNull() && titulo.toInt() != 0;
-    data::gDB().CierraRecordset(fila);
     const bool usaDatos = es(platform::Trim(startup::Cfg(QStringLiteral("USADATOSADIC"))), "SI");
     if (tipoVista.isEmpty() || !usaDatos || esTitulo)
         return QStringLiteral("La cuenta Ingresada no pertenece a ningún rango de datos "
@@ -248,7 +247,7 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
     QString columna;
     platform::RunSteps({
                            [&] {
-                               HayError = false;
+                               m_estado.setError(false);
                                texto = platform::Trim(qobject_cast<QLineEdit *>(Campo)->text());
                                columna = campoDe(Campo);
                            },
@@ -261,7 +260,7 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                                        faltaObligatorio(columna, texto, Campo->toolTip());
                                    !falta.isEmpty()) {
                                    mensaje = falta;
-                                   HayError = true;
+                                   m_estado.setError(true);
                                }
                            },
                            [&] {
@@ -269,7 +268,7 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                                    BuscarDetalle(columna, mensaje);
                            },
                            [&] {
-                               if (!HayError)
+                               if (!m_estado.hasError())
                                    return;
                                if (m_avisosJuntos) {
                                    if (!mensaje.isEmpty() && !m_avisosJuntos->contains(mensaje))
@@ -287,23 +286,20 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
 void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)
 {
     if (!FormaIndependiente) {
-        LblTitulo->setText(
-            platform::Trim(data::gDB()
-                               .DatosTabla(QStringLiteral("PLANOR"), startup::gCuentaActual,
-                                           QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"))
-                               .toString()));
+        LblTitulo->setText(platform::Trim(
+            chart::AccountStore::text(startup::gCuentaActual, QStringLiteral("DESCRIPCION"))));
     } else {
         startup::gCuentaActual = texto;
         QString nombre;
         mensaje = RehusaCuenta(texto, &nombre);
         LblTitulo->setText(nombre.isNull() ? QStringLiteral("...") : nombre);
         if (!mensaje.isEmpty()) {
-            HayError = true;
+            m_estado.setError(true);
             return;
         }
         abreCuentaTecleada(texto);
     }
-    if (!HayError)
+    if (!m_estado.hasError())
         DeterminaVista(texto);
 }
 
@@ -311,10 +307,11 @@ void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
 {
     const bool hayFila = data::gDB().ExisteEnTabla(NombreTabla, texto, QStringLiteral("Codigo"),
                                                    &rsDatos, 8, QString(), false);
-    Nuevo = !hayFila;
-    Modificando = hayFila;
-    Borrando = false;
-    if (!Grabando) {
+    if (hayFila)
+        m_estado.startEditing();
+    else
+        m_estado.startNew();
+    if (!m_estado.saving()) {
         if (hayFila) {
             CargarDatos();
         } else {
@@ -342,9 +339,9 @@ bool frmPLANORADIC::ValidaCampos()
         // writes it as Null: it is not checked.
         if (txtFields[i]->isHidden())
             continue;
-        HayError = false;
+        m_estado.setError(false);
         Campo_valida(i, txtFields[i]);
-        if (!HayError)
+        if (!m_estado.hasError())
             continue;
         if (primera < 0)
             primera = i;
@@ -353,8 +350,8 @@ bool frmPLANORADIC::ValidaCampos()
             break;
     }
     m_avisosJuntos = nullptr;
-    HayError = primera >= 0;
-    if (!HayError)
+    m_estado.setError(primera >= 0);
+    if (!m_estado.hasError())
         return true;
     aviso(avisos.join(QStringLiteral("\r\n")));
     txt(primera)->setFocus();
@@ -436,9 +433,9 @@ void frmPLANORADIC::ConsultarCampo()
 PedidoGrabacion frmPLANORADIC::leePedido() const
 {
     PedidoGrabacion p;
-    p.nuevo = Nuevo;
-    p.modificando = Modificando;
-    if (!Nuevo && !Modificando)
+    p.nuevo = m_estado.isNew();
+    p.modificando = m_estado.isEditing();
+    if (!p.nuevo && !p.modificando)
         return p;
     p.codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
     for (int i = 0; i < txtFields.size(); ++i) {
@@ -452,17 +449,17 @@ PedidoGrabacion frmPLANORADIC::leePedido() const
 void frmPLANORADIC::ActualizarDatos()
 {
     GrabacionAdicional grabacion(rsDatos, NombreTabla);
-    if (!Nuevo && !Modificando && Borrando) {
+    if (m_estado.isDeleting()) {
         // Only a row loaded before the command is deleted; an empty window or an account
         // without a row deletes nothing.
         if (grabacion.Borra(m_borraFilaCargada))
-            HayError = true;
+            m_estado.setError(true);
         LimpiarFormulario();
         return;
     }
     const ResultadoGrabacion r = grabacion.Graba(leePedido());
     if (r.hayError)
-        HayError = true;
+        m_estado.setError(true);
     if (r.limpiar)
         LimpiarFormulario();
 }

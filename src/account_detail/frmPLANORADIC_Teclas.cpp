@@ -38,11 +38,7 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiarFormulario(); },
-            [&] {
-                Nuevo = true;
-                Borrando = false;
-                Modificando = false;
-            },
+            [&] { m_estado.startNew(); },
             [&] { txt(0)->setFocus(); },
         };
     } else if (es("BORRAR")) {
@@ -53,19 +49,17 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
                                            QStringLiteral("Atención!"));
             if (r != platform::vbYes)
                 return;
-            m_borraFilaCargada = Modificando && !Nuevo;
-            Borrando = true;
-            Nuevo = false;
-            Modificando = false;
+            m_borraFilaCargada = m_estado.isEditing();
+            m_estado.startDeleting();
             ActualizarDatos();
         }};
     } else if (es("GRABAR")) {
         pasos = {[&] {
-            Grabando = true;
+            m_estado.setSaving(true);
             if (ValidaCampos())
                 ActualizarDatos();
-            Grabando = false;
-            if (HayError)
+            m_estado.setSaving(false);
+            if (m_estado.hasError())
                 return;
             if (!FormaIndependiente) {
                 cierraVentana();
@@ -205,7 +199,7 @@ void frmPLANORADIC::txtFields_KeyDown(int Index, int KeyCode, int Shift)
         return;
     Campo_valida(Index, caja);
     // Started alone, the account box stays where it is: the loaded account is edited next.
-    if (!HayError && !(Index == 0 && FormaIndependiente))
+    if (!m_estado.hasError() && !(Index == 0 && FormaIndependiente))
         uf.AvanzaCampo(KeyCode, caja);
 }
 

@@ -1,34 +1,27 @@
 #pragma once
 
 // The state of the main window's account panel, kept apart from its controls: which kind
-// of account the panel holds (the mode), the account accepted into it, and the three
-// states that run across the mode (data entry, a save under way, the last check's
-// failure). The window drives it from its commands and its code check and reads its
-// rules; tests drive it without a window.
+// of account the panel holds (the mode), the account accepted into it and the row it was
+// loaded from, the box last in the focus, and the three states that run across the mode
+// (data entry, a save under way, the last check's failure). The window drives it from its
+// commands and its code check and reads its rules; tests drive it without a window.
+
+#include "chart/AccountRow.h"
+#include "suite/EditorMode.h"
 
 #include <QString>
 
+#include <utility>
+
 namespace accounts {
 
-class AccountEditor {
+// The mode is entered by the code check (a code not in the table, or an account someone else
+// deleted meanwhile, gives New; an account read, Editing), New also by the NUEVO command
+// before any code; Deleting by the BORRAR command, and a deletion that stops leaves the mode
+// as it is; a panel reset returns to Idle. While a save runs, the code check checks only and
+// the parent-level rules refuse.
+class AccountEditor : public suite::EditorMode {
 public:
-    // What a save of the panel does. New and Editing are entered by the code check (a code
-    // not in the table, an account read), New also by the NUEVO command before any code;
-    // Deleting by the BORRAR command; a panel reset returns to Idle.
-    enum class Mode { Idle, New, Editing, Deleting };
-
-    Mode mode() const { return m_mode; }
-    bool isNew() const { return m_mode == Mode::New; }
-    bool isEditing() const { return m_mode == Mode::Editing; }
-    bool isDeleting() const { return m_mode == Mode::Deleting; }
-
-    // NUEVO, a code not in the table, or an account someone else deleted meanwhile: the
-    // save inserts.
-    void startNew() { m_mode = Mode::New; }
-    // An account read into the panel: the save updates.
-    void startEditing() { m_mode = Mode::Editing; }
-    // BORRAR: the save routine deletes. A deletion that stops leaves the mode as it is.
-    void startDeleting() { m_mode = Mode::Deleting; }
     // A code picked in the browse is yet to be checked: it is neither new nor read. A
     // deletion asked for stays asked for.
     void forgetAccountKind()
@@ -52,6 +45,22 @@ public:
     bool entryInProgress() const { return m_entryInProgress; }
     void endEntry() { m_entryInProgress = false; }
 
+    // The row of the account the panel was loaded from, or the table's columns alone (a
+    // new account, or none loaded yet): what a save of a change must find unchanged, and
+    // the columns a save writes to. A save's own check of the code leaves it as it is.
+    const chart::AccountRow &row() const { return m_row; }
+    // An account read into the panel, or the columns of a new one.
+    void setRow(chart::AccountRow row) { m_row = std::move(row); }
+    // Someone else deleted the account loaded: nothing of its row is to be found any more.
+    void forgetRowValues() { m_row = m_row.withoutValues(); }
+    // The window closes: nothing of the table is kept.
+    void releaseRow() { m_row = chart::AccountRow(); }
+
+    // The panel box that last got the focus (the code box's when the top code box is left):
+    // the look-up list of the panel and the browse serve it.
+    int focusedBox() const { return m_focusedBox; }
+    void setFocusedBox(int index) { m_focusedBox = index; }
+
     // The account accepted into the panel (its code without "-"), empty while none is.
     const QString &heldCode() const { return m_heldCode; }
     // True when the panel holds the account of this code (any case).
@@ -73,10 +82,6 @@ public:
     // The user gave the unsaved work up: what follows in the same action does not ask again.
     void giveUpChanges() { m_heldIsNew = m_changed = false; }
 
-    // Raised while GRABAR validates and saves: the code check then checks only, and the
-    // parent-level rules refuse.
-    bool saving() const { return m_saving; }
-    void setSaving(bool saving) { m_saving = saving; }
     // The saving state set for a scope, the one before it put back at its end.
     class SavingScope {
     public:
@@ -94,19 +99,14 @@ public:
         bool m_before;
     };
 
-    // The last check or save failed.
-    bool hasError() const { return m_error; }
-    void setError(bool error) { m_error = error; }
-
 private:
-    Mode m_mode = Mode::Idle;
+    chart::AccountRow m_row;
+    int m_focusedBox = 0;
     bool m_panelEnabled = false;
     bool m_entryInProgress = false;
     QString m_heldCode;
     bool m_heldIsNew = false;
     bool m_changed = false;
-    bool m_saving = false;
-    bool m_error = false;
 };
 
 } // namespace accounts

@@ -4,8 +4,7 @@
 
 #include "RegistroCuenta.h"
 
-#include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilGeneral.h"
@@ -30,29 +29,11 @@ QString relatedDescription(const QVariant &related)
     const QString code = NuloComoVacio(related).trimmed();
     if (code.isEmpty())
         return QString();
-    ado::Recordset rs;
-    if (!FindAccountRow(code, rs))
-        return QString();
-    const QString description = NuloComoVacio(rs.value(QStringLiteral("Descripcion")));
-    data::gDB().CierraRecordset(rs);
-    return description;
+    const chart::AccountRow row = chart::AccountStore::find(code);
+    return row.found() ? NuloComoVacio(row.value(QStringLiteral("Descripcion"))) : QString();
 }
 
 } // namespace
-
-bool FindAccountRow(const QString &code, ado::Recordset &rs)
-{
-    data::DB_Dll &db = data::gDB();
-    const QString value = data::quotedLiteral(code.trimmed());
-    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = ") + value, rs);
-    if (rs.State() == ado::adStateOpen && !rs.EOF_())
-        return true;
-    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE CODIGO < '!' AND "
-                                     "LTRIM(RTRIM(CODIGO)) = ")
-                          + value,
-                      rs);
-    return rs.State() == ado::adStateOpen && !rs.EOF_();
-}
 
 void AccountRowReader::boxes(LoadedAccount &a) const
 {
@@ -159,8 +140,8 @@ void AccountRowReader::dueDate(LoadedAccount &a) const
     a.asksDueDate = setFlag(m_row.value(QStringLiteral("PideVencimiento")));
 }
 
-LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
-                          int currencyEntries)
+LoadedAccount ReadAccount(const chart::AccountRow &row, const QStringList &boxColumns,
+                          int indexEntries, int currencyEntries)
 {
     const AccountRowReader reader(row, boxColumns, indexEntries, currencyEntries);
     LoadedAccount a;

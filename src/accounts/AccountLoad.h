@@ -4,7 +4,7 @@
 // row is decoded into a LoadedAccount (texts, list positions, flags, the stored values no
 // list entry shows) and the window only puts it into its controls.
 
-#include "ado/Ado.h"
+#include "chart/AccountRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,19 +36,14 @@ struct LoadedAccount {
     bool asksDueDate = false;
 };
 
-// Reads into `rs` the PLANOR row whose code, trimmed, is `code` trimmed; false when there is
-// none. The key's index finds a code stored as typed; one stored with leading blanks is
-// looked for among the codes that sort before every printable character.
-bool FindAccountRow(const QString &code, ado::Recordset &rs);
-
 // The steps of a load, in the order the panel shows them: each reads its own columns of the
 // current row into the LoadedAccount. A load runs them one by one, so a column that cannot
 // be read costs only its own part. `boxColumns` are the columns of the text boxes in order;
-// the list sizes bound the positions. A recordset without a current row raises the data
-// layer's error 3021.
+// the list sizes bound the positions. A row that was not found raises the data layer's
+// error 3021.
 class AccountRowReader {
 public:
-    AccountRowReader(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
+    AccountRowReader(const chart::AccountRow &row, const QStringList &boxColumns, int indexEntries,
                      int currencyEntries)
         : m_row(row), m_boxColumns(boxColumns), m_indexEntries(indexEntries),
           m_currencyEntries(currencyEntries)
@@ -70,14 +65,14 @@ public:
     void dueDate(LoadedAccount &a) const;
 
 private:
-    ado::Recordset &m_row;
+    const chart::AccountRow &m_row;
     const QStringList &m_boxColumns;
     int m_indexEntries;
     int m_currencyEntries;
 };
 
 // Every step of the reader at once.
-LoadedAccount ReadAccount(ado::Recordset &row, const QStringList &boxColumns, int indexEntries,
-                          int currencyEntries);
+LoadedAccount ReadAccount(const chart::AccountRow &row, const QStringList &boxColumns,
+                          int indexEntries, int currencyEntries);
 
 } // namespace accounts

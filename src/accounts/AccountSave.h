@@ -1,15 +1,17 @@
 #pragma once
 
 // The save of the main window's account, apart from the window: the window reads its
-// controls into an AccountPanel and AccountSave checks it, collects every statement of the
-// save, runs them in one transaction with the audit row and the record of the changes,
-// and after the commit repeats the change in the other databases. Nothing here touches a
-// widget; messages come back to the window as a SaveRefusal.
+// controls into an AccountPanel; AccountSave checks it, values every column of the account's
+// row by the column table (AccountColumns.h), and writes the row through the account store
+// with the rows of other tables the save adds, the audit row and the record of the changes,
+// all bound, in one transaction; after the commit it repeats the change in the other
+// databases. Nothing here touches a widget; messages come back to the window as a
+// SaveRefusal.
 
-#include "ado/Ado.h"
+#include "chart/AccountStore.h"
 #include "replication/Pendientes.h"
+#include "startup/Sentencias.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,23 +19,13 @@
 
 #include <functional>
 #include <optional>
-#include <tuple>
+#include <vector>
 
 namespace rules {
 class KXDLL;
 }
 
 namespace accounts {
-
-// The account row as it was loaded into the panel; empty for a new account.
-struct LoadedRow {
-    QString code;
-    // Upper-case column name -> (name, value, ADO type).
-    QHash<QString, std::tuple<QString, QVariant, int>> columns;
-};
-
-// The current row of `rs` as it stands (empty when the recordset has none).
-LoadedRow ReadLoadedRow(ado::Recordset &rs);
 
 // What the panel holds when it is saved.
 struct AccountPanel {
@@ -60,8 +52,9 @@ struct AccountPanel {
     bool keepsCurrency = false; // a stored currency that no list entry shows is kept
     // The custom fields to write: column name and value, blanks already left out.
     QList<QPair<QString, QString>> customFields;
-    // A change is written only over the row as it was loaded.
-    LoadedRow loaded;
+    // The row as it was loaded (a change is written only over it); not found for a new
+    // account.
+    chart::AccountRow loaded;
 };
 
 // Why a save stopped before writing: the message box to show (none when `message` is
@@ -77,9 +70,9 @@ public:
     // The view type of a code by the additional-data ranges (empty when none applies).
     using ViewTypeOf = std::function<QString(const QString &code)>;
 
-    // `accountRow` is the window's account recordset: its columns' types and widths value
-    // the description and tell which custom fields are columns.
-    AccountSave(rules::KXDLL &rules, ado::Recordset &accountRow, QString defaultCostCentre,
+    // `columns` names the table's columns: their types and widths value the description
+    // and tell which custom fields are columns.
+    AccountSave(rules::KXDLL &rules, const chart::AccountRow &columns, QString defaultCostCentre,
                 ViewTypeOf viewTypeOf);
 
     // Checks the panel and collects everything the save writes; nothing is written yet.
@@ -96,35 +89,35 @@ public:
     // After a committed write: every pending change reaches the other databases.
     void replicate();
 
+    // The account's row as collect() valued it.
+    const chart::AccountWrite &row() const { return m_write; }
     // The view type the save stored (for the additional-data question).
     const QString &viewType() const { return m_viewType; }
     // True when the save wrote configuration keys (cached settings are stale).
     bool wroteSettings() const { return m_wroteSettings; }
 
 private:
-    void collectBoxes(const AccountPanel &panel);
-    std::optional<SaveRefusal> collectType(const AccountPanel &panel);
-    void collectFlagsAndPayment(const AccountPanel &panel);
+    void valueColumns(const AccountPanel &panel, bool boxes);
+    std::optional<SaveRefusal> typeRefusal(const AccountPanel &panel);
+    void collectSettings(const AccountPanel &panel);
     void collectCustomFields(const AccountPanel &panel);
-    bool buildStatement(const LoadedRow &loaded);
     void collectCostCentre(const AccountPanel &panel);
     void collectAccess();
 
     rules::KXDLL &m_rules;
-    ado::Recordset &m_accountRow;
+    const chart::AccountRow &m_columns;
     QString m_defaultCostCentre;
     ViewTypeOf m_viewTypeOf;
 
-    QString m_code;
-    bool m_isNew = false;
-    bool m_isChange = false;
     QString m_codeBox;
+    bool m_isChange = false;
     int m_box = -1;
     bool m_collected = false;
-    QStringList m_before; // configuration keys and the voucher type
-    QStringList m_statements;
-    QStringList m_after;  // cost-centre and access rows
-    QStringList m_groups; // the new account's access groups
+    chart::AccountWrite m_write;
+    chart::AccountRow m_loaded;
+    std::vector<startup::BoundStatement> m_before; // configuration keys and the voucher type
+    std::vector<startup::BoundStatement> m_after;  // cost-centre and access rows
+    QStringList m_groups;                          // the new account's access groups
     QString m_viewType;
     bool m_wroteSettings = false;
     replication::ChangeSet m_changes;

@@ -3,28 +3,13 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
-#include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 
 #include <QSet>
 
 namespace accounts {
 
 namespace {
-
-// The first row of a query, its columns as texts; empty when there is no row.
-QStringList primeraFila(const QString &sql)
-{
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    db.AbrirRecordset(sql, rs);
-    QStringList valores;
-    if (rs.State() == ado::adStateOpen && !rs.EOF_())
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            valores << NuloComoVacio(rs.Fields(i).Value()).trimmed();
-    db.CierraRecordset(rs);
-    return valores;
-}
 
 // A number of `ancho` digits, zero-filled; false when it needs more, or when it is 99 of a
 // two-digit level: a title whose two-digit suffixes reach 99 is full, 98 is the last one.
@@ -56,19 +41,15 @@ PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
     p.ancho = ancho;
     // The codes of the level under T lie between T0..01 and T9..9, among the deeper codes of
     // the same prefixes; the length keeps the level's own.
-    const QString rango = QStringLiteral(" FROM PLANOR WHERE CODIGO >= ")
-        + data::quotedLiteral(t + QString(ancho - 1, QLatin1Char('0')) + QLatin1Char('1'))
-        + QStringLiteral(" AND CODIGO <= ")
-        + data::quotedLiteral(t + QString(ancho, QLatin1Char('9')))
-        + QStringLiteral(" AND LEN(CODIGO) = ") + QString::number(t.size() + ancho);
+    const QString desde = t + QString(ancho - 1, QLatin1Char('0')) + QLatin1Char('1');
+    const QString hasta = t + QString(ancho, QLatin1Char('9'));
+    const int largo = int(t.size()) + ancho;
     QString sufijo;
     // Codes 1 to the highest all in use (as many as the highest number): the next one is
     // the first free, with no need to read the codes themselves.
-    const QStringList resumen =
-        primeraFila(QStringLiteral("SELECT COUNT(*), MAX(CODIGO)") + rango);
-    const qint64 cuantos = resumen.value(0).toLongLong();
+    const auto [cuantos, mayor] = chart::AccountStore::codesSummary(desde, hasta, largo);
     bool numerico = false;
-    const qint64 alto = resumen.value(1).mid(t.size()).toLongLong(&numerico);
+    const qint64 alto = mayor.mid(t.size()).toLongLong(&numerico);
     if (cuantos == 0 || (numerico && cuantos == alto)) {
         if (conAncho(alto + 1, ancho, sufijo)) {
             p.estado = PropuestaCodigo::Propuesto;
@@ -80,18 +61,11 @@ PropuestaCodigo SiguienteCodigoLibre(const QString &titulo,
     }
     // A gap among them: the lowest one.
     QSet<qint64> usados;
-    {
-        data::DB_Dll &db = data::gDB();
-        ado::Recordset rs;
-        db.AbrirRecordset(QStringLiteral("SELECT CODIGO") + rango, rs);
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-            bool ok = false;
-            const qint64 n =
-                NuloComoVacio(rs.Fields(0).Value()).trimmed().mid(t.size()).toLongLong(&ok);
-            if (ok)
-                usados.insert(n);
-        }
-        db.CierraRecordset(rs);
+    for (const QString &codigo : chart::AccountStore::codesBetween(desde, hasta, largo)) {
+        bool ok = false;
+        const qint64 n = codigo.mid(t.size()).toLongLong(&ok);
+        if (ok)
+            usados.insert(n);
     }
     for (qint64 n = 1; conAncho(n, ancho, sufijo); ++n) {
         if (!usados.contains(n)) {
@@ -109,11 +83,7 @@ QString SiguienteTitulo(const QString &titulo)
     const QString t = titulo.trimmed();
     if (t.isEmpty())
         return QString();
-    return primeraFila(QStringLiteral("SELECT MIN(CODIGO) FROM PLANOR WHERE CODIGO > ")
-                       + data::quotedLiteral(t)
-                       + QStringLiteral(" AND TITULO = 1 AND DADA_DE_BAJA = 0 AND LEN(CODIGO) = ")
-                       + QString::number(t.size()))
-        .value(0);
+    return chart::AccountStore::nextTitle(t);
 }
 
 } // namespace accounts

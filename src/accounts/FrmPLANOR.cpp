@@ -256,7 +256,7 @@ void FrmPLANOR::fijaTamano()
 
 void FrmPLANOR::construyeCajas(QWidget *Frame1)
 {
-    // The text boxes form one control array; each names its PLANOR column.
+    // The text boxes form one control array; each names its column of the account table.
     const struct {
         const char *campo;
         const char *tag;
@@ -540,12 +540,11 @@ void FrmPLANOR::Form_Load()
     }
     suite::utilGeneral().PreparaFormulario(this, 0);
     startup::PersonalizaForm(this);
-    NombreTabla = QStringLiteral("PLANOR");
     releeNiveles();
     BusquedaCodigo1->hide();
     BusquedaCodigo2->hide();
     LimpiaPantalla();
-    AbrirTabla(NombreTabla);
+    AbrirTabla();
     {
         // Pressed from code: no button click.
         const QSignalBlocker sinClick(Tbar);
@@ -607,7 +606,6 @@ void FrmPLANOR::LimpiaPantalla()
             [&] {
                 // No account is in the panel any more: no code, nothing unsaved.
                 m_editor.clear();
-                CodigoCuenta.clear();
             },
             [&] { releeNiveles(); },
             [&] { uf.BorraCampos(this); },
@@ -822,7 +820,7 @@ void FrmPLANOR::Form_Unload(int &Cancel)
                     m_arbolAdjunto ? QStringLiteral("True") : QStringLiteral("False"));
             },
             [&] { startup::gCuentaActual.clear(); },
-            [&] { rsCuenta = ado::Recordset(); },
+            [&] { m_editor.releaseRow(); },
             [&] { hide(); },
             [&] {
                 if (g_instancia == this)

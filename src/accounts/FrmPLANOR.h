@@ -19,7 +19,8 @@
 
 #include "AccountEditor.h"
 #include "AccountSave.h"
-#include "ado/Ado.h"
+#include "chart/AccountRow.h"
+#include "startup/Sentencias.h"
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
@@ -58,10 +59,13 @@ namespace rules {
 class AccountTreeModel;
 class KXDLL;
 } // namespace rules
+namespace chart {
+struct CodeAnswer;
+struct ListedAccount;
+} // namespace chart
 
 namespace accounts {
 
-struct FilaCuenta;
 struct LoadedAccount;
 
 class FrmPLANOR : public QMainWindow {
@@ -109,7 +113,8 @@ public:
     void ActualizaComboTitulo(const QString &Codigo);
     void ArmarTreeVAutomatico(const QString &Desde = QString());
     void ActualizaTreeV(const QString &Clave, const QString &Texto);
-    void AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs);
+    // The custom-field grid filled from an account's row (its columns alone: empty values).
+    void AsignarPersonalizados(QTableWidget *Grilla, const chart::AccountRow &Fila);
     // Proposes the next free code under the title chosen in Combo1 (FrmPLANOR_Titulos.cpp).
     void IdentificaCuenta();
     void Combo1_KeyPress(int KeyAscii);
@@ -153,7 +158,9 @@ public:
     const ValoresConservados &Conservados() const { return m_conservados; }
 
     // ---- Loading (FrmPLANOR_Carga.cpp) ----
-    void AbrirTabla(const QString &Tabla);
+    // The level structure read again and the table's columns known to the panel.
+    void AbrirTabla();
+    // The panel filled from the account row the editor holds.
     void AsignarDatos();
 
     // ---- Code box and field keys (FrmPLANOR_Teclas.cpp) ----
@@ -200,7 +207,7 @@ public:
     void ActualizarDatos();
     // The statement that removes the account's cash-flow rows (run in the delete's
     // transaction).
-    static QString BorraCashFlowCuenta(const QString &Cuenta);
+    static startup::BoundStatement BorraCashFlowCuenta(const QString &Cuenta);
 
     // ---- Commands (FrmPLANOR_Comandos.cpp) ----
     // The report viewer on a report of the company, or the integrity message.
@@ -257,8 +264,6 @@ public:
     QLabel *Panel(const QString &clave) const;
 
     // ---- Window state ----
-    ado::Recordset rsCuenta;
-    ado::Recordset rsRelacionada;
     // The panel's state (AccountEditor.h); the window changes it through its commands and
     // code check. Tests drive it where no key reaches a state on its own.
     AccountEditor &editor() { return m_editor; }
@@ -271,11 +276,10 @@ public:
     bool lGrabando() const { return m_editor.saving(); }
     bool lEnCarga() const { return m_editor.entryInProgress(); }
     bool lHayError() const { return m_editor.hasError(); }
-    qint16 IndiceCampoActual = 0;
-    QString CodigoCuenta;
+    // The panel box that last got the focus.
+    qint16 IndiceCampoActual() const { return qint16(m_editor.focusedBox()); }
     // The account tree is attached (Treev_Estado).
     bool lMostrarTreeview() const { return m_arbolAdjunto; }
-    QString NombreTabla;
     QString CCostoDefault;
     QString TituloClientesBonos;
     QString TituloClientesMutuales;
@@ -345,15 +349,13 @@ private:
     bool validaCodigo(int Index, const QString &texto);
     // The account just read into the panel; false when the user declines to reuse a retired
     // one (the panel is then cleared).
-    bool muestraCuentaLeida(const QString &Valor);
+    bool muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida);
     bool validaCodigoOpcional(int Index);
-    // Reads the PLANOR row of a code into the recordset; true when there is one.
-    bool leeCuenta(const QString &Codigo, ado::Recordset &rs);
+    // The code in the panel's code box, without "-" (the check digit's).
+    QString codigoEnCaja();
     // The last entry of the parent-title list whose first 80 characters, trimmed, are the
     // description (any case); -1 when none is.
     int ultimaEntradaTitulo(const QString &nombre);
-    // The description of the nearest title above a code (empty when none).
-    QString tituloSuperior(const QString &Codigo);
     // The column each panel box names, read once: the boxes are made with it and keep it.
     const QStringList &camposCajas();
     // The panel box of a column as UtilForm::IndiceCampo finds it, from camposCajas()
@@ -388,13 +390,9 @@ private:
     // FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp
     void GrabaCuenta(const QString &Codigo);
     void BorraCuenta(const QString &Codigo);
-    // The account row as it was loaded into the panel (rsCuenta after AsignarDatos), or no
-    // row for a new account: a save of a change must find the row so in the database.
-    void guardaFilaCargada(bool conFila);
     // Tells the user that someone else changed (or deleted) the account since it was loaded,
     // and shows it as it is now.
     void recargaCambiada(const QString &Codigo);
-    LoadedRow m_filaCargada;
     // The panel's values as the save takes them.
     AccountPanel leePanel() const;
     // False, after telling the user, when a custom value is longer than its text column.
@@ -407,7 +405,7 @@ private:
     bool teclaArbol(QKeyEvent *tecla);
     // Fills the parent-title list from rows of active accounts in code order (the titles
     // among them); with no title the list is left as it is.
-    void llenaComboTitulo(const std::vector<FilaCuenta> &filas);
+    void llenaComboTitulo(const std::vector<chart::ListedAccount> &filas);
     // FrmPLANOR_Grilla.cpp
     void conectaGrilla();
     void VaciaGrilla();

@@ -1,5 +1,5 @@
 // The account tree on the left of the window and the parent-title list of the panel, both
-// read from the active accounts of PLANOR in code order: the tree a branch at a time as its
+// read from the active accounts in code order: the tree a branch at a time as its
 // nodes are opened, the list when it is first used after each build of the tree. Between
 // reads both follow the window's own saves and deletions.
 
@@ -8,8 +8,7 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
-#include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 #include "platform/ErrorSteps.h"
 #include "rules/ArbolCuentas.h"
 #include "rules/KXDLL.h"
@@ -25,59 +24,15 @@
 
 namespace accounts {
 
-struct FilaCuenta {
-    QString codigo;
-    QString descripcion;
-    bool titulo = false;
-};
-
 namespace {
-
-// The accounts the tree and the list show: those in use; "NO" (also blank or missing) in
-// PlanCuentas_ClyPr leaves the customer and supplier accounts out.
-QString condicionCuentasActivas()
-{
-    const QString filtro = startup::Cfg(QStringLiteral("PlanCuentas_ClyPr")).trimmed();
-    if (filtro.isEmpty() || filtro.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("DADA_DE_BAJA = 0 AND (TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' "
-                              "OR TIPOVISTA IS NULL)");
-    return QStringLiteral("DADA_DE_BAJA = 0");
-}
-
-// The parent-title list reads the titles alone; `condicion` narrows the rows further.
-QString sentenciaCuentasActivas(bool soloTitulos = false, const QString &condicion = QString())
-{
-    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE ")
-        + condicionCuentasActivas() + QLatin1Char(' ')
-        + (soloTitulos ? QStringLiteral("AND TITULO = 1 ") : QString()) + condicion
-        + QStringLiteral("ORDER BY CODIGO");
-}
-
-std::vector<FilaCuenta> leeCuentasActivas(bool soloTitulos = false,
-                                          const QString &condicion = QString())
-{
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    db.AbrirRecordset(sentenciaCuentasActivas(soloTitulos, condicion), rs, &db.gCnn(),
-                      ado::adOpenDynamic, ado::adLockReadOnly, -1, true);
-    std::vector<FilaCuenta> filas;
-    while (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-        filas.push_back({NuloComoVacio(rs.value(QStringLiteral("CODIGO"))),
-                         NuloComoVacio(rs.value(QStringLiteral("DESCRIPCION"))),
-                         EsVerdadero(rs.value(QStringLiteral("TITULO")))});
-        rs.MoveNext();
-    }
-    db.CierraRecordset(rs);
-    return filas;
-}
 
 // A title's entry in the parent-title list: indented by five blanks a character of the
 // code (up to 45), the code after the description and 300 blanks.
-QString entradaTitulo(const FilaCuenta &f)
+QString entradaTitulo(const chart::ListedAccount &f)
 {
-    const int sangria = qMin(int(f.codigo.trimmed().size()) - 1, 9) * 5;
-    return QString(sangria, QLatin1Char(' ')) + f.descripcion + QString(300, QLatin1Char(' '))
-        + f.codigo;
+    const int sangria = qMin(int(f.code.trimmed().size()) - 1, 9) * 5;
+    return QString(sangria, QLatin1Char(' ')) + f.description + QString(300, QLatin1Char(' '))
+        + f.code;
 }
 
 // The code an entry carries (its last 50 characters, trimmed).
@@ -113,7 +68,7 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
         {
             [&] {
                 fuente = std::make_shared<rules::BranchReader>(
-                    condicionCuentasActivas(), QStringLiteral("ArmarTreeVAutomatico"));
+                    chart::shownBySetting(), QStringLiteral("ArmarTreeVAutomatico"));
                 raiz = ModeloArbol->SetRoot(QStringLiteral("A"),
                                             QStringLiteral("Plan General de Cuentas"), fuente);
             },
@@ -181,10 +136,10 @@ bool FrmPLANOR::teclaArbol(QKeyEvent *tecla)
 void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
 {
     Q_UNUSED(Codigo)
-    std::vector<FilaCuenta> filas;
+    std::vector<chart::ListedAccount> filas;
     platform::RunSteps(
         {
-            [&] { filas = leeCuentasActivas(true); },
+            [&] { filas = chart::AccountStore::shownAccounts(chart::shownBySetting(), true); },
             [&] { llenaComboTitulo(filas); },
         },
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
@@ -196,12 +151,12 @@ void FrmPLANOR::TitulosAlDia()
         CargaComboTitulo();
 }
 
-void FrmPLANOR::llenaComboTitulo(const std::vector<FilaCuenta> &filas)
+void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
 {
     m_titulosCargados = true;
     QStringList entradas{QString()};
-    for (const FilaCuenta &f : filas)
-        if (f.titulo && !f.codigo.trimmed().isEmpty())
+    for (const chart::ListedAccount &f : filas)
+        if (f.title && !f.code.trimmed().isEmpty())
             entradas << entradaTitulo(f);
     // No title at all leaves the list as it is.
     if (entradas.size() == 1)
@@ -230,18 +185,16 @@ void FrmPLANOR::ActualizaComboTitulo(const QString &Codigo)
     if (codigo.isEmpty() || !m_titulosCargados)
         return;
     // The account as the list would read it: its own row through the key's index.
-    std::vector<FilaCuenta> filas;
+    std::vector<chart::ListedAccount> filas;
     platform::RunSteps(
         {
             [&] {
-                filas = leeCuentasActivas(true,
-                                          QStringLiteral("AND CODIGO = ")
-                                              + data::quotedLiteral(codigo) + QLatin1Char(' '));
+                filas = chart::AccountStore::shownAccounts(chart::shownBySetting(), true, codigo);
             },
             [&] {
-                const FilaCuenta *fila = nullptr;
-                for (const FilaCuenta &f : filas)
-                    if (f.titulo)
+                const chart::ListedAccount *fila = nullptr;
+                for (const chart::ListedAccount &f : filas)
+                    if (f.title)
                         fila = &f;
                 // Where the code stands, or the first entry after it in code order.
                 // Codes compare as the key column does, without regard to case.
@@ -296,12 +249,13 @@ void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
     const auto &uf = suite::utilForm();
     const int iCodigo = uf.IndiceCampo(QStringLiteral("Codigo"), txtfields);
     txt(iCodigo)->clear();
-    if (!leeCuenta(codigo, rsCuenta)) {
+    const chart::AccountRow fila = chart::AccountStore::find(codigo);
+    if (!fila.found()) {
         txt(uf.IndiceCampo(QStringLiteral("DESCRIPCION"), txtfields))->clear();
         txt(iCodigo)->clear();
         return;
     }
-    txt(iCodigo)->setText(NuloComoVacio(rsCuenta.value(QStringLiteral("Codigo"))));
+    txt(iCodigo)->setText(NuloComoVacio(fila.value(QStringLiteral("Codigo"))));
     Campo_Valida(iCodigo);
     update();
 }

@@ -79,7 +79,7 @@ void FrmPLANOR::OptTipoCuenta_Click(int Index)
                 ChkBdu->setEnabled(true);
             },
             [&] { CmbIndices->setVisible(CHKAjustable->isChecked()); },
-            [&] { LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta))); },
+            [&] { LblDV->setText(QString::number(oReglas().CalculoDV(codigoEnCaja()))); },
             [&] { Boton[4]->setEnabled(true); },
             [&] {
                 for (QRadioButton *o : optLibros)

@@ -9,7 +9,7 @@
 #include "Log.h"
 
 #include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "replication/Pendientes.h"
@@ -21,17 +21,17 @@
 
 namespace accounts {
 
-QString FrmPLANOR::BorraCashFlowCuenta(const QString &Cuenta)
+startup::BoundStatement FrmPLANOR::BorraCashFlowCuenta(const QString &Cuenta)
 {
-    return QStringLiteral("DELETE FROM [MA_CASH-DETALLE] WHERE RTRIM(LTRIM(CUENTA)) = ")
-        + data::quotedLiteral(Cuenta.trimmed());
+    return {QStringLiteral("DELETE FROM [MA_CASH-DETALLE] WHERE RTRIM(LTRIM(CUENTA)) = ?"),
+            {Cuenta.trimmed()}};
 }
 
 void FrmPLANOR::BorraCuenta(const QString &Codigo)
 {
     auto &ug = suite::utilGeneral();
     bool borrado = false;
-    QStringList sentencias;
+    std::vector<startup::BoundStatement> sentencias;
     replication::ChangeSet cambios;
     platform::RunSteps(
         {
@@ -60,7 +60,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                                      QStringLiteral("Atención!"))
                     != platform::vbYes)
                     return;
-                QStringList lote;
+                std::vector<startup::BoundStatement> lote;
                 if (data::gDB().ExisteEnTabla(QStringLiteral("[MA_CASH-DETALLE]"), Codigo,
                                               QStringLiteral("CUENTA"), nullptr, 8, QString(),
                                               true)) {
@@ -71,11 +71,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                             QStringLiteral("Aviso al Operador..."))
                         != platform::vbYes)
                         return;
-                    lote << BorraCashFlowCuenta(Codigo);
+                    lote.push_back(BorraCashFlowCuenta(Codigo));
                 }
-                const QString clave = data::quotedLiteral(Codigo);
-                lote << QStringLiteral("DELETE PLANOR WHERE CODIGO = ") + clave
-                     << QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ") + clave;
+                lote.push_back(chart::AccountStore::deleteStatement(Codigo));
+                lote.push_back({QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ?"), {Codigo}});
                 // What the other databases must get, recorded in the same transaction.
                 cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaBorra, {Codigo});
                 cambios.add(QStringLiteral("PLANORADIC"), replication::ReplicaBorra, {Codigo});
@@ -83,13 +82,13 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 sentencias = lote;
             },
             [&] {
-                if (sentencias.isEmpty())
+                if (sentencias.empty())
                     return;
                 startup::AccionComprobante accion;
                 accion.IdComplemento = QStringLiteral("0");
                 accion.SystemUser = Codigo + u' ' + txt(1)->text();
-                borrado = startup::RunAuditedBatch(sentencias, accion,
-                                                   {false, 0, [&] { cambios.record(); }})
+                borrado = startup::RunAuditedBoundBatch(sentencias, accion,
+                                                        {false, 0, [&] { cambios.record(); }})
                               .committed();
                 m_editor.setError(!borrado);
             },
@@ -111,7 +110,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
             [&] {
                 if (borrado)
-                    AbrirTabla(NombreTabla);
+                    AbrirTabla();
             },
         },
         [&](const platform::VbError &e) {

@@ -8,7 +8,8 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
-#include "data/DB_Dll.h"
+#include "ado/Ado.h"
+#include "chart/AccountStore.h"
 #include "platform/ErrorSteps.h"
 #include "rules/ArbolCuentas.h"
 #include "startup/KXStuffContable.h"
@@ -40,18 +41,16 @@ int manejaCarga(const platform::VbError &e, bool &sinFila)
 
 } // namespace
 
-void FrmPLANOR::AbrirTabla(const QString &Tabla)
+void FrmPLANOR::AbrirTabla()
 {
     platform::RunSteps({
                            [&] { releeNiveles(); },
                            [&] {
-                               data::DB_Dll &db = data::gDB();
-                               // Keeps the recordset open on the master with all its columns until
-                               // the next code check replaces it; no routine reads this row.
-                               db.AbrirRecordset(QStringLiteral("SELECT  top 1 * FROM ") + Tabla
-                                                     + QStringLiteral(" WHERE TITULO = 0"),
-                                                 rsCuenta, &db.gCnn(), ado::adOpenDynamic,
-                                                 ado::adLockOptimistic, -1, true);
+                               // The table's columns, read once: what a new account is written
+                               // to. A row loaded before stays the editor's until the next code
+                               // check replaces it.
+                               if (m_editor.row().columns().empty())
+                                   m_editor.setRow(chart::AccountStore::columns());
                            },
                        },
                        [](const platform::VbError &e) {
@@ -67,7 +66,8 @@ void FrmPLANOR::AsignarDatos()
     m_conservados = {};
     bool sinFila = false;
     LoadedAccount c;
-    const AccountRowReader fila(rsCuenta, camposCajas(), CmbIndices->count(), CmbMoneda->count());
+    const AccountRowReader fila(m_editor.row(), camposCajas(), CmbIndices->count(),
+                                CmbMoneda->count());
     // Each step reads its columns and shows them: a column that cannot be read, passed over,
     // leaves the rest of the panel to be filled.
     platform::RunSteps({
@@ -126,7 +126,7 @@ void FrmPLANOR::AsignarDatos()
                                fila.dueDate(c);
                                ChkVto->setChecked(c.asksDueDate);
                            },
-                           [&] { AsignarPersonalizados(MSFlexGrid1, rsCuenta); },
+                           [&] { AsignarPersonalizados(MSFlexGrid1, m_editor.row()); },
                        },
                        [&](const platform::VbError &e) { return manejaCarga(e, sinFila); });
     if (sinFila)

@@ -7,6 +7,7 @@
 #include "startup/VentanasDetalle.h"
 
 #include "commandbar/UtilVex.h"
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "query/Def_QConsulta.h"
 #include "rules/KXDLL.h"
@@ -205,19 +206,18 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         };
     } else if (es("PLANILLA")) {
         pasos = {[&] {
-            suite::exportadorPlanilla().MuestraPlanilla(
-                QStringLiteral("SELECT CODIGO,DV,DESCRIPCION,TITULO,AJUSTE,INDICE,BLOQUEO FROM ")
-                    + NombreTabla + QStringLiteral(" WHERE (DADA_DE_BAJA = 0) ORDER BY CODIGO"),
-                data::gDB().gConnString, QStringLiteral("Plan General de Cuentas"));
+            suite::exportadorPlanilla().MuestraPlanilla(chart::AccountStore::chartSheet(),
+                                                        data::gDB().gConnString,
+                                                        QStringLiteral("Plan General de Cuentas"));
         }};
     } else if (es("CONSULTAR")) {
         pasos = {[&] {
             // F5 in an open look-up list: the browse starts from the text typed there.
             if (BusquedaCodigo1->isVisible())
-                if (QLineEdit *caja = txt(IndiceCampoActual))
+                if (QLineEdit *caja = txt(IndiceCampoActual()))
                     caja->setText(BusquedaCodigo1->TextoIngresado);
             // With the top code box in the focus the browse is that box's own.
-            if (IndiceCampoActual == 0 || TxtCodigo->hasFocus())
+            if (IndiceCampoActual() == 0 || TxtCodigo->hasFocus())
                 TxtCodigo_KeyDown(platform::vbKeyF5, 0);
             else
                 ConsultaCampo();
@@ -242,7 +242,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 return;
             m_editor.endEntry();
             LimpiaPantalla();
-            AbrirTabla(NombreTabla);
+            AbrirTabla();
             cursorTrasNombre();
             txt(0)->setFocus();
             TxtCodigo->setFocus();
@@ -317,8 +317,7 @@ void FrmPLANOR::cashFlowCuenta()
     QString &cuenta = startup::gCuentaActual;
     if (cuenta.trimmed().isEmpty())
         return;
-    if (data::gDB().ExisteEnTabla(NombreTabla, cuenta, QStringLiteral("codigo"), nullptr, 8,
-                                  QString(), true)) {
+    if (chart::AccountStore::exists(cuenta)) {
         if (platform::MsgBox(QStringLiteral("¿Desea actualizar la estructura de Cash-Flow?"),
                              platform::vbYesNo | platform::vbQuestion, QString())
             == platform::vbYes)
@@ -342,18 +341,18 @@ void FrmPLANOR::ConsultaCampo()
 {
     BusquedaCodigo1->hide();
     BusquedaCodigo2->hide();
-    QLineEdit *caja = txt(IndiceCampoActual);
+    QLineEdit *caja = txt(IndiceCampoActual());
     if (!caja)
         return;
     QString tabla = caja->property(suite::UtilForm::PropTag).toString().trimmed();
     if (tabla.isEmpty())
         return;
-    const bool esCuenta = tabla.compare(QLatin1String("PLANOR"), Qt::CaseInsensitive) == 0;
+    const bool esCuenta = tabla.compare(chart::kTable, Qt::CaseInsensitive) == 0;
     QString descripcion, codigo, extra, filtro;
     query::QConsulta(tabla, descripcion, codigo, extra, true, filtro);
     if (esCuenta) {
         caja->setText(codigo.trimmed());
-        Campo_Valida(IndiceCampoActual);
+        Campo_Valida(IndiceCampoActual());
     }
 }
 

@@ -9,6 +9,8 @@
 #include "RegistroCuenta.h"
 #include "startup/VentanasDetalle.h"
 
+#include "ado/Ado.h"
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
@@ -75,15 +77,9 @@ void FrmPLANOR::ActualizarDatos()
         GrabaCuenta(codigo);
 }
 
-void FrmPLANOR::guardaFilaCargada(bool conFila)
-{
-    m_filaCargada = conFila ? ReadLoadedRow(rsCuenta) : LoadedRow{};
-}
-
 void FrmPLANOR::recargaCambiada(const QString &Codigo)
 {
-    ado::Recordset rs;
-    if (leeCuenta(Codigo, rs)) {
+    if (chart::AccountStore::exists(Codigo)) {
         platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
                              + QStringLiteral(" fue modificada por otro usuario mientras la "
                                               "editaba y no se grabó.\r\nSe muestran sus datos "
@@ -101,9 +97,8 @@ void FrmPLANOR::recargaCambiada(const QString &Codigo)
                                               "se dará de alta."),
                          platform::vbExclamation, QStringLiteral("Atención"));
         m_editor.startNew();
-        m_filaCargada = {};
+        m_editor.forgetRowValues();
     }
-    data::gDB().CierraRecordset(rs);
     m_editor.setError(true);
 }
 
@@ -131,14 +126,14 @@ AccountPanel FrmPLANOR::leePanel() const
     p.currencyPosition = CmbMoneda->currentIndex();
     p.keepsCurrency = m_conservados.moneda.has_value();
     p.customFields = CamposPersonalizados();
-    p.loaded = m_filaCargada;
+    p.loaded = m_editor.row();
     return p;
 }
 
 void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 {
     auto &ug = suite::utilGeneral();
-    AccountSave guardado(oReglas(), rsCuenta, CCostoDefault, [this](const QString &codigo) {
+    AccountSave guardado(oReglas(), m_editor.row(), CCostoDefault, [this](const QString &codigo) {
         QVariant tipo;
         ObtieneVistaRangoVto(codigo, nullptr, nullptr, &tipo);
         return NuloComoVacio(tipo);
@@ -151,8 +146,8 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         recogido = false;
         // The account was loaded from its row and the save's check no longer finds it:
         // someone else deleted it meanwhile, which a save must not undo unasked.
-        if (lNuevo() && !m_filaCargada.code.isEmpty()
-            && m_filaCargada.code.compare(Codigo, Qt::CaseInsensitive) == 0) {
+        if (lNuevo() && m_editor.row().found()
+            && m_editor.row().code().compare(Codigo, Qt::CaseInsensitive) == 0) {
             recargaCambiada(Codigo);
             return;
         }
@@ -230,27 +225,24 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 
 bool FrmPLANOR::personalizadosCaben()
 {
-    // The columns as the account's row was read for the save (an empty result for a new
-    // account still names them).
-    if (rsCuenta.State() != ado::adStateOpen)
-        return true;
+    // The table's columns as the panel knows them (a new account's too).
     for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
         const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
         const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
-        if (!nombre || !valor || valor->text().trimmed().isEmpty()
-            || !rsCuenta.hasField(nombre->text()))
+        const chart::StoredColumn *campo =
+            nombre ? m_editor.row().column(nombre->text()) : nullptr;
+        if (!campo || !valor || valor->text().trimmed().isEmpty())
             continue;
-        const ado::Field &campo = rsCuenta.Fields(nombre->text());
-        const bool texto = campo.Type() == ado::adChar || campo.Type() == ado::adVarChar
-            || campo.Type() == ado::adWChar || campo.Type() == ado::adVarWChar;
-        if (!texto || valor->text().size() <= campo.DefinedSize())
+        const bool texto = campo->type == ado::adChar || campo->type == ado::adVarChar
+            || campo->type == ado::adWChar || campo->type == ado::adVarWChar;
+        if (!texto || valor->text().size() <= campo->size)
             continue;
         // Told before the save, by field, as the panel's own checks tell theirs: the
         // database would refuse the whole row naming no field.
         m_editor.setError(true);
         platform::MsgBox(
             QStringLiteral("El valor del campo ") + nombre->text()
-                + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo.DefinedSize()),
+                + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo->size),
             platform::vbInformation, QStringLiteral("Aviso al operador..."));
         SSTab1->setCurrentIndex(1);
         MSFlexGrid1->setCurrentCell(fila, 1);

@@ -16,7 +16,7 @@
 
 namespace accounts {
 
-void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs)
+void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, const chart::AccountRow &Fila)
 {
     if (!Grilla)
         return;
@@ -25,17 +25,15 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, ado::Recordset &rs)
         VaciaGrilla();
     else
         Grilla->setRowCount(0);
-    const bool conFila = rs.State() == ado::adStateOpen && !rs.BOF() && !rs.EOF_();
-    for (int i = 0; i < rs.fieldCount(); ++i) {
-        ado::Field &f = rs.Fields(i);
-        if (!f.Name().startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
+    for (const chart::StoredColumn &c : Fila.columns()) {
+        if (!c.name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
             continue;
         const int fila = Grilla->rowCount();
         Grilla->insertRow(fila);
-        Grilla->setItem(fila, 0, new QTableWidgetItem(f.Name().trimmed()));
+        Grilla->setItem(fila, 0, new QTableWidgetItem(c.name.trimmed()));
         Grilla->setItem(
             fila, 1,
-            new QTableWidgetItem(conFila ? NuloComoVacio(f.Value()).trimmed() : QString()));
+            new QTableWidgetItem(Fila.found() ? NuloComoVacio(c.value).trimmed() : QString()));
     }
     // The current cell is a value: the names are a fixed column.
     if (Grilla->rowCount() > 0)

@@ -8,6 +8,7 @@
 #include "Log.h"
 
 #include "commandbar/UtilVex.h"
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
@@ -161,7 +162,7 @@ void FrmPLANOR::TxtCodigo_LostFocus()
     const int i = indiceCodigo();
     if (QLineEdit *caja = txt(i); caja && caja->text() != TxtCodigo->text().trimmed())
         caja->setText(TxtCodigo->text().trimmed());
-    IndiceCampoActual = qint16(i);
+    m_editor.setFocusedBox(i);
     if (!TxtCodigo->text().trimmed().isEmpty())
         Campo_Valida(i);
 }
@@ -210,13 +211,11 @@ QString FrmPLANOR::ConsultaCuentas()
     QLineEdit *nombre =
         txt(suite::utilForm().IndiceCampo(QStringLiteral("descripcion"), txtfields));
     const QString texto = nombre ? nombre->text() : QString();
-    // The typed name reaches the statement as a text literal; an empty one filters nothing.
-    QString filtro = texto.isEmpty()
-        ? QString()
-        : QStringLiteral("DESCRIPCION LIKE ") + data::quotedLiteral(texto + QLatin1Char('%'));
+    // An empty name filters nothing.
+    QString filtro = chart::AccountStore::descriptionStartsWith(texto);
     QString campo;
-    consulta.ConsultaSearch(QStringLiteral("PLANOR"), nullptr, QString(), &campo, &filtro,
-                            QString(), false, QString());
+    consulta.ConsultaSearch(chart::kTable, nullptr, QString(), &campo, &filtro, QString(), false,
+                            QString());
     return consulta.ValorDevuelto;
 }
 
@@ -225,7 +224,7 @@ QString FrmPLANOR::ConsultaCuentas()
 void FrmPLANOR::txtfields_GotFocus(int Index)
 {
     m_validaAlSalir[size_t(Index)] = true;
-    IndiceCampoActual = qint16(Index);
+    m_editor.setFocusedBox(Index);
     UtilVex1->ConsultaEnabled(tieneTag(txtfields[Index]));
     platform::PaintFocus(txt(Index), true);
     if (UtilVex1->ConsultaEnabled().toBool())
@@ -275,8 +274,8 @@ void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
     lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode);
     if (Index != 1 || !reformatea(KeyCode))
         return;
-    CodigoCuenta = suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-"));
-    caja->setText(startup::FormateaCuenta(CodigoCuenta));
+    caja->setText(startup::FormateaCuenta(
+        suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-"))));
     caja->setCursorPosition(int(caja->text().trimmed().size()));
 }
 
@@ -307,10 +306,11 @@ void FrmPLANOR::BusquedaCodigo2_CodigoSeleccionado()
 
 void FrmPLANOR::BusquedaCodigo1_CodigoSeleccionado()
 {
-    if (QLineEdit *caja = txt(IndiceCampoActual))
+    if (QLineEdit *caja = txt(IndiceCampoActual()))
         lookup::TakePickedCode(
             *BusquedaCodigo1, *caja,
-            [&] { txtfields_KeyDown(IndiceCampoActual, platform::vbKeyReturn, 0); }, lcAccounts());
+            [&] { txtfields_KeyDown(IndiceCampoActual(), platform::vbKeyReturn, 0); },
+            lcAccounts());
 }
 
 } // namespace accounts

@@ -8,6 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/KeyCodes.h"
+#include "platform/VbError.h"
 #include "startup/LBM_Common.h"
 #include "suite/UtilForm.h"
 

@@ -8,8 +8,8 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
-#include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "rules/KXDLL.h"
@@ -117,7 +117,6 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
 {
     auto &ug = suite::utilGeneral();
     const QString Valor = ug.QuitaCaracteres(texto, QStringLiteral("-"));
-    CodigoCuenta = Valor;
     if (!platform::IsYes(
             guardada([] { return startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")); }))
         && !ug.EsNumerico(Valor)) {
@@ -138,7 +137,18 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
             return false;
         }
     }
-    if (!oReglas().CuentaValida(Valor)) {
+    // What the store makes of the code; a read passed over at the error box counts as no
+    // account, a new one.
+    using Kind = chart::CodeAnswer::Kind;
+    std::optional<chart::CodeAnswer> leida;
+    if (oReglas().CuentaValida(Valor))
+        leida = guardada([&] {
+            return std::optional<chart::CodeAnswer>(chart::AccountStore::answerCode(Valor, true));
+        });
+    else
+        leida = chart::AccountStore::answerCode(Valor, false);
+    const Kind kind = leida ? leida->kind : Kind::New;
+    if (kind == Kind::Refused) {
         m_editor.releaseAccount();
         InicializaCombos();
         HabilitaCampos(false);
@@ -147,9 +157,9 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
                                "de Digitos"));
         return false;
     }
-    if (guardada([&] { return leeCuenta(CodigoCuenta, rsCuenta); })) {
+    if (kind == Kind::Existing || kind == Kind::Retired) {
         m_editor.startEditing();
-        if (!lGrabando() && !muestraCuentaLeida(Valor))
+        if (!lGrabando() && !muestraCuentaLeida(Valor, *leida))
             return false;
     } else {
         if (!lGrabando()) {
@@ -157,8 +167,8 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
             SeleccionaTipoCuenta(0);
             // A new account gets the custom fields empty, never the values of the account
             // shown before.
-            guardada([&] { AsignarPersonalizados(MSFlexGrid1, rsCuenta); });
-            guardaFilaCargada(false);
+            m_editor.setRow(leida ? std::move(leida->row) : m_editor.row().withoutValues());
+            guardada([&] { AsignarPersonalizados(MSFlexGrid1, m_editor.row()); });
         }
         m_editor.startNew();
     }
@@ -169,10 +179,9 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     return true;
 }
 
-bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
+bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida)
 {
-    const bool retirada =
-        guardada([&] { return EsVerdadero(rsCuenta.value(QStringLiteral("DADA_DE_BAJA"))); });
+    const bool retirada = leida.kind == chart::CodeAnswer::Kind::Retired;
     if (retirada
         && platform::MsgBox(QStringLiteral("La cuenta Solicitada se encuentra Actualmente dada "
                                            "de Baja ¿Desea reutilizarla?"),
@@ -182,18 +191,19 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor)
         // Declined: the retired row is not left half-loaded behind a panel that a save could
         // write over it.
         LimpiaPantalla();
-        AbrirTabla(NombreTabla);
+        AbrirTabla();
         m_editor.endEntry();
         return false;
     }
+    m_editor.setRow(std::move(leida.row));
     AsignarDatos();
-    guardada([&] { guardaFilaCargada(true); });
     // The list shows the first entry unless the parent title is found; it is set once. The
     // parent search finds active codes only: the row just read tells whether this one is.
     int entrada = 0;
     if (!retirada) {
         // With several equal entries the last one is chosen.
-        const int i = ultimaEntradaTitulo(guardada([&] { return tituloSuperior(Valor); }));
+        const int i =
+            ultimaEntradaTitulo(guardada([&] { return chart::AccountStore::titleAbove(Valor); }));
         if (i > 0)
             entrada = i;
     }
@@ -208,7 +218,6 @@ void FrmPLANOR::devuelveCodigoEnCarga()
     TxtCodigo->setText(mostrado);
     if (QLineEdit *codigo = txt(indiceCodigo()))
         codigo->setText(mostrado);
-    CodigoCuenta = m_editor.heldCode();
     // F5 lowered the mode before the browse; the kept account is what it was.
     m_editor.restoreHeldMode();
     startup::gCuentaActual = m_editor.heldCode();
@@ -224,7 +233,7 @@ void FrmPLANOR::colaComun(int Index)
     QLineEdit *codigo = txt(indiceCodigo());
     const QString textoCodigo = codigo ? codigo->text() : QString();
     if (OptTipoCuenta[0]->isChecked()) {
-        guardada([&] { LblDV->setText(QString::number(oReglas().CalculoDV(CodigoCuenta))); });
+        guardada([&] { LblDV->setText(QString::number(oReglas().CalculoDV(codigoEnCaja()))); });
         // Outside a save the parent-level answer is not used, so it is not asked.
         QString respuesta;
         if (lGrabando() && !guardada([&] {
@@ -283,13 +292,15 @@ bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
         LblDescRelacionado->clear();
         return true;
     }
-    if (!guardada([&] { return leeCuenta(Valor, rsRelacionada); })) {
+    const chart::AccountRow relacionada =
+        guardada([&] { return chart::AccountStore::find(Valor); });
+    if (!relacionada.found()) {
         LblDescRelacionado->clear();
         rechaza(Index, QStringLiteral("La cuenta ingresada no existe!"));
         return false;
     }
     const auto marca = [&](const char *columna) {
-        return guardada([&] { return EsVerdadero(rsRelacionada.value(QLatin1String(columna))); });
+        return guardada([&] { return EsVerdadero(relacionada.value(QLatin1String(columna))); });
     };
     if (marca("DADA_DE_BAJA")) {
         rechaza(Index,
@@ -300,51 +311,36 @@ bool FrmPLANOR::validaRelacionada(int Index, const QString &Valor)
         rechaza(Index, QStringLiteral("Debe seleccionar una Cuenta Imputable"));
         return false;
     }
-    LblDescRelacionado->setText(guardada(
-        [&] { return NuloComoVacio(rsRelacionada.value(QStringLiteral("Descripcion"))); }));
+    LblDescRelacionado->setText(
+        guardada([&] { return NuloComoVacio(relacionada.value(QStringLiteral("Descripcion"))); }));
     return true;
 }
 
 bool FrmPLANOR::validaCodigoOpcional(int Index)
 {
     const auto &uf = suite::utilForm();
-    data::DB_Dll &db = data::gDB();
     QLineEdit *opcional = txt(uf.IndiceCampo(QStringLiteral("CodigoOpcional"), txtfields));
     QLineEdit *codigo = txt(uf.IndiceCampo(QStringLiteral("Codigo"), txtfields));
     const QString cuenta =
         suite::utilGeneral().QuitaCaracteres(codigo->text(), QStringLiteral("-")).trimmed();
-    ado::Recordset rs;
     // The stored code compared trimmed, as the account was found: a code stored with
     // leading blanks is the account's own row, never another account using the code.
-    guardada([&] {
-        db.AbrirRecordset(QStringLiteral("SELECT Codigo, Descripcion FROM PLANOR WHERE "
-                                         "CODIGOOPCIONAL = ")
-                              + data::quotedLiteral(opcional->text())
-                              + QStringLiteral(" AND LTRIM(RTRIM(CODIGO)) <> ")
-                              + data::quotedLiteral(cuenta),
-                          rs);
-    });
-    bool valido = true;
-    if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-        const QString otra =
-            guardada([&] { return NuloComoVacio(rs.value(QStringLiteral("Codigo"))); });
-        const QString nombre =
-            guardada([&] { return NuloComoVacio(rs.value(QStringLiteral("Descripcion"))); });
-        db.CierraRecordset(rs);
+    const std::optional<chart::ListedAccount> otra = guardada(
+        [&] { return chart::AccountStore::optionalCodeHolder(opcional->text(), cuenta); });
+    if (otra) {
         rechaza(Index,
-                QStringLiteral("El Código Opcional ingresado se repite para la cuenta: ") + otra
-                    + QLatin1Char(' ') + nombre
+                QStringLiteral("El Código Opcional ingresado se repite para la cuenta: ")
+                    + otra->code + QLatin1Char(' ') + otra->description
                     + QStringLiteral("\r\nModifique el mismo y vuelva a intentarlo."));
-        valido = false;
-    } else if (opcional->text().trimmed().size() > 4) {
+        return false;
+    }
+    if (opcional->text().trimmed().size() > 4)
         platform::MsgBox(
             QStringLiteral("Recuerde, si el codigo opcional tiene mas de 4 caracteres no podrá "
                            "utilizarlo en el modulo de caja y banco, se recomienda dejar codigos "
                            "opcionales de 4 caracteres maximo!"),
             platform::vbInformation, QStringLiteral("Aviso al operador"));
-    }
-    db.CierraRecordset(rs);
-    return valido;
+    return true;
 }
 
 bool FrmPLANOR::ValidaCampos()
@@ -420,45 +416,19 @@ int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
     return m_entradasTitulo->value(nombre.trimmed().toCaseFolded(), -1);
 }
 
-bool FrmPLANOR::leeCuenta(const QString &Codigo, ado::Recordset &rs)
+QString FrmPLANOR::codigoEnCaja()
 {
-    // Found trimmed: a code stored with leading blanks is the same account, never a new one.
-    return FindAccountRow(Codigo, rs);
+    QLineEdit *codigo = txt(indiceCodigo());
+    return suite::utilGeneral().QuitaCaracteres(codigo ? codigo->text().trimmed() : QString(),
+                                                QStringLiteral("-"));
 }
 
 bool FrmPLANOR::ExisteNivelSuperior(const QString &Codigo, QString &nombre)
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 CODIGO FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                                     "AND CODIGO = ")
-                          + data::quotedLiteral(Codigo.trimmed()),
-                      rs);
-    const bool existe = rs.State() == ado::adStateOpen && !rs.EOF_();
-    db.CierraRecordset(rs);
+    const bool existe = chart::AccountStore::activeCodeExists(Codigo);
     if (existe)
-        nombre = tituloSuperior(Codigo);
+        nombre = chart::AccountStore::titleAbove(Codigo);
     return existe;
-}
-
-QString FrmPLANOR::tituloSuperior(const QString &Codigo)
-{
-    // Of the active accounts from the code's first character up to the code, in code
-    // order, the last title with a shorter code: read backwards, it is the first one.
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM PLANOR WHERE DADA_DE_BAJA = 0 "
-                                     "AND TITULO = 1 AND CODIGO >= ")
-                          + data::quotedLiteral(Codigo.left(1)) + QStringLiteral(" AND CODIGO < ")
-                          + data::quotedLiteral(Codigo.trimmed())
-                          + QStringLiteral(" AND LEN(CODIGO) < ") + QString::number(Codigo.size())
-                          + QStringLiteral(" ORDER BY CODIGO DESC"),
-                      rs);
-    const QString nombre = rs.State() == ado::adStateOpen && !rs.EOF_()
-        ? NuloComoVacio(rs.value(QStringLiteral("DESCRIPCION")))
-        : QString();
-    db.CierraRecordset(rs);
-    return nombre;
 }
 
 } // namespace accounts

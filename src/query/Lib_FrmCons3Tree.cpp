@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "data/ErrorHandlers.h"
 #include "data/SqlText.h"
@@ -332,8 +333,7 @@ void Lib_FrmCons3Tree::Aceptar()
                                  &rs, 8, QString(), true))
                 ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
             else
-                ValorDevuelto =
-                    buscaValor(QStringLiteral("PLANOR"), QStringLiteral("CODIGO"), codigo);
+                ValorDevuelto = chart::AccountStore::text(codigo, CampoDevuelto);
         }
         accept();
     } catch (const platform::VbError &e) {

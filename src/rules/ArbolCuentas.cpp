@@ -2,8 +2,7 @@
 #include "rules/KXDLL.h"
 #include "rules/Log.h"
 
-#include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
@@ -39,39 +38,20 @@ QString textoNodo(const QString &codigo, const QVariant &descripcion)
 
 } // namespace
 
-BranchReader::BranchReader(QString condition, QString routine)
-    : m_condition(std::move(condition)), m_routine(std::move(routine))
+BranchReader::BranchReader(chart::Shown shown, QString routine)
+    : m_shown(shown), m_routine(std::move(routine))
 {
 }
 
 std::vector<TreeRow> BranchReader::readAfter(const QString &after, int rows)
 {
     std::vector<TreeRow> out;
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    const QString sql =
-        QStringLiteral("SELECT TOP %1 CODIGO,DESCRIPCION FROM PLANOR WHERE (").arg(rows)
-        + m_condition + QLatin1Char(')')
-        + (after.isNull() ? QString()
-                          : QStringLiteral(" AND CODIGO > ") + data::quotedLiteral(after))
-        + QStringLiteral(" ORDER BY CODIGO");
     platform::RunSteps(
         {
             [&] {
                 out.clear();
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
-                                  -1, true);
-                // A statement the data layer could not open was reported there.
-                if (rs.State() != ado::adStateOpen)
-                    return;
-                out.reserve(size_t(rows));
-                ado::Field &codigo = rs.Fields(0);
-                ado::Field &descripcion = rs.Fields(1);
-                for (; !rs.EOF_(); rs.MoveNext()) {
-                    const QString c = codigo.Value().toString();
-                    out.push_back({c, textoNodo(c, descripcion.Value())});
-                }
-                rs.Close();
+                for (chart::TreeAccount &a : chart::AccountStore::shownAfter(m_shown, after, rows))
+                    out.push_back({a.code, textoNodo(a.code, a.description)});
             },
         },
         [&](const platform::VbError &e) {
@@ -133,58 +113,32 @@ std::vector<TreeRow> BranchReader::Children(const QString &code)
 
 QString BranchReader::ParentOf(const QString &code)
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
     QString padre;
-    const QString sql = QStringLiteral("SELECT TOP 1 CODIGO FROM PLANOR WHERE (") + m_condition
-        + QStringLiteral(") AND CODIGO < ") + data::quotedLiteral(code)
-        + QStringLiteral(" AND LEN(CODIGO) < ") + QString::number(code.size())
-        + QStringLiteral(" ORDER BY CODIGO DESC");
-    platform::RunSteps(
-        {
-            [&] {
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
-                                  -1, true);
-                if (rs.State() == ado::adStateOpen && !rs.EOF_())
-                    padre = rs.Fields(0).Value().toString();
-                db.CierraRecordset(rs);
-            },
-        },
-        [&](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt, m_routine);
-        });
+    platform::RunSteps({[&] { padre = chart::AccountStore::shownParentOf(m_shown, code); }},
+                       [&](const platform::VbError &e) {
+                           return suite::utilGeneral().TrataError(e, std::nullopt, m_routine);
+                       });
     return padre;
 }
 
 void BranchReader::All(const std::function<void(const QString &parent, TreeRow &&row)> &each)
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
-    const QString sql = QStringLiteral("SELECT CODIGO,DESCRIPCION FROM PLANOR WHERE (")
-        + m_condition + QStringLiteral(") ORDER BY CODIGO");
     // The open path: each account hangs under the last one on it with a shorter code.
     std::vector<QString> camino;
     platform::RunSteps(
         {
             [&] {
-                db.AbrirRecordset(sql, rs, &db.gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly,
-                                  -1, true);
-                if (rs.State() != ado::adStateOpen)
-                    return;
-                ado::Field &codigo = rs.Fields(0);
-                ado::Field &descripcion = rs.Fields(1);
-                for (; !rs.EOF_(); rs.MoveNext()) {
-                    QString c = codigo.Value().toString();
+                chart::AccountStore::eachShown(m_shown, [&](chart::TreeAccount &&a) {
+                    QString c = std::move(a.code);
                     if (c.isEmpty())
-                        continue;
+                        return;
                     while (!camino.empty() && camino.back().size() >= c.size())
                         camino.pop_back();
-                    QString texto = textoNodo(c, descripcion.Value());
+                    QString texto = textoNodo(c, a.description);
                     each(camino.empty() ? QString() : camino.back(),
                          TreeRow{c, std::move(texto), false});
                     camino.push_back(std::move(c));
-                }
-                rs.Close();
+                });
             },
         },
         [&](const platform::VbError &e) {
@@ -578,17 +532,14 @@ bool RamasAbiertas(const QAbstractItemModel &model,
 
 void KXDLL::ArmarTreeVAutomatico(AccountTreeModel &TreeV1, const std::optional<QVariant> &Desde)
 {
-    QString condicion = QStringLiteral("DADA_DE_BAJA = 0");
+    chart::Shown cuentas;
     if (Desde) {
         const bool subCapitulo = Cfg(QStringLiteral("Rubro_Imputable"))
                                      .compare(QLatin1String("SI"), Qt::CaseInsensitive)
             == 0;
-        condicion = QStringLiteral("LEN(CODIGO) >= ")
-            + QString::number(subCapitulo ? TD_SubCapitulo : TD_Rubro)
-            + QStringLiteral(" AND DADA_DE_BAJA = 0");
+        cuentas.minimumLength = subCapitulo ? TD_SubCapitulo : TD_Rubro;
     }
-    auto fuente =
-        std::make_shared<BranchReader>(condicion, QStringLiteral("ArmarTreeVAutomatico"));
+    auto fuente = std::make_shared<BranchReader>(cuentas, QStringLiteral("ArmarTreeVAutomatico"));
     // The first level is read before the tree changes: with no account in use (or a read
     // the data layer reported) the tree stays as it was.
     std::vector<TreeRow> primeros = fuente->Children(QString());

@@ -9,6 +9,7 @@
 // title in the chart, that is its own title. The model reads a node's accounts when the node
 // is first expanded, so a chart of any size opens at the cost of its first level.
 
+#include "chart/AccountStore.h"
 #include "platform/VbError.h"
 
 #include <QAbstractItemModel>
@@ -53,9 +54,8 @@ public:
 // nodes, whatever the size of the chart.
 class BranchReader : public TreeSource {
 public:
-    // `condition`: what selects the accounts (the text after WHERE); `routine`: the label of
-    // the errors met while reading.
-    BranchReader(QString condition, QString routine);
+    // `shown`: which accounts; `routine`: the label of the errors met while reading.
+    BranchReader(chart::Shown shown, QString routine);
 
     std::vector<TreeRow> Children(const QString &code) override;
     QString ParentOf(const QString &code) override;
@@ -65,7 +65,7 @@ private:
     // Up to `rows` accounts in code order after `after` (from the first when null).
     std::vector<TreeRow> readAfter(const QString &after, int rows);
 
-    QString m_condition;
+    chart::Shown m_shown;
     QString m_routine;
 };
 

@@ -6,6 +6,7 @@
 #include "rules/Lbc_Asiento.h"
 #include "rules/Reglas_Comun.h"
 
+#include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
@@ -29,35 +30,16 @@ bool isOne(const QVariant &v)
 bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorHandler &manejador,
                    QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
-    // Only the columns the answer needs: the look-up is on the main road of every save. The
-    // statement's start is made once for each set of columns.
-    const int pedidas = (conBloqueo ? 1 : 0) | (Tipo ? 2 : 0) | (NombreLeido ? 4 : 0)
-        | (BiendeUso ? 8 : 0) | (Ajustable ? 16 : 0);
-    static const std::array<QString, 32> comienzos = [] {
-        std::array<QString, 32> c;
-        for (int i = 0; i < 32; ++i) {
-            QString columnas = QStringLiteral("DADA_DE_BAJA");
-            if (i & 1)
-                columnas += QStringLiteral(",BLOQUEO");
-            if (i & 2)
-                columnas += QStringLiteral(",TITULO");
-            if (i & 4)
-                columnas += QStringLiteral(",DESCRIPCION");
-            if (i & 8)
-                columnas += QStringLiteral(",BIENES");
-            if (i & 16)
-                columnas += QStringLiteral(",AJUSTE");
-            c[size_t(i)] = QStringLiteral("SELECT ") + columnas
-                + QStringLiteral(" FROM PLANOR WHERE CODIGO = ");
-        }
-        return c;
-    }();
-    const QString sql = comienzos[size_t(pedidas)] + literal(platform::Trim(valor));
+    // Only the columns the answer needs: the look-up is on the main road of every save.
+    const int pedidas = (conBloqueo ? chart::rcBlocked : 0) | (Tipo ? chart::rcTitle : 0)
+        | (NombreLeido ? chart::rcDescription : 0) | (BiendeUso ? chart::rcFixedAsset : 0)
+        | (Ajustable ? chart::rcAdjustable : 0);
+    const QString codigo = platform::Trim(valor);
     ado::Recordset rs;
     bool resultado = false;
     bool fin = false;
     platform::RunSteps({
-                           [&] { openQuery(sql, rs); },
+                           [&] { chart::AccountStore::openForRule(codigo, pedidas, rs); },
                            [&] {
                                if (!isOpen(rs) || rs.EOF_()) {
                                    resultado = false;
@@ -98,13 +80,10 @@ bool cuentaImputable(const QString &Cuenta, bool conBloqueo,
 {
     QString codigo = platform::Trim(Cuenta);
     codigo.remove(QChar(u'\0'));
-    const QString sql = QStringLiteral("SELECT TITULO FROM PLANOR WHERE CODIGO = ")
-        + literal(codigo) + QStringLiteral(" AND DADA_DE_BAJA = 0")
-        + (conBloqueo ? QStringLiteral(" AND BLOQUEO = 0") : QString());
     ado::Recordset rs;
     bool resultado = false;
     platform::RunSteps({
-                           [&] { openQuery(sql, rs); },
+                           [&] { chart::AccountStore::openPostable(codigo, conBloqueo, rs); },
                            [&] {
                                resultado = isOpen(rs) && !rs.EOF_()
                                    && !verdadero(rs.value(QStringLiteral("TITULO")));
@@ -239,60 +218,53 @@ bool KXDLL::ExisteNivelinferior(QVariant &Codigo, QString *Respuesta, QString *M
     QString codigo;
     int n = 0;
     ado::Recordset &rs = RecordsetReglas();
-    platform::RunSteps(
-        {
-            [&] { LeeNiveles(); },
-            [&] {
-                codigo = sinGuiones(Codigo.isNull() ? QString() : Codigo.toString());
-                Codigo = codigo;
-                n = int(codigo.size());
-            },
-            [&] {
-                // One row answers the question; withdrawn accounts count. The codes below
-                // this one need not follow it in code order (accents sort after the letters:
-                // 1É lies between 1E and 1E01), so each code's own beginning is compared.
-                openQuery(QStringLiteral("SELECT TOP 1 * FROM PLANOR WHERE SUBSTRING(CODIGO, 1, "
-                                         "%1) = ")
-                                  .arg(n)
-                              + literal(codigo) + QStringLiteral(" AND LEN(CODIGO) > %1").arg(n),
-                          rs);
-            },
-            [&] {
-                if (!isOpen(rs) || rs.EOF_()) {
-                    resultado = false;
-                    if (Respuesta)
-                        Respuesta->clear();
-                    fin = true;
-                }
-            },
-            [&] {
-                if (fin)
-                    return;
-                resultado = true;
-                if (Respuesta)
-                    *Respuesta = suite::utilGeneral()
-                                     .ValorNoNulo(rs.value(QStringLiteral("DESCRIPCION")))
-                                     .toString();
-            },
-            [&] {
-                if (fin || !MensajeError)
-                    return;
-                QString clave;
-                if (n == TD_Capitulo)
-                    clave = QStringLiteral("NIVEL_1");
-                else if (n == TD_SubCapitulo)
-                    clave = QStringLiteral("NIVEL_2");
-                else if (n == TD_Rubro)
-                    clave = QStringLiteral("NIVEL_3");
-                if (clave.isEmpty())
-                    return;
-                *MensajeError = QStringLiteral("El ") + platform::Trim(Cfg(clave))
-                    + QStringLiteral(" informado tiene niveles inferiores \r\n"
-                                     "Elimine primero estos niveles, y vuelva a "
-                                     "intentarlo");
-            },
-        },
-        Manejador(QStringLiteral("ExisteNivelInferior")));
+    platform::RunSteps({
+                           [&] { LeeNiveles(); },
+                           [&] {
+                               codigo =
+                                   sinGuiones(Codigo.isNull() ? QString() : Codigo.toString());
+                               Codigo = codigo;
+                               n = int(codigo.size());
+                           },
+                           // One row answers the question; withdrawn accounts count.
+                           [&] { chart::AccountStore::openDeeper(codigo, rs); },
+                           [&] {
+                               if (!isOpen(rs) || rs.EOF_()) {
+                                   resultado = false;
+                                   if (Respuesta)
+                                       Respuesta->clear();
+                                   fin = true;
+                               }
+                           },
+                           [&] {
+                               if (fin)
+                                   return;
+                               resultado = true;
+                               if (Respuesta)
+                                   *Respuesta =
+                                       suite::utilGeneral()
+                                           .ValorNoNulo(rs.value(QStringLiteral("DESCRIPCION")))
+                                           .toString();
+                           },
+                           [&] {
+                               if (fin || !MensajeError)
+                                   return;
+                               QString clave;
+                               if (n == TD_Capitulo)
+                                   clave = QStringLiteral("NIVEL_1");
+                               else if (n == TD_SubCapitulo)
+                                   clave = QStringLiteral("NIVEL_2");
+                               else if (n == TD_Rubro)
+                                   clave = QStringLiteral("NIVEL_3");
+                               if (clave.isEmpty())
+                                   return;
+                               *MensajeError = QStringLiteral("El ") + platform::Trim(Cfg(clave))
+                                   + QStringLiteral(" informado tiene niveles inferiores \r\n"
+                                                    "Elimine primero estos niveles, y vuelva a "
+                                                    "intentarlo");
+                           },
+                       },
+                       Manejador(QStringLiteral("ExisteNivelInferior")));
     return resultado;
 }
 
@@ -332,14 +304,11 @@ bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lReco
                 // column the account table has may get there.
                 static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
                 const QString campo = platform::Trim(QueCampo);
-                if (!nombre.match(campo).hasMatch()
-                    || !data::gDB().ExisteCampoDB(QStringLiteral("PLANOR"), campo))
-                    throw platform::VbError(
-                        platform::vbErrInvalidCall,
-                        QStringLiteral("\"%1\" no es una columna de PLANOR").arg(QueCampo));
-                openQuery(QStringLiteral("SELECT * FROM PLANOR WHERE ") + campo
-                              + QStringLiteral(" = ") + literal(platform::Trim(Valor_Buscado)),
-                          lRecordset);
+                if (!nombre.match(campo).hasMatch() || !chart::AccountStore::hasColumn(campo))
+                    throw platform::VbError(platform::vbErrInvalidCall,
+                                            QStringLiteral("\"%1\" no es una columna de %2")
+                                                .arg(QueCampo, chart::kTable));
+                chart::AccountStore::openWhere(campo, platform::Trim(Valor_Buscado), lRecordset);
             },
             [&] { resultado = isOpen(lRecordset) && !lRecordset.EOF_(); },
             [&] { closeQuery(lRecordset); },

@@ -1,6 +1,7 @@
 // Next fixed-asset identifiers and the adjustment index of an account for a month.
 
 #include "rules/KXDLL.h"
+#include "chart/AccountStore.h"
 #include "rules/Lbc_Asiento.h"
 #include "rules/Reglas_Comun.h"
 
@@ -102,13 +103,7 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
                 if (Existe)
                     *Existe = true;
             },
-            [&] {
-                openQuery(
-                    QStringLiteral("SELECT INDICE AS VALORINDICE FROM PLANOR WHERE AJUSTE = 1 "
-                                   "AND CODIGO = ")
-                        + literal(platform::Trim(QueCuenta)),
-                    rsCuenta);
-            },
+            [&] { chart::AccountStore::openAdjustmentIndex(platform::Trim(QueCuenta), rsCuenta); },
             [&] {
                 if (rsCuenta.EOF_()) {
                     noExiste();

@@ -238,7 +238,7 @@ bool FrmDep::eventFilter(QObject *watched, QEvent *event)
 
 void FrmDep::ValidaCampo(QWidget *control)
 {
-    HayError = false;
+    m_chequeo.start();
     const QString valor =
         control == txtFields ? txtFields->currentText().trimmed() : txtFecha->text().trimmed();
     const QString campo =
@@ -276,7 +276,7 @@ void FrmDep::ValidaCampo(QWidget *control)
             rechazo = QStringLiteral("Debe ingresar una fecha válida!!!");
     }
     if (!rechazo.isEmpty()) {
-        HayError = true;
+        m_chequeo.refuse();
         platform::MsgBox(rechazo, platform::vbCritical | platform::vbOKOnly, kAviso);
     }
 }
@@ -294,7 +294,7 @@ std::optional<QDate> FrmDep::ValidaDatos()
             }
             if (PorEjercicio) {
                 ValidaCampo(txtFields);
-                if (HayError) {
+                if (m_chequeo.refused()) {
                     txtFields->setFocus();
                     return;
                 }

@@ -18,6 +18,18 @@ class QPushButton;
 
 namespace side_forms {
 
+// The outcome of the window's last field check, kept apart from its controls: each check
+// starts afresh and a refusal marks it.
+class FieldCheck {
+public:
+    void start() { m_refused = false; }
+    void refuse() { m_refused = true; }
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_refused = false;
+};
+
 // The program's one window, created (and loaded) on first use.
 class FrmDep : public QWidget, public UnaInstancia<FrmDep> {
     Q_OBJECT
@@ -26,8 +38,8 @@ public:
 
     // True when the cut-off comes from a closed fiscal year.
     bool PorEjercicio = false;
-    // Outcome of the last field check.
-    bool HayError = false;
+    // Outcome of the last field check: True when it refused the value.
+    bool HayError() const { return m_chequeo.refused(); }
 
     QLabel *Label1 = nullptr;
     QLabel *lbln = nullptr;
@@ -56,6 +68,7 @@ private:
 
     // A run is under way: the buttons and the close box wait for it.
     bool m_corriendo = false;
+    FieldCheck m_chequeo;
 };
 
 } // namespace side_forms

@@ -4,7 +4,7 @@
 
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
-#include "data/SqlText.h"
+#include "chart/AccountStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "suite/ExportadorPlanilla.h"
@@ -22,11 +22,6 @@ namespace {
 QString codigoDe(const QString &fila)
 {
     return fila.left(fila.indexOf(QLatin1Char('-'))).trimmed();
-}
-
-bool verdadero(const QVariant &v)
-{
-    return !v.isNull() && v.toInt() != 0;
 }
 
 } // namespace
@@ -59,44 +54,29 @@ void Frm_LibrosIva::showEvent(QShowEvent *event)
 void Frm_LibrosIva::Form_Load()
 {
     Lista.Limpia();
-    if (Escompras) {
-        m_columna = QStringLiteral("Libro_IVA_Compras");
-        setWindowTitle(QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Compras"));
-    } else {
-        setWindowTitle(QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Ventas"));
-        m_columna = QStringLiteral("Libro_IVA_Ventas");
-    }
-    Cargar_LibroIVA(m_columna);
+    setWindowTitle(Escompras ? QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Compras")
+                             : QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Ventas"));
+    Cargar_LibroIVA();
     HabilitaBotones(false);
     Centra(this);
 }
 
-void Frm_LibrosIva::Cargar_LibroIVA(const QString &columna)
+void Frm_LibrosIva::Cargar_LibroIVA()
 {
-    data::DB_Dll &db = data::gDB();
-    ado::Recordset rs;
     QStringList textos;
     std::vector<char> marcas;
     platform::RunSteps(
         {
             [&] {
-                db.AbrirRecordset(QStringLiteral("SELECT CODIGO, DESCRIPCION, %1 FROM PLANOR "
-                                                 "WHERE (TITULO = 0) ORDER BY CODIGO")
-                                      .arg(columna),
-                                  rs);
-            },
-            [&] {
-                if (rs.State() != ado::adStateOpen)
-                    return;
-                suite::UtilGeneral &util = suite::utilGeneral();
-                for (; !rs.EOF_(); rs.MoveNext()) {
-                    textos << rs.Fields(0).Value().toString().trimmed() + QStringLiteral("--")
-                            + util.ValorNoNulo(rs.Fields(1).Value()).toString().trimmed();
-                    // A NULL book column counts as not in the book.
-                    marcas.push_back(verdadero(rs.Fields(2).Value()));
+                textos.clear();
+                marcas.clear();
+                for (const auto &[cuenta, marcada] :
+                     chart::AccountStore::vatBookAccounts(libro())) {
+                    textos << cuenta.code.trimmed() + QStringLiteral("--")
+                            + cuenta.description.trimmed();
+                    marcas.push_back(marcada);
                 }
             },
-            [&] { db.CierraRecordset(rs); },
         },
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt,
@@ -121,18 +101,14 @@ void Frm_LibrosIva::Aceptar()
 {
     data::DB_Dll &db = data::gDB();
     ado::Connection &cn = db.gCnn();
-    const QString otra =
-        Escompras ? QStringLiteral("Libro_IVA_Ventas") : QStringLiteral("Libro_IVA_Compras");
+    const chart::VatBook otro = Escompras ? chart::VatBook::Sales : chart::VatBook::Purchases;
     QString conflicto;
     try {
         cn.BeginTrans();
-        cn.Execute(QStringLiteral("UPDATE PLANOR SET %1 = 0").arg(m_columna));
+        chart::AccountStore::clearVatBook(cn, libro());
         // The accounts the other book holds, read once inside the transaction.
-        QSet<QString> enLaOtra;
-        ado::Recordset rs =
-            cn.Execute(QStringLiteral("SELECT CODIGO FROM PLANOR WHERE %1 = 1").arg(otra));
-        for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
-            enLaOtra.insert(rs.Fields(0).Value().toString().trimmed());
+        const QStringList otras = chart::AccountStore::codesInVatBook(cn, otro);
+        const QSet<QString> enLaOtra(otras.begin(), otras.end());
         for (int i = 0; i < Lista.Cantidad() && conflicto.isEmpty(); ++i) {
             if (!Lista.Marcada(i))
                 continue;
@@ -144,8 +120,7 @@ void Frm_LibrosIva::Aceptar()
                 break;
             }
             // By key, so every ticked account is marked whatever order the table keeps.
-            cn.Execute(QStringLiteral("UPDATE PLANOR SET %1 = 1 WHERE CODIGO = %2")
-                           .arg(m_columna, data::quotedLiteral(codigo)));
+            chart::AccountStore::putInVatBook(cn, libro(), codigo);
         }
         if (conflicto.isEmpty()) {
             cn.CommitTrans();
@@ -168,13 +143,8 @@ void Frm_LibrosIva::UtilVex1_click(QString &BTag)
 {
     const QString palabra = BTag.toUpper();
     if (palabra == QLatin1String("PLANILLA")) {
-        const QString sql = Escompras
-            ? QStringLiteral("SELECT codigo as Código,descripcion as Descripción FROM PLANOR "
-                             "WHERE (TITULO = 0) AND (LIBRO_IVA_COMPRAS = 1) ORDER BY CODIGO")
-            : QStringLiteral("SELECT codigo as Código,descripcion as Descripción  FROM PLANOR "
-                             "WHERE (TITULO = 0) AND (LIBRO_IVA_VENTAS = 1) ORDER BY CODIGO");
         suite::exportadorPlanilla().MuestraPlanilla(
-            sql, data::gDB().gConnString,
+            chart::AccountStore::vatBookSheet(libro()), data::gDB().gConnString,
             Escompras ? QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Compras")
                       : QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Ventas"));
     } else if (palabra == QLatin1String("CERRAR")) {

@@ -6,6 +6,8 @@
 #include "Ventana.h"
 #include "VentanaMarcable.h"
 
+#include "chart/AccountStore.h"
+
 namespace commandbar {
 class UtilVex;
 }
@@ -24,7 +26,7 @@ public:
 
     // Loads the window for the book in Escompras (done on the first show).
     void Form_Load();
-    void Cargar_LibroIVA(const QString &columna);
+    void Cargar_LibroIVA();
     void HabilitaBotones(bool habilitado);
 
 protected:
@@ -33,8 +35,12 @@ protected:
 
 private:
     void UtilVex1_click(QString &BTag);
+    // The book the window assigns.
+    chart::VatBook libro() const
+    {
+        return Escompras ? chart::VatBook::Purchases : chart::VatBook::Sales;
+    }
 
-    QString m_columna;
     bool m_cargada = false;
 };
 

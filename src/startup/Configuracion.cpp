@@ -250,30 +250,39 @@ void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorA
     InvalidaCacheCfg();
 }
 
-QStringList SentenciasGrabaCfg(const QString &Clave, const QString &Valor, const QString &ValorAux,
-                               bool PoliticaNegocio, const QString &Grupo)
+std::vector<BoundStatement> SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
+                                               const QString &ValorAux, bool PoliticaNegocio,
+                                               const QString &Grupo)
 {
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;
     const QString tabla = gTablaConfiguracion;
-    const QString clave = data::quotedLiteral(platform::Trim(Clave).toUpper());
-    const QString valor = data::quotedLiteral(platform::Trim(Valor));
-    const QString grupo = data::quotedLiteral(Grupo);
-    const QString politica = PoliticaNegocio ? QStringLiteral("1") : QStringLiteral("0");
+    const QString clave = platform::Trim(Clave).toUpper();
+    const QString valor = platform::Trim(Valor);
+    const int politica = PoliticaNegocio ? 1 : 0;
     const bool conAux = !ValorAux.isEmpty();
-    const QString aux = data::quotedLiteral(platform::Trim(ValorAux));
+    const QString aux = platform::Trim(ValorAux);
+    QVariantList cambio{Grupo, valor, politica};
+    QVariantList alta{clave, valor, Grupo, politica};
+    if (conAux) {
+        cambio << aux;
+        alta << aux;
+    }
+    cambio << clave;
+    alta << clave;
     return {
-        QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Grupo = ") + grupo
-            + QStringLiteral(", VALOR = ") + valor + QStringLiteral(", PoliticaNegocio = ")
-            + politica + (conAux ? QStringLiteral(", ValorAux = ") + aux : QString())
-            + QStringLiteral(" WHERE CLAVE = ") + clave,
-        QStringLiteral("INSERT INTO ") + tabla
-            + QStringLiteral(" (CLAVE, VALOR, Grupo, PoliticaNegocio")
-            + (conAux ? QStringLiteral(", ValorAux") : QString()) + QStringLiteral(") SELECT ")
-            + clave + u',' + valor + u',' + grupo + u',' + politica
-            + (conAux ? QStringLiteral(",") + aux : QString())
-            + QStringLiteral(" WHERE NOT EXISTS (SELECT CLAVE FROM ") + tabla
-            + QStringLiteral(" WHERE CLAVE = ") + clave + u')',
+        {QStringLiteral("UPDATE ") + tabla
+             + QStringLiteral(" SET Grupo = ?, VALOR = ?, PoliticaNegocio = ?")
+             + (conAux ? QStringLiteral(", ValorAux = ?") : QString())
+             + QStringLiteral(" WHERE CLAVE = ?"),
+         cambio},
+        {QStringLiteral("INSERT INTO ") + tabla
+             + QStringLiteral(" (CLAVE, VALOR, Grupo, PoliticaNegocio")
+             + (conAux ? QStringLiteral(", ValorAux") : QString())
+             + QStringLiteral(") SELECT ?,?,?,?") + (conAux ? QStringLiteral(",?") : QString())
+             + QStringLiteral(" WHERE NOT EXISTS (SELECT CLAVE FROM ") + tabla
+             + QStringLiteral(" WHERE CLAVE = ?)"),
+         alta},
     };
 }
 

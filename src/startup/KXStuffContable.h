@@ -6,6 +6,7 @@
 
 #include "data/ConexionServidor.h"
 #include "data/SharedState.h"
+#include "startup/Sentencias.h"
 
 #include <QDateTime>
 #include <functional>
@@ -85,8 +86,9 @@ void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorA
 // The statements that write one company key as GrabaCfg does (the row updated when the key
 // is stored, added when it is not), for a caller that runs them inside its own transaction;
 // InvalidaCacheCfg once they are committed.
-QStringList SentenciasGrabaCfg(const QString &Clave, const QString &Valor, const QString &ValorAux,
-                               bool PoliticaNegocio, const QString &Grupo);
+std::vector<BoundStatement> SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
+                                               const QString &ValorAux, bool PoliticaNegocio,
+                                               const QString &Grupo);
 void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
                 bool PoliticaNegocio, const QString &Grupo, bool RecortaValor);
 // Cfg for settings read again and again (the level structure): answered from a cache that

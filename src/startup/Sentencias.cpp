@@ -249,13 +249,25 @@ QString TextoLote(const QStringList &Sentencias)
     return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
 }
 
-BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones)
+namespace {
+
+// A step of a transaction; the failure it met, if any.
+using Paso = std::function<std::optional<platform::VbError>()>;
+
+// One transaction as the batch runner takes it: the text its error row keeps (as the
+// statements left it once run), its statements (run inside the transaction they open), its
+// COMMIT and its ROLLBACK.
+struct Transaccion {
+    const QString &texto;
+    Paso cuerpo, confirma, deshace;
+};
+
+BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
 {
     suite::VentanaProgreso &progreso = suite::ventanaProgreso();
 
-    QString lote = TextoLote(Sentencias);
     const int cancelaciones = data::CancelacionesBaseOcupada();
-    std::optional<platform::VbError> error = ejecuta(lote);
+    std::optional<platform::VbError> error = t.cuerpo();
     if (!error && opciones.inTransaction) {
         try {
             opciones.inTransaction();
@@ -268,8 +280,7 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
         // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
             commitHook()(false);
-        QString commit = QStringLiteral("COMMIT TRANSACTION");
-        error = ejecuta(commit);
+        error = t.confirma();
         if (!error) {
             if (commitHook())
                 commitHook()(true);
@@ -289,8 +300,7 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
     resultado.number = fallo.nativo;
     resultado.message = fallo.mensaje;
 
-    QString rollback = QStringLiteral("ROLLBACK TRANSACTION");
-    if (const auto fallido = ejecuta(rollback))
+    if (const auto fallido = t.deshace())
         qCDebug(lcStartup) << "rollback of the failed batch:" << fallido->Description;
     if (data::CancelacionesBaseOcupada() != cancelaciones) {
         // The user cancelled at "Base de datos ocupada" and knows nothing was saved; the
@@ -302,7 +312,7 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
     }
     const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
     try {
-        RegistraErrorSQL(lote, platform::ExeName(), fallo.nativo, fallo.mensaje);
+        RegistraErrorSQL(t.texto, platform::ExeName(), fallo.nativo, fallo.mensaje);
     } catch (const platform::VbError &) {
         // The user still learns why the save failed before the caller hears of the row.
         progreso.CierraProgreso();
@@ -321,6 +331,81 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
                          QStringLiteral("Aviso al Operador!"));
     progreso.CierraProgreso();
     return resultado;
+}
+
+// A text run on the main connection, as a step of a transaction.
+Paso texto(const QString &sentencia)
+{
+    return [sentencia] {
+        QString t = sentencia;
+        return ejecuta(t);
+    };
+}
+
+// A call of the connection as a step: what it raised, if anything.
+std::optional<platform::VbError> llamada(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones)
+{
+    // The error row keeps the text as it was sent (the data object resolves its markers).
+    QString lote = TextoLote(Sentencias);
+    return corre({lote, [&lote] { return ejecuta(lote); },
+                  texto(QStringLiteral("COMMIT TRANSACTION")),
+                  texto(QStringLiteral("ROLLBACK TRANSACTION"))},
+                 opciones);
+}
+
+QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias)
+{
+    QString cuerpo;
+    for (const BoundStatement &s : Sentencias) {
+        if (platform::Trim(s.texto).isEmpty())
+            continue;
+        cuerpo += kCR + s.texto;
+        if (s.valores.isEmpty())
+            continue;
+        QStringList valores;
+        for (const QVariant &v : s.valores)
+            valores << data::gDB().SQLValue(v, QStringLiteral("'")).toString();
+        cuerpo += QStringLiteral(" -- ") + valores.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
+}
+
+BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
+                               const BatchOptions &opciones)
+{
+    data::DB_Dll &db = data::gDB();
+    // The connection holds the transaction, so a lost link is never taken for a statement to
+    // run again on its own.
+    const auto cuerpo = [&]() -> std::optional<platform::VbError> {
+        if (auto e = llamada([&] { db.gCnn().BeginTrans(); }))
+            return e;
+        for (const BoundStatement &s : Sentencias) {
+            if (platform::Trim(s.texto).isEmpty())
+                continue;
+            std::optional<platform::VbError> e;
+            if (auto lanzado = llamada([&] { e = db.execute(s.texto, s.valores).failure; }))
+                return lanzado;
+            if (e)
+                return e;
+        }
+        return std::nullopt;
+    };
+    const QString lote = TextoLoteLigado(Sentencias);
+    return corre({lote, cuerpo, [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
+                  [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); }},
+                 opciones);
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -407,6 +492,44 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
     QStringList lote = Sentencias;
     lote.prepend(sentenciaAccion(campos, Accion));
     return EjecutaLote(lote, opciones);
+}
+
+namespace {
+
+// The action row of a save with its values bound.
+BoundStatement accionLigada(const AccionComprobante &a)
+{
+    const suite::UtilGeneral &util = suite::utilGeneral();
+    const suite::UtilSistema &sistema = suite::utilSistema();
+    const QString complemento = platform::Trim(a.IdComplemento);
+    QVariant valorComplemento;
+    if (platform::IsNumeric(complemento))
+        valorComplemento = QVariant::fromValue(util.ConvierteImporte(complemento));
+    else if (!complemento.isEmpty()
+             && complemento.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        valorComplemento = complemento;
+    return {QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,"
+                           "Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
+                           "(?,?,?,?,?,?,?,?)"),
+            {util.AlineaDerecha(platform::Trim(a.TC), 4), a.IdComprobante, valorComplemento,
+             a.EsNuevo          ? QStringLiteral("A")
+                 : a.Modificado ? QStringLiteral("M")
+                                : QStringLiteral("B"),
+             ahoraAlMinuto(), sistema.NombreUsuarioWindows(), sistema.NombreEquipo(),
+             a.SystemUser}};
+}
+
+} // namespace
+
+BatchOutcome RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
+                                  const AccionComprobante &Accion, const BatchOptions &opciones)
+{
+    // As RunAuditedBatch: the action row first, in the save's own transaction.
+    std::vector<BoundStatement> lote;
+    lote.reserve(Sentencias.size() + 1);
+    lote.push_back(accionLigada(Accion));
+    lote.insert(lote.end(), Sentencias.begin(), Sentencias.end());
+    return EjecutaLoteLigado(lote, opciones);
 }
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)

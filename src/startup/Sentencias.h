@@ -29,6 +29,13 @@ struct CampoValor {
     QString Valor;
 };
 
+// One statement whose `?` marks (outside literals and names) take `valores` in order, each
+// bound by its type (a null QVariant binds NULL).
+struct BoundStatement {
+    QString texto;
+    QVariantList valores;
+};
+
 // The module's pair list. ArmaSentencia leaves it with one empty element and
 // RegistraAccionComprobante leaves it empty, so each statement starts with NuevaLista set.
 extern std::vector<CampoValor> gCamposValores;
@@ -100,6 +107,13 @@ struct BatchOptions {
 // raised after the message is shown (not on a full disk, which the message has told).
 BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones = {});
 
+// EjecutaLote with bound statements: each runs through the data object's bound execute,
+// inside a transaction the connection holds. The AUX_ERR row of a failure keeps the texts,
+// each followed by its values as literals (TextoLoteLigado).
+BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
+                               const BatchOptions &opciones = {});
+QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias);
+
 // A statement for a batch that fails the batch, with the native error kFilaCambiada, when no
 // row of `Tabla` meets `Condicion` any more: the condition names the row and the values the
 // caller read, so a row changed or deleted by someone else since is found out before the
@@ -135,6 +149,11 @@ struct AccionComprobante {
 // What it came to, and what it raises, as for EjecutaLote.
 BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
                              const BatchOptions &opciones = {});
+
+// RunAuditedBatch with bound statements and a bound action row.
+BatchOutcome RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
+                                  const AccionComprobante &Accion,
+                                  const BatchOptions &opciones = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
 // through (true), so a test can end the process at either moment.

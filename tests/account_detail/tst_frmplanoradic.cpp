@@ -169,7 +169,7 @@ private slots:
         EmpresaAdicional e;
         frmPLANORADIC &w = e.abreSola();
         adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
-        QVERIFY(w.Modificando && !w.Nuevo);
+        QVERIFY(w.Modificando() && !w.Nuevo());
         QCOMPARE(w.LblTitulo->text(), QStringLiteral("Distribuidora del Sur S.A."));
         QCOMPARE(caja(w, "CALLE")->text(), QStringLiteral("San Martín"));
         QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("Santa Fe"));
@@ -183,7 +183,7 @@ private slots:
 
         // Esc with an account loaded clears the window for the next account.
         QTest::keyClick(w.txt(1), Qt::Key_Escape);
-        QVERIFY(!w.Modificando && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
+        QVERIFY(!w.Modificando() && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
         QCOMPARE(grilla(w), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
         QCOMPARE(w.lblDetalle[0]->text(), QStringLiteral("..."));
     }
@@ -193,10 +193,10 @@ private slots:
     {
         EmpresaAdicional e;
         frmPLANORADIC &w = e.abreSola();
-        QVERIFY(!w.Nuevo);
+        QVERIFY(!w.Nuevo());
         w.txt(0)->setFocus();
         QTest::keyClick(w.txt(0), Qt::Key_F3);
-        QVERIFY(w.Nuevo && !w.Modificando && !w.Borrando);
+        QVERIFY(w.Nuevo() && !w.Modificando() && !w.Borrando());
         QVERIFY(e.dialogos.shown().empty());
     }
 
@@ -214,7 +214,7 @@ private slots:
         adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
         QTest::keyClick(w.txt(1), Qt::Key_Escape);
         adicional::escribe(w.txt(0), codigo);
-        QVERIFY(w.Nuevo && !w.Modificando);
+        QVERIFY(w.Nuevo() && !w.Modificando());
         QCOMPARE(grilla(w), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
         QVERIFY(caja(w, "CALLE")->text().isEmpty());
 
@@ -255,11 +255,11 @@ private slots:
             !e.valor("SELECT fechahora_grabacion FROM PLANORADIC WHERE CODIGO = '" + codigo + "'")
                  .isNull());
         // Started alone, the saved window waits for the next account.
-        QVERIFY(w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty() && !w.Nuevo);
+        QVERIFY(w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty() && !w.Nuevo());
 
         // Loaded again, changed in a custom field and saved: only the change time is set.
         adicional::escribe(w.txt(0), codigo);
-        QVERIFY(w.Modificando);
+        QVERIFY(w.Modificando());
         QCOMPARE(caja(w, "CONTACTO")->text(), QStringLiteral("Juan O'Brien"));
         QCOMPARE(grilla(w), (QStringList{"P_Rubro=Mayorista", "P_PaginaWeb=www.obrien.com.ar"}));
         escribeCelda(w, 0, QStringLiteral("Minorista"));
@@ -275,14 +275,14 @@ private slots:
         e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbNo);
         QTest::keyClick(w.txt(1), Qt::Key_F10);
         QCOMPARE(fila(e, codigo, "DEMO").size(), 1);
-        QVERIFY(w.Modificando);
+        QVERIFY(w.Modificando());
         e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
         QTest::keyClick(w.txt(1), Qt::Key_F10);
         QCOMPARE(e.dialogos.last().title, QStringLiteral("Atención!"));
         QVERIFY(fila(e, codigo, "DEMO").isEmpty());
         for (const QString &base : EmpresaAdicional::kDestinos)
             QVERIFY2(fila(e, codigo, base).isEmpty(), qPrintable(base));
-        QVERIFY(!w.Modificando && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
+        QVERIFY(!w.Modificando() && w.txt(0)->isEnabled() && w.txt(0)->text().isEmpty());
 
         // On an empty window BORRAR deletes nothing, not even the record's stray row.
         const QVariant antes = e.valor("SELECT COUNT(*) FROM PLANORADIC");
@@ -375,7 +375,7 @@ private slots:
         QTest::keyClick(w.txt(1), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(c->hasFocus());
-        QVERIFY(w.Modificando && w.txt(1)->isEnabled());
+        QVERIFY(w.Modificando() && w.txt(1)->isEnabled());
         QCOMPARE(fila(e, "11030101002", "DEMO"), antes);
         QVERIFY(e.valor("SELECT fechahora_modificacion FROM PLANORADIC "
                         "WHERE CODIGO = '11030101002'")
@@ -437,7 +437,7 @@ private slots:
             antes << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
         frmPLANORADIC &w = e.abreSola();
         adicional::escribe(w.txt(0), codigo);
-        if (w.Nuevo) {
+        if (w.Nuevo()) {
             w.txt(2)->setText("Mitre");
             w.txt(3)->setText("10");
             w.txt(6)->setText("2000");
@@ -451,7 +451,7 @@ private slots:
         e.dialogos.expectMsgBox(QString(), respuesta);
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(w.HayError);
+        QVERIFY(w.HayError());
         QStringList despues;
         for (const QString &b : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
             despues << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
@@ -502,7 +502,7 @@ private slots:
         // Asked for another account, the window open for the first gives way.
         frmPLANORADIC &w3 = e.abreParaCuenta(QStringLiteral("11030101047"));
         QTRY_VERIFY(w2.isNull());
-        QVERIFY(w3.Nuevo && caja(w3, "CALLE")->text().isEmpty());
+        QVERIFY(w3.Nuevo() && caja(w3, "CALLE")->text().isEmpty());
         QCOMPARE(grilla(w3), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
         QTest::keyClick(w3.txt(1), Qt::Key_Escape);
         QTRY_VERIFY(!frmPLANORADIC::existe());
@@ -532,7 +532,7 @@ private slots:
         QTest::keyClick(w.TxtEdit, Qt::Key_Escape);
         QVERIFY(!w.TxtEdit->isVisible() && g->hasFocus());
         QCOMPARE(g->item(0, 1)->text(), QStringLiteral("Comercio"));
-        QVERIFY(w.Modificando);
+        QVERIFY(w.Modificando());
 
         // Enter keeps the text with the caret at its end; Up on the first row commits and
         // stays.
@@ -605,7 +605,7 @@ private slots:
         QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
         // Other keys stay with the list: F2 does not save.
         QTest::keyClick(lista, Qt::Key_F2);
-        QVERIFY(w.BusquedaCodigo1->isVisible() && w.Modificando);
+        QVERIFY(w.BusquedaCodigo1->isVisible() && w.Modificando());
         navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [](query::Lib_FrmCons3 &c) {
             QTest::keyClicks(c.CmbSearch[0]->lineEdit(), "mendo");
             QTest::keyClick(c.ListView1, Qt::Key_Return);

@@ -7,6 +7,7 @@
 
 #include "accounts/AccountLoad.h"
 #include "accounts/RegistroCuenta.h"
+#include "chart/AccountStore.h"
 #include "startup/LBM_Common.h"
 
 #include <QTest>
@@ -31,9 +32,7 @@ LoadedAccount lee(const QString &codigo)
 {
     // The level structure as the window reads it when it opens.
     startup::refreshLevelStructure();
-    ado::Recordset rs;
-    data::gDB().AbrirRecordset("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = '" + codigo + "'", rs);
-    return ReadAccount(rs, kCajas, 4, 2);
+    return ReadAccount(chart::AccountStore::find(codigo), kCajas, 4, 2);
 }
 
 } // namespace

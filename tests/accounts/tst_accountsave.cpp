@@ -20,20 +20,10 @@ const QString kNueva = QStringLiteral("11010199");       // free, under the titl
 const QString kConAsientos = QStringLiteral("11010101"); // postable, with journal lines
 const QString kTitulo = QStringLiteral("110101");        // title with accounts under it
 
-// The account record as the window keeps it open: it values the description.
-void abreRegistro(ado::Recordset &rs)
-{
-    data::DB_Dll &db = data::gDB();
-    db.AbrirRecordset(QStringLiteral("SELECT top 1 * FROM PLANOR WHERE TITULO = 0"), rs,
-                      &db.gCnn(), ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-}
-
 // The row as the window keeps it when it loads the account.
-LoadedRow cargada(const QString &codigo)
+chart::AccountRow cargada(const QString &codigo)
 {
-    ado::Recordset rs;
-    data::gDB().AbrirRecordset("SELECT TOP 1 * FROM PLANOR WHERE CODIGO = '" + codigo + "'", rs);
-    return ReadLoadedRow(rs);
+    return chart::AccountStore::find(codigo);
 }
 
 AccountPanel panel(const QString &codigo, bool nueva)
@@ -55,13 +45,13 @@ AccountPanel panel(const QString &codigo, bool nueva)
 
 struct Guardado {
     rules::KXDLL reglas;
-    ado::Recordset registro;
+    // The table's columns, as the window knows them: they value the description.
+    chart::AccountRow columnas = chart::AccountStore::columns();
     AccountSave grabacion;
     explicit Guardado(const QString &tipoVista = QString())
-        : grabacion(reglas, registro, QStringLiteral("   1"),
+        : grabacion(reglas, columnas, QStringLiteral("   1"),
                     [tipoVista](const QString &) { return tipoVista; })
     {
-        abreRegistro(registro);
     }
 };
 

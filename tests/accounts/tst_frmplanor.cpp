@@ -9,6 +9,7 @@
 
 #include "accounts/FrmPLANOR.h"
 #include "accounts/LimiteTecleo.h"
+#include "chart/AccountStore.h"
 #include "commandbar/UtilVex.h"
 #include "platform/Runtime.h"
 #include "suite/ArchivoIni.h"
@@ -116,7 +117,8 @@ private slots:
             "txtfields4.visible=0 chkTarjeta.visible=0");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(w.CCostoDefault, QString("   1"));
-        QCOMPARE(w.NombreTabla, QString("PLANOR"));
+        // The account table's columns are known, custom fields among them.
+        QVERIFY(w.editor().row().hasColumn("P_CodigoAFIP"));
         QCOMPARE(w.CmbMP->count(), 12);
         QCOMPARE(w.CmbMP->itemText(11), QString("Solicitud de crédito"));
         QCOMPARE(w.CmbIndices->count(), 4);
@@ -213,8 +215,8 @@ private slots:
         QVERIFY(w.TreeV->currentIndex().isValid());
         QVERIFY(w.TreeV->currentIndex().data().toString().startsWith("11050101 - "));
 
-        // A recordset without a current row: the load stops quietly, in change mode.
-        data::gDB().AbrirRecordset("SELECT * FROM PLANOR WHERE CODIGO = 'X'", w.rsCuenta);
+        // A row that was not found: the load stops quietly, in change mode.
+        w.editor().setRow(chart::AccountStore::find("X"));
         w.editor().forgetAccountKind();
         QVERIFY(!w.lModifica());
         w.AsignarDatos();
@@ -453,7 +455,7 @@ private slots:
         QVERIFY(startup::gCuentaActual.isEmpty());
         QVERIFY(!FrmPLANOR::existe());
         QVERIFY(!w.isVisible());
-        QCOMPARE(w.rsCuenta.State(), int(ado::adStateClosed));
+        QVERIFY(w.editor().row().columns().empty());
 
         // The next run opens attached again; its close box writes "True".
         EmpresaDemo otra;

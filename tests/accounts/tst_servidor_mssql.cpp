@@ -199,10 +199,10 @@ private slots:
             QCOMPARE(e.filas(*e.cnPv, sql), QStringList{nombre});
             QCOMPARE(e.filas(*e.cnGrupo, sql), QStringList{nombre});
         };
-        for (const QString nombre : {QStringLiteral("Caja Chica"), QStringLiteral("Fondo Fijo")})
+        for (const QString &nombre : {QStringLiteral("Caja Chica"), QStringLiteral("Fondo Fijo")})
             renombra(codigo, nombre, acciones << "M");
         QStringList otras;
-        for (const QString nombre :
+        for (const QString &nombre :
              {QStringLiteral("Fondo Fijo Sucursal"), QStringLiteral("Fondo Fijo Central")})
             renombra(QStringLiteral("11010103"), nombre, otras << "M");
         QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
@@ -245,7 +245,7 @@ private slots:
                                          {"Bv. Orono 80", "Funes"}};
         for (const QStringList &cambio : cambios) {
             adicional::escribe(w.txt(0), codigo);
-            QVERIFY(w.Modificando);
+            QVERIFY(w.Modificando());
             adicional::escribe(caja("CALLE"), cambio[0]);
             adicional::escribe(caja("LOCALIDAD"), cambio[1]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);

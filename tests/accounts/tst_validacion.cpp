@@ -214,7 +214,7 @@ private slots:
         caja->setFocus();
         QTest::keyClicks(caja, "1");
         QVERIFY(w.BusquedaCodigo1->isVisible());
-        QCOMPARE(w.IndiceCampoActual, qint16(3));
+        QCOMPARE(w.IndiceCampoActual(), qint16(3));
         QWidget *lista = QApplication::focusWidget();
         QVERIFY(w.BusquedaCodigo1->isAncestorOf(lista));
         QTest::keyClicks(lista, "101");

@@ -568,7 +568,7 @@ private slots:
         QTest::keyClick(w.txtFields->lineEdit(), Qt::Key_Return);
         QCOMPARE(w.lblDesc->text(),
                  QStringLiteral("Ejercicio 2023  (Fecha Fin del Ejercicio: 31/12/2023)"));
-        QVERIFY(!w.HayError);
+        QVERIFY(!w.HayError());
         // Looked at by eye: the window as the user meets it.
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmDep.png"));
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
@@ -593,7 +593,7 @@ private slots:
         w.txtFecha->setFocus();
         QTest::keyClicks(w.txtFecha, "31/02/2005");
         QTest::keyClick(w.txtFecha, Qt::Key_Return);
-        QVERIFY(w.HayError);
+        QVERIFY(w.HayError());
         script.expectMsgBox("Debe informar una fecha válida hasta donde quiere depurar!!!",
                             platform::vbOK);
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
@@ -637,7 +637,7 @@ private slots:
         w.txtFecha->setFocus();
         QTest::keyClicks(w.txtFecha, tecleada);
         QTest::keyClick(w.txtFecha, Qt::Key_Return);
-        QVERIFY(!w.HayError);
+        QVERIFY(!w.HayError());
         script.expectMsgBox("hasta el " + dia + " inclusive", platform::vbYes)
             .expectMsgBox(kExito, platform::vbOK);
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);

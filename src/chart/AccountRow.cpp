@@ -1,0 +1,72 @@
+#include "AccountRow.h"
+
+#include "ado/Ado.h"
+#include "platform/VbError.h"
+
+namespace chart {
+
+namespace {
+
+[[noreturn]] void raise(long number, const char *text)
+{
+    throw platform::VbError(number, QString::fromLatin1(text), QStringLiteral("ADODB"));
+}
+
+} // namespace
+
+AccountRow AccountRow::read(ado::Recordset &rs)
+{
+    AccountRow row;
+    if (rs.State() != ado::adStateOpen)
+        return row;
+    row.m_found = !rs.EOF_() && !rs.BOF();
+    row.m_columns.reserve(size_t(rs.fieldCount()));
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        ado::Field &f = rs.Fields(i);
+        row.m_columns.push_back(
+            {f.Name(), f.Type(), f.DefinedSize(), row.m_found ? f.Value() : QVariant()});
+    }
+    if (row.m_found)
+        if (const StoredColumn *c = row.column(QStringLiteral("CODIGO")))
+            row.m_code = c->value.isNull() ? QString() : c->value.toString().trimmed();
+    return row;
+}
+
+QString AccountRow::storedCode() const
+{
+    const StoredColumn *c = column(QStringLiteral("CODIGO"));
+    return c && !c->value.isNull() ? c->value.toString() : QString();
+}
+
+AccountRow AccountRow::withoutValues() const
+{
+    AccountRow row;
+    row.m_columns = m_columns;
+    for (StoredColumn &c : row.m_columns)
+        c.value = QVariant();
+    return row;
+}
+
+const StoredColumn *AccountRow::column(const QString &name) const
+{
+    for (const StoredColumn &c : m_columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QVariant AccountRow::value(const QString &name) const
+{
+    const StoredColumn *c = column(name);
+    if (!c)
+        raise(ado::adErrItemNotFound,
+              "Item cannot be found in the collection corresponding to the requested name or "
+              "ordinal.");
+    if (!m_found)
+        raise(ado::adErrNoCurrentRecord,
+              "Either BOF or EOF is True, or the current record has been deleted. Requested "
+              "operation requires a current record.");
+    return c->value;
+}
+
+} // namespace chart

@@ -1,0 +1,118 @@
+// The writes of the account master: an account's row as one bound INSERT or UPDATE, a
+// change guarded by the row as it was loaded, and the deletion of a row.
+
+#include "AccountStore.h"
+
+#include "Log.h"
+
+#include "ado/Ado.h"
+#include "data/DB_Dll.h"
+#include "platform/Amounts.h"
+
+#include <QRegularExpression>
+
+namespace chart {
+
+namespace {
+
+// The statements name the table through the administrators' token, which the data object
+// resolves.
+const QString kAdminTable = QStringLiteral("@Admin_PLANOR");
+
+// A loaded value as the guard compares it: a null QVariant for a Null (compared with IS
+// NULL), nothing for a column "=" cannot compare (long texts, binaries) or a number that
+// reads as none.
+std::optional<QVariant> comparable(const StoredColumn &c)
+{
+    switch (c.type) {
+    case ado::adLongVarChar:
+    case ado::adLongVarWChar:
+    case ado::adLongVarBinary:
+    case ado::adVarBinary:
+    case ado::adBinary:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const QVariant &v = c.value;
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    case QMetaType::QString:
+        break;
+    default:
+        // Numbers, dates and exact amounts bind as they were read.
+        return v;
+    }
+    const data::DB_Dll &db = data::gDB();
+    if (!db.ADONumeric(c.type) && !db.ADOCurrency(c.type))
+        return v;
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = v.toString().trimmed();
+    const std::optional<platform::Decimal> exact =
+        digits.match(t).hasMatch() ? platform::Decimal::fromText(t) : std::nullopt;
+    if (!exact)
+        return std::nullopt;
+    return QVariant::fromValue(*exact);
+}
+
+} // namespace
+
+std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountWrite &write)
+{
+    QStringList names;
+    QVariantList values;
+    for (const Assignment &a : write.columns) {
+        names << startup::NombreSql(a.column);
+        values << a.value;
+    }
+    if (write.isNew)
+        return {{QStringLiteral("INSERT INTO ") + kAdminTable + QStringLiteral(" (")
+                     + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                     + QStringLiteral(",?").repeated(int(names.size())).mid(1) + u')',
+                 values}};
+
+    std::vector<startup::BoundStatement> out;
+    // A code stored with leading blanks is written where it stands.
+    const bool asLoaded = write.loaded && write.loaded->found()
+        && write.loaded->code().compare(write.code, Qt::CaseInsensitive) == 0;
+    const QString key = asLoaded ? write.loaded->storedCode() : write.code;
+    if (asLoaded) {
+        // The row must still be as it was loaded: another workstation's change is not
+        // written over.
+        QString condition = QStringLiteral("CODIGO = ?");
+        QVariantList loaded{key};
+        for (const Assignment &a : write.columns) {
+            const StoredColumn *c = write.loaded->column(a.column);
+            const std::optional<QVariant> v = c ? comparable(*c) : std::nullopt;
+            if (!v)
+                continue;
+            condition += QStringLiteral(" AND ") + startup::NombreSql(c->name);
+            if (v->isNull()) {
+                condition += QStringLiteral(" IS NULL");
+            } else {
+                condition += QStringLiteral(" = ?");
+                loaded << *v;
+            }
+        }
+        out.push_back({startup::SentenciaFilaSinCambios(kAdminTable, condition), loaded});
+    } else {
+        qCWarning(lcChart) << "the change of" << write.code << "has no loaded row to compare";
+    }
+    QStringList sets;
+    for (const QString &n : std::as_const(names))
+        sets << n + QStringLiteral(" = ?");
+    out.push_back({QStringLiteral("UPDATE ") + kAdminTable + QStringLiteral(" SET ")
+                       + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE CODIGO = ?"),
+                   values << key});
+    return out;
+}
+
+startup::BoundStatement AccountStore::deleteStatement(const QString &code)
+{
+    return {QStringLiteral("DELETE PLANOR WHERE CODIGO = ?"), {code}};
+}
+
+} // namespace chart

@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace chart {
+
+Q_LOGGING_CATEGORY(lcChart, "planor.chart")
+
+} // namespace chart
