@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace ado {
@@ -119,7 +120,7 @@ bool eachLiteral(const QString &text, F &&literal)
 }
 
 // The class of a literal, as bits of one character; a date's readings in a second.
-enum LiteralClass : ushort {
+enum ClassBit : ushort {
     Blank = 1 << 0,
     Letter = 1 << 1,
     EndsBlank = 1 << 2,
@@ -201,10 +202,12 @@ bool isTrueOrFalse(const QString &v)
             || t.compare(u"FALSE", Qt::CaseInsensitive) == 0);
 }
 
+} // namespace
+
 // What the translation may look at in a literal's value: for a date, which date types
 // read it and which of them read it alike, so that a stored form found for the first text
 // of a shape is made the same way for every other.
-void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOptions &session)
+LiteralClass literalClass(const QString &v, const tsql::SessionOptions &session)
 {
     ushort bits = NoCharacter;
     ushort dateBits = NoCharacter;
@@ -225,8 +228,41 @@ void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOpt
         bits |= TrueFalse;
     if (v.size() > 50)
         bits |= Long;
+    return {QChar(bits), QChar(dateBits)};
+}
+
+QChar numberClass(qint64 n)
+{
+    int digits = 0;
+    for (qint64 m = n; m > 0; m /= 10)
+        ++digits;
+    const int bounds = (n == 1 ? 1 : 0) | (n < 100 ? 2 : 0) | (n <= 255 ? 4 : 0)
+        | (n <= 8000 ? 8 : 0) | (n <= 32767 ? 16 : 0);
+    return QChar(ushort(0x100 | digits << 5 | bounds));
+}
+
+std::vector<qint64> sameClassNumbers(qint64 n)
+{
+    std::vector<qint64> out;
+    const QChar wanted = numberClass(n);
+    for (qint64 unit = 1; unit <= n && out.size() < 8; unit *= 10) {
+        const qint64 digit = n / unit % 10;
+        for (qint64 d = 0; d <= 9; ++d) {
+            const qint64 m = n + (d - digit) * unit;
+            if (d != digit && m >= 1 && m <= INT_MAX && numberClass(m) == wanted)
+                out.push_back(m);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void appendLiteralClass(QString &shape, const QString &v, const tsql::SessionOptions &session)
+{
+    const LiteralClass c = literalClass(v, session);
     // The literal's mark and its class, in one append.
-    const QChar mark[3] = {QChar(0x0001), QChar(bits), QChar(dateBits)};
+    const QChar mark[3] = {QChar(0x0001), c[0], c[1]};
     shape.append(mark, 3);
 }
 
@@ -322,19 +358,99 @@ std::vector<ParameterizedStatement> parameterize(const Translation &t, const Lif
 
 namespace {
 
-QString literalClass(const QString &v, const tsql::SessionOptions &session)
+// Calls `mark(at)` for each '?' and `number(begin, end)` for each run of digits standing as
+// a number of its own, outside literals, names and comments of a SQLite statement; false
+// when one of those is left open.
+template <class Mark, class Number>
+bool eachMarkAndNumber(const QString &sql, Mark &&mark, Number &&number)
 {
-    QString c;
-    appendLiteralClass(c, v, session);
-    return c;
+    const QStringView s(sql);
+    const char16_t *d = s.utf16();
+    const qsizetype n = s.size();
+    const auto partOfWord = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
+            || c == u'_' || c == u'.' || c == u'$' || c == u'@' || c == u'#' || c >= 0x80;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = d[i];
+        if (c < 128 && kOpens[c]) {
+            i = skipNonLiteral(s, i);
+            if (i < 0)
+                return false;
+            continue;
+        }
+        if (c == u'?') {
+            mark(i);
+            ++i;
+            continue;
+        }
+        if (!partOfWord(c)) {
+            ++i;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < n && partOfWord(d[i]))
+            ++i;
+        bool digits = true;
+        for (qsizetype k = begin; k < i && digits; ++k)
+            digits = d[k] >= u'0' && d[k] <= u'9';
+        if (digits)
+            number(begin, i);
+    }
+    return true;
 }
+
+} // namespace
+
+bool parameterizeIntegers(std::vector<ParameterizedStatement> &statements,
+                          const std::vector<QString> &standIns)
+{
+    std::vector<int> found(standIns.size(), 0);
+    for (ParameterizedStatement &p : statements) {
+        QString sql;
+        std::vector<LiftedParameter> parameters;
+        size_t earlier = 0; // the statement's own parameters met so far
+        qsizetype copied = 0;
+        const bool scanned = eachMarkAndNumber(
+            p.sql,
+            [&](qsizetype) {
+                if (earlier < p.parameters.size())
+                    parameters.push_back(p.parameters[earlier]);
+                ++earlier;
+            },
+            [&](qsizetype b, qsizetype e) {
+                const QStringView token = QStringView(p.sql).mid(b, e - b);
+                const auto at = std::find(standIns.begin(), standIns.end(), token);
+                if (at == standIns.end())
+                    return;
+                const int k = int(at - standIns.begin());
+                ++found[size_t(k)];
+                sql += QStringView(p.sql).mid(copied, b - copied);
+                sql += u'?';
+                parameters.push_back({k, LiftedParameter::AsInteger, tsql::DateKind::DateTime});
+                copied = e;
+            });
+        if (!scanned || earlier != p.parameters.size())
+            return false;
+        if (copied == 0)
+            continue;
+        sql += QStringView(p.sql).mid(copied);
+        p.sql = std::move(sql);
+        p.utf8 = p.sql.toUtf8();
+        p.parameters = std::move(parameters);
+    }
+    return std::all_of(found.begin(), found.end(), [](int n) { return n == 1; });
+}
+
+namespace {
 
 // `v` with one letter or digit changed, of the same class and outside `taken`. Letters
 // stay letters of their case, digits digits; the last characters are tried first.
 std::optional<QString> sameClassVariant(const QString &v, const QSet<QString> &taken,
                                         const tsql::SessionOptions &session)
 {
-    const QString wanted = literalClass(v, session);
+    const LiteralClass wanted = literalClass(v, session);
     for (qsizetype i = v.size() - 1; i >= 0; --i) {
         const char16_t c = v.at(i).unicode();
         const char16_t *choices = nullptr;
@@ -401,7 +517,7 @@ std::optional<QString> withDistinctLiterals(const QString &text, const LiftedTex
     return out;
 }
 
-QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,
+QString parameterValue(const LiftedParameter &p, std::span<const QString> values,
                        const tsql::SessionOptions &session)
 {
     const QString &v = values[size_t(p.literal)];

@@ -18,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ado {
@@ -33,10 +35,24 @@ struct LiftedText {
 // are passed over. A literal's class reads dates in the session's options.
 LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session);
 
+// The class of one text value (what the translation may look at in it), as liftLiterals
+// writes it into a shape after the literal's mark.
+using LiteralClass = std::array<QChar, 2>;
+LiteralClass literalClass(const QString &value, const tsql::SessionOptions &session);
+
+// The class of a whole number from 1 to 2147483647 bound in place of a number literal: its
+// count of digits and where it stands against the bounds the translation tests (1, 100, a
+// tinyint's 255, a text's 8000, a smallint's 32767).
+QChar numberClass(qint64 n);
+// Numbers of `n`'s class other than `n`, nearest first (the last digit changed, then the one
+// before); none for 1, the only number of its class.
+std::vector<qint64> sameClassNumbers(qint64 n);
+
 // How a literal of the text reaches its parameter.
 struct LiftedParameter {
-    enum Form : quint8 { AsWritten, AsStoredDate };
-    int literal = 0; // index into LiftedText::values
+    // AsInteger: an integer bound in place of a number (statements with bound values).
+    enum Form : quint8 { AsWritten, AsStoredDate, AsInteger };
+    int literal = 0; // index into LiftedText::values; for AsInteger into the integers
     Form form = AsWritten;
     tsql::DateKind kind = tsql::DateKind::DateTime; // the date type an AsStoredDate is kept as
 };
@@ -54,6 +70,13 @@ struct ParameterizedStatement {
 std::vector<ParameterizedStatement> parameterize(const Translation &t, const LiftedText &lifted,
                                                  const tsql::SessionOptions &session);
 
+// Turns the numbers `standIns` written into the statements (integers put there in place of
+// bound values) into parameters of the form AsInteger, the n-th stand-in the n-th integer.
+// False unless each stand-in stands exactly once, as a number of its own outside literals,
+// names and comments.
+bool parameterizeIntegers(std::vector<ParameterizedStatement> &statements,
+                          const std::vector<QString> &standIns);
+
 // A text of the same shape as `text` (lifted as `lifted`) whose literals all differ: each
 // literal that repeats an earlier one has one letter or digit changed, its class kept. A
 // repeated literal leaves its places ambiguous in a translation; this text's translation
@@ -63,7 +86,7 @@ std::optional<QString> withDistinctLiterals(const QString &text, const LiftedTex
                                             const tsql::SessionOptions &session);
 
 // The value bound for a parameter.
-QString parameterValue(const LiftedParameter &p, const std::vector<QString> &values,
+QString parameterValue(const LiftedParameter &p, std::span<const QString> values,
                        const tsql::SessionOptions &session);
 
 } // namespace ado

@@ -105,7 +105,7 @@ public:
         long total = -1;
         const LiftedText lifted = liftLiterals(text, m_connection.session());
         if (const ShapePtr shape = shapeOf(text, lifted)) {
-            runShape(*shape, lifted.values, total, rows, keyed, stream);
+            runShape(*shape, lifted.values, {}, total, rows, keyed, stream);
         } else {
             Translation t = translated(text);
             if (!t.ok())
@@ -126,7 +126,7 @@ public:
                     version = m_cache.version();
                 }
                 const bool last = i == t.statements.size() - 1;
-                runStatement(t.statements.at(i), {}, total, rows, keyed && last, nullptr,
+                runStatement(t.statements.at(i), nullptr, total, rows, keyed && last, nullptr,
                              last ? stream : nullptr,
                              i < t.resultTypes.size() ? &t.resultTypes.at(i) : nullptr);
             }
@@ -357,10 +357,10 @@ private:
         return form.isEmpty() ? sql : form;
     }
 
-    // `values` are bound to the statement's parameters; `utf8` is `sql` already encoded.
+    // `args` are bound to the statement's parameters; `utf8` is `sql` already encoded.
     // `slot`, for a statement of a shape, is where its prepared statement waits between runs.
-    void runStatement(const QString &sql, std::span<const QByteArray> values, long &total,
-                      ResultSet *rows, bool keyed, const QByteArray *utf8 = nullptr,
+    void runStatement(const QString &sql, const StatementArgs *args, long &total, ResultSet *rows,
+                      bool keyed, const QByteArray *utf8 = nullptr,
                       std::unique_ptr<RowStream> *stream = nullptr,
                       const QList<ColumnType> *types = nullptr, const SlotPtr *slot = nullptr)
     {
@@ -378,7 +378,7 @@ private:
         if (!m_connection.reachesEngine(word, sql))
             return;
         try {
-            stepStatement(sql, values, total, rows, keyed, utf8, stream, types, word, slot);
+            stepStatement(sql, args, total, rows, keyed, utf8, stream, types, word, slot);
         } catch (...) {
             // The failure goes on up; the identities the statement handed out stay used.
             keepIssuedIdentities();
@@ -388,10 +388,9 @@ private:
             keepIssuedIdentities();
     }
 
-    void stepStatement(const QString &sql, std::span<const QByteArray> values, long &total,
-                       ResultSet *rows, bool keyed, const QByteArray *utf8,
-                       std::unique_ptr<RowStream> *stream, const QList<ColumnType> *types,
-                       const Word &word, const SlotPtr *slot)
+    void stepStatement(const QString &sql, const StatementArgs *args, long &total, ResultSet *rows,
+                       bool keyed, const QByteArray *utf8, std::unique_ptr<RowStream> *stream,
+                       const QList<ColumnType> *types, const Word &word, const SlotPtr *slot)
     {
         StatementSlot *own = slot ? slot->get() : nullptr;
         bool withRowid = false;
@@ -406,7 +405,7 @@ private:
             Stmt s;
             if (!nextStatement(s, bytes, tail, own, slot, sql, word))
                 continue; // blanks or a comment
-            bindStatement(s.get(), values);
+            bindStatement(s.get(), args);
             m_stmtInserted = false;
             const int n = sqlite3_column_count(s.get());
             if (n > 0 && rows && stream && !withRowid && streamed(s, rows, stream, types, own))
@@ -494,12 +493,12 @@ private:
 
     // A shape's values to its parameters, then the batch's variables and the session's
     // values the statement reads.
-    void bindStatement(sqlite3_stmt *st, std::span<const QByteArray> values)
+    void bindStatement(sqlite3_stmt *st, const StatementArgs *args)
     {
-        for (size_t k = 0; k < values.size(); ++k)
-            sqlite3_bind_text(st, int(k + 1), values[k].constData(), int(values[k].size()),
-                              SQLITE_TRANSIENT);
-        if (sqlite3_bind_parameter_count(st) > int(values.size()))
+        const qsizetype count = args ? args->size() : 0;
+        if (args)
+            args->bindTo(st);
+        if (sqlite3_bind_parameter_count(st) > int(count))
             bindSessionValues(st);
     }
 
@@ -511,12 +510,12 @@ private:
         const bool slotted = own && s.inSlot();
         if (slotted && !own->columns)
             own->columns = m_runner.describeResult(s.get(), 0, true, types);
-        std::vector<Column> columns =
-            slotted ? *own->columns : m_runner.describeResult(s.get(), 0, s.isKept(), types);
-        for (const Column &c : columns)
+        ColumnsPtr columns =
+            slotted ? own->columns : m_runner.describeResult(s.get(), 0, s.isKept(), types);
+        for (const Column &c : *columns)
             if (c.type == adEmpty)
                 return false;
-        rows->columns = columns;
+        rows->columns = *columns;
         *stream = m_runner.streamRows(std::move(s), std::move(columns));
         m_rowcount = 0; // not known before the rows are read
         return true;
@@ -681,104 +680,241 @@ private:
     }
 
     // ---- Statements with bound values ----
-    // The text is translated once for the forms of its values, then run with the values
+    // The text is translated once for each form of its values, then run with the values
     // bound. A text that is not empty, or a date, takes part in the translation as a literal
     // of its class (literal lifting's), distinct from the others even where values repeat;
-    // an empty text, a number and Null take part as written. The shape is kept with literal
-    // lifting's, so a repeated statement is neither translated nor prepared again; its rows
-    // come as a text's do.
+    // a whole number from 1 to 2147483647 as a number of SQL Server's int; an empty text,
+    // other numbers and Null as written. A repeated statement is neither translated nor
+    // prepared again; its rows come as a text's do.
     void executeBound(const QString &text, const QVariantList &params, long *affected,
                       ResultSet *rows, std::unique_ptr<RowStream> *stream, bool keyed) override
     {
-        const ParameterMarks marks = parameterMarks(text, params.size());
-        // The shape's key: the text with its written values and a mark for each bound one,
-        // then the bound ones' classes (boundShape); the bound ones quoted, to read those.
-        QString key, quoted;
-        std::vector<QString> texts;
-        key.reserve(text.size() + 8 * params.size() + 1);
-        quoted.reserve(16 * params.size());
-        key += QChar(0x0002); // never a lifted text's shape
-        qsizetype from = 0;
-        for (qsizetype k = 0; k < marks.size(); ++k) {
-            key += QStringView(text).mid(from, marks[k] - from);
-            from = marks[k] + 1;
-            BoundValue v = boundValue(params.at(k));
-            if (!v.bound) {
-                key += v.text;
+        BoundText &bound = boundText(text, params.size());
+        // The form's key: for each value its kind, with a text's class or a written value.
+        QVarLengthArray<QChar, 32> key;
+        QVarLengthArray<QString, 4> texts;
+        QVarLengthArray<qint64, 4> integers;
+        for (const QVariant &p : params) {
+            if (const std::optional<qint64> n = boundInteger(p)) {
+                const QChar kind[] = {u'i', numberClass(*n)};
+                key.append(kind, 2);
+                integers.push_back(*n);
                 continue;
             }
-            key += QChar(0x0003);
-            quoted += u'\'';
-            quoted += v.text.contains(u'\'') ? QString(v.text).replace(u'\'', QLatin1String("''"))
-                                             : v.text;
-            quoted += QLatin1String("' ");
-            texts.push_back(std::move(v.text));
+            BoundValue v = boundValue(p);
+            if (v.bound) {
+                const LiteralClass c = literalClass(v.text, m_connection.session());
+                const QChar kind[] = {u't', c[0], c[1]};
+                key.append(kind, 3);
+                texts.push_back(std::move(v.text));
+            } else {
+                const QChar kind[] = {u'w', QChar(ushort(v.text.size())),
+                                      QChar(ushort(v.text.size() >> 16))};
+                key.append(kind, 3);
+                key.append(v.text.constData(), v.text.size());
+            }
         }
-        key += QStringView(text).mid(from);
-        const ShapePtr shape = texts.empty() ? nullptr : boundShape(key, quoted, texts);
+        const ShapePtr shape = texts.isEmpty() && integers.isEmpty()
+            ? nullptr
+            : boundForm(bound, QStringView(key.constData(), key.size()), text, params);
         if (!shape) {
-            run(writtenText(text, marks, params), affected, rows, keyed, stream);
+            run(writtenText(text, bound.marks, params), affected, rows, keyed, stream);
             return;
         }
         m_runner.drainStreams();
         m_scopeIdentity.reset();
         long total = -1;
-        runShape(*shape, texts, total, rows, keyed, stream);
+        runShape(*shape, texts, integers, total, rows, keyed, stream);
         if (affected)
             *affected = total;
     }
 
     quint64 statementsPrepared() const override { return m_prepared; }
 
-    // The statements of a bound text's shape, kept under `key` (executeBound's) once the
-    // classes of the bound values (`quoted`, their contents `texts`) are added to it. Null
-    // when the translation of the text with a stand-in of each value's class cannot be
-    // parameterised (the text then runs whole).
-    ShapePtr boundShape(QString &key, const QString &quoted, const std::vector<QString> &texts)
+    // Where the marks of a bound statement stand; raises the failure of values that do not
+    // pair with them.
+    BoundText &boundText(const QString &text, qsizetype values)
     {
-        const qsizetype baseEnd = key.size();
-        const LiftedText lifted = liftLiterals(quoted, m_connection.session());
-        key += lifted.shape;
-        if (const ShapePtr *known = m_cache.entries().shapes.find(key))
-            return *known;
-        // Stand-ins of the values' classes, each once.
-        std::optional<QString> distinct = quoted;
-        const bool repeated =
-            QSet<QString>(texts.begin(), texts.end()).size() != qsizetype(texts.size());
-        if (repeated)
-            distinct = withDistinctLiterals(quoted, lifted, m_connection.session());
-        const LiftedText standIns =
-            distinct ? liftLiterals(*distinct, m_connection.session()) : LiftedText{};
-        ShapePtr shape;
-        if (standIns.ok && standIns.values.size() == texts.size()) {
-            QString translation;
-            size_t k = 0;
-            for (const QChar c : QStringView(key).mid(1, baseEnd - 1))
-                translation +=
-                    c == QChar(0x0003) ? sqlt::quoteText(standIns.values[k++]) : QString(c);
-            const Translation t = translated(translation);
-            // A search that repeats its pattern runs with its values written, as its text
-            // does (see shapeOf).
-            auto statements = t.ok() && !t.batch && !(repeated && readsRows(t))
-                ? parameterize(t, standIns, m_connection.session())
-                : std::vector<ParameterizedStatement>{};
-            if (!statements.empty() && sameMeaning(t, statements)) {
-                std::vector<SlotPtr> places;
-                for (size_t i = 0; i < statements.size(); ++i)
-                    places.push_back(std::make_shared<StatementSlot>());
-                shape =
-                    std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
-            }
+        auto &kept = m_cache.entries().boundTexts;
+        if (const BoundTextPtr *known = kept.find(text)) {
+            if ((*known)->marks.size() != values)
+                parameterMarks(text, values); // raises
+            return **known;
         }
-        rememberShape(key, shape);
+        auto made = std::make_shared<BoundText>();
+        made->marks = parameterMarks(text, values);
+        return *kept.insert(text, std::move(made));
+    }
+
+    // The shape of one form of a bound statement's values, made at its first run.
+    ShapePtr boundForm(BoundText &bound, QStringView key, const QString &text,
+                       const QVariantList &params)
+    {
+        for (const BoundText::Form &f : bound.forms)
+            if (f.key == key)
+                return f.shape;
+        ShapePtr shape = boundShape(text, bound.marks, params);
+        if (bound.forms.size() >= BoundText::kForms)
+            bound.forms.clear();
+        bound.forms.push_back({key.toString(), shape});
         return shape;
     }
 
+    // The statements of a bound text for its values' form: translated with a stand-in for
+    // each bound value, then the stand-ins made parameters. Texts stand in for themselves
+    // (made distinct where they repeat); numbers by numbers of their class written nowhere
+    // else, the translation made with two sets of them and kept only where both give the
+    // same statements, so that no number read by the translation itself becomes a
+    // parameter. Null when that cannot be done: the text then runs with its values written.
+    ShapePtr boundShape(const QString &text, const ParameterMarks &marks,
+                        const QVariantList &params)
+    {
+        const tsql::SessionOptions &session = m_connection.session();
+        std::vector<BoundValue> values;
+        std::vector<qint64> integers;
+        QString quoted;
+        size_t textCount = 0;
+        for (const QVariant &p : params) {
+            if (const std::optional<qint64> n = boundInteger(p)) {
+                values.push_back({QString(), false, true});
+                integers.push_back(*n);
+                continue;
+            }
+            values.push_back(boundValue(p));
+            if (values.back().bound) {
+                quoted += sqlt::quoteText(values.back().text) + u' ';
+                ++textCount;
+            }
+        }
+        const LiftedText lifted = liftLiterals(quoted, session);
+        std::optional<QString> distinct = quoted;
+        const bool repeated = std::any_of(values.begin(), values.end(), [&](const BoundValue &v) {
+            return v.bound
+                && std::count_if(values.begin(), values.end(),
+                                 [&](const BoundValue &w) { return w.bound && w.text == v.text; })
+                > 1;
+        });
+        if (repeated)
+            distinct = withDistinctLiterals(quoted, lifted, session);
+        const LiftedText standIns = distinct ? liftLiterals(*distinct, session) : LiftedText{};
+        if (!standIns.ok || standIns.values.size() != textCount)
+            return nullptr;
+        // Two sets of numbers standing in for the bound ones, each of its value's class.
+        std::vector<QString> numbers[2];
+        std::vector<QString> taken{text, quoted};
+        for (const BoundValue &v : values)
+            if (!v.bound && !v.integer)
+                taken.push_back(v.text);
+        std::erase_if(taken, [](const QString &t) { return t.isEmpty(); });
+        for (const qint64 n : integers) {
+            std::vector<qint64> candidates = sameClassNumbers(n);
+            candidates.insert(candidates.begin(), n);
+            for (std::vector<QString> &set : numbers) {
+                const auto free =
+                    std::find_if(candidates.begin(), candidates.end(), [&](qint64 c) {
+                        const QString digits = QString::number(c);
+                        return std::none_of(taken.begin(), taken.end(), [&](const QString &t) {
+                            return t.contains(digits) || digits.contains(t);
+                        });
+                    });
+                if (free == candidates.end())
+                    return nullptr;
+                set.push_back(QString::number(*free));
+                taken.push_back(set.back());
+            }
+        }
+        const auto statementsWith = [&](const std::vector<QString> &standInNumbers) {
+            QString translation;
+            size_t t = 0, i = 0;
+            qsizetype from = 0;
+            for (qsizetype k = 0; k < marks.size(); ++k) {
+                translation += QStringView(text).mid(from, marks[k] - from);
+                from = marks[k] + 1;
+                const BoundValue &v = values[size_t(k)];
+                if (v.integer)
+                    translation += standInNumbers[i++];
+                else
+                    translation += v.bound ? sqlt::quoteText(standIns.values[t++]) : v.text;
+            }
+            translation += QStringView(text).mid(from);
+            const Translation tr = translated(translation);
+            // A search that repeats its pattern runs with its values written, as its text
+            // does (see shapeOf).
+            if (!tr.ok() || tr.batch || (repeated && readsRows(tr)))
+                return std::vector<ParameterizedStatement>{};
+            auto statements = parameterize(tr, standIns, session);
+            if (statements.empty() || !parameterizeIntegers(statements, standInNumbers)
+                || !sameMeaning(tr, statements))
+                return std::vector<ParameterizedStatement>{};
+            return statements;
+        };
+        auto statements = statementsWith(numbers[0]);
+        if (statements.empty()
+            || (!integers.empty() && !sameStatements(statements, statementsWith(numbers[1]))))
+            return nullptr;
+        std::vector<SlotPtr> places;
+        for (size_t i = 0; i < statements.size(); ++i)
+            places.push_back(std::make_shared<StatementSlot>());
+        return std::make_shared<const Shape>(Shape{std::move(statements), std::move(places)});
+    }
+
+    static bool sameStatements(const std::vector<ParameterizedStatement> &a,
+                               const std::vector<ParameterizedStatement> &b)
+    {
+        const auto sameParameter = [](const LiftedParameter &x, const LiftedParameter &y) {
+            return x.literal == y.literal && x.form == y.form && x.kind == y.kind;
+        };
+        const auto sameType = [](const ColumnType &x, const ColumnType &y) {
+            return x.code == y.code && x.precision == y.precision && x.scale == y.scale
+                && x.length == y.length;
+        };
+        return std::equal(
+            a.begin(), a.end(), b.begin(), b.end(), [&](const auto &x, const auto &y) {
+                return x.sql == y.sql
+                    && std::equal(x.parameters.begin(), x.parameters.end(), y.parameters.begin(),
+                                  y.parameters.end(), sameParameter)
+                    && std::equal(x.resultTypes.begin(), x.resultTypes.end(),
+                                  y.resultTypes.begin(), y.resultTypes.end(), sameType);
+            });
+    }
+
+    // A whole number a bound statement takes as a parameter of SQL Server's int: from 1 to
+    // 2147483647 (0 and the negatives are written, as their literal is another expression).
+    static std::optional<qint64> boundInteger(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        qint64 n = 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            n = v.toLongLong();
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            n = qint64(std::min<quint64>(v.toULongLong(), quint64(INT_MAX) + 1));
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (n < 1 || n > INT_MAX)
+            return std::nullopt;
+        return n;
+    }
+
     // A value of a bound statement: a text that is not empty, or a date, is bound (`text`
-    // its content); anything else is written into the statement as `text`.
+    // its content); an integer of boundInteger's is bound as a number; anything else is
+    // written into the statement as `text`.
     struct BoundValue {
         QString text;
         bool bound = false;
+        bool integer = false;
     };
 
     static BoundValue boundValue(const QVariant &v)
@@ -827,18 +963,25 @@ private:
     }
 
     // Translated and checked once for every text of this shape: the values are bound.
-    void runShape(const Shape &shape, const std::vector<QString> &literals, long &total,
-                  ResultSet *rows, bool keyed, std::unique_ptr<RowStream> *stream)
+    void runShape(const Shape &shape, std::span<const QString> texts,
+                  std::span<const qint64> integers, long &total, ResultSet *rows, bool keyed,
+                  std::unique_ptr<RowStream> *stream)
     {
-        QVarLengthArray<QByteArray, 4> values;
+        StatementArgs args;
         const size_t count = shape.statements.size();
         for (size_t i = 0; i < count; ++i) {
             const ParameterizedStatement &st = shape.statements[i];
-            values.clear();
-            for (const LiftedParameter &p : st.parameters)
-                values.push_back(parameterValue(p, literals, m_connection.session()).toUtf8());
+            args.clear();
+            for (const LiftedParameter &p : st.parameters) {
+                if (p.form == LiftedParameter::AsInteger)
+                    args.addInteger(integers[size_t(p.literal)]);
+                else if (p.form == LiftedParameter::AsWritten)
+                    args.addText(texts[size_t(p.literal)]);
+                else
+                    args.addText(parameterValue(p, texts, m_connection.session()));
+            }
             const bool last = i == count - 1;
-            runStatement(st.sql, values, total, rows, keyed && last, &st.utf8,
+            runStatement(st.sql, &args, total, rows, keyed && last, &st.utf8,
                          last ? stream : nullptr, &st.resultTypes, &shape.places[i]);
         }
     }
@@ -1163,7 +1306,7 @@ private:
     void runBatchStatement(const QString &sql, const QList<ColumnType> *types, long &affected,
                            ResultSet *rows) override
     {
-        runStatement(sql, {}, affected, rows, false, nullptr, nullptr, types);
+        runStatement(sql, nullptr, affected, rows, false, nullptr, nullptr, types);
     }
 
     void eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,
@@ -1229,8 +1372,8 @@ private:
             throw Failure::of(adErrSyntax, create.errorNumber, "42000", create.error);
         long ignored = -1;
         for (const QString &sql : create.statements)
-            runStatement(sql, {}, ignored, nullptr, false);
-        runStatement(QStringLiteral("INSERT INTO %1 %2").arg(step.table, query), {}, affected,
+            runStatement(sql, nullptr, ignored, nullptr, false);
+        runStatement(QStringLiteral("INSERT INTO %1 %2").arg(step.table, query), nullptr, affected,
                      nullptr, false);
     }
 

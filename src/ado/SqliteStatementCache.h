@@ -74,6 +74,9 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_idle;
 };
 
+// A statement's result columns, described once and shared by the runs that read them.
+using ColumnsPtr = std::shared_ptr<const std::vector<Column>>;
+
 // The place of one statement of a text's shape (LiteralLifting.h): its prepared statement
 // waits here between runs with its result columns, so that a run of the shape finds them
 // without looking its text up in the caches.
@@ -82,9 +85,9 @@ struct StatementSlot {
     StatementSlot(const StatementSlot &) = delete;
     StatementSlot &operator=(const StatementSlot &) = delete;
     ~StatementSlot();
-    QByteArray text;              // what the statement is prepared from; empty until then
-    sqlite3_stmt *idle = nullptr; // null while a run holds it
-    std::optional<std::vector<Column>> columns;
+    QByteArray text;                    // what the statement is prepared from; empty until then
+    sqlite3_stmt *idle = nullptr;       // null while a run holds it
+    ColumnsPtr columns;                 // null until described
     std::optional<QByteArray> searched; // the text as a SELECT with rows runs it
     std::optional<Word> word;           // the statement's first word
 };
@@ -96,6 +99,19 @@ struct Shape {
     std::vector<SlotPtr> places; // one for each statement
 };
 using ShapePtr = std::shared_ptr<const Shape>;
+
+// A statement run with bound values: where its `?` marks stand, and the shape of each form
+// its values took (their kinds, the classes of the texts, the text of those written in).
+struct BoundText {
+    struct Form {
+        QString key;
+        ShapePtr shape; // null: run with the values written into the text
+    };
+    static constexpr size_t kForms = 32;
+    ParameterMarks marks;
+    std::vector<Form> forms;
+};
+using BoundTextPtr = std::shared_ptr<BoundText>;
 
 // A table as the translation (an INSERT without a column list, TRUNCATE) and the identity
 // follow-up need it.
@@ -115,13 +131,15 @@ public:
         PreparedStatements statements;
         // By the text's shape; null for a shape that runs as translated whole.
         KeptByText<QString, ShapePtr> shapes;
+        // By the text of a statement with bound values.
+        KeptByText<QString, BoundTextPtr> boundTexts;
         KeptByText<QString, Translation, 512> translations;
         // A SELECT with the row id as its first column; empty where it has none.
         KeptByText<QString, QString> keyedForms;
         // A SELECT read through a substring index; empty where it reads none.
         KeptByText<QByteArray, QByteArray> searchedForms;
         // By a kept statement's SQLite text.
-        KeptByText<QByteArray, std::vector<Column>> statementColumns;
+        KeptByText<QByteArray, ColumnsPtr> statementColumns;
         // By table, column and declared type.
         KeptByText<QByteArray, Column, kUnbounded> resultColumns;
         // By "TABLE.COLUMN", in capitals.

@@ -37,6 +37,35 @@ void Stmt::release()
     m_slot.reset();
 }
 
+void StatementArgs::addText(QStringView text)
+{
+    const qsizetype at = m_bytes.size();
+    const qsizetype n = text.size();
+    m_bytes.resize(at + n);
+    const char16_t *from = text.utf16();
+    char *to = m_bytes.data() + at;
+    qsizetype i = 0;
+    for (; i < n && from[i] < 0x80; ++i)
+        to[i] = char(from[i]);
+    if (i < n) {
+        m_bytes.resize(at);
+        const QByteArray utf8 = text.toUtf8();
+        m_bytes.append(utf8.constData(), utf8.size());
+    }
+    m_args.push_back({at, int(m_bytes.size() - at), 0});
+}
+
+void StatementArgs::bindTo(sqlite3_stmt *st) const
+{
+    for (qsizetype k = 0; k < m_args.size(); ++k) {
+        const Arg &a = m_args[k];
+        if (a.at < 0)
+            sqlite3_bind_int64(st, int(k + 1), a.integer);
+        else
+            sqlite3_bind_text(st, int(k + 1), m_bytes.data() + a.at, a.size, SQLITE_TRANSIENT);
+    }
+}
+
 // One value of the statement's current row; its text stays SQLite's until the next step.
 Cell readCell(sqlite3_stmt *s, int col)
 {
@@ -76,12 +105,10 @@ public:
 
     // The runner made the statement's first step (it waits on locks and asks the user);
     // `hasRow` is what it gave.
-    SqliteRowStream(sqlite3 *h, Stmt stmt, std::vector<Column> columns, Registry *registry,
-                    bool hasRow)
-        : m_h(h), m_stmt(std::move(stmt)), m_registry(registry)
+    SqliteRowStream(sqlite3 *h, Stmt stmt, ColumnsPtr columns, Registry *registry, bool hasRow)
+        : m_h(h), m_stmt(std::move(stmt)), m_registry(registry), m_columns(std::move(columns))
     {
-        m_tail.columns = std::move(columns);
-        m_row.resize(m_tail.columns.size());
+        m_row.resize(qsizetype(m_columns->size()));
         if (hasRow) {
             readValues();
         } else {
@@ -94,10 +121,10 @@ public:
 
     QVariant value(int col) const override
     {
-        const Column &column = m_tail.columns[size_t(col)];
+        const Column &column = (*m_columns)[size_t(col)];
         if (m_drained)
             return ResultSet::valueOf(m_tail.cell(m_tailRow, col), column);
-        return ResultSet::valueOf(m_row[size_t(col)], column);
+        return ResultSet::valueOf(m_row[col], column);
     }
 
     bool atEnd() const override { return m_end; }
@@ -133,7 +160,7 @@ public:
             throw f;
         }
         ResultSet rows;
-        rows.columns = m_tail.columns;
+        rows.columns = *m_columns;
         for (long r = m_end ? m_tail.rowCount() : m_tailRow; r < m_tail.rowCount(); ++r)
             rows.appendRow(m_tail.rowCells(r).data());
         rows.deleted.assign(size_t(rows.rowCount()), 0);
@@ -146,6 +173,7 @@ public:
     {
         if (m_drained)
             return;
+        m_tail.columns = *m_columns;
         if (!m_end) {
             m_tail.appendRow(m_row.data());
             try {
@@ -194,7 +222,7 @@ private:
 
     void readValues()
     {
-        for (size_t c = 0; c < m_row.size(); ++c)
+        for (qsizetype c = 0; c < m_row.size(); ++c)
             m_row[c] = readCell(m_stmt.get(), int(c));
     }
 
@@ -210,8 +238,9 @@ private:
     sqlite3 *m_h;
     Stmt m_stmt;
     Registry *m_registry;
-    std::vector<Cell> m_row; // the current row while the statement runs
-    ResultSet m_tail;        // the columns; the rows left once drained
+    ColumnsPtr m_columns;
+    QVarLengthArray<Cell, 8> m_row; // the current row while the statement runs
+    ResultSet m_tail;               // the rows left once drained
     long m_tailRow = 0;
     bool m_drained = false;
     bool m_end = false;
@@ -545,22 +574,22 @@ Column SqliteStatementRunner::describeResultColumn(sqlite3_stmt *st, int c)
     return col;
 }
 
-std::vector<Column> SqliteStatementRunner::describeResult(sqlite3_stmt *st, int first, bool kept,
-                                                          const QList<ColumnType> *types)
+ColumnsPtr SqliteStatementRunner::describeResult(sqlite3_stmt *st, int first, bool kept,
+                                                 const QList<ColumnType> *types)
 {
     const char *sql = kept ? sqlite3_sql(st) : nullptr;
     if (sql) {
         const QByteArray key = QByteArray::fromRawData(sql, int(qstrlen(sql)));
-        if (const std::vector<Column> *known = m_cache.entries().statementColumns.find(key))
+        if (const ColumnsPtr *known = m_cache.entries().statementColumns.find(key))
             return *known;
     }
-    std::vector<Column> columns;
+    auto columns = std::make_shared<std::vector<Column>>();
     const int n = sqlite3_column_count(st);
-    columns.reserve(size_t(std::max(0, n - first)));
+    columns->reserve(size_t(std::max(0, n - first)));
     for (int c = first; c < n; ++c) {
-        columns.push_back(describeResultColumn(st, c));
-        if (types && c - first < types->size() && columns.back().type == adEmpty)
-            describeComputed(columns.back(), types->at(c - first));
+        columns->push_back(describeResultColumn(st, c));
+        if (types && c - first < types->size() && columns->back().type == adEmpty)
+            describeComputed(columns->back(), types->at(c - first));
     }
     if (sql)
         m_cache.entries().statementColumns.insert(QByteArray(sql), columns);
@@ -573,7 +602,7 @@ void SqliteStatementRunner::readRows(Stmt &s, ResultSet &rs, bool withRowid,
     sqlite3_stmt *st = s.get();
     const int n = sqlite3_column_count(st);
     const int first = withRowid ? 1 : 0;
-    rs.columns = describeResult(st, first, s.isKept(), types);
+    rs.columns = *describeResult(st, first, s.isKept(), types);
     std::vector<Cell> row(size_t(n - first));
     while (step(s)) {
         if (withRowid)
@@ -587,7 +616,7 @@ void SqliteStatementRunner::readRows(Stmt &s, ResultSet &rs, bool withRowid,
 }
 
 // The first step is the runner's (it waits on locks and asks the user).
-std::unique_ptr<RowStream> SqliteStatementRunner::streamRows(Stmt s, std::vector<Column> columns)
+std::unique_ptr<RowStream> SqliteStatementRunner::streamRows(Stmt s, ColumnsPtr columns)
 {
     const bool hasRow = step(s);
     return std::make_unique<SqliteRowStream>(m_connection.handle(), std::move(s),

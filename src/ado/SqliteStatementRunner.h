@@ -12,6 +12,8 @@
 
 #include "ado/SqliteStatementCache.h"
 
+#include <QVarLengthArray>
+
 #include <optional>
 #include <utility>
 
@@ -70,6 +72,30 @@ private:
     SlotPtr m_slot;
 };
 
+// The values bound to one statement's parameters 1, 2, … in order: texts, made into UTF-8
+// on the stack when short, and integers.
+class StatementArgs {
+public:
+    void addText(QStringView text);
+    void addInteger(qint64 value) { m_args.push_back({-1, 0, value}); }
+    void clear()
+    {
+        m_args.clear();
+        m_bytes.clear();
+    }
+    qsizetype size() const { return m_args.size(); }
+    void bindTo(sqlite3_stmt *st) const;
+
+private:
+    struct Arg {
+        qsizetype at; // where the text's bytes start; -1 for an integer
+        int size;
+        qint64 integer;
+    };
+    QVarLengthArray<Arg, 8> m_args;
+    QVarLengthArray<char, 256> m_bytes;
+};
+
 // One value of the statement's current row; its text stays SQLite's until the next step.
 Cell readCell(sqlite3_stmt *s, int col);
 
@@ -99,12 +125,12 @@ public:
     static QString text(sqlite3_stmt *s, int col);
     // The result columns from `first` on; `kept` for a statement kept by its text, whose
     // columns are kept with it. `types` are those the translation gave computed columns.
-    std::vector<Column> describeResult(sqlite3_stmt *st, int first, bool kept,
-                                       const QList<ColumnType> *types);
+    ColumnsPtr describeResult(sqlite3_stmt *st, int first, bool kept,
+                              const QList<ColumnType> *types);
     // Every row of the statement into `rs`; `withRowid` reads the row id from column 0.
     void readRows(Stmt &s, ResultSet &rs, bool withRowid, const QList<ColumnType> *types);
     // The statement's rows as a stream; its first step is made here.
-    std::unique_ptr<RowStream> streamRows(Stmt s, std::vector<Column> columns);
+    std::unique_ptr<RowStream> streamRows(Stmt s, ColumnsPtr columns);
     // Streams still open read their remaining rows into memory (before any other statement).
     void drainStreams();
     // The connection goes: the streams keep what they have read.

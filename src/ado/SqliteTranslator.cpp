@@ -6,6 +6,9 @@
 
 #include "SqliteTranslatorInternal.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace ado::sqlt {
 
 [[noreturn]] void fail(const QString &what)
@@ -21,6 +24,17 @@ namespace ado::sqlt {
 [[noreturn]] void refuse(long number, const QString &message)
 {
     throw Untranslatable(message, number);
+}
+
+// T-SQL's aggregate functions the translator knows, a row each.
+constexpr std::u16string_view kAggregates[] = {u"COUNT", u"COUNT_BIG", u"SUM",    u"AVG", u"MIN",
+                                               u"MAX",   u"STDEV",     u"STDEVP", u"VAR", u"VARP"};
+
+bool isAggregateName(const QString &name)
+{
+    const QStringView n(name);
+    return std::any_of(std::begin(kAggregates), std::end(kAggregates),
+                       [&](std::u16string_view a) { return n == QStringView(a); });
 }
 
 const QString &upper(const Token &t)

@@ -181,6 +181,9 @@ struct ColumnDef {
 };
 
 const QString &upper(const Token &t);
+// One of T-SQL's aggregate functions (`name` in capitals); every place that treats an
+// aggregate call apart reads the one table of them.
+bool isAggregateName(const QString &name);
 bool isWord(const Token &t, const char *w);
 const QSet<QString> &keywords();
 bool isKeyword(const Token &t);

@@ -828,13 +828,11 @@ private:
     // What a row-by-row value cannot hold: a subquery, an aggregate.
     static void refuseInRowValue(const Stmt &s, int k, int y)
     {
-        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",   "AVG",
-                                                 "MIN",   "MAX",       "STDEV", "VAR"};
         const Token &tok = s.t[size_t(k)];
         if (tok.kind == TokKind::LParen && k + 1 < y && isWord(s.t[size_t(k) + 1], "SELECT"))
             failNear(s.t[size_t(k) + 1], QStringLiteral("subconsulta en SELECT @v = @v …"));
         const bool call = k + 1 < y && s.t[size_t(k) + 1].kind == TokKind::LParen;
-        if (call && aggregates.contains(upper(tok)))
+        if (call && isAggregateName(upper(tok)))
             failNear(tok, QStringLiteral("agregado en SELECT @v = @v …"));
     }
 
@@ -1128,11 +1126,9 @@ private:
     // The token at k rewritten into out, with what it starts; the last token it took.
     int rewrittenAt(int k, int e, std::vector<Token> &out) const
     {
-        static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM",    "AVG", "MIN",
-                                                 "MAX",   "STDEV",     "STDEVP", "VAR", "VARP"};
         const Token &x = s.t[size_t(k)];
         const bool call = k + 1 < e && s.t[size_t(k) + 1].kind == TokKind::LParen;
-        if (call && x.kind == TokKind::Word && aggregates.contains(upper(x))) {
+        if (call && x.kind == TokKind::Word && isAggregateName(upper(x))) {
             const int m = s.match[size_t(k) + 1];
             out.insert(out.end(), s.t.begin() + k, s.t.begin() + m + 1);
             return m;

@@ -720,19 +720,11 @@ std::vector<Item> coerceComparisons(const Stmt &s, std::vector<Item> items, bool
 
 namespace {
 
-const QSet<QString> &aggregateNames()
-{
-    static const QSet<QString> names = {"COUNT", "COUNT_BIG", "SUM", "AVG",    "MIN",
-                                        "MAX",   "STDEV",     "VAR", "STDEVP", "VARP"};
-    return names;
-}
-
 // An aggregate call at i (its name before a parenthesis) that no OVER makes a window.
 bool isAggregateCall(const Stmt &s, int i, int e)
 {
     if (i + 1 >= e || s.t[size_t(i)].kind != TokKind::Word
-        || s.t[size_t(i) + 1].kind != TokKind::LParen
-        || !aggregateNames().contains(upper(s.t[size_t(i)])))
+        || s.t[size_t(i) + 1].kind != TokKind::LParen || !isAggregateName(upper(s.t[size_t(i)])))
         return false;
     const int close = s.match[size_t(i) + 1];
     return !(close + 1 < e && isWord(s.t[size_t(close) + 1], "OVER"));
@@ -872,8 +864,7 @@ bool atMostOneRow(const Stmt &s, int b, int e)
     const int from = findWordAtDepth0(s, b, e, "FROM");
     if (from < 0)
         return true;
-    static const QSet<QString> aggregates = {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX"};
-    if (i + 1 < e && aggregates.contains(upper(s.t[size_t(i)]))
+    if (i + 1 < e && isAggregateName(upper(s.t[size_t(i)]))
         && s.t[size_t(i) + 1].kind == TokKind::LParen) {
         const int close = s.match[size_t(i) + 1];
         int after = close + 1;

@@ -567,9 +567,47 @@ DateText parseDateText(const QString &text, const SessionOptions &session, DateK
     return toDateText(kept(momentOf(f, kind).value_or(Moment()), kind));
 }
 
+namespace {
+
+// The readings of a day alone (no time): the same value for every kind; only the kinds'
+// ranges differ.
+DateReadings readingsOfDay(DateReadings r, int y, int mo, int day)
+{
+    const QDate d(y, mo, day);
+    if (!d.isValid())
+        return r;
+    const qint64 value = d.toJulianDay() * kDayMs;
+    r.valid[int(DateKind::DateTime)] = y >= 1753;
+    r.valid[int(DateKind::SmallDateTime)] = d >= kSmallDateTimeFirst && d <= kSmallDateTimeLast;
+    r.valid[int(DateKind::Date)] = r.valid[int(DateKind::DateTime2)] = true;
+    for (qint64 &v : r.value)
+        v = value;
+    return r;
+}
+
+} // namespace
+
 DateReadings readAllKinds(const QString &text, const SessionOptions &session)
 {
     DateReadings r;
+    // Digits alone, the usual literal (an account's code), are a date only as yyyymmdd or
+    // yymmdd (yyyy is left to the full reading): known without it.
+    const qsizetype n = text.size();
+    if (n > 0 && n != 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        })) {
+        if (n != 6 && n != 8)
+            return r;
+        const auto number = [&](int from, int count) {
+            int v = 0;
+            for (int k = from; k < from + count; ++k)
+                v = v * 10 + (text[k].unicode() - '0');
+            return v;
+        };
+        const int yd = int(n) - 4;
+        r.looksLikeDate = true;
+        return readingsOfDay(r, fullYear(number(0, yd), yd), number(yd, 2), number(yd + 2, 2));
+    }
     const std::optional<Moment> stored = storedMoment(text);
     const Fields f = stored ? Fields() : readFields(text, session, std::nullopt);
     r.looksLikeDate = stored || f.shape;
@@ -577,19 +615,7 @@ DateReadings readAllKinds(const QString &text, const SessionOptions &session)
         return r;
     if (!stored && f.valid && !f.yearFirstDayMonth && f.h == 0 && f.mi == 0 && f.se == 0
         && f.ms == 0 && f.fractionDigits == 0) {
-        // A day alone (the usual case: codes read as yymmdd, day-first dates) is the same
-        // value for every kind; only the kinds' ranges differ.
-        const QDate d(f.y, f.mo, f.d);
-        if (!d.isValid())
-            return r;
-        const qint64 value = d.toJulianDay() * kDayMs;
-        r.valid[int(DateKind::DateTime)] = f.y >= 1753;
-        r.valid[int(DateKind::SmallDateTime)] =
-            d >= kSmallDateTimeFirst && d <= kSmallDateTimeLast;
-        r.valid[int(DateKind::Date)] = r.valid[int(DateKind::DateTime2)] = true;
-        for (qint64 &v : r.value)
-            v = value;
-        return r;
+        return readingsOfDay(r, f.y, f.mo, f.d);
     }
     for (int k = 0; k < 4; ++k) {
         const auto m =

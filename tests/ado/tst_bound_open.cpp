@@ -74,6 +74,20 @@ std::vector<Caso> casos()
         {"Null", "c = COALESCE(?, 'B2')", {QVariant()}, "c = COALESCE(NULL, 'B2')", {"2"}},
         {"an empty text is no Null", "t = ?", {QString(QLatin1String(""))}, "t = ''", {"3"}},
         {"a number", "id > ?", {1}, "id > 1", {"2", "3"}},
+        {"a number in an expression", "id + ? = 3", {2}, "id + 2 = 3", {"1"}},
+        {"the same with another number", "id + ? = 3", {1}, "id + 1 = 3", {"2"}},
+        {"a number the translation reads",
+         "CONVERT(varchar(10), f, ?) = '20240229'",
+         {103},
+         "CONVERT(varchar(10), f, 103) = '20240229'",
+         {},
+         true},
+        {"the same with another style",
+         "CONVERT(varchar(10), f, ?) = '20240229'",
+         {112},
+         "CONVERT(varchar(10), f, 112) = '20240229'",
+         {"1"},
+         true},
         {"a bool", "b = ?", {true}, "b = 1", {"1"}},
         {"two values",
          "c = ? OR n = ?",
@@ -242,6 +256,50 @@ private slots:
         }
         QCOMPARE(vistos, (QStringList{"1", "2", "-", "1"}));
         QCOMPARE(cn->statementsPrepared() - antes, quint64(1));
+        // So does one by a number: the number is bound, not written into the statement.
+        vistos.clear();
+        for (const int id : {2, 7, 3, 2}) {
+            Recordset rs;
+            rs.Open(QStringLiteral("SELECT t FROM L WHERE id = ?"), {id}, *cn);
+            vistos << (rs.EOF_() ? QStringLiteral("-") : rs.Fields(0).Value().toString());
+        }
+        QCOMPARE(vistos, (QStringList{"x", "-", "", "x"}));
+        QCOMPARE(cn->statementsPrepared() - antes, quint64(2));
+    }
+
+    // Numbers the translation itself reads (a length, a style, a count of rows) give the
+    // fields and rows of the statement written with them, value after value.
+    void numerosQueLeeLaTraduccion()
+    {
+        setUpDb(QStringLiteral("ABRE"), {kEsquema.join(QStringLiteral("\nGO\n"))});
+        const struct {
+            QString sql;
+            QVariantList valores;
+        } casos[] = {
+            {"SELECT LEFT(t, ?) AS x, id FROM L WHERE id = 1", {3}},
+            {"SELECT LEFT(t, ?) AS x, id FROM L WHERE id = 1", {5}},
+            {"SELECT CONVERT(varchar(10), f, ?) AS x FROM L WHERE id = 1", {103}},
+            {"SELECT CONVERT(varchar(10), f, ?) AS x FROM L WHERE id = 1", {112}},
+            {"SELECT CAST(t AS varchar(?)) AS x FROM L WHERE id = 1", {3}},
+            {"SELECT CAST(t AS varchar(?)) AS x FROM L WHERE id = 1", {5}},
+            {"SELECT CAST(m AS decimal(18, ?)) AS x FROM L WHERE id = 1", {2}},
+            {"SELECT CAST(m AS decimal(18, ?)) AS x FROM L WHERE id = 1", {3}},
+            {"SELECT CAST(c AS char(?)) AS x FROM L WHERE id = 1", {4}},
+            {"SELECT CAST(c AS char(?)) AS x FROM L WHERE id = 1", {3}},
+            {"SELECT TOP (?) id FROM L ORDER BY id", {1}},
+            {"SELECT TOP (?) id FROM L ORDER BY id", {2}},
+            {"SELECT id, REPLICATE(c, ?) AS r FROM L WHERE id < ? ORDER BY id", {2, 3}},
+            {"SELECT id, REPLICATE(c, ?) AS r FROM L WHERE id < ? ORDER BY id", {3, 2}},
+        };
+        for (const auto &c : casos) {
+            QString escrita = c.sql;
+            for (const QVariant &v : c.valores)
+                escrita.replace(escrita.indexOf(u'?'), 1, v.toString());
+            Recordset deTexto, ligado;
+            deTexto.Open(escrita, *cn);
+            ligado.Open(c.sql, c.valores, *cn);
+            QCOMPARE(leido(ligado), leido(deTexto));
+        }
     }
 
     // A forward-only recordset asked to go back runs its statement again, with its values.

@@ -3,6 +3,7 @@
 
 #include "ado/Ado.h"
 #include "ado/LiteralLifting.h"
+#include "ado/TsqlDates.h"
 
 #include <QTest>
 
@@ -295,6 +296,27 @@ private slots:
         const auto q = parameterize(t, code, session);
         QCOMPARE(int(q.size()), 1);
         QCOMPARE(q[0].sql, QString("INSERT INTO T (z, a, b) SELECT '', ss_charpad(?, 4), ?"));
+    }
+
+    // A literal of digits alone (a code) is read as a date without the general reading: it
+    // must give what that reading gives for the same day with a time of midnight.
+    void codesOfDigitsReadAsDates()
+    {
+        const tsql::SessionOptions session;
+        for (const char *code :
+             {"20240229", "20240230", "17520101", "17530101", "20790607", "991231", "491231",
+              "500101", "000000", "1234567", "123456789", "12", "2024"}) {
+            const QString digits = QString::fromLatin1(code);
+            const tsql::DateReadings alone = tsql::readAllKinds(digits, session);
+            const tsql::DateReadings withTime =
+                tsql::readAllKinds(digits + QStringLiteral(" 00:00"), session);
+            QVERIFY2(alone.looksLikeDate == withTime.looksLikeDate, code);
+            for (int k = 0; k < 4; ++k) {
+                QVERIFY2(alone.valid[k] == withTime.valid[k], code);
+                if (alone.valid[k])
+                    QVERIFY2(alone.value[k] == withTime.value[k], code);
+            }
+        }
     }
 };
 

@@ -331,6 +331,12 @@ private slots:
             << "INSERT INTO LOG VALUES (1, 'x')" << 213L;
         QTest::newRow("construct the engine lacks") << insert + "RAISERROR('no', 16, 1)" << 156L;
         QTest::newRow("unclosed literal") << insert + "SELECT 'abc" << 105L;
+        // A row-by-row value cannot hold an aggregate, whichever it is.
+        for (const char *aggregate : {"SUM", "STDEV", "STDEVP", "VARP"})
+            QTest::addRow("%s in SELECT @v = @v + …", aggregate) << insert
+                    + QStringLiteral(
+                          "DECLARE @v float = 0; SELECT @v = @v + %1(IMPORTE) FROM MOVS")
+                          .arg(QLatin1String(aggregate)) << 102L;
     }
 
     void refusedWhole()
