@@ -191,15 +191,11 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
     arriba->addWidget(m_mas);
     arriba->addWidget(m_x);
 
-    construyeCalendario();
-
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
     v->addLayout(arriba);
     v->addWidget(m_lst, 1);
-    v->addWidget(m_calendar, 0, Qt::AlignLeft | Qt::AlignTop);
-    m_calendar->setVisible(false);
 
     connect(m_txt, &QLineEdit::textChanged, this, [this](const QString &t) {
         Buscar = t;
@@ -264,6 +260,37 @@ void BusquedaCodigo::instalaFiltros(QWidget *raiz)
 {
     for (QWidget *w : raiz->findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+// The calendar's fifty controls are made the first time a date box needs them: most
+// controls never show it, and a window opens faster without them. Once made, it stands where
+// it always stood: under the list, hidden, its controls after the list in the focus chain.
+void BusquedaCodigo::aseguraCalendario() const
+{
+    if (m_calendar)
+        return;
+    auto *yo = const_cast<BusquedaCodigo *>(this);
+    yo->construyeCalendario();
+    // Hidden before it joins the layout, which would otherwise show it in a shown control.
+    m_calendar->setVisible(false);
+    static_cast<QBoxLayout *>(layout())->addWidget(m_calendar, 0, Qt::AlignLeft | Qt::AlignTop);
+    QWidget *anterior = m_lst;
+    for (QWidget *w : m_calendar->findChildren<QWidget *>()) {
+        // The lists' pop-ups are windows of their own.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || w->window() != window())
+            continue;
+        QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    m_calendar->installEventFilter(yo);
+    yo->instalaFiltros(m_calendar);
+    // A style set on the control by hand (the skins that stand on one of Qt's styles set it
+    // on every control of the window) reaches these as it reached the controls there then.
+    if (testAttribute(Qt::WA_SetStyle)) {
+        m_calendar->setStyle(style());
+        for (QWidget *w : m_calendar->findChildren<QWidget *>())
+            w->setStyle(style());
+    }
 }
 
 // ---- connection and settings ---------------------------------------------------------
