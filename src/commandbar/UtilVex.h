@@ -239,6 +239,7 @@ public:
                                         const QString &sufijo);
     static qint16 IndiceIconoBase(const QString &tag);
     // The project's own picture of a default icon (0..18).
+    static constexpr int kIconosIncorporados = 19;
     static QImage IconoIncorporado(int k);
 
 signals:
@@ -290,7 +291,6 @@ private:
     void RepintaItem(int i);
     void CambiaHover(int i);
     void ClickItem(int i);
-    void CapturaIconosBase();
     void AplicaIconoBase(int i, const QString &tag);
     void UsaIconoBase(int i);
     void AseguraItemsBase();
@@ -345,8 +345,6 @@ private:
     bool mControlEnabled = true;
     int mUpdateLock = 0;
     bool mRepaintPending = false;
-    QVector<QImage> mBaseIcons;
-    bool mBaseIconsCaptured = false;
     int mPressedIndex = -1;
 
     bool mShowCaptions = true;

@@ -226,9 +226,9 @@ void UtilVex::DibujaItem(QPainter &p, int i) const
         p.fillRect(caja, ColorQt(a.background));
         DibujaIcono(p, i, caja);
         p.restore();
-    } else if (e.picIcon >= 0 && e.picIcon < mBaseIcons.size()) {
+    } else if (e.picIcon >= 0 && e.picIcon < kIconosIncorporados) {
         const bool resaltado = usable && (i == mHoverIndex || i == mActiveIndex);
-        const QImage img = SombreaIcono(mBaseIcons[e.picIcon], usable, resaltado);
+        const QImage img = SombreaIcono(IconoIncorporado(e.picIcon), usable, resaltado);
         p.save();
         p.setClipRect(tile);
         DibujaImagen(p, img, visible.isEmpty() ? tile : visible, true);
