@@ -361,46 +361,60 @@ namespace {
 
 // One picture of a standard icon: its file among Qt's own pictures, its side and state.
 struct ArchivoEstandar {
-    const char *nombre;
+    QString nombre;
     int lado;
     QIcon::State estado;
 };
+
+// The pictures "<nombre>-<side>.png" of each side, added in that order.
+void agregaLados(std::vector<ArchivoEstandar> &archivos, const char *nombre,
+                 std::initializer_list<int> lados, QIcon::State estado = QIcon::Off)
+{
+    for (const int lado : lados)
+        archivos.push_back(
+            {QStringLiteral("%1-%2").arg(QLatin1String(nombre)).arg(lado), lado, estado});
+}
 
 // The files Qt's common style makes these standard icons of, in the order it adds them,
 // when no icon theme stands in; none for the others.
 std::vector<ArchivoEstandar> archivosEstandar(QStyle::StandardPixmap sp)
 {
-    constexpr QIcon::State off = QIcon::Off;
-    constexpr QIcon::State on = QIcon::On;
+    std::vector<ArchivoEstandar> a;
     switch (sp) {
     case QStyle::SP_BrowserReload:
-        return {{"refresh-24", 24, off}, {"refresh-32", 32, off}};
+        agregaLados(a, "refresh", {24, 32});
+        break;
     case QStyle::SP_FileDialogDetailedView:
-        return {{"viewdetailed-16", 16, off},
-                {"viewdetailed-32", 32, off},
-                {"viewdetailed-128", 128, off}};
+        agregaLados(a, "viewdetailed", {16, 32, 128});
+        break;
     case QStyle::SP_FileDialogInfoView:
-        return {{"fileinfo-16", 16, off}, {"fileinfo-32", 32, off}, {"fileinfo-128", 128, off}};
+        agregaLados(a, "fileinfo", {16, 32, 128});
+        break;
     case QStyle::SP_DirIcon:
-        return {{"dirclosed-16", 16, off}, {"diropen-16", 16, on},      {"dirclosed-32", 32, off},
-                {"diropen-32", 32, on},    {"dirclosed-128", 128, off}, {"diropen-128", 128, on}};
+        // Closed and open, side by side.
+        for (const int lado : {16, 32, 128}) {
+            agregaLados(a, "dirclosed", {lado});
+            agregaLados(a, "diropen", {lado}, QIcon::On);
+        }
+        break;
     case QStyle::SP_FileDialogListView:
-        return {{"viewlist-16", 16, off}, {"viewlist-32", 32, off}, {"viewlist-128", 128, off}};
+        agregaLados(a, "viewlist", {16, 32, 128});
+        break;
     case QStyle::SP_DialogApplyButton:
-        return {{"standardbutton-apply-16", 16, off},
-                {"standardbutton-apply-32", 32, off},
-                {"standardbutton-apply-128", 128, off}};
+        agregaLados(a, "standardbutton-apply", {16, 32, 128});
+        break;
     case QStyle::SP_ArrowForward:
-        return {{"right-16", 16, off}, {"right-32", 32, off}, {"right-128", 128, off}};
+        agregaLados(a, "right", {16, 32, 128});
+        break;
     default:
-        return {};
+        break;
     }
+    return a;
 }
 
 QString rutaEstandar(const ArchivoEstandar &a)
 {
-    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png")
-        .arg(QLatin1String(a.nombre));
+    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(a.nombre);
 }
 
 // A standard icon whose files are read one at a time: each request is answered by an icon
