@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,10 +42,10 @@ const char *const kTag = suite::UtilForm::PropTag;
 // scale.
 enum class Dibujo { Ok, Mas, X };
 
-QIcon icono(Dibujo d, int lado)
+QImage dibuja(Dibujo d, int lado)
 {
     const qreal escala = 3;
-    QPixmap pm(QSize(lado, lado) * escala);
+    QImage pm(QSize(lado, lado) * escala, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +83,17 @@ QIcon icono(Dibujo d, int lado)
     }
     p.end();
     pm.setDevicePixelRatio(escala);
-    return QIcon(pm);
+    return pm;
+}
+
+// Each picture is drawn once for each size and shared by every control that shows it.
+QIcon icono(Dibujo d, int lado)
+{
+    static QHash<QPair<int, int>, QImage> dibujados;
+    QImage &img = dibujados[qMakePair(int(d), lado)];
+    if (img.isNull())
+        img = dibuja(d, lado);
+    return QIcon(QPixmap::fromImage(img));
 }
 
 QToolButton *botonImagen(QWidget *padre, Dibujo d, const QString &ayuda, const QString &nombre)
