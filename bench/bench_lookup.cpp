@@ -1,16 +1,20 @@
 // One key stroke in the look-up control over the account master: the search box's text
 // changes, the control builds and runs its statement on its own connection and refills its
-// list. The raw side is a program running the same LIKE query with SQLite (prepared once,
-// the pattern bound, the layer's LIKE and collation registered) and reading the same 100
-// rows into strings. Both run for each stroke of the same typing, one after the other, so
-// the percentiles compare them under the same machine load. Goal: p50 and p95 at most 1.5x.
-// A second raw side asks the account master's substring index directly (FTS5 MATCH of the
-// typed words' runs of up to three characters, then the same filter, order and limit),
-// the best a program reading that index by hand gets; its answer is the index's, not
-// LIKE's. Goal of the type-ahead: p95 under 16 ms (one frame) at every size.
+// list. The floor is the faster, for each stroke, of two programs answering the same
+// question with SQLite (prepared once, the LIKE pattern bound, the layer's LIKE and
+// collation registered) and reading the same 100 rows into strings:
+//  - a walk of the list order's index (description, code, retired flag) that stops at the
+//    100th row the LIKE takes;
+//  - the account master's substring index (FTS5 MATCH of the pattern's runs, as the layer
+//    asks it), then the same LIKE, order and limit on the rows it names.
+// Each side runs for each stroke of the same typing, one after the other, so the
+// percentiles compare them under the same machine load. "x_raw_p50" and "x_raw_p95" are
+// the control's percentiles over the floor's. Goal: p50 and p95 at most 1.5x, and the
+// control's p95 under 16 ms (one frame) at every size.
 #include "LargeCompany.h"
 
 #include "ado/EmbeddedStore.h"
+#include "ado/TrigramIndex.h"
 #include "lookup/BusquedaCodigo.h"
 
 #include <QLineEdit>
@@ -48,37 +52,44 @@ QStringList pulsaciones()
     return out;
 }
 
-const char *const kRaw =
-    "SELECT Descripcion, Codigo FROM PLANOR WHERE (Descripcion LIKE ?1 OR Codigo LIKE ?1) "
-    "AND Dada_De_Baja = 0 ORDER BY Descripcion LIMIT 100";
+const char *const kWalk =
+    "SELECT Descripcion, Codigo FROM PLANOR INDEXED BY IX_PLANOR_DESCRIPCION WHERE "
+    "(Descripcion LIKE ?1 OR Codigo LIKE ?1) AND Dada_De_Baja = 0 ORDER BY Descripcion "
+    "LIMIT 100";
 
-const char *const kRawIndex =
+const char *const kIndex =
     "SELECT Descripcion, Codigo FROM PLANOR WHERE rowid IN (SELECT rowid FROM "
-    "\"PLANOR$trigramas\" WHERE \"PLANOR$trigramas\" MATCH ?1) AND Dada_De_Baja = 0 "
-    "ORDER BY Descripcion LIMIT 100";
+    "\"PLANOR$trigramas\" WHERE \"PLANOR$trigramas\" MATCH ?2) AND (Descripcion LIKE ?1 OR "
+    "Codigo LIKE ?1) AND Dada_De_Baja = 0 ORDER BY Descripcion LIMIT 100";
 
-// The LIKE pattern of the typed text, or the index's query for it.
-QByteArray rawArgument(const QString &texto, bool index)
+// The LIKE pattern of the typed text: its words in order, anything around and between.
+QByteArray likePattern(const QString &texto)
 {
-    if (!index) {
-        QString t = texto;
-        t.replace(u' ', u'%');
-        return (u'%' + t + u'%').toUtf8();
-    }
-    QStringList terms;
-    for (const QString &w : texto.split(u' ', Qt::SkipEmptyParts)) {
-        for (qsizetype i = 0; i + 3 <= w.size(); ++i)
-            terms << u'"' + w.mid(i, 3) + u'"';
-        if (w.size() < 3)
-            terms << u'"' + w + u'"';
-    }
-    return terms.join(QStringLiteral(" AND ")).toUtf8();
+    QString t = texto;
+    t.replace(u' ', u'%');
+    return (u'%' + t + u'%').toUtf8();
 }
 
-int rawSearch(sqlite3_stmt *st, const QString &texto, bool index = false)
+// The substring index's query for the pattern, as the layer asks it: the rows holding every
+// run of the pattern (at most twelve, longer first) in either searched column.
+QByteArray indexQuery(const QByteArray &pattern)
 {
-    const QByteArray patron = rawArgument(texto, index);
+    QStringList terms;
+    for (const QString &gram : ado::patternGrams(QString::fromUtf8(pattern), QString()).mid(0, 12))
+        terms << u'"' + QString(gram).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    const QString all = u'(' + terms.join(QStringLiteral(" AND ")) + u')';
+    return (QStringLiteral("\"DESCRIPCION\" : ") + all + QStringLiteral(" OR \"CODIGO\" : ") + all)
+        .toUtf8();
+}
+
+int rawSearch(sqlite3_stmt *st, const QString &texto)
+{
+    const QByteArray patron = likePattern(texto);
     sqlite3_bind_text(st, 1, patron.constData(), int(patron.size()), SQLITE_TRANSIENT);
+    if (sqlite3_bind_parameter_count(st) == 2) {
+        const QByteArray consulta = indexQuery(patron);
+        sqlite3_bind_text(st, 2, consulta.constData(), int(consulta.size()), SQLITE_TRANSIENT);
+    }
     int filas = 0;
     QStringList lista;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -107,10 +118,6 @@ void BM_LookupKeystroke(benchmark::State &state)
 {
     const int accounts = int(state.range(0));
     const QString company = bench::largeCompany(accounts);
-    sqlite3 *h = bench::openRaw(accounts);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, kRaw, -1, &st, nullptr);
-    sqlite3_stmt *porIndice = nullptr;
 
     lookup::BusquedaCodigo control;
     control.gConnString(ado::EmbeddedStore::connectionString(company));
@@ -119,29 +126,34 @@ void BM_LookupKeystroke(benchmark::State &state)
     control.BusquedaDisponible(QStringLiteral("PLANOR"));
     QLineEdit *caja = control.TxtBusqueda();
     const QStringList teclas = pulsaciones();
-    // The control's connection has built the index on the file by now.
-    if (sqlite3_prepare_v2(h, kRawIndex, -1, &porIndice, nullptr) != SQLITE_OK) {
+
+    // The control's connection has built the indexes on the file by now.
+    sqlite3 *h = bench::openRaw(accounts);
+    sqlite3_stmt *recorrido = nullptr, *porIndice = nullptr;
+    if (sqlite3_prepare_v2(h, kWalk, -1, &recorrido, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(h, kIndex, -1, &porIndice, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(h));
         return;
     }
 
-    std::vector<double> capa, crudo, indice;
-    int filasCapa = 0, filasCrudo = 0, distintas = 0;
+    std::vector<double> capa, piso, recorridos, indices;
+    int distintas = 0;
     for (auto _ : state) {
         for (const QString &t : teclas) {
             state.PauseTiming();
             auto t0 = clock_type::now();
-            filasCrudo = rawSearch(st, t);
-            crudo.push_back(since(t0));
+            const int filasRecorrido = rawSearch(recorrido, t);
+            recorridos.push_back(since(t0));
             t0 = clock_type::now();
-            rawSearch(porIndice, t, true);
-            indice.push_back(since(t0));
+            const int filasIndice = rawSearch(porIndice, t);
+            indices.push_back(since(t0));
+            piso.push_back(std::min(recorridos.back(), indices.back()));
             state.ResumeTiming();
             t0 = clock_type::now();
             caja->setText(t);
             capa.push_back(since(t0));
-            filasCapa = control.CantidadFilas();
-            distintas += filasCapa != filasCrudo ? 1 : 0;
+            const int filasCapa = control.CantidadFilas();
+            distintas += filasCapa != filasRecorrido || filasCapa != filasIndice ? 1 : 0;
         }
         caja->clear();
     }
@@ -151,24 +163,28 @@ void BM_LookupKeystroke(benchmark::State &state)
         caja->clear();
     });
     const double picoCrudo = bench::peakMemoryOf([&] {
-        for (const QString &t : teclas)
-            rawSearch(st, t);
+        for (const QString &t : teclas) {
+            rawSearch(recorrido, t);
+            rawSearch(porIndice, t);
+        }
     });
-    sqlite3_finalize(st);
+    sqlite3_finalize(recorrido);
     sqlite3_finalize(porIndice);
     sqlite3_close(h);
     state.counters["strokes"] = double(capa.size());
-    // Strokes whose list held another number of rows than the raw query returned.
+    // Strokes whose list held another number of rows than the floor's two ways returned.
     state.counters["row_mismatches"] = distintas;
     state.counters["p50_ms"] = percentil(capa, 0.5) * 1e3;
     state.counters["p95_ms"] = percentil(capa, 0.95) * 1e3;
-    state.counters["raw_p50_ms"] = percentil(crudo, 0.5) * 1e3;
-    state.counters["raw_p95_ms"] = percentil(crudo, 0.95) * 1e3;
-    state.counters["x_raw_p50"] = percentil(capa, 0.5) / percentil(crudo, 0.5);
-    state.counters["x_raw_p95"] = percentil(capa, 0.95) / percentil(crudo, 0.95);
-    state.counters["fts_p50_ms"] = percentil(indice, 0.5) * 1e3;
-    state.counters["fts_p95_ms"] = percentil(indice, 0.95) * 1e3;
-    state.counters["x_fts_p95"] = percentil(capa, 0.95) / percentil(indice, 0.95);
+    state.counters["raw_p50_ms"] = percentil(piso, 0.5) * 1e3;
+    state.counters["raw_p95_ms"] = percentil(piso, 0.95) * 1e3;
+    state.counters["x_raw_p50"] = percentil(capa, 0.5) / percentil(piso, 0.5);
+    state.counters["x_raw_p95"] = percentil(capa, 0.95) / percentil(piso, 0.95);
+    // Each of the floor's two ways alone.
+    state.counters["walk_p50_ms"] = percentil(recorridos, 0.5) * 1e3;
+    state.counters["walk_p95_ms"] = percentil(recorridos, 0.95) * 1e3;
+    state.counters["fts_p50_ms"] = percentil(indices, 0.5) * 1e3;
+    state.counters["fts_p95_ms"] = percentil(indices, 0.95) * 1e3;
     state.counters["peak_MB"] = bench::megabytes(picoCapa);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }

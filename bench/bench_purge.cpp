@@ -1,8 +1,10 @@
-// The purge of a closed year on each large company, beside a raw
-// program removing the same rows with one DELETE per table in one transaction, in the
-// purge's own table order, on a fresh copy of the company each time (copies untimed).
-// "x_raw" compares the two. The company is the large one with rows added, once, in every
-// table the purge empties (kept as "PURGA_BASE_<n>"), so no step runs over an empty table.
+// The purge of a closed year on each large company, beside a raw program removing the same
+// rows in one transaction, in the purge's own table order and in the purge's own passes: a
+// table chosen by date goes in twenty passes of 5 % of what is left (rounded up) and then
+// the rest, the journal in ten passes of a tenth of its lines and then the rest. Each runs
+// on a fresh copy of the company (copies untimed). "x_raw" compares the two. The company is
+// the large one with rows added, once, in every table the purge empties (kept as
+// "PURGA_BASE_<n>"), so no step runs over an empty table.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
@@ -15,7 +17,9 @@
 #include "startup/KXStuffContable.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -39,6 +43,11 @@ void ejecutaCrudo(sqlite3 *h, const char *sql)
         sqlite3_free(error);
         throw std::runtime_error(texto);
     }
+}
+
+void ejecutaCrudo(sqlite3 *h, const QByteArray &sql)
+{
+    ejecutaCrudo(h, sql.constData());
 }
 
 // The rows the large company lacks, drawn from its journal: a cost-centre split of every
@@ -143,64 +152,102 @@ double purgaCapa()
     return s;
 }
 
+const char *const kCorte = "'2024-12-31T00:00:00'";
+
+// Twenty passes over the rows of `tabla` that `origen` (FROM … WHERE …) names by `id`, each
+// removing 5 % of those left, rounded up, as SQL Server rounds TOP 5 PERCENT; then the rest.
+void veintePasadas(sqlite3 *h, const QString &tabla, const QString &id, const QString &origen)
+{
+    const QString ids = QStringLiteral("SELECT %1 %2").arg(id, origen);
+    const QByteArray pasada =
+        QStringLiteral(
+            "DELETE FROM %1 WHERE ID IN (%2 LIMIT (SELECT (count(*) * 5 + 99) / 100 %3))")
+            .arg(tabla, ids, origen)
+            .toUtf8();
+    for (int i = 0; i < 20; ++i)
+        ejecutaCrudo(h, pasada.constData());
+    ejecutaCrudo(h, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(tabla, ids).toUtf8());
+}
+
+// The vouchers' lines chosen through their header's date, then the headers.
+void comprobantes(sqlite3 *h, const char *cabecera, const QStringList &detalles,
+                  const QStringList &atadura)
+{
+    const QString c = QLatin1String(cabecera);
+    for (const QString &d : detalles) {
+        QStringList on;
+        for (const QString &col : atadura)
+            on << QStringLiteral("H.%1 = D.%1").arg(col);
+        veintePasadas(h, d, QStringLiteral("D.ID"),
+                      QStringLiteral("FROM %1 D JOIN %2 H ON %3 WHERE H.FECHA <= %4")
+                          .arg(d, c, on.join(QStringLiteral(" AND ")), QLatin1String(kCorte)));
+    }
+    veintePasadas(h, c, QStringLiteral("ID"),
+                  QStringLiteral("FROM %1 WHERE FECHA <= %2").arg(c, QLatin1String(kCorte)));
+}
+
 double purgaCruda()
 {
     sqlite3 *h = bench::openRawFile(kCopia);
     sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     const auto t0 = reloj::now();
-    // The purge's order: each table chosen through another's date before that table. A
-    // table whose every row goes is read whole (NOT INDEXED): walking the date index to
-    // reach all of them is slower.
-    const char *sql =
-        "BEGIN;"
-        "DELETE FROM MV_APLICACION WHERE ID IN (SELECT A.ID FROM MV_APLICACION A JOIN "
-        "MV_ASIENTOS S ON S.CUENTA = A.CUENTA AND S.TC = A.TC AND S.SUCURSAL = A.SUCURSAL AND "
-        "S.NUMERO = A.NUMERO AND S.LETRA = A.LETRA WHERE S.FECHA <= '2024-12-31T00:00:00');"
+    // The purge's order: each table chosen through another's date before that table.
+    ejecutaCrudo(h, "BEGIN");
+    veintePasadas(h, QStringLiteral("MV_APLICACION"), QStringLiteral("A.ID"),
+                  QStringLiteral("FROM MV_APLICACION A JOIN MV_ASIENTOS S ON S.CUENTA = A.CUENTA "
+                                 "AND S.TC = A.TC AND S.SUCURSAL = A.SUCURSAL AND S.NUMERO = "
+                                 "A.NUMERO AND S.LETRA = A.LETRA WHERE S.FECHA <= ")
+                      + QLatin1String(kCorte));
+    ejecutaCrudo(
+        h,
         "DELETE FROM MV_ASIENTOSCCOSTO WHERE EXISTS (SELECT 1 FROM MV_ASIENTOS S WHERE "
         "S.PERIODO = MV_ASIENTOSCCOSTO.PERIODO AND S.MES_OPERATIVO = "
         "MV_ASIENTOSCCOSTO.MES_OPERATIVO AND S.[NUMERO ASIENTO] = "
         "MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND S.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
         "S.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND S.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG "
-        "AND S.FECHA <= '2024-12-31T00:00:00');"
-        "DELETE FROM MV_ASIENTOS NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00';"
-        // The stock's opening balance: the same grouping the purge reads, then the
-        // movements before the cut-off.
+        "AND S.FECHA <= '2024-12-31T00:00:00')");
+    // The journal: its lines counted once, then ten passes of a tenth, then the rest.
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT count(FECHA) FROM MV_ASIENTOS WHERE FECHA <= "
+                       "'2024-12-31T00:00:00'",
+                       -1, &st, nullptr);
+    const qint64 lineas = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    const QByteArray decimo = QStringLiteral("DELETE FROM MV_ASIENTOS WHERE rowid IN (SELECT "
+                                             "rowid FROM MV_ASIENTOS WHERE FECHA <= %1 LIMIT %2)")
+                                  .arg(QLatin1String(kCorte))
+                                  .arg(lineas / 10)
+                                  .toUtf8();
+    for (int i = 0; i < 10; ++i)
+        ejecutaCrudo(h, decimo.constData());
+    ejecutaCrudo(h, "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00'");
+    // The stock's opening balance: the same grouping the purge reads, then the movements
+    // before the cut-off. A table whose every row goes is read whole (NOT INDEXED): walking
+    // the date index to reach all of them is slower.
+    ejecutaCrudo(
+        h,
         "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, DESCRIPCION, "
         "IDUNIDAD, CANTIDAD, ControladoPor, CANTIDADUD, IdDeposito, IdPosicion, NroSerie, "
         "NroLote) SELECT 'SI', '000100000001X', ROW_NUMBER() OVER (), '2024-12-31T00:00:00', "
         "IDARTICULO, DESCRIPCION, IDUNIDAD, SUM(CANTIDAD), 'Depuracion', SUM(CANTIDADUD), "
         "IdDeposito, IdPosicion, NroSerie, NroLote FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= "
         "'2024-12-31T00:00:00' AND Anulado = 0 GROUP BY IDARTICULO, IDUNIDAD, IdDeposito, "
-        "IdPosicion, NroSerie, NroLote, DESCRIPCION;"
-        "DELETE FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00' AND "
-        "(IFNULL(TC, '') <> 'SI' OR IFNULL(IDCOMPROBANTE, '') <> '000100000001X');"
-        "DELETE FROM V_MV_CPTEINSUMOS WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
-        "V_MV_CPTEINSUMOS.TC AND H.IDCOMPROBANTE = V_MV_CPTEINSUMOS.IDCOMPROBANTE AND H.FECHA "
-        "<= '2024-12-31T00:00:00');"
-        "DELETE FROM V_MV_CPTE_OBSERV WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
-        "V_MV_CPTE_OBSERV.TC AND H.IDCOMPROBANTE = V_MV_CPTE_OBSERV.IDCOMPROBANTE AND H.FECHA "
-        "<= '2024-12-31T00:00:00');"
-        "DELETE FROM V_MV_CPTETAREAS WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
-        "V_MV_CPTETAREAS.TC AND H.IDCOMPROBANTE = V_MV_CPTETAREAS.IDCOMPROBANTE AND H.FECHA "
-        "<= '2024-12-31T00:00:00');"
-        "DELETE FROM V_MV_CPTEDOC WHERE EXISTS (SELECT 1 FROM V_MV_CPTE H WHERE H.TC = "
-        "V_MV_CPTEDOC.TC AND H.IDCOMPROBANTE = V_MV_CPTEDOC.IDCOMPROBANTE AND H.FECHA <= "
-        "'2024-12-31T00:00:00');"
-        "DELETE FROM V_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
-        "DELETE FROM C_MV_CPTEINSUMOS WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
-        "C_MV_CPTEINSUMOS.TC AND H.CUENTA = C_MV_CPTEINSUMOS.CUENTA AND H.IDCOMPROBANTE = "
-        "C_MV_CPTEINSUMOS.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
-        "DELETE FROM C_MV_CPTE_OBSERV WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
-        "C_MV_CPTE_OBSERV.TC AND H.CUENTA = C_MV_CPTE_OBSERV.CUENTA AND H.IDCOMPROBANTE = "
-        "C_MV_CPTE_OBSERV.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
-        "DELETE FROM C_MV_CPTETAREAS WHERE EXISTS (SELECT 1 FROM C_MV_CPTE H WHERE H.TC = "
-        "C_MV_CPTETAREAS.TC AND H.CUENTA = C_MV_CPTETAREAS.CUENTA AND H.IDCOMPROBANTE = "
-        "C_MV_CPTETAREAS.IDCOMPROBANTE AND H.FECHA <= '2024-12-31T00:00:00');"
-        "DELETE FROM C_MV_CPTE WHERE FECHA <= '2024-12-31T00:00:00';"
-        "COMMIT;";
-    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(h));
+        "IdPosicion, NroSerie, NroLote, DESCRIPCION");
+    ejecutaCrudo(h,
+                 "DELETE FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00' AND "
+                 "(IFNULL(TC, '') <> 'SI' OR IFNULL(IDCOMPROBANTE, '') <> '000100000001X')");
+    comprobantes(h, "V_MV_CPTE",
+                 {QStringLiteral("V_MV_CPTEINSUMOS"), QStringLiteral("V_MV_CPTE_OBSERV"),
+                  QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_CPTEDOC")},
+                 {QStringLiteral("TC"), QStringLiteral("IDCOMPROBANTE")});
+    comprobantes(
+        h, "C_MV_CPTE",
+        {QStringLiteral("C_MV_CPTEINSUMOS"), QStringLiteral("C_MV_CPTE_OBSERV"),
+         QStringLiteral("C_MV_CPTETAREAS")},
+        {QStringLiteral("TC"), QStringLiteral("CUENTA"), QStringLiteral("IDCOMPROBANTE")});
+    ejecutaCrudo(h, "COMMIT");
     const double s = std::chrono::duration<double>(reloj::now() - t0).count();
     sqlite3_close(h);
     return s;

@@ -5,8 +5,9 @@
 // the panel's controls, the tool and status bars). Both run as processes one after the
 // other in the same loop, so "x_raw" compares them under the same machine load; peak memory
 // is each process's highest resident size. Goal: at most 3x, peak memory at most 2x.
-// A second floor runs in the same loop: planor_rawstart --bare, a window with a ten-row tree
-// view and nothing read, what any Qt program pays ("x_bare", "mem_x_bare").
+// A second floor runs in the same loop: planor_rawstart --bare, a window with only a tree
+// view of the company file's first ten accounts, what any Qt program showing the company's
+// data pays ("x_bare", "mem_x_bare"). Goal: at most 2x.
 
 #include "LargeCompany.h"
 
@@ -94,7 +95,8 @@ void BM_StartupFirstPaint(benchmark::State &state)
             .toStdString()};
     const std::vector<std::string> crudo = {
         PLANOR_RAWSTART, ado::EmbeddedStore::fileOf(empresa).toStdString(), "bench"};
-    const std::vector<std::string> desnudo = {PLANOR_RAWSTART, "--bare"};
+    const std::vector<std::string> desnudo = {PLANOR_RAWSTART, "--bare",
+                                              ado::EmbeddedStore::fileOf(empresa).toStdString()};
     double inicio = 0, raw = 0, bare = 0, pico = 0, picoCrudo = 0, picoDesnudo = 0;
     for (auto _ : state) {
         state.PauseTiming();

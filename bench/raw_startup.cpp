@@ -10,11 +10,12 @@
 // The tree reads only what it shows: each first-level account found through the key's
 // index, one look-up per account, so the raw program's time does not grow with the chart.
 //
-// With "--bare" it opens nothing and shows only a window with a ten-row tree view: the floor
-// any Qt program starts from, reported beside the one above.
+// With "--bare" it opens the company file, reads its first ten accounts and shows them in a
+// window holding only a tree view: the floor any Qt program that shows a company's data
+// starts from, reported beside the one above.
 //
 //   planor_rawstart FILE USER
-//   planor_rawstart --bare
+//   planor_rawstart --bare FILE
 #include "ado/SqliteFunctions.h"
 
 #include <QApplication>
@@ -210,13 +211,27 @@ QWidget *paginaMasDatos()
     return pagina;
 }
 
-// A bare window: a ten-row tree view, no data, ended after its first paint.
-int ventanaDesnuda(QApplication &app)
+// A bare window: a tree view of the file's first ten accounts, ended after its first paint.
+int ventanaDesnuda(QApplication &app, const char *archivo)
 {
-    QMainWindow ventana;
+    sqlite3 *h = nullptr;
+    // The codes' collation is the layer's: without it the file's key index cannot be read.
+    if (sqlite3_open_v2(archivo, &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || !ado::registerSqlServerFunctions(h)) {
+        std::fprintf(stderr, "planor_rawstart: cannot open %s\n", archivo);
+        sqlite3_close(h);
+        return 1;
+    }
     QStandardItemModel modelo;
-    for (int i = 1; i <= 10; ++i)
-        modelo.appendRow(new QStandardItem(QStringLiteral("Fila %1").arg(i)));
+    const bool ok = corre(h, "SELECT CODIGO, DESCRIPCION FROM PLANOR ORDER BY CODIGO LIMIT 10", {},
+                          [&](sqlite3_stmt *st) {
+                              modelo.appendRow(new QStandardItem(
+                                  texto(st, 0) + QStringLiteral(" - ") + texto(st, 1)));
+                          });
+    sqlite3_close(h);
+    if (!ok || modelo.rowCount() != 10)
+        return 1;
+    QMainWindow ventana;
     auto *arbol = new QTreeView;
     arbol->setHeaderHidden(true);
     arbol->setModel(&modelo);
@@ -233,10 +248,10 @@ int ventanaDesnuda(QApplication &app)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], "--bare") == 0)
-        return ventanaDesnuda(app);
+    if (argc == 3 && qstrcmp(argv[1], "--bare") == 0)
+        return ventanaDesnuda(app, argv[2]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: planor_rawstart FILE USER | --bare\n");
+        std::fprintf(stderr, "usage: planor_rawstart FILE USER | --bare FILE\n");
         return 2;
     }
     const QByteArray usuario = argv[2];

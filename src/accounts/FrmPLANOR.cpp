@@ -485,7 +485,7 @@ void FrmPLANOR::construyeBarraHerramientas()
     };
     for (int i = 1; i <= 7; ++i) {
         const QString texto = QString::fromUtf8(kTextosBotones[i]);
-        Boton[i] = Tbar->addAction(style()->standardIcon(iconos[i]), texto);
+        Boton[i] = Tbar->addAction(startup::IconoEstandar(style(), iconos[i]), texto);
         Boton[i]->setObjectName(QStringLiteral("Boton%1").arg(i));
         Boton[i]->setToolTip(texto);
     }

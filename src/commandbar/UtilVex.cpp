@@ -24,7 +24,9 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace commandbar {
 
@@ -70,7 +72,6 @@ void UtilVex::Construye()
 {
     AseguraCapacidad(18);
     CargaControles(mCapacity);
-    CapturaIconosBase();
     AplicaFuenteIni();
     Redibujar();
 }
@@ -190,7 +191,6 @@ void UtilVex::LoadDefaultItems()
 
 void UtilVex::LoadDefaultItemsReportes()
 {
-    CapturaIconosBase();
     for (int i = 0; i <= mCapacity; ++i) {
         LimpiaItem(i);
         if (i >= 5) {
@@ -547,28 +547,24 @@ qint16 UtilVex::IndiceIconoBase(const QString &tag)
 
 QImage UtilVex::IconoIncorporado(int k)
 {
-    if (k < 0 || k > 18)
+    if (k < 0 || k >= kIconosIncorporados)
         return QImage();
-    InicializaRecursosBarra();
-    return QImage(
-        QStringLiteral(":/commandbar/icons/%1.png").arg(QString::fromLatin1(kArchivosIconos[k])));
-}
-
-void UtilVex::CapturaIconosBase()
-{
-    if (mBaseIconsCaptured)
-        return;
-    mBaseIcons.resize(19);
-    for (int k = 0; k <= 18; ++k)
-        mBaseIcons[k] = IconoIncorporado(k);
-    mBaseIconsCaptured = true;
+    // Each picture is read the first time a bar draws it, and kept for every bar: a bar
+    // shows a few of them, and a window opens faster without reading the rest.
+    static std::array<std::optional<QImage>, kIconosIncorporados> leidos;
+    std::optional<QImage> &img = leidos[size_t(k)];
+    if (!img) {
+        InicializaRecursosBarra();
+        img = QImage(QStringLiteral(":/commandbar/icons/%1.png")
+                         .arg(QString::fromLatin1(kArchivosIconos[k])));
+    }
+    return *img;
 }
 
 void UtilVex::AplicaIconoBase(int i, const QString &tag)
 {
     if (i < 0 || i > mCapacity)
         return;
-    CapturaIconosBase();
     const int k = IndiceIconoBase(tag);
     if (k == -1)
         return;
@@ -579,7 +575,6 @@ void UtilVex::UsaIconoBase(int i)
 {
     if (i < 0 || i > mCapacity)
         return;
-    CapturaIconosBase();
     // A tag without a default icon shows none: the slot's own built-in picture belongs
     // to another command.
     mItems[i].mPicture = QImage();

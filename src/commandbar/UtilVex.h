@@ -234,11 +234,17 @@ public:
     static QString NormalizaCarpeta(const QString &texto);
     static bool ExisteCarpeta(const QString &path);
     static bool ExisteArchivoBarra(const QString &path);
-    static QString ArchivoIcono(const QString &folder, const QString &TAG);
+    // An item's icon file in `folder`; `archivos`, the folder's file names when the caller
+    // has read them (ArchivosDe), spares reading them again.
+    static QString ArchivoIcono(const QString &folder, const QString &TAG,
+                                const QStringList *archivos = nullptr);
     static QString ArchivoIconoVariante(const QString &folder, const QString &TAG,
-                                        const QString &sufijo);
+                                        const QString &sufijo,
+                                        const QStringList *archivos = nullptr);
+    static QStringList ArchivosDe(const QString &folder);
     static qint16 IndiceIconoBase(const QString &tag);
     // The project's own picture of a default icon (0..18).
+    static constexpr int kIconosIncorporados = 19;
     static QImage IconoIncorporado(int k);
 
 signals:
@@ -290,7 +296,6 @@ private:
     void RepintaItem(int i);
     void CambiaHover(int i);
     void ClickItem(int i);
-    void CapturaIconosBase();
     void AplicaIconoBase(int i, const QString &tag);
     void UsaIconoBase(int i);
     void AseguraItemsBase();
@@ -325,7 +330,7 @@ private:
     void DibujaAviso(QPainter &p, int i, const QRectF &destino, qint32 backColor) const;
     int ItemEnPunto(const QPoint &pos) const;
 
-    void ResuelveIconos(int i, const QString &folder);
+    void ResuelveIconos(int i, const QString &folder, const QStringList *archivos = nullptr);
     void CargaIconoItem(int i);
     static QImage CargaImagenArchivo(const QString &path);
     QString CarpetaModulo() const;
@@ -345,8 +350,6 @@ private:
     bool mControlEnabled = true;
     int mUpdateLock = 0;
     bool mRepaintPending = false;
-    QVector<QImage> mBaseIcons;
-    bool mBaseIconsCaptured = false;
     int mPressedIndex = -1;
 
     bool mShowCaptions = true;

@@ -51,10 +51,12 @@ QString UtilVex::ResuelveFamilia(const QString &nombre)
     static const QStringList alternativas = {QStringLiteral("Segoe UI"),
                                              QStringLiteral("DejaVu Sans Condensed"),
                                              QStringLiteral("Liberation Sans Narrow")};
+    // Each question asks the system's font configuration: the name asked first is not
+    // asked again.
     if (QFontDatabase::hasFamily(nombre))
         return nombre;
     for (const QString &alt : alternativas)
-        if (QFontDatabase::hasFamily(alt))
+        if (alt.compare(nombre, Qt::CaseInsensitive) != 0 && QFontDatabase::hasFamily(alt))
             return alt;
     return nombre;
 }
@@ -226,9 +228,9 @@ void UtilVex::DibujaItem(QPainter &p, int i) const
         p.fillRect(caja, ColorQt(a.background));
         DibujaIcono(p, i, caja);
         p.restore();
-    } else if (e.picIcon >= 0 && e.picIcon < mBaseIcons.size()) {
+    } else if (e.picIcon >= 0 && e.picIcon < kIconosIncorporados) {
         const bool resaltado = usable && (i == mHoverIndex || i == mActiveIndex);
-        const QImage img = SombreaIcono(mBaseIcons[e.picIcon], usable, resaltado);
+        const QImage img = SombreaIcono(IconoIncorporado(e.picIcon), usable, resaltado);
         p.save();
         p.setClipRect(tile);
         DibujaImagen(p, img, visible.isEmpty() ? tile : visible, true);
@@ -484,33 +486,41 @@ bool UtilVex::ExisteArchivoBarra(const QString &path)
 }
 
 // The file named, or the one whose name differs only in case: the suite's icon sets come
-// from a platform that does not tell them apart.
-static QString BuscaArchivo(const QString &folder, const QString &nombre)
+// from a platform that does not tell them apart. `archivos` are the folder's file names when
+// the caller has read them already, as a pass over every item does once.
+static QString BuscaArchivo(const QString &folder, const QString &nombre,
+                            const QStringList *archivos)
 {
     if (UtilVex::ExisteArchivoBarra(folder + nombre))
         return folder + nombre;
-    const QStringList entradas = QDir(folder).entryList(QDir::Files);
-    for (const QString &e : entradas) {
+    const QStringList leidos = archivos ? QStringList() : UtilVex::ArchivosDe(folder);
+    for (const QString &e : archivos ? *archivos : leidos) {
         if (e.compare(nombre, Qt::CaseInsensitive) == 0 && UtilVex::ExisteArchivoBarra(folder + e))
             return folder + e;
     }
     return QString();
 }
 
-QString UtilVex::ArchivoIcono(const QString &folder, const QString &TAG)
+QStringList UtilVex::ArchivosDe(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files);
+}
+
+QString UtilVex::ArchivoIcono(const QString &folder, const QString &TAG,
+                              const QStringList *archivos)
 {
     if (folder.isEmpty() || TAG.isEmpty())
         return QString();
-    return BuscaArchivo(folder, TAG + QStringLiteral(".png"));
+    return BuscaArchivo(folder, TAG + QStringLiteral(".png"), archivos);
 }
 
 QString UtilVex::ArchivoIconoVariante(const QString &folder, const QString &TAG,
-                                      const QString &sufijo)
+                                      const QString &sufijo, const QStringList *archivos)
 {
     if (folder.isEmpty() || TAG.isEmpty() || sufijo.isEmpty())
         return QString();
-    return BuscaArchivo(folder,
-                        TAG + QLatin1Char('_') + sufijo.toLower() + QStringLiteral(".png"));
+    return BuscaArchivo(folder, TAG + QLatin1Char('_') + sufijo.toLower() + QStringLiteral(".png"),
+                        archivos);
 }
 
 QString UtilVex::CarpetaModulo() const
@@ -546,7 +556,7 @@ QString UtilVex::CarpetaIconos() const
     return a + QStringLiteral("img_menu/");
 }
 
-void UtilVex::ResuelveIconos(int i, const QString &folder)
+void UtilVex::ResuelveIconos(int i, const QString &folder, const QStringList *archivos)
 {
     ItemRecord &it = mItems[i];
     if (folder.isEmpty()) {
@@ -558,9 +568,11 @@ void UtilVex::ResuelveIconos(int i, const QString &folder)
         return;
     }
     const QString TAG = it.mTag.toUpper();
-    it.mIconFile = ArchivoIcono(folder, TAG);
-    it.mIconOverFile = ArchivoIconoVariante(folder, TAG, QStringLiteral("over"));
-    it.mIconDisFile = ArchivoIconoVariante(folder, TAG, QStringLiteral("dis"));
+    const QStringList leidos = archivos ? QStringList() : ArchivosDe(folder);
+    const QStringList *nombres = archivos ? archivos : &leidos;
+    it.mIconFile = ArchivoIcono(folder, TAG, nombres);
+    it.mIconOverFile = ArchivoIconoVariante(folder, TAG, QStringLiteral("over"), nombres);
+    it.mIconDisFile = ArchivoIconoVariante(folder, TAG, QStringLiteral("dis"), nombres);
     CargaIconoItem(i);
 }
 
@@ -621,8 +633,9 @@ QString UtilVex::ArchivoIconoEstado(int i) const
 void UtilVex::RefreshIcons()
 {
     const QString folder = CarpetaIconos();
+    const QStringList archivos = folder.isEmpty() ? QStringList() : ArchivosDe(folder);
     for (int i = 0; i < mCount; ++i)
-        ResuelveIconos(i, folder);
+        ResuelveIconos(i, folder, &archivos);
     Redibujar();
 }
 

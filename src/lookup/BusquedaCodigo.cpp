@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,10 +42,10 @@ const char *const kTag = suite::UtilForm::PropTag;
 // scale.
 enum class Dibujo { Ok, Mas, X };
 
-QIcon icono(Dibujo d, int lado)
+QImage dibuja(Dibujo d, int lado)
 {
     const qreal escala = 3;
-    QPixmap pm(QSize(lado, lado) * escala);
+    QImage pm(QSize(lado, lado) * escala, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +83,17 @@ QIcon icono(Dibujo d, int lado)
     }
     p.end();
     pm.setDevicePixelRatio(escala);
-    return QIcon(pm);
+    return pm;
+}
+
+// Each picture is drawn once for each size and shared by every control that shows it.
+QIcon icono(Dibujo d, int lado)
+{
+    static QHash<QPair<int, int>, QImage> dibujados;
+    QImage &img = dibujados[qMakePair(int(d), lado)];
+    if (img.isNull())
+        img = dibuja(d, lado);
+    return QIcon(QPixmap::fromImage(img));
 }
 
 QToolButton *botonImagen(QWidget *padre, Dibujo d, const QString &ayuda, const QString &nombre)
@@ -191,15 +203,11 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
     arriba->addWidget(m_mas);
     arriba->addWidget(m_x);
 
-    construyeCalendario();
-
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
     v->addLayout(arriba);
     v->addWidget(m_lst, 1);
-    v->addWidget(m_calendar, 0, Qt::AlignLeft | Qt::AlignTop);
-    m_calendar->setVisible(false);
 
     connect(m_txt, &QLineEdit::textChanged, this, [this](const QString &t) {
         Buscar = t;
@@ -264,6 +272,37 @@ void BusquedaCodigo::instalaFiltros(QWidget *raiz)
 {
     for (QWidget *w : raiz->findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+// The calendar's fifty controls are made the first time a date box needs them: most
+// controls never show it, and a window opens faster without them. Once made, it stands where
+// it always stood: under the list, hidden, its controls after the list in the focus chain.
+void BusquedaCodigo::aseguraCalendario() const
+{
+    if (m_calendar)
+        return;
+    auto *yo = const_cast<BusquedaCodigo *>(this);
+    yo->construyeCalendario();
+    // Hidden before it joins the layout, which would otherwise show it in a shown control.
+    m_calendar->setVisible(false);
+    static_cast<QBoxLayout *>(layout())->addWidget(m_calendar, 0, Qt::AlignLeft | Qt::AlignTop);
+    QWidget *anterior = m_lst;
+    for (QWidget *w : m_calendar->findChildren<QWidget *>()) {
+        // The lists' pop-ups are windows of their own.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || w->window() != window())
+            continue;
+        QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    m_calendar->installEventFilter(yo);
+    yo->instalaFiltros(m_calendar);
+    // A style set on the control by hand (the skins that stand on one of Qt's styles set it
+    // on every control of the window) reaches these as it reached the controls there then.
+    if (testAttribute(Qt::WA_SetStyle)) {
+        m_calendar->setStyle(style());
+        for (QWidget *w : m_calendar->findChildren<QWidget *>())
+            w->setStyle(style());
+    }
 }
 
 // ---- connection and settings ---------------------------------------------------------

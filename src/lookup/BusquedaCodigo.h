@@ -108,9 +108,22 @@ public:
     QAbstractButton *IMGOK() const;
     QAbstractButton *imgMas() const;
     QAbstractButton *ImgX() const;
-    QFrame *Calendar() const { return m_calendar; }
-    QComboBox *CmbMes() const { return m_cmbMes; }
-    QComboBox *CmbAño() const { return m_cmbAño; }
+    // The calendar's controls, made on the first call that needs them.
+    QFrame *Calendar() const
+    {
+        aseguraCalendario();
+        return m_calendar;
+    }
+    QComboBox *CmbMes() const
+    {
+        aseguraCalendario();
+        return m_cmbMes;
+    }
+    QComboBox *CmbAño() const
+    {
+        aseguraCalendario();
+        return m_cmbAño;
+    }
     QAbstractButton *OptDia(int indice) const;
 
     // State a host or a test may read.
@@ -139,6 +152,7 @@ protected:
 
 private:
     void construyeCalendario();
+    void aseguraCalendario() const;
     void instalaFiltros(QWidget *raiz);
     void busquedaUnaVez();
     // The own connection is open; logs (once per loss) when it is not.

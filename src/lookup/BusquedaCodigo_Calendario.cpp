@@ -105,21 +105,26 @@ void BusquedaCodigo::construyeCalendario()
 
 bool BusquedaCodigo::esEdicionDeLista(const QObject *objeto) const
 {
+    // Before the calendar is first shown its lists do not exist yet.
     for (const QComboBox *lista : {m_cmbMes, m_cmbAño})
-        if (objeto == lista || objeto == lista->lineEdit())
+        if (lista && (objeto == lista || objeto == lista->lineEdit()))
             return true;
     return false;
 }
 
 QAbstractButton *BusquedaCodigo::OptDia(int indice) const
 {
+    aseguraCalendario();
     return indice >= 0 && indice < int(m_optDia.size()) ? m_optDia[size_t(indice)] : nullptr;
 }
 
 void BusquedaCodigo::muestraCalendario(bool visible)
 {
     m_modoFecha = visible;
-    m_calendar->setVisible(visible);
+    if (visible)
+        aseguraCalendario();
+    if (m_calendar)
+        m_calendar->setVisible(visible);
     m_lst->setVisible(!visible);
     aplicaTamaño();
 }
@@ -165,6 +170,7 @@ void BusquedaCodigo::CargarCalendario()
 
 void BusquedaCodigo::CargarMesAño()
 {
+    aseguraCalendario();
     for (int m = 1; m <= 12; ++m)
         m_cmbMes->addItem(NombreMes(m));
     const QDate hoy = QDate::currentDate();
@@ -190,6 +196,7 @@ QColor BusquedaCodigo::colorDeDia(int indice) const
 
 void BusquedaCodigo::ArmarAlmanaque(int Mes, int año)
 {
+    aseguraCalendario();
     const int desplazamiento = ColumnaPrimerDia(Mes, año);
     if (desplazamiento < 0) {
         qCWarning(lcLookup) << "No month to lay out for" << Mes << año;
@@ -219,6 +226,7 @@ void BusquedaCodigo::ArmarAlmanaque(int Mes, int año)
 
 void BusquedaCodigo::Seleccionar(double DIA, bool Asignar)
 {
+    aseguraCalendario();
     const int indice = int(platform::RoundHalfEven(DIA));
     if (indice < 0 || indice > 41)
         throw platform::VbError(9, QStringLiteral("Subscript out of range"),
@@ -240,6 +248,7 @@ void BusquedaCodigo::Seleccionar(double DIA, bool Asignar)
 
 int BusquedaCodigo::IndCaption(const QString &Caption) const
 {
+    aseguraCalendario();
     for (int i = 0; i < 42; ++i)
         if (m_optDia[size_t(i)]->text().compare(Caption, Qt::CaseInsensitive) == 0)
             return i;

@@ -19,16 +19,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVersionNumber>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The built-in skins and the program's icon live in a resource of this static library,
 // which must be registered by name from the global namespace.
@@ -350,6 +356,179 @@ QPixmap IconoPrograma()
 {
     registraRecursosVentanas();
     return QPixmap(QStringLiteral(":/skins/ICONVEXORA.png"));
+}
+
+// ---- Standard icons ----
+
+namespace {
+
+// One picture of a standard icon: its file among Qt's own pictures, its side and state.
+struct ArchivoEstandar {
+    QString nombre;
+    int lado;
+    QIcon::State estado;
+};
+
+// The pictures "<nombre>-<side>.png" of each side, added in that order.
+void agregaLados(std::vector<ArchivoEstandar> &archivos, const char *nombre,
+                 std::initializer_list<int> lados, QIcon::State estado = QIcon::Off)
+{
+    for (const int lado : lados)
+        archivos.push_back(
+            {QStringLiteral("%1-%2").arg(QLatin1String(nombre)).arg(lado), lado, estado});
+}
+
+// The files Qt's common style makes these standard icons of, in the order it adds them,
+// when no icon theme stands in; none for the others.
+std::vector<ArchivoEstandar> archivosEstandar(QStyle::StandardPixmap sp)
+{
+    std::vector<ArchivoEstandar> a;
+    switch (sp) {
+    case QStyle::SP_BrowserReload:
+        agregaLados(a, "refresh", {24, 32});
+        break;
+    case QStyle::SP_FileDialogDetailedView:
+        agregaLados(a, "viewdetailed", {16, 32, 128});
+        break;
+    case QStyle::SP_FileDialogInfoView:
+        agregaLados(a, "fileinfo", {16, 32, 128});
+        break;
+    case QStyle::SP_DirIcon:
+        // Closed and open, side by side.
+        for (const int lado : {16, 32, 128}) {
+            agregaLados(a, "dirclosed", {lado});
+            agregaLados(a, "diropen", {lado}, QIcon::On);
+        }
+        break;
+    case QStyle::SP_FileDialogListView:
+        agregaLados(a, "viewlist", {16, 32, 128});
+        break;
+    case QStyle::SP_DialogApplyButton:
+        agregaLados(a, "standardbutton-apply", {16, 32, 128});
+        break;
+    case QStyle::SP_ArrowForward:
+        agregaLados(a, "right", {16, 32, 128});
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+QString rutaEstandar(const ArchivoEstandar &a)
+{
+    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(a.nombre);
+}
+
+// A standard icon whose files are read one at a time: each request is answered by an icon
+// holding only the file Qt's own icon would use for it, so the pictures, scaled and shaded
+// for the mode, are the ones Qt's icon gives. Qt's choice is the smallest picture at least
+// as large as asked for, else the largest, among those of the state asked for if it has
+// any; a picture is measured by its stated size until it is first drawn, and by its own
+// size from then on (a file of another size than stated is read only then).
+class IconoEstandarDiferido final : public QIconEngine {
+public:
+    explicit IconoEstandarDiferido(const std::vector<ArchivoEstandar> &archivos)
+    {
+        for (const ArchivoEstandar &a : archivos)
+            m_imagenes.push_back({rutaEstandar(a), QSize(a.lado, a.lado), QSize(a.lado, a.lado),
+                                  a.estado, QIcon()});
+    }
+
+    void paint(QPainter *p, const QRect &r, QIcon::Mode modo, QIcon::State estado) override
+    {
+        const qreal escala =
+            p->device() ? p->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        p->drawPixmap(r, pixmap(r.size() * escala, modo, estado));
+    }
+    QSize actualSize(const QSize &lado, QIcon::Mode modo, QIcon::State estado) override
+    {
+        return icono(elegida(lado, estado)).actualSize(lado, modo, estado);
+    }
+    QPixmap pixmap(const QSize &lado, QIcon::Mode modo, QIcon::State estado) override
+    {
+        Imagen &imagen = elegida(lado, estado);
+        const QPixmap pm = icono(imagen).pixmap(lado, modo, estado);
+        imagen.tamano =
+            imagen.icono.availableSizes(QIcon::Normal, imagen.estado).value(0, imagen.tamano);
+        return pm;
+    }
+    QPixmap scaledPixmap(const QSize &lado, QIcon::Mode modo, QIcon::State estado, qreal) override
+    {
+        // Every picture is of scale 1: only the size tells them apart.
+        return pixmap(lado, modo, estado);
+    }
+    QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) override
+    {
+        QList<QSize> lados;
+        if (modo == QIcon::Normal)
+            for (const Imagen &i : m_imagenes)
+                if (i.estado == estado)
+                    lados << i.tamano;
+        return lados;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("IconoEstandarDiferido"); }
+    QIconEngine *clone() const override { return new IconoEstandarDiferido(*this); }
+
+private:
+    struct Imagen {
+        QString ruta;
+        QSize declarado;
+        QSize tamano;
+        QIcon::State estado;
+        QIcon icono; // this picture alone, made when first needed
+    };
+
+    Imagen &elegida(const QSize &lado, QIcon::State estado)
+    {
+        const bool hayDelEstado = std::any_of(m_imagenes.begin(), m_imagenes.end(),
+                                              [&](const Imagen &i) { return i.estado == estado; });
+        const auto area = [](const QSize &s) { return qint64(s.width()) * s.height(); };
+        const qint64 pedida = area(lado);
+        Imagen *mejor = nullptr;
+        for (Imagen &i : m_imagenes) {
+            if (hayDelEstado && i.estado != estado)
+                continue;
+            if (!mejor) {
+                mejor = &i;
+                continue;
+            }
+            const qint64 a = area(i.tamano);
+            const qint64 b = area(mejor->tamano);
+            if (std::min(a, b) >= pedida ? a < b : a > b)
+                mejor = &i;
+        }
+        return *mejor;
+    }
+
+    static const QIcon &icono(Imagen &imagen)
+    {
+        if (imagen.icono.isNull())
+            imagen.icono.addFile(imagen.ruta, imagen.declarado, QIcon::Normal, imagen.estado);
+        return imagen.icono;
+    }
+
+    std::vector<Imagen> m_imagenes;
+};
+
+} // namespace
+
+QIcon IconoEstandar(const QStyle *estilo, QStyle::StandardPixmap sp)
+{
+    if (!estilo)
+        return QIcon();
+    // Qt's common style draws these from its files under the Fusion and Windows styles, left
+    // to right, when no icon theme is asked first; anything else is the style's own icon.
+    const QByteArray clase = estilo->metaObject()->className();
+    const bool deArchivos = (clase == "QFusionStyle" || clase == "QWindowsStyle")
+        && (QIcon::themeName().isEmpty() || !QGuiApplication::desktopSettingsAware())
+        && !QGuiApplication::isRightToLeft();
+    std::vector<ArchivoEstandar> archivos =
+        deArchivos ? archivosEstandar(sp) : std::vector<ArchivoEstandar>{};
+    if (archivos.empty())
+        return estilo->standardIcon(sp);
+    return QIcon(new IconoEstandarDiferido(archivos));
 }
 
 } // namespace startup

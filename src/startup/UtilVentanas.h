@@ -12,10 +12,11 @@
 
 class QComboBox;
 class QStatusBar;
-class QStyle;
 class QWidget;
 
+#include <QIcon>
 #include <QPixmap>
+#include <QStyle>
 
 namespace startup {
 
@@ -93,5 +94,11 @@ int MayusculaSiCorresponde(int KeyAscii);
 
 // The program's picture (the splash and About windows show it).
 QPixmap IconoPrograma();
+
+// The style's standard icon `sp`, the same pictures at every size, mode and state. Where the
+// style draws it from Qt's own picture files (no icon theme stands in), each file is read
+// the first time a size it serves is asked for, not every size when the icon is made: a
+// tool bar shows one size of each.
+QIcon IconoEstandar(const QStyle *estilo, QStyle::StandardPixmap sp);
 
 } // namespace startup

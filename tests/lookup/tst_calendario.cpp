@@ -7,12 +7,18 @@
 #include "lookup/BusquedaCodigo.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
 
 using lookup::BusquedaCodigo;
 
@@ -106,6 +112,59 @@ private slots:
         QCOMPARE(c.CantidadDeDiasDelmes(12, 2023), 31);
         QCOMPARE(c.OptDia(c.IndCaption(QStringLiteral("31")))->isEnabled(), true);
         QCOMPARE(marcado(c), -1);
+    }
+
+    // Tab in a date box's look-up walks the month, the year and the month's days, ahead of
+    // what the host made after the control, and Shift+Tab walks back.
+    void tabuladorEnElCalendario()
+    {
+        QWidget w;
+        auto *v = new QVBoxLayout(&w);
+        auto *c = new BusquedaCodigo(&w);
+        auto *despues = new QLineEdit(&w);
+        v->addWidget(c);
+        v->addWidget(despues);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        c->Buscar = QStringLiteral("05/03/2024");
+        QVERIFY(c->BusquedaDisponible(QStringLiteral("FECHA")));
+        QCOMPARE(QApplication::focusWidget(), c->TxtBusqueda());
+        // Tab leaves the days' group from the first usable day.
+        const QList<QWidget *> orden{c->CmbMes(), c->CmbAño(), c->OptDia(5), despues,
+                                     c->TxtBusqueda()};
+        for (QWidget *siguiente : orden) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), siguiente);
+        }
+        for (int i = int(orden.size()) - 2; i >= -1; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), i >= 0 ? orden[i] : c->TxtBusqueda());
+        }
+    }
+
+    // The skins that stand on one of Qt's styles set it on each control of the window. The
+    // calendar, made when first needed, looks the same as when it was made before the skin.
+    void calendarioConEstiloDeLaVentana()
+    {
+        const std::unique_ptr<QStyle> estilo(QStyleFactory::create(QStringLiteral("Windows")));
+        QVERIFY(estilo);
+        const auto conEstilo = [&](QWidget &w) {
+            w.setStyle(estilo.get());
+            for (QWidget *hijo : w.findChildren<QWidget *>())
+                hijo->setStyle(estilo.get());
+        };
+        const auto abre = [](BusquedaCodigo &c) {
+            c.Buscar = QStringLiteral("05/03/2024");
+            QVERIFY(c.BusquedaDisponible(QStringLiteral("FECHA")));
+        };
+        BusquedaCodigo antes, despues;
+        QVERIFY(antes.Calendar());
+        conEstilo(antes);
+        abre(antes);
+        conEstilo(despues);
+        abre(despues);
+        QCOMPARE(despues.grab().toImage(), antes.grab().toImage());
     }
 
     void clickDobleClickYMes()

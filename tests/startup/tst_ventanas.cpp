@@ -16,9 +16,13 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
+
+#include <memory>
 
 using namespace startup;
 
@@ -323,6 +327,53 @@ private slots:
         gSoloMayusculas = soloMayusculas;
         QCOMPARE(MayusculaSiCorresponde(tecla), resultado);
         gSoloMayusculas = false;
+    }
+
+    // The tool bars' standard icons, whose files are read as they are drawn, give the
+    // style's own pictures at every size, mode, state and pixel ratio.
+    void standardIconsAsTheStyleDraws_data()
+    {
+        QTest::addColumn<QString>("estilo");
+        QTest::newRow("Fusion") << "Fusion";
+        QTest::newRow("Windows") << "Windows";
+    }
+    void standardIconsAsTheStyleDraws()
+    {
+        QFETCH(QString, estilo);
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(estilo));
+        QVERIFY(style);
+        for (const QStyle::StandardPixmap sp :
+             {QStyle::SP_BrowserReload, QStyle::SP_FileDialogDetailedView,
+              QStyle::SP_FileDialogInfoView, QStyle::SP_DirIcon, QStyle::SP_FileDialogListView,
+              QStyle::SP_DialogApplyButton, QStyle::SP_ArrowForward, QStyle::SP_DialogOkButton}) {
+            const QIcon propio = style->standardIcon(sp);
+            const QIcon diferido = IconoEstandar(style.get(), sp);
+            for (const QIcon::State estado : {QIcon::Off, QIcon::On}) {
+                QCOMPARE(diferido.availableSizes(QIcon::Normal, estado),
+                         propio.availableSizes(QIcon::Normal, estado));
+                for (const QIcon::Mode modo :
+                     {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+                    // Up and down again: Qt measures a picture again once it is drawn.
+                    for (const int lado : {8,   16,  20, 24, 28, 32, 40, 64, 100, 128, 200,
+                                           128, 100, 64, 40, 32, 28, 24, 20, 16,  8})
+                        for (const qreal escala : {1.0, 2.0}) {
+                            const QString caso =
+                                QStringLiteral("sp %1 state %2 mode %3 side %4 x%5")
+                                    .arg(sp)
+                                    .arg(estado)
+                                    .arg(modo)
+                                    .arg(lado)
+                                    .arg(escala);
+                            const QSize s(lado, lado);
+                            QVERIFY2(diferido.actualSize(s, modo, estado)
+                                         == propio.actualSize(s, modo, estado),
+                                     qPrintable(caso));
+                            QVERIFY2(diferido.pixmap(s, escala, modo, estado).toImage()
+                                         == propio.pixmap(s, escala, modo, estado).toImage(),
+                                     qPrintable(caso));
+                        }
+            }
+        }
     }
 
     // The selection window gets the user's skin through the start-up module.
