@@ -838,21 +838,81 @@ private:
         rs.describeExpressions();
     }
 
-    // One value of the current row; the columns are read in their order.
-    QVariant cellValue(QSqlQuery &q, SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code,
-                       ValueKind kind) const
-    {
+    // SQLGetData on one column of the current row: true when a value (not Null) was read.
+    struct CellReader {
+        const OdbcEngine &self;
+        QSqlQuery &q;
+        SQLHANDLE h;
+        SQLUSMALLINT col;
         SQLLEN ind = 0;
-        const auto get = [&](SQLSMALLINT target, void *buf, SQLLEN size) {
+        bool operator()(SQLSMALLINT target, void *buf, SQLLEN size)
+        {
             const SQLRETURN r = SQLGetData(h, col, target, buf, size, &ind);
             if (r == SQL_NO_DATA) {
                 ind = SQL_NULL_DATA;
                 return false;
             }
             if (!SQL_SUCCEEDED(r))
-                throw failure(q, "HY000");
+                throw self.failure(q, "HY000");
             return ind != SQL_NULL_DATA;
-        };
+        }
+    };
+
+    // A binary value, read in pieces.
+    static QVariant binaryValue(CellReader &get)
+    {
+        QByteArray out;
+        char buf[4096];
+        for (;;) {
+            if (!get(SQL_C_BINARY, buf, sizeof buf))
+                return out.isEmpty() && get.ind == SQL_NULL_DATA ? QVariant() : QVariant(out);
+            const bool more = get.ind == SQL_NO_TOTAL || get.ind > SQLLEN(sizeof buf);
+            out.append(buf, more ? qsizetype(sizeof buf) : qsizetype(get.ind));
+            if (!more)
+                return QVariant(out);
+        }
+    }
+
+    // A text, read in pieces as UTF-16.
+    static QVariant textValue(CellReader &get)
+    {
+        QString out = QLatin1String(""); // an empty text is a value, not Null
+        SQLWCHAR buf[2048];
+        constexpr SQLLEN room = SQLLEN(sizeof buf) - SQLLEN(sizeof(SQLWCHAR));
+        bool any = false;
+        for (;;) {
+            if (!get(SQL_C_WCHAR, buf, sizeof buf))
+                return any ? QVariant(out) : QVariant();
+            any = true;
+            const bool more = get.ind == SQL_NO_TOTAL || get.ind > room;
+            const qsizetype units =
+                more ? qsizetype(room / SQLLEN(sizeof(SQLWCHAR))) : qsizetype(get.ind / 2);
+            out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), units));
+            if (!more)
+                return QVariant(out);
+        }
+    }
+
+    // A date or a moment.
+    static QVariant dateValue(CellReader &get, SQLSMALLINT code)
+    {
+        if (code == SQL_TYPE_DATE || code == SQL_DATE) {
+            SQL_DATE_STRUCT d{};
+            return get(SQL_C_TYPE_DATE, &d, sizeof d) ? QVariant(QDate(d.year, d.month, d.day))
+                                                      : QVariant();
+        }
+        SQL_TIMESTAMP_STRUCT t{};
+        if (!get(SQL_C_TYPE_TIMESTAMP, &t, sizeof t))
+            return QVariant();
+        return QVariant(QDateTime(QDate(t.year, t.month, t.day),
+                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
+    }
+
+    // One value of the current row; the columns are read in their order.
+    QVariant cellValue(QSqlQuery &q, SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code,
+                       ValueKind kind) const
+    {
+        CellReader get{*this, q, h, col};
         if (kind == ValueKind::Exact || code == SQL_DECIMAL || code == SQL_NUMERIC) {
             char buf[96] = {0};
             return get(SQL_C_CHAR, buf, sizeof buf) ? QVariant(QString::fromLatin1(buf).trimmed())
@@ -879,52 +939,16 @@ private:
             return get(SQL_C_DOUBLE, &v, sizeof v) ? QVariant(v) : QVariant();
         }
         case SQL_TYPE_DATE:
-        case SQL_DATE: {
-            SQL_DATE_STRUCT d{};
-            return get(SQL_C_TYPE_DATE, &d, sizeof d) ? QVariant(QDate(d.year, d.month, d.day))
-                                                      : QVariant();
-        }
+        case SQL_DATE:
         case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT t{};
-            if (!get(SQL_C_TYPE_TIMESTAMP, &t, sizeof t))
-                return QVariant();
-            return QVariant(
-                QDateTime(QDate(t.year, t.month, t.day),
-                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
-        }
+        case SQL_TIMESTAMP:
+            return dateValue(get, code);
         case SQL_BINARY:
         case SQL_VARBINARY:
-        case SQL_LONGVARBINARY: {
-            QByteArray out;
-            char buf[4096];
-            for (;;) {
-                if (!get(SQL_C_BINARY, buf, sizeof buf))
-                    return out.isEmpty() && ind == SQL_NULL_DATA ? QVariant() : QVariant(out);
-                const bool more = ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf);
-                out.append(buf, more ? qsizetype(sizeof buf) : qsizetype(ind));
-                if (!more)
-                    return QVariant(out);
-            }
-        }
-        default: {
-            // Text in pieces, as UTF-16.
-            QString out = QLatin1String(""); // an empty text is a value, not Null
-            SQLWCHAR buf[2048];
-            constexpr SQLLEN room = SQLLEN(sizeof buf) - SQLLEN(sizeof(SQLWCHAR));
-            bool any = false;
-            for (;;) {
-                if (!get(SQL_C_WCHAR, buf, sizeof buf))
-                    return any ? QVariant(out) : QVariant();
-                any = true;
-                const bool more = ind == SQL_NO_TOTAL || ind > room;
-                const qsizetype units =
-                    more ? qsizetype(room / SQLLEN(sizeof(SQLWCHAR))) : qsizetype(ind / 2);
-                out.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), units));
-                if (!more)
-                    return QVariant(out);
-            }
-        }
+        case SQL_LONGVARBINARY:
+            return binaryValue(get);
+        default:
+            return textValue(get);
         }
     }
 

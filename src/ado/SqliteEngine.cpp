@@ -799,30 +799,9 @@ private:
         const LiftedText standIns = distinct ? liftLiterals(*distinct, session) : LiftedText{};
         if (!standIns.ok || standIns.values.size() != textCount)
             return nullptr;
-        // Two sets of numbers standing in for the bound ones, each of its value's class.
         std::vector<QString> numbers[2];
-        std::vector<QString> taken{text, quoted};
-        for (const BoundValue &v : values)
-            if (!v.bound && !v.integer)
-                taken.push_back(v.text);
-        std::erase_if(taken, [](const QString &t) { return t.isEmpty(); });
-        for (const qint64 n : integers) {
-            std::vector<qint64> candidates = sameClassNumbers(n);
-            candidates.insert(candidates.begin(), n);
-            for (std::vector<QString> &set : numbers) {
-                const auto free =
-                    std::find_if(candidates.begin(), candidates.end(), [&](qint64 c) {
-                        const QString digits = QString::number(c);
-                        return std::none_of(taken.begin(), taken.end(), [&](const QString &t) {
-                            return t.contains(digits) || digits.contains(t);
-                        });
-                    });
-                if (free == candidates.end())
-                    return nullptr;
-                set.push_back(QString::number(*free));
-                taken.push_back(set.back());
-            }
-        }
+        if (!standInNumbers(text, quoted, values, integers, numbers))
+            return nullptr;
         const auto statementsWith = [&](const std::vector<QString> &standInNumbers) {
             QString translation;
             size_t t = 0, i = 0;
@@ -916,6 +895,38 @@ private:
         bool bound = false;
         bool integer = false;
     };
+
+    // Two sets of numbers standing in for the bound integers, each of its value's class and
+    // written nowhere in the text or the other values. False when none is free.
+    static bool standInNumbers(const QString &text, const QString &quoted,
+                               const std::vector<BoundValue> &values,
+                               const std::vector<qint64> &integers,
+                               std::vector<QString> (&numbers)[2])
+    {
+        std::vector<QString> taken{text, quoted};
+        for (const BoundValue &v : values)
+            if (!v.bound && !v.integer)
+                taken.push_back(v.text);
+        std::erase_if(taken, [](const QString &t) { return t.isEmpty(); });
+        for (const qint64 n : integers) {
+            std::vector<qint64> candidates = sameClassNumbers(n);
+            candidates.insert(candidates.begin(), n);
+            for (std::vector<QString> &set : numbers) {
+                const auto free =
+                    std::find_if(candidates.begin(), candidates.end(), [&](qint64 c) {
+                        const QString digits = QString::number(c);
+                        return std::none_of(taken.begin(), taken.end(), [&](const QString &t) {
+                            return t.contains(digits) || digits.contains(t);
+                        });
+                    });
+                if (free == candidates.end())
+                    return false;
+                set.push_back(QString::number(*free));
+                taken.push_back(set.back());
+            }
+        }
+        return true;
+    }
 
     static BoundValue boundValue(const QVariant &v)
     {
