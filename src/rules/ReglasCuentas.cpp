@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <optional>
 
 namespace rules {
 
@@ -27,6 +28,40 @@ bool isOne(const QVariant &v)
     return !v.isNull() && v.toLongLong() == 1;
 }
 
+// The recordset of the code look-up, kept from call to call: making and dropping one costs a
+// good part of what the rule adds to its read. A look-up started while one is running (events
+// run during a read) gets its own. Always left closed, so it holds no read open.
+class RecordsetDeBusqueda {
+public:
+    RecordsetDeBusqueda()
+    {
+        // Never destroyed: it must not outlive the data layer at exit.
+        static ado::Recordset *const guardado = new ado::Recordset;
+        if (s_enUso) {
+            m_rs = &m_propio.emplace();
+        } else {
+            s_enUso = true;
+            m_rs = guardado;
+            m_prestado = true;
+        }
+    }
+    ~RecordsetDeBusqueda()
+    {
+        closeQuietly(*m_rs);
+        if (m_prestado)
+            s_enUso = false;
+    }
+    RecordsetDeBusqueda(const RecordsetDeBusqueda &) = delete;
+    RecordsetDeBusqueda &operator=(const RecordsetDeBusqueda &) = delete;
+    ado::Recordset &operator*() const { return *m_rs; }
+
+private:
+    static inline bool s_enUso = false;
+    std::optional<ado::Recordset> m_propio;
+    ado::Recordset *m_rs = nullptr;
+    bool m_prestado = false;
+};
+
 // ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account. The look-up is
 // on the main road of every save: the handler is passed down, not built per call, and the
 // columns are read by their place in the statement.
@@ -38,7 +73,8 @@ bool existeCuentas(const QString &valor, bool conBloqueo, platform::HandlerRef m
         | (NombreLeido ? chart::rcDescription : 0) | (BiendeUso ? chart::rcFixedAsset : 0)
         | (Ajustable ? chart::rcAdjustable : 0);
     const QString codigo = platform::Trim(valor);
-    ado::Recordset rs;
+    const RecordsetDeBusqueda busqueda;
+    ado::Recordset &rs = *busqueda;
     const auto columna = [&](chart::RuleColumn c) {
         return rs.Fields(chart::AccountStore::ruleColumnIndex(pedidas, c)).Value();
     };
@@ -119,9 +155,13 @@ qint16 calculoDV(const QVariant &Cuenta)
     return suma;
 }
 
+// Every check asks it; a code without a dash is handed back shared, not copied.
 QString sinGuiones(const QString &codigo)
 {
-    return suite::utilGeneral().QuitaCaracteres(codigo, QStringLiteral("-"));
+    if (!codigo.contains(u'-'))
+        return codigo;
+    QString sin = codigo;
+    return sin.remove(u'-');
 }
 
 } // namespace
