@@ -81,7 +81,8 @@ public:
                            &m_st, nullptr);
     }
     ~BuscaCruda() { sqlite3_finalize(m_st); }
-    bool titulo(const QString &codigo)
+    // Kept out of line so an instruction count can find the floor's share.
+    [[gnu::noinline]] bool titulo(const QString &codigo)
     {
         const QByteArray c = codigo.trimmed().toUtf8();
         sqlite3_bind_text(m_st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <bit>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -150,6 +151,12 @@ public:
     // The row of a code compared as given (trimmed by the caller), with DADA_DE_BAJA and the
     // asked RuleColumn columns. True when there is one.
     static bool openForRule(const QString &code, int ruleColumns, ado::Recordset &rs);
+    // Where `column` (one of `ruleColumns`) stands in a read of openForRule: DADA_DE_BAJA is
+    // first, the asked columns follow in the order of RuleColumn.
+    static int ruleColumnIndex(int ruleColumns, RuleColumn column)
+    {
+        return 1 + std::popcount(unsigned(ruleColumns & (column - 1) & 31));
+    }
     // TITULO of the account of a code in use (and not blocked, with `refuseBlocked`).
     static void openPostable(const QString &code, bool refuseBlocked, ado::Recordset &rs);
     // Every column of the accounts whose column `column` (a column of the table, checked by

@@ -8,12 +8,14 @@
 
 #include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
+#include "data/ErrorHandlers.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
 #include <QRegularExpression>
 
 #include <array>
+#include <optional>
 
 namespace rules {
 
@@ -26,16 +28,56 @@ bool isOne(const QVariant &v)
     return !v.isNull() && v.toLongLong() == 1;
 }
 
-// ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account.
-bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorHandler &manejador,
+// The recordset of the code look-up, kept from call to call: making and dropping one costs a
+// good part of what the rule adds to its read. A look-up started while one is running (events
+// run during a read) gets its own. Always left closed, so it holds no read open.
+class RecordsetDeBusqueda {
+public:
+    RecordsetDeBusqueda()
+    {
+        // Never destroyed: it must not outlive the data layer at exit.
+        static ado::Recordset *const guardado = new ado::Recordset;
+        if (s_enUso) {
+            m_rs = &m_propio.emplace();
+        } else {
+            s_enUso = true;
+            m_rs = guardado;
+            m_prestado = true;
+        }
+    }
+    ~RecordsetDeBusqueda()
+    {
+        closeQuietly(*m_rs);
+        if (m_prestado)
+            s_enUso = false;
+    }
+    RecordsetDeBusqueda(const RecordsetDeBusqueda &) = delete;
+    RecordsetDeBusqueda &operator=(const RecordsetDeBusqueda &) = delete;
+    ado::Recordset &operator*() const { return *m_rs; }
+
+private:
+    static inline bool s_enUso = false;
+    std::optional<ado::Recordset> m_propio;
+    ado::Recordset *m_rs = nullptr;
+    bool m_prestado = false;
+};
+
+// ExisteCuentas of both classes; `conBloqueo` also refuses a blocked account. The look-up is
+// on the main road of every save: the handler is passed down, not built per call, and the
+// columns are read by their place in the statement.
+bool existeCuentas(const QString &valor, bool conBloqueo, platform::HandlerRef manejador,
                    QVariant *Tipo, QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
-    // Only the columns the answer needs: the look-up is on the main road of every save.
+    // Only the columns the answer needs.
     const int pedidas = (conBloqueo ? chart::rcBlocked : 0) | (Tipo ? chart::rcTitle : 0)
         | (NombreLeido ? chart::rcDescription : 0) | (BiendeUso ? chart::rcFixedAsset : 0)
         | (Ajustable ? chart::rcAdjustable : 0);
     const QString codigo = platform::Trim(valor);
-    ado::Recordset rs;
+    const RecordsetDeBusqueda busqueda;
+    ado::Recordset &rs = *busqueda;
+    const auto columna = [&](chart::RuleColumn c) {
+        return rs.Fields(chart::AccountStore::ruleColumnIndex(pedidas, c)).Value();
+    };
     bool resultado = false;
     bool fin = false;
     platform::RunSteps({
@@ -50,8 +92,8 @@ bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorH
                            [&] {
                                if (fin)
                                    return;
-                               if (isOne(rs.value(QStringLiteral("DADA_DE_BAJA")))
-                                   || (conBloqueo && isOne(rs.value(QStringLiteral("BLOQUEO"))))) {
+                               if (isOne(rs.Fields(0).Value())
+                                   || (conBloqueo && isOne(columna(chart::rcBlocked)))) {
                                    resultado = false;
                                    fin = true;
                                }
@@ -61,13 +103,13 @@ bool existeCuentas(const QString &valor, bool conBloqueo, const platform::ErrorH
                                    return;
                                resultado = true;
                                if (Tipo)
-                                   *Tipo = rs.value(QStringLiteral("TITULO"));
+                                   *Tipo = columna(chart::rcTitle);
                                if (NombreLeido)
-                                   *NombreLeido = rs.value(QStringLiteral("DESCRIPCION"));
+                                   *NombreLeido = columna(chart::rcDescription);
                                if (BiendeUso)
-                                   *BiendeUso = rs.value(QStringLiteral("BIENES"));
+                                   *BiendeUso = columna(chart::rcFixedAsset);
                                if (Ajustable)
-                                   *Ajustable = rs.value(QStringLiteral("AJUSTE"));
+                                   *Ajustable = columna(chart::rcAdjustable);
                                closeQuery(rs);
                            },
                        },
@@ -113,9 +155,13 @@ qint16 calculoDV(const QVariant &Cuenta)
     return suma;
 }
 
+// Every check asks it; a code without a dash is handed back shared, not copied.
 QString sinGuiones(const QString &codigo)
 {
-    return suite::utilGeneral().QuitaCaracteres(codigo, QStringLiteral("-"));
+    if (!codigo.contains(u'-'))
+        return codigo;
+    QString sin = codigo;
+    return sin.remove(u'-');
 }
 
 } // namespace
@@ -285,8 +331,10 @@ bool KXDLL::CuentaImputable(const QString &Cuenta)
 bool KXDLL::ExisteCuentas(const QString &Valor_Buscado, QVariant *Tipo, QVariant *NombreLeido,
                           QVariant *BiendeUso, QVariant *Ajustable)
 {
-    return existeCuentas(Valor_Buscado, false, Manejador(QStringLiteral("ExisteCuentas")), Tipo,
-                         NombreLeido, BiendeUso, Ajustable);
+    const auto manejador = [](const platform::VbError &e) {
+        return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ExisteCuentas"));
+    };
+    return existeCuentas(Valor_Buscado, false, manejador, Tipo, NombreLeido, BiendeUso, Ajustable);
 }
 
 bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lRecordset,
@@ -322,8 +370,10 @@ bool KXDLL::LeePlanDeCuentas(const QString &Valor_Buscado, ado::Recordset &lReco
 bool Lbc_Asiento::ExisteCuentas(const QString &Valor_Buscado, QVariant *Tipo,
                                 QVariant *NombreLeido, QVariant *BiendeUso, QVariant *Ajustable)
 {
-    return existeCuentas(Valor_Buscado, true, Manejador(QStringLiteral("ExisteCuentas")), Tipo,
-                         NombreLeido, BiendeUso, Ajustable);
+    const auto manejador = [](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, QStringLiteral("ExisteCuentas"));
+    };
+    return existeCuentas(Valor_Buscado, true, manejador, Tipo, NombreLeido, BiendeUso, Ajustable);
 }
 
 bool Lbc_Asiento::CuentaImputable(const QString &Cuenta)
