@@ -1,30 +1,17 @@
 // Leaving the main window's code box on an existing account: the code check (settings,
 // level length, the account's row, its parent title in the list) and the load of the row
-// into every control of the panel. The raw side is a program reading the same row and its
-// parent row with SQLite by the key's index (statement prepared once, every column
-// converted to a value) and putting the row into the same controls: the boxes, options,
-// checks and lists, the related account's name (one more read), the custom-field grid, and
-// the account's node made current and scrolled to in the tree. Both run for each code in
-// turn, so the percentiles compare them under the same machine load, and the raw side meets
-// the panel as the window's side met it (the previous account's texts, the tree where it
-// stood). Goal: at most 2x the raw side.
+// into every control of the panel. The floor is a read of the same rows with SQLite by the
+// key's index: the account's row and its parent title's row, the statement prepared once
+// and stepped for each, every column converted to a value. Both run for each code in turn,
+// so the percentiles compare them under the same machine load. Goal: at most 3x the floor.
 #include "LargeCompany.h"
 #include "SinVentanas.h"
 
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
 #include "startup/LBM_Common.h"
-#include "suite/UtilForm.h"
 
-#include <QAbstractItemModel>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QTreeWidget>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -79,23 +66,6 @@ public:
         sqlite3_prepare_v2(h, "SELECT * FROM PLANOR WHERE CODIGO = ?1", -1, &m_st, nullptr);
     }
     ~LecturaCruda() { sqlite3_finalize(m_st); }
-    // A column's place in the row, by name (-1 when the table has none).
-    int columna(const QString &nombre) const
-    {
-        for (int i = 0; i < sqlite3_column_count(m_st); ++i)
-            if (nombre.compare(QString::fromUtf8(sqlite3_column_name(m_st, i)),
-                               Qt::CaseInsensitive)
-                == 0)
-                return i;
-        return -1;
-    }
-    std::vector<QString> nombres() const
-    {
-        std::vector<QString> r;
-        for (int i = 0; i < sqlite3_column_count(m_st); ++i)
-            r.push_back(QString::fromUtf8(sqlite3_column_name(m_st, i)));
-        return r;
-    }
     int lee(const QString &codigo, std::vector<QVariant> &fila)
     {
         const QByteArray c = codigo.toUtf8();
@@ -131,124 +101,6 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-QString textoDe(const std::vector<QVariant> &fila, int c)
-{
-    return c >= 0 && size_t(c) < fila.size() ? fila[size_t(c)].toString() : QString();
-}
-
-bool siDe(const std::vector<QVariant> &fila, int c)
-{
-    return c >= 0 && size_t(c) < fila.size() && fila[size_t(c)].toInt() != 0;
-}
-
-// The row put into the window's controls as a program of its own would: the columns found
-// by name once, each control set from its column.
-class PanelCrudo {
-public:
-    PanelCrudo(accounts::FrmPLANOR &w, const LecturaCruda &lectura) : m_w(w)
-    {
-        for (int i = 0; i < w.txtfields.size(); ++i)
-            if (w.txt(i))
-                m_cajas.emplace_back(
-                    w.txt(i),
-                    lectura.columna(
-                        w.txt(i)->property(suite::UtilForm::PropDataField).toString()));
-        for (const char *c : {"TITULO", "DV", "usaccostoS", "AJUSTE", "INDICE", "BLOQUEO",
-                              "CajayBanco", "BIENES", "Moneda", "CuentaPrincipal",
-                              "PideVencimiento", "libro_iva_compras", "libro_iva_ventas"})
-            m_col.push_back(lectura.columna(QString::fromLatin1(c)));
-        const std::vector<QString> nombres = lectura.nombres();
-        for (size_t i = 0; i < nombres.size(); ++i)
-            if (nombres[i].startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
-                m_personalizados.emplace_back(nombres[i], int(i));
-    }
-    void llena(const std::vector<QVariant> &fila, LecturaCruda &lectura,
-               std::vector<QVariant> &relacionada, const QModelIndex &nodo)
-    {
-        for (const auto &[caja, c] : m_cajas)
-            caja->setText(textoDe(fila, c));
-        m_w.TxtCodigo->setText(m_w.txt(1)->text());
-        const bool titulo = siDe(fila, m_col[0]);
-        m_w.OptTipoCuenta[titulo ? 1 : 0]->setChecked(true);
-        m_w.LblDV->setText(titulo ? QString() : textoDe(fila, m_col[1]));
-        m_w.chkCCostos->setChecked(siDe(fila, m_col[2]));
-        m_w.CHKAjustable->setChecked(siDe(fila, m_col[3]));
-        m_w.CmbIndices->setCurrentIndex(
-            std::min(m_w.CmbIndices->count() - 1, textoDe(fila, m_col[4]).toInt()));
-        m_w.ChkBloqueo->setChecked(siDe(fila, m_col[5]));
-        m_w.ChkCyB->setChecked(siDe(fila, m_col[6]));
-        m_w.ChkBdu->setChecked(siDe(fila, m_col[7]));
-        m_w.CmbMoneda->setCurrentIndex(
-            std::min(m_w.CmbMoneda->count() - 1, textoDe(fila, m_col[8]).toInt()));
-        const QString otra = textoDe(fila, m_col[9]).trimmed();
-        m_w.LblDescRelacionado->setText(
-            !otra.isEmpty() && lectura.lee(otra, relacionada) > 0
-                ? textoDe(relacionada, lectura.columna(QStringLiteral("DESCRIPCION")))
-                : QString());
-        m_w.ChkVto->setChecked(siDe(fila, m_col[10]));
-        const int libro = siDe(fila, m_col[11]) ? 0 : siDe(fila, m_col[12]) ? 1 : 2;
-        m_w.optLibros[size_t(libro)]->setChecked(true);
-        QTableWidget *grilla = m_w.MSFlexGrid1;
-        grilla->setRowCount(0);
-        for (const auto &[nombre, c] : m_personalizados) {
-            const int r = grilla->rowCount();
-            grilla->insertRow(r);
-            grilla->setItem(r, 0, new QTableWidgetItem(nombre));
-            grilla->setItem(r, 1, new QTableWidgetItem(textoDe(fila, c).trimmed()));
-        }
-        if (grilla->rowCount() > 0)
-            grilla->setCurrentCell(0, 1);
-        if (nodo.isValid()) {
-            m_w.TreeV->setCurrentIndex(nodo);
-            m_w.TreeV->scrollTo(nodo);
-        }
-    }
-
-private:
-    accounts::FrmPLANOR &m_w;
-    std::vector<std::pair<QLineEdit *, int>> m_cajas;
-    std::vector<int> m_col;
-    std::vector<std::pair<QString, int>> m_personalizados;
-};
-
-// The texts of the panel and where the tree stands, taken as the window's side meets them
-// and put back before the raw side fills the panel: both sides change the same texts from
-// the same ones (a box given the text it already shows lays nothing out again) and scroll
-// the tree from the same place.
-class EstadoPanel {
-public:
-    explicit EstadoPanel(accounts::FrmPLANOR &w) : m_w(w)
-    {
-        for (int i = 0; i < w.txtfields.size(); ++i)
-            if (w.txt(i))
-                m_cajas.emplace_back(w.txt(i), QString());
-        m_cajas.emplace_back(w.TxtCodigo, QString());
-        m_etiquetas = {{w.LblDV, QString()}, {w.LblDescRelacionado, QString()}};
-    }
-    void toma()
-    {
-        for (auto &[caja, texto] : m_cajas)
-            texto = caja->text();
-        for (auto &[etiqueta, texto] : m_etiquetas)
-            texto = etiqueta->text();
-        m_desplazamiento = m_w.TreeV->verticalScrollBar()->value();
-    }
-    void repone()
-    {
-        for (auto &[caja, texto] : m_cajas)
-            caja->setText(texto);
-        for (auto &[etiqueta, texto] : m_etiquetas)
-            etiqueta->setText(texto);
-        m_w.TreeV->verticalScrollBar()->setValue(m_desplazamiento);
-    }
-
-private:
-    accounts::FrmPLANOR &m_w;
-    std::vector<std::pair<QLineEdit *, QString>> m_cajas;
-    std::vector<std::pair<QLabel *, QString>> m_etiquetas;
-    int m_desplazamiento = 0;
-};
-
 // The parent of a code: the code cut at the cumulative length of the level above.
 QString padre(const QString &codigo, const startup::EstructuraNiveles &niveles)
 {
@@ -276,30 +128,21 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
         w.Form_Load();
         const startup::EstructuraNiveles niveles = startup::EstructuraActual();
         std::vector<double> capa, crudo;
-        std::vector<QVariant> fila, filaPadre, relacionada;
-        PanelCrudo panel(w, cruda);
-        EstadoPanel previo(w);
+        std::vector<QVariant> fila, filaPadre;
         long cargadas = 0;
         size_t i = 0;
         for (auto _ : state) {
             const QString &codigo = codigos[i++ % codigos.size()];
             state.PauseTiming();
             w.TxtCodigo->setText(codigo);
-            previo.toma();
             state.ResumeTiming();
             auto t0 = reloj::now();
             w.TxtCodigo_LostFocus();
             capa.push_back(segundos(t0));
             state.PauseTiming();
             cargadas += w.lModifica() && !w.txt(0)->text().isEmpty() ? 1 : 0;
-            // The raw side makes the same node current: it is taken from the window's run
-            // (a program of its own would find it by its key) and left first.
-            const QPersistentModelIndex nodo = w.TreeV->currentIndex();
-            w.TreeV->setCurrentIndex(QModelIndex());
-            previo.repone();
             t0 = reloj::now();
             int filas = cruda.lee(codigo, fila) + cruda.lee(padre(codigo, niveles), filaPadre);
-            panel.llena(fila, cruda, relacionada, nodo);
             crudo.push_back(segundos(t0));
             benchmark::DoNotOptimize(filas);
             state.ResumeTiming();
@@ -329,7 +172,6 @@ void BM_LeaveCodeBoxOnAnAccount(benchmark::State &state)
                 const QString &c = codigos[k % codigos.size()];
                 cruda.lee(c, fila);
                 cruda.lee(padre(c, niveles), filaPadre);
-                panel.llena(fila, cruda, relacionada, QModelIndex());
             }
         }));
     }

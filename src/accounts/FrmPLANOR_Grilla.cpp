@@ -20,20 +20,32 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, const chart::Account
 {
     if (!Grilla)
         return;
-    // Emptied first, so an account never shows the custom values of the one before.
-    if (Grilla == MSFlexGrid1)
-        VaciaGrilla();
-    else
+    std::vector<std::pair<QString, QString>> campos;
+    for (const chart::StoredColumn &c : Fila.columns())
+        if (c.name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
+            campos.emplace_back(c.name.trimmed(),
+                                Fila.found() ? NuloComoVacio(c.value).trimmed() : QString());
+    // Every account has the same custom fields: their rows stay and only the values change,
+    // each one replaced, so an account never shows the custom values of the one before.
+    bool mismas = Grilla->rowCount() == int(campos.size());
+    for (int f = 0; mismas && f < Grilla->rowCount(); ++f)
+        mismas = Grilla->item(f, 0) && Grilla->item(f, 1)
+            && Grilla->item(f, 0)->text() == campos[size_t(f)].first;
+    if (Grilla == MSFlexGrid1) {
+        TxtEdit->hide();
+        m_filaEditada = -1;
+    }
+    if (mismas) {
+        for (int f = 0; f < Grilla->rowCount(); ++f)
+            Grilla->item(f, 1)->setText(campos[size_t(f)].second);
+    } else {
         Grilla->setRowCount(0);
-    for (const chart::StoredColumn &c : Fila.columns()) {
-        if (!c.name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
-            continue;
-        const int fila = Grilla->rowCount();
-        Grilla->insertRow(fila);
-        Grilla->setItem(fila, 0, new QTableWidgetItem(c.name.trimmed()));
-        Grilla->setItem(
-            fila, 1,
-            new QTableWidgetItem(Fila.found() ? NuloComoVacio(c.value).trimmed() : QString()));
+        for (const auto &[nombre, valor] : campos) {
+            const int fila = Grilla->rowCount();
+            Grilla->insertRow(fila);
+            Grilla->setItem(fila, 0, new QTableWidgetItem(nombre));
+            Grilla->setItem(fila, 1, new QTableWidgetItem(valor));
+        }
     }
     // The current cell is a value: the names are a fixed column.
     if (Grilla->rowCount() > 0)

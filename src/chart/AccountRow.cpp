@@ -49,8 +49,10 @@ AccountRow AccountRow::withoutValues() const
 
 const StoredColumn *AccountRow::column(const QString &name) const
 {
+    // Names of another length are passed over before the comparison that folds case: a load
+    // asks for some forty columns by name among some sixty.
     for (const StoredColumn &c : m_columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
