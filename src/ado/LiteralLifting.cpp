@@ -135,29 +135,90 @@ enum ClassBit : ushort {
     NoCharacter = 0x8000, // set in both: never a character of the text around them
 };
 
-// What one pass over a value's characters tells.
-struct CharacterScan {
-    bool letter = false, digit = false;
-    bool blankOnly = true;
-    bool numberChars = true; // only digits, blanks, '.', signs and exponent marks
+} // namespace
+
+namespace detail {
+
+namespace {
+
+enum CharacterFlag : quint8 {
+    IsLetter = 1,
+    IsDigit = 2,
+    IsSpace = 4,
+    IsNumberChar = 8, // a digit, a blank, '.', a sign or an exponent mark
 };
 
-CharacterScan scanCharacters(const QString &v)
+quint8 characterFlags(QChar c)
+{
+    quint8 f = 0;
+    if (c.isLetter())
+        f |= IsLetter;
+    if (c.isDigit())
+        f |= IsDigit | IsNumberChar;
+    if (c.isSpace())
+        f |= IsSpace;
+    if (c == u' ' || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')
+        f |= IsNumberChar;
+    return f;
+}
+
+// The flags of the ASCII characters, read from a table: every bound value is scanned.
+const std::array<quint8, 128> &asciiFlags()
+{
+    static const std::array<quint8, 128> t = [] {
+        std::array<quint8, 128> f{};
+        for (int c = 0; c < 128; ++c)
+            f[size_t(c)] = characterFlags(QChar(c));
+        return f;
+    }();
+    return t;
+}
+
+CharacterScan scanOf(quint8 any, quint8 all)
 {
     CharacterScan r;
-    for (QChar c : v) {
-        if (c.isLetter())
-            r.letter = true;
-        if (c.isDigit())
-            r.digit = true;
-        if (!c.isSpace())
-            r.blankOnly = false;
-        if (!c.isDigit() && c != u' ' && c != u'.' && c != u'-' && c != u'+' && c != u'e'
-            && c != u'E')
-            r.numberChars = false;
-    }
+    r.letter = any & IsLetter;
+    r.digit = any & IsDigit;
+    r.blankOnly = all & IsSpace;
+    r.numberChars = all & IsNumberChar;
+    r.digitsOnly = all & IsDigit;
     return r;
 }
+
+} // namespace
+
+CharacterScan scanCharacters(QStringView v)
+{
+    const std::array<quint8, 128> &ascii = asciiFlags();
+    quint8 any = 0;
+    quint8 all = 0xff;
+    for (const QChar c : v) {
+        const char16_t u = c.unicode();
+        const quint8 f = u < 128 ? ascii[u] : characterFlags(c);
+        any |= f;
+        all &= f;
+    }
+    return scanOf(any, all);
+}
+
+CharacterScan scanCharactersEach(QStringView v)
+{
+    quint8 any = 0;
+    quint8 all = 0xff;
+    for (const QChar c : v) {
+        const quint8 f = characterFlags(c);
+        any |= f;
+        all &= f;
+    }
+    return scanOf(any, all);
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::CharacterScan;
+using detail::scanCharacters;
 
 // Which date types read the value, and for each pair of them whether they read it alike:
 // one bit a type, then one a pair.
@@ -209,6 +270,29 @@ bool isTrueOrFalse(const QString &v)
 // of a shape is made the same way for every other.
 LiteralClass literalClass(const QString &v, const tsql::SessionOptions &session)
 {
+    const CharacterScan chars = scanCharacters(v);
+    // Digits alone, the usual bound value (an account's code): no blank at either end, no
+    // stored date form (it has a 'T'), not TRUE or FALSE, and a number; only the date
+    // readings are left to find.
+    if (chars.digitsOnly && !v.isEmpty()) {
+        const tsql::DateReadings d = tsql::readAllKinds(v, session);
+        ushort bits = NoCharacter | Numeric;
+        if (d.looksLikeDate)
+            bits |= DateShape;
+        if (d.valid[0])
+            bits |= ValidDate;
+        if (v.size() > 50)
+            bits |= Long;
+        return {QChar(bits), QChar(dateReadingBits(d))};
+    }
+    return detail::literalClassRead(v, session, chars);
+}
+
+namespace detail {
+
+LiteralClass literalClassRead(const QString &v, const tsql::SessionOptions &session,
+                              const CharacterScan &chars)
+{
     ushort bits = NoCharacter;
     ushort dateBits = NoCharacter;
     if (v.isEmpty())
@@ -217,7 +301,6 @@ LiteralClass literalClass(const QString &v, const tsql::SessionOptions &session)
         bits |= StartsBlank;
     if (v.endsWith(u' '))
         bits |= EndsBlank;
-    const CharacterScan chars = scanCharacters(v);
     if (chars.letter)
         bits |= Letter;
     if (chars.blankOnly)
@@ -230,6 +313,8 @@ LiteralClass literalClass(const QString &v, const tsql::SessionOptions &session)
         bits |= Long;
     return {QChar(bits), QChar(dateBits)};
 }
+
+} // namespace detail
 
 QChar numberClass(qint64 n)
 {

@@ -40,6 +40,24 @@ LiftedText liftLiterals(const QString &tsql, const tsql::SessionOptions &session
 using LiteralClass = std::array<QChar, 2>;
 LiteralClass literalClass(const QString &value, const tsql::SessionOptions &session);
 
+namespace detail {
+// What one pass over a value's characters tells.
+struct CharacterScan {
+    bool letter = false, digit = false;
+    bool blankOnly = true;
+    bool numberChars = true; // only digits, blanks, '.', signs and exponent marks
+    bool digitsOnly = true;
+};
+// The ASCII characters read from a table, the others one by one.
+CharacterScan scanCharacters(QStringView v);
+// Every character read one by one (what the table stands for).
+CharacterScan scanCharactersEach(QStringView v);
+// The class of a value read in full, every property looked for (literalClass passes over
+// those a value of digits alone cannot have).
+std::array<QChar, 2> literalClassRead(const QString &value, const tsql::SessionOptions &session,
+                                      const CharacterScan &chars);
+} // namespace detail
+
 // The class of a whole number from 1 to 2147483647 bound in place of a number literal: its
 // count of digits and where it stands against the bounds the translation tests (1, 100, a
 // tinyint's 255, a text's 8000, a smallint's 32767).

@@ -63,8 +63,13 @@ bool DB_Dll::AsegurarConexion()
     int reaperturas = 0;
     for (;;) {
         try {
-            if (gCnn().State() != ado::adStateOpen)
-                gCnn().Open(gConnString, QString(), QString(), -1);
+            // Asked before every read: an open link is answered with one look at it.
+            ado::Connection &cnn = gCnn();
+            if (cnn.State() == ado::adStateOpen) {
+                gOpenFlag = true;
+                return true;
+            }
+            cnn.Open(gConnString, QString(), QString(), -1);
             gOpenFlag = gCnn().State() == ado::adStateOpen;
             return gOpenFlag;
         } catch (const platform::VbError &e) {

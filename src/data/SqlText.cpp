@@ -93,8 +93,16 @@ QString textOutsideLiterals(const QString &sql)
 QString removeAdminMarker(const QString &sql)
 {
     // Most statements carry no marker: they are handed back as they are, without a scan.
-    if (!sql.contains(u'@') || !sql.contains(QStringLiteral("@Admin_"), Qt::CaseInsensitive))
+    // The text last found without one is kept: a look-up runs its one text over and over.
+    // A text on the same characters, of the same length, is that text: the copy kept here
+    // holds them, so any change to them would have been made on a copy of its own.
+    thread_local QString sinMarcador;
+    if (sql.constData() == sinMarcador.constData() && sql.size() == sinMarcador.size())
         return sql;
+    if (!sql.contains(u'@') || !sql.contains(QStringLiteral("@Admin_"), Qt::CaseInsensitive)) {
+        sinMarcador = sql;
+        return sql;
+    }
     return rewriteOutsideLiterals(sql, [](const QString &text) {
         return platform::Replace(text, QStringLiteral("@Admin_"), QString());
     });

@@ -32,10 +32,11 @@ struct EstructuraGuardada {
     startup::EstructuraNiveles niveles;
 };
 
-startup::EstructuraNiveles leeEstructura(const std::array<QString, 6> &claves,
-                                         EstructuraGuardada &guardada)
+// `version` is the settings cache's version as the caller read it; a read leaves there the
+// version after it.
+const startup::EstructuraNiveles &leeEstructura(const std::array<QString, 6> &claves,
+                                                EstructuraGuardada &guardada, quint64 &version)
 {
-    const quint64 version = startup::VersionCacheCfg();
     if (guardada.version == version)
         return guardada.niveles;
     std::array<QString, 6> textos;
@@ -43,7 +44,9 @@ startup::EstructuraNiveles leeEstructura(const std::array<QString, 6> &claves,
         textos[i] = startup::CfgCacheado(claves[i]);
     guardada.niveles = startup::EstructuraDesdeTextos(textos);
     // A failed read changes the version: the structure is then made again next time.
-    guardada.version = startup::VersionCacheCfg() == version ? version : 0;
+    const quint64 despues = startup::VersionCacheCfg();
+    guardada.version = despues == version ? version : 0;
+    version = despues;
     return guardada.niveles;
 }
 
@@ -68,8 +71,7 @@ void spreadLevels(const std::array<qint16, 6> &values, const std::array<qint16 *
 
 KXDLL::KXDLL()
 {
-    LeeDigitosNiveles();
-    LeeLargosNiveles();
+    LeeNiveles();
 }
 
 KXDLL::~KXDLL() = default;
@@ -212,28 +214,30 @@ void KXDLL::setArchivoError(const QVariant &vNewValue)
     suite::utilGeneral().FijaArchivoLog(gArchivoError);
 }
 
-void KXDLL::LeeDigitosNiveles()
+void KXDLL::LeeDigitosNiveles(quint64 &version)
 {
     static EstructuraGuardada guardada;
-    spreadLevels(leeEstructura(kClavesDigitosClase, guardada).digitos,
+    spreadLevels(leeEstructura(kClavesDigitosClase, guardada, version).digitos,
                  {&D_Capitulo, &D_SubCapitulo, &D_Rubro, &D_SubRubro, &D_Cuenta, &D_SubCuenta});
     D_Total = platform::CheckedInteger(qint64(D_Capitulo) + D_SubCapitulo + D_Rubro + D_SubRubro
                                        + D_Cuenta + D_SubCuenta);
 }
 
-void KXDLL::LeeLargosNiveles()
+void KXDLL::LeeLargosNiveles(quint64 &version)
 {
     static EstructuraGuardada guardada;
     spreadLevels(
-        leeEstructura(kClavesLargosClase, guardada).largos,
+        leeEstructura(kClavesLargosClase, guardada, version).largos,
         {&TD_Capitulo, &TD_SubCapitulo, &TD_Rubro, &TD_SubRubro, &TD_Cuenta, &TD_SubCuenta});
     TD_Total = TD_SubCuenta;
 }
 
 void KXDLL::LeeNiveles()
 {
-    LeeDigitosNiveles();
-    LeeLargosNiveles();
+    // Every check asks it: the settings' version is looked at once for both structures.
+    quint64 version = startup::VersionCacheCfg();
+    LeeDigitosNiveles(version);
+    LeeLargosNiveles(version);
 }
 
 ado::Recordset &KXDLL::RecordsetReglas()

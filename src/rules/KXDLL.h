@@ -180,8 +180,9 @@ private:
     // The report generators reach the private look-ups below.
     friend class GeneradoresReportes;
 
-    void LeeDigitosNiveles();
-    void LeeLargosNiveles();
+    // `version`: the settings cache's version as the caller read it, kept current.
+    void LeeDigitosNiveles(quint64 &version);
+    void LeeLargosNiveles(quint64 &version);
     double ObtieneCotizacion(const QVariant &Id, const QString &Moneda);
     platform::Currency ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
                                      QString FechaHasta, QString Cuenta,

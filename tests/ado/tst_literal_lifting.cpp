@@ -318,6 +318,61 @@ private slots:
             }
         }
     }
+
+    // A value of digits alone is classed without the passes that cannot find anything in
+    // it: its class must be the one the full reading gives.
+    void classOfDigitsAgreesWithTheFullReading()
+    {
+        const tsql::SessionOptions session;
+        QStringList values = {QStringLiteral("11010101"),  QStringLiteral("1101"),
+                              QStringLiteral("110101"),    QStringLiteral("20240229"),
+                              QStringLiteral("20240230"),  QStringLiteral("991231"),
+                              QStringLiteral("000000"),    QStringLiteral("7"),
+                              QStringLiteral("123456789"), QStringLiteral("1101010101"),
+                              QStringLiteral("١٢٣"),       QStringLiteral("20240229 "),
+                              QStringLiteral(" 11010101"), QStringLiteral("1101-01"),
+                              QStringLiteral("A1101"),     QStringLiteral("")};
+        values << QString(51, u'1') << QString(50, u'2');
+        for (const QString &v : values) {
+            const LiteralClass fast = literalClass(v, session);
+            const LiteralClass full =
+                detail::literalClassRead(v, session, detail::scanCharactersEach(v));
+            QVERIFY2(fast == full, qPrintable(v));
+        }
+    }
+
+    // A value's characters are read from a table when they are ASCII: it must tell what
+    // reading each character on its own tells, for every ASCII character and for values
+    // mixing them with others.
+    void tableScanAgreesWithEachCharacter()
+    {
+        QStringList values;
+        for (char16_t c = 0; c < 128; ++c)
+            values << QString(QChar(c)) << QStringLiteral("11010101") + QChar(c);
+        values << QString() << QStringLiteral("  ") << QStringLiteral("\t12")
+               << QStringLiteral("-1.5E+3") << QStringLiteral("1101 0101")
+               << QStringLiteral("A1-2") << QStringLiteral("e") << QStringLiteral("Ñandú 3")
+               << QStringLiteral("١٢٣") << QStringLiteral("12\u00a0") << QStringLiteral("\u00a0")
+               << QStringLiteral("2024-03-15");
+        for (const QString &v : values) {
+            const detail::CharacterScan table = detail::scanCharacters(v);
+            const detail::CharacterScan each = detail::scanCharactersEach(v);
+            const QByteArray what = v.toUtf8().toHex();
+            QVERIFY2(table.letter == each.letter, what.constData());
+            QVERIFY2(table.digit == each.digit, what.constData());
+            QVERIFY2(table.blankOnly == each.blankOnly, what.constData());
+            QVERIFY2(table.numberChars == each.numberChars, what.constData());
+        }
+        // What the reading one by one tells of a few values, as the class depends on it.
+        const detail::CharacterScan code = detail::scanCharactersEach(u"11010101");
+        QVERIFY(code.digit && code.numberChars && !code.letter && !code.blankOnly);
+        const detail::CharacterScan tab = detail::scanCharactersEach(u"\t ");
+        QVERIFY(tab.blankOnly && !tab.numberChars);
+        const detail::CharacterScan number = detail::scanCharactersEach(u" -1.5e3");
+        QVERIFY(number.numberChars && number.letter && number.digit);
+        const detail::CharacterScan empty = detail::scanCharactersEach(u"");
+        QVERIFY(empty.blankOnly && empty.numberChars && !empty.letter && !empty.digit);
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstLiteralLifting)
