@@ -1,5 +1,7 @@
 #include "RegistroCuenta.h"
 
+#include "chart/AccountRow.h"
+
 #include "platform/Vb.h"
 
 #include <array>
@@ -137,11 +139,7 @@ bool ABooleano(const QVariant &valor)
 
 QString NuloComoVacio(const QVariant &valor)
 {
-    if (valor.isNull() || !valor.isValid())
-        return QString();
-    if (valor.typeId() == QMetaType::Bool)
-        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return valor.toString();
+    return chart::shownText(valor);
 }
 
 int PosicionPorNumero(const QVariant &valor, int cantidad)

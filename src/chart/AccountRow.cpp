@@ -71,4 +71,13 @@ QVariant AccountRow::value(const QString &name) const
     return c->value;
 }
 
+QString shownText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
 } // namespace chart

@@ -49,4 +49,7 @@ private:
     std::vector<StoredColumn> m_columns;
 };
 
+// A value as a list or a box shows it: Null as the empty text, a bit as True or False.
+QString shownText(const QVariant &v);
+
 } // namespace chart

@@ -32,16 +32,6 @@ bool hasRow(const ado::Recordset &rs)
     return rs.State() == ado::adStateOpen && !rs.EOF_();
 }
 
-// A value read as a list shows it: Null as the empty text.
-QString shownText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
-}
-
 // A flag "is true": only a Boolean true (a bit column that is set).
 bool isTrue(const QVariant &v)
 {

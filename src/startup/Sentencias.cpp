@@ -367,19 +367,18 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
 
 QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias)
 {
-    QString cuerpo;
+    QStringList textos;
     for (const BoundStatement &s : Sentencias) {
-        if (platform::Trim(s.texto).isEmpty())
-            continue;
-        cuerpo += kCR + s.texto;
-        if (s.valores.isEmpty())
-            continue;
-        QStringList valores;
-        for (const QVariant &v : s.valores)
-            valores << data::gDB().SQLValue(v, QStringLiteral("'")).toString();
-        cuerpo += QStringLiteral(" -- ") + valores.join(QStringLiteral(", "));
+        QString texto = s.texto;
+        if (!s.valores.isEmpty() && !platform::Trim(texto).isEmpty()) {
+            QStringList valores;
+            for (const QVariant &v : s.valores)
+                valores << data::gDB().SQLValue(v, QStringLiteral("'")).toString();
+            texto += QStringLiteral(" -- ") + valores.join(QStringLiteral(", "));
+        }
+        textos << texto;
     }
-    return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
+    return TextoLote(textos);
 }
 
 BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
