@@ -324,32 +324,41 @@ private slots:
     }
 
     // The process killed just before the save's COMMIT leaves neither the account nor its
-    // action row; killed just after it, both.
+    // action row; killed just after it, both: with the statements as text and bound.
     void saveKilledAroundItsCommit()
     {
-        for (const bool trasCommit : {false, true}) {
-            Empresa empresa;
-            data::resetInstances(); // the child opens its own connection
-            const pid_t hijo = ::fork();
-            QVERIFY(hijo >= 0);
-            if (hijo == 0) {
-                data::DB_Dll &d = data::gDB();
-                d.setgCnn(empresa.db.open(QStringLiteral("EMPRESA")));
-                d.gEsAdmin = true;
-                setBatchCommitHook([trasCommit](bool hecho) {
-                    if (hecho == trasCommit)
-                        ::raise(SIGKILL);
-                });
-                AccionComprobante accion{"CTA", "110101", "", true, false, "sa"};
-                (void)RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion);
-                ::_exit(3); // the hook never ran
+        for (const bool ligado : {false, true})
+            for (const bool trasCommit : {false, true}) {
+                Empresa empresa;
+                data::resetInstances(); // the child opens its own connection
+                const pid_t hijo = ::fork();
+                QVERIFY(hijo >= 0);
+                if (hijo == 0) {
+                    data::DB_Dll &d = data::gDB();
+                    d.setgCnn(empresa.db.open(QStringLiteral("EMPRESA")));
+                    d.gEsAdmin = true;
+                    setBatchCommitHook([trasCommit](bool hecho) {
+                        if (hecho == trasCommit)
+                            ::raise(SIGKILL);
+                    });
+                    AccionComprobante accion{"CTA", "110101", "", true, false, "sa"};
+                    if (ligado)
+                        (void)RunAuditedBoundBatch(
+                            {{QStringLiteral(
+                                  "INSERT INTO @Admin_PLANOR (CODIGO,DESCRIPCION,TITULO) "
+                                  "VALUES (?,?,0)"),
+                              {QStringLiteral("110101"), QStringLiteral("CAJA")}}},
+                            accion);
+                    else
+                        (void)RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion);
+                    ::_exit(3); // the hook never ran
+                }
+                int estado = 0;
+                QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+                QVERIFY(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+                QCOMPARE(empresa.cuenta("PLANOR"), trasCommit ? 1 : 0);
+                QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), trasCommit ? 1 : 0);
             }
-            int estado = 0;
-            QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
-            QVERIFY(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
-            QCOMPARE(empresa.cuenta("PLANOR"), trasCommit ? 1 : 0);
-            QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), trasCommit ? 1 : 0);
-        }
     }
 };
 
