@@ -167,7 +167,7 @@ const ColoresSkin *ColoresDeSkin(const QString &nombre)
 {
     static const ColoresSkin skins[] = {office2007(), vista()};
     for (const ColoresSkin &s : skins)
-        if (nombre.compare(QLatin1String(s.nombre), Qt::CaseInsensitive) == 0)
+        if (nombre == QLatin1String(s.nombre))
             return &s;
     return nullptr;
 }

@@ -38,7 +38,7 @@ struct ColoresSkin {
     QColor bordeBarra;
 };
 
-// The colours of the built-in skin of that name (any case), or nullptr when it has none.
+// The colours of the built-in skin of that exact name ("Office2007", "Vista"), or nullptr.
 const ColoresSkin *ColoresDeSkin(const QString &nombre);
 
 // A built-in skin's look over the Qt style named `base`. It is the application's style, so
