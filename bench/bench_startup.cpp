@@ -8,6 +8,8 @@
 // A second floor runs in the same loop: planor_rawstart --bare, a window with only a tree
 // view of the company file's first ten accounts, what any Qt program showing the company's
 // data pays ("x_bare", "mem_x_bare"). Goal: at most 2x.
+// A third: planor_rawstart --trivial, one empty window ended after its first paint, what any
+// Qt program pays to start ("x_trivial", "mem_x_trivial"). Goal at 200k: at most 3x.
 
 #include "LargeCompany.h"
 
@@ -97,33 +99,42 @@ void BM_StartupFirstPaint(benchmark::State &state)
         PLANOR_RAWSTART, ado::EmbeddedStore::fileOf(empresa).toStdString(), "bench"};
     const std::vector<std::string> desnudo = {PLANOR_RAWSTART, "--bare",
                                               ado::EmbeddedStore::fileOf(empresa).toStdString()};
-    double inicio = 0, raw = 0, bare = 0, pico = 0, picoCrudo = 0, picoDesnudo = 0;
+    const std::vector<std::string> trivial = {PLANOR_RAWSTART, "--trivial"};
+    double inicio = 0, raw = 0, bare = 0, vacio = 0;
+    double pico = 0, picoCrudo = 0, picoDesnudo = 0, picoVacio = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const Corrida c = corre(crudo);
         const Corrida d = corre(desnudo);
+        const Corrida t = corre(trivial);
         state.ResumeTiming();
         const Corrida p = corre(programa);
-        if (!c.ok || !d.ok || !p.ok) {
+        if (!c.ok || !d.ok || !t.ok || !p.ok) {
             state.SkipWithError(!c.ok       ? "the raw program failed"
                                     : !d.ok ? "the bare window failed"
+                                    : !t.ok ? "the empty window failed"
                                             : "the program did not start");
             return;
         }
         raw += c.segundos;
         bare += d.segundos;
+        vacio += t.segundos;
         inicio += p.segundos;
         pico = std::max(pico, p.picoBytes);
         picoCrudo = std::max(picoCrudo, c.picoBytes);
         picoDesnudo = std::max(picoDesnudo, d.picoBytes);
+        picoVacio = std::max(picoVacio, t.picoBytes);
     }
     state.counters["x_raw"] = inicio / raw;
     state.counters["x_bare"] = inicio / bare;
+    state.counters["x_trivial"] = inicio / vacio;
     state.counters["peak_MB"] = bench::megabytes(pico);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
     state.counters["bare_peak_MB"] = bench::megabytes(picoDesnudo);
+    state.counters["trivial_peak_MB"] = bench::megabytes(picoVacio);
     state.counters["mem_x_raw"] = pico / picoCrudo;
     state.counters["mem_x_bare"] = pico / picoDesnudo;
+    state.counters["mem_x_trivial"] = pico / picoVacio;
 }
 
 } // namespace

@@ -14,8 +14,12 @@
 // window holding only a tree view: the floor any Qt program that shows a company's data
 // starts from, reported beside the one above.
 //
+// With "--trivial" it shows one empty window and ends after its first paint: what any Qt
+// program pays to start at all, the floor of the whole process.
+//
 //   planor_rawstart FILE USER
 //   planor_rawstart --bare FILE
+//   planor_rawstart --trivial
 #include "ado/SqliteFunctions.h"
 
 #include <QApplication>
@@ -243,15 +247,27 @@ int ventanaDesnuda(QApplication &app, const char *archivo)
     return app.exec();
 }
 
+// An empty window, ended after its first paint.
+int ventanaVacia(QApplication &app)
+{
+    QWidget ventana;
+    Pintado pintado;
+    app.installEventFilter(&pintado);
+    ventana.show();
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--trivial") == 0)
+        return ventanaVacia(app);
     if (argc == 3 && qstrcmp(argv[1], "--bare") == 0)
         return ventanaDesnuda(app, argv[2]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: planor_rawstart FILE USER | --bare FILE\n");
+        std::fprintf(stderr, "usage: planor_rawstart FILE USER | --bare FILE | --trivial\n");
         return 2;
     }
     const QByteArray usuario = argv[2];

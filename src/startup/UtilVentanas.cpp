@@ -1,6 +1,8 @@
 #include "UtilVentanas.h"
 #include "startup/Log.h"
 
+#include "SkinNativo.h"
+
 #include "KXStuffContable.h"
 
 #include "data/DB_Dll.h"
@@ -65,6 +67,25 @@ const bool g_skinSeleccion = [] {
     });
     return true;
 }();
+
+// The built-in skins are drawn by the application's style: it is set once for every window,
+// unless the application already draws that skin.
+void usaSkinNativo(const ColoresSkin &colores)
+{
+    const auto *actual = qobject_cast<const SkinNativo *>(QApplication::style());
+    if (actual && &actual->Colores() == &colores)
+        return;
+    const QString base = actual ? actual->NombreBase() : QApplication::style()->name();
+    QApplication::setStyle(new SkinNativo(colores, base));
+}
+
+// A skin drawn another way gives the application back the Qt style a built-in one was
+// drawn over.
+void dejaSkinNativo()
+{
+    if (const auto *actual = qobject_cast<const SkinNativo *>(QApplication::style()))
+        QApplication::setStyle(actual->NombreBase());
+}
 
 // Skins without a style sheet of their own and the Qt style that stands in for them.
 QString estiloQtDe(const QString &skin)
@@ -181,26 +202,25 @@ void SkinFramework::LoadSkin(const QString &ruta, const QString &ini)
         nombre.chop(int(qstrlen(".cjstyles")));
 
     QString hoja;
+    // The installation's own sheet is the user's own file of a sane size; else the
+    // program's built-in look of that name.
     if (!nombre.isEmpty()) {
-        // The installation's own sheet is the user's own file of a sane size; else the
-        // program's built-in one.
         const platform::FileContent propia = platform::readOwnFile(
             info.path() + QLatin1Char('/') + nombre + QStringLiteral(".qss"));
-        QFile incluida(QStringLiteral(":/skins/") + nombre + QStringLiteral(".qss"));
         if (propia.ok())
             hoja = QString::fromUtf8(propia.data);
-        else if (incluida.open(QIODevice::ReadOnly))
-            hoja = QString::fromUtf8(incluida.readAll());
     }
+    const ColoresSkin *nativo = hoja.isEmpty() ? ColoresDeSkin(nombre) : nullptr;
     QStyle *estilo = nullptr;
-    const QString estiloQt = hoja.isEmpty() ? estiloQtDe(nombre) : QString();
+    const QString estiloQt = hoja.isEmpty() && !nativo ? estiloQtDe(nombre) : QString();
     if (!estiloQt.isEmpty())
         estilo = estiloCompartido(estiloQt);
-    if (hoja.isEmpty() && !estilo)
+    if (hoja.isEmpty() && !nativo && !estilo)
         throw platform::VbError(53, QStringLiteral("No se pudo cargar el estilo ") + ruta,
                                 QStringLiteral("SkinFramework"));
     m_nombre = nombre;
     m_hoja = hoja;
+    m_nativo = nativo;
     m_estiloQt = estilo ? estiloQt : QString();
     m_estilo = estilo;
     m_ini = ini;
@@ -214,6 +234,12 @@ void SkinFramework::ApplyWindow(QWidget *ventana)
     if (!ventana->property(kHojaPropia).isValid())
         ventana->setProperty(kHojaPropia, ventana->styleSheet());
     const QString propia = ventana->property(kHojaPropia).toString();
+    if (m_nativo) {
+        usaSkinNativo(*m_nativo);
+        ventana->setStyleSheet(propia);
+        return;
+    }
+    dejaSkinNativo();
     if (!m_hoja.isEmpty()) {
         ventana->setStyleSheet(propia.isEmpty() ? m_hoja : propia + QLatin1Char('\n') + m_hoja);
         return;
@@ -520,6 +546,9 @@ QIcon IconoEstandar(const QStyle *estilo, QStyle::StandardPixmap sp)
         return QIcon();
     // Qt's common style draws these from its files under the Fusion and Windows styles, left
     // to right, when no icon theme is asked first; anything else is the style's own icon.
+    // A built-in skin draws the icons of the Qt style it stands over.
+    if (const auto *skin = qobject_cast<const SkinNativo *>(estilo))
+        estilo = skin->baseStyle();
     const QByteArray clase = estilo->metaObject()->className();
     const bool deArchivos = (clase == "QFusionStyle" || clase == "QWindowsStyle")
         && (QIcon::themeName().isEmpty() || !QGuiApplication::desktopSettingsAware())

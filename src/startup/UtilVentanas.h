@@ -20,13 +20,15 @@ class QWidget;
 
 namespace startup {
 
+struct ColoresSkin;
+
 // Set by CargaMonedas: the company works with several currencies.
 extern bool gMultiMoneda;
 
 // The skin control a window carries as "SkinFramework1": it loads a skin by its file path
-// and applies it to a window. A skin is a style sheet: the installation's own next to the
-// named file (same name, ".qss"), else the program's built-in one of that name; skins
-// without a sheet fall back to one of Qt's styles.
+// and applies it to a window. A skin is the installation's own style sheet next to the
+// named file (same name, ".qss"), else the program's built-in look of that name, drawn by
+// the application's style (SkinNativo.h); other skins fall back to one of Qt's styles.
 class SkinFramework : public QObject {
     Q_OBJECT
     Q_PROPERTY(int ApplyOptions READ ApplyOptions WRITE setApplyOptions)
@@ -40,8 +42,8 @@ public:
     int ApplyOptions() const { return m_opciones; }
     void setApplyOptions(int opciones) { m_opciones = opciones; }
 
-    // What was loaded: the skin's name, its style sheet (empty when a Qt style stands in)
-    // and the Qt style's name.
+    // What was loaded: the skin's name, its style sheet (empty for a built-in look or when
+    // a Qt style stands in) and the Qt style's name.
     QString Skin() const { return m_nombre; }
     QString HojaEstilo() const { return m_hoja; }
     QString EstiloQt() const { return m_estiloQt; }
@@ -52,6 +54,7 @@ private:
     QString m_hoja;
     QString m_estiloQt;
     QString m_ini;
+    const ColoresSkin *m_nativo = nullptr;
     QStyle *m_estilo = nullptr;
     int m_opciones = 0;
 };

@@ -14,6 +14,7 @@
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
 #include "query/Lib_FrmCons3.h"
+#include "startup/SkinNativo.h"
 #include "startup/UtilVentanas.h"
 #include "suite/ArchivoIni.h"
 #include "suite/UtilSistema.h"
@@ -627,9 +628,10 @@ private slots:
         auto *marco = w.findChild<startup::SkinFramework *>("SkinFramework1");
         QVERIFY(marco);
         QCOMPARE(marco->Skin(), skin);
-        QFile hoja(":/skins/" + skin + ".qss");
-        QVERIFY(hoja.open(QIODevice::ReadOnly));
-        QVERIFY(w.styleSheet().contains(QString::fromUtf8(hoja.readAll()).trimmed()));
+        const auto *nativo = qobject_cast<const startup::SkinNativo *>(QApplication::style());
+        QVERIFY(nativo);
+        QCOMPARE(QLatin1String(nativo->Colores().nombre), skin);
+        QVERIFY(w.styleSheet().isEmpty());
     }
 
     // A company whose configuration table is missing: one clear message, then the window.

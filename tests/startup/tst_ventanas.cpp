@@ -3,21 +3,27 @@
 
 #include "data/frmAcceso.h"
 #include "platform/VbError.h"
+#include "startup/SkinNativo.h"
 #include "startup/UtilVentanas.h"
 #include "suite/ArchivoIni.h"
 #include "suite/UtilSistema.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
@@ -53,6 +59,12 @@ QStringList textos(QStatusBar *barra)
     for (const char *clave : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"})
         t << barra->findChild<QLabel *>(QLatin1String(clave))->text();
     return t;
+}
+
+// The built-in skin the application draws, or nullptr.
+const SkinNativo *skinNativo()
+{
+    return qobject_cast<const SkinNativo *>(QApplication::style());
 }
 
 void fijaEstilo(const QString &valor)
@@ -162,11 +174,16 @@ private slots:
         QCOMPARE(control->Skin(), skin);
         QCOMPARE(control->ArchivoIni(), ini);
         QVERIFY(control->ApplyOptions() & 1);
-        // A skin with a sheet adds it after the window's own rules; the others use a style.
-        QVERIFY(ventana.styleSheet().startsWith("QLabel#propia { color: red; }"));
-        QVERIFY(!control->HojaEstilo().isEmpty() || !control->EstiloQt().isEmpty());
-        if (!control->HojaEstilo().isEmpty())
-            QVERIFY(ventana.styleSheet().endsWith(control->HojaEstilo()));
+        // A built-in skin is the application's style and the window keeps its own rules; the
+        // others stand on one of Qt's styles, and give the application its own style back.
+        QVERIFY(control->HojaEstilo().isEmpty());
+        QCOMPARE(ventana.styleSheet(), QString("QLabel#propia { color: red; }"));
+        if (control->EstiloQt().isEmpty()) {
+            QVERIFY(skinNativo());
+            QCOMPARE(QLatin1String(skinNativo()->Colores().nombre), skin);
+        } else {
+            QVERIFY(!skinNativo());
+        }
     }
 
     // The currency list's popup under each skin: the current item is drawn in the selection
@@ -253,10 +270,73 @@ private slots:
         QVERIFY2(conFondo > imagen.width() * imagen.height() / 3, qPrintable(valor));
     }
 
-    // The installation's own sheet next to the named file wins over the built-in one.
+    // A built-in skin drawn without a sheet: the window's surface, the buttons' border in
+    // each state, the status bar's edge and its panels' padding.
+    void builtInSkinDrawsItsLook_data() { comboPopupShowsItsCurrentItem_data(); }
+    void builtInSkinDrawsItsLook()
+    {
+        QFETCH(QString, valor);
+        testsupport::TestEnv env;
+        fijaEstilo(valor);
+        QMainWindow ventana;
+        auto *control = new SkinFramework(&ventana);
+        control->setObjectName("SkinFramework1");
+        auto *centro = new QWidget;
+        auto *boton = new QPushButton("Aceptar", centro);
+        auto *inactivo = new QPushButton("Cancelar", centro);
+        inactivo->setEnabled(false);
+        boton->setGeometry(10, 10, 90, 24);
+        inactivo->setGeometry(110, 10, 90, 24);
+        ventana.setCentralWidget(centro);
+        auto *panel = new QLabel("Srv: EMBEBIDO");
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        ventana.statusBar()->addPermanentWidget(panel);
+        QLabel sinBarra("Srv: EMBEBIDO");
+        sinBarra.setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        AplicaSkin(&ventana);
+        ventana.resize(300, 120);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QVERIFY(skinNativo());
+        const ColoresSkin &c = skinNativo()->Colores();
+        const QImage imagen = ventana.grab().toImage();
+        QCOMPARE(imagen.pixelColor(250, 50), c.fondo);
+        QCOMPARE(imagen.pixelColor(110, 22), c.bordeInactivo);
+        QCOMPARE(imagen.pixelColor(113, 14), c.fondoInactivo);
+        const QPoint barra = ventana.statusBar()->mapTo(&ventana, QPoint(5, 0));
+        QCOMPARE(imagen.pixelColor(barra), c.bordeBarra);
+        QCOMPARE(panel->sizeHint().width(), sinBarra.sizeHint().width() + 12);
+        // At rest, under the pointer, pressed, with the focus: the border follows.
+        QStyleOptionButton opcion;
+        opcion.initFrom(boton);
+        opcion.text = boton->text();
+        const std::pair<QStyle::State, QColor> estados[] = {
+            {QStyle::State_None, c.borde},
+            {QStyle::State_MouseOver, c.bordeEncima},
+            {QStyle::State_Sunken | QStyle::State_MouseOver, c.bordePulsado},
+            {QStyle::State_HasFocus | QStyle::State_MouseOver, c.bordeFoco}};
+        for (const auto &[estado, borde] : estados) {
+            QImage dibujo(boton->size(), QImage::Format_ARGB32);
+            dibujo.fill(Qt::transparent);
+            QPainter p(&dibujo);
+            opcion.state = QStyle::State_Enabled | estado;
+            boton->style()->drawControl(QStyle::CE_PushButton, &opcion, &p, boton);
+            QCOMPARE(dibujo.pixelColor(0, dibujo.height() / 2), borde);
+        }
+    }
+
+    // The installation's own sheet next to the named file wins over the built-in one, and
+    // the application goes back to its own style.
     void installationSheetWins()
     {
         testsupport::TestEnv env;
+        fijaEstilo("5");
+        {
+            QWidget nativa;
+            (new SkinFramework(&nativa))->setObjectName("SkinFramework1");
+            AplicaSkin(&nativa);
+            QVERIFY(skinNativo());
+        }
         QDir(env.folder()).mkpath("Styles");
         QFile f(env.path("Styles/Vista.qss"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -265,8 +345,10 @@ private slots:
         QWidget ventana;
         auto *control = new SkinFramework(&ventana);
         control->setObjectName("SkinFramework1");
+        fijaEstilo("1");
         AplicaSkin(&ventana);
         QCOMPARE(ventana.styleSheet(), QString("QWidget { color: navy; }"));
+        QVERIFY(!skinNativo());
     }
 
     void windowWithoutSkinControlRaises()
