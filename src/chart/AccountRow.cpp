@@ -3,6 +3,8 @@
 #include "ado/Ado.h"
 #include "platform/VbError.h"
 
+#include <unordered_map>
+
 namespace chart {
 
 namespace {
@@ -10,6 +12,26 @@ namespace {
 [[noreturn]] void raise(long number, const char *text)
 {
     throw platform::VbError(number, QString::fromLatin1(text), QStringLiteral("ADODB"));
+}
+
+// Two column names equal in any case. The names are plain letters: those are folded by
+// hand, and only a name with another character pays for the full comparison.
+bool sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,11 +71,23 @@ AccountRow AccountRow::withoutValues() const
 
 const StoredColumn *AccountRow::column(const QString &name) const
 {
-    // Names of another length are passed over before the comparison that folds case: a load
-    // asks for some forty columns by name among some sixty.
-    for (const StoredColumn &c : m_columns)
-        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
+    // A load asks for some forty columns by name among some sixty, by the same literal
+    // names each time: where a name's text was last found is tried first. A column name is
+    // the table's only once in any case, so the position found is the one a search gives.
+    static thread_local std::unordered_map<const QChar *, size_t> lastFound;
+    const auto same = [&](const StoredColumn &c) { return sameName(c.name, name); };
+    const auto hint = lastFound.find(name.constData());
+    if (hint != lastFound.end() && hint->second < m_columns.size()
+        && same(m_columns[hint->second]))
+        return &m_columns[hint->second];
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (same(m_columns[i])) {
+            // Names built for one call would fill it: it is kept to the literals' few.
+            if (lastFound.size() >= 512)
+                lastFound.clear();
+            lastFound[name.constData()] = i;
+            return &m_columns[i];
+        }
     return nullptr;
 }
 
