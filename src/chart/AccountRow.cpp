@@ -3,8 +3,6 @@
 #include "ado/Ado.h"
 #include "platform/VbError.h"
 
-#include <unordered_map>
-
 namespace chart {
 
 namespace {
@@ -71,23 +69,11 @@ AccountRow AccountRow::withoutValues() const
 
 const StoredColumn *AccountRow::column(const QString &name) const
 {
-    // A load asks for some forty columns by name among some sixty, by the same literal
-    // names each time: where a name's text was last found is tried first. A column name is
-    // the table's only once in any case, so the position found is the one a search gives.
-    static thread_local std::unordered_map<const QChar *, size_t> lastFound;
-    const auto same = [&](const StoredColumn &c) { return sameName(c.name, name); };
-    const auto hint = lastFound.find(name.constData());
-    if (hint != lastFound.end() && hint->second < m_columns.size()
-        && same(m_columns[hint->second]))
-        return &m_columns[hint->second];
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (same(m_columns[i])) {
-            // Names built for one call would fill it: it is kept to the literals' few.
-            if (lastFound.size() >= 512)
-                lastFound.clear();
-            lastFound[name.constData()] = i;
-            return &m_columns[i];
-        }
+    // A load asks for some forty columns by name among some thirty to sixty: names of
+    // another length are passed over, and the rest compared by sameName().
+    for (const StoredColumn &c : m_columns)
+        if (sameName(c.name, name))
+            return &c;
     return nullptr;
 }
 
