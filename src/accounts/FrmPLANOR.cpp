@@ -675,11 +675,16 @@ void FrmPLANOR::HabilitaCampos(bool Habilita)
     for (int i = 0; i < txtfields.size(); ++i)
         txtfields[i]->setEnabled(Habilita || i == 0);
 
-    UtilVex1->NuevoEnabled(!Habilita);
-    UtilVex1->BorrarEnabled(Habilita);
-    UtilVex1->GrabarEnabled(Habilita);
-    UtilVex1->CerrarEnabled(!Habilita);
-    UtilVex1->CancelarEnabled(Habilita);
+    // Nothing but this switch sets these items of the window's own bar, so they are set
+    // again only when it turns: each setting looks its item up by name.
+    if (m_barraHabilitada != Habilita) {
+        m_barraHabilitada = Habilita;
+        UtilVex1->NuevoEnabled(!Habilita);
+        UtilVex1->BorrarEnabled(Habilita);
+        UtilVex1->GrabarEnabled(Habilita);
+        UtilVex1->CerrarEnabled(!Habilita);
+        UtilVex1->CancelarEnabled(Habilita);
+    }
 
     OptTipoCuenta[0]->setEnabled(Habilita);
     OptTipoCuenta[1]->setEnabled(Habilita);

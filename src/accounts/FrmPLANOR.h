@@ -440,6 +440,8 @@ private:
         QString respuesta;
     };
     std::optional<ReglaNivelSuperior> m_reglaNivelSuperior;
+    // The panel switch the command bar's items were last set for (see HabilitaCampos).
+    std::optional<bool> m_barraHabilitada;
     ValoresConservados m_conservados;
     // Set while code puts a value into a list, so the change is not taken for the user's.
     int m_fijandoPorCodigo = 0;

@@ -39,6 +39,18 @@ int manejaCarga(const platform::VbError &e, bool &sinFila)
     return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("AsignarDatos"));
 }
 
+// A box's text as setText() leaves it. A box that already shows it, untouched since (the
+// cursor at its end, nothing selected, no edit to undo), is left alone: setting it again
+// changes nothing a user sees, yet costs the box's whole change handling.
+void fijaTexto(QLineEdit *caja, const QString &texto)
+{
+    const bool comoQueda = caja->text() == texto && caja->cursorPosition() == texto.size()
+        && !caja->hasSelectedText() && !caja->isModified() && !caja->isUndoAvailable()
+        && !caja->isRedoAvailable() && caja->inputMask().isEmpty() && !caja->hasFocus();
+    if (!comoQueda)
+        caja->setText(texto);
+}
+
 } // namespace
 
 void FrmPLANOR::AbrirTabla()
@@ -143,8 +155,8 @@ void FrmPLANOR::fijaLista(QComboBox *lista, int posicion)
 void FrmPLANOR::muestraCajas(const LoadedAccount &c)
 {
     for (int i = 0; i < txtfields.size(); ++i)
-        txt(i)->setText(c.boxTexts.value(i));
-    TxtCodigo->setText(txt(1)->text());
+        fijaTexto(txt(i), c.boxTexts.value(i));
+    fijaTexto(TxtCodigo, txt(1)->text());
 }
 
 void FrmPLANOR::muestraTipo(const LoadedAccount &c)

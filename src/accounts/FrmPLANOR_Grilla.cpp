@@ -21,8 +21,12 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, const chart::Account
     if (!Grilla)
         return;
     std::vector<std::pair<QString, QString>> campos;
+    // "P_" in any case, read by its two characters: a row has some sixty columns.
+    const auto personalizada = [](const QString &n) {
+        return n.size() >= 2 && (n.at(0) == u'P' || n.at(0) == u'p') && n.at(1) == u'_';
+    };
     for (const chart::StoredColumn &c : Fila.columns())
-        if (c.name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
+        if (personalizada(c.name))
             campos.emplace_back(c.name.trimmed(),
                                 Fila.found() ? NuloComoVacio(c.value).trimmed() : QString());
     // Every account has the same custom fields: their rows stay and only the values change,

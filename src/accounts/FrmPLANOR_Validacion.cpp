@@ -397,7 +397,8 @@ int FrmPLANOR::indiceCampo(QLatin1String campo)
     // Without reading every box's property each time.
     const QStringList &campos = camposCajas();
     for (int i = 0; i < campos.size(); ++i)
-        if (txtfields.at(i) && campos.at(i).trimmed().compare(campo, Qt::CaseInsensitive) == 0)
+        if (txtfields.at(i)
+            && QStringView(campos.at(i)).trimmed().compare(campo, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

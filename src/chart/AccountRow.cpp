@@ -12,6 +12,26 @@ namespace {
     throw platform::VbError(number, QString::fromLatin1(text), QStringLiteral("ADODB"));
 }
 
+// Two column names equal in any case. The names are plain letters: those are folded by
+// hand, and only a name with another character pays for the full comparison.
+bool sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AccountRow AccountRow::read(ado::Recordset &rs)
@@ -49,10 +69,10 @@ AccountRow AccountRow::withoutValues() const
 
 const StoredColumn *AccountRow::column(const QString &name) const
 {
-    // Names of another length are passed over before the comparison that folds case: a load
-    // asks for some forty columns by name among some sixty.
+    // A load asks for some forty columns by name among some thirty to sixty: names of
+    // another length are passed over, and the rest compared by sameName().
     for (const StoredColumn &c : m_columns)
-        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(c.name, name))
             return &c;
     return nullptr;
 }

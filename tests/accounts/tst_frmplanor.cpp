@@ -226,6 +226,26 @@ private slots:
         QCOMPARE(empresa.dialogos.shown().size(), size_t(1));
     }
 
+    // A box the load leaves with the text it already showed is still set afresh: the user's
+    // edit in it is gone (nothing to undo, the box unmodified), as with any other text.
+    void loadedBoxStartsAfreshEvenWithTheSameText()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QLineEdit *opcional = w.txt(2);
+        QVERIFY(opcional->text().isEmpty());
+        opcional->setFocus();
+        QTest::keyClicks(opcional, "X");
+        QTest::keyClick(opcional, Qt::Key_Backspace);
+        QVERIFY(opcional->isUndoAvailable() && opcional->isModified());
+        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
+        ventana::escribeCodigo(w, "11010102");
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(opcional->text().isEmpty());
+        QVERIFY(!opcional->isUndoAvailable() && !opcional->isModified());
+    }
+
     // A payment code, currency or index that fits no entry of its list shows nothing
     // chosen and stays known, until the user changes that list.
     void valuesOutsideTheListsAreKeptUntilChanged()

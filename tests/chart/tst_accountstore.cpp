@@ -80,6 +80,10 @@ private slots:
         const chart::AccountRow nueva = AccountStore::find(QStringLiteral("11010199"));
         QVERIFY(!nueva.found());
         QVERIFY(nueva.hasColumn(QStringLiteral("P_CodigoAFIP")));
+        // A column is named in any case, and only by its whole name.
+        QVERIFY(nueva.hasColumn(QStringLiteral("p_cODIGOafip")));
+        for (const char *otro : {"P_CodigoAFI", "P_CodigoAFIX", "P-CodigoAFIP", "DESCRIPCIÓN"})
+            QVERIFY2(!nueva.hasColumn(QString::fromUtf8(otro)), otro);
         QVERIFY_THROWS_EXCEPTION(platform::VbError, nueva.value(QStringLiteral("CODIGO")));
         QCOMPARE(AccountStore::text(QStringLiteral("11010199"), QStringLiteral("DESCRIPCION")),
                  QString());
