@@ -7,7 +7,8 @@
 // removed (untimed) before the next. "ms" leaves out the tree's fixed 100 ms wait
 // ("tree_wait_ms", measured beside each save); "x_raw" is the ratio of the totals without
 // it; the aim is at most 3. "x_raw_cpu" is the same ratio of the process's processor time,
-// which the disk's waits leave out. "peak_MB" / "raw_peak_MB": what one save adds to the
+// which the disk's waits leave out ("cpu_ms" / "raw_cpu_ms" per save, of which "sys_ms" /
+// "raw_sys_ms" in the kernel). "peak_MB" / "raw_peak_MB": what one save adds to the
 // resident memory at its peak. Under callgrind, the warm saves of each side are the calls of
 // savedByLayer and GrabacionCruda::graba (e.g. --toggle-collect='*savedByLayer*'
 // --toggle-collect='*GrabacionCruda::graba*'): their inclusive cost over their calls is the
@@ -31,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <ctime>
@@ -295,6 +297,15 @@ double cpuSegundos(std::clock_t desde)
     return double(std::clock() - desde) / CLOCKS_PER_SEC;
 }
 
+// The process's time in the kernel so far (file writes, syncs, locks): the part of the
+// processor time a save spends outside its own instructions.
+double sistemaSegundos()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_stime.tv_sec) + double(uso.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_GrabarCuentaNueva(benchmark::State &state)
 {
     bench::SinVentanas cajas;
@@ -332,6 +343,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         return;
     }
     double capa = 0, crudo = 0, pausa = 0, pico = 0, picoCrudo = 0, capaCpu = 0, crudoCpu = 0;
+    double capaSistema = 0, crudoSistema = 0;
     std::optional<GrabacionCruda> cruda;
     cruda.emplace(empresa, destinos);
     long grabadas = 0;
@@ -360,16 +372,20 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
             cruda->lee(codigo);
             auto t0 = reloj::now();
             std::clock_t c0 = std::clock();
+            double s0 = sistemaSegundos();
             cruda->graba(codigo);
             crudoCpu += cpuSegundos(c0);
+            crudoSistema += sistemaSegundos() - s0;
             crudo += segundos(t0);
             limpia(codigo);
             preparaPanel(codigo);
             state.ResumeTiming();
             t0 = reloj::now();
             c0 = std::clock();
+            s0 = sistemaSegundos();
             savedByLayer(w);
             capaCpu += cpuSegundos(c0);
+            capaSistema += sistemaSegundos() - s0;
             capa += segundos(t0);
             state.PauseTiming();
             // The tree's fixed 100 ms wait is no work of the save: a wait of the same length,
@@ -411,6 +427,10 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
     state.counters["ms"] = (capa - pausa) * 1000 / veces;
     state.counters["tree_wait_ms"] = pausa * 1000 / veces;
     state.counters["raw_ms"] = crudo * 1000 / veces;
+    state.counters["cpu_ms"] = capaCpu * 1000 / veces;
+    state.counters["raw_cpu_ms"] = crudoCpu * 1000 / veces;
+    state.counters["sys_ms"] = capaSistema * 1000 / veces;
+    state.counters["raw_sys_ms"] = crudoSistema * 1000 / veces;
     state.counters["peak_MB"] = bench::megabytes(pico);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }

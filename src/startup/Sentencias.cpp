@@ -255,10 +255,10 @@ namespace {
 using Paso = std::function<std::optional<platform::VbError>()>;
 
 // One transaction as the batch runner takes it: the text its error row keeps (as the
-// statements left it once run), its statements (run inside the transaction they open), its
-// COMMIT and its ROLLBACK.
+// statements left it once run; written only when a failure needs the row), its statements
+// (run inside the transaction they open), its COMMIT and its ROLLBACK.
 struct Transaccion {
-    const QString &texto;
+    std::function<QString()> texto;
     Paso cuerpo, confirma, deshace;
 };
 
@@ -312,7 +312,7 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
     }
     const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
     try {
-        RegistraErrorSQL(t.texto, platform::ExeName(), fallo.nativo, fallo.mensaje);
+        RegistraErrorSQL(t.texto(), platform::ExeName(), fallo.nativo, fallo.mensaje);
     } catch (const platform::VbError &) {
         // The user still learns why the save failed before the caller hears of the row.
         progreso.CierraProgreso();
@@ -359,7 +359,7 @@ BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opci
 {
     // The error row keeps the text as it was sent (the data object resolves its markers).
     QString lote = TextoLote(Sentencias);
-    return corre({lote, [&lote] { return ejecuta(lote); },
+    return corre({[&lote] { return lote; }, [&lote] { return ejecuta(lote); },
                   texto(QStringLiteral("COMMIT TRANSACTION")),
                   texto(QStringLiteral("ROLLBACK TRANSACTION"))},
                  opciones);
@@ -401,8 +401,8 @@ BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
         }
         return std::nullopt;
     };
-    const QString lote = TextoLoteLigado(Sentencias);
-    return corre({lote, cuerpo, [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
+    return corre({[&Sentencias] { return TextoLoteLigado(Sentencias); }, cuerpo,
+                  [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
                   [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); }},
                  opciones);
 }
