@@ -203,11 +203,17 @@ QString finish(Runner &run, bool *busy)
     return run.error();
 }
 
-} // namespace
+// The tables to analyse, and the empty ones to record as one row.
+struct ToKeep {
+    QStringList analyze;
+    QStringList record;
+};
 
-QString keepTableStatistics(sqlite3 *db, bool *busy)
+// What keepTableStatistics finds missing, read within one transaction: a statement each
+// would take and drop the file's read locks once a table.
+ToKeep lookAtTables(sqlite3 *db, Runner &run)
 {
-    Runner run(db);
+    const bool oneRead = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     const QStringList tables = tablesOfMain(run);
     QHash<QString, qint64> recorded;
     if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
@@ -217,16 +223,29 @@ QString keepTableStatistics(sqlite3 *db, bool *busy)
                  "SELECT tbl, max(CAST(stat AS INTEGER)) FROM sqlite_stat1 GROUP BY tbl")))
             recorded.insert(r.at(0).toLower(), r.at(1).toLongLong());
     }
-    QStringList toAnalyze;
-    QStringList toRecord;
+    ToKeep out;
     for (const QString &table : tables) {
         const auto known = recorded.constFind(table.toLower());
         if (known == recorded.cend())
-            (holdsAtLeast(run, table, 1) ? toAnalyze : toRecord) << table;
+            (holdsAtLeast(run, table, 1) ? out.analyze : out.record) << table;
         else if (*known <= kSmallTable
                  && holdsAtLeast(run, table, std::max<qint64>(*known, 1) * kGrowth))
-            toAnalyze << table;
+            out.analyze << table;
     }
+    // Only read: nothing to keep or lose.
+    if (oneRead)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+QString keepTableStatistics(sqlite3 *db, bool *busy)
+{
+    Runner run(db);
+    const ToKeep keep = lookAtTables(db, run);
+    const QStringList &toAnalyze = keep.analyze;
+    const QStringList &toRecord = keep.record;
     if (!run.error().isEmpty() || (toAnalyze.isEmpty() && toRecord.isEmpty()))
         return finish(run, busy);
 
