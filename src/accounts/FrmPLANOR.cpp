@@ -816,6 +816,9 @@ void FrmPLANOR::closeEvent(QCloseEvent *event)
 void FrmPLANOR::Form_Unload(int &Cancel)
 {
     Q_UNUSED(Cancel)
+    // The window is hidden and the program ends right after: a repaint or a queued event
+    // run by the settings read below would only work on a window on its way out.
+    const platform::EventsHeld retenidos;
     platform::RunSteps(
         {
             [&] {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace ado {
 
@@ -97,12 +98,83 @@ private:
     bool m_busy = false;
 };
 
-// Rows of `table`, counted up to `limit`.
-qint64 rowsUpTo(Runner &run, const QString &table, qint64 limit)
+// Whether `table` holds at least `rows` rows: the row at that place is read, or none; a
+// simpler statement to prepare than a count of the rows up to a limit.
+bool holdsAtLeast(Runner &run, const QString &table, qint64 rows)
 {
-    return run.number(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
-                          .arg(quoted(table))
-                          .arg(limit));
+    return !run.rows(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET %2")
+                         .arg(quoted(table))
+                         .arg(rows - 1))
+                .isEmpty();
+}
+
+// FTS5's own tables beside each of its virtual tables ("<name>_<suffix>"), as the module
+// names them to SQLite.
+bool isFts5Suffix(const QString &suffix)
+{
+    for (const char *own : {"config", "content", "data", "docsize", "idx"})
+        if (suffix.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The module a virtual table's text names: the word before its arguments, as SQLite writes
+// it ("CREATE VIRTUAL TABLE <name> USING <module>(<arguments>)").
+QString moduleOf(const QString &sql)
+{
+    const QStringList head =
+        sql.section(QLatin1Char('('), 0, 0).simplified().split(QLatin1Char(' '));
+    return head.size() > 1
+            && head.at(head.size() - 2).compare(QLatin1String("USING"), Qt::CaseInsensitive) == 0
+        ? head.last().toLower()
+        : QString();
+}
+
+// The main schema's ordinary tables, as PRAGMA table_list types them "table", read from
+// sqlite_master: that pragma first prepares every view and connects every virtual table
+// to count their columns, most of this check's cost at an open. A table is a virtual
+// table's own when the name before its last "_" is that table's and the module claims the
+// rest, as SQLite decides; nothing when a module other than FTS5 (the only one this
+// engine creates) might claim one, and the pragma answers then.
+std::optional<QStringList> ordinaryTables(Runner &run)
+{
+    // Only a virtual table's text is read: an ordinary one's holds all its columns.
+    const QList<QStringList> all = run.rows(QStringLiteral(
+        "SELECT name, CASE WHEN sql LIKE 'CREATE VIRTUAL TABLE %' THEN sql END FROM "
+        "sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    QHash<QString, QString> virtualModules;
+    for (const QStringList &t : all)
+        if (!t.at(1).isEmpty())
+            virtualModules.insert(t.at(0).toLower(), moduleOf(t.at(1)));
+    QStringList out;
+    for (const QStringList &t : all) {
+        const QString &name = t.at(0);
+        if (virtualModules.contains(name.toLower()))
+            continue;
+        const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
+        const auto owner =
+            cut < 0 ? virtualModules.cend() : virtualModules.constFind(name.left(cut).toLower());
+        if (owner != virtualModules.cend()) {
+            if (*owner != QLatin1String("fts5"))
+                return std::nullopt;
+            if (isFts5Suffix(name.mid(cut + 1)))
+                continue;
+        }
+        out << name;
+    }
+    return out;
+}
+
+QStringList tablesOfMain(Runner &run)
+{
+    if (std::optional<QStringList> tables = ordinaryTables(run))
+        return *tables;
+    QStringList out;
+    for (const QStringList &r : run.rows(QStringLiteral(
+             "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
+        out << r.first();
+    return out;
 }
 
 // The statistics rows ANALYZE would write for `table` holding one row: one per whole
@@ -131,14 +203,18 @@ QString finish(Runner &run, bool *busy)
     return run.error();
 }
 
-} // namespace
+// The tables to analyse, and the empty ones to record as one row.
+struct ToKeep {
+    QStringList analyze;
+    QStringList record;
+};
 
-QString keepTableStatistics(sqlite3 *db, bool *busy)
+// What keepTableStatistics finds missing, read within one transaction: a statement each
+// would take and drop the file's read locks once a table.
+ToKeep lookAtTables(sqlite3 *db, Runner &run)
 {
-    Runner run(db);
-    const QList<QStringList> tables =
-        run.rows(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND "
-                                "type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    const bool oneRead = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QStringList tables = tablesOfMain(run);
     QHash<QString, qint64> recorded;
     if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                   "AND name = 'sqlite_stat1'"))
@@ -147,19 +223,29 @@ QString keepTableStatistics(sqlite3 *db, bool *busy)
                  "SELECT tbl, max(CAST(stat AS INTEGER)) FROM sqlite_stat1 GROUP BY tbl")))
             recorded.insert(r.at(0).toLower(), r.at(1).toLongLong());
     }
-    QStringList toAnalyze;
-    QStringList toRecord;
-    for (const QStringList &t : tables) {
-        const QString &table = t.first();
+    ToKeep out;
+    for (const QString &table : tables) {
         const auto known = recorded.constFind(table.toLower());
-        if (known == recorded.cend()) {
-            (rowsUpTo(run, table, 1) == 0 ? toRecord : toAnalyze) << table;
-        } else if (*known <= kSmallTable) {
-            const qint64 grown = std::max<qint64>(*known, 1) * kGrowth;
-            if (rowsUpTo(run, table, grown) >= grown)
-                toAnalyze << table;
-        }
+        if (known == recorded.cend())
+            (holdsAtLeast(run, table, 1) ? out.analyze : out.record) << table;
+        else if (*known <= kSmallTable
+                 && holdsAtLeast(run, table, std::max<qint64>(*known, 1) * kGrowth))
+            out.analyze << table;
     }
+    // Only read: nothing to keep or lose.
+    if (oneRead)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+QString keepTableStatistics(sqlite3 *db, bool *busy)
+{
+    Runner run(db);
+    const ToKeep keep = lookAtTables(db, run);
+    const QStringList &toAnalyze = keep.analyze;
+    const QStringList &toRecord = keep.record;
     if (!run.error().isEmpty() || (toAnalyze.isEmpty() && toRecord.isEmpty()))
         return finish(run, busy);
 

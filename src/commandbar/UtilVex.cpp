@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 #include <QToolTip>
 
 #include <algorithm>
@@ -51,6 +52,9 @@ constexpr TeclaBarra kTeclasBarra[] = {
     {platform::vbKeyF6, Qt::Key_F6, "PLANILLA"},
     {platform::vbKeyF10, Qt::Key_F10, "BORRAR"},
 };
+
+// The side of the built-in pictures, in pixels.
+constexpr int kLadoIcono = 64;
 
 } // namespace
 
@@ -555,8 +559,16 @@ QImage UtilVex::IconoIncorporado(int k)
     std::optional<QImage> &img = leidos[size_t(k)];
     if (!img) {
         InicializaRecursosBarra();
-        img = QImage(QStringLiteral(":/commandbar/icons/%1.png")
-                         .arg(QString::fromLatin1(kArchivosIconos[k])));
+        // Kept as their pixels (the PNG files beside them, decoded), stored uncompressed:
+        // no picture to decode while the first window is drawn.
+        const QByteArray pixeles = QResource(QStringLiteral(":/commandbar/icons/%1.rgba")
+                                                 .arg(QString::fromLatin1(kArchivosIconos[k])))
+                                       .uncompressedData();
+        img = pixeles.size() == kLadoIcono * kLadoIcono * 4
+            ? QImage(reinterpret_cast<const uchar *>(pixeles.constData()), kLadoIcono, kLadoIcono,
+                     QImage::Format_RGBA8888)
+                  .convertToFormat(QImage::Format_ARGB32)
+            : QImage();
     }
     return *img;
 }

@@ -85,6 +85,24 @@ QString planOf(const QString &name, const QString &sql)
     return steps.join('\n');
 }
 
+// The first column of every row of `sql` on the file, sorted, read as another program would.
+QStringList rawColumn(const QString &name, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(EmbeddedStore::fileOf(name).toUtf8().constData(), &h, SQLITE_OPEN_READONLY,
+                    nullptr);
+    registerSqlServerFunctions(h);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    QStringList out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 } // namespace
 
 class TstTableStatistics : public QObject, testsupport::DbFixture {
@@ -142,6 +160,25 @@ private slots:
         const int journal = sizes.value(1).section('=', 1).toInt();
         QVERIFY2(journal >= 1000 && journal <= 4000, qPrintable(sizes.join(' ')));
         QVERIFY(planOf("EMPRESA", kJoin).startsWith("SCAN APLIC"));
+    }
+
+    // Statistics are kept for the tables SQLite calls ordinary: not a view, a virtual
+    // table or the tables a full-text index keeps for itself, but a table of our own whose
+    // name only starts as such an index's does.
+    void onlyOrdinaryTablesGetSizes()
+    {
+        runRaw("EMPRESA",
+               "DROP TABLE sqlite_stat1; CREATE VIRTUAL TABLE NOTAS USING fts5(texto);"
+               "INSERT INTO NOTAS VALUES ('uno'); CREATE TABLE NOTAS_EXTRA (ID int);"
+               "INSERT INTO NOTAS_EXTRA VALUES (1); CREATE TABLE notas_data2 (ID int);"
+               "CREATE VIEW V_APLIC AS SELECT * FROM APLIC;");
+        db->open("EMPRESA").reset();
+        const QStringList ordinary =
+            rawColumn("EMPRESA",
+                      "SELECT name FROM pragma_table_list WHERE schema = 'main' AND "
+                      "type = 'table' AND name NOT LIKE 'sqlite%'");
+        QCOMPARE(ordinary, QStringList({"APLIC", "ASIENTOS", "notas_data2", "NOTAS_EXTRA"}));
+        QCOMPARE(rawColumn("EMPRESA", "SELECT DISTINCT tbl FROM sqlite_stat1"), ordinary);
     }
 };
 

@@ -1,6 +1,7 @@
 // Icon files: where the bar looks for them, and which file an item draws in each state.
 
 #include "CommandBarTestUtil.h"
+#include "commandbar/UtilVexComun.h"
 
 #include "TestEnv.h"
 #include "TestRegistry.h"
@@ -180,6 +181,11 @@ private slots:
             const QImage img = UtilVex::IconoIncorporado(k);
             QVERIFY2(!img.isNull(), qPrintable(QString::number(k)));
             QVERIFY(img.hasAlphaChannel());
+            // The pixels shipped are the PNG's, as reading the PNG gives them.
+            const QImage png(
+                QStringLiteral(PLANOR_COMMANDBAR_ICONS "/%1.png")
+                    .arg(QString::fromLatin1(commandbar::detail::kArchivosIconos[k])));
+            QVERIFY2(img == png, qPrintable(QString::number(k)));
         }
         QVERIFY(UtilVex::IconoIncorporado(19).isNull());
         QCOMPARE(int(UtilVex::IndiceIconoBase(" procesar con i.a. ")), 14);

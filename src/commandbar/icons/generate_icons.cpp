@@ -1,10 +1,12 @@
-// Draws the command bar's built-in icons as 64 x 64 PNG files in the current folder.
+// Draws the command bar's built-in icons as 64 x 64 PNG files in the current folder, each
+// with its pixels beside it (".rgba"), the form the program reads.
 // Built by hand when the pictures change:
 //   g++ -std=c++20 -fPIC generate_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o gen
 //   QT_QPA_PLATFORM=offscreen ./gen
 // The pictures are white line drawings with one colour accent, on a transparent ground,
 // drawn on a 24-unit grid.
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,6 +41,15 @@ void Guarda(const char *nombre, const std::function<void(QPainter &)> &dibujo)
     dibujo(p);
     p.end();
     img.save(QString::fromLatin1(nombre) + QStringLiteral(".png"));
+    // The program ships the pixels as the PNG reads back, R G B A a byte each, row by
+    // row: nothing to decode at start-up.
+    const QImage leido = QImage(QString::fromLatin1(nombre) + QStringLiteral(".png"))
+                             .convertToFormat(QImage::Format_RGBA8888);
+    QFile pixeles(QString::fromLatin1(nombre) + QStringLiteral(".rgba"));
+    if (pixeles.open(QIODevice::WriteOnly))
+        for (int y = 0; y < leido.height(); ++y)
+            pixeles.write(reinterpret_cast<const char *>(leido.constScanLine(y)),
+                          leido.width() * 4);
 }
 
 // A sheet of paper with a folded corner.
