@@ -624,7 +624,7 @@ void Recordset::Close()
         raiseAdo(adErrIllegalOperation);
     d->open = false;
     d->stream.reset();
-    d->rs = ResultSet();
+    d->rs.clear();
     // The name table stays for a reopen with the same columns; with no fields it finds none.
     d->fields.clear();
     d->pos = 0;

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -40,18 +41,41 @@ class KeptByText {
 public:
     const Value *find(const Key &key) const
     {
+        // The same text asked again, as a look-up run in a loop asks it: found without
+        // hashing it.
+        if (m_last && sameText(key, m_lastKey))
+            return m_last;
         const auto it = m_entries.constFind(key);
-        return it == m_entries.constEnd() ? nullptr : &*it;
+        if (it == m_entries.constEnd())
+            return nullptr;
+        m_lastKey = key;
+        m_last = &*it;
+        return m_last;
     }
     const Value &insert(const Key &key, Value value)
     {
+        m_last = nullptr;
+        m_lastKey = Key();
         if (m_entries.size() >= Capacity)
             m_entries.clear();
         return *m_entries.insert(key, std::move(value));
     }
 
 private:
+    // One text held in one allocation, which neither can change while both share it: a
+    // text over raw data (its characters someone else's) is never taken for the same.
+    static bool sameText(const Key &a, const Key &b)
+    {
+        if constexpr (std::is_same_v<Key, QString>)
+            return a.data_ptr().isMutable() && b.data_ptr().isMutable()
+                && a.constData() == b.constData() && a.size() == b.size();
+        else
+            return false;
+    }
+
     QHash<Key, Value> m_entries;
+    mutable Key m_lastKey;
+    mutable const Value *m_last = nullptr;
 };
 
 // No bound: the entries are the schema's own columns, as many as it has.

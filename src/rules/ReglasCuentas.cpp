@@ -25,6 +25,9 @@ namespace {
 
 bool isOne(const QVariant &v)
 {
+    // A bit column comes as a Boolean: read as it is, without the general conversion.
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
     return !v.isNull() && v.toLongLong() == 1;
 }
 
