@@ -23,6 +23,10 @@ QString quoteName(const QString &name)
 
 void Stmt::release()
 {
+    if (!m_s && !m_slot) { // moved from, or never given a statement
+        m_cache = nullptr;
+        return;
+    }
     if (m_s && m_slot && !m_slot->idle) {
         // Every run of a shape binds all its parameters: the old values need no clearing.
         sqlite3_reset(m_s);
