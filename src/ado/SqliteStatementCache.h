@@ -134,6 +134,9 @@ struct BoundText {
     static constexpr size_t kForms = 32;
     ParameterMarks marks;
     std::vector<Form> forms;
+    // For each bound text, the last value and its class: a look-up run again with the
+    // same value does not class it again.
+    std::vector<std::pair<QString, LiteralClass>> lastClasses;
 };
 using BoundTextPtr = std::shared_ptr<BoundText>;
 
