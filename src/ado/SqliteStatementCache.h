@@ -12,7 +12,6 @@
 
 #include <QHash>
 
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -28,7 +27,17 @@ namespace ado::detail {
 // is left empty.
 struct Word {
     char text[12] = {};
-    bool operator==(const char *w) const { return std::strcmp(text, w) == 0; }
+    // Compared in line: most words differ at their first letter.
+    bool operator==(const char *w) const
+    {
+        for (size_t i = 0; i < sizeof(text); ++i) {
+            if (text[i] != w[i])
+                return false;
+            if (w[i] == '\0')
+                return true;
+        }
+        return false;
+    }
     bool operator!=(const char *w) const { return !(*this == w); }
 };
 
