@@ -57,9 +57,11 @@ public:
         const auto it = m_entries.constFind(key);
         if (it == m_entries.constEnd())
             return nullptr;
-        m_lastKey = key;
-        m_last = &*it;
-        return m_last;
+        if constexpr (kRemembersLast) {
+            m_lastKey = key;
+            m_last = &*it;
+        }
+        return &*it;
     }
     const Value &insert(const Key &key, Value value)
     {
@@ -71,11 +73,14 @@ public:
     }
 
 private:
+    // Texts are known for the same by their allocation, which Qt lets one see for QString.
+    static constexpr bool kRemembersLast = std::is_same_v<Key, QString>;
+
     // One text held in one allocation, which neither can change while both share it: a
     // text over raw data (its characters someone else's) is never taken for the same.
     static bool sameText(const Key &a, const Key &b)
     {
-        if constexpr (std::is_same_v<Key, QString>)
+        if constexpr (kRemembersLast)
             return a.data_ptr().isMutable() && b.data_ptr().isMutable()
                 && a.constData() == b.constData() && a.size() == b.size();
         else
