@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
@@ -314,26 +315,33 @@ struct Recordset::Impl {
     {
         const bool keyed = lock != adLockReadOnly && lock != adLockUnspecified;
         const bool streamed = cursor == adOpenForwardOnly && !keyed;
-        ResultSet rows;
+        // The rows are read straight into this closed recordset's result, which keeps its
+        // storage from the last read: a read run again and again makes none of its own.
+        rs.clear();
         std::unique_ptr<RowStream> rowStream;
+        // A failure leaves nothing of the read behind.
+        auto emptied = qScopeGuard([this] { rs.clear(); });
         c->run(adErrInvalidConnection, [&] {
             if (values)
-                c->engine->executeBound(text, *values, nullptr, &rows,
+                c->engine->executeBound(text, *values, nullptr, &rs,
                                         streamed ? &rowStream : nullptr, keyed);
             else if (streamed)
-                c->engine->executeStreamed(text, &rows, &rowStream);
+                c->engine->executeStreamed(text, &rs, &rowStream);
             else
-                c->engine->execute(text, nullptr, &rows, keyed);
+                c->engine->execute(text, nullptr, &rs, keyed);
         });
+        emptied.dismiss();
         statement = text;
         bound = values != nullptr;
         params = values ? *values : QVariantList();
         cursorType = cursor;
         lockType = lock;
         core = c;
-        if (rows.columns.empty())
+        if (rs.columns.empty()) {
+            rs.clear();
             return; // the statement returned no rows: the recordset stays closed, as in ADO
-        attach(owner, std::move(rows));
+        }
+        attach(owner);
         stream = std::move(rowStream);
     }
 
@@ -350,6 +358,12 @@ struct Recordset::Impl {
     void attach(Recordset *owner, ResultSet &&rows)
     {
         rs = std::move(rows);
+        attach(owner);
+    }
+
+    // Opens on the rows already in `rs`.
+    void attach(Recordset *owner)
+    {
         if (rs.deleted.size() != size_t(rs.rowCount()))
             rs.deleted.assign(size_t(rs.rowCount()), 0);
         fields.clear();
@@ -624,7 +638,7 @@ void Recordset::Close()
         raiseAdo(adErrIllegalOperation);
     d->open = false;
     d->stream.reset();
-    d->rs = ResultSet();
+    d->rs.clear();
     // The name table stays for a reopen with the same columns; with no fields it finds none.
     d->fields.clear();
     d->pos = 0;

@@ -87,6 +87,8 @@ public:
     ResultSet &operator=(ResultSet &&o) noexcept;
     ResultSet(const ResultSet &o);
     ResultSet &operator=(const ResultSet &o);
+    // Back to an empty result (no columns, no rows).
+    void clear();
 
     int columnCount() const { return int(columns.size()); }
     long rowCount() const { return long(m_rows.size()); }

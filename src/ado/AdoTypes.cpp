@@ -674,6 +674,18 @@ ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
     return *this;
 }
 
+void ResultSet::clear()
+{
+    // A streamed read's result holds only its columns: emptied in place, with nothing
+    // to give back and no empty result made to replace it.
+    if (m_blocks.empty() && m_rows.empty() && rowids.empty() && deleted.empty()) {
+        columns.clear();
+        m_decodedRow = -1;
+        return;
+    }
+    *this = ResultSet();
+}
+
 ResultSet::ResultSet(const ResultSet &o) : columns(o.columns), rowids(o.rowids), deleted(o.deleted)
 {
     for (long r = 0; r < o.rowCount(); ++r)

@@ -222,7 +222,7 @@ using detail::scanCharacters;
 
 // Which date types read the value, and for each pair of them whether they read it alike:
 // one bit a type, then one a pair.
-ushort dateReadingBits(const tsql::DateReadings &d)
+ushort readingBitsOf(const tsql::DateReadings &d)
 {
     ushort bits = NoCharacter;
     int bit = 0;
@@ -235,6 +235,25 @@ ushort dateReadingBits(const tsql::DateReadings &d)
                 bits |= 1 << bit;
     }
     return bits;
+}
+
+ushort dateReadingBits(const tsql::DateReadings &d)
+{
+    // A day read alike by every kind (digits alone, the usual bound value): the bits follow
+    // from which kinds read it, made once for each set of them.
+    static const std::array<ushort, 16> alike = [] {
+        std::array<ushort, 16> t{};
+        for (int mask = 0; mask < 16; ++mask) {
+            tsql::DateReadings r;
+            for (int k = 0; k < 4; ++k)
+                r.valid[k] = (mask >> k & 1) != 0;
+            t[size_t(mask)] = readingBitsOf(r);
+        }
+        return t;
+    }();
+    if (d.value[0] == d.value[1] && d.value[0] == d.value[2] && d.value[0] == d.value[3])
+        return alike[size_t(d.valid[0] | d.valid[1] << 1 | d.valid[2] << 2 | d.valid[3] << 3)];
+    return readingBitsOf(d);
 }
 
 // Dates and numbers hold digits; the parse is left to the values that do.
@@ -275,7 +294,8 @@ LiteralClass literalClass(const QString &v, const tsql::SessionOptions &session)
     // stored date form (it has a 'T'), not TRUE or FALSE, and a number; only the date
     // readings are left to find.
     if (chars.digitsOnly && !v.isEmpty()) {
-        const tsql::DateReadings d = tsql::readAllKinds(v, session);
+        const tsql::DateReadings d =
+            v.size() == 4 ? tsql::readAllKinds(v, session) : tsql::readDigits(v);
         ushort bits = NoCharacter | Numeric;
         if (d.looksLikeDate)
             bits |= DateShape;

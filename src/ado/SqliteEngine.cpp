@@ -703,7 +703,7 @@ private:
             }
             BoundValue v = boundValue(p);
             if (v.bound) {
-                const LiteralClass c = literalClass(v.text, m_connection.session());
+                const LiteralClass c = classOf(bound, texts.size(), v.text);
                 const QChar kind[] = {u't', c[0], c[1]};
                 key.append(kind, 3);
                 texts.push_back(std::move(v.text));
@@ -730,6 +730,20 @@ private:
     }
 
     quint64 statementsPrepared() const override { return m_prepared; }
+
+    // The class of the `n`-th bound text of a statement, kept with the statement for the
+    // next run: the session's options it reads are the cache's version.
+    LiteralClass classOf(BoundText &bound, qsizetype n, const QString &value)
+    {
+        if (bound.lastClasses.size() <= size_t(n))
+            bound.lastClasses.resize(size_t(n) + 1);
+        auto &[last, c] = bound.lastClasses[size_t(n)];
+        if (last.isNull() || last != value) {
+            c = literalClass(value, m_connection.session());
+            last = value;
+        }
+        return c;
+    }
 
     // Where the marks of a bound statement stand; raises the failure of values that do not
     // pair with them.

@@ -12,10 +12,10 @@
 
 #include <QHash>
 
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -27,7 +27,17 @@ namespace ado::detail {
 // is left empty.
 struct Word {
     char text[12] = {};
-    bool operator==(const char *w) const { return std::strcmp(text, w) == 0; }
+    // Compared in line: most words differ at their first letter.
+    bool operator==(const char *w) const
+    {
+        for (size_t i = 0; i < sizeof(text); ++i) {
+            if (text[i] != w[i])
+                return false;
+            if (w[i] == '\0')
+                return true;
+        }
+        return false;
+    }
     bool operator!=(const char *w) const { return !(*this == w); }
 };
 
@@ -40,18 +50,46 @@ class KeptByText {
 public:
     const Value *find(const Key &key) const
     {
+        // The same text asked again, as a look-up run in a loop asks it: found without
+        // hashing it.
+        if (m_last && sameText(key, m_lastKey))
+            return m_last;
         const auto it = m_entries.constFind(key);
-        return it == m_entries.constEnd() ? nullptr : &*it;
+        if (it == m_entries.constEnd())
+            return nullptr;
+        if constexpr (kRemembersLast) {
+            m_lastKey = key;
+            m_last = &*it;
+        }
+        return &*it;
     }
     const Value &insert(const Key &key, Value value)
     {
+        m_last = nullptr;
+        m_lastKey = Key();
         if (m_entries.size() >= Capacity)
             m_entries.clear();
         return *m_entries.insert(key, std::move(value));
     }
 
 private:
+    // Texts are known for the same by their allocation, which Qt lets one see for QString.
+    static constexpr bool kRemembersLast = std::is_same_v<Key, QString>;
+
+    // One text held in one allocation, which neither can change while both share it: a
+    // text over raw data (its characters someone else's) is never taken for the same.
+    static bool sameText(const Key &a, const Key &b)
+    {
+        if constexpr (kRemembersLast)
+            return a.data_ptr().isMutable() && b.data_ptr().isMutable()
+                && a.constData() == b.constData() && a.size() == b.size();
+        else
+            return false;
+    }
+
     QHash<Key, Value> m_entries;
+    mutable Key m_lastKey;
+    mutable const Value *m_last = nullptr;
 };
 
 // No bound: the entries are the schema's own columns, as many as it has.
@@ -110,6 +148,9 @@ struct BoundText {
     static constexpr size_t kForms = 32;
     ParameterMarks marks;
     std::vector<Form> forms;
+    // For each bound text, the last value and its class: a look-up run again with the
+    // same value does not class it again.
+    std::vector<std::pair<QString, LiteralClass>> lastClasses;
 };
 using BoundTextPtr = std::shared_ptr<BoundText>;
 

@@ -23,6 +23,10 @@ QString quoteName(const QString &name)
 
 void Stmt::release()
 {
+    if (!m_s && !m_slot) { // moved from, or never given a statement
+        m_cache = nullptr;
+        return;
+    }
     if (m_s && m_slot && !m_slot->idle) {
         // Every run of a shape binds all its parameters: the old values need no clearing.
         sqlite3_reset(m_s);
@@ -119,6 +123,22 @@ public:
     }
     ~SqliteRowStream() override { detach(); }
 
+    // A stream comes and goes with every read: the memory of the last one serves the next.
+    static void *operator new(size_t size)
+    {
+        if (void *block = std::exchange(spare().block, nullptr))
+            return block;
+        return ::operator new(size);
+    }
+    static void operator delete(void *block)
+    {
+        Spare &s = spare();
+        if (s.block)
+            ::operator delete(block);
+        else
+            s.block = block;
+    }
+
     QVariant value(int col) const override
     {
         const Column &column = (*m_columns)[size_t(col)];
@@ -203,6 +223,16 @@ public:
     }
 
 private:
+    struct Spare {
+        void *block = nullptr;
+        ~Spare() { ::operator delete(block); }
+    };
+    static Spare &spare()
+    {
+        thread_local Spare s;
+        return s;
+    }
+
     bool stepRow()
     {
         if (!m_stmt.get())

@@ -587,27 +587,32 @@ DateReadings readingsOfDay(DateReadings r, int y, int mo, int day)
 
 } // namespace
 
+DateReadings readDigits(QStringView digits)
+{
+    DateReadings r;
+    const qsizetype n = digits.size();
+    if (n != 6 && n != 8)
+        return r;
+    const auto number = [&](int from, int count) {
+        int v = 0;
+        for (int k = from; k < from + count; ++k)
+            v = v * 10 + (digits[k].unicode() - '0');
+        return v;
+    };
+    const int yd = int(n) - 4;
+    r.looksLikeDate = true;
+    return readingsOfDay(r, fullYear(number(0, yd), yd), number(yd, 2), number(yd + 2, 2));
+}
+
 DateReadings readAllKinds(const QString &text, const SessionOptions &session)
 {
     DateReadings r;
     // Digits alone, the usual literal (an account's code), are a date only as yyyymmdd or
     // yymmdd (yyyy is left to the full reading): known without it.
     const qsizetype n = text.size();
-    if (n > 0 && n != 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        })) {
-        if (n != 6 && n != 8)
-            return r;
-        const auto number = [&](int from, int count) {
-            int v = 0;
-            for (int k = from; k < from + count; ++k)
-                v = v * 10 + (text[k].unicode() - '0');
-            return v;
-        };
-        const int yd = int(n) - 4;
-        r.looksLikeDate = true;
-        return readingsOfDay(r, fullYear(number(0, yd), yd), number(yd, 2), number(yd + 2, 2));
-    }
+    if (n > 0 && n != 4
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return readDigits(text);
     const std::optional<Moment> stored = storedMoment(text);
     const Fields f = stored ? Fields() : readFields(text, session, std::nullopt);
     r.looksLikeDate = stored || f.shape;

@@ -57,6 +57,9 @@ struct DateReadings {
     qint64 value[4] = {};
 };
 DateReadings readAllKinds(const QString &text, const SessionOptions &session);
+// What readAllKinds gives a text of digits alone other than four of them: a date only as
+// yyyymmdd or yymmdd, the same day for every kind that reads it.
+DateReadings readDigits(QStringView digits);
 
 QString storedForm(const QDateTime &value);
 // The stored form of a text, or nullopt when it is no date of that kind.

@@ -344,7 +344,11 @@ DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::
     };
     const bool completo = platform::RunSteps(
         {
-            [&] { CierraRecordset(LRCS); },
+            [&] {
+                // A recordset kept closed between reads has nothing to close.
+                if (LRCS.State() != ado::adStateClosed)
+                    CierraRecordset(LRCS);
+            },
             [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
             [&] {
                 if (!AsegurarConexion())

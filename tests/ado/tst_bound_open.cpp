@@ -302,6 +302,34 @@ private slots:
         }
     }
 
+    // One look-up run again and again, its values changing what they read as (a bit as a
+    // number or as TRUE and FALSE, a day as digits, in the session's order or with its
+    // time) and back, and the session's order of days changing between two runs of the
+    // same values: each run gives the rows of the statement written with its values.
+    void cadaValorSeLeeComoSuLiteral()
+    {
+        setUpDb(QStringLiteral("ABRE"), {kEsquema.join(QStringLiteral("\nGO\n"))});
+        const QString sql = QStringLiteral("SELECT id FROM L WHERE b = ? AND f >= ? ORDER BY id");
+        const QStringList valores = {
+            "1", "20000102",   "FALSE", "01/01/2000", "TRUE", "2024-02-29T13:45:10",
+            "0", "01/02/2000", "1",     "20000102"};
+        for (const char *orden : {"mdy", "dmy"}) {
+            cn->Execute(QStringLiteral("SET DATEFORMAT %1").arg(QLatin1String(orden)));
+            for (qsizetype i = 0; i < valores.size(); i += 2) {
+                const QString &bit = valores.at(i);
+                const QString &dia = valores.at(i + 1);
+                Recordset deTexto, ligado;
+                deTexto.Open(kLectura.arg(QStringLiteral("b = '%1' AND f >= '%2'").arg(bit, dia)),
+                             *cn);
+                ligado.Open(sql, {bit, dia}, *cn);
+                const QStringList esperado = ids(leido(deTexto));
+                QVERIFY2(ids(leido(ligado)) == esperado,
+                         qPrintable(QLatin1String(orden) + u' ' + bit + u' ' + dia + u' '
+                                    + esperado.join(u',')));
+            }
+        }
+    }
+
     // A forward-only recordset asked to go back runs its statement again, with its values.
     void vueltaAtrasConValores()
     {
