@@ -80,6 +80,15 @@ QLabel *nuevaEtiqueta(QWidget *padre, const QString &texto, const char *nombre)
     return l;
 }
 
+// A code box holds digits and the level separator, which the fonts do not kern: its text
+// is laid out without the shaper, which cost more than the rest of showing a new code.
+void sinShaping(QWidget *caja)
+{
+    QFont f = caja->font();
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    caja->setFont(f);
+}
+
 QCheckBox *nuevaCaja(QWidget *padre, const QString &texto, const char *nombre)
 {
     auto *c = new QCheckBox(texto, padre);
@@ -196,6 +205,7 @@ void FrmPLANOR::construyeControles()
     TxtCodigo->setProperty(suite::UtilForm::PropTag, QStringLiteral("PLANOR"));
     // The limit stops typing only: the dashed code of a long structure is longer.
     LimitaTecleo(TxtCodigo, 15);
+    sinShaping(TxtCodigo);
     TxtCodigo->setMinimumWidth(twips(2400));
     LblTitulo[14]->setBuddy(TxtCodigo);
     filaCodigo->addWidget(LblTitulo[14]);
@@ -274,6 +284,7 @@ void FrmPLANOR::construyeCajas(QWidget *Frame1)
         LimitaTecleo(e, cajas[i].largo);
         txtfields << e;
     }
+    sinShaping(txtfields[1]);
 }
 
 void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)

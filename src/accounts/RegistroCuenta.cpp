@@ -3,6 +3,7 @@
 #include "chart/AccountRow.h"
 
 #include "platform/Vb.h"
+#include "suite/UtilGeneral.h"
 
 #include <array>
 #include <cmath>
@@ -42,7 +43,8 @@ std::optional<double> numeroDe(const QVariant &valor)
         return valor.toBool() ? -1.0 : 0.0;
     if (valor.typeId() == QMetaType::QString) {
         const QString t = valor.toString().trimmed();
-        if (!platform::IsNumeric(t))
+        // The suite's test: a code-like text of plain digits skips the platform's pattern.
+        if (!suite::utilGeneral().EsNumerico(t))
             return std::nullopt;
         return platform::Val(t);
     }

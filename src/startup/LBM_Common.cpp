@@ -49,14 +49,15 @@ std::array<QString, 6> textosNiveles()
 }
 
 // The platform's Mid: 1-based start, a length that runs past the end takes what there is.
-QString mid(const QString &text, int start, int length)
+// A view: the pieces are copied once, into the formatted code.
+QStringView mid(const QString &text, int start, int length)
 {
     if (start < 1 || length < 0)
         throw platform::VbError(platform::vbErrInvalidCall,
                                 QStringLiteral("Invalid procedure call or argument"));
     if (start > text.size())
-        return QString();
-    return text.mid(start - 1, length);
+        return {};
+    return QStringView(text).mid(start - 1, length);
 }
 
 } // namespace
@@ -79,14 +80,19 @@ QString FormateaCuentaCon(const QString &codigo, const EstructuraNiveles &n)
     const int largo = int(codigo.size());
     if (largo <= n.largos[0])
         return platform::Trim(codigo);
-    QString texto = mid(codigo, 1, n.largos[0]);
+    // Every digit and at most four separators.
+    QString texto;
+    texto.reserve(largo + 4);
+    texto += mid(codigo, 1, n.largos[0]);
     for (size_t nivel = 1; nivel < 5; ++nivel) {
-        texto += QLatin1Char('-') + mid(codigo, n.largos[nivel - 1] + 1, n.digitos[nivel]);
+        texto += QLatin1Char('-');
+        texto += mid(codigo, n.largos[nivel - 1] + 1, n.digitos[nivel]);
         if (largo <= n.largos[nivel])
             return texto;
     }
     // The subcuenta follows the cuenta with no separator, with whatever comes after it.
-    return texto + mid(codigo, n.largos[4] + 1, largo);
+    texto += mid(codigo, n.largos[4] + 1, largo);
+    return texto;
 }
 
 void LeeDigitosNiveles()

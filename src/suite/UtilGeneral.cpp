@@ -16,6 +16,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+
 namespace suite {
 
 namespace {
@@ -24,6 +26,13 @@ constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr char kKeyFileName[] = "clave.key";
+
+// Plain digits, the usual typed code, are a number without running the pattern.
+bool soloDigitos(const QString &t)
+{
+    return !t.isEmpty()
+        && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 bool isNumberType(const QVariant &v)
 {
@@ -277,7 +286,8 @@ bool UtilGeneral::EsNumerico(const QVariant &texto) const
         return false;
     if (isNumberType(texto))
         return true;
-    return platform::IsNumeric(texto.toString());
+    const QString t = texto.toString();
+    return soloDigitos(t) || platform::IsNumeric(t);
 }
 
 bool UtilGeneral::EstaVacio(const QVariant &texto) const

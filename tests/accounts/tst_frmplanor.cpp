@@ -246,6 +246,33 @@ private slots:
         QVERIFY(!opcional->isUndoAvailable() && !opcional->isModified());
     }
 
+    // The code boxes lay out their text without the shaper: a code of any digits and
+    // separators is drawn exactly as a shaped box of the same font and size draws it.
+    void codeBoxesDrawCodesAsShapedText()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        // Hidden, the window is not active: no box draws the focus frame.
+        w.hide();
+        for (QLineEdit *caja : {w.TxtCodigo, w.txt(1)}) {
+            QLineEdit conShaper(caja->parentWidget());
+            QFont f = caja->font();
+            f.setStyleStrategy(QFont::PreferDefault);
+            conShaper.setFont(f);
+            conShaper.setPalette(caja->palette());
+            conShaper.setGeometry(caja->geometry());
+            conShaper.setEnabled(caja->isEnabled());
+            for (const char *codigo :
+                 {"1-1-01-02-05", "0123456789", "9-8-76-54-32", "47-74-11-17", "10-01-70-07-44"}) {
+                caja->setText(QLatin1String(codigo));
+                conShaper.setText(QLatin1String(codigo));
+                caja->setCursorPosition(0);
+                conShaper.setCursorPosition(0);
+                QCOMPARE(caja->grab().toImage(), conShaper.grab().toImage());
+            }
+        }
+    }
+
     // A payment code, currency or index that fits no entry of its list shows nothing
     // chosen and stays known, until the user changes that list.
     void valuesOutsideTheListsAreKeptUntilChanged()

@@ -6,6 +6,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 #include "suite/UtilSistema.h"
 
@@ -157,6 +158,14 @@ private slots:
         QVERIFY(util.EsNumerico(QVariant(12)));
         QVERIFY(!util.EsNumerico(QVariant("43A1")));
         QVERIFY(!util.EsNumerico(QVariant()));
+        // A text is a number exactly as the platform's pattern says, digits alone or not
+        // (the last, digits of another script).
+        for (const QString &t :
+             {QStringLiteral(""), QStringLiteral("0"), QStringLiteral("007"),
+              QStringLiteral(" 12 "), QStringLiteral("1,5"), QStringLiteral("-3"),
+              QStringLiteral(".5"), QStringLiteral("1-2"), QStringLiteral("12a"),
+              QStringLiteral("1 2"), QStringLiteral("\u0663\u0664")})
+            QCOMPARE(util.EsNumerico(QVariant(t)), platform::IsNumeric(t));
         QVERIFY(util.EstaVacio(QVariant()));
         QVERIFY(util.EstaVacio(QVariant("   ")));
         QVERIFY(!util.EstaVacio(QVariant(0)));
