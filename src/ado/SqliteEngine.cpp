@@ -896,7 +896,9 @@ private:
         default:
             return std::nullopt;
         }
-        if (n < 1 || n > INT_MAX)
+        // 0 and 1 are written into the text: 1 has a class of its own (TOP 1, ORDER BY 1),
+        // so no other number could stand in for it and the shape would never be kept.
+        if (n < 2 || n > INT_MAX)
             return std::nullopt;
         return n;
     }
