@@ -715,6 +715,24 @@ void FrmPLANOR::HabilitaCampos(bool Habilita)
     SSTab1->setTabEnabled(1, Habilita);
 }
 
+namespace {
+
+// A list refilled with the items it already holds is only put back on its first item: refilling
+// it would measure every item again and lay the window out again, on every reset.
+void poneElementos(QComboBox *lista, const QStringList &textos)
+{
+    bool iguales = lista->count() == textos.size();
+    for (int i = 0; iguales && i < textos.size(); ++i)
+        iguales = lista->itemText(i) == textos.at(i) && !lista->itemData(i).isValid();
+    if (!iguales) {
+        lista->clear();
+        lista->addItems(textos);
+    }
+    lista->setCurrentIndex(textos.isEmpty() ? -1 : 0);
+}
+
+} // namespace
+
 void FrmPLANOR::InicializaCombos()
 {
     ++m_fijandoPorCodigo;
@@ -729,12 +747,11 @@ void FrmPLANOR::InicializaCombos()
     CHKAjustable->setEnabled(OptTipoCuenta[0]->isChecked());
 
     ++m_fijandoPorCodigo;
-    CmbIndices->clear();
+    QStringList indices;
     for (int i = 1; i <= 4; ++i)
-        CmbIndices->addItem(startup::Cfg(QStringLiteral("Nombre_Indice%1").arg(i)));
-    CmbIndices->setCurrentIndex(0);
-    CmbMP->clear();
-    CmbMP->addItems(CaptionsTiposPago());
+        indices << startup::Cfg(QStringLiteral("Nombre_Indice%1").arg(i));
+    poneElementos(CmbIndices, indices);
+    poneElementos(CmbMP, CaptionsTiposPago());
     --m_fijandoPorCodigo;
     FijaTipoPago(tpNinguno);
 
