@@ -1,5 +1,6 @@
 #include "ExportadorPlanilla.h"
 
+#include "BibliotecaDiferida.h"
 #include "ado/Ado.h"
 #include "platform/Dialogs.h"
 #include "platform/Vb.h"
@@ -102,6 +103,50 @@ QString sheetName(const QString &titulo)
     return name.isEmpty() ? QStringLiteral("Hoja1") : name;
 }
 
+#ifdef PLANOR_HAVE_XLSXWRITER
+// The functions of libxlsxwriter the workbook writer calls; the library is opened at
+// their first use.
+struct Xlsx {
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_boolean) worksheet_write_boolean = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+// The table, or null with the reason in `fallo` when the library cannot be loaded.
+const Xlsx *xlsx(QString *fallo)
+{
+    static Xlsx f;
+    *fallo = bibliotecaXlsx().carga({
+        PLANOR_SIMBOLO(f, workbook_new),
+        PLANOR_SIMBOLO(f, workbook_validate_sheet_name),
+        PLANOR_SIMBOLO(f, workbook_add_worksheet),
+        PLANOR_SIMBOLO(f, workbook_add_format),
+        PLANOR_SIMBOLO(f, format_set_bold),
+        PLANOR_SIMBOLO(f, format_set_num_format),
+        PLANOR_SIMBOLO(f, worksheet_write_string),
+        PLANOR_SIMBOLO(f, worksheet_write_boolean),
+        PLANOR_SIMBOLO(f, worksheet_write_number),
+        PLANOR_SIMBOLO(f, worksheet_write_datetime),
+        PLANOR_SIMBOLO(f, worksheet_set_column),
+        PLANOR_SIMBOLO(f, worksheet_freeze_panes),
+        PLANOR_SIMBOLO(f, workbook_close),
+        PLANOR_SIMBOLO(f, lxw_strerror),
+    });
+    return fallo->isEmpty() ? &f : nullptr;
+}
+#endif
+
 } // namespace
 
 QString TextoCelda(const QVariant &valor)
@@ -176,19 +221,23 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
         return fail(QStringLiteral("La consulta tiene más columnas de las que admite una "
                                    "hoja de Excel."));
 
-    lxw_workbook *book = workbook_new(QFile::encodeName(ruta).constData());
+    QString fallo;
+    const Xlsx *x = xlsx(&fallo);
+    if (!x)
+        return fail(fallo);
+    lxw_workbook *book = x->workbook_new(QFile::encodeName(ruta).constData());
     if (!book)
         return fail(QStringLiteral("No se pudo crear el archivo."));
     QByteArray name = sheetName(titulo).toUtf8();
-    if (workbook_validate_sheet_name(book, name.constData()) != LXW_NO_ERROR)
+    if (x->workbook_validate_sheet_name(book, name.constData()) != LXW_NO_ERROR)
         name = "Hoja1";
-    lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format *dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format *dateTimeFormat = workbook_add_format(book);
-    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+    lxw_worksheet *sheet = x->workbook_add_worksheet(book, name.constData());
+    lxw_format *bold = x->workbook_add_format(book);
+    x->format_set_bold(bold);
+    lxw_format *dateFormat = x->workbook_add_format(book);
+    x->format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_format *dateTimeFormat = x->workbook_add_format(book);
+    x->format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
 
     const int columns = int(datos.encabezados.size());
     QList<int> widths(columns, 8);
@@ -205,7 +254,7 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
     };
     for (int c = 0; c < columns; ++c) {
         const QByteArray header = text(datos.encabezados[c]);
-        keep(worksheet_write_string(sheet, 0, lxw_col_t(c), header.constData(), bold));
+        keep(x->worksheet_write_string(sheet, 0, lxw_col_t(c), header.constData(), bold));
         widen(c, int(datos.encabezados[c].size()));
     }
     for (int r = 0; r < datos.filas.size(); ++r) {
@@ -218,11 +267,11 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
                 continue;
             const int type = v.typeId();
             if (type == QMetaType::Bool) {
-                keep(worksheet_write_boolean(sheet, xr, xc, v.toBool(), nullptr));
+                keep(x->worksheet_write_boolean(sheet, xr, xc, v.toBool(), nullptr));
             } else if (isNumberType(type)) {
                 const double d = v.toDouble();
                 if (std::isfinite(d))
-                    keep(worksheet_write_number(sheet, xr, xc, d, nullptr));
+                    keep(x->worksheet_write_number(sheet, xr, xc, d, nullptr));
                 widen(c, int(TextoCelda(v).size()));
             } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
                 const QDateTime dt =
@@ -232,36 +281,36 @@ bool EscribeXlsx(const QString &ruta, const DatosPlanilla &datos, const QString 
                     continue;
                 if (dt.date().year() < 1900) {
                     // Excel holds no date before 1900: keep the text.
-                    keep(worksheet_write_string(sheet, xr, xc, text(TextoCelda(v)).constData(),
-                                                nullptr));
+                    keep(x->worksheet_write_string(sheet, xr, xc, text(TextoCelda(v)).constData(),
+                                                   nullptr));
                 } else {
-                    lxw_datetime x{
+                    lxw_datetime fecha{
                         dt.date().year(),   dt.date().month(),
                         dt.date().day(),    dt.time().hour(),
                         dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
-                    keep(worksheet_write_datetime(sheet, xr, xc, &x,
-                                                  withTime ? dateTimeFormat : dateFormat));
+                    keep(x->worksheet_write_datetime(sheet, xr, xc, &fecha,
+                                                     withTime ? dateTimeFormat : dateFormat));
                 }
                 widen(c, withTime ? 19 : 10);
             } else {
                 const QString s = v.toString();
                 if (s.isEmpty())
                     continue;
-                keep(worksheet_write_string(sheet, xr, xc, text(s).constData(), nullptr));
+                keep(x->worksheet_write_string(sheet, xr, xc, text(s).constData(), nullptr));
                 widen(c, int(s.size()));
             }
         }
     }
     for (int c = 0; c < columns; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
+        x->worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    x->worksheet_freeze_panes(sheet, 1, 0);
 
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = x->workbook_close(book);
     if (status == LXW_NO_ERROR)
         status = closed;
     if (status != LXW_NO_ERROR) {
         QFile::remove(ruta);
-        return fail(QString::fromUtf8(lxw_strerror(status)));
+        return fail(QString::fromUtf8(x->lxw_strerror(status)));
     }
     return true;
 #endif

@@ -1,5 +1,6 @@
 #include "UtilGeneral.h"
 
+#include "BibliotecaDiferida.h"
 #include "ErrorReport.h"
 #include "UtilSistema.h"
 #include "platform/Dialogs.h"
@@ -92,6 +93,43 @@ double amountOf(const QVariant &valor)
     throw platform::VbError(75, message, QStringLiteral("UtilGeneral"));
 }
 
+// The functions of libcrypto the cipher calls; the library is opened at their first use.
+struct Cifrado {
+    decltype(&::EVP_CIPHER_CTX_new) EVP_CIPHER_CTX_new = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) EVP_CIPHER_CTX_free = nullptr;
+    decltype(&::EVP_CIPHER_CTX_ctrl) EVP_CIPHER_CTX_ctrl = nullptr;
+    decltype(&::EVP_aes_256_gcm) EVP_aes_256_gcm = nullptr;
+    decltype(&::EVP_EncryptInit_ex) EVP_EncryptInit_ex = nullptr;
+    decltype(&::EVP_EncryptUpdate) EVP_EncryptUpdate = nullptr;
+    decltype(&::EVP_EncryptFinal_ex) EVP_EncryptFinal_ex = nullptr;
+    decltype(&::EVP_DecryptInit_ex) EVP_DecryptInit_ex = nullptr;
+    decltype(&::EVP_DecryptUpdate) EVP_DecryptUpdate = nullptr;
+    decltype(&::EVP_DecryptFinal_ex) EVP_DecryptFinal_ex = nullptr;
+    decltype(&::RAND_bytes) RAND_bytes = nullptr;
+};
+
+// A library that cannot be loaded fails the key's routine like any other key error.
+const Cifrado &cifrado()
+{
+    static Cifrado f;
+    const QString fallo = bibliotecaCifrado().carga({
+        PLANOR_SIMBOLO(f, EVP_CIPHER_CTX_new),
+        PLANOR_SIMBOLO(f, EVP_CIPHER_CTX_free),
+        PLANOR_SIMBOLO(f, EVP_CIPHER_CTX_ctrl),
+        PLANOR_SIMBOLO(f, EVP_aes_256_gcm),
+        PLANOR_SIMBOLO(f, EVP_EncryptInit_ex),
+        PLANOR_SIMBOLO(f, EVP_EncryptUpdate),
+        PLANOR_SIMBOLO(f, EVP_EncryptFinal_ex),
+        PLANOR_SIMBOLO(f, EVP_DecryptInit_ex),
+        PLANOR_SIMBOLO(f, EVP_DecryptUpdate),
+        PLANOR_SIMBOLO(f, EVP_DecryptFinal_ex),
+        PLANOR_SIMBOLO(f, RAND_bytes),
+    });
+    if (!fallo.isEmpty())
+        keyError(fallo);
+    return f;
+}
+
 // Whether passwords stored under a key are in the registered connections (BASES.TXT of the
 // program folder, the data layer's file): a new key would leave them unreadable.
 bool hayClavesGuardadas()
@@ -139,7 +177,7 @@ QByteArray installationKey(bool create)
                                     "desde una copia de seguridad.")
                          .arg(path));
         QByteArray fresh(kKeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
+        if (cifrado().RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
             keyError(QStringLiteral("No se pudo generar la clave de cifrado de la instalación"));
         // Complete and on the disk before it takes its name: a key file cut short would
         // lose every password stored under it.
@@ -185,8 +223,9 @@ QByteArray installationKey(bool create)
 }
 
 struct CipherContext {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    const Cifrado &f = cifrado();
+    EVP_CIPHER_CTX *ctx = f.EVP_CIPHER_CTX_new();
+    ~CipherContext() { f.EVP_CIPHER_CTX_free(ctx); }
 };
 
 const auto *uc(const QByteArray &b)
@@ -197,23 +236,24 @@ const auto *uc(const QByteArray &b)
 QByteArray encrypt(const QByteArray &key, const QByteArray &plain)
 {
     QByteArray nonce(kNonceSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonceSize) != 1)
+    if (cifrado().RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonceSize) != 1)
         return {};
     CipherContext c;
     QByteArray out(plain.size() + 16, '\0');
     QByteArray tag(kTagSize, '\0');
     int len = 0, total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) != 1
-        || EVP_EncryptUpdate(c.ctx, o, &len, uc(plain), int(plain.size())) != 1)
+    if (!c.ctx
+        || c.f.EVP_EncryptInit_ex(c.ctx, c.f.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || c.f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || c.f.EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) != 1
+        || c.f.EVP_EncryptUpdate(c.ctx, o, &len, uc(plain), int(plain.size())) != 1)
         return {};
     total = len;
-    if (EVP_EncryptFinal_ex(c.ctx, o + total, &len) != 1)
+    if (c.f.EVP_EncryptFinal_ex(c.ctx, o + total, &len) != 1)
         return {};
     total += len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+    if (c.f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
         return {};
     out.truncate(total);
     return nonce + out + tag;
@@ -230,14 +270,15 @@ std::optional<QByteArray> decrypt(const QByteArray &key, const QByteArray &seale
     QByteArray out(body.size() + 16, '\0');
     int len = 0, total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) != 1
-        || EVP_DecryptUpdate(c.ctx, o, &len, uc(body), int(body.size())) != 1)
+    if (!c.ctx
+        || c.f.EVP_DecryptInit_ex(c.ctx, c.f.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || c.f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || c.f.EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, uc(key), uc(nonce)) != 1
+        || c.f.EVP_DecryptUpdate(c.ctx, o, &len, uc(body), int(body.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, o + total, &len) != 1)
+    if (c.f.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+        || c.f.EVP_DecryptFinal_ex(c.ctx, o + total, &len) != 1)
         return std::nullopt;
     total += len;
     out.truncate(total);

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
+#include "suite/BibliotecaDiferida.h"
 #include "suite/UtilGeneral.h"
 #include "suite/UtilSistema.h"
 
@@ -14,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -409,6 +413,43 @@ private slots:
         const int i = stored.size() - 3;
         stored[i] = stored[i] == 'A' ? 'B' : 'A';
         QVERIFY_THROWS_EXCEPTION(platform::VbError, util.DecodificaClave(stored));
+    }
+
+    void missingCipherLibraryIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("archivo");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("no such file")
+            << QByteArray("libplanor-no-existe.so.1") << "libplanor-no-existe.so.1";
+        QTest::newRow("another library")
+            << QByteArray("libz.so.1") << "le falta la función EVP_CIPHER_CTX_new";
+    }
+    // Without the cipher's library storing and reading a password fail as any key error,
+    // saying which library; with it back, what was stored before reads again.
+    void missingCipherLibraryIsReported()
+    {
+        QFETCH(QByteArray, archivo);
+        QFETCH(QString, causa);
+        testsupport::TestEnv env;
+        qunsetenv("PLANOR_CLAVE");
+        const QString stored = util.CodificaClave("secreto");
+        suite::bibliotecaCifrado().sustituyeArchivo(archivo);
+        const auto restaura = qScopeGuard([] { suite::bibliotecaCifrado().sustituyeArchivo({}); });
+        const std::function<void()> pasos[] = {[&] { util.CodificaClave("otra"); },
+                                               [&] { util.DecodificaClave(stored); }};
+        for (const auto &paso : pasos) {
+            try {
+                paso();
+                QFAIL("the cipher ran without its library");
+            } catch (const platform::VbError &e) {
+                QCOMPARE(e.Number, 75L);
+                QVERIFY2(e.Description.contains("El cifrado de contraseñas no está disponible")
+                             && e.Description.contains(causa),
+                         qPrintable(e.Description));
+            }
+        }
+        suite::bibliotecaCifrado().sustituyeArchivo({});
+        QCOMPARE(util.DecodificaClave(stored), QString("secreto"));
     }
 
     void trataErrorShowsAndLogs()

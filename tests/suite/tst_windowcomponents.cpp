@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/KeyCodes.h"
 #include "platform/VbError.h"
+#include "suite/BibliotecaDiferida.h"
 #include "suite/DialogoArchivo.h"
 #include "suite/ExportadorPlanilla.h"
 #include "suite/ImpresorReporte.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -379,6 +381,20 @@ private slots:
         QString error;
         QVERIFY(!EscribeXlsx("/nonexistent-folder/x/plan.xlsx", sampleRows(), "T", &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // Without the export's library the workbook is not written and the reason names it.
+    void xlsxWithoutItsLibraryIsReported()
+    {
+        testsupport::TestEnv env;
+        suite::bibliotecaXlsx().sustituyeArchivo("libplanor-no-existe.so.1");
+        const auto restaura = qScopeGuard([] { suite::bibliotecaXlsx().sustituyeArchivo({}); });
+        QString error;
+        QVERIFY(!EscribeXlsx(env.path("plan.xlsx"), sampleRows(), "T", &error));
+        QVERIFY2(error.contains("La exportación a Excel no está disponible")
+                     && error.contains("libplanor-no-existe.so.1"),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(env.path("plan.xlsx")));
     }
 
     void sheetWindowShowsRowsAndSavesThroughTheDialog()
