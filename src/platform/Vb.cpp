@@ -285,7 +285,14 @@ QString RTrim(const QString &text)
 
 QString Trim(const QString &text)
 {
-    return LTrim(RTrim(text));
+    // One pass from each end; a text with no blank at either end (most codes) comes back
+    // shared, without a copy.
+    qsizetype from = 0, to = text.size();
+    while (to > 0 && text.at(to - 1) == u' ')
+        --to;
+    while (from < to && text.at(from) == u' ')
+        ++from;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
 }
 
 } // namespace platform

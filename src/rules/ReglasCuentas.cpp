@@ -31,14 +31,6 @@ bool isOne(const QVariant &v)
     return !v.isNull() && v.toLongLong() == 1;
 }
 
-// Trim of a code, which mostly has no blank at either end: then handed back as it is.
-QString sinBlancosExtremos(const QString &codigo)
-{
-    if (!codigo.isEmpty() && codigo.front() != u' ' && codigo.back() != u' ')
-        return codigo;
-    return platform::Trim(codigo);
-}
-
 // The recordset of the code look-up, kept from call to call: making and dropping one costs a
 // good part of what the rule adds to its read. A look-up started while one is running (events
 // run during a read) gets its own. Always left closed, so it holds no read open.
@@ -83,7 +75,7 @@ bool existeCuentas(const QString &valor, bool conBloqueo, platform::HandlerRef m
     const int pedidas = (conBloqueo ? chart::rcBlocked : 0) | (Tipo ? chart::rcTitle : 0)
         | (NombreLeido ? chart::rcDescription : 0) | (BiendeUso ? chart::rcFixedAsset : 0)
         | (Ajustable ? chart::rcAdjustable : 0);
-    const QString codigo = sinBlancosExtremos(valor);
+    const QString codigo = platform::Trim(valor);
     const RecordsetDeBusqueda busqueda;
     ado::Recordset &rs = *busqueda;
     const auto columna = [&](chart::RuleColumn c) {
@@ -193,12 +185,12 @@ qint16 KXDLL::CalculoDV(const QVariant &Cuenta)
 
 bool KXDLL::ValidaImputable(QString &Codigo, QString &Respuesta)
 {
-    if (sinBlancosExtremos(Codigo).isEmpty())
+    if (platform::Trim(Codigo).isEmpty())
         return true;
     LeeNiveles();
     Respuesta.clear();
     Codigo = sinGuiones(Codigo);
-    const QString codigo = sinBlancosExtremos(Codigo);
+    const QString codigo = platform::Trim(Codigo);
     const int n = int(codigo.size());
     QString padre;
     if (n == TD_Capitulo) {
@@ -233,7 +225,7 @@ bool KXDLL::ValidaTitulo(QString &Codigo, QString &Respuesta)
     LeeNiveles();
     Respuesta.clear();
     Codigo = sinGuiones(Codigo);
-    const QString codigo = sinBlancosExtremos(Codigo);
+    const QString codigo = platform::Trim(Codigo);
     const int n = int(codigo.size());
     if (n == TD_SubCuenta)
         return false;
