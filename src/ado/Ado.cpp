@@ -395,6 +395,10 @@ struct Recordset::Impl {
 
     void makeFields(Recordset *owner)
     {
+        // The closed fields' storage serves the new ones: no allocation for a recordset
+        // reopened on statements of as many columns or fewer.
+        if (fields.empty())
+            fields.swap(closedFields);
         fields.clear();
         fields.resize(rs.columns.size());
         fieldColumns = rs.columns;
