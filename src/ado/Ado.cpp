@@ -179,6 +179,10 @@ struct Recordset::Impl {
     bool open = false;
     ResultSet rs;
     std::vector<Field> fields;
+    // The columns `fields` were made from, and the fields of the last read while the
+    // recordset is closed: a reopen on the same statement takes them back as they were.
+    ColumnList fieldColumns;
+    std::vector<Field> closedFields;
     static constexpr size_t kFieldsWithoutTable = 8;
     // Lower-case name → first field of that name (many fields), made at the first look-up by
     // name: rows read by position (a whole row copied) never pay for it.
@@ -236,7 +240,7 @@ struct Recordset::Impl {
     }
 
     // Whether `byName` was made from these columns' names.
-    bool tableServes(const std::vector<Column> &columns) const
+    bool tableServes(const ColumnList &columns) const
     {
         if (namesOfTable.size() != columns.size())
             return false;
@@ -366,8 +370,38 @@ struct Recordset::Impl {
     {
         if (rs.deleted.size() != size_t(rs.rowCount()))
             rs.deleted.assign(size_t(rs.rowCount()), 0);
+        if (!takeClosedFields(owner))
+            makeFields(owner);
+        pos = 0;
+        deletedCount = 0;
+        editMode = adEditNone;
+        open = true;
+    }
+
+    // The fields the last read left, when they were made from these very columns.
+    bool takeClosedFields(Recordset *owner)
+    {
+        if (!fields.empty() || closedFields.size() != rs.columns.size()
+            || !fieldColumns.sharesWith(rs.columns))
+            return false;
+        fields.swap(closedFields);
+        for (Field &f : fields) {
+            f.m_owner = owner;
+            f.m_changed = false;
+            f.m_value = QVariant();
+        }
+        return true;
+    }
+
+    void makeFields(Recordset *owner)
+    {
+        // The closed fields' storage serves the new ones: no allocation for a recordset
+        // reopened on statements of as many columns or fewer.
+        if (fields.empty())
+            fields.swap(closedFields);
         fields.clear();
         fields.resize(rs.columns.size());
+        fieldColumns = rs.columns;
         // A few fields are found faster by comparing names than through a table; a table made
         // from other names is dropped here and made again at the first look-up by name.
         if (rs.columns.size() > kFieldsWithoutTable && !tableServes(rs.columns)) {
@@ -382,10 +416,6 @@ struct Recordset::Impl {
             f.m_definedSize = c.definedSize;
             f.m_owner = owner;
         }
-        pos = 0;
-        deletedCount = 0;
-        editMode = adEditNone;
-        open = true;
     }
 
     void resetFields()
@@ -640,7 +670,9 @@ void Recordset::Close()
     d->stream.reset();
     d->rs.clear();
     // The name table stays for a reopen with the same columns; with no fields it finds none.
-    d->fields.clear();
+    // The fields wait for that reopen too.
+    d->closedFields.clear();
+    d->closedFields.swap(d->fields);
     d->pos = 0;
 }
 

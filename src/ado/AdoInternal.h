@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,13 +72,48 @@ struct Column {
     int scale = 0;
 };
 
+// A statement's result columns, described once and shared by the runs that read them.
+using ColumnsPtr = std::shared_ptr<const std::vector<Column>>;
+
+// A result's columns. Every read of a statement shares the one list its statement was
+// described with, so a read costs a count, not a copy of each column's texts; the list is
+// copied only when a result changes it. Read-only access never copies.
+class ColumnList {
+public:
+    ColumnList() = default;
+    explicit ColumnList(ColumnsPtr shared) : m_list(std::move(shared)) {}
+    ColumnList(std::initializer_list<Column> columns)
+        : m_list(std::make_shared<std::vector<Column>>(columns))
+    {
+    }
+
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Column &operator[](size_t i) const { return (*m_list)[i]; }
+    const Column *begin() const { return m_list ? m_list->data() : nullptr; }
+    const Column *end() const { return begin() + size(); }
+    // Whether both hold the very same list (not merely equal columns).
+    bool sharesWith(const ColumnList &o) const { return m_list == o.m_list; }
+    const ColumnsPtr &shared() const { return m_list; }
+
+    void clear() { m_list.reset(); }
+    void push_back(Column c) { own().push_back(std::move(c)); }
+    // A column to change: the list is this result's own from then on.
+    Column &edit(size_t i) { return own()[i]; }
+
+private:
+    std::vector<Column> &own();
+
+    ColumnsPtr m_list;
+};
+
 // The rows of a result, compact: each row is its values encoded one after the other (a tag
 // byte, then only the bytes the value needs), rows packed into blocks of 64 kB, so a large
 // result costs one allocation per block, not per row or per value, and not much more than
 // its values' own size. Blocks of a result let go are kept for the next one.
 class ResultSet {
 public:
-    std::vector<Column> columns;
+    ColumnList columns;
     std::vector<qint64> rowids;  // per row when the rows carry their row id
     std::vector<quint8> deleted; // per row, 1 once deleted
 

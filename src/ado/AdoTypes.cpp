@@ -647,6 +647,15 @@ const char *decode(const char *p, Cell &c)
 
 } // namespace
 
+std::vector<Column> &ColumnList::own()
+{
+    // Every list is made as a vector of its own, never a const one (here, from a braced
+    // list, or as a statement is described): its only holder may change it in place.
+    if (!m_list || m_list.use_count() > 1)
+        m_list = std::make_shared<std::vector<Column>>(m_list ? *m_list : std::vector<Column>());
+    return const_cast<std::vector<Column> &>(*m_list);
+}
+
 ResultSet::~ResultSet()
 {
     releaseBlocks();
@@ -827,9 +836,9 @@ void ResultSet::describeExpressions()
 {
     const long rows = rowCount();
     for (int col = 0; col < columnCount(); ++col) {
-        Column &c = columns[size_t(col)];
-        if (c.type != adEmpty)
+        if (columns[size_t(col)].type != adEmpty)
             continue;
+        Column &c = columns.edit(size_t(col));
         bool anyInt = false, anyReal = false, anyText = false, anyBlob = false, allDates = true;
         bool allExact = true; // every BLOB an amount's stored form
         int scale = 0;

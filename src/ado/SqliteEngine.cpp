@@ -515,7 +515,7 @@ private:
         for (const Column &c : *columns)
             if (c.type == adEmpty)
                 return false;
-        rows->columns = *columns;
+        rows->columns = ColumnList(columns);
         *stream = m_runner.streamRows(std::move(s), std::move(columns));
         m_rowcount = 0; // not known before the rows are read
         return true;

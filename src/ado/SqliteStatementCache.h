@@ -112,9 +112,6 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_idle;
 };
 
-// A statement's result columns, described once and shared by the runs that read them.
-using ColumnsPtr = std::shared_ptr<const std::vector<Column>>;
-
 // The place of one statement of a text's shape (LiteralLifting.h): its prepared statement
 // waits here between runs with its result columns, so that a run of the shape finds them
 // without looking its text up in the caches.

@@ -180,7 +180,7 @@ public:
             throw f;
         }
         ResultSet rows;
-        rows.columns = *m_columns;
+        rows.columns = ColumnList(m_columns);
         for (long r = m_end ? m_tail.rowCount() : m_tailRow; r < m_tail.rowCount(); ++r)
             rows.appendRow(m_tail.rowCells(r).data());
         rows.deleted.assign(size_t(rows.rowCount()), 0);
@@ -193,7 +193,7 @@ public:
     {
         if (m_drained)
             return;
-        m_tail.columns = *m_columns;
+        m_tail.columns = ColumnList(m_columns);
         if (!m_end) {
             m_tail.appendRow(m_row.data());
             try {
@@ -632,7 +632,7 @@ void SqliteStatementRunner::readRows(Stmt &s, ResultSet &rs, bool withRowid,
     sqlite3_stmt *st = s.get();
     const int n = sqlite3_column_count(st);
     const int first = withRowid ? 1 : 0;
-    rs.columns = *describeResult(st, first, s.isKept(), types);
+    rs.columns = ColumnList(describeResult(st, first, s.isKept(), types));
     std::vector<Cell> row(size_t(n - first));
     while (step(s)) {
         if (withRowid)

@@ -197,6 +197,32 @@ private slots:
         QVERIFY(!rs.hasField("Clave"));
     }
 
+    // A recordset closed after an edit and opened again on the same statement shows the row
+    // as stored, through fields of its own, also once the recordset has been moved.
+    void reopenOnTheSameStatement()
+    {
+        const QString sql = "SELECT Codigo, Descripcion FROM CUENTAS WHERE Codigo = '11'";
+        Recordset rs;
+        rs.Open(sql, *cn, adOpenKeyset, adLockOptimistic);
+        rs.Fields("Descripcion").setValue("Cambiada");
+        rs.CancelUpdate();
+        rs.Close();
+        QCOMPARE(rs.fieldCount(), 0);
+        rs.Open(sql, *cn, adOpenKeyset, adLockOptimistic);
+        QCOMPARE(rs.fieldCount(), 2);
+        QCOMPARE(rs.Fields("Descripcion").Value().toString(), QString("Caja"));
+        rs.Fields(1).setValue("Cambiada");
+        rs.CancelUpdate();
+        Recordset moved = std::move(rs);
+        moved.Close();
+        moved.Open(sql, *cn);
+        QCOMPARE(moved.Fields(1).Value().toString(), QString("Caja"));
+        QCOMPARE(moved.Fields(0).Name(), QString("Codigo"));
+        moved.Close();
+        moved.Open(sql, *cn);
+        QCOMPARE(moved.Fields("Descripcion").Value().toString(), QString("Caja"));
+    }
+
     void errorMappings_data()
     {
         QTest::addColumn<QString>("sql");
