@@ -385,6 +385,7 @@ const QStringList &FrmPLANOR::camposCajas()
 {
     if (m_camposCajas.size() != txtfields.size()) {
         m_camposCajas.clear();
+        m_indiceCodigo.reset();
         for (const QWidget *caja : std::as_const(txtfields))
             m_camposCajas << (caja ? caja->property(suite::UtilForm::PropDataField).toString()
                                    : QString());
@@ -404,6 +405,14 @@ int FrmPLANOR::indiceCampo(QLatin1String campo)
             return i;
     }
     return -1;
+}
+
+int FrmPLANOR::indiceCodigo()
+{
+    camposCajas();
+    if (!m_indiceCodigo)
+        m_indiceCodigo = indiceCampo(QLatin1String("Codigo"));
+    return *m_indiceCodigo;
 }
 
 int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
