@@ -40,7 +40,9 @@ void AccountRowReader::boxes(LoadedAccount &a) const
     a.boxTexts.clear();
     for (const QString &column : m_boxColumns) {
         const QVariant v = m_row.value(column);
-        if (column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
+        const QLatin1String codigo("CODIGO");
+        // Names of another length are not compared: they are never the code's column.
+        if (column.size() == codigo.size() && column.compare(codigo, Qt::CaseInsensitive) == 0)
             a.boxTexts << startup::FormateaCuentaCon(NuloComoVacio(v).trimmed(),
                                                      startup::EstructuraActual());
         else

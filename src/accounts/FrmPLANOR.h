@@ -359,9 +359,10 @@ private:
     // The column each panel box names, read once: the boxes are made with it and keep it.
     const QStringList &camposCajas();
     // The panel box of a column as UtilForm::IndiceCampo finds it, from camposCajas()
-    // (-1 when no box names it); indiceCodigo() is the code box's.
+    // (-1 when no box names it); indiceCodigo() is the code box's, found once with the
+    // names: every leaving of a box asks it several times.
     int indiceCampo(QLatin1String campo);
-    int indiceCodigo() { return indiceCampo(QLatin1String("Codigo")); }
+    int indiceCodigo();
     void colaComun(int Index);
     // The parent-level rule of a postable (ValidaImputable) or title (ValidaTitulo) code.
     // While ValidaCampos checks every box, each box asks it of the same code: it is read
@@ -429,7 +430,8 @@ private:
     bool m_proponiendoCodigo = false;
     // The control the last key was pressed in (see eventFilter).
     const QObject *m_cajaTecla = nullptr;
-    QStringList m_camposCajas; // see camposCajas()
+    QStringList m_camposCajas;         // see camposCajas()
+    std::optional<int> m_indiceCodigo; // see indiceCodigo(); reset with m_camposCajas
     // Raised while ValidaCampos checks every box.
     bool m_validandoCampos = false;
     // The answer of nivelSuperiorValido during one ValidaCampos.

@@ -31,17 +31,22 @@ void FrmPLANOR::AsignarPersonalizados(QTableWidget *Grilla, const chart::Account
                                 Fila.found() ? NuloComoVacio(c.value).trimmed() : QString());
     // Every account has the same custom fields: their rows stay and only the values change,
     // each one replaced, so an account never shows the custom values of the one before.
-    bool mismas = Grilla->rowCount() == int(campos.size());
-    for (int f = 0; mismas && f < Grilla->rowCount(); ++f)
-        mismas = Grilla->item(f, 0) && Grilla->item(f, 1)
-            && Grilla->item(f, 0)->text() == campos[size_t(f)].first;
+    // Each row's value cell, taken once: the grid finds a cell through its model.
+    const int filas = Grilla->rowCount();
+    std::vector<QTableWidgetItem *> valores;
+    bool mismas = filas == int(campos.size());
+    for (int f = 0; mismas && f < filas; ++f) {
+        const QTableWidgetItem *nombre = Grilla->item(f, 0);
+        valores.push_back(Grilla->item(f, 1));
+        mismas = nombre && valores.back() && nombre->text() == campos[size_t(f)].first;
+    }
     if (Grilla == MSFlexGrid1) {
         TxtEdit->hide();
         m_filaEditada = -1;
     }
     if (mismas) {
-        for (int f = 0; f < Grilla->rowCount(); ++f)
-            Grilla->item(f, 1)->setText(campos[size_t(f)].second);
+        for (size_t f = 0; f < valores.size(); ++f)
+            valores[f]->setText(campos[f].second);
     } else {
         Grilla->setRowCount(0);
         for (const auto &[nombre, valor] : campos) {

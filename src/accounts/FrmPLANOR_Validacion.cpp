@@ -385,6 +385,7 @@ const QStringList &FrmPLANOR::camposCajas()
 {
     if (m_camposCajas.size() != txtfields.size()) {
         m_camposCajas.clear();
+        m_indiceCodigo.reset();
         for (const QWidget *caja : std::as_const(txtfields))
             m_camposCajas << (caja ? caja->property(suite::UtilForm::PropDataField).toString()
                                    : QString());
@@ -394,13 +395,24 @@ const QStringList &FrmPLANOR::camposCajas()
 
 int FrmPLANOR::indiceCampo(QLatin1String campo)
 {
-    // Without reading every box's property each time.
+    // Without reading every box's property each time. A name of another length is never
+    // the same name in any case: only names of the same length are compared.
     const QStringList &campos = camposCajas();
-    for (int i = 0; i < campos.size(); ++i)
-        if (txtfields.at(i)
-            && QStringView(campos.at(i)).trimmed().compare(campo, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < campos.size(); ++i) {
+        const QStringView nombre = QStringView(campos.at(i)).trimmed();
+        if (nombre.size() == campo.size() && txtfields.at(i)
+            && nombre.compare(campo, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
+}
+
+int FrmPLANOR::indiceCodigo()
+{
+    camposCajas();
+    if (!m_indiceCodigo)
+        m_indiceCodigo = indiceCampo(QLatin1String("Codigo"));
+    return *m_indiceCodigo;
 }
 
 int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)

@@ -169,8 +169,8 @@ QString AccountStore::titleAbove(const QString &code)
                         "= 1 AND CODIGO >= ? AND CODIGO < ? AND LEN(CODIGO) < ? ORDER BY CODIGO "
                         "DESC"),
          {code.left(1), code.trimmed(), int(code.size())}, rs);
-    const QString name =
-        hasRow(rs) ? shownText(rs.value(QStringLiteral("DESCRIPCION"))) : QString();
+    // The read's one column, taken by its place.
+    const QString name = hasRow(rs) ? shownText(rs.Fields(0).Value()) : QString();
     data::gDB().CierraRecordset(rs);
     return name;
 }
