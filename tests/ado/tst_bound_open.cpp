@@ -267,6 +267,48 @@ private slots:
         QCOMPARE(cn->statementsPrepared() - antes, quint64(2));
     }
 
+    // A read that binds one value twice (a code and the range under it) is prepared once
+    // and reads what its written text reads, value after value. A search by LIKE that
+    // repeats its pattern still runs with its values written, as the substring index needs.
+    void unValorRepetidoSePreparaUnaVez()
+    {
+        setUpDb(QStringLiteral("ABRE"),
+                {QStringLiteral("CREATE TABLE P (c varchar(12) NOT NULL PRIMARY KEY, d "
+                                "varchar(20) NULL)\nGO\nINSERT INTO P VALUES ('13020399', "
+                                "'a'), ('1302039901', 'b'), ('13020499', 'c'), ('1302049901', "
+                                "'d'), ('11010199', 'e'), ('1302039A', 'f')")});
+        const QString debajo = QStringLiteral("SELECT TOP 1 c FROM P WHERE c > ? AND c < ? AND "
+                                              "SUBSTRING(c, 1, 8) = ? AND LEN(c) > 8 ORDER BY c");
+        const auto lee = [&](const QString &sql, const QVariantList &valores) {
+            Recordset rs;
+            if (valores.isEmpty())
+                rs.Open(sql, *cn);
+            else
+                rs.Open(sql, valores, *cn);
+            return rs.EOF_() ? QStringLiteral("-") : rs.Fields(0).Value().toString();
+        };
+        const char *codigos[] = {"13020399", "13020499", "11010199", "13020399"};
+        const auto valores = [](const QString &c) { return QVariantList{c, c.left(7) + u'A', c}; };
+        const quint64 antes = cn->statementsPrepared();
+        QStringList vistos;
+        for (const char *codigo : codigos)
+            vistos << lee(debajo, valores(QString::fromLatin1(codigo)));
+        QCOMPARE(cn->statementsPrepared() - antes, quint64(1));
+        QCOMPARE(vistos, (QStringList{"1302039901", "1302049901", "-", "1302039901"}));
+        for (const char *codigo : codigos) {
+            QString escrita = debajo;
+            for (const QVariant &v : valores(QString::fromLatin1(codigo)))
+                escrita.replace(escrita.indexOf(u'?'), 1, u'\'' + v.toString() + u'\'');
+            QCOMPARE(lee(escrita, {}), vistos.takeFirst());
+        }
+
+        const QString busca = QStringLiteral("SELECT c FROM P WHERE c LIKE ? OR d LIKE ?");
+        const quint64 antesBusca = cn->statementsPrepared();
+        for (const char *patron : {"%0399%", "%0499%"})
+            lee(busca, {QString::fromLatin1(patron), QString::fromLatin1(patron)});
+        QCOMPARE(cn->statementsPrepared() - antesBusca, quint64(2));
+    }
+
     // Numbers the translation itself reads (a length, a style, a count of rows) give the
     // fields and rows of the statement written with them, value after value.
     void numerosQueLeeLaTraduccion()
