@@ -649,7 +649,7 @@ private:
             return nullptr; // the whole text's translation reports the error
         // A search repeats its pattern (a name or a code like it): read with its literals, it
         // takes the substring index, which a statement of bare parameters cannot.
-        if (distinct && readsRows(t) && searchesByPattern(t)) {
+        if (distinct && searchRepeatsItsPattern(t)) {
             rememberShape(lifted.shape, nullptr);
             return nullptr;
         }
@@ -674,11 +674,13 @@ private:
         });
     }
 
-    // Whether a statement searches by LIKE, the only condition the substring index serves:
-    // any other read with a value written twice (a code and the range under it) is kept by
-    // shape as a write is.
-    static bool searchesByPattern(const Translation &t)
+    // For a statement that writes a value twice: whether it reads rows by LIKE, the only
+    // condition the substring index serves. Any other read with a value written twice (a
+    // code and the range under it) is kept by shape as a write is.
+    static bool searchRepeatsItsPattern(const Translation &t)
     {
+        if (!readsRows(t))
+            return false;
         const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
         return std::any_of(t.statements.begin(), t.statements.end(), [&](const QString &st) {
             for (qsizetype at = st.indexOf(u"LIKE", 0, Qt::CaseInsensitive); at >= 0;
@@ -849,7 +851,7 @@ private:
             const Translation tr = translated(translation);
             // A search that repeats its pattern runs with its values written, as its text
             // does (see shapeOf).
-            if (!tr.ok() || tr.batch || (repeated && readsRows(tr) && searchesByPattern(tr)))
+            if (!tr.ok() || tr.batch || (repeated && searchRepeatsItsPattern(tr)))
                 return std::vector<ParameterizedStatement>{};
             auto statements = parameterize(tr, standIns, session);
             if (statements.empty() || !parameterizeIntegers(statements, standInNumbers)
