@@ -8,7 +8,8 @@
 // ("tree_wait_ms", measured beside each save); "x_raw" is the ratio of the totals without
 // it; the aim is at most 3. "x_raw_cpu" is the same ratio of the process's processor time,
 // which the disk's waits leave out ("cpu_ms" / "raw_cpu_ms" per save, of which "sys_ms" /
-// "raw_sys_ms" in the kernel). "peak_MB" / "raw_peak_MB": what one save adds to the
+// "raw_sys_ms" in the kernel; "faults" / "raw_faults" its page faults and "csw" / "raw_csw" its
+// context switches). "peak_MB" / "raw_peak_MB": what one save adds to the
 // resident memory at its peak. Under callgrind, the warm saves of each side are the calls of
 // savedByLayer and GrabacionCruda::graba (e.g. --toggle-collect='*savedByLayer*'
 // --toggle-collect='*GrabacionCruda::graba*'): their inclusive cost over their calls is the
@@ -298,13 +299,32 @@ double cpuSegundos(std::clock_t desde)
 }
 
 // The process's time in the kernel so far (file writes, syncs, locks): the part of the
-// processor time a save spends outside its own instructions.
-double sistemaSegundos()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_stime.tv_sec) + double(uso.ru_stime.tv_usec) / 1e6;
-}
+// processor time a save spends outside its own instructions; with it, the page faults and
+// the context switches, which the kernel's share is made of besides the calls themselves.
+struct Nucleo {
+    double segundos = 0;
+    double fallos = 0;
+    double cambios = 0;
+
+    static Nucleo ahora()
+    {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return {double(uso.ru_stime.tv_sec) + double(uso.ru_stime.tv_usec) / 1e6,
+                double(uso.ru_minflt + uso.ru_majflt), double(uso.ru_nvcsw + uso.ru_nivcsw)};
+    }
+    Nucleo &operator+=(const Nucleo &o)
+    {
+        segundos += o.segundos;
+        fallos += o.fallos;
+        cambios += o.cambios;
+        return *this;
+    }
+    Nucleo desde(const Nucleo &antes) const
+    {
+        return {segundos - antes.segundos, fallos - antes.fallos, cambios - antes.cambios};
+    }
+};
 
 void BM_GrabarCuentaNueva(benchmark::State &state)
 {
@@ -343,7 +363,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         return;
     }
     double capa = 0, crudo = 0, pausa = 0, pico = 0, picoCrudo = 0, capaCpu = 0, crudoCpu = 0;
-    double capaSistema = 0, crudoSistema = 0;
+    Nucleo capaSistema, crudoSistema;
     std::optional<GrabacionCruda> cruda;
     cruda.emplace(empresa, destinos);
     long grabadas = 0;
@@ -372,20 +392,20 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
             cruda->lee(codigo);
             auto t0 = reloj::now();
             std::clock_t c0 = std::clock();
-            double s0 = sistemaSegundos();
+            Nucleo s0 = Nucleo::ahora();
             cruda->graba(codigo);
             crudoCpu += cpuSegundos(c0);
-            crudoSistema += sistemaSegundos() - s0;
+            crudoSistema += Nucleo::ahora().desde(s0);
             crudo += segundos(t0);
             limpia(codigo);
             preparaPanel(codigo);
             state.ResumeTiming();
             t0 = reloj::now();
             c0 = std::clock();
-            s0 = sistemaSegundos();
+            s0 = Nucleo::ahora();
             savedByLayer(w);
             capaCpu += cpuSegundos(c0);
-            capaSistema += sistemaSegundos() - s0;
+            capaSistema += Nucleo::ahora().desde(s0);
             capa += segundos(t0);
             state.PauseTiming();
             // The tree's fixed 100 ms wait is no work of the save: a wait of the same length,
@@ -429,8 +449,12 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
     state.counters["raw_ms"] = crudo * 1000 / veces;
     state.counters["cpu_ms"] = capaCpu * 1000 / veces;
     state.counters["raw_cpu_ms"] = crudoCpu * 1000 / veces;
-    state.counters["sys_ms"] = capaSistema * 1000 / veces;
-    state.counters["raw_sys_ms"] = crudoSistema * 1000 / veces;
+    state.counters["sys_ms"] = capaSistema.segundos * 1000 / veces;
+    state.counters["raw_sys_ms"] = crudoSistema.segundos * 1000 / veces;
+    state.counters["faults"] = capaSistema.fallos / veces;
+    state.counters["raw_faults"] = crudoSistema.fallos / veces;
+    state.counters["csw"] = capaSistema.cambios / veces;
+    state.counters["raw_csw"] = crudoSistema.cambios / veces;
     state.counters["peak_MB"] = bench::megabytes(pico);
     state.counters["raw_peak_MB"] = bench::megabytes(picoCrudo);
 }
