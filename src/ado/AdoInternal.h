@@ -94,7 +94,6 @@ public:
     const Column *end() const { return begin() + size(); }
     // Whether both hold the very same list (not merely equal columns).
     bool sharesWith(const ColumnList &o) const { return m_list == o.m_list; }
-    const ColumnsPtr &shared() const { return m_list; }
 
     void clear() { m_list.reset(); }
     void push_back(Column c) { own().push_back(std::move(c)); }
