@@ -31,6 +31,19 @@ QString dataFieldOf(const QWidget *w)
     return w->property(UtilForm::PropDataField).toString().trimmed();
 }
 
+// Every widget under `padre`, each before the widgets under it, as findChildren() lists them.
+// A widget's parent is always a widget, so only widgets are walked into: cheaper than
+// findChildren's cast of every object (actions, layouts, models) of a large window.
+void controlesDe(const QObject *padre, QList<QWidget *> &out)
+{
+    for (QObject *o : padre->children()) {
+        if (!o->isWidgetType())
+            continue;
+        out.append(static_cast<QWidget *>(o));
+        controlesDe(o, out);
+    }
+}
+
 // Line edits inside a list or a spin box belong to that control, which is handled whole.
 bool isInnerEditor(const QWidget *w)
 {
@@ -290,7 +303,8 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
 {
     if (!ventana)
         return;
-    const auto children = ventana->findChildren<QWidget *>();
+    QList<QWidget *> children;
+    controlesDe(ventana, children);
     for (QWidget *w : children) {
         if (isInnerEditor(w))
             continue;

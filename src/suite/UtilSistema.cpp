@@ -5,6 +5,8 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <mutex>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,9 +24,27 @@ QString UtilSistema::NombreUsuarioWindows() const
         if (!value.isEmpty())
             return value;
     }
-    if (const passwd *pw = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString();
+    return nombreDeCuenta();
+}
+
+QString UtilSistema::nombreDeCuenta()
+{
+    // The account's name is read from the system's user list once for each user id: every
+    // save and audit row asks for it, and the list is a file read each time.
+    static std::mutex guarda;
+    static uid_t leidoDe = uid_t(-1);
+    static QString nombre;
+    const std::lock_guard<std::mutex> bloqueo(guarda);
+    const uid_t uid = ::geteuid();
+    if (uid != leidoDe) {
+        // A failed look-up is not kept: it is tried again next time.
+        const passwd *pw = ::getpwuid(uid);
+        if (!pw)
+            return QString();
+        nombre = QString::fromLocal8Bit(pw->pw_name);
+        leidoDe = uid;
+    }
+    return nombre;
 }
 
 QString UtilSistema::CarpetaTemporal() const

@@ -17,6 +17,10 @@ public:
                         const QString &parametros, const QString &carpeta, int mostrar) const;
     // What EjecutaArchivo opens: a web or mail address as it is, anything else as a file.
     static QUrl DireccionDeArchivo(const QString &archivo);
+
+private:
+    // The name of the account the program runs under, from the system's user list.
+    static QString nombreDeCuenta();
 };
 
 UtilSistema &utilSistema();
