@@ -174,7 +174,7 @@ void UtilVex::AgregaItemBase(const QString &tag, const QString &caption, const Q
     const int i = mCount++;
     const QString tagCaja = mElementos[i].picTag.trimmed();
     ItemRecord &it = mItems[i];
-    it.mTag = tag;
+    it.ponTag(tag);
     it.mCaption = tagCaja.isEmpty() ? caption : tagCaja;
     it.mToolTip = tooltip;
     it.mVisible = EsBotonBasico(tag);
@@ -203,7 +203,7 @@ void UtilVex::LoadDefaultItemsReportes()
         }
         const FilaReporte &f = kItemsReportes[i];
         ItemRecord &it = mItems[i];
-        it.mTag = QString::fromUtf8(f.tag);
+        it.ponTag(QString::fromUtf8(f.tag));
         it.mCaption = QString::fromUtf8(f.caption);
         it.mToolTip = QString::fromUtf8(f.tooltip);
         it.mVisible = true;
@@ -240,7 +240,7 @@ bool UtilVex::AddItem(const QString &BTag, const QString &BCaption, const QStrin
         i = mCount++;
     }
     ItemRecord &it = mItems[i];
-    it.mTag = BTag.trimmed();
+    it.ponTag(BTag.trimmed());
     AplicaIconoBase(i, it.mTag);
     it.mCaption = BCaption;
     it.mToolTip = BToolTip.trimmed().isEmpty() ? BCaption : BToolTip;
@@ -420,7 +420,7 @@ int UtilVex::BuscaIndice(const QString &texto) const
     if (t.isEmpty())
         return -1;
     for (int i = 0; i < mCount; ++i) {
-        if (mItems[i].mTag.toUpper() == t)
+        if (mItems[i].mTagMayus == t)
             return i;
     }
     return -1;
@@ -436,7 +436,7 @@ bool UtilVex::EsItemCheckable(int i) const
 {
     if (i < 0 || i >= mCount)
         return false;
-    const QString t = mItems[i].mTag.toUpper();
+    const QString &t = mItems[i].mTagMayus;
     if (t == QLatin1String("IMPRESORA"))
         return mImpresoraCheckable;
     if (t == QLatin1String("COMPARTIR"))
@@ -448,7 +448,7 @@ bool UtilVex::EsItemMarcado(int i) const
 {
     if (i < 0 || i >= mCount)
         return false;
-    const QString t = mItems[i].mTag.toUpper();
+    const QString &t = mItems[i].mTagMayus;
     if (t == QLatin1String("IMPRESORA"))
         return mImpresoraChecked;
     if (t == QLatin1String("COMPARTIR"))
@@ -460,7 +460,7 @@ void UtilVex::MarcaItem(int i, bool valor)
 {
     if (i < 0 || i >= mCount)
         return;
-    const QString t = mItems[i].mTag.toUpper();
+    const QString &t = mItems[i].mTagMayus;
     if (t == QLatin1String("IMPRESORA"))
         mImpresoraChecked = valor;
     else if (t == QLatin1String("COMPARTIR"))

@@ -8,6 +8,7 @@
 #include "BarLayout.h"
 #include "PropertyBag.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -22,6 +23,7 @@ namespace commandbar {
 // One item of the bar. Slots above the item count hold the reset values.
 struct ItemRecord {
     QString mTag;
+    QString mTagMayus; // mTag upper-cased: items are looked up by it many times a keystroke
     QString mCaption;
     QString mToolTip;
     QString mIconFile;
@@ -36,6 +38,12 @@ struct ItemRecord {
     bool mChecked = false;
     QImage mPicture; // loaded from an icon file that is not a PNG
     bool mHasIconFile = false;
+
+    void ponTag(const QString &tag)
+    {
+        mTag = tag;
+        mTagMayus = tag.toUpper();
+    }
 };
 
 // Per-item Enabled and Visible properties: a stem names one item tag.
@@ -271,6 +279,11 @@ private:
         PartesItem partes;
         AspectoItem aspecto;
         QString captionText;
+        // What captionText was fitted from: a repaint with the same caption, room and font
+        // keeps it without measuring the text again.
+        QString ajustadoDe;
+        qreal anchoAjustado = -1;
+        QFont fuenteAjustada;
         bool tileVisible = false;
         bool iconBoxVisible = false;
         bool captionVisible = false;

@@ -159,12 +159,19 @@ void UtilVex::UbicaPartesItem(int i)
     en.badge = it.mBadge;
     en.attention = it.mAttention;
     UbicaPartes(e.partes, en, AltoTextoAg());
-    const QFontMetricsF fm(FuenteCaption(e.aspecto));
-    QString texto = AjustaTexto(
-        it.mCaption, static_cast<float>(e.partes.caption.width() - 20), [&fm](const QString &t) {
-            return static_cast<float>(fm.horizontalAdvance(t) * kTwipsPorPixel);
-        });
-    e.captionText = texto.replace(QLatin1Char(' '), QChar(0xA0));
+    const QFont fuente = FuenteCaption(e.aspecto);
+    const qreal ancho = e.partes.caption.width() - 20;
+    if (it.mCaption != e.ajustadoDe || ancho != e.anchoAjustado || fuente != e.fuenteAjustada) {
+        const QFontMetricsF fm(fuente);
+        QString texto =
+            AjustaTexto(it.mCaption, static_cast<float>(ancho), [&fm](const QString &t) {
+                return static_cast<float>(fm.horizontalAdvance(t) * kTwipsPorPixel);
+            });
+        e.captionText = texto.replace(QLatin1Char(' '), QChar(0xA0));
+        e.ajustadoDe = it.mCaption;
+        e.anchoAjustado = ancho;
+        e.fuenteAjustada = fuente;
+    }
     e.captionVisible = mShowCaptions;
     e.badgeVisible = it.mBadge > 0;
 }
