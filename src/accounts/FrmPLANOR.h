@@ -339,6 +339,8 @@ private:
     void muestraLibroIva(const LoadedAccount &c);
     void muestraMoneda(const LoadedAccount &c);
     void seleccionaNodo(const LoadedAccount &c);
+    // Adds a saved account under its title's node, which is in the tree.
+    void agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto);
     // FrmPLANOR_Validacion.cpp
     void rechaza(int Index, const QString &mensaje);
     bool validaRelacionada(int Index, const QString &Valor);

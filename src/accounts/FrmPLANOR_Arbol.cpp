@@ -100,23 +100,32 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
         if (largo < codigo.size())
             largoPadre = qMax<qsizetype>(largoPadre, largo);
     const QString clavePadre = QStringLiteral("A") + codigo.left(largoPadre);
+    const QString clave = QStringLiteral("A") + codigo;
     // The pause the tree control of the design needed between a save and its refresh.
     QThread::msleep(100);
-    try {
-        const QModelIndex nodo = ModeloArbol->Add(clavePadre, QStringLiteral("A") + codigo,
-                                                  codigo + QStringLiteral(" - ") + Texto);
-        TreeV->expand(nodo);
-    } catch (const platform::VbError &e) {
-        if (e.Number == rules::kErrClaveRepetida) {
-            // Already in the tree: its text stays as it was read.
-        } else if (e.Number == rules::kErrElementoNoEncontrado) {
-            // Its title is not in the tree (left out, or retired): nothing to hang it on.
-            qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
-        } else {
-            suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ActualizaTreev"));
-        }
+    // The usual cases are told before adding: in a tree read branch by branch, the title of
+    // a new account is most often not made yet, and a save would otherwise raise and catch.
+    if (ModeloArbol->IndexOf(clave).isValid()) {
+        // Already in the tree: its text stays as it was read.
+    } else if (!ModeloArbol->IndexOf(clavePadre).isValid()) {
+        // Its title is not in the tree (not read yet, left out, or retired): nothing to hang
+        // it on; reading the title's branch shows it.
+        qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
+    } else {
+        agregaNodo(clavePadre, clave, codigo + QStringLiteral(" - ") + Texto);
     }
     TreeV->viewport()->update();
+}
+
+void FrmPLANOR::agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto)
+{
+    try {
+        TreeV->expand(ModeloArbol->Add(clavePadre, clave, texto));
+    } catch (const platform::VbError &e) {
+        // The title's branch, read first, may already hold it.
+        if (e.Number != rules::kErrClaveRepetida)
+            suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ActualizaTreev"));
+    }
 }
 
 bool FrmPLANOR::teclaArbol(QKeyEvent *tecla)

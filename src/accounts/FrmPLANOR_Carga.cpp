@@ -221,10 +221,14 @@ void FrmPLANOR::seleccionaNodo(const LoadedAccount &c)
 {
     // The account's node, its branches read on the way; showing it opens them.
     const QModelIndex nodo = ModeloArbol->Find(c.code);
-    if (nodo.isValid()) {
-        TreeV->setCurrentIndex(nodo);
+    if (!nodo.isValid())
+        return;
+    // A node that becomes current is scrolled into sight by the view itself (at once when it
+    // is shown, else as it is shown); the current node again is brought back here.
+    const bool otroNodo = TreeV->currentIndex() != nodo;
+    TreeV->setCurrentIndex(nodo);
+    if (!otroNodo || !TreeV->hasAutoScroll())
         TreeV->scrollTo(nodo);
-    }
 }
 
 } // namespace accounts

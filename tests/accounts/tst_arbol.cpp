@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -192,6 +193,32 @@ private slots:
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
         QCOMPARE(ventana::entradasLista(w).size(), titulos);
         QVERIFY(nodoDe(w, "11103").isValid());
+        QVERIFY(empresa.dialogos.shown().empty());
+    }
+
+    // Leaving the code box on an account makes its node current and brings it into sight,
+    // wherever the tree was scrolled to, for a code met before too.
+    void leftCodeShowsItsNode()
+    {
+        QString lista = "1:T 11:T";
+        for (int i = 1; i <= 80; ++i)
+            lista += QStringLiteral(" 11%1:I").arg(i, 2, 10, QLatin1Char('0'));
+        EmpresaDemo empresa(anchos("1-1-2") + cuentas(lista));
+        FrmPLANOR &w = empresa.abre();
+        const auto enVista = [&w](const char *codigo) {
+            const QModelIndex nodo = nodoDe(w, codigo);
+            // The column is wider than the tree shows: only the rows' place tells.
+            const QRect r = w.TreeV->visualRect(nodo);
+            return w.TreeV->currentIndex() == nodo && r.top() >= 0
+                && r.bottom() < w.TreeV->viewport()->height();
+        };
+        for (const char *codigo : {"1175", "1102", "1175"}) {
+            w.TreeV->verticalScrollBar()->setValue(0);
+            QVERIFY(!enVista("1175"));
+            ventana::escribeCodigo(w, codigo);
+            QCOMPARE(w.txt(0)->text(), "Cuenta " + QString(codigo));
+            QVERIFY2(enVista(codigo), codigo);
+        }
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
