@@ -58,20 +58,23 @@ bool sigueAbierto(Destino &d)
 {
     if (!d.db->gOpenFlag || d.db->gCnn().State() != ado::adStateOpen)
         return false;
-    // An embedded database whose file is gone would take writes that nobody reads.
-    bool vivo = d.archivo.isEmpty() || QFileInfo::exists(d.archivo);
-    if (vivo) {
-        try {
-            d.db->gCnn().Execute(QStringLiteral("SELECT 1"));
-        } catch (const platform::VbError &e) {
-            qCInfo(lcReplication) << "kept target" << d.base << "on" << d.servidor
-                                  << "does not answer:" << e.Description;
-            vivo = false;
-        }
+    // An embedded database whose file is gone would take writes that nobody reads; one whose
+    // file is there answers as long as its connection is open. A server is asked.
+    if (!d.archivo.isEmpty()) {
+        const bool vivo = QFileInfo::exists(d.archivo);
+        if (!vivo)
+            cierra(d);
+        return vivo;
     }
-    if (!vivo)
-        cierra(d);
-    return vivo;
+    try {
+        d.db->gCnn().Execute(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const platform::VbError &e) {
+        qCInfo(lcReplication) << "kept target" << d.base << "on" << d.servidor
+                              << "does not answer:" << e.Description;
+    }
+    cierra(d);
+    return false;
 }
 
 void cierra(Destino &d)
