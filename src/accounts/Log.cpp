@@ -2,6 +2,6 @@
 
 namespace accounts {
 
-Q_LOGGING_CATEGORY(lcAccounts, "planor.accounts")
+Q_LOGGING_CATEGORY(lcAccounts, "planor.accounts", QtInfoMsg)
 
 } // namespace accounts

@@ -2,6 +2,6 @@
 
 namespace ado {
 
-Q_LOGGING_CATEGORY(lcAdo, "planor.ado")
+Q_LOGGING_CATEGORY(lcAdo, "planor.ado", QtInfoMsg)
 
 } // namespace ado

@@ -2,6 +2,6 @@
 
 namespace chart {
 
-Q_LOGGING_CATEGORY(lcChart, "planor.chart")
+Q_LOGGING_CATEGORY(lcChart, "planor.chart", QtInfoMsg)
 
 } // namespace chart

@@ -2,6 +2,6 @@
 
 namespace commandbar {
 
-Q_LOGGING_CATEGORY(lcCommandbar, "planor.commandbar")
+Q_LOGGING_CATEGORY(lcCommandbar, "planor.commandbar", QtInfoMsg)
 
 } // namespace commandbar

@@ -2,6 +2,6 @@
 
 namespace data {
 
-Q_LOGGING_CATEGORY(lcData, "planor.data")
+Q_LOGGING_CATEGORY(lcData, "planor.data", QtInfoMsg)
 
 } // namespace data

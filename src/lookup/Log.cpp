@@ -1,3 +1,3 @@
 #include "Log.h"
 
-Q_LOGGING_CATEGORY(lcLookup, "planor.lookup")
+Q_LOGGING_CATEGORY(lcLookup, "planor.lookup", QtInfoMsg)

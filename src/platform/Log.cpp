@@ -11,7 +11,7 @@
 
 namespace platform {
 
-Q_LOGGING_CATEGORY(lcPlatform, "planor.platform")
+Q_LOGGING_CATEGORY(lcPlatform, "planor.platform", QtInfoMsg)
 
 namespace {
 

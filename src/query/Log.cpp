@@ -2,6 +2,6 @@
 
 namespace query {
 
-Q_LOGGING_CATEGORY(lcQuery, "planor.query")
+Q_LOGGING_CATEGORY(lcQuery, "planor.query", QtInfoMsg)
 
 } // namespace query

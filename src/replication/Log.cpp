@@ -2,6 +2,6 @@
 
 namespace replication {
 
-Q_LOGGING_CATEGORY(lcReplication, "planor.replication")
+Q_LOGGING_CATEGORY(lcReplication, "planor.replication", QtInfoMsg)
 
 } // namespace replication

@@ -2,6 +2,6 @@
 
 namespace rules {
 
-Q_LOGGING_CATEGORY(lcRules, "planor.rules")
+Q_LOGGING_CATEGORY(lcRules, "planor.rules", QtInfoMsg)
 
 } // namespace rules

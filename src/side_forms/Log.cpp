@@ -1,3 +1,3 @@
 #include "Log.h"
 
-Q_LOGGING_CATEGORY(lcSideForms, "planor.side_forms")
+Q_LOGGING_CATEGORY(lcSideForms, "planor.side_forms", QtInfoMsg)

@@ -2,6 +2,6 @@
 
 namespace startup {
 
-Q_LOGGING_CATEGORY(lcStartup, "planor.startup")
+Q_LOGGING_CATEGORY(lcStartup, "planor.startup", QtInfoMsg)
 
 } // namespace startup

@@ -2,6 +2,6 @@
 
 namespace suite {
 
-Q_LOGGING_CATEGORY(lcSuite, "planor.suite")
+Q_LOGGING_CATEGORY(lcSuite, "planor.suite", QtInfoMsg)
 
 } // namespace suite

@@ -155,6 +155,20 @@ private slots:
         QVERIFY(lineas[0].contains("cerrado"));
         QVERIFY(lineas[1].contains("otra:") && lineas[1].contains("roto"));
     }
+
+    // Debug lines are written only when the logging rules ask for them; warnings and
+    // information always.
+    void debugLinesOnlyWhenAsked()
+    {
+        const QLoggingCategory &c = platform::lcPlatform();
+        QVERIFY(!c.isDebugEnabled());
+        QVERIFY(c.isInfoEnabled() && c.isWarningEnabled());
+        QLoggingCategory::setFilterRules(QStringLiteral("planor.*.debug=true"));
+        const bool pedidas = c.isDebugEnabled();
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(pedidas);
+        QVERIFY(!c.isDebugEnabled());
+    }
 };
 
 PLANOR_TEST_CLASS(TstPlatform)
