@@ -14,6 +14,7 @@
 #include "rules/ArbolCuentas.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
+#include "suite/UtilForm.h"
 #include "startup/UtilVentanas.h"
 #include "suite/UtilGeneral.h"
 
@@ -39,15 +40,10 @@ int manejaCarga(const platform::VbError &e, bool &sinFila)
     return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("AsignarDatos"));
 }
 
-// A box's text as setText() leaves it. A box that already shows it, untouched since (the
-// cursor at its end, nothing selected, no edit to undo), is left alone: setting it again
-// changes nothing a user sees, yet costs the box's whole change handling.
+// A box's text as setText() leaves it; a box that shows it so already is left alone.
 void fijaTexto(QLineEdit *caja, const QString &texto)
 {
-    const bool comoQueda = caja->text() == texto && caja->cursorPosition() == texto.size()
-        && !caja->hasSelectedText() && !caja->isModified() && !caja->isUndoAvailable()
-        && !caja->isRedoAvailable() && caja->inputMask().isEmpty() && !caja->hasFocus();
-    if (!comoQueda)
+    if (!suite::ComoLoDejaSetText(caja, texto))
         caja->setText(texto);
 }
 

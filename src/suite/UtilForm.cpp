@@ -139,8 +139,10 @@ QString kindOfColumn(int adoType)
 
 void clearControl(QWidget *w)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->clear();
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (!ComoLoDejaSetText(e, QString()))
+            e->clear();
+    }
     else if (auto *t = qobject_cast<QTextEdit *>(w))
         t->clear();
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
@@ -297,6 +299,13 @@ void UtilForm::PreparaCampos(const Controles &controles, const QString &tabla,
             e && kind.isEmpty() && c.size > 0 && c.size < 32767)
             e->setMaxLength(int(c.size));
     }
+}
+
+bool ComoLoDejaSetText(const QLineEdit *caja, const QString &texto)
+{
+    return caja->text() == texto && caja->cursorPosition() == texto.size()
+        && !caja->hasSelectedText() && !caja->isModified() && !caja->isUndoAvailable()
+        && !caja->isRedoAvailable() && caja->inputMask().isEmpty() && !caja->hasFocus();
 }
 
 void UtilForm::BorraCampos(QWidget *ventana, int modo) const

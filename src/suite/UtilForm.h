@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+class QLineEdit;
 class QWidget;
 
 namespace ado {
@@ -85,5 +86,11 @@ public:
 
 // The program's shared instance, created at first use.
 UtilForm &utilForm();
+
+// True when a box shows `texto` just as setText(texto) would leave it: that text, the cursor
+// at its end, nothing selected, no edit to undo or redo, no mask, and no focus (where typing
+// may be under way). Setting or clearing such a box changes nothing a user sees, yet costs
+// the box's whole change handling, its text laid out again.
+bool ComoLoDejaSetText(const QLineEdit *caja, const QString &texto);
 
 } // namespace suite
