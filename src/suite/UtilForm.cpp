@@ -142,8 +142,7 @@ void clearControl(QWidget *w)
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         if (!ComoLoDejaSetText(e, QString()))
             e->clear();
-    }
-    else if (auto *t = qobject_cast<QTextEdit *>(w))
+    } else if (auto *t = qobject_cast<QTextEdit *>(w))
         t->clear();
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         p->clear();
@@ -314,12 +313,12 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
         return;
     QList<QWidget *> children;
     controlesDe(ventana, children);
+    // A list's or spin box's own line edit is passed over: only a line edit can be one, so
+    // it is asked of line edits alone.
     for (QWidget *w : children) {
-        if (isInnerEditor(w))
-            continue;
         switch (modo) {
         case 1:
-            if (!dataFieldOf(w).isEmpty())
+            if (!dataFieldOf(w).isEmpty() && !isInnerEditor(w))
                 clearControl(w);
             break;
         case 2:
@@ -329,11 +328,14 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
                 lw->clearSelection(), lw->setCurrentRow(-1);
             break;
         default:
-            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w)
-                || qobject_cast<QPlainTextEdit *>(w))
+            if (qobject_cast<QLineEdit *>(w)) {
+                if (!isInnerEditor(w))
+                    clearControl(w);
+            } else if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
                 clearControl(w);
-            else if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->isEditable())
+            } else if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->isEditable()) {
                 cb->clearEditText();
+            }
             break;
         }
     }
