@@ -115,12 +115,14 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;
     const QString tabla = gTablaConfiguracion;
-    const QString clave = platform::Trim(Campo);
+    QString clave = platform::Trim(Campo);
     QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla + hint
-        + QStringLiteral(" WHERE CLAVE = ") + data::quotedLiteral(clave);
+        + QStringLiteral(" WHERE CLAVE = ?");
     if (clave.compare(QLatin1String("[FECHA DESDE]"), Qt::CaseInsensitive) == 0
-        || clave.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0)
+        || clave.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0) {
         sql = sql.toUpper();
+        clave = clave.toUpper();
+    }
 
     if (!moduleHandler && faltaTablaConfiguracion(db, tabla)) {
         if (ValorAux)
@@ -133,36 +135,35 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     QString resultado;
     ado::Recordset rs;
     bool abierto = false;
-    const bool completo =
-        platform::RunSteps({
-                               [&] {
-                                   db.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly,
-                                                     ado::adLockReadOnly, -1, true);
-                               },
-                               [&] {
-                                   // A statement that failed leaves the recordset closed and
-                                   // reads as a missing key, but is no answer to keep.
-                                   abierto = rs.State() != ado::adStateClosed;
-                                   if (rs.State() == ado::adStateClosed || rs.EOF_()) {
-                                       resultado = QStringLiteral(" ");
-                                       if (ValorAux)
-                                           ValorAux->clear();
-                                   } else {
-                                       resultado = textoNoNulo(rs.value(QStringLiteral("VALOR")));
-                                       if (ValorAux)
-                                           *ValorAux =
-                                               textoNoNulo(rs.value(QStringLiteral("valoraux")));
-                                   }
-                               },
-                               [&] { db.CierraRecordset(rs); },
-                           },
-                           [&](const platform::VbError &e) {
-                               const int respuesta = moduleHandler
-                                   ? data::TratamientoErrores(e, std::nullopt, rutina)
-                                   : suite::utilGeneral().TrataError(e, std::nullopt, rutina);
-                               // Only "go on" is honoured; any other answer gives up the reading.
-                               return respuesta == platform::ActionNext ? respuesta : 0;
-                           });
+    const bool completo = platform::RunSteps(
+        {
+            [&] {
+                db.AbrirRecordset(sql, {clave}, rs, nullptr, ado::adOpenForwardOnly,
+                                  ado::adLockReadOnly, true);
+            },
+            [&] {
+                // A statement that failed leaves the recordset closed and
+                // reads as a missing key, but is no answer to keep.
+                abierto = rs.State() != ado::adStateClosed;
+                if (rs.State() == ado::adStateClosed || rs.EOF_()) {
+                    resultado = QStringLiteral(" ");
+                    if (ValorAux)
+                        ValorAux->clear();
+                } else {
+                    resultado = textoNoNulo(rs.value(QStringLiteral("VALOR")));
+                    if (ValorAux)
+                        *ValorAux = textoNoNulo(rs.value(QStringLiteral("valoraux")));
+                }
+            },
+            [&] { db.CierraRecordset(rs); },
+        },
+        [&](const platform::VbError &e) {
+            const int respuesta = moduleHandler
+                ? data::TratamientoErrores(e, std::nullopt, rutina)
+                : suite::utilGeneral().TrataError(e, std::nullopt, rutina);
+            // Only "go on" is honoured; any other answer gives up the reading.
+            return respuesta == platform::ActionNext ? respuesta : 0;
+        });
     if (!completo) {
         if (moduleHandler)
             db.CierraRecordset(rs);
