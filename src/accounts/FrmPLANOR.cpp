@@ -535,8 +535,14 @@ void FrmPLANOR::releeNiveles()
 {
     // Settings are read again whenever the panel is cleared, the level widths among them,
     // so a change made at another workstation is seen from the next account on.
-    startup::InvalidaCacheCfg();
-    startup::refreshLevelStructure();
+    // What the panel asks of the settings until it is cleared again is read with them.
+    startup::refreshLevelStructure(
+        {QStringLiteral("Nombre_Indice1"), QStringLiteral("Nombre_Indice2"),
+         QStringLiteral("Nombre_Indice3"), QStringLiteral("Nombre_Indice4"),
+         QStringLiteral("MonedaVentas"), QStringLiteral("USADATOSADIC"),
+         QStringLiteral("CUENTASALFANUMERICAS"), QStringLiteral("TituloClientes"),
+         QStringLiteral("TituloProveedores"), QStringLiteral("TituloBancos"),
+         QStringLiteral("TituloBancosDiferido"), QStringLiteral("TITULOPERSONAL")});
 }
 
 // ---- Set-up ------------------------------------------------------------------------------
@@ -749,7 +755,7 @@ void FrmPLANOR::InicializaCombos()
     ++m_fijandoPorCodigo;
     QStringList indices;
     for (int i = 1; i <= 4; ++i)
-        indices << startup::Cfg(QStringLiteral("Nombre_Indice%1").arg(i));
+        indices << startup::CfgCacheado(QStringLiteral("Nombre_Indice%1").arg(i));
     poneElementos(CmbIndices, indices);
     poneElementos(CmbMP, CaptionsTiposPago());
     --m_fijandoPorCodigo;
@@ -765,8 +771,9 @@ void FrmPLANOR::monedaInicial()
     ++m_fijandoPorCodigo;
     CmbMoneda->setVisible(startup::gMultiMoneda);
     if (startup::gMultiMoneda) {
-        const int posicion =
-            int(platform::Val(platform::Trim(startup::Cfg(QStringLiteral("MonedaVentas"))))) - 1;
+        const int posicion = int(platform::Val(platform::Trim(
+                                 startup::CfgCacheado(QStringLiteral("MonedaVentas")))))
+            - 1;
         // A setting beyond the list, or none, leaves the list on its first currency.
         if (posicion >= 0 && posicion < CmbMoneda->count())
             CmbMoneda->setCurrentIndex(posicion);

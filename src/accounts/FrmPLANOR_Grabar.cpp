@@ -254,7 +254,7 @@ bool FrmPLANOR::personalizadosCaben()
 
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)
 {
-    if (platform::IsYes(startup::Cfg(QStringLiteral("USADATOSADIC")))
+    if (platform::IsYes(startup::CfgCacheado(QStringLiteral("USADATOSADIC")))
         && !tipoVista.trimmed().isEmpty()
         && platform::MsgBox(QStringLiteral("Esta cuenta esta informada en el rango de cuentas "
                                            "de datos adicionales,\r                ¿Desea "

@@ -320,6 +320,53 @@ QString CfgCacheado(const QString &Campo)
     return valor;
 }
 
+void PrecargaCfg(const QStringList &Claves)
+{
+    // The table's name first: the cache belongs to it.
+    if (platform::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = kTablaConfiguracion;
+    CacheCfg &c = cacheVigente();
+    QStringList faltan;
+    for (const QString &campo : Claves) {
+        const QString clave = platform::Trim(campo).toUpper();
+        if (!clave.isEmpty() && !c.valores.contains(clave) && !faltan.contains(clave))
+            faltan << clave;
+    }
+    data::DB_Dll &db = data::gDB();
+    if (faltan.isEmpty() || !db.gOpenFlag || faltaTablaConfiguracion(db, gTablaConfiguracion))
+        return;
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString &clave : faltan) {
+        marcas << QStringLiteral("?");
+        valores << clave;
+    }
+    const QString sql = QStringLiteral("SELECT CLAVE, VALOR FROM ") + gTablaConfiguracion
+        + QStringLiteral(" WHERE CLAVE IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    QHash<QString, QString> leidos;
+    ado::Recordset rs;
+    try {
+        db.AbrirRecordset(sql, valores, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
+                          true);
+        for (; rs.State() != ado::adStateClosed && !rs.EOF_(); rs.MoveNext()) {
+            const QString clave =
+                platform::Trim(textoNoNulo(rs.value(QStringLiteral("CLAVE")))).toUpper();
+            // Of two rows of one key the first answers, as a read of the key alone.
+            if (!leidos.contains(clave))
+                leidos.insert(clave, textoNoNulo(rs.value(QStringLiteral("VALOR"))));
+        }
+        if (rs.State() == ado::adStateClosed)
+            return;
+        db.CierraRecordset(rs);
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcStartup(), "PrecargaCfg");
+        return;
+    }
+    // Keys with no row read as a blank, as Cfg answers them.
+    for (const QString &clave : faltan)
+        c.valores.insert(clave, leidos.value(clave, QStringLiteral(" ")));
+}
+
 quint64 VersionCacheCfg()
 {
     return cacheVigente().version;

@@ -95,6 +95,10 @@ void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &Valo
 // the writers clear and that is dropped when the main connection changes.
 QString CfgCacheado(const QString &Campo);
 void InvalidaCacheCfg();
+// Reads into that cache, with one statement, the keys of `Claves` it does not hold: a window
+// that asks for several keys after each clearing pays one read for them. A key that cannot
+// be read so is left to CfgCacheado, which reads it alone and reports what fails.
+void PrecargaCfg(const QStringList &Claves);
 // Changes whenever CfgCacheado may answer otherwise (cleared, another connection or table, a
 // failed read), so what a caller made from its answers is kept while this stays the same.
 quint64 VersionCacheCfg();

@@ -111,9 +111,13 @@ void LeeLargosNiveles()
         *destino[i] = e.largos[i];
 }
 
-void refreshLevelStructure()
+void refreshLevelStructure(const QStringList &tambien)
 {
     InvalidaCacheCfg();
+    QStringList claves = tambien;
+    for (const char *clave : kClavesDigitos)
+        claves << QString::fromLatin1(clave);
+    PrecargaCfg(claves);
     LeeDigitosNiveles();
     LeeLargosNiveles();
 }

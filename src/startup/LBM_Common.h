@@ -5,6 +5,7 @@
 // display form of a code.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -49,7 +50,9 @@ void LeeLargosNiveles();
 // Reads the level settings from the database again, not from the settings cache, and fills
 // both module structures. The main window calls it when it loads, opens its account table
 // and clears its panel, so a width changed at another workstation is seen from then on.
-void refreshLevelStructure();
+// The settings cache is emptied first; the keys of `tambien`, which the caller is about to
+// ask for, are read into it with the levels, in one statement.
+void refreshLevelStructure(const QStringList &tambien = {});
 // The display form of a code given without separators; reads the structure again.
 QString FormateaCuenta(const QString &codigo);
 

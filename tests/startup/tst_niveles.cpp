@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "platform/VbError.h"
+#include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 
 #include <QTest>
@@ -119,6 +120,34 @@ private slots:
         empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) "
                         "VALUES ('DIGITOS_CAPITULO', '2')");
         QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString("2"));
+    }
+
+    // Keys read together answer as each read alone does (a value, a Null, a missing key, any
+    // case or blanks around the key), and are then answered from the cache.
+    void keysReadTogether()
+    {
+        EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
+        empresa.abre();
+        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('Nombre_Indice1', "
+                        "'Indice de precios')");
+        empresa.ejecuta(
+            "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('MONEDAVENTAS', NULL)");
+        const QStringList claves{"nombre_indice1", " MonedaVentas ", "NoEstaGuardada",
+                                 "DIGITOS_RUBRO"};
+        QStringList solas;
+        for (const QString &c : claves)
+            solas << Cfg(c);
+        QCOMPARE(solas, (QStringList{"Indice de precios", "", " ", "2"}));
+        InvalidaCacheCfg();
+        PrecargaCfg(claves);
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = 'otro'");
+        QStringList juntas;
+        for (const QString &c : claves)
+            juntas << CfgCacheado(c);
+        QCOMPARE(juntas, solas);
+        // Emptied, the cache reads the database again.
+        InvalidaCacheCfg();
+        QCOMPARE(CfgCacheado("DIGITOS_RUBRO"), QString("otro"));
     }
 };
 
