@@ -14,8 +14,8 @@
 #include "rules/ArbolCuentas.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
-#include "suite/UtilForm.h"
 #include "startup/UtilVentanas.h"
+#include "suite/UtilForm.h"
 #include "suite/UtilGeneral.h"
 
 #include <QCheckBox>

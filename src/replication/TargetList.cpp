@@ -9,7 +9,6 @@
 
 #include "ado/Ado.h"
 #include "data/DB_Dll.h"
-#include "data/SqlText.h"
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
@@ -65,39 +64,21 @@ QString ClaveLegible(const QString &guardada)
 AjustesGrupo LeeAjustesGrupo()
 {
     // As the settings reader: a missing key reads " ", a Null value the empty text.
-    QHash<QString, QString> valores;
-    QString tablas;
-    data::DB_Dll &db = data::gDB();
     QString tabla = startup::gTablaConfiguracion;
     if (platform::Trim(tabla).isEmpty())
         tabla = QStringLiteral("TA_CONFIGURACION");
-    QStringList literales;
-    for (const QString &c : clavesGrupo())
-        literales << data::quotedLiteral(c);
-    ado::Recordset rs;
-    db.AbrirRecordset(QStringLiteral("SELECT CLAVE, VALOR, ValorAux FROM ") + tabla
-                          + QStringLiteral(" WHERE CLAVE IN (") + literales.join(u',')
-                          + QStringLiteral(")"),
-                      rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    if (rs.State() == ado::adStateOpen) {
-        const auto &util = suite::utilGeneral();
-        for (; !rs.EOF_(); rs.MoveNext()) {
-            const QString clave = platform::Trim(rs.value(QStringLiteral("CLAVE")).toString());
-            valores.insert(clave.toUpper(),
-                           util.ValorNoNulo(rs.value(QStringLiteral("VALOR"))).toString());
-            if (esIgual(clave, "GRP_Tablas"))
-                tablas = util.ValorNoNulo(rs.value(QStringLiteral("ValorAux"))).toString();
-        }
-        db.CierraRecordset(rs);
-    } else {
+    const std::optional<QHash<QString, startup::ValorCfg>> leidos =
+        startup::LeeClavesCfg(data::gDB(), tabla, clavesGrupo());
+    if (!leidos)
         qCWarning(lcReplication) << "the group settings could not be read";
-    }
-    const auto valor = [&](const QString &clave) {
-        return valores.value(clave.toUpper(), QStringLiteral(" "));
+    const auto fila = [&](const QString &clave) {
+        return leidos ? leidos->value(clave.toUpper(), {QStringLiteral(" "), QString()})
+                      : startup::ValorCfg{QStringLiteral(" "), QString()};
     };
+    const auto valor = [&](const QString &clave) { return fila(clave).valor; };
     AjustesGrupo a;
     a.deshabilitado = valor(QStringLiteral("GRP_Deshabilitado"));
-    a.tablas = tablas;
+    a.tablas = fila(QStringLiteral("GRP_Tablas")).aux;
     a.checks = valor(QStringLiteral("GRP_CHECKS"));
     a.tipos = valor(QStringLiteral("GRP_Tipos"));
     a.servidor = valor(QStringLiteral("GRP_Server"));

@@ -320,6 +320,35 @@ QString CfgCacheado(const QString &Campo)
     return valor;
 }
 
+std::optional<QHash<QString, ValorCfg>> LeeClavesCfg(data::DB_Dll &db, const QString &tabla,
+                                                     const QStringList &Claves)
+{
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString &clave : Claves) {
+        marcas << QStringLiteral("?");
+        valores << clave;
+    }
+    ado::Recordset rs;
+    db.AbrirRecordset(QStringLiteral("SELECT CLAVE, VALOR, ValorAux FROM ") + tabla
+                          + QStringLiteral(" WHERE CLAVE IN (") + marcas.join(QLatin1Char(','))
+                          + QLatin1Char(')'),
+                      valores, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, true);
+    if (rs.State() == ado::adStateClosed)
+        return std::nullopt;
+    QHash<QString, ValorCfg> leidos;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        const QString clave =
+            platform::Trim(textoNoNulo(rs.value(QStringLiteral("CLAVE")))).toUpper();
+        if (!leidos.contains(clave))
+            leidos.insert(clave,
+                          {textoNoNulo(rs.value(QStringLiteral("VALOR"))),
+                           textoNoNulo(rs.value(QStringLiteral("ValorAux")))});
+    }
+    db.CierraRecordset(rs);
+    return leidos;
+}
+
 void PrecargaCfg(const QStringList &Claves)
 {
     // The table's name first: the cache belongs to it.
@@ -335,36 +364,19 @@ void PrecargaCfg(const QStringList &Claves)
     data::DB_Dll &db = data::gDB();
     if (faltan.isEmpty() || !db.gOpenFlag || faltaTablaConfiguracion(db, gTablaConfiguracion))
         return;
-    QStringList marcas;
-    QVariantList valores;
-    for (const QString &clave : faltan) {
-        marcas << QStringLiteral("?");
-        valores << clave;
-    }
-    const QString sql = QStringLiteral("SELECT CLAVE, VALOR FROM ") + gTablaConfiguracion
-        + QStringLiteral(" WHERE CLAVE IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
-    QHash<QString, QString> leidos;
-    ado::Recordset rs;
+    std::optional<QHash<QString, ValorCfg>> leidos;
     try {
-        db.AbrirRecordset(sql, valores, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
-                          true);
-        for (; rs.State() != ado::adStateClosed && !rs.EOF_(); rs.MoveNext()) {
-            const QString clave =
-                platform::Trim(textoNoNulo(rs.value(QStringLiteral("CLAVE")))).toUpper();
-            // Of two rows of one key the first answers, as a read of the key alone.
-            if (!leidos.contains(clave))
-                leidos.insert(clave, textoNoNulo(rs.value(QStringLiteral("VALOR"))));
-        }
-        if (rs.State() == ado::adStateClosed)
-            return;
-        db.CierraRecordset(rs);
+        leidos = LeeClavesCfg(db, gTablaConfiguracion, faltan);
     } catch (const platform::VbError &) {
         platform::logCaught(lcStartup(), "PrecargaCfg");
-        return;
     }
+    if (!leidos)
+        return;
     // Keys with no row read as a blank, as Cfg answers them.
-    for (const QString &clave : faltan)
-        c.valores.insert(clave, leidos.value(clave, QStringLiteral(" ")));
+    for (const QString &clave : faltan) {
+        const auto it = leidos->constFind(clave);
+        c.valores.insert(clave, it == leidos->constEnd() ? QStringLiteral(" ") : it->valor);
+    }
 }
 
 quint64 VersionCacheCfg()

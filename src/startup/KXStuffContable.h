@@ -9,7 +9,9 @@
 #include "startup/Sentencias.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -99,6 +101,17 @@ void InvalidaCacheCfg();
 // that asks for several keys after each clearing pays one read for them. A key that cannot
 // be read so is left to CfgCacheado, which reads it alone and reports what fails.
 void PrecargaCfg(const QStringList &Claves);
+// A key's row in the settings table: its value and its auxiliary text, Nulls as empty text.
+struct ValorCfg {
+    QString valor;
+    QString aux;
+};
+// The rows of several keys of `tabla`, read with one statement on `db`, by the key trimmed
+// and upper-cased; a key with no row is missing from the answer, and of two rows of one key
+// the first answers, as a read of the key alone. Nothing when the statement could not be run
+// (the data layer has reported it); an error while reading the rows is raised.
+std::optional<QHash<QString, ValorCfg>> LeeClavesCfg(data::DB_Dll &db, const QString &tabla,
+                                                     const QStringList &Claves);
 // Changes whenever CfgCacheado may answer otherwise (cleared, another connection or table, a
 // failed read), so what a caller made from its answers is kept while this stays the same.
 quint64 VersionCacheCfg();
