@@ -540,9 +540,7 @@ void FrmPLANOR::releeNiveles()
         {QStringLiteral("Nombre_Indice1"), QStringLiteral("Nombre_Indice2"),
          QStringLiteral("Nombre_Indice3"), QStringLiteral("Nombre_Indice4"),
          QStringLiteral("MonedaVentas"), QStringLiteral("USADATOSADIC"),
-         QStringLiteral("CUENTASALFANUMERICAS"), QStringLiteral("TituloClientes"),
-         QStringLiteral("TituloProveedores"), QStringLiteral("TituloBancos"),
-         QStringLiteral("TituloBancosDiferido"), QStringLiteral("TITULOPERSONAL")});
+         QStringLiteral("CUENTASALFANUMERICAS")});
 }
 
 // ---- Set-up ------------------------------------------------------------------------------
@@ -753,6 +751,8 @@ void FrmPLANOR::InicializaCombos()
     CHKAjustable->setEnabled(OptTipoCuenta[0]->isChecked());
 
     ++m_fijandoPorCodigo;
+    // The index names as read at the panel's last clearing, as the level widths are: a name
+    // changed at another workstation is shown from the next account on.
     QStringList indices;
     for (int i = 1; i <= 4; ++i)
         indices << startup::CfgCacheado(QStringLiteral("Nombre_Indice%1").arg(i));
@@ -771,6 +771,7 @@ void FrmPLANOR::monedaInicial()
     ++m_fijandoPorCodigo;
     CmbMoneda->setVisible(startup::gMultiMoneda);
     if (startup::gMultiMoneda) {
+        // Run by the load and the clearing, right after they read the settings again.
         const int posicion = int(platform::Val(platform::Trim(
                                  startup::CfgCacheado(QStringLiteral("MonedaVentas")))))
             - 1;

@@ -254,6 +254,7 @@ bool FrmPLANOR::personalizadosCaben()
 
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)
 {
+    // The setting as the panel's clearing, a step earlier in the save, has just read it.
     if (platform::IsYes(startup::CfgCacheado(QStringLiteral("USADATOSADIC")))
         && !tipoVista.trimmed().isEmpty()
         && platform::MsgBox(QStringLiteral("Esta cuenta esta informada en el rango de cuentas "

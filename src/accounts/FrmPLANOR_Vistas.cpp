@@ -85,11 +85,11 @@ void FrmPLANOR::ObtieneVistaRangoVto(const QString &Cuenta, QVariant *Rango, QVa
                     QString prefijo;
                     const char *tipo;
                 } reglas[] = {
-                    {startup::CfgCacheado(QStringLiteral("TituloClientes")), "CL"},
-                    {startup::CfgCacheado(QStringLiteral("TituloProveedores")), "PR"},
-                    {startup::CfgCacheado(QStringLiteral("TituloBancos")), "BC"},
-                    {startup::CfgCacheado(QStringLiteral("TituloBancosDiferido")), "BC"},
-                    {startup::CfgCacheado(QStringLiteral("TITULOPERSONAL")), "PE"},
+                    {startup::Cfg(QStringLiteral("TituloClientes")), "CL"},
+                    {startup::Cfg(QStringLiteral("TituloProveedores")), "PR"},
+                    {startup::Cfg(QStringLiteral("TituloBancos")), "BC"},
+                    {startup::Cfg(QStringLiteral("TituloBancosDiferido")), "BC"},
+                    {startup::Cfg(QStringLiteral("TITULOPERSONAL")), "PE"},
                     {TituloClientesBonos.trimmed(), "CB"},
                     {TituloClientesMutuales.trimmed(), "CM"},
                 };
