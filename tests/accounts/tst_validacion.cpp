@@ -516,6 +516,23 @@ private slots:
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
+    // The title prefixes are read at each call: one changed meanwhile, at this workstation or
+    // another, applies to the next code at once, with no clearing of the panel between.
+    void viewTypePrefixesReadAtEachCall()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        const auto tipoDe = [&w](const QString &cuenta) {
+            QVariant r, v, t, pv;
+            w.ObtieneVistaRangoVto(cuenta, &r, &v, &t, &pv);
+            return t.toString();
+        };
+        QCOMPARE(tipoDe("21030101"), QString("PE"));
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '9' WHERE CLAVE = 'TITULOPERSONAL'");
+        QCOMPARE(tipoDe("21030101"), QString());
+        QVERIFY(empresa.dialogos.shown().empty());
+    }
+
     void subJournalRanges()
     {
         EmpresaDemo empresa;
