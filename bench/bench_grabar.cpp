@@ -6,7 +6,10 @@
 // writes with statements prepared once. Each iteration saves a new code, whose rows are
 // removed (untimed) before the next. "ms" leaves out the tree's fixed 100 ms wait
 // ("tree_wait_ms", measured beside each save); "x_raw" is the ratio of the totals without
-// it; the aim is at most 3. "x_raw_cpu" is the same ratio of the process's processor time,
+// it; the aim is at most 3. The raw side waits as long at the same point of its save (after
+// the checks, before the transaction) whenever the panel's tree is shown, and that wait is
+// taken off its total too: what follows a wait runs on cold processor caches on both sides.
+// "x_raw_cpu" is the same ratio of the process's processor time,
 // which the disk's waits leave out ("cpu_ms" / "raw_cpu_ms" per save, of which "sys_ms" /
 // "raw_sys_ms" in the kernel; "faults" / "raw_faults" its page faults and "csw" / "raw_csw" its
 // context switches). "peak_MB" / "raw_peak_MB": what one save adds to the
@@ -230,7 +233,8 @@ public:
     // The row read as leaving the code box reads it, before the save (untimed on both sides).
     void lee(const QString &codigo) { m_fila.texto(1, codigo.toUtf8()).corre(); }
 
-    [[gnu::noinline]] void graba(const QString &codigo)
+    // Answers the seconds spent in the tree's wait, when `espera`.
+    [[gnu::noinline]] double graba(const QString &codigo, bool espera)
     {
         const QByteArray c = codigo.toUtf8();
         const int n = int(c.size());
@@ -244,6 +248,12 @@ public:
             m_grupos.texto(i, c.left(i));
         QStringList grupos;
         m_grupos.corre(&grupos);
+        double esperado = 0;
+        if (espera) {
+            const auto t0 = reloj::now();
+            QThread::msleep(100);
+            esperado = segundos(t0);
+        }
 
         m_comienza.corre();
         m_cuenta.texto(1, c).corre();
@@ -266,6 +276,7 @@ public:
         for (const auto &copia : m_copias)
             copia->texto(1, c).corre();
         m_borraRegistros.corre();
+        return esperado;
     }
 
 private:
@@ -362,7 +373,8 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         state.SkipWithError("too few free codes");
         return;
     }
-    double capa = 0, crudo = 0, pausa = 0, pico = 0, picoCrudo = 0, capaCpu = 0, crudoCpu = 0;
+    double capa = 0, crudo = 0, pausa = 0, pausaCruda = 0, pico = 0, picoCrudo = 0, capaCpu = 0,
+           crudoCpu = 0;
     Nucleo capaSistema, crudoSistema;
     std::optional<GrabacionCruda> cruda;
     cruda.emplace(empresa, destinos);
@@ -393,7 +405,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
             auto t0 = reloj::now();
             std::clock_t c0 = std::clock();
             Nucleo s0 = Nucleo::ahora();
-            cruda->graba(codigo);
+            pausaCruda += cruda->graba(codigo, w.lMostrarTreeview());
             crudoCpu += cpuSegundos(c0);
             crudoSistema += Nucleo::ahora().desde(s0);
             crudo += segundos(t0);
@@ -423,7 +435,7 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         preparaPanel(codigo);
         pico = bench::peakMemoryOf([&] { savedByLayer(w); });
         limpia(codigo);
-        picoCrudo = bench::peakMemoryOf([&] { cruda->graba(codigo); });
+        picoCrudo = bench::peakMemoryOf([&] { cruda->graba(codigo, w.lMostrarTreeview()); });
         limpia(codigo);
     }
     cruda.reset();
@@ -442,11 +454,11 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
         state.SkipWithError("a box was shown during the saves");
     state.counters["saved"] = double(grabadas);
     const double veces = double(std::max<long>(1, state.iterations()));
-    state.counters["x_raw"] = (capa - pausa) / crudo;
+    state.counters["x_raw"] = (capa - pausa) / (crudo - pausaCruda);
     state.counters["x_raw_cpu"] = capaCpu / crudoCpu;
     state.counters["ms"] = (capa - pausa) * 1000 / veces;
     state.counters["tree_wait_ms"] = pausa * 1000 / veces;
-    state.counters["raw_ms"] = crudo * 1000 / veces;
+    state.counters["raw_ms"] = (crudo - pausaCruda) * 1000 / veces;
     state.counters["cpu_ms"] = capaCpu * 1000 / veces;
     state.counters["raw_cpu_ms"] = crudoCpu * 1000 / veces;
     state.counters["sys_ms"] = capaSistema.segundos * 1000 / veces;
