@@ -920,8 +920,7 @@ void Frmta_asigccosto::reemplazaDivision(ado::Connection &cn, const QString &cue
         TablaActual = QStringLiteral("PLANORCCOSTO");
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
-        QDateTime ahora = QDateTime::currentDateTime();
-        ahora = ahora.addMSecs(-ahora.time().msec()); // to the second, as it was always kept
+        const QDateTime ahora = platform::NowCutTo(1); // to the second, as it was always kept
         if (!Borrando
             && insertaLineas(cn, Lineas, TablaActual, cuenta,
                              {QStringLiteral("FECHAHORA_MODIFICACION"),

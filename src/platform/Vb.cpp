@@ -215,6 +215,21 @@ std::optional<QDateTime> DateTimeFromText(const QString &text)
     return QDateTime(date, time);
 }
 
+QDateTime NowCutTo(int seconds)
+{
+    // The instant is cut rather than the local reading: one conversion to local time, where
+    // a reading and its rebuild each ask the system for its zone (a file read). Zones stand
+    // whole minutes from UTC, so the reading comes out cut too; one that does not (an old
+    // local mean time) has its reading cut.
+    const qint64 paso = qint64(qMax(1, seconds)) * 1000;
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    QDateTime t = QDateTime::fromMSecsSinceEpoch(ahora - ahora % paso, Qt::LocalTime);
+    const int hora = t.time().msecsSinceStartOfDay();
+    if (hora % paso != 0)
+        t.setTime(QTime::fromMSecsSinceStartOfDay(int(hora - hora % paso)));
+    return t;
+}
+
 std::optional<QDate> DateFromText(const QString &text)
 {
     const auto dt = DateTimeFromText(text);

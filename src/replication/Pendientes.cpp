@@ -351,8 +351,7 @@ void ChangeSet::record()
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ado::Connection &cn = data::gDB().gCnn();
     // To the second, as the record has always been stamped.
-    QDateTime ahora = QDateTime::currentDateTime();
-    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+    const QDateTime ahora = platform::NowCutTo(1);
     m_targets = std::make_shared<TargetList>();
     for (const Change &c : m_changes) {
         // A change no copy takes is not recorded: nothing would ever deliver it, and a

@@ -278,9 +278,7 @@ void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
             [&] { rs.Fields(QStringLiteral("Tarea")).setValue(mayusculasSinBlancos(tarea)); },
             [&] {
                 // The date and time to the minute, as the "dd/mm/yy hh:mm" text gave it.
-                QDateTime ahora = QDateTime::currentDateTime();
-                ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-                rs.Fields(QStringLiteral("Ingreso")).setValue(ahora);
+                rs.Fields(QStringLiteral("Ingreso")).setValue(platform::NowCutTo(60));
             },
             [&] { rs.Fields(QStringLiteral("NombreUsuario")).setValue(gUsuarioActivo); },
             [&] { grabaFilaAcceso(rs); },

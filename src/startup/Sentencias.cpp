@@ -56,9 +56,7 @@ QString literal(const QVariant &valor)
 // The current time to the minute, as the audit and error rows keep it.
 QDateTime ahoraAlMinuto()
 {
-    QDateTime ahora = QDateTime::currentDateTime();
-    ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-    return ahora;
+    return platform::NowCutTo(60);
 }
 
 struct FalloLote {

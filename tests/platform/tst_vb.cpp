@@ -113,6 +113,32 @@ private slots:
         }
     }
 
+    // Stamps cut to the minute or the second, in a zone a whole number of minutes from UTC
+    // and in one that is not.
+    void nowCutTo()
+    {
+        const QByteArray zonaAntes = qgetenv("TZ");
+        const bool habiaZona = qEnvironmentVariableIsSet("TZ");
+        for (const char *zona : {"ART3", "XXX-5:30:15"}) {
+            qputenv("TZ", zona);
+            const QDateTime antes = QDateTime::currentDateTime();
+            const QDateTime minuto = NowCutTo(60);
+            const QDateTime segundo = NowCutTo(1);
+            QCOMPARE(minuto.timeSpec(), Qt::LocalTime);
+            QCOMPARE(minuto.time().second(), 0);
+            QCOMPARE(minuto.time().msec(), 0);
+            QCOMPARE(segundo.time().msec(), 0);
+            QVERIFY(minuto <= segundo);
+            QVERIFY(segundo <= QDateTime::currentDateTime());
+            QVERIFY(antes.secsTo(minuto) > -61);
+            QVERIFY(antes.secsTo(segundo) > -2);
+        }
+        if (habiaZona)
+            qputenv("TZ", zonaAntes);
+        else
+            qunsetenv("TZ");
+    }
+
     void numberText_data()
     {
         QTest::addColumn<double>("value");
