@@ -184,22 +184,34 @@ const char *const kFilaPlanor =
     "?1,'','','',0,0,0,0,0,0,0,0,0,0,NULL,'',1,0,'   0')";
 
 // The raw program: the same reads and checks as one save of a new postable account (its
-// row, the parent title, deeper codes, the view range, the cost-centre rows, the access
-// groups of its prefixes), the same rows in one transaction (the account, its cost centre,
-// its access rows, the audit row, the record of each change for the other databases),
-// then the copy of the row to each target and the removal of the records. Every statement
-// is prepared once.
+// row, by its code and by its code without blanks, the parent title, deeper codes, whether
+// the personnel file exists, the view range and its view, the settings that name the
+// view-type titles, the cost-centre rows, the access groups of its prefixes), the same rows
+// in one transaction (the account, its cost centre, its access rows, the audit row, the
+// record of the change for the other databases: the account's row, the one table they
+// take), then the copy of the row to each target, the removal of the record, and the
+// settings the cleared panel reads again. Every statement is prepared once.
 class GrabacionCruda {
 public:
     GrabacionCruda(sqlite3 *empresa, const std::vector<sqlite3 *> &destinos)
         : m_fila(empresa, "SELECT * FROM PLANOR WHERE CODIGO = ?1"),
+          m_sinBlancos(empresa,
+                       "SELECT * FROM PLANOR WHERE CODIGO < '!' AND LTRIM(RTRIM(CODIGO)) "
+                       "COLLATE SSCI = ?1 LIMIT 1"),
           m_padre(empresa, "SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE CODIGO = ?1"),
+          m_legajos(empresa,
+                    "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND "
+                    "name = 'P_MA_LEGAJOS' COLLATE NOCASE"),
           m_inferior(empresa,
                      "SELECT CODIGO FROM PLANOR WHERE CODIGO > ?1 ORDER BY CODIGO "
                      "LIMIT 1"),
           m_vista(empresa,
                   "SELECT Vista FROM TA_RANGOS_DATOS_ADIC WHERE ?1 BETWEEN "
                   "[CUENTA-DESDE] AND [CUENTA-HASTA]"),
+          m_tipoVista(empresa,
+                      "SELECT TipoVista FROM TA_VISTAS WHERE LTRIM(RTRIM(NOMBRE)) COLLATE SSCI "
+                      "= ?1"),
+          m_ajuste(empresa, "SELECT VALOR, ValorAux FROM TA_CONFIGURACION WHERE CLAVE = ?1"),
           m_ccosto(empresa, "SELECT CODIGO FROM PLANORCCOSTO WHERE CODIGO = ?1"),
           m_grupos(empresa,
                    "SELECT GRUPOUSER FROM PLANOR_USUARIOS WHERE CUENTA IN "
@@ -224,7 +236,14 @@ public:
           m_puntos(empresa,
                    "SELECT Codigo, Server, DBName FROM V_TA_TPV WHERE INTERNET = 0 "
                    "AND BAJA = 0 ORDER BY CODIGO"),
-          m_borraRegistros(empresa, "DELETE FROM AUX_REPLICA_PENDIENTE")
+          m_borraRegistros(empresa, "DELETE FROM AUX_REPLICA_PENDIENTE"),
+          m_ajustesPanel(empresa,
+                         "SELECT CLAVE, VALOR, ValorAux FROM TA_CONFIGURACION WHERE CLAVE IN "
+                         "('NOMBRE_INDICE1','NOMBRE_INDICE2','NOMBRE_INDICE3',"
+                         "'NOMBRE_INDICE4','MONEDAVENTAS','USADATOSADIC',"
+                         "'CUENTASALFANUMERICAS','DIGITOS_CAPITULO','DIGITOS_SUBCAPITULO',"
+                         "'DIGITOS_RUBRO','DIGITOS_SUBRUBRO','DIGITOS_CUENTA',"
+                         "'DIGITOS_SUBCUENTA')")
     {
         for (sqlite3 *d : destinos)
             m_copias.push_back(std::make_unique<Sentencia>(d, kFilaPlanor));
@@ -240,9 +259,17 @@ public:
         const int n = int(c.size());
         QByteArray padre = c.left(6);
         m_fila.texto(1, c).corre();
+        m_sinBlancos.texto(1, c).corre();
         m_padre.texto(1, padre).corre();
+        m_legajos.corre();
         m_inferior.texto(1, c).corre();
-        m_vista.texto(1, c).corre();
+        QStringList vista;
+        m_vista.texto(1, c).corre(&vista);
+        m_tipoVista.texto(1, vista.value(0).toUtf8()).corre();
+        // No range names the code: its view type comes from the title prefixes.
+        for (const char *clave : {"TituloClientes", "TituloProveedores", "TituloBancos",
+                                  "TituloBancosDiferido", "TITULOPERSONAL"})
+            m_ajuste.texto(1, clave).corre();
         m_ccosto.texto(1, c).corre();
         for (int i = 1; i < n && i <= 7; ++i)
             m_grupos.texto(i, c.left(i));
@@ -263,11 +290,6 @@ public:
         m_auditoria.texto(1, c + ' ' + c).corre();
         const QByteArray clave = "'" + c + "'";
         m_registro.texto(1, "@ADMIN_PLANOR").texto(2, clave).corre();
-        for (const QString &g : grupos)
-            m_registro.texto(1, "PLANOR_USUARIO")
-                .texto(2, clave)
-                .texto(3, "'" + g.toUtf8() + "'")
-                .corre();
         m_termina.corre();
 
         m_ajustes.corre();
@@ -276,13 +298,15 @@ public:
         for (const auto &copia : m_copias)
             copia->texto(1, c).corre();
         m_borraRegistros.corre();
+        m_ajustesPanel.corre();
         return esperado;
     }
 
 private:
-    Sentencia m_fila, m_padre, m_inferior, m_vista, m_ccosto, m_grupos;
+    Sentencia m_fila, m_sinBlancos, m_padre, m_legajos, m_inferior, m_vista, m_tipoVista, m_ajuste,
+        m_ccosto, m_grupos;
     Sentencia m_comienza, m_termina, m_cuenta, m_centro, m_acceso, m_auditoria, m_registro;
-    Sentencia m_ajustes, m_puntos, m_borraRegistros;
+    Sentencia m_ajustes, m_puntos, m_borraRegistros, m_ajustesPanel;
     std::vector<std::unique_ptr<Sentencia>> m_copias;
 };
 
