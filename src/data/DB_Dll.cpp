@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Runtime.h"
+#include "platform/Text.h"
 #include "platform/Vb.h"
 
 namespace data {
@@ -222,7 +223,7 @@ void DB_Dll::tratamientoMarcador(QString &sentencia) const
 {
     // Words outside the literals are words of the whole text: without CREATE anywhere, the
     // statement only loses its marker, with no copy of it made to find its words.
-    if (!contains(sentencia, QStringLiteral("CREATE"))) {
+    if (!platform::ContainsAsciiIgnoringCase(sentencia, QLatin1String("CREATE"))) {
         sentencia = removeAdminMarker(sentencia);
         return;
     }

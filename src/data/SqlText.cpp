@@ -1,5 +1,6 @@
 #include "SqlText.h"
 
+#include "platform/Text.h"
 #include "platform/Vb.h"
 
 namespace data {
@@ -99,7 +100,8 @@ QString removeAdminMarker(const QString &sql)
     thread_local QString sinMarcador;
     if (sql.constData() == sinMarcador.constData() && sql.size() == sinMarcador.size())
         return sql;
-    if (!sql.contains(u'@') || !sql.contains(QStringLiteral("@Admin_"), Qt::CaseInsensitive)) {
+    if (!sql.contains(u'@')
+        || !platform::ContainsAsciiIgnoringCase(sql, QLatin1String("@Admin_"))) {
         sinMarcador = sql;
         return sql;
     }

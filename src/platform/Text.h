@@ -37,6 +37,26 @@ inline bool StartsWithIgnoringCase(const QString &text, const char *prefix)
     return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
+// True when `text` holds `word`, ASCII letters compared without regard to case. For a word
+// without K or S (which Unicode also folds from the Kelvin sign and the long s) the answer is
+// that of a case-insensitive search, without folding each character of a long text: a
+// statement's text is searched for its keywords on every run.
+inline bool ContainsAsciiIgnoringCase(QStringView text, QLatin1String word)
+{
+    const auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    };
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < n && lower(text[i + j].unicode()) == lower(char16_t(uchar(word[j].toLatin1()))))
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 // A yes-or-no setting is on when it reads "SI", blanks around it aside.
 inline bool IsYes(const QString &value)
 {

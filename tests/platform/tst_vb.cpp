@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "platform/Text.h"
 #include "platform/Vb.h"
 #include "platform/VbError.h"
 
@@ -174,6 +175,44 @@ private slots:
         QCOMPARE(Trim("\t x \n "), QString("\t x \n"));
         QCOMPARE(LTrim("  x "), QString("x "));
         QCOMPARE(RTrim("  x "), QString("  x"));
+    }
+
+    // The keyword search answers as Qt's case-insensitive search does.
+    void containsAsciiIgnoringCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("upper") << "IF 1=1 CREATE TABLE T (A INT)"
+                               << "CREATE";
+        QTest::newRow("lower") << "create view v as select 1"
+                               << "CREATE";
+        QTest::newRow("mixed, at the end") << "exec crEaTe"
+                                           << "CREATE";
+        QTest::newRow("partial start first") << "CRECREATE"
+                                             << "CREATE";
+        QTest::newRow("cut short") << "SELECT 1 FROM CREAT"
+                                   << "CREATE";
+        QTest::newRow("absent") << "SELECT * FROM PLANOR WHERE CODIGO = ?"
+                                << "CREATE";
+        QTest::newRow("accented around")
+            << QString::fromUtf8("AÑO Ítem créate CREATE") << "CREATE";
+        QTest::newRow("accented only") << QString::fromUtf8("CRÉATE") << "CREATE";
+        QTest::newRow("marker") << "SELECT * FROM @admin_PLANOR"
+                                << "@ADMIN_";
+        QTest::newRow("marker without at") << "SELECT * FROM ADMIN_PLANOR"
+                                           << "@ADMIN_";
+        QTest::newRow("empty text") << ""
+                                    << "DROP";
+        QTest::newRow("empty word") << "abc"
+                                    << "";
+    }
+    void containsAsciiIgnoringCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        const QByteArray latin = word.toLatin1();
+        QCOMPARE(ContainsAsciiIgnoringCase(text, QLatin1String(latin)),
+                 text.contains(word, Qt::CaseInsensitive));
     }
 
     void isNumeric_data()
