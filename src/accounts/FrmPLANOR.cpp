@@ -716,7 +716,9 @@ void FrmPLANOR::HabilitaCampos(bool Habilita)
             o->setAutoExclusive(true);
         }
     }
-    SSTab1->setTabEnabled(1, Habilita);
+    // Set again only when it turns: each setting repaints and re-lays the tab bar.
+    if (SSTab1->isTabEnabled(1) != Habilita)
+        SSTab1->setTabEnabled(1, Habilita);
 }
 
 namespace {
