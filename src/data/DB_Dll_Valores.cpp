@@ -18,6 +18,21 @@ std::optional<double> codigo(const QVariant &qtype)
 {
     if (esNulo(qtype))
         return std::nullopt;
+    switch (qtype.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        // A whole number is the code itself: no text is made and read back (a statement
+        // asks it of every field it writes).
+        return qtype.toDouble();
+    default:
+        break;
+    }
     bool ok = false;
     const double n = qtype.toString().trimmed().toDouble(&ok);
     return ok ? std::optional<double>(n) : std::nullopt;

@@ -314,6 +314,10 @@ private slots:
         QVERIFY(!db.ADONumeric(139));
         QVERIFY(db.adodate(64) && !db.adodate(8));
         QVERIFY(db.ADOBoolean(11) && !db.ADOBoolean(QVariant()));
+        // The code as any whole number, a number with a fraction or a text with blanks.
+        QVERIFY(db.ADOText(qlonglong(200)) && db.ADOText(QVariant::fromValue<short>(8)));
+        QVERIFY(db.ADONumeric(131.0) && !db.ADOText(8.5));
+        QVERIFY(db.ADOText(QStringLiteral(" 8 ")) && !db.ADOText(QStringLiteral("8x")));
     }
 
     void nombresDeObjetos()
