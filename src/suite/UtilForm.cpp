@@ -6,7 +6,9 @@
 #include "platform/KeyCodes.h"
 
 #include <QAbstractSpinBox>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +23,7 @@
 #include <QTextEdit>
 
 #include <map>
+#include <vector>
 
 namespace suite {
 
@@ -31,25 +34,61 @@ QString dataFieldOf(const QWidget *w)
     return w->property(UtilForm::PropDataField).toString().trimmed();
 }
 
-// Every widget under `padre`, each before the widgets under it, as findChildren() lists them.
-// A widget's parent is always a widget, so only widgets are walked into: cheaper than
-// findChildren's cast of every object (actions, layouts, models) of a large window.
-void controlesDe(const QObject *padre, QList<QWidget *> &out)
+// What clearing a form's fields makes of a control.
+enum class Clase { Otra, LineaTexto, Texto, TextoPlano, Casilla, Lista, ListaElementos, Etiqueta };
+
+struct Control {
+    QWidget *widget;
+    Clase clase;
+};
+
+// The control's kind, found in one walk up its classes rather than a cast for each kind.
+// `cerrado`: the widgets inside it are parts of its own (a list's editor and pop-up list, a
+// spin box's editor, a text box's view and scroll bars, a calendar's cells), never fields
+// of the form; a list or a spin box is handled whole.
+Clase claseDe(const QWidget *w, bool &cerrado)
+{
+    cerrado = false;
+    for (const QMetaObject *m = w->metaObject(); m && m != &QWidget::staticMetaObject;
+         m = m->superClass()) {
+        if (m == &QLineEdit::staticMetaObject)
+            return Clase::LineaTexto;
+        if (m == &QLabel::staticMetaObject)
+            return Clase::Etiqueta;
+        if (m == &QCheckBox::staticMetaObject)
+            return Clase::Casilla;
+        if (m == &QListWidget::staticMetaObject)
+            return Clase::ListaElementos;
+        cerrado = true;
+        if (m == &QComboBox::staticMetaObject)
+            return Clase::Lista;
+        if (m == &QTextEdit::staticMetaObject)
+            return Clase::Texto;
+        if (m == &QPlainTextEdit::staticMetaObject)
+            return Clase::TextoPlano;
+        if (m == &QAbstractSpinBox::staticMetaObject || m == &QAbstractSlider::staticMetaObject
+            || m == &QCalendarWidget::staticMetaObject)
+            return Clase::Otra;
+        cerrado = false;
+    }
+    return Clase::Otra;
+}
+
+// Every control under `padre`, each before the ones inside it, as findChildren() lists them,
+// but for the parts of a control. A widget's parent is always a widget, so only widgets are
+// walked into: cheaper than findChildren's cast of every object (actions, layouts, models)
+// of a large window.
+void controlesDe(const QObject *padre, std::vector<Control> &out)
 {
     for (QObject *o : padre->children()) {
         if (!o->isWidgetType())
             continue;
-        out.append(static_cast<QWidget *>(o));
-        controlesDe(o, out);
+        auto *w = static_cast<QWidget *>(o);
+        bool cerrado = false;
+        out.push_back({w, claseDe(w, cerrado)});
+        if (!cerrado)
+            controlesDe(o, out);
     }
-}
-
-// Line edits inside a list or a spin box belong to that control, which is handled whole.
-bool isInnerEditor(const QWidget *w)
-{
-    const QWidget *p = w->parentWidget();
-    return qobject_cast<const QLineEdit *>(w) && p
-        && (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p));
 }
 
 QString numberText(double value)
@@ -137,23 +176,38 @@ QString kindOfColumn(int adoType)
     }
 }
 
-void clearControl(QWidget *w)
+void clearControl(const Control &c)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    switch (c.clase) {
+    case Clase::LineaTexto: {
+        auto *e = static_cast<QLineEdit *>(c.widget);
         if (!ComoLoDejaSetText(e, QString()))
             e->clear();
-    } else if (auto *t = qobject_cast<QTextEdit *>(w))
-        t->clear();
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        p->clear();
-    else if (auto *c = qobject_cast<QCheckBox *>(w))
-        c->setChecked(false);
-    else if (auto *cb = qobject_cast<QComboBox *>(w)) {
+        break;
+    }
+    case Clase::Texto:
+        static_cast<QTextEdit *>(c.widget)->clear();
+        break;
+    case Clase::TextoPlano:
+        static_cast<QPlainTextEdit *>(c.widget)->clear();
+        break;
+    case Clase::Casilla:
+        static_cast<QCheckBox *>(c.widget)->setChecked(false);
+        break;
+    case Clase::Lista: {
+        auto *cb = static_cast<QComboBox *>(c.widget);
         cb->setCurrentIndex(-1);
         if (cb->isEditable())
             cb->clearEditText();
-    } else if (auto *l = qobject_cast<QLabel *>(w))
-        l->clear();
+        break;
+    }
+    case Clase::Etiqueta:
+        static_cast<QLabel *>(c.widget)->clear();
+        break;
+    case Clase::ListaElementos:
+    case Clase::Otra:
+        break;
+    }
 }
 
 QString textOfControl(const QWidget *w)
@@ -311,31 +365,28 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
 {
     if (!ventana)
         return;
-    QList<QWidget *> children;
-    controlesDe(ventana, children);
-    // A list's or spin box's own line edit is passed over: only a line edit can be one, so
-    // it is asked of line edits alone.
-    for (QWidget *w : children) {
+    std::vector<Control> controles;
+    controlesDe(ventana, controles);
+    for (const Control &c : controles) {
         switch (modo) {
         case 1:
-            if (!dataFieldOf(w).isEmpty() && !isInnerEditor(w))
-                clearControl(w);
+            if (!dataFieldOf(c.widget).isEmpty())
+                clearControl(c);
             break;
         case 2:
-            if (auto *cb = qobject_cast<QComboBox *>(w))
-                cb->setCurrentIndex(-1);
-            else if (auto *lw = qobject_cast<QListWidget *>(w))
+            if (c.clase == Clase::Lista) {
+                static_cast<QComboBox *>(c.widget)->setCurrentIndex(-1);
+            } else if (c.clase == Clase::ListaElementos) {
+                auto *lw = static_cast<QListWidget *>(c.widget);
                 lw->clearSelection(), lw->setCurrentRow(-1);
+            }
             break;
         default:
-            if (qobject_cast<QLineEdit *>(w)) {
-                if (!isInnerEditor(w))
-                    clearControl(w);
-            } else if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
-                clearControl(w);
-            } else if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->isEditable()) {
-                cb->clearEditText();
-            }
+            if (c.clase == Clase::LineaTexto || c.clase == Clase::Texto
+                || c.clase == Clase::TextoPlano)
+                clearControl(c);
+            else if (c.clase == Clase::Lista && static_cast<QComboBox *>(c.widget)->isEditable())
+                static_cast<QComboBox *>(c.widget)->clearEditText();
             break;
         }
     }

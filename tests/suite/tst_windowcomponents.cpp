@@ -25,14 +25,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace suite;
@@ -160,6 +163,41 @@ private slots:
         QCOMPARE(p.lista->currentIndex(), -1);
         QCOMPARE(p.lista->count(), 3);
         QCOMPARE(p.text(1), QString("x"));
+    }
+
+    // The parts of a control are not fields: a spin box keeps its text, an editable list
+    // is cleared whole; the editing box a grid holds in its view is a field.
+    void borraCamposLeavesThePartsOfControls()
+    {
+        QWidget window;
+        auto *lista = new QComboBox(&window);
+        lista->setEditable(true);
+        lista->addItems({"Uno", "Dos"});
+        lista->setCurrentIndex(1);
+        auto *numero = new QSpinBox(&window);
+        numero->setValue(5);
+        auto *grilla = new QTableWidget(2, 2, &window);
+        auto *edicion = new QLineEdit(grilla->viewport());
+        edicion->setText("celda");
+        auto *nota = new QTextEdit(&window);
+        nota->setPlainText("nota");
+        auto *elementos = new QListWidget(&window);
+        elementos->addItems({"a", "b"});
+        elementos->setCurrentRow(1);
+
+        utilForm().BorraCampos(&window);
+        QCOMPARE(lista->currentText(), QString());
+        QCOMPARE(lista->count(), 2);
+        QCOMPARE(numero->text(), QString("5"));
+        QCOMPARE(edicion->text(), QString());
+        QCOMPARE(nota->toPlainText(), QString());
+        QCOMPARE(elementos->currentRow(), 1);
+
+        utilForm().BorraCampos(&window, 2);
+        QCOMPARE(lista->currentIndex(), -1);
+        QCOMPARE(elementos->currentRow(), -1);
+        QVERIFY(elementos->selectedItems().isEmpty());
+        QCOMPARE(numero->value(), 5);
     }
 
     void advanceKeysMoveToTheNextEnabledBox()
