@@ -141,14 +141,12 @@ public:
         bool ascii = true;
         for (const QChar c : wanted)
             ascii = ascii && c.unicode() < 0x80;
-        // One name in ASCII is matched in the catalogue by the statement itself, which is
-        // kept (a save asks it every time). Not through the table_list pragma: that one
-        // walks every object of the file at each call, an order of magnitude slower on a
-        // company's hundreds. NOCASE folds ASCII letters only, so a name with others is
-        // looked for among all.
+        // One name in ASCII is found through SQLite's own table of names (a save asks it
+        // every time; a file holds hundreds of objects); the statement is kept. Its match
+        // folds ASCII letters only, so a name with others is looked for among all.
         static const QByteArray one =
-            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-            "AND name = ?1 COLLATE NOCASE";
+            "SELECT name, type FROM pragma_table_list(?1) WHERE schema = 'main' "
+            "AND type IN ('table','view')";
         static const QByteArray all =
             "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
