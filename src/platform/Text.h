@@ -47,9 +47,17 @@ inline bool ContainsAsciiIgnoringCase(QStringView text, QLatin1String word)
         return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     };
     const qsizetype n = word.size();
-    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+    if (n == 0)
+        return true;
+    // The first character is sought with one test that lets both cases through (and, for
+    // a character that is no letter, one other), then the rest is compared.
+    const char16_t primera = char16_t(uchar(word[0].toLatin1())) | 0x20;
+    const char16_t *c = text.utf16();
+    for (qsizetype i = 0, ultimo = text.size() - n; i <= ultimo; ++i) {
+        if ((c[i] | 0x20) != primera)
+            continue;
         qsizetype j = 0;
-        while (j < n && lower(text[i + j].unicode()) == lower(char16_t(uchar(word[j].toLatin1()))))
+        while (j < n && lower(c[i + j]) == lower(char16_t(uchar(word[j].toLatin1()))))
             ++j;
         if (j == n)
             return true;
