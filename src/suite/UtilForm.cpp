@@ -48,29 +48,33 @@ struct Control {
 // of the form; a list or a spin box is handled whole.
 Clase claseDe(const QWidget *w, bool &cerrado)
 {
-    cerrado = false;
+    struct Conocida {
+        const QMetaObject *meta;
+        Clase clase;
+        bool cerrado;
+    };
+    static const Conocida conocidas[] = {
+        {&QLineEdit::staticMetaObject, Clase::LineaTexto, false},
+        {&QLabel::staticMetaObject, Clase::Etiqueta, false},
+        {&QCheckBox::staticMetaObject, Clase::Casilla, false},
+        {&QListWidget::staticMetaObject, Clase::ListaElementos, false},
+        {&QComboBox::staticMetaObject, Clase::Lista, true},
+        {&QTextEdit::staticMetaObject, Clase::Texto, true},
+        {&QPlainTextEdit::staticMetaObject, Clase::TextoPlano, true},
+        {&QAbstractSpinBox::staticMetaObject, Clase::Otra, true},
+        {&QAbstractSlider::staticMetaObject, Clase::Otra, true},
+        {&QCalendarWidget::staticMetaObject, Clase::Otra, true},
+    };
     for (const QMetaObject *m = w->metaObject(); m && m != &QWidget::staticMetaObject;
          m = m->superClass()) {
-        if (m == &QLineEdit::staticMetaObject)
-            return Clase::LineaTexto;
-        if (m == &QLabel::staticMetaObject)
-            return Clase::Etiqueta;
-        if (m == &QCheckBox::staticMetaObject)
-            return Clase::Casilla;
-        if (m == &QListWidget::staticMetaObject)
-            return Clase::ListaElementos;
-        cerrado = true;
-        if (m == &QComboBox::staticMetaObject)
-            return Clase::Lista;
-        if (m == &QTextEdit::staticMetaObject)
-            return Clase::Texto;
-        if (m == &QPlainTextEdit::staticMetaObject)
-            return Clase::TextoPlano;
-        if (m == &QAbstractSpinBox::staticMetaObject || m == &QAbstractSlider::staticMetaObject
-            || m == &QCalendarWidget::staticMetaObject)
-            return Clase::Otra;
-        cerrado = false;
+        for (const Conocida &c : conocidas) {
+            if (c.meta == m) {
+                cerrado = c.cerrado;
+                return c.clase;
+            }
+        }
     }
+    cerrado = false;
     return Clase::Otra;
 }
 
