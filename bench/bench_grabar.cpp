@@ -200,8 +200,8 @@ public:
                        "COLLATE SSCI = ?1 LIMIT 1"),
           m_padre(empresa, "SELECT DADA_DE_BAJA, TITULO FROM PLANOR WHERE CODIGO = ?1"),
           m_legajos(empresa,
-                    "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND "
-                    "name = 'P_MA_LEGAJOS' COLLATE NOCASE"),
+                    "SELECT name, type FROM pragma_table_list('P_MA_LEGAJOS') WHERE "
+                    "schema = 'main' AND type IN ('table','view')"),
           m_inferior(empresa,
                      "SELECT CODIGO FROM PLANOR WHERE CODIGO > ?1 ORDER BY CODIGO "
                      "LIMIT 1"),
