@@ -71,9 +71,10 @@ AjustesGrupo LeeAjustesGrupo()
         startup::LeeClavesCfg(data::gDB(), tabla, clavesGrupo());
     if (!leidos)
         qCWarning(lcReplication) << "the group settings could not be read";
+    const QHash<QString, startup::ValorCfg> filas =
+        leidos.value_or(QHash<QString, startup::ValorCfg>());
     const auto fila = [&](const QString &clave) {
-        return leidos ? leidos->value(clave.toUpper(), {QStringLiteral(" "), QString()})
-                      : startup::ValorCfg{QStringLiteral(" "), QString()};
+        return filas.value(clave.toUpper(), {QStringLiteral(" "), QString()});
     };
     const auto valor = [&](const QString &clave) { return fila(clave).valor; };
     AjustesGrupo a;
