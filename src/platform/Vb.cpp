@@ -215,19 +215,27 @@ std::optional<QDateTime> DateTimeFromText(const QString &text)
     return QDateTime(date, time);
 }
 
-QDateTime NowCutTo(int seconds)
+QDateTime LocalCutTo(qint64 msecsSinceEpoch, int seconds)
 {
     // The instant is cut rather than the local reading: one conversion to local time, where
     // a reading and its rebuild each ask the system for its zone (a file read). Zones stand
-    // whole minutes from UTC, so the reading comes out cut too; one that does not (an old
-    // local mean time) has its reading cut.
+    // whole minutes from UTC, so the reading comes out cut too. One that does not (an old
+    // local mean time) has the reading of the uncut instant cut instead: cutting the cut
+    // instant's reading again would land a whole step early.
     const qint64 paso = qint64(qMax(1, seconds)) * 1000;
-    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-    QDateTime t = QDateTime::fromMSecsSinceEpoch(ahora - ahora % paso, Qt::LocalTime);
+    QDateTime t =
+        QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch - msecsSinceEpoch % paso, Qt::LocalTime);
+    if (t.time().msecsSinceStartOfDay() % paso == 0)
+        return t;
+    t = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
     const int hora = t.time().msecsSinceStartOfDay();
-    if (hora % paso != 0)
-        t.setTime(QTime::fromMSecsSinceStartOfDay(int(hora - hora % paso)));
+    t.setTime(QTime::fromMSecsSinceStartOfDay(int(hora - hora % paso)));
     return t;
+}
+
+QDateTime NowCutTo(int seconds)
+{
+    return LocalCutTo(QDateTime::currentMSecsSinceEpoch(), seconds);
 }
 
 std::optional<QDate> DateFromText(const QString &text)

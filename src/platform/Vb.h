@@ -52,6 +52,8 @@ std::optional<QDateTime> DateTimeFromText(const QString &text);
 // The local date and time now, cut to a whole number of `seconds` (1: to the second, 60: to
 // the minute), as the stamps of the rows are kept.
 QDateTime NowCutTo(int seconds);
+// The same for the instant `msecsSinceEpoch`.
+QDateTime LocalCutTo(qint64 msecsSinceEpoch, int seconds);
 
 // A number written with a point whatever the locale, without exponent and without
 // trailing zeros (1.5, 100, -0.25); with `decimals` given, exactly that many places.

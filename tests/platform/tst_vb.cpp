@@ -115,29 +115,50 @@ private slots:
     }
 
     // Stamps cut to the minute or the second, in a zone a whole number of minutes from UTC
-    // and in one that is not.
-    void nowCutTo()
+    // and in one that is not: the local reading is what comes out cut.
+    void cutTo_data()
     {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("instant"); // UTC
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("expected"); // local reading
+        const QString tarde = QStringLiteral("2026-12-16T10:00:50.500Z");
+        QTest::newRow("whole hours, minute")
+            << QByteArray("ART3") << tarde << 60 << "2026-12-16T07:00:00";
+        QTest::newRow("whole hours, second")
+            << QByteArray("ART3") << tarde << 1 << "2026-12-16T07:00:50";
+        QTest::newRow("odd seconds, late in the minute")
+            << QByteArray("XXX-5:30:15") << tarde << 60 << "2026-12-16T15:31:00";
+        QTest::newRow("odd seconds, early in the minute")
+            << QByteArray("XXX-5:30:15") << "2026-12-16T10:00:10Z" << 60 << "2026-12-16T15:30:00";
+        QTest::newRow("odd seconds, second")
+            << QByteArray("XXX-5:30:15") << tarde << 1 << "2026-12-16T15:31:05";
+        QTest::newRow("odd seconds, across midnight")
+            << QByteArray("XXX-5:30:15") << "2026-12-16T18:29:50Z" << 60 << "2026-12-17T00:00:00";
+    }
+    void cutTo()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, instant);
+        QFETCH(int, seconds);
+        QFETCH(QString, expected);
         const QByteArray zonaAntes = qgetenv("TZ");
         const bool habiaZona = qEnvironmentVariableIsSet("TZ");
-        for (const char *zona : {"ART3", "XXX-5:30:15"}) {
-            qputenv("TZ", zona);
-            const QDateTime antes = QDateTime::currentDateTime();
-            const QDateTime minuto = NowCutTo(60);
-            const QDateTime segundo = NowCutTo(1);
-            QCOMPARE(minuto.timeSpec(), Qt::LocalTime);
-            QCOMPARE(minuto.time().second(), 0);
-            QCOMPARE(minuto.time().msec(), 0);
-            QCOMPARE(segundo.time().msec(), 0);
-            QVERIFY(minuto <= segundo);
-            QVERIFY(segundo <= QDateTime::currentDateTime());
-            QVERIFY(antes.secsTo(minuto) > -61);
-            QVERIFY(antes.secsTo(segundo) > -2);
-        }
+        qputenv("TZ", zone);
+        const qint64 ms = QDateTime::fromString(instant, Qt::ISODateWithMs).toMSecsSinceEpoch();
+        const QDateTime got = LocalCutTo(ms, seconds);
+        // Local readings are compared in their own zone.
+        const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+        const qint64 minuto = NowCutTo(60).toMSecsSinceEpoch();
+        const qint64 leido = got.toMSecsSinceEpoch();
         if (habiaZona)
             qputenv("TZ", zonaAntes);
         else
             qunsetenv("TZ");
+        QCOMPARE(got.timeSpec(), Qt::LocalTime);
+        QCOMPARE(got.toString(Qt::ISODateWithMs), expected + QStringLiteral(".000"));
+        QVERIFY(leido <= ms && ms - leido < seconds * 1000);
+        QVERIFY(minuto <= ahora + 1000 && ahora - minuto < 60'000);
     }
 
     void numberText_data()
