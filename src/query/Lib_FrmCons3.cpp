@@ -721,11 +721,25 @@ void Lib_FrmCons3::Refina(int k)
     }
     QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
     // A column the statement computes (a query mask may list expressions) is compared as
-    // the expression itself: it has no name of its own to compare.
+    // the expression itself: it has no name of its own to compare. A column under an alias
+    // is compared by its own name, since the WHERE does not see the alias.
     const QStringList lista = ListaDeSeleccion(base);
-    if (lista.size() == m_columnasActivas && k < lista.size() && !EsColumnaSimple(lista[k]))
-        columna = SinAlias(lista[k]);
+    if (lista.size() == m_columnasActivas && k < lista.size()) {
+        const QString entrada = lista[k].trimmed();
+        const QString nombre = entrada.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (!EsColumnaSimple(entrada))
+            columna = SinAlias(entrada);
+        else if (nombre != entrada && nombre != QLatin1String("*"))
+            columna = (nombre.contains(u'.') ? QString() : prefijo) + nombre;
+    }
     m_partes->AgregaCondicion(columna, patron);
+    // What runs is exactly one SELECT, each typed value one literal; a statement that is
+    // not is told and runs nothing, and the conditions stay as they were.
+    if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
+        m_partes->QuitaUltimaCondicion();
+        AvisaConsultaInvalida(m_tablaConsulta, "refined statement", falla);
+        return;
+    }
     sql = m_partes->Texto();
     c->setEditText(QString());
     m_consultaBase = sql;
@@ -734,6 +748,12 @@ void Lib_FrmCons3::Refina(int k)
 
 void Lib_FrmCons3::NuevaBusqueda()
 {
+    if (!Trim(m_consultaInicial).isEmpty()) {
+        if (const QString falla = singleSelectFault(m_consultaInicial); !falla.isEmpty()) {
+            AvisaConsultaInvalida(m_tablaConsulta, "statement of the new search", falla);
+            return;
+        }
+    }
     sql = m_consultaInicial;
     m_partes.reset();
     Form_Load();
@@ -759,21 +779,24 @@ void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
 {
     // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
     parteSentencia();
-    if (!m_partes->OrdenFinal().isEmpty()) {
+    if (!m_partes->OrdenFinal().isEmpty())
         m_partes->FijaOrdenFinal(QString());
-    } else if (InStr(m_partes->Base() + m_partes->Cola(), QStringLiteral("order")) > 0) {
-        Form_Load();
-        return;
+    if (!m_partes->TieneOrden()) {
+        m_claveOrden = 0;
+        OrdenarPorLwv = false;
+        QString orden = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
+        if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
+            orden += QStringLiteral(" desc ");
+        // The sort is kept with the parts, so a later F5 puts its condition before it and
+        // the rows stay in date order.
+        m_partes->FijaOrdenFinal(orden);
+        if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
+            m_partes->FijaOrdenFinal(QString());
+            AvisaConsultaInvalida(m_tablaConsulta, "date-sorted statement", falla);
+            return;
+        }
+        sql = m_partes->Texto();
     }
-    m_claveOrden = 0;
-    OrdenarPorLwv = false;
-    QString orden = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
-    if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
-        orden += QStringLiteral(" desc");
-    // The sort stays last, so a later F5 puts its condition before it and the rows stay in
-    // date order.
-    m_partes->FijaOrdenFinal(orden);
-    sql = m_partes->Texto();
     Form_Load();
 }
 

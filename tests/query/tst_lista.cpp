@@ -221,6 +221,91 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
     }
 
+    // Whatever is typed in a search box stays a literal, under any mask: the statement's
+    // parts are found as the server reads it, so an "order by", a "where" or a bracket inside
+    // the mask's literals, names or aliases moves nothing. Each text is searched with F5 and
+    // the search started again; a plain word narrows without a box, the rest match no row
+    // and change none. A text the server would not read as one literal is refused.
+    void typedTextStaysText_data()
+    {
+        QTest::addColumn<QString>("campos");
+        QTest::addColumn<QString>("condicion");
+        QTest::addColumn<QString>("like");
+        const QString cols = "CODIGO|DESCRIPCION";
+        for (const char *like : {"NO", "SI"}) {
+            const QString l = QString::fromLatin1(like);
+            QTest::addRow("order by in a literal, like %s", like)
+                << cols << "DESCRIPCION <> 'order by'" << l;
+            QTest::addRow("group by and where in literals, like %s", like)
+                << cols << "DESCRIPCION NOT IN ('group by', 'x where y')" << l;
+            QTest::addRow("alias holding where, like %s", like)
+                << "CODIGO|DESCRIPCION AS Somewhere"
+                << "" << l;
+            QTest::addRow("bracketed alias and literal, like %s", like)
+                << "CODIGO|DESCRIPCION AS [order by]"
+                << "[DESCRIPCION] <> '[where]'" << l;
+            QTest::addRow("subquery sorted inside, like %s", like)
+                << cols
+                << "CODIGO NOT IN (SELECT TOP 1 CODIGO FROM TA_CCOSTO WHERE 1=0 ORDER BY CODIGO)"
+                << l;
+        }
+    }
+
+    void typedTextStaysText()
+    {
+        QFETCH(QString, campos);
+        QFETCH(QString, condicion);
+        QFETCH(QString, like);
+        EmpresaConsulta e({EmpresaConsulta::config("UsaConsultaLike", like)});
+        e.escribeMascaras(EmpresaConsulta::registro("PLANOR", campos, condicion));
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        const int cuentas = e.valor("SELECT COUNT(*) FROM PLANOR").toInt();
+        QVERIFY(centros > 0);
+        const QStringList hostiles{
+            ";DELETE FROM TA_CCOSTO--",
+            ";UPDATE TA_CCOSTO SET DESCRIPCION=CHAR(120)--",
+            "1/**/AND/**/1=0;DELETE/**/FROM/**/TA_CCOSTO--",
+            "'",
+            "' OR 1=1 --",
+            "order by",
+            "x where y] [",
+        };
+        lista(e, [&](Lib_FrmCons3 &w) {
+            const int todas = w.Modelo().filas();
+            QVERIFY(todas > 0);
+            for (int box : {1, 0}) {
+                QTest::keyClicks(caja(w, 1), "caja");
+                QTest::keyClick(caja(w, 1), Qt::Key_F5);
+                QVERIFY2(w.Modelo().filas() > 0, qPrintable(w.sql));
+                for (const QString &d : columna(w, 1))
+                    QVERIFY2(d.contains("caja", Qt::CaseInsensitive), qPrintable(d));
+                for (const QString &t : hostiles) {
+                    QTest::keyClicks(caja(w, box), t);
+                    QTest::keyClick(caja(w, box), Qt::Key_F5);
+                    QVERIFY2(w.Modelo().filas() == 0, qPrintable(t + " / " + w.sql));
+                }
+                QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+                QCOMPARE(w.Modelo().filas(), todas);
+            }
+            // A pasted control character is no text the server reads as one literal.
+            e.dialogos.expectMsgBox("La consulta configurada para la tabla PLANOR no es válida",
+                                    platform::vbOK);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^refined statement of PLANOR refused: "));
+            const QString antes = w.sql;
+            caja(w, 1)->setText(QString("caja\x01"));
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QCOMPARE(w.sql, antes);
+            QCOMPARE(w.Modelo().filas(), todas);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO WHERE DESCRIPCION = 'x'").toInt(), 0);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), cuentas);
+    }
+
     // A planted record never runs a statement of its own: the columns must be a list of
     // expressions and the condition one expression, read as the server reads them (no ";"
     // is needed between two statements). The browse opens on what passes; what does not
