@@ -179,8 +179,13 @@ void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::Keyboar
     if (tecla == Qt::Key_Insert && soloShift) {
         const auto r = platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
                                           QStringLiteral("Carga de Datos"), modelo.celda(f, c));
-        const double cantidad = r ? platform::Val(*r) : 0;
-        modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
+        // An answer whose leading number is 0 counts as 0; a number is written with two
+        // decimals, and any other answer ("3abc") stays as typed.
+        const QString respuesta = r && platform::Val(*r) != 0 ? *r : QStringLiteral("0");
+        modelo.fijaCelda(f, c,
+                         platform::IsNumeric(respuesta)
+                             ? platform::NumberText(platform::Val(respuesta), 2)
+                             : respuesta);
         modelo.fijaMarcada(f, true);
     } else if (tecla == Qt::Key_Insert && !shift) {
         modelo.fijaCelda(f, c, platform::NumberText(actual + 1, 1));
@@ -198,6 +203,9 @@ void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::Keyboar
 
 // What a key pressed in the list types into the current search box: letters as capitals,
 // digits from either keyboard part, the keypad's signs as themselves; other keys nothing.
+// The older form took the key code for a character, so the keypad's 1 typed "a", F1 a "p"
+// and the keypad's signs letters: text the user never typed, which then searched for the
+// wrong rows. The character a key stands for is typed instead.
 std::optional<QString> textoTecleado(int tecla, bool teclado, const QString &texto)
 {
     if (tecla == Qt::Key_Space)
@@ -777,6 +785,7 @@ void Lib_FrmCons3::OrdenaColumna(int columna)
 
 void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
 {
+    const QString antes = sql;
     // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
     parteSentencia();
     if (!m_partes->OrdenFinal().isEmpty())
@@ -798,6 +807,8 @@ void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
         sql = m_partes->Texto();
     }
     Form_Load();
+    // The statement is the one before the click again; the rows keep the date order.
+    sql = antes;
 }
 
 // ---------------------------------------------------------------- choice
@@ -1031,6 +1042,8 @@ void Lib_FrmCons3::teclaLista(QKeyEvent *k)
                 cambiaCantidad(m_modelo, f, c, tecla, k->modifiers());
             return;
         }
+        // Backspace takes the last character off, where the older form appended the control
+        // character of code 8, which no search ever matches.
         if (tecla == Qt::Key_Backspace) {
             tecleaEnCombo(QString(), true);
             return;

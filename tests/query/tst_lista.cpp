@@ -407,8 +407,8 @@ private slots:
     }
 
     // Header clicks sort the list itself: the first click descending, the next ascending.
-    // A date column is sorted by the database; a refine after it keeps a valid statement
-    // and the date order.
+    // A date column is sorted by the database, and the statement reads as before the click
+    // afterwards; a refine after it keeps a valid statement and the date order.
     void sortByColumnAndByDate()
     {
         EmpresaConsulta e({"INSERT INTO MV_EJERCICIOS (PERIODO, Descripcion, [Fecha Desde]) "
@@ -424,9 +424,11 @@ private slots:
                      QStringList({"Ejercicio 2022", "Ejercicio 2023", "Ejercicio 2024"}));
             clicEncabezado(w, 0); // the order is one setting: now descending
             QCOMPARE(columna(w, 0), QStringList({"3", "2", "1"}));
+            const QString antes = w.sql;
             clicEncabezado(w, 2); // "Fecha Desde": through the database
             QVERIFY(!w.OrdenarPorLwv);
-            QVERIFY(w.sql.contains("order by [Fecha Desde]"));
+            QCOMPARE(w.sql, antes);
+            QVERIFY(w.ConsultaBase().contains("order by [Fecha Desde]"));
             QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
             QTest::keyClicks(caja(w, 1), "ejercicio 202");
             QTest::keyClick(caja(w, 1), Qt::Key_F5);
@@ -440,7 +442,7 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // Quantities: Shift+Insert asks (3, then a blank), Insert adds one, Delete takes one
+    // Quantities: Shift+Insert asks (3, a blank, "3abc", "abc"), Insert adds one, Delete takes one
     // and clears the mark at nothing; the marked rows come back in list order.
     void quantitiesAndMarks()
     {
@@ -461,6 +463,14 @@ private slots:
             QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
             QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
             QVERIFY(w.Modelo().marcada(1));
+            // An answer that is no number as a whole stays as typed; one that begins with
+            // none counts as nothing.
+            e.dialogos.expectInput("Cantidad", QString("3abc"));
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("3abc"));
+            e.dialogos.expectInput("Cantidad", QString("abc"));
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
             w.Modelo().fijaCelda(2, 2, "1.5");
             w.SeleccionaFila(2);
             QTest::keyClick(w.ListView1, Qt::Key_Insert);
