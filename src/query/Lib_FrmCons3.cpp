@@ -129,11 +129,23 @@ size_t indiceColorStock(const platform::Currency &pedido, const platform::Curren
     return 3;
 }
 
-// The colours of one load: only an article list that shows its stock, and whose rows carry
-// both the reorder point and the stock, is coloured.
+// A reorder point or stock as a currency amount; the blank that a Null gives, or any text
+// that is no number, is a type mismatch.
+platform::Currency importeDeStock(const QVariant &valor, const suite::UtilGeneral &util)
+{
+    const QVariant v = util.ValorNoNulo(valor);
+    if (!platform::IsNumeric(data::standardText(v)))
+        throw platform::VbError(13, QStringLiteral("No coinciden los tipos"));
+    return util.ConvierteImporte(v);
+}
+
+// The colours of one article load: a row without a reorder point or a stock column has
+// none; every other row is worked out, whether the list shows its colours or not.
 class ColoresStock {
 public:
-    ColoresStock(bool colorea, const std::array<QVariant, 4> &niveles) : m_colorea(colorea)
+    ColoresStock(ado::Recordset &rs, const std::array<QVariant, 4> &niveles)
+        : m_columnas(rs.hasField(QStringLiteral("PUNTOPEDIDO"))
+                     && rs.hasField(QStringLiteral("Stock")))
     {
         for (size_t i = 0; i < niveles.size(); ++i)
             m_niveles[i] = colorDeNivel(niveles[i]);
@@ -141,17 +153,16 @@ public:
 
     QColor de(ado::Recordset &rs, const suite::UtilGeneral &util) const
     {
-        if (!m_colorea)
+        if (!m_columnas)
             return QColor();
         const platform::Currency pedido =
-            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
-        const platform::Currency stock =
-            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
+            importeDeStock(rs.value(QStringLiteral("PUNTOPEDIDO")), util);
+        const platform::Currency stock = importeDeStock(rs.value(QStringLiteral("Stock")), util);
         return m_niveles[indiceColorStock(pedido, stock)];
     }
 
 private:
-    bool m_colorea;
+    bool m_columnas;
     std::array<QColor, 4> m_niveles;
 };
 
@@ -441,31 +452,40 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
     QStringList encabezados;
     QVector<int> anchos;
     const QFontMetrics fm(font()); // the window's font, not the list's bold one
-    const QFontMetrics encabezado(ListView1->horizontalHeader()->font());
-    const int n = rs.State() == ado::adStateOpen ? rs.fieldCount() : 0;
-    for (int b = 0; b < n; ++b) {
-        ado::Field &f = rs.Fields(b);
-        double letras = double(f.DefinedSize());
-        if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
-            letras = 12;
-        QComboBox *c = combo(b);
-        c->setProperty("DataField", f.Name());
-        c->setVisible(true);
-        if (letras >= 60)
-            letras = 60;
-        QString texto = f.Name();
-        if (articulos) {
-            for (int k = 1; k <= 8; ++k)
-                if (f.Name().compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive) == 0)
-                    texto = startup::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
-        } else if (mas10) {
-            letras += 10;
+    int n = 0;
+    try {
+        // A statement that did not open has no fields to count.
+        if (rs.State() != ado::adStateOpen)
+            rs.BOF();
+        n = rs.fieldCount();
+        for (int b = 0; b < n; ++b) {
+            ado::Field &f = rs.Fields(b);
+            double letras = double(f.DefinedSize());
+            if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
+                letras = 12;
+            QComboBox *c = combo(b);
+            c->setProperty("DataField", f.Name());
+            c->setVisible(true);
+            if (letras >= 60)
+                letras = 60;
+            QString texto = f.Name();
+            if (articulos) {
+                for (int k = 1; k <= 8; ++k)
+                    if (f.Name().compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive)
+                        == 0)
+                        texto = startup::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
+            } else if (mas10) {
+                letras += 10;
+            }
+            const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
+            encabezados << texto;
+            anchos << fm.horizontalAdvance(QString(largo, u'X'));
         }
-        encabezados << texto;
-        const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
-        // Never narrower than its heading, so a short column still says what it holds.
-        anchos << std::max(fm.horizontalAdvance(QString(largo, u'X')) + 8,
-                           encabezado.horizontalAdvance(texto) + 16);
+    } catch (const platform::VbError &e) {
+        // The columns built so far stay; the later ones get no header.
+        platform::logCaught(lcQuery(), "Encolumnar");
+        platform::MsgBox(e.Description, platform::vbOKOnly);
+        n = int(encabezados.size());
     }
     for (int i = n; i < CmbSearch.size(); ++i)
         CmbSearch[i]->setVisible(false);
@@ -478,18 +498,13 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
 
 void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
 {
-    if (rs.State() != ado::adStateOpen)
-        throw platform::VbError(ado::adErrObjectClosed,
-                                QStringLiteral("Operation is not allowed when the object is "
-                                               "closed."));
+    // A statement that did not open fails here, and the load's handler tells it.
     if (rs.BOF() && rs.EOF_())
         return;
     const int n = rs.fieldCount();
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const ColoresStock colores(
-        m_esArticulos && MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0
-            && rs.hasField(QStringLiteral("PUNTOPEDIDO")) && rs.hasField(QStringLiteral("Stock")),
-        StkNivel);
+    const ColoresStock colores(rs, StkNivel);
+    const bool muestra = MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const bool colClave = CheckBoxes && rs.hasField(CampoDevuelto);
     // Yes/no columns read "Sí" and "No", not the platform's True and False.
     std::vector<char> sino(size_t(std::max(n, 1)), 0);
@@ -498,12 +513,18 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     m_modelo.Comienza(m_modelo.encabezados());
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
+        QColor color;
+        // The row's colour is its own step: Ignore adds the row without one.
+        if (m_esArticulos) {
+            sigue = platform::RunSteps({[&] { color = colores.de(rs, util); }}, errorCarga);
+            if (!sigue)
+                break;
+        }
         try {
-            const QColor color = colores.de(rs, util);
             QStringList celdas = celdasDeFila(rs, sino, util);
             const bool marcada =
                 colClave && marcadaPorDefecto(rs.value(CampoDevuelto), ValoresDefault);
-            m_modelo.AgregaFila(std::move(celdas), marcada, color);
+            m_modelo.AgregaFila(std::move(celdas), marcada, muestra ? color : QColor());
             rs.MoveNext();
         } catch (const platform::VbError &e) {
             const int r = errorCarga(e);

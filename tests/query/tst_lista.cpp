@@ -5,6 +5,8 @@
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
+#include "ado/Ado.h"
+
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
 #include "platform/Files.h"
@@ -703,6 +705,69 @@ private slots:
                      .toString(),
                  QString("Arandela d'acero"));
     }
+    // The stock of an article row is read whenever the list is of articles, shown or not:
+    // a Null or a text that is no number is reported by the load's handler, and Ignore adds
+    // the row without a colour.
+    void articleStockThatIsNoNumber()
+    {
+        EmpresaConsulta e({"CREATE TABLE STK_MA_ARTICULOS (IdArticulo varchar(25), Descripcion "
+                           "varchar(40), PUNTOPEDIDO money, Stock varchar(10))",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A1', 'Tornillo', 0, NULL)",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A2', 'Tuerca', 10, 'x')",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A3', 'Clavo', 10, '20')",
+                           EmpresaConsulta::config("MostrarStockenConsultas", "NO"),
+                           EmpresaConsulta::config("Stk_Nivel2", "65280")});
+        for (const char *articulo : {"A1", "A2"}) {
+            Q_UNUSED(articulo);
+            e.dialogos.expectMsgBox("No coinciden los tipos", platform::vbIgnore);
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(columna(w, 0), QStringList({"A1", "A2", "A3"}));
+            // Not shown: the list's setting says no.
+            QVERIFY(!w.Modelo().data(w.Modelo().index(2, 1), Qt::ForegroundRole).isValid());
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT IdArticulo, Descripcion, PUNTOPEDIDO, Stock FROM "
+                                   "Stk_ma_articulos ORDER BY IdArticulo");
+        QVERIFY(e.dialogos.allUsed());
+        for (const auto &d : e.dialogos.shown())
+            if (d.kind == "msgbox")
+                QVERIFY2(d.title.contains("FORM_LOAD") || d.prompt.contains("FORM_LOAD"),
+                         qPrintable(d.title + " | " + d.prompt));
+    }
+
+    // A statement that does not open: the data layer's box, the column step's plain box and
+    // the load's handler, each in Spanish; the list stays empty.
+    void statementThatDoesNotOpen()
+    {
+        EmpresaConsulta e;
+        e.dialogos.expectMsgBox("NO_EXISTE", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbIgnore);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.Modelo().filas(), 0);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT CODIGO FROM NO_EXISTE");
+        QVERIFY(e.dialogos.allUsed());
+        // The closed statement's text is the platform's own, in the user's language.
+        QString cerrado;
+        try {
+            ado::Recordset rs;
+            rs.BOF();
+        } catch (const platform::VbError &error) {
+            cerrado = error.Description;
+        }
+        QVERIFY(!cerrado.isEmpty());
+        const auto &vistas = e.dialogos.shown();
+        QCOMPARE(vistas.size(), size_t(4));
+        QCOMPARE(vistas[1].prompt, cerrado);
+        QVERIFY(vistas[1].title.isEmpty());
+        QCOMPARE(vistas[1].buttons, int(platform::vbOKOnly));
+        QVERIFY(vistas[2].prompt.contains("(3704) " + cerrado));
+        QVERIFY(vistas[2].title.contains("FORM_LOAD"));
+    }
+
     // "Nuevo" starts the table's maintenance program with the current connection and
     // leaves the list as it was.
     void newStartsTheMaintenanceProgram()
@@ -724,9 +789,9 @@ private slots:
         QVERIFY(args.readAll().contains("@ParametroAdicional=TA_CCOSTO;"));
     }
     // F5 on the account table as the main window opens it, with no query mask: the columns
-    // come in the statement's order and the user types in the first box, every heading can
-    // be read, yes/no columns say "Sí" or "No", and the sideways position stays where the
-    // user drags it while the rows are searched.
+    // come in the statement's order and the user types in the first box, the columns are
+    // as wide as their sizes say, yes/no columns say "Sí" or "No", and the sideways position stays
+    // where the user drags it while the rows are searched.
     void accountListWithoutMask()
     {
         EmpresaConsulta e;
@@ -742,10 +807,11 @@ private slots:
             for (int c = 0; c < w.Modelo().columnas(); ++c)
                 QCOMPARE(h->visualIndex(c), c);
             QCOMPARE(barra->value(), 0);
-            for (int c = 0; c < w.Modelo().columnas(); ++c)
-                QVERIFY2(h->sectionSize(c)
-                             >= h->fontMetrics().horizontalAdvance(w.Modelo().encabezados()[c]),
-                         qPrintable(w.Modelo().encabezados()[c]));
+            // A column is as wide as its defined size in letters "X" of the window's font,
+            // at most 60, whatever its heading.
+            const QFontMetrics fm(w.font());
+            QCOMPARE(h->sectionSize(codigo), fm.horizontalAdvance(QString(15, 'X')));
+            QCOMPARE(h->sectionSize(nombre), fm.horizontalAdvance(QString(60, 'X')));
             // The search boxes follow their columns.
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
             const int titulo = w.IndiceColumna("TITULO") - 1;
