@@ -324,8 +324,11 @@ QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,
 void Lib_FrmCons3Tree::Aceptar()
 {
     const QString campo = CampoDevuelto.toUpper();
-    try {
-        if (CheckBoxes) {
+    const auto manejador = [](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    };
+    if (CheckBoxes) {
+        try {
             if (!Valores)
                 Valores = QStringList();
             for (int n = 0; n < m_modelo.cuenta(); ++n) {
@@ -343,31 +346,45 @@ void Lib_FrmCons3Tree::Aceptar()
                 }
             }
             accept();
-            return;
+        } catch (const platform::VbError &e) {
+            manejador(e);
         }
-        const int n = NodoSeleccionado();
-        if (n < 0)
-            return; // nothing chosen yet: the window stays open
-        const QString codigo = CodigoDe(n);
-        if (campo == QLatin1String("IDFAMILIA")) {
-            ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
-                                       QStringLiteral("IDFAMILIA"), codigo);
-        } else if (campo == QLatin1String("IDPOSICION")) {
-            ValorDevuelto =
-                buscaValor(QStringLiteral("MA_POSICIONES"), QStringLiteral("IDPOSICION"), codigo);
-        } else if (campo == QLatin1String("CODIGO")) {
-            data::DB_Dll &db = data::gDB();
-            ado::Recordset rs;
-            if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"),
-                                 &rs, 8, QString(), true))
-                ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
-            else
-                ValorDevuelto = chart::AccountStore::text(codigo, CampoDevuelto);
-        }
-        accept();
-    } catch (const platform::VbError &e) {
-        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+        return;
     }
+    QString codigo;
+    // The handler decides each step: Retry takes it again, Ignore goes on with the next,
+    // any other answer leaves the window open.
+    platform::RunSteps(
+        {
+            [&] {
+                const int n = NodoSeleccionado();
+                // Nothing chosen: the chosen node is missing, as the handler tells.
+                if (n < 0)
+                    throw platform::VbError(91,
+                                            QStringLiteral("Variable de objeto o bloque With "
+                                                           "no establecida"));
+                codigo = CodigoDe(n);
+            },
+            [&] {
+                if (campo == QLatin1String("IDFAMILIA")) {
+                    ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
+                                               QStringLiteral("IDFAMILIA"), codigo);
+                } else if (campo == QLatin1String("IDPOSICION")) {
+                    ValorDevuelto = buscaValor(QStringLiteral("MA_POSICIONES"),
+                                               QStringLiteral("IDPOSICION"), codigo);
+                } else if (campo == QLatin1String("CODIGO")) {
+                    data::DB_Dll &db = data::gDB();
+                    ado::Recordset rs;
+                    if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo,
+                                         QStringLiteral("CODIGO"), &rs, 8, QString(), true))
+                        ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
+                    else
+                        ValorDevuelto = chart::AccountStore::text(codigo, CampoDevuelto);
+                }
+            },
+            [&] { accept(); },
+        },
+        manejador);
 }
 
 void Lib_FrmCons3Tree::Form_Unload()

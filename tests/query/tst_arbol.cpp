@@ -277,6 +277,30 @@ private slots:
         QVERIFY(c.CampoDevuelto.isEmpty());
     }
 
+    // Confirming with nothing chosen goes to the handler: Abort leaves the window open,
+    // Ignore goes on and returns what the empty code finds, nothing.
+    void confirmWithNothingChosen()
+    {
+        EmpresaConsulta e;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            w.TreeV->selectionModel()->clear();
+            QCOMPARE(w.NodoSeleccionado(), -1);
+            e.dialogos.expectMsgBox("(91)", platform::vbAbort);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            QVERIFY(e.dialogos.last().title.contains("HScroll1_Change"));
+            QVERIFY(w.isVisible());
+            e.dialogos.expectMsgBox("(91)", platform::vbIgnore);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            QVERIFY(!w.isVisible());
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo", nullptr,
+                         QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(c.ValorDevuelto.isEmpty());
+    }
+
     // A tick reaches every node below, however deep; clearing clears them all. Confirming
     // returns the ticked codes in node order.
     void ticksReachEveryDepth()
