@@ -338,7 +338,8 @@ private slots:
         QVERIFY(!c.Checks);
     }
 
-    // Article families hang by the parent their own query computes.
+    // Article families hang by the parent their own query computes, also after F5 and a new
+    // search.
     void familiesTree()
     {
         EmpresaConsulta e(
@@ -350,6 +351,12 @@ private slots:
             const int once = m.BuscaClave("A  11");
             QVERIFY(once > 0);
             QCOMPARE(m.nodo(m.BuscaClave("A 111")).padre, once);
+            QCOMPARE(m.cuenta(), 6);
+            // F5 and a new search rebuild the whole families tree from its own query.
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "bul");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(m.cuenta(), 6);
+            w.CmdNueva->click();
             QCOMPARE(m.cuenta(), 6);
             w.TreeV->setCurrentIndex(m.indiceDe(once));
             w.CmdAceptar->click();

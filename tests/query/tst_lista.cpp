@@ -860,6 +860,39 @@ private slots:
         QCOMPARE(c.ValorDevuelto, QString("11010101"));
     }
 
+    // The demo's query masks: the chart's browse shows code and description first, sorted
+    // by code, and the caller's filter applies; a file already there is left alone.
+    void demoQueryMasks()
+    {
+        EmpresaConsulta e;
+        const QString carpeta = QFileInfo(e.env.path("consultas.qvr")).absolutePath();
+        QVERIFY_THROWS_NO_EXCEPTION(db::ensureDemoQueryMasks(carpeta));
+        QFile archivo(e.env.path("consultas.qvr"));
+        QCOMPARE(archivo.size(), qint64(query::kLargoRegistroMascara));
+        QCOMPARE(archivo.permissions() & (QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QString where = "DESCRIPCION LIKE 'Caja%'";
+        lista(e, [](Lib_FrmCons3 &w) {
+            const QStringList h = w.Modelo().encabezados();
+            QCOMPARE(h.mid(0, 2), QStringList({"CODIGO", "DESCRIPCION"}));
+            QVERIFY(h.contains("TITULO") && h.contains("DADA_DE_BAJA"));
+            QCOMPARE(columna(w, 0), QStringList({"1101", "110101", "11010101", "11010102"}));
+            w.SeleccionaFila(2);
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        QString campo;
+        c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("11010101"));
+        QCOMPARE(campo, QString("CODIGO"));
+        // An installation's own file stays as it is.
+        e.escribeMascaras(kMascaras);
+        QVERIFY_THROWS_NO_EXCEPTION(db::ensureDemoQueryMasks(carpeta));
+        QCOMPARE(archivo.size(), qint64(kMascaras.size()));
+    }
+
     // Mask columns that are expressions run as written: they are shown, searched by the
     // first one, and narrowed with F5 as the expression they are. The file is read in the
     // suite's code page: a condition holding "€" finds the account that holds it.
