@@ -214,9 +214,9 @@ void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::Keyboar
 
 // What a key pressed in the list types into the current search box: letters as capitals,
 // digits from either keyboard part, the keypad's signs as themselves; other keys nothing.
-// The older form took the key code for a character, so the keypad's 1 typed "a", F1 a "p"
-// and the keypad's signs letters: text the user never typed, which then searched for the
-// wrong rows. The character a key stands for is typed instead.
+// The key code is not taken for the character: then the keypad's 1 would type "a", F1 a "p"
+// and the keypad's signs letters, text the user never typed, and the search would look for
+// rows no one asked for. The character the key stands for is typed instead.
 std::optional<QString> textoTecleado(int tecla, bool teclado, const QString &texto)
 {
     if (tecla == Qt::Key_Space)
@@ -1063,8 +1063,8 @@ void Lib_FrmCons3::teclaLista(QKeyEvent *k)
                 cambiaCantidad(m_modelo, f, c, tecla, k->modifiers());
             return;
         }
-        // Backspace takes the last character off, where the older form appended the control
-        // character of code 8, which no search ever matches.
+        // Backspace takes the last character off: appending the control character of code 8
+        // would leave a text that no row ever matches.
         if (tecla == Qt::Key_Backspace) {
             tecleaEnCombo(QString(), true);
             return;
