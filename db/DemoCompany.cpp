@@ -4,7 +4,9 @@
 #include "ado/EmbeddedStore.h"
 #include "ado/SqliteFunctions.h"
 #include "ado/TsqlDecimal.h"
+#include "query/MascaraConsulta.h"
 #include "platform/Amounts.h"
+#include "platform/Files.h"
 #include "platform/VbError.h"
 
 #include <QDate>
@@ -403,6 +405,25 @@ void ensureDemoDatabases()
                 throw;
         }
     }
+}
+
+void ensureDemoQueryMasks(const QString &folder)
+{
+    // One fixed record: the table, the columns (the first searches and sorts) and no
+    // condition of its own, so the caller's filter applies. Blanks pad every field.
+    QByteArray record(query::kLargoRegistroMascara, ' ');
+    record.replace(query::kPosTabla, 6, "PLANOR");
+    const QByteArray columns =
+        "CODIGO|DESCRIPCION|CODIGOOPCIONAL|TITULO|UsaCCostos|MedioDePago|Moneda|DADA_DE_BAJA";
+    record.replace(query::kPosCampos, columns.size(), columns);
+    QString path = folder;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    path += QStringLiteral("consultas.qvr");
+    const platform::FileWrite written = platform::writeWholeFile(path, record, false, 0600);
+    if (!written.ok && !written.existed)
+        throw platform::VbError(ado::adErrProviderFailed, written.error,
+                                QStringLiteral("planor_db"));
 }
 
 void generateLargeCompany(const QString &name, int accounts, int journalLines)

@@ -30,6 +30,12 @@ QString demoCompanyName();
 // left as they are. Raises platform::VbError when a script fails.
 void ensureDemoDatabases();
 
+// The query masks of the demo installation: "consultas.qvr" in `folder` (the program
+// folder) with the chart of accounts' browse, its code and description first and then the
+// columns a bookkeeper looks for. A file already there, an installation's own, is left as it
+// is. Raises platform::VbError when the file cannot be written.
+void ensureDemoQueryMasks(const QString &folder);
+
 // Builds a company with the given number of accounts over the six levels and journal lines
 // in its open fiscal year. The database must not exist yet. Raises platform::VbError on
 // failure, leaving no half-built database behind.

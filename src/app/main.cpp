@@ -23,12 +23,14 @@
 
 namespace {
 
-// "--crear-demo": creates the demo databases that are missing and ends.
+// "--crear-demo": creates the demo databases that are missing, and the demo's query masks
+// when the program folder has none, and ends.
 int createDemo()
 {
 #ifdef PLANOR_HAVE_DEMO
     try {
         db::ensureDemoDatabases();
+        db::ensureDemoQueryMasks(platform::ProgramFolder());
         return 0;
     } catch (const platform::VbError &e) {
         std::fprintf(stderr, "planor: %s\n", qPrintable(e.Description));

@@ -34,10 +34,7 @@ QVariant nivelDeStock(const QString &valor)
 
 void avisaMascaraInvalida(const QString &tabla, const QString &motivo)
 {
-    qCWarning(lcQuery).noquote() << "query-mask record of" << tabla << "refused:" << motivo;
-    platform::MsgBox(QStringLiteral("La consulta configurada para la tabla ") + tabla
-                         + QStringLiteral(" no es válida"),
-                     platform::vbInformation, QStringLiteral("Aviso al operador"));
+    AvisaConsultaInvalida(tabla, "query-mask record", motivo);
 }
 
 // Text files are read as UTF-8 when they are valid UTF-8, else in the single-byte code page.

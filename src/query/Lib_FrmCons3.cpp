@@ -129,11 +129,23 @@ size_t indiceColorStock(const platform::Currency &pedido, const platform::Curren
     return 3;
 }
 
-// The colours of one load: only an article list that shows its stock, and whose rows carry
-// both the reorder point and the stock, is coloured.
+// A reorder point or stock as a currency amount; the blank that a Null gives, or any text
+// that is no number, is a type mismatch.
+platform::Currency importeDeStock(const QVariant &valor, const suite::UtilGeneral &util)
+{
+    const QVariant v = util.ValorNoNulo(valor);
+    if (!platform::IsNumeric(data::standardText(v)))
+        throw platform::VbError(13, QStringLiteral("No coinciden los tipos"));
+    return util.ConvierteImporte(v);
+}
+
+// The colours of one article load: a row without a reorder point or a stock column has
+// none; every other row is worked out, whether the list shows its colours or not.
 class ColoresStock {
 public:
-    ColoresStock(bool colorea, const std::array<QVariant, 4> &niveles) : m_colorea(colorea)
+    ColoresStock(ado::Recordset &rs, const std::array<QVariant, 4> &niveles)
+        : m_columnas(rs.hasField(QStringLiteral("PUNTOPEDIDO"))
+                     && rs.hasField(QStringLiteral("Stock")))
     {
         for (size_t i = 0; i < niveles.size(); ++i)
             m_niveles[i] = colorDeNivel(niveles[i]);
@@ -141,17 +153,16 @@ public:
 
     QColor de(ado::Recordset &rs, const suite::UtilGeneral &util) const
     {
-        if (!m_colorea)
+        if (!m_columnas)
             return QColor();
         const platform::Currency pedido =
-            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("PUNTOPEDIDO"))));
-        const platform::Currency stock =
-            util.ConvierteImporte(util.ValorNoNulo(rs.value(QStringLiteral("Stock"))));
+            importeDeStock(rs.value(QStringLiteral("PUNTOPEDIDO")), util);
+        const platform::Currency stock = importeDeStock(rs.value(QStringLiteral("Stock")), util);
         return m_niveles[indiceColorStock(pedido, stock)];
     }
 
 private:
-    bool m_colorea;
+    bool m_columnas;
     std::array<QColor, 4> m_niveles;
 };
 
@@ -179,8 +190,13 @@ void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::Keyboar
     if (tecla == Qt::Key_Insert && soloShift) {
         const auto r = platform::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
                                           QStringLiteral("Carga de Datos"), modelo.celda(f, c));
-        const double cantidad = r ? platform::Val(*r) : 0;
-        modelo.fijaCelda(f, c, platform::NumberText(cantidad, 2));
+        // An answer whose leading number is 0 counts as 0; a number is written with two
+        // decimals, and any other answer ("3abc") stays as typed.
+        const QString respuesta = r && platform::Val(*r) != 0 ? *r : QStringLiteral("0");
+        modelo.fijaCelda(f, c,
+                         platform::IsNumeric(respuesta)
+                             ? platform::NumberText(platform::Val(respuesta), 2)
+                             : respuesta);
         modelo.fijaMarcada(f, true);
     } else if (tecla == Qt::Key_Insert && !shift) {
         modelo.fijaCelda(f, c, platform::NumberText(actual + 1, 1));
@@ -198,6 +214,9 @@ void cambiaCantidad(ModeloConsulta &modelo, int f, int c, int tecla, Qt::Keyboar
 
 // What a key pressed in the list types into the current search box: letters as capitals,
 // digits from either keyboard part, the keypad's signs as themselves; other keys nothing.
+// The key code is not taken for the character: then the keypad's 1 would type "a", F1 a "p"
+// and the keypad's signs letters, text the user never typed, and the search would look for
+// rows no one asked for. The character the key stands for is typed instead.
 std::optional<QString> textoTecleado(int tecla, bool teclado, const QString &texto)
 {
     if (tecla == Qt::Key_Space)
@@ -433,31 +452,40 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
     QStringList encabezados;
     QVector<int> anchos;
     const QFontMetrics fm(font()); // the window's font, not the list's bold one
-    const QFontMetrics encabezado(ListView1->horizontalHeader()->font());
-    const int n = rs.State() == ado::adStateOpen ? rs.fieldCount() : 0;
-    for (int b = 0; b < n; ++b) {
-        ado::Field &f = rs.Fields(b);
-        double letras = double(f.DefinedSize());
-        if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
-            letras = 12;
-        QComboBox *c = combo(b);
-        c->setProperty("DataField", f.Name());
-        c->setVisible(true);
-        if (letras >= 60)
-            letras = 60;
-        QString texto = f.Name();
-        if (articulos) {
-            for (int k = 1; k <= 8; ++k)
-                if (f.Name().compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive) == 0)
-                    texto = startup::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
-        } else if (mas10) {
-            letras += 10;
+    int n = 0;
+    try {
+        // A statement that did not open has no fields to count.
+        if (rs.State() != ado::adStateOpen)
+            rs.BOF();
+        n = rs.fieldCount();
+        for (int b = 0; b < n; ++b) {
+            ado::Field &f = rs.Fields(b);
+            double letras = double(f.DefinedSize());
+            if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
+                letras = 12;
+            QComboBox *c = combo(b);
+            c->setProperty("DataField", f.Name());
+            c->setVisible(true);
+            if (letras >= 60)
+                letras = 60;
+            QString texto = f.Name();
+            if (articulos) {
+                for (int k = 1; k <= 8; ++k)
+                    if (f.Name().compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive)
+                        == 0)
+                        texto = startup::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
+            } else if (mas10) {
+                letras += 10;
+            }
+            const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
+            encabezados << texto;
+            anchos << fm.horizontalAdvance(QString(largo, u'X'));
         }
-        encabezados << texto;
-        const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
-        // Never narrower than its heading, so a short column still says what it holds.
-        anchos << std::max(fm.horizontalAdvance(QString(largo, u'X')) + 8,
-                           encabezado.horizontalAdvance(texto) + 16);
+    } catch (const platform::VbError &e) {
+        // The columns built so far stay; the later ones get no header.
+        platform::logCaught(lcQuery(), "Encolumnar");
+        platform::MsgBox(e.Description, platform::vbOKOnly);
+        n = int(encabezados.size());
     }
     for (int i = n; i < CmbSearch.size(); ++i)
         CmbSearch[i]->setVisible(false);
@@ -470,18 +498,13 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
 
 void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
 {
-    if (rs.State() != ado::adStateOpen)
-        throw platform::VbError(ado::adErrObjectClosed,
-                                QStringLiteral("Operation is not allowed when the object is "
-                                               "closed."));
+    // A statement that did not open fails here, and the load's handler tells it.
     if (rs.BOF() && rs.EOF_())
         return;
     const int n = rs.fieldCount();
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const ColoresStock colores(
-        m_esArticulos && MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0
-            && rs.hasField(QStringLiteral("PUNTOPEDIDO")) && rs.hasField(QStringLiteral("Stock")),
-        StkNivel);
+    const ColoresStock colores(rs, StkNivel);
+    const bool muestra = MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const bool colClave = CheckBoxes && rs.hasField(CampoDevuelto);
     // Yes/no columns read "Sí" and "No", not the platform's True and False.
     std::vector<char> sino(size_t(std::max(n, 1)), 0);
@@ -490,12 +513,18 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     m_modelo.Comienza(m_modelo.encabezados());
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
+        QColor color;
+        // The row's colour is its own step: Ignore adds the row without one.
+        if (m_esArticulos) {
+            sigue = platform::RunSteps({[&] { color = colores.de(rs, util); }}, errorCarga);
+            if (!sigue)
+                break;
+        }
         try {
-            const QColor color = colores.de(rs, util);
             QStringList celdas = celdasDeFila(rs, sino, util);
             const bool marcada =
                 colClave && marcadaPorDefecto(rs.value(CampoDevuelto), ValoresDefault);
-            m_modelo.AgregaFila(std::move(celdas), marcada, color);
+            m_modelo.AgregaFila(std::move(celdas), marcada, muestra ? color : QColor());
             rs.MoveNext();
         } catch (const platform::VbError &e) {
             const int r = errorCarga(e);
@@ -721,11 +750,25 @@ void Lib_FrmCons3::Refina(int k)
     }
     QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
     // A column the statement computes (a query mask may list expressions) is compared as
-    // the expression itself: it has no name of its own to compare.
+    // the expression itself: it has no name of its own to compare. A column under an alias
+    // is compared by its own name, since the WHERE does not see the alias.
     const QStringList lista = ListaDeSeleccion(base);
-    if (lista.size() == m_columnasActivas && k < lista.size() && !EsColumnaSimple(lista[k]))
-        columna = SinAlias(lista[k]);
+    if (lista.size() == m_columnasActivas && k < lista.size()) {
+        const QString entrada = lista[k].trimmed();
+        const QString nombre = entrada.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (!EsColumnaSimple(entrada))
+            columna = SinAlias(entrada);
+        else if (nombre != entrada && nombre != QLatin1String("*"))
+            columna = (nombre.contains(u'.') ? QString() : prefijo) + nombre;
+    }
     m_partes->AgregaCondicion(columna, patron);
+    // What runs is exactly one SELECT, each typed value one literal; a statement that is
+    // not is told and runs nothing, and the conditions stay as they were.
+    if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
+        m_partes->QuitaUltimaCondicion();
+        AvisaConsultaInvalida(m_tablaConsulta, "refined statement", falla);
+        return;
+    }
     sql = m_partes->Texto();
     c->setEditText(QString());
     m_consultaBase = sql;
@@ -734,6 +777,12 @@ void Lib_FrmCons3::Refina(int k)
 
 void Lib_FrmCons3::NuevaBusqueda()
 {
+    if (!Trim(m_consultaInicial).isEmpty()) {
+        if (const QString falla = singleSelectFault(m_consultaInicial); !falla.isEmpty()) {
+            AvisaConsultaInvalida(m_tablaConsulta, "statement of the new search", falla);
+            return;
+        }
+    }
     sql = m_consultaInicial;
     m_partes.reset();
     Form_Load();
@@ -757,24 +806,30 @@ void Lib_FrmCons3::OrdenaColumna(int columna)
 
 void Lib_FrmCons3::OrdenarPorFecha(const QString &Cual)
 {
+    const QString antes = sql;
     // The ORDER BY of an earlier date sort is replaced; one the statement brought is kept.
     parteSentencia();
-    if (!m_partes->OrdenFinal().isEmpty()) {
+    if (!m_partes->OrdenFinal().isEmpty())
         m_partes->FijaOrdenFinal(QString());
-    } else if (InStr(m_partes->Base() + m_partes->Cola(), QStringLiteral("order")) > 0) {
-        Form_Load();
-        return;
+    if (!m_partes->TieneOrden()) {
+        m_claveOrden = 0;
+        OrdenarPorLwv = false;
+        QString orden = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
+        if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
+            orden += QStringLiteral(" desc ");
+        // The sort is kept with the parts, so a later F5 puts its condition before it and
+        // the rows stay in date order.
+        m_partes->FijaOrdenFinal(orden);
+        if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
+            m_partes->FijaOrdenFinal(QString());
+            AvisaConsultaInvalida(m_tablaConsulta, "date-sorted statement", falla);
+            return;
+        }
+        sql = m_partes->Texto();
     }
-    m_claveOrden = 0;
-    OrdenarPorLwv = false;
-    QString orden = QStringLiteral(" order by ") + NombreEnSentencia(Trim(Cual));
-    if (Trim(Cual).compare(QLatin1String("fechahorafinromaneo"), Qt::CaseInsensitive) == 0)
-        orden += QStringLiteral(" desc");
-    // The sort stays last, so a later F5 puts its condition before it and the rows stay in
-    // date order.
-    m_partes->FijaOrdenFinal(orden);
-    sql = m_partes->Texto();
     Form_Load();
+    // The statement is the one before the click again; the rows keep the date order.
+    sql = antes;
 }
 
 // ---------------------------------------------------------------- choice
@@ -1008,6 +1063,8 @@ void Lib_FrmCons3::teclaLista(QKeyEvent *k)
                 cambiaCantidad(m_modelo, f, c, tecla, k->modifiers());
             return;
         }
+        // Backspace takes the last character off: appending the control character of code 8
+        // would leave a text that no row ever matches.
         if (tecla == Qt::Key_Backspace) {
             tecleaEnCombo(QString(), true);
             return;

@@ -1,6 +1,7 @@
 #include "Lib_FrmCons3Tree.h"
 
 #include "Log.h"
+#include "MascaraConsulta.h"
 
 #include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
@@ -28,6 +29,15 @@ namespace {
 
 using platform::InStr;
 using platform::Trim;
+
+// The table the statement reads, for the operator's box: the name after its first FROM.
+QString tablaDe(const QString &sql)
+{
+    const int p = InStr(sql, QStringLiteral("from"));
+    if (p == 0)
+        return QString();
+    return sql.mid(p + 3).trimmed().section(u' ', 0, 0);
+}
 
 int errorArbol(const platform::VbError &e)
 {
@@ -250,24 +260,43 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias()
 
 void Lib_FrmCons3Tree::NuevaBusqueda()
 {
-    m_partes.reset();
+    // The narrowing stays, as the statement's parts: the text built from them is never
+    // split again, so a typed "order by" cannot decide where the next condition goes.
+    // A statement set from outside since (the caller's) is the one to rebuild from.
+    if (m_partes && sql == m_sqlPartes)
+        sql = m_partes->Texto();
+    else
+        m_partes.reset();
+    if (const QString falla = singleSelectFault(sql); !falla.isEmpty()) {
+        AvisaConsultaInvalida(tablaDe(sql), "statement of the new search", falla);
+        return;
+    }
     if (m_familias)
         ArmarTreeVFamilias();
     else
         armarTreeVGenerico();
+    m_sqlPartes = sql;
 }
 
 void Lib_FrmCons3Tree::Refina()
 {
     CmbSearch->setProperty("DataField", QStringLiteral("Descripcion"));
     // The statement given is split once; one built here is never read again.
-    if (!m_partes)
+    if (!m_partes || sql != m_sqlPartes)
         m_partes = SentenciaBusqueda::Parte(sql);
     m_partes->AgregaCondicion(QStringLiteral("Descripcion"),
                               u'%' + CmbSearch->currentText() + u'%');
+    // What runs is exactly one SELECT, the typed text one literal; a statement that is not
+    // is told and runs nothing.
+    if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
+        m_partes->QuitaUltimaCondicion();
+        AvisaConsultaInvalida(tablaDe(sql), "refined statement", falla);
+        return;
+    }
     sql = m_partes->Texto();
     CmbSearch->setEditText(QString());
     Form_Load();
+    m_sqlPartes = sql;
 }
 
 void Lib_FrmCons3Tree::BuscaNodo(const QString &texto)
@@ -295,8 +324,11 @@ QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,
 void Lib_FrmCons3Tree::Aceptar()
 {
     const QString campo = CampoDevuelto.toUpper();
-    try {
-        if (CheckBoxes) {
+    const auto manejador = [](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    };
+    if (CheckBoxes) {
+        try {
             if (!Valores)
                 Valores = QStringList();
             for (int n = 0; n < m_modelo.cuenta(); ++n) {
@@ -314,31 +346,45 @@ void Lib_FrmCons3Tree::Aceptar()
                 }
             }
             accept();
-            return;
+        } catch (const platform::VbError &e) {
+            manejador(e);
         }
-        const int n = NodoSeleccionado();
-        if (n < 0)
-            return; // nothing chosen yet: the window stays open
-        const QString codigo = CodigoDe(n);
-        if (campo == QLatin1String("IDFAMILIA")) {
-            ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
-                                       QStringLiteral("IDFAMILIA"), codigo);
-        } else if (campo == QLatin1String("IDPOSICION")) {
-            ValorDevuelto =
-                buscaValor(QStringLiteral("MA_POSICIONES"), QStringLiteral("IDPOSICION"), codigo);
-        } else if (campo == QLatin1String("CODIGO")) {
-            data::DB_Dll &db = data::gDB();
-            ado::Recordset rs;
-            if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"),
-                                 &rs, 8, QString(), true))
-                ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
-            else
-                ValorDevuelto = chart::AccountStore::text(codigo, CampoDevuelto);
-        }
-        accept();
-    } catch (const platform::VbError &e) {
-        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+        return;
     }
+    QString codigo;
+    // The handler decides each step: Retry takes it again, Ignore goes on with the next,
+    // any other answer leaves the window open.
+    platform::RunSteps(
+        {
+            [&] {
+                const int n = NodoSeleccionado();
+                // Nothing chosen: the chosen node is missing, as the handler tells.
+                if (n < 0)
+                    throw platform::VbError(91,
+                                            QStringLiteral("Variable de objeto o bloque With "
+                                                           "no establecida"));
+                codigo = CodigoDe(n);
+            },
+            [&] {
+                if (campo == QLatin1String("IDFAMILIA")) {
+                    ValorDevuelto = buscaValor(QStringLiteral("@admin_V_TA_FAMILIAS"),
+                                               QStringLiteral("IDFAMILIA"), codigo);
+                } else if (campo == QLatin1String("IDPOSICION")) {
+                    ValorDevuelto = buscaValor(QStringLiteral("MA_POSICIONES"),
+                                               QStringLiteral("IDPOSICION"), codigo);
+                } else if (campo == QLatin1String("CODIGO")) {
+                    data::DB_Dll &db = data::gDB();
+                    ado::Recordset rs;
+                    if (db.ExisteEnTabla(QStringLiteral("TA_CCOSTO"), codigo,
+                                         QStringLiteral("CODIGO"), &rs, 8, QString(), true))
+                        ValorDevuelto = data::standardText(rs.value(CampoDevuelto));
+                    else
+                        ValorDevuelto = chart::AccountStore::text(codigo, CampoDevuelto);
+                }
+            },
+            [&] { accept(); },
+        },
+        manejador);
 }
 
 void Lib_FrmCons3Tree::Form_Unload()

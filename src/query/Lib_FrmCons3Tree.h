@@ -57,8 +57,10 @@ private:
     QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
 
     ModeloArbol m_modelo;
-    // The statement and the conditions typed, apart; split from `sql` at the first refine.
+    // The statement and the conditions typed, apart; split from `sql` at the first refine
+    // and kept through a new search.
     std::optional<SentenciaBusqueda> m_partes;
+    QString m_sqlPartes; // `sql` as the last load built from the parts left it
     int m_raiz = -1;
     bool m_familias = false;
 };

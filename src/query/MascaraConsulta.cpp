@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include "ado/TsqlLexer.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Vb.h"
 
@@ -367,6 +368,14 @@ QString SinAlias(const QString &entrada)
 {
     const qsizetype as = palabraAlNivel(entrada, QStringLiteral("AS"), 1);
     return as > 0 ? entrada.left(as).trimmed() : entrada.trimmed();
+}
+
+void AvisaConsultaInvalida(const QString &tabla, const char *que, const QString &motivo)
+{
+    qCWarning(lcQuery).noquote() << que << "of" << tabla << "refused:" << motivo;
+    platform::MsgBox(QStringLiteral("La consulta configurada para la tabla ") + tabla
+                         + QStringLiteral(" no es válida"),
+                     platform::vbInformation, QStringLiteral("Aviso al operador"));
 }
 
 QString NombreEnSentencia(const QString &nombre)

@@ -67,6 +67,10 @@ QStringList ListaDeSeleccion(const QString &sentencia);
 // An entry without its alias ("X AS Y" gives "X").
 QString SinAlias(const QString &entrada);
 
+// A statement of the browse of `tabla` that may not run: the operator is told in the
+// "no es válida" box and the log says what `que` was refused and why.
+void AvisaConsultaInvalida(const QString &tabla, const char *que, const QString &motivo);
+
 // The name as it may enter a statement: plain names unchanged, any other bracketed with
 // its "]" doubled.
 QString NombreEnSentencia(const QString &nombre);

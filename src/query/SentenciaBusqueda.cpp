@@ -1,41 +1,111 @@
 #include "SentenciaBusqueda.h"
 
+#include "MascaraConsulta.h"
+
+#include "ado/TsqlLexer.h"
 #include "data/SqlText.h"
 #include "platform/Vb.h"
 
+#include <vector>
+
 namespace query {
+
+namespace {
+
+using ado::tsql::Token;
+using ado::tsql::TokKind;
+
+bool esPalabra(const std::vector<Token> &t, size_t i, QLatin1String palabra)
+{
+    return i < t.size() && t[i].kind == TokKind::Word && t[i].up == palabra;
+}
+
+} // namespace
 
 SentenciaBusqueda SentenciaBusqueda::Parte(const QString &sql)
 {
     SentenciaBusqueda s;
     s.m_base = sql;
-    if (const int p = platform::InStr(sql, QStringLiteral("order by")); p > 0) {
-        s.m_cola = sql.mid(p - 1);
-        s.m_base = sql.left(p - 1);
+    std::vector<Token> t;
+    QString error;
+    // A text the server cannot read is left whole; the check before it runs refuses it.
+    if (!ado::tsql::lex(sql, t, error))
+        return s;
+    qsizetype orden = -1, grupo = -1;
+    bool where = false;
+    int nivel = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind == TokKind::LParen) {
+            ++nivel;
+        } else if (t[i].kind == TokKind::RParen) {
+            --nivel;
+        } else if (nivel == 0) {
+            const bool by = esPalabra(t, i + 1, QLatin1String("BY"));
+            if (orden < 0 && by && esPalabra(t, i, QLatin1String("ORDER")))
+                orden = t[i].at;
+            else if (grupo < 0 && by && esPalabra(t, i, QLatin1String("GROUP")))
+                grupo = t[i].at;
+            else if (orden < 0 && grupo < 0 && esPalabra(t, i, QLatin1String("WHERE")))
+                where = true;
+            // The condition goes to the last query of a set: its WHERE is the one that counts.
+            else if (esPalabra(t, i, QLatin1String("UNION"))
+                     || esPalabra(t, i, QLatin1String("EXCEPT"))
+                     || esPalabra(t, i, QLatin1String("INTERSECT")))
+                where = false;
+        }
     }
-    if (const int p = platform::InStr(sql, QStringLiteral("group by")); p > 0) {
-        const QString grupo = sql.mid(p - 1);
-        if (!platform::Trim(grupo).isEmpty())
-            s.m_cola = grupo;
-        s.m_base = sql.left(p - 1);
+    s.m_conWhere = where;
+    s.m_tieneOrden = orden >= 0;
+    if (orden >= 0) {
+        s.m_cola = sql.mid(orden);
+        s.m_base = sql.left(orden);
+    }
+    if (grupo >= 0) {
+        const QString cola = sql.mid(grupo);
+        if (!platform::Trim(cola).isEmpty())
+            s.m_cola = cola;
+        s.m_base = sql.left(grupo);
     }
     return s;
 }
 
 void SentenciaBusqueda::AgregaCondicion(const QString &columna, const QString &patron)
 {
-    const bool conWhere =
-        !m_condiciones.isEmpty() || platform::InStr(m_base + m_cola, QStringLiteral("where")) > 0;
-    m_condiciones << (conWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + columna
-            + QStringLiteral(" LIKE ") + data::quotedLiteral(patron) + u' ';
+    m_condiciones.append({columna, patron});
+}
+
+void SentenciaBusqueda::QuitaUltimaCondicion()
+{
+    if (!m_condiciones.isEmpty())
+        m_condiciones.removeLast();
 }
 
 QString SentenciaBusqueda::Texto() const
 {
-    QString s = m_base + m_condiciones.join(QString()) + m_cola;
+    QString s = m_base;
+    bool conWhere = m_conWhere;
+    for (const Condicion &c : m_condiciones) {
+        s += (conWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + c.columna
+            + QStringLiteral(" LIKE ") + data::quotedLiteral(c.patron) + u' ';
+        conWhere = true;
+    }
+    s += m_cola;
     if (!m_ordenFinal.isEmpty())
         s = platform::RTrim(s) + m_ordenFinal;
     return s;
+}
+
+QString SentenciaBusqueda::Falla() const
+{
+    for (const Condicion &c : m_condiciones) {
+        std::vector<Token> t;
+        QString error;
+        const QString literal = data::quotedLiteral(c.patron);
+        if (!ado::tsql::lex(literal, t, error) || t.size() != 1 || t[0].kind != TokKind::String
+            || t[0].value != c.patron)
+            return QStringLiteral("a typed value that is not one literal");
+    }
+    return singleSelectFault(Texto());
 }
 
 } // namespace query

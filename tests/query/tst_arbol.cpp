@@ -191,6 +191,55 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
     }
 
+    // "Nueva Busqueda" rebuilds from the statement's kept parts: a text typed after it is
+    // a literal again, however the narrowed statement reads ("order by" typed first), and a
+    // plain word opens without a box. No text changes a row.
+    void newSearchKeepsTypedTextInLiterals_data()
+    {
+        QTest::addColumn<QString>("primero");
+        QTest::addColumn<QString>("segundo");
+        QTest::addColumn<int>("nodos");
+        QTest::newRow("plain word") << "order by"
+                                    << "comer" << 2;
+        QTest::newRow("delete") << "order by"
+                                << "1; DELETE FROM TA_CCOSTO --" << 1;
+        QTest::newRow("comments") << "order by"
+                                  << "1/**/AND/**/1=0;DELETE/**/FROM/**/TA_CCOSTO--" << 1;
+        QTest::newRow("quote") << "where' order by"
+                               << "' OR 1=1 --" << 1;
+        QTest::newRow("brackets") << "order by"
+                                  << "]; DELETE FROM TA_CCOSTO --" << 1;
+    }
+
+    void newSearchKeepsTypedTextInLiterals()
+    {
+        QFETCH(QString, primero);
+        QFETCH(QString, segundo);
+        QFETCH(int, nodos);
+        EmpresaConsulta e({"UPDATE TA_CCOSTO SET DESCRIPCION = 'x where'' order by [order by] "
+                           "comercial' WHERE CODIGO = (SELECT MIN(CODIGO) FROM TA_CCOSTO)"});
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        QVERIFY(centros > 1);
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            QTest::keyClicks(w.CmbSearch->lineEdit(), primero);
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.Modelo().cuenta(), 2); // the root and the one centre
+            const QString narrowed = w.sql;
+            w.CmdNueva->click();
+            QCOMPARE(w.sql, narrowed); // the narrowing stays
+            QCOMPARE(w.Modelo().cuenta(), 2);
+            QTest::keyClicks(w.CmbSearch->lineEdit(), segundo);
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(w.Modelo().cuenta(), nodos);
+            QVERIFY2(w.sql.endsWith(" ORDER BY Codigo"), qPrintable(w.sql));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo",
+                                   nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+    }
+
     // F5 narrows on the description before the ORDER BY, a quote included; the cost-centre
     // window's browse returns the chosen centre's code.
     void narrowAndChooseACostCentre()
@@ -226,6 +275,30 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("   2"));
         QVERIFY(c.CampoDevuelto.isEmpty());
+    }
+
+    // Confirming with nothing chosen goes to the handler: Abort leaves the window open,
+    // Ignore goes on and returns what the empty code finds, nothing.
+    void confirmWithNothingChosen()
+    {
+        EmpresaConsulta e;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            w.TreeV->selectionModel()->clear();
+            QCOMPARE(w.NodoSeleccionado(), -1);
+            e.dialogos.expectMsgBox("(91)", platform::vbAbort);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            QVERIFY(e.dialogos.last().title.contains("HScroll1_Change"));
+            QVERIFY(w.isVisible());
+            e.dialogos.expectMsgBox("(91)", platform::vbIgnore);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            QVERIFY(!w.isVisible());
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        c.ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo", nullptr,
+                         QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(c.ValorDevuelto.isEmpty());
     }
 
     // A tick reaches every node below, however deep; clearing clears them all. Confirming
@@ -265,7 +338,8 @@ private slots:
         QVERIFY(!c.Checks);
     }
 
-    // Article families hang by the parent their own query computes.
+    // Article families hang by the parent their own query computes, also after F5 and a new
+    // search.
     void familiesTree()
     {
         EmpresaConsulta e(
@@ -277,6 +351,12 @@ private slots:
             const int once = m.BuscaClave("A  11");
             QVERIFY(once > 0);
             QCOMPARE(m.nodo(m.BuscaClave("A 111")).padre, once);
+            QCOMPARE(m.cuenta(), 6);
+            // F5 and a new search rebuild the whole families tree from its own query.
+            QTest::keyClicks(w.CmbSearch->lineEdit(), "bul");
+            QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+            QCOMPARE(m.cuenta(), 6);
+            w.CmdNueva->click();
             QCOMPARE(m.cuenta(), 6);
             w.TreeV->setCurrentIndex(m.indiceDe(once));
             w.CmdAceptar->click();

@@ -5,6 +5,8 @@
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
+#include "ado/Ado.h"
+
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
 #include "platform/Files.h"
@@ -221,6 +223,91 @@ private slots:
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
     }
 
+    // Whatever is typed in a search box stays a literal, under any mask: the statement's
+    // parts are found as the server reads it, so an "order by", a "where" or a bracket inside
+    // the mask's literals, names or aliases moves nothing. Each text is searched with F5 and
+    // the search started again; a plain word narrows without a box, the rest match no row
+    // and change none. A text the server would not read as one literal is refused.
+    void typedTextStaysText_data()
+    {
+        QTest::addColumn<QString>("campos");
+        QTest::addColumn<QString>("condicion");
+        QTest::addColumn<QString>("like");
+        const QString cols = "CODIGO|DESCRIPCION";
+        for (const char *like : {"NO", "SI"}) {
+            const QString l = QString::fromLatin1(like);
+            QTest::addRow("order by in a literal, like %s", like)
+                << cols << "DESCRIPCION <> 'order by'" << l;
+            QTest::addRow("group by and where in literals, like %s", like)
+                << cols << "DESCRIPCION NOT IN ('group by', 'x where y')" << l;
+            QTest::addRow("alias holding where, like %s", like)
+                << "CODIGO|DESCRIPCION AS Somewhere"
+                << "" << l;
+            QTest::addRow("bracketed alias and literal, like %s", like)
+                << "CODIGO|DESCRIPCION AS [order by]"
+                << "[DESCRIPCION] <> '[where]'" << l;
+            QTest::addRow("subquery sorted inside, like %s", like)
+                << cols
+                << "CODIGO NOT IN (SELECT TOP 1 CODIGO FROM TA_CCOSTO WHERE 1=0 ORDER BY CODIGO)"
+                << l;
+        }
+    }
+
+    void typedTextStaysText()
+    {
+        QFETCH(QString, campos);
+        QFETCH(QString, condicion);
+        QFETCH(QString, like);
+        EmpresaConsulta e({EmpresaConsulta::config("UsaConsultaLike", like)});
+        e.escribeMascaras(EmpresaConsulta::registro("PLANOR", campos, condicion));
+        const int centros = e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt();
+        const int cuentas = e.valor("SELECT COUNT(*) FROM PLANOR").toInt();
+        QVERIFY(centros > 0);
+        const QStringList hostiles{
+            ";DELETE FROM TA_CCOSTO--",
+            ";UPDATE TA_CCOSTO SET DESCRIPCION=CHAR(120)--",
+            "1/**/AND/**/1=0;DELETE/**/FROM/**/TA_CCOSTO--",
+            "'",
+            "' OR 1=1 --",
+            "order by",
+            "x where y] [",
+        };
+        lista(e, [&](Lib_FrmCons3 &w) {
+            const int todas = w.Modelo().filas();
+            QVERIFY(todas > 0);
+            for (int box : {1, 0}) {
+                QTest::keyClicks(caja(w, 1), "caja");
+                QTest::keyClick(caja(w, 1), Qt::Key_F5);
+                QVERIFY2(w.Modelo().filas() > 0, qPrintable(w.sql));
+                for (const QString &d : columna(w, 1))
+                    QVERIFY2(d.contains("caja", Qt::CaseInsensitive), qPrintable(d));
+                for (const QString &t : hostiles) {
+                    QTest::keyClicks(caja(w, box), t);
+                    QTest::keyClick(caja(w, box), Qt::Key_F5);
+                    QVERIFY2(w.Modelo().filas() == 0, qPrintable(t + " / " + w.sql));
+                }
+                QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+                QCOMPARE(w.Modelo().filas(), todas);
+            }
+            // A pasted control character is no text the server reads as one literal.
+            e.dialogos.expectMsgBox("La consulta configurada para la tabla PLANOR no es válida",
+                                    platform::vbOK);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^refined statement of PLANOR refused: "));
+            const QString antes = w.sql;
+            caja(w, 1)->setText(QString("caja\x01"));
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QCOMPARE(w.sql, antes);
+            QCOMPARE(w.Modelo().filas(), todas);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO WHERE DESCRIPCION = 'x'").toInt(), 0);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), cuentas);
+    }
+
     // A planted record never runs a statement of its own: the columns must be a list of
     // expressions and the condition one expression, read as the server reads them (no ";"
     // is needed between two statements). The browse opens on what passes; what does not
@@ -322,8 +409,8 @@ private slots:
     }
 
     // Header clicks sort the list itself: the first click descending, the next ascending.
-    // A date column is sorted by the database; a refine after it keeps a valid statement
-    // and the date order.
+    // A date column is sorted by the database, and the statement reads as before the click
+    // afterwards; a refine after it keeps a valid statement and the date order.
     void sortByColumnAndByDate()
     {
         EmpresaConsulta e({"INSERT INTO MV_EJERCICIOS (PERIODO, Descripcion, [Fecha Desde]) "
@@ -339,9 +426,11 @@ private slots:
                      QStringList({"Ejercicio 2022", "Ejercicio 2023", "Ejercicio 2024"}));
             clicEncabezado(w, 0); // the order is one setting: now descending
             QCOMPARE(columna(w, 0), QStringList({"3", "2", "1"}));
+            const QString antes = w.sql;
             clicEncabezado(w, 2); // "Fecha Desde": through the database
             QVERIFY(!w.OrdenarPorLwv);
-            QVERIFY(w.sql.contains("order by [Fecha Desde]"));
+            QCOMPARE(w.sql, antes);
+            QVERIFY(w.ConsultaBase().contains("order by [Fecha Desde]"));
             QCOMPARE(columna(w, 0), QStringList({"3", "1", "2"}));
             QTest::keyClicks(caja(w, 1), "ejercicio 202");
             QTest::keyClick(caja(w, 1), Qt::Key_F5);
@@ -355,7 +444,7 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // Quantities: Shift+Insert asks (3, then a blank), Insert adds one, Delete takes one
+    // Quantities: Shift+Insert asks (3, a blank, "3abc", "abc"), Insert adds one, Delete takes one
     // and clears the mark at nothing; the marked rows come back in list order.
     void quantitiesAndMarks()
     {
@@ -376,6 +465,14 @@ private slots:
             QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
             QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
             QVERIFY(w.Modelo().marcada(1));
+            // An answer that is no number as a whole stays as typed; one that begins with
+            // none counts as nothing.
+            e.dialogos.expectInput("Cantidad", QString("3abc"));
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("3abc"));
+            e.dialogos.expectInput("Cantidad", QString("abc"));
+            QTest::keyClick(w.ListView1, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(w.Modelo().celda(1, 2), QString("0.00"));
             w.Modelo().fijaCelda(2, 2, "1.5");
             w.SeleccionaFila(2);
             QTest::keyClick(w.ListView1, Qt::Key_Insert);
@@ -608,6 +705,69 @@ private slots:
                      .toString(),
                  QString("Arandela d'acero"));
     }
+    // The stock of an article row is read whenever the list is of articles, shown or not:
+    // a Null or a text that is no number is reported by the load's handler, and Ignore adds
+    // the row without a colour.
+    void articleStockThatIsNoNumber()
+    {
+        EmpresaConsulta e({"CREATE TABLE STK_MA_ARTICULOS (IdArticulo varchar(25), Descripcion "
+                           "varchar(40), PUNTOPEDIDO money, Stock varchar(10))",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A1', 'Tornillo', 0, NULL)",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A2', 'Tuerca', 10, 'x')",
+                           "INSERT INTO STK_MA_ARTICULOS VALUES ('A3', 'Clavo', 10, '20')",
+                           EmpresaConsulta::config("MostrarStockenConsultas", "NO"),
+                           EmpresaConsulta::config("Stk_Nivel2", "65280")});
+        for (const char *articulo : {"A1", "A2"}) {
+            Q_UNUSED(articulo);
+            e.dialogos.expectMsgBox("No coinciden los tipos", platform::vbIgnore);
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(columna(w, 0), QStringList({"A1", "A2", "A3"}));
+            // Not shown: the list's setting says no.
+            QVERIFY(!w.Modelo().data(w.Modelo().index(2, 1), Qt::ForegroundRole).isValid());
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT IdArticulo, Descripcion, PUNTOPEDIDO, Stock FROM "
+                                   "Stk_ma_articulos ORDER BY IdArticulo");
+        QVERIFY(e.dialogos.allUsed());
+        for (const auto &d : e.dialogos.shown())
+            if (d.kind == "msgbox")
+                QVERIFY2(d.title.contains("FORM_LOAD") || d.prompt.contains("FORM_LOAD"),
+                         qPrintable(d.title + " | " + d.prompt));
+    }
+
+    // A statement that does not open: the data layer's box, the column step's plain box and
+    // the load's handler, each in Spanish; the list stays empty.
+    void statementThatDoesNotOpen()
+    {
+        EmpresaConsulta e;
+        e.dialogos.expectMsgBox("NO_EXISTE", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbIgnore);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.Modelo().filas(), 0);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT CODIGO FROM NO_EXISTE");
+        QVERIFY(e.dialogos.allUsed());
+        // The closed statement's text is the platform's own, in the user's language.
+        QString cerrado;
+        try {
+            ado::Recordset rs;
+            rs.BOF();
+        } catch (const platform::VbError &error) {
+            cerrado = error.Description;
+        }
+        QVERIFY(!cerrado.isEmpty());
+        const auto &vistas = e.dialogos.shown();
+        QCOMPARE(vistas.size(), size_t(4));
+        QCOMPARE(vistas[1].prompt, cerrado);
+        QVERIFY(vistas[1].title.isEmpty());
+        QCOMPARE(vistas[1].buttons, int(platform::vbOKOnly));
+        QVERIFY(vistas[2].prompt.contains("(3704) " + cerrado));
+        QVERIFY(vistas[2].title.contains("FORM_LOAD"));
+    }
+
     // "Nuevo" starts the table's maintenance program with the current connection and
     // leaves the list as it was.
     void newStartsTheMaintenanceProgram()
@@ -629,9 +789,9 @@ private slots:
         QVERIFY(args.readAll().contains("@ParametroAdicional=TA_CCOSTO;"));
     }
     // F5 on the account table as the main window opens it, with no query mask: the columns
-    // come in the statement's order and the user types in the first box, every heading can
-    // be read, yes/no columns say "Sí" or "No", and the sideways position stays where the
-    // user drags it while the rows are searched.
+    // come in the statement's order and the user types in the first box, the columns are
+    // as wide as their sizes say, yes/no columns say "Sí" or "No", and the sideways position stays
+    // where the user drags it while the rows are searched.
     void accountListWithoutMask()
     {
         EmpresaConsulta e;
@@ -647,10 +807,11 @@ private slots:
             for (int c = 0; c < w.Modelo().columnas(); ++c)
                 QCOMPARE(h->visualIndex(c), c);
             QCOMPARE(barra->value(), 0);
-            for (int c = 0; c < w.Modelo().columnas(); ++c)
-                QVERIFY2(h->sectionSize(c)
-                             >= h->fontMetrics().horizontalAdvance(w.Modelo().encabezados()[c]),
-                         qPrintable(w.Modelo().encabezados()[c]));
+            // A column is as wide as its defined size in letters "X" of the window's font,
+            // at most 60, whatever its heading.
+            const QFontMetrics fm(w.font());
+            QCOMPARE(h->sectionSize(codigo), fm.horizontalAdvance(QString(15, 'X')));
+            QCOMPARE(h->sectionSize(nombre), fm.horizontalAdvance(QString(60, 'X')));
             // The search boxes follow their columns.
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
             const int titulo = w.IndiceColumna("TITULO") - 1;
@@ -697,6 +858,39 @@ private slots:
         c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("11010101"));
+    }
+
+    // The demo's query masks: the chart's browse shows code and description first, sorted
+    // by code, and the caller's filter applies; a file already there is left alone.
+    void demoQueryMasks()
+    {
+        EmpresaConsulta e;
+        const QString carpeta = QFileInfo(e.env.path("consultas.qvr")).absolutePath();
+        QVERIFY_THROWS_NO_EXCEPTION(db::ensureDemoQueryMasks(carpeta));
+        QFile archivo(e.env.path("consultas.qvr"));
+        QCOMPARE(archivo.size(), qint64(query::kLargoRegistroMascara));
+        QCOMPARE(archivo.permissions() & (QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QString where = "DESCRIPCION LIKE 'Caja%'";
+        lista(e, [](Lib_FrmCons3 &w) {
+            const QStringList h = w.Modelo().encabezados();
+            QCOMPARE(h.mid(0, 2), QStringList({"CODIGO", "DESCRIPCION"}));
+            QVERIFY(h.contains("TITULO") && h.contains("DADA_DE_BAJA"));
+            QCOMPARE(columna(w, 0), QStringList({"1101", "110101", "11010101", "11010102"}));
+            w.SeleccionaFila(2);
+            QTest::keyClick(w.ListView1, Qt::Key_Return);
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        c.CampoDevuelto = "CODIGO";
+        QString campo;
+        c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(c.ValorDevuelto, QString("11010101"));
+        QCOMPARE(campo, QString("CODIGO"));
+        // An installation's own file stays as it is.
+        e.escribeMascaras(kMascaras);
+        QVERIFY_THROWS_NO_EXCEPTION(db::ensureDemoQueryMasks(carpeta));
+        QCOMPARE(archivo.size(), qint64(kMascaras.size()));
     }
 
     // Mask columns that are expressions run as written: they are shown, searched by the

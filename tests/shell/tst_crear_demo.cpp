@@ -1,11 +1,13 @@
 // "planor --crear-demo" run by two programs at once, as two workstations installing together
-// do: both end well and leave the five demo databases whole, nothing else.
+// do: both end well and leave the five demo databases whole, nothing else, and one query-mask
+// file in the program folder.
 
 #include "TestRegistry.h"
 
 #include "ado/SqliteFunctions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,9 +51,10 @@ private slots:
     void twoProgramsCreatingTheDemoAtOnce()
     {
         for (int ronda = 0; ronda < 6; ++ronda) {
-            QTemporaryDir datos;
+            QTemporaryDir datos, programa;
             QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
             entorno.insert("PLANOR_DATA", datos.path());
+            entorno.insert("PLANOR_HOME", programa.path());
             QProcess primero, segundo;
             for (QProcess *p : {&primero, &segundo}) {
                 p->setProcessEnvironment(entorno);
@@ -74,6 +77,8 @@ private slots:
                 QCOMPARE(chequeo, QString("ok"));
                 QVERIFY2(filas > 0, qPrintable(a));
             }
+            QCOMPARE(QDir(programa.path()).entryList(QDir::Files), QStringList{"consultas.qvr"});
+            QCOMPARE(QFileInfo(programa.filePath("consultas.qvr")).size(), 1202);
         }
     }
 };
