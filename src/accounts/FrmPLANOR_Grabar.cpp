@@ -124,6 +124,7 @@ AccountPanel FrmPLANOR::leePanel() const
     p.indexPosition = CmbIndices->currentIndex();
     p.keepsIndex = m_conservados.indice.has_value();
     p.paymentPosition = CmbMP->currentIndex();
+    p.keepsPayment = m_conservados.medioDePago.has_value();
     p.usesCostCentres = chkCCostos->checkState() != Qt::Unchecked;
     p.costCentresEnabled = chkCCostos->isEnabled();
     p.currencyPosition = CmbMoneda->currentIndex();

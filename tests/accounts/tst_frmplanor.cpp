@@ -273,20 +273,26 @@ private slots:
         }
     }
 
-    // A payment code, currency or index that fits no entry of its list shows nothing
-    // chosen and stays known, until the user changes that list.
+    // A payment code the list does not know shows "Ninguno" with the currency list hidden;
+    // a currency or index that fits no entry shows nothing chosen. Each stays known (a save
+    // keeps it) until the user changes that list.
     void valuesOutsideTheListsAreKeptUntilChanged()
     {
         EmpresaDemo empresa(kCuentasExtra);
         FrmPLANOR &w = empresa.abre();
-        ventana::escribeCodigo(w, "11010306");
-        const QString err = ventana::difiere(w,
-                                             "CmbMP=-1 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
-                                             "CmbMoneda.visible=1 chkTarjeta.visible=0");
-        QVERIFY2(err.isEmpty(), qPrintable(err));
-        QCOMPARE(w.Conservados().medioDePago.value_or(QVariant()).toString(), QString("ZZ"));
-        QCOMPARE(w.Conservados().moneda.value_or(QVariant()).toString(), QString("  99"));
-        QCOMPARE(w.Conservados().indice.value_or(QVariant()).toInt(), 7);
+        const auto muestra = [&] {
+            ventana::escribeCodigo(w, "11010306");
+            const QString err =
+                ventana::difiere(w,
+                                 "CmbMP=0 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
+                                 "CmbMoneda.visible=0 chkTarjeta.visible=0");
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QCOMPARE(w.CmbMP->currentText(), QString("Ninguno"));
+            QCOMPARE(w.Conservados().medioDePago.value_or(QVariant()).toString(), QString("ZZ"));
+            QCOMPARE(w.Conservados().moneda.value_or(QVariant()).toString(), QString("  99"));
+            QCOMPARE(w.Conservados().indice.value_or(QVariant()).toInt(), 7);
+        };
+        muestra();
 
         eligeConFlechas(w.CmbMP, 2);
         QCOMPARE(w.CmbMP->currentIndex(), 2);

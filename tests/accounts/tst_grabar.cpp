@@ -881,6 +881,35 @@ private slots:
         QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
     }
 
+    // A payment code the list does not know shows "Ninguno" and is kept by a save of the
+    // account's other values, here and in the copies; chosen from the list, it is replaced.
+    void unknownPaymentCodeKeptBySave()
+    {
+        EmpresaGrupos g({"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,MedioDePago,"
+                         "DADA_DE_BAJA) VALUES ('11010196','Medio raro',0,'ZZ',0)"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString fila = "SELECT DESCRIPCION, MedioDePago FROM PLANOR WHERE CODIGO = "
+                             "'11010196'";
+        ventana::escribeCodigo(w, "11010196");
+        QCOMPARE(w.CmbMP->currentText(), QString("Ninguno"));
+        QVERIFY(!w.CmbMoneda->isVisible());
+        escribeEnCaja(w, 0, "Otro nombre");
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.filas(fila), QStringList{"Otro nombre|ZZ"});
+        QCOMPARE(g.filas(fila, "DEMO_GRUPO"), QStringList{"Otro nombre|ZZ"});
+
+        ventana::escribeCodigo(w, "11010196");
+        w.CmbMP->setFocus();
+        QTest::keyClick(w.CmbMP, Qt::Key_Down);
+        QCOMPARE(w.CmbMP->currentText(), QString("Efectivo"));
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QCOMPARE(g.filas(fila), QStringList{"Otro nombre|EF"});
+    }
+
     // A row holding values of every kind, loaded and saved with nobody else about, is
     // found as it was loaded: no false alarm of a change by someone else.
     void unchangedRowOfEveryKindIsFoundAsLoaded()
