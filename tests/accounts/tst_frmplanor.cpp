@@ -11,6 +11,7 @@
 #include "accounts/LimiteTecleo.h"
 #include "chart/AccountStore.h"
 #include "commandbar/UtilVex.h"
+#include "platform/Controls.h"
 #include "platform/Runtime.h"
 #include "suite/ArchivoIni.h"
 
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -303,6 +305,30 @@ private slots:
         empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
         ventana::escribeCodigo(w, "11010101");
         QVERIFY(!w.Conservados().moneda && !w.Conservados().indice);
+    }
+
+    // The custom-field grid's two columns are 2,000 twips wide: a field's name shows whole.
+    // The window drawn with that tab open is kept beside the test program to look at.
+    void customFieldGridShowsWholeNames()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        QTableWidget *g = w.MSFlexGrid1;
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(g->columnWidth(c), platform::TwipsToPixels(2000, *g));
+        bool visto = false;
+        for (int f = 0; f < g->rowCount(); ++f) {
+            const QString nombre = g->item(f, 0)->text();
+            visto = visto || nombre == "P_Observaciones";
+            // The text's width and the cell's margins on each side.
+            QVERIFY2(g->fontMetrics().horizontalAdvance(nombre) + 8 <= g->columnWidth(0),
+                     qPrintable(nombre));
+        }
+        QVERIFY(visto);
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_masdatos.png"));
     }
 
     void commandBarFollowsTheModes()
