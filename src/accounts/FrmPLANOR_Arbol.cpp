@@ -103,13 +103,15 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
     const QString clave = QStringLiteral("A") + codigo;
     // The pause the tree control of the design needed between a save and its refresh.
     QThread::msleep(100);
-    // The usual cases are told before adding: in a tree read branch by branch, the title of
-    // a new account is most often not made yet, and a save would otherwise raise and catch.
+    // The tree is read a branch at a time, where the design reads it whole: at 200,000
+    // accounts a whole read takes the window's start past its goal (bench_arbol, see the
+    // note beside ArmarTreeVAutomatico). So a title not made yet is read down to first; the
+    // node then stands where a whole tree would show it, last under its expanded title.
     if (ModeloArbol->IndexOf(clave).isValid()) {
         // Already in the tree: its text stays as it was read.
-    } else if (!ModeloArbol->IndexOf(clavePadre).isValid()) {
-        // Its title is not in the tree (not read yet, left out, or retired): nothing to hang
-        // it on; reading the title's branch shows it.
+    } else if (!ModeloArbol->IndexOf(clavePadre).isValid()
+               && !(largoPadre > 0 && ModeloArbol->Find(clavePadre.mid(1)).isValid())) {
+        // Its title is not in the tree (left out, or retired): nothing to hang it on.
         qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
     } else {
         agregaNodo(clavePadre, clave, codigo + QStringLiteral(" - ") + Texto);
