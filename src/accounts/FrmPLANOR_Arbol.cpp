@@ -73,6 +73,10 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
                                             QStringLiteral("Plan General de Cuentas"), fuente);
             },
             // The chart's first level now; each branch under it when it is first opened.
+            // The design reads the whole chart here; at 200,000 accounts that read and its
+            // nodes took 6.5 s (bench BM_TreeCuentasExpand/200000, the tree window's pass
+            // over every node), against 0.16 ms for the first level (BM_TreeBuild/200000):
+            // the window's start and its rebuilds would stand still for seconds.
             [&] { primeros = fuente->Children(QString()); },
             // The parent-title list is read again when it is next used, so it is as fresh
             // as the tree.
@@ -103,10 +107,9 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
     const QString clave = QStringLiteral("A") + codigo;
     // The pause the tree control of the design needed between a save and its refresh.
     QThread::msleep(100);
-    // The tree is read a branch at a time, where the design reads it whole: at 200,000
-    // accounts a whole read takes the window's start past its goal (bench_arbol, see the
-    // note beside ArmarTreeVAutomatico). So a title not made yet is read down to first; the
-    // node then stands where a whole tree would show it, last under its expanded title.
+    // The tree is read a branch at a time (the figures beside ArmarTreeVAutomatico): a
+    // title not made yet is read down to first, so the node stands where a tree read whole
+    // shows it, last under its title.
     if (ModeloArbol->IndexOf(clave).isValid()) {
         // Already in the tree: its text stays as it was read.
     } else if (!ModeloArbol->IndexOf(clavePadre).isValid()
