@@ -75,9 +75,10 @@ std::optional<QVariant> index(const SaveInput &in)
 
 std::optional<QVariant> payment(const SaveInput &in)
 {
-    // Nothing selected leaves the stored payment type as it is.
+    // Nothing selected, or a stored code the list does not know (shown as "Ninguno") that
+    // the user left as it was, keeps the stored payment type as it is.
     const int p = in.panel.paymentPosition;
-    if (p < 0 || p >= kCantidadTiposPago)
+    if (p < 0 || p >= kCantidadTiposPago || (p == tpNinguno && in.panel.keepsPayment))
         return std::nullopt;
     const QString stored = CodigoTipoPago(p);
     return stored.isEmpty() ? QStringLiteral("NULL") : stored;

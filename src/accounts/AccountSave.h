@@ -43,9 +43,10 @@ struct AccountPanel {
     QString asksDueDate = QStringLiteral("0");
     QString cashAndBank = QStringLiteral("0");
     QString noCardData = QStringLiteral("0");
-    int indexPosition = -1;   // the index list's position, -1 for none
-    bool keepsIndex = false;  // a stored index that no list entry shows is kept
-    int paymentPosition = -1; // the payment-type list's position, -1 for none
+    int indexPosition = -1;    // the index list's position, -1 for none
+    bool keepsIndex = false;   // a stored index that no list entry shows is kept
+    int paymentPosition = -1;  // the payment-type list's position, -1 for none
+    bool keepsPayment = false; // a stored payment code the list does not know is kept
     bool usesCostCentres = false;
     bool costCentresEnabled = true;
     int currencyPosition = -1;  // the currency list's position, -1 for none

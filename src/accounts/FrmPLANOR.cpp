@@ -453,7 +453,10 @@ QWidget *FrmPLANOR::construyePanelMasDatos()
     MSFlexGrid1 = new QTableWidget(0, 2, pagina);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor")});
-    MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Both columns 2,000 twips wide, as the design has them: a custom field's name shows
+    // whole ("P_Observaciones").
+    for (int c = 0; c < 2; ++c)
+        MSFlexGrid1->setColumnWidth(c, twips(2000));
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(MSFlexGrid1, 1);

@@ -395,7 +395,7 @@ private:
     void BorraCuenta(const QString &Codigo);
     // Tells the user that someone else changed (or deleted) the account since it was loaded,
     // and shows it as it is now.
-    void recargaCambiada(const QString &Codigo);
+    void recargaCambiada(const QString &Codigo, bool dadaDeAlta = false);
     // The panel's values as the save takes them.
     AccountPanel leePanel() const;
     // False, after telling the user, when a custom value is longer than its text column.

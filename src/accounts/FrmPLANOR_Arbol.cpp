@@ -73,6 +73,10 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
                                             QStringLiteral("Plan General de Cuentas"), fuente);
             },
             // The chart's first level now; each branch under it when it is first opened.
+            // The design reads the whole chart here; at 200,000 accounts that read and its
+            // nodes took 6.5 s (bench BM_TreeCuentasExpand/200000, the tree window's pass
+            // over every node), against 0.16 ms for the first level (BM_TreeBuild/200000):
+            // the window's start and its rebuilds would stand still for seconds.
             [&] { primeros = fuente->Children(QString()); },
             // The parent-title list is read again when it is next used, so it is as fresh
             // as the tree.
@@ -103,13 +107,14 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
     const QString clave = QStringLiteral("A") + codigo;
     // The pause the tree control of the design needed between a save and its refresh.
     QThread::msleep(100);
-    // The usual cases are told before adding: in a tree read branch by branch, the title of
-    // a new account is most often not made yet, and a save would otherwise raise and catch.
+    // The tree is read a branch at a time (the figures beside ArmarTreeVAutomatico): a
+    // title not made yet is read down to first, so the node stands where a tree read whole
+    // shows it, last under its title.
     if (ModeloArbol->IndexOf(clave).isValid()) {
         // Already in the tree: its text stays as it was read.
-    } else if (!ModeloArbol->IndexOf(clavePadre).isValid()) {
-        // Its title is not in the tree (not read yet, left out, or retired): nothing to hang
-        // it on; reading the title's branch shows it.
+    } else if (!ModeloArbol->IndexOf(clavePadre).isValid()
+               && !(largoPadre > 0 && ModeloArbol->Find(clavePadre.mid(1)).isValid())) {
+        // Its title is not in the tree (left out, or retired): nothing to hang it on.
         qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
     } else {
         agregaNodo(clavePadre, clave, codigo + QStringLiteral(" - ") + Texto);

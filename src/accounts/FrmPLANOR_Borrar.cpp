@@ -1,8 +1,8 @@
-// The deletion of the panel's account: its row, its additional data and, when the user
-// agrees, its cash-flow rows go in one transaction with the audit row and the record of what
-// the other databases must get, then the deletion is repeated there. An account with deeper
-// accounts or with journal lines is never deleted: journal lines without their account would
-// unbalance every ledger.
+// The deletion of the panel's account: its row, its additional data, its cost-centre split
+// and, when the user agrees, its cash-flow rows go in one transaction with the audit row and the
+// record of what the other databases must get, then the deletion is repeated there. An account
+// with deeper accounts or with journal lines is never deleted: journal lines without their account
+// would unbalance every ledger.
 
 #include "FrmPLANOR.h"
 
@@ -75,9 +75,21 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 }
                 lote.push_back(chart::AccountStore::deleteStatement(Codigo));
                 lote.push_back({QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ?"), {Codigo}});
+                // The cost-centre split goes with the account, here and in the copies: left
+                // behind, it was handed to the next account given the same code.
+                lote.push_back({QStringLiteral("DELETE PLANORCCOSTO WHERE CODIGO = ?"), {Codigo}});
+                const bool porUnidad =
+                    data::gDB().ExisteTablaDB(QStringLiteral("PLANORCCOSTO_UNEG"));
+                if (porUnidad)
+                    lote.push_back(
+                        {QStringLiteral("DELETE PLANORCCOSTO_UNEG WHERE CODIGO = ?"), {Codigo}});
                 // What the other databases must get, recorded in the same transaction.
                 cambios.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaBorra, {Codigo});
                 cambios.add(QStringLiteral("PLANORADIC"), replication::ReplicaBorra, {Codigo});
+                cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaBorra, {Codigo});
+                if (porUnidad)
+                    cambios.add(QStringLiteral("PLANORCCOSTO_UNEG"), replication::ReplicaBorra,
+                                {Codigo});
                 replication::AseguraTablaPendientes();
                 sentencias = lote;
             },

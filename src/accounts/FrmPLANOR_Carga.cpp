@@ -183,7 +183,9 @@ void FrmPLANOR::muestraPago(const LoadedAccount &c)
     chkTarjeta->setChecked(c.noCardData);
     if (c.keptPayment)
         m_conservados.medioDePago = c.keptPayment;
-    FijaTipoPago(c.paymentPosition);
+    // A code the table does not know reads as "Ninguno"; it is kept for the save all the
+    // same (below), so saving the account for another change does not erase it.
+    FijaTipoPago(c.paymentPosition < 0 ? tpNinguno : c.paymentPosition);
     if (CmbMP->currentIndex() == tpNinguno)
         CmbMoneda->setVisible(false);
 }

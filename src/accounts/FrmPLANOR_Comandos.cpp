@@ -133,6 +133,10 @@ bool FrmPLANOR::keptByControl(const QObject *control, int KeyCode) const
 {
     if (!UtilVex1->KeyAction(qint16(KeyCode)))
         return false;
+    // F5 in the top code box is that box's own browse, run once: through the window's key
+    // preview as well (CONSULTAR, then the box's key) it would open the browse twice.
+    if (KeyCode == platform::vbKeyF5 && control == TxtCodigo)
+        return true;
     if (BusquedaCodigo1 && BusquedaCodigo1->isVisible())
         return KeyCode != platform::vbKeyF5;
     // Esc in the code box's list closes the list, never the window; in an open cell edit it
@@ -216,8 +220,9 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             if (BusquedaCodigo1->isVisible())
                 if (QLineEdit *caja = txt(IndiceCampoActual()))
                     caja->setText(BusquedaCodigo1->TextoIngresado);
-            // With the top code box in the focus the browse is that box's own.
-            if (IndiceCampoActual() == 0 || TxtCodigo->hasFocus())
+            // The box last in the focus decides: none yet (or the name box) is the top code
+            // box's own browse. F5 in the top code box never comes here (keptByControl).
+            if (IndiceCampoActual() == 0)
                 TxtCodigo_KeyDown(platform::vbKeyF5, 0);
             else
                 ConsultaCampo();

@@ -77,13 +77,16 @@ void FrmPLANOR::ActualizarDatos()
         GrabaCuenta(codigo);
 }
 
-void FrmPLANOR::recargaCambiada(const QString &Codigo)
+void FrmPLANOR::recargaCambiada(const QString &Codigo, bool dadaDeAlta)
 {
     if (chart::AccountStore::exists(Codigo)) {
         platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
-                             + QStringLiteral(" fue modificada por otro usuario mientras la "
-                                              "editaba y no se grabó.\r\nSe muestran sus datos "
-                                              "actuales: revise los cambios y vuelva a grabar."),
+                             + (dadaDeAlta ? QStringLiteral(" fue dada de alta por otro usuario "
+                                                            "mientras la cargaba y no se grabó.")
+                                           : QStringLiteral(" fue modificada por otro usuario "
+                                                            "mientras la editaba y no se grabó."))
+                             + QStringLiteral("\r\nSe muestran sus datos actuales: revise los "
+                                              "cambios y vuelva a grabar."),
                          platform::vbExclamation, QStringLiteral("Atención"));
         // Loaded as the user loads it, not checked as a save checks it; the panel's edits
         // were made on the old row and give way (the user has been told).
@@ -121,6 +124,7 @@ AccountPanel FrmPLANOR::leePanel() const
     p.indexPosition = CmbIndices->currentIndex();
     p.keepsIndex = m_conservados.indice.has_value();
     p.paymentPosition = CmbMP->currentIndex();
+    p.keepsPayment = m_conservados.medioDePago.has_value();
     p.usesCostCentres = chkCCostos->checkState() != Qt::Unchecked;
     p.costCentresEnabled = chkCCostos->isEnabled();
     p.currencyPosition = CmbMoneda->currentIndex();
@@ -149,6 +153,13 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         if (lNuevo() && m_editor.row().found()
             && m_editor.row().code().compare(Codigo, Qt::CaseInsensitive) == 0) {
             recargaCambiada(Codigo);
+            return;
+        }
+        // The code was free when the panel took it as new, and the save's check now finds
+        // it: another workstation gave it first. Writing the panel as a change would replace
+        // that account unseen, so it is refused like the two races above.
+        if (lModifica() && !m_editor.row().found()) {
+            recargaCambiada(Codigo, true);
             return;
         }
         if (!personalizadosCaben())

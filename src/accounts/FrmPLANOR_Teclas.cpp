@@ -177,14 +177,10 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
         uf.AvanzaCampo(KeyCode, TxtCodigo);
     } else if (KeyCode == platform::vbKeyF5) {
         const QString elegido = ConsultaCuentas().trimmed();
-        if (elegido.isEmpty()) {
-            // Nothing chosen: the focus stays in the code box, with the account of the
-            // panel, if any, still in it. The release of F5 comes to the box next: it does
-            // not open the type-ahead list over the browse just closed.
-            codigoDescartado();
-            m_sinListaTrasConsulta = true;
-            return;
-        }
+        // Nothing chosen empties the box and moves on all the same; an empty box is not
+        // validated. Should the focus stay, the release of F5 that comes to the box next
+        // does not open the type-ahead list over the browse just closed.
+        m_sinListaTrasConsulta = elegido.isEmpty();
         TxtCodigo->setText(elegido);
         m_editor.forgetAccountKind();
         // The browse may leave the window without the focus: the box is then not left by

@@ -1104,6 +1104,17 @@ private:
             it.text = QStringLiteral("NULL");
             return true;
         }
+        if (up == u"COLLATE" && i + 1 < e) {
+            // A collation named in an expression, as a column's is read: SQL Server's
+            // binary and case-sensitive ones compare as SQLite's BINARY, any other by the
+            // company's rules.
+            it = keywordItem(s.t[size_t(i)]);
+            const QString name = nameValue(s.t[size_t(++i)]).toUpper();
+            it.text = name.contains(u"_CS") || name.contains(u"BIN")
+                ? QStringLiteral("COLLATE BINARY")
+                : QStringLiteral("COLLATE SSCI");
+            return true;
+        }
         const bool call = i + 1 < e && s.t[size_t(i) + 1].kind == TokKind::LParen;
         if (!keywords().contains(up) || (call && (up == u"LEFT" || up == u"RIGHT")))
             return false;

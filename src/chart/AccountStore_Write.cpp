@@ -89,11 +89,19 @@ std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountW
             const std::optional<QVariant> v = c ? comparable(*c) : std::nullopt;
             if (!v)
                 continue;
-            condition += QStringLiteral(" AND ") + startup::NombreSql(c->name);
+            const QString name = startup::NombreSql(c->name);
             if (v->isNull()) {
-                condition += QStringLiteral(" IS NULL");
+                condition += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+            } else if (v->typeId() == QMetaType::QString) {
+                // A text compared exactly: the company's rules take "KILL 8" and "Kill 8 "
+                // for "Kill 8", so another workstation's change of case or of trailing
+                // blanks was written over. "=" pads trailing blanks under any collation,
+                // hence the mark after each side.
+                condition += QStringLiteral(" AND (") + name
+                    + QStringLiteral(" + '|') COLLATE Latin1_General_BIN2 = ? + '|'");
+                loaded << *v;
             } else {
-                condition += QStringLiteral(" = ?");
+                condition += QStringLiteral(" AND ") + name + QStringLiteral(" = ?");
                 loaded << *v;
             }
         }

@@ -8,6 +8,7 @@
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -335,10 +336,25 @@ QModelIndex AccountTreeModel::Add(const QString &parentKey, const QString &key,
     if (!padre)
         throw platform::VbError(kErrElementoNoEncontrado, QStringLiteral("Element not found"));
     readBranch(padre);
-    // The branch just read may hold it.
-    if (m_porClave.contains(key))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
+    // The branch just read holds it when its row was saved before the read: it is the node
+    // being added, and goes last among its siblings like any node added.
+    if (Node *leido = m_porClave.value(key, nullptr)) {
+        if (leido->parent != padre)
+            throw platform::VbError(kErrClaveRepetida,
+                                    QStringLiteral("Key is not unique in collection"));
+        const int desde = leido->row;
+        const int ultima = int(padre->children.size()) - 1;
+        if (desde < ultima) {
+            const QModelIndex indicePadre = indexOf(padre);
+            beginMoveRows(indicePadre, desde, desde, indicePadre, ultima + 1);
+            auto &hijos = padre->children;
+            std::rotate(hijos.begin() + desde, hijos.begin() + desde + 1, hijos.end());
+            for (int i = desde; i <= ultima; ++i)
+                hijos[size_t(i)]->row = i;
+            endMoveRows();
+        }
+        return indexOf(leido);
+    }
     const int fila = int(padre->children.size());
     beginInsertRows(indexOf(padre), fila, fila);
     Node *n = newNode(padre, key, text, false);

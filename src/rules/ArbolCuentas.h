@@ -91,7 +91,8 @@ public:
     // not in the tree.
     QModelIndex Find(const QString &code);
     static QString Key(const QModelIndex &index);
-    // Adds a node as the last child of the node of `parentKey`, whose branch is read first.
+    // Adds a node as the last child of the node of `parentKey`, whose branch is read first
+    // (a node of the key that this read brings, its row saved already, is moved last).
     // Raises VbError 35602 for a key in use and 35601 for a parent that is not in the tree.
     QModelIndex Add(const QString &parentKey, const QString &key, const QString &text);
     // Removes a node and the nodes under it; a key not in the tree does nothing.

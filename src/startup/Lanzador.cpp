@@ -11,7 +11,6 @@
 #include "suite/UtilGeneral.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <exception>
 
@@ -66,9 +65,8 @@ LlamadaPrograma ArmaLlamadaReporte(const QString &Reporte)
     llamada.programa = rutaVisor();
     llamada.argumentos << QStringLiteral("@Menu=") + Reporte + QStringLiteral(";@Server=")
             + db.gServidor + QStringLiteral(";@DbName=") + db.gDBName
-            + QStringLiteral(";@Usuario=") + db.gUsuario + QLatin1Char(';') + MarcaLlamador();
-    llamada.entorno << QPair<QString, QString>(QString::fromLatin1(kClaveVisorReporte),
-                                               db.gUserPassWord);
+            + QStringLiteral(";@Usuario=") + db.gUsuario + QStringLiteral(";@Password=")
+            + db.gUserPassWord + QLatin1Char(';') + MarcaLlamador();
     return llamada;
 }
 
@@ -84,10 +82,6 @@ void LlamarVisorReporte(const QString &Reporte)
         proceso.setProgram(llamada.programa);
         proceso.setArguments(llamada.argumentos);
         proceso.setWorkingDirectory(platform::ProgramFolder());
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        for (const auto &[nombre, valor] : llamada.entorno)
-            entorno.insert(nombre, valor);
-        proceso.setProcessEnvironment(entorno);
         // Not waited for: the viewer lives on its own.
         if (!proceso.startDetached())
             qCWarning(lcStartup) << "report viewer not started:" << proceso.errorString();

@@ -28,21 +28,15 @@ void LlamarReporteExterno(const QString &Reporte);
 struct LlamadaPrograma {
     QString programa;
     QStringList argumentos;
-    // Variables added to the program's environment (name, value).
-    QList<QPair<QString, QString>> entorno;
 };
 // The program name is the option text from its seventh character on. A name that would
 // leave the program folder (a folder separator, "." or "..") gives an empty program.
 LlamadaPrograma ArmaLlamadaPrograma(const QString &Opcion, const QString &ParametroAdicional);
 
-// The environment variable through which the report viewer gets the connection's password:
-// a command line can be read by every user of the machine, a process's environment cannot.
-inline constexpr char kClaveVisorReporte[] = "KXSUITE_PASSWORD";
-
 // The report viewer's call: "KX000R.EXE" in the program folder, with one argument made of
-// the switches @Menu (the report), @Server, @DbName and @Usuario, each ended by ";", then
-// the caller marker; the password goes in the environment variable above, never in the
-// argument.
+// the switches @Menu (the report), @Server, @DbName, @Usuario and @Password, each ended by
+// ";", then the caller marker. The viewer is another program: it reads the password there,
+// as the other sibling programs read theirs.
 LlamadaPrograma ArmaLlamadaReporte(const QString &Reporte);
 
 // Starts the report viewer on a report of the current company without waiting for it; shows

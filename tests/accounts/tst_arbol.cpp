@@ -248,6 +248,31 @@ private slots:
         }
     }
 
+    // An account saved under a branch the tree has not read yet stands where a tree read
+    // whole shows it: its node made at the save, expanded, the last child of its title,
+    // after siblings with greater codes.
+    void savedAccountUnderABranchNotReadYet()
+    {
+        EmpresaGrupos grupos(anchos("1-1-1-2") + cuentas(kChico));
+        EmpresaDemo &empresa = grupos.empresa;
+        FrmPLANOR &w = empresa.abre();
+        QVERIFY(!w.ModeloArbol->IndexOf("A111").isValid());
+        ventana::escribeCodigo(w, "11100");
+        QVERIFY(w.lNuevo());
+        w.txt(0)->selectAll();
+        QTest::keyClicks(w.txt(0), "Nueva");
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QVERIFY(empresa.dialogos.allUsed());
+        const QModelIndex nuevo = w.ModeloArbol->IndexOf("A11100");
+        QVERIFY(nuevo.isValid());
+        QCOMPARE(nuevo.data().toString(), QString("11100 - Nueva"));
+        QCOMPARE(nuevo.parent(), w.ModeloArbol->IndexOf("A111"));
+        QCOMPARE(nuevo.row(), w.ModeloArbol->rowCount(nuevo.parent()) - 1);
+        QVERIFY(w.ModeloArbol->IndexOf("A11103").isValid());
+        QVERIFY(w.TreeV->isExpanded(nuevo));
+    }
+
     // The list follows the titles the window saves and deletes, each entry in code order
     // with its indentation, while a panel reset reads nothing: a title added behind the
     // window's back stays out of the list.

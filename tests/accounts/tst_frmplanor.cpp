@@ -11,6 +11,7 @@
 #include "accounts/LimiteTecleo.h"
 #include "chart/AccountStore.h"
 #include "commandbar/UtilVex.h"
+#include "platform/Controls.h"
 #include "platform/Runtime.h"
 #include "suite/ArchivoIni.h"
 
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -273,20 +275,26 @@ private slots:
         }
     }
 
-    // A payment code, currency or index that fits no entry of its list shows nothing
-    // chosen and stays known, until the user changes that list.
+    // A payment code the list does not know shows "Ninguno" with the currency list hidden;
+    // a currency or index that fits no entry shows nothing chosen. Each stays known (a save
+    // keeps it) until the user changes that list.
     void valuesOutsideTheListsAreKeptUntilChanged()
     {
         EmpresaDemo empresa(kCuentasExtra);
         FrmPLANOR &w = empresa.abre();
-        ventana::escribeCodigo(w, "11010306");
-        const QString err = ventana::difiere(w,
-                                             "CmbMP=-1 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
-                                             "CmbMoneda.visible=1 chkTarjeta.visible=0");
-        QVERIFY2(err.isEmpty(), qPrintable(err));
-        QCOMPARE(w.Conservados().medioDePago.value_or(QVariant()).toString(), QString("ZZ"));
-        QCOMPARE(w.Conservados().moneda.value_or(QVariant()).toString(), QString("  99"));
-        QCOMPARE(w.Conservados().indice.value_or(QVariant()).toInt(), 7);
+        const auto muestra = [&] {
+            ventana::escribeCodigo(w, "11010306");
+            const QString err =
+                ventana::difiere(w,
+                                 "CmbMP=0 CmbMoneda=-1 CmbIndices=-1 CHKAjustable=1 "
+                                 "CmbMoneda.visible=0 chkTarjeta.visible=0");
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QCOMPARE(w.CmbMP->currentText(), QString("Ninguno"));
+            QCOMPARE(w.Conservados().medioDePago.value_or(QVariant()).toString(), QString("ZZ"));
+            QCOMPARE(w.Conservados().moneda.value_or(QVariant()).toString(), QString("  99"));
+            QCOMPARE(w.Conservados().indice.value_or(QVariant()).toInt(), 7);
+        };
+        muestra();
 
         eligeConFlechas(w.CmbMP, 2);
         QCOMPARE(w.CmbMP->currentIndex(), 2);
@@ -297,6 +305,30 @@ private slots:
         empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", vbYes);
         ventana::escribeCodigo(w, "11010101");
         QVERIFY(!w.Conservados().moneda && !w.Conservados().indice);
+    }
+
+    // The custom-field grid's two columns are 2,000 twips wide: a field's name shows whole.
+    // The window drawn with that tab open is kept beside the test program to look at.
+    void customFieldGridShowsWholeNames()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        w.SSTab1->setCurrentIndex(1);
+        QTest::qWait(1);
+        QTableWidget *g = w.MSFlexGrid1;
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(g->columnWidth(c), platform::TwipsToPixels(2000, *g));
+        bool visto = false;
+        for (int f = 0; f < g->rowCount(); ++f) {
+            const QString nombre = g->item(f, 0)->text();
+            visto = visto || nombre == "P_Observaciones";
+            // The text's width and the cell's margins on each side.
+            QVERIFY2(g->fontMetrics().horizontalAdvance(nombre) + 8 <= g->columnWidth(0),
+                     qPrintable(nombre));
+        }
+        QVERIFY(visto);
+        QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_masdatos.png"));
     }
 
     void commandBarFollowsTheModes()

@@ -751,6 +751,165 @@ private slots:
         b->hide();
     }
 
+    // Another workstation changes only the case of the name, or adds a trailing blank: a
+    // change all the same, which a save of the row as loaded before must not write over.
+    void changeOfCaseOrBlanksElsewhereIsNotOverwritten()
+    {
+        EmpresaGrupos g({"UPDATE PLANOR SET DESCRIPCION = 'Kill 8' WHERE CODIGO = '11010101'"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &a = e.abre();
+        for (const QString &otra : {QString("KILL 8"), QString("Kill 8 ")}) {
+            g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Kill 8' WHERE CODIGO = '11010101'");
+            ventana::escribeCodigo(a, "11010101");
+            escribeEnCaja(a, 0, "Desde A");
+            g.ejecuta("UPDATE PLANOR SET DESCRIPCION = '" + otra + "' WHERE CODIGO = '11010101'");
+            e.dialogos.expectMsgBox("La cuenta 11010101 fue modificada por otro usuario", vbOK);
+            QTest::keyClick(a.txt(0), Qt::Key_F2);
+            QVERIFY(e.dialogos.allUsed());
+            QVERIFY(a.lHayError());
+            QCOMPARE(a.txt(0)->text(), otra);
+            QCOMPARE(
+                g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                otra);
+            e.dialogos.expectMsgBox("abandonar la carga", vbYes);
+            clickEnBarra(a, "CANCELAR");
+            QVERIFY(e.dialogos.allUsed());
+        }
+    }
+
+    // Two workstations type the same free code: the one that saves second finds the account
+    // the other gave meanwhile, is refused and shown that account, and writes nothing over
+    // it (no row, no audit row, no copy); saved again from what it now shows, it goes
+    // through as a change.
+    void newCodeGivenElsewhereFirstIsNotOverwritten()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &a = e.abre();
+        const auto activa = [](FrmPLANOR &w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        };
+        const QString fila = "SELECT DESCRIPCION, CodigoOpcional FROM PLANOR WHERE CODIGO = "
+                             "'11010195'";
+        ventana::escribeCodigo(a, "11010195");
+        QVERIFY(a.lNuevo());
+        escribeEnCaja(a, 0, "Desde A");
+
+        std::unique_ptr<FrmPLANOR> b(new FrmPLANOR);
+        b->Form_Load();
+        b->show();
+        activa(*b);
+        ventana::escribeCodigo(*b, "11010195");
+        QVERIFY(b->lNuevo());
+        escribeEnCaja(*b, 0, "De la otra");
+        escribeEnCaja(*b, 2, "DLO");
+        QTest::keyClick(conFoco(*b), Qt::Key_F2);
+        QVERIFY(!b->lHayError());
+        QCOMPARE(g.filas(fila), QStringList{"De la otra|DLO"});
+
+        activa(a);
+        e.dialogos.expectMsgBox("La cuenta 11010195 fue dada de alta por otro usuario", vbOK);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Atención"));
+        QVERIFY(a.lHayError());
+        QVERIFY(a.lModifica() && !a.lNuevo());
+        QCOMPARE(a.txt(0)->text(), QString("De la otra"));
+        QCOMPARE(a.txt(2)->text(), QString("DLO"));
+        for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(g.filas(fila, base), QStringList{"De la otra|DLO"});
+        QCOMPARE(g.filas("SELECT Tipo_accion FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                         "'11010195 %'"),
+                 QStringList{"A"});
+
+        escribeEnCaja(a, 0, "Desde A");
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(!a.lHayError());
+        QVERIFY(e.dialogos.allUsed());
+        for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(g.filas(fila, base), QStringList{"Desde A|DLO"});
+        b->hide();
+    }
+
+    // A deleted account takes its cost-centre split with it, general and per unit, in the
+    // company and in every copy: an account given the same code later starts with none.
+    void deletedAccountTakesItsCostCentreSplit()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        const QStringList bases = QStringList{"DEMO"} + EmpresaGrupos::kDestinos;
+        // The points of sale take the account, the group its split as well.
+        const QStringList conDivision{"DEMO", "DEMO_GRUPO"};
+        for (const QString &b : bases)
+            g.ejecuta("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,DADA_DE_BAJA) VALUES "
+                      "('11010196','Con division',0,0)",
+                      b);
+        for (const QString &b : conDivision) {
+            g.ejecuta("INSERT INTO PLANORCCOSTO (CODIGO,CCOSTO,PORCENTAJE) VALUES "
+                      "('11010196','   1',60)",
+                      b);
+            g.ejecuta("INSERT INTO PLANORCCOSTO (CODIGO,CCOSTO,PORCENTAJE) VALUES "
+                      "('11010196','   2',40)",
+                      b);
+            g.ejecuta("INSERT INTO PLANORCCOSTO_UNEG (CODIGO,UNEGOCIO,CCOSTO,PORCENTAJE) VALUES "
+                      "('11010196','   1','   1',100)",
+                      b);
+            // Another account's split stays.
+            g.ejecuta("INSERT INTO PLANORCCOSTO_UNEG (CODIGO,UNEGOCIO,CCOSTO,PORCENTAJE) VALUES "
+                      "('11010101','   1','   1',100)",
+                      b);
+        }
+        const auto filas = [&](const QString &tabla, const QString &codigo, const QString &b) {
+            return g.valor("SELECT COUNT(*) FROM " + tabla + " WHERE CODIGO = '" + codigo + "'", b)
+                .toInt();
+        };
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010196");
+        QVERIFY(w.lModifica());
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010196", vbYes);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        for (const QString &b : bases)
+            QCOMPARE(filas("PLANOR", "11010196", b), 0);
+        for (const QString &b : conDivision) {
+            QCOMPARE(filas("PLANORCCOSTO", "11010196", b), 0);
+            QCOMPARE(filas("PLANORCCOSTO_UNEG", "11010196", b), 0);
+            QCOMPARE(filas("PLANORCCOSTO_UNEG", "11010101", b), 1);
+        }
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+    }
+
+    // A payment code the list does not know shows "Ninguno" and is kept by a save of the
+    // account's other values, here and in the copies; chosen from the list, it is replaced.
+    void unknownPaymentCodeKeptBySave()
+    {
+        EmpresaGrupos g({"INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,MedioDePago,"
+                         "DADA_DE_BAJA) VALUES ('11010196','Medio raro',0,'ZZ',0)"});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString fila = "SELECT DESCRIPCION, MedioDePago FROM PLANOR WHERE CODIGO = "
+                             "'11010196'";
+        ventana::escribeCodigo(w, "11010196");
+        QCOMPARE(w.CmbMP->currentText(), QString("Ninguno"));
+        QVERIFY(!w.CmbMoneda->isVisible());
+        escribeEnCaja(w, 0, "Otro nombre");
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(g.filas(fila), QStringList{"Otro nombre|ZZ"});
+        QCOMPARE(g.filas(fila, "DEMO_GRUPO"), QStringList{"Otro nombre|ZZ"});
+
+        ventana::escribeCodigo(w, "11010196");
+        w.CmbMP->setFocus();
+        QTest::keyClick(w.CmbMP, Qt::Key_Down);
+        QCOMPARE(w.CmbMP->currentText(), QString("Efectivo"));
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QCOMPARE(g.filas(fila), QStringList{"Otro nombre|EF"});
+    }
+
     // A row holding values of every kind, loaded and saved with nobody else about, is
     // found as it was loaded: no false alarm of a change by someone else.
     void unchangedRowOfEveryKindIsFoundAsLoaded()

@@ -276,8 +276,8 @@ private slots:
         compara("cash account cancelled", false);
     }
 
-    // A look-up dismissed without a code leaves the focus in the code box of the idle
-    // panel, with CONSULTAR still offered.
+    // A look-up dismissed without a code leaves the code box of the idle panel ready for the
+    // next code, with CONSULTAR still offered (a given-up browse moves on first, as Enter).
     void dismissedLookupKeepsTheCodeBox_data()
     {
         QTest::addColumn<QString>("camino");
@@ -310,6 +310,12 @@ private slots:
         }
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(!w.BusquedaCodigo2->isVisible());
+        if (camino == "F5" || camino == "consultar") {
+            // A browse given up empties the code box and moves on as Enter does.
+            QCOMPARE(w.TxtCodigo->text(), QString());
+            QVERIFY2(!w.TxtCodigo->hasFocus(), qPrintable(conFoco(w)->objectName()));
+            w.TxtCodigo->setFocus();
+        }
         QVERIFY2(w.TxtCodigo->hasFocus(), qPrintable(conFoco(w)->objectName()));
         QVERIFY(w.UtilVex1->ItemEnabled("CONSULTAR"));
         QVERIFY(!w.lEnCarga());

@@ -13,6 +13,7 @@
 #include "accounts/ListaTitulos.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
+#include "lookup/BusquedaCodigo.h"
 #include "query/Lib_FrmCons3.h"
 #include "startup/SkinNativo.h"
 #include "startup/UtilVentanas.h"
@@ -571,9 +572,48 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // REPORTE starts the viewer of the program folder with the report and the connection on
-    // its command line, all but the password, which it finds in its environment.
-    void reportStartsTheViewerWithoutThePasswordOnItsCommandLine()
+    // CONSULTAR follows the box last in the focus alone: with the related-account box last,
+    // a click runs that box's browse even from the top code box. F5 in the top code box is
+    // that box's own browse, once; given up, it empties the box, lowers the account's mode
+    // and moves on as Enter does.
+    void consultarFollowsTheLastBoxAndAGivenUpBrowseEmptiesTheCodeBox()
+    {
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica());
+        QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
+        QStringList consultas;
+        const auto cancela = [&](QDialog &d) {
+            consultas << static_cast<query::Lib_FrmCons3 &>(d).ConsultaInicial();
+            return 0;
+        };
+        w.txt(3)->setFocus();
+        w.TxtCodigo->setFocus();
+        QCOMPARE(w.IndiceCampoActual(), qint16(3));
+        e.dialogos.expectModal("Lib_FrmCons3", cancela);
+        ventana::clickEnBarra(w, "CONSULTAR");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(consultas.size(), 1);
+        QVERIFY2(!consultas.last().contains("'Caja Pesos%'"), qPrintable(consultas.last()));
+        QCOMPARE(w.TxtCodigo->text(), QString("1-1-01-01-01"));
+        QVERIFY(w.lModifica());
+
+        w.TxtCodigo->setFocus();
+        e.dialogos.expectModal("Lib_FrmCons3", cancela);
+        QTest::keyClick(w.TxtCodigo, Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(consultas.size(), 2);
+        QVERIFY2(consultas.last().contains("'Caja Pesos%'"), qPrintable(consultas.last()));
+        QCOMPARE(w.TxtCodigo->text(), QString());
+        QVERIFY(!w.lNuevo() && !w.lModifica());
+        QVERIFY(!w.TxtCodigo->hasFocus());
+        QVERIFY(!w.BusquedaCodigo2->isVisible());
+    }
+
+    // REPORTE starts the viewer of the program folder with the report and the connection,
+    // password included, in its one argument; nothing goes through its environment.
+    void reportStartsTheViewerWithTheConnectionOnItsCommandLine()
     {
         EmpresaDemo e;
         FrmPLANOR &w = e.abre();
@@ -581,7 +621,8 @@ private slots:
         {
             QFile f(visor);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            // A stand-in viewer: its arguments one a line, and the password variable.
+            // A stand-in viewer: its arguments one a line, and the variable the password
+            // once went through.
             f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
                     "printf '%s' \"$KXSUITE_PASSWORD\" > \"$0.env\"\n");
             f.close();
@@ -593,12 +634,10 @@ private slots:
         QTRY_VERIFY(QFile::exists(visor + ".env"));
         QFile args(visor + ".args"), entorno(visor + ".env");
         QVERIFY(args.open(QIODevice::ReadOnly) && entorno.open(QIODevice::ReadOnly));
-        const QString linea = QString::fromUtf8(args.readAll());
-        QCOMPARE(linea,
+        QCOMPARE(QString::fromUtf8(args.readAll()),
                  QString("@Menu=Rp_PlanCtas;@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;"
-                         "@Llamador=KXSUITE\n"));
-        QVERIFY(!linea.contains("s3cr"));
-        QCOMPARE(QString::fromUtf8(entorno.readAll()), clave);
+                         "@Password=s3cr'et $(x);@Llamador=KXSUITE\n"));
+        QCOMPARE(QString::fromUtf8(entorno.readAll()), QString());
         QVERIFY(e.dialogos.shown().empty());
     }
 

@@ -94,6 +94,16 @@ private slots:
             << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO)) = 'V' "
             << "SELECT * FROM MA_SUBDIARIOSCOMPROBANTES WHERE RTRIM(LTRIM(SUBDIARIO) COLLATE "
                "SSCI) COLLATE SSCI = 'V' COLLATE SSCI";
+        // A collation named in an expression: binary and case-sensitive ones compare
+        // byte for byte, the others by the company's rules.
+        QTest::newRow("binary collation in an expression")
+            << "SELECT 1 FROM PLANOR WHERE (DESCRIPCION + '|') COLLATE Latin1_General_BIN2 = "
+               "'Kill 8' + '|'"
+            << "SELECT 1 FROM PLANOR WHERE (ss_plus(DESCRIPCION, '|')) COLLATE BINARY = "
+               "'Kill 8' COLLATE SSCI || '|'";
+        QTest::newRow("case-insensitive collation in an expression")
+            << "SELECT 1 FROM PLANOR WHERE DESCRIPCION = 'kill' COLLATE Modern_Spanish_CI_AS"
+            << "SELECT 1 FROM PLANOR WHERE DESCRIPCION = 'kill' COLLATE SSCI COLLATE SSCI";
         QTest::newRow("LEN and WITH(NOLOCK)")
             << "SELECT CODIGO,DESCRIPCION FROM PLANOR WITH (NOLOCK) WHERE LEN(CODIGO) >= 3 "
                "AND DADA_DE_BAJA = 0 ORDER BY CODIGO"

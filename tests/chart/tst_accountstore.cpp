@@ -224,6 +224,38 @@ private slots:
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010199'").toString(),
                  QStringLiteral("Nueva O'Higgins"));
     }
+
+    // The guard compares a loaded text exactly: another workstation's change of case or of
+    // trailing blanks alone is a change; the text as loaded, blanks and all, is not.
+    void guardComparesTextsExactly_data()
+    {
+        QTest::addColumn<QString>("otra");
+        QTest::addColumn<bool>("cambiada");
+        QTest::newRow("mayusculas") << "KILL 8" << true;
+        QTest::newRow("blanco al final") << "Kill 8 " << true;
+        QTest::newRow("blanco al principio") << " Kill 8" << true;
+        QTest::newRow("acento") << "Kíll 8" << true;
+        QTest::newRow("igual") << "Kill 8" << false;
+    }
+    void guardComparesTextsExactly()
+    {
+        QFETCH(QString, otra);
+        QFETCH(bool, cambiada);
+        EmpresaCuentas e({cuenta("11010101", "Kill 8")});
+        chart::AccountWrite w;
+        w.code = QStringLiteral("11010101");
+        const chart::AccountRow cargada = AccountStore::find(w.code);
+        w.loaded = &cargada;
+        w.columns = {{QStringLiteral("DESCRIPCION"), QStringLiteral("Desde A")}};
+        e.ejecuta(QStringLiteral("UPDATE PLANOR SET DESCRIPCION = '%1' WHERE CODIGO = '11010101'")
+                      .arg(otra));
+        const long numero = startup::EjecutaLoteLigado(AccountStore::saveStatements(w),
+                                                       {false, startup::kFilaCambiada, {}})
+                                .number;
+        QCOMPARE(numero, cambiada ? startup::kFilaCambiada : 0L);
+        QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                 cambiada ? otra : QStringLiteral("Desde A"));
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstAccountStore)
