@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -77,6 +79,25 @@ QMessageBox::Icon iconFor(int style)
     }
 }
 
+// A box as the platform shows it: a fixed dialog (a close button, no minimise or maximise)
+// at least as wide as its title, which a window manager would otherwise cut ("Aviso a...").
+void fitAsPlatformBox(QDialog &box)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                       | Qt::WindowCloseButtonHint);
+    // The title bar's own buttons and icon take about this much beside the text.
+    constexpr int kTitleBarRoom = 140;
+    const int wanted =
+        QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        // QMessageBox fixes its own size from its layout: a spacer is what widens it.
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    } else {
+        box.setMinimumWidth(wanted);
+    }
+}
+
 class WidgetDialogs final : public DialogService {
 public:
     int msgBox(const QString &prompt, int buttons, const QString &title) override
@@ -91,6 +112,7 @@ public:
             if (int(i) == defaultIndex)
                 box.setDefaultButton(b);
         }
+        fitAsPlatformBox(box);
         box.exec();
         const auto clicked = box.standardButton(box.clickedButton());
         for (const auto &s : specs)
@@ -113,6 +135,7 @@ public:
         dialog.setTextValue(defaultText);
         dialog.setOkButtonText(captionFor(vbOK));
         dialog.setCancelButtonText(captionFor(vbCancel));
+        fitAsPlatformBox(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();

@@ -9,7 +9,10 @@
 #include "platform/Runtime.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace platform;
 
@@ -37,6 +40,33 @@ private slots:
         QCOMPARE(failures.size(), 1);
         QVERIFY(failures.front().contains("no script for me"));
         QCOMPARE(script.pending(), 1);
+    }
+
+    // The box the program shows for real (no script): a fixed dialog whose long title is
+    // not cut, answered here by clicking its button.
+    void realBoxIsAFixedDialogAsWideAsItsTitle()
+    {
+        setDialogService(nullptr);
+        const QString title = QStringLiteral("Aviso al operador - Plan de Cuentas de la empresa "
+                                             "DEMOSTRACION S.A. - Ejercicio 2026");
+        int width = 0;
+        Qt::WindowFlags flags;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            flags = box->windowFlags();
+            box->buttons().front()->click();
+        });
+        QCOMPARE(MsgBox(QStringLiteral("Sin datos."), vbOKOnly + vbExclamation, title), int(vbOK));
+        // Room beside the text for the title bar's icon and close button.
+        QVERIFY2(width >= QFontMetrics(QApplication::font()).horizontalAdvance(title) + 100,
+                 qPrintable(QString::number(width)));
+        // The platform's own decorations are asked for, not the window manager's defaults.
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
     }
 
     void endProgramHookIsObservable()
