@@ -471,9 +471,7 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
 void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
 {
     if (rs.State() != ado::adStateOpen)
-        throw platform::VbError(ado::adErrObjectClosed,
-                                QStringLiteral("Operation is not allowed when the object is "
-                                               "closed."));
+        platform::VbError::raise(ado::adErrObjectClosed);
     if (rs.BOF() && rs.EOF_())
         return;
     const int n = rs.fieldCount();

@@ -333,7 +333,7 @@ QModelIndex AccountTreeModel::Add(const QString &parentKey, const QString &key,
                                 QStringLiteral("Key is not unique in collection"));
     Node *padre = m_porClave.value(parentKey, nullptr);
     if (!padre)
-        throw platform::VbError(kErrElementoNoEncontrado, QStringLiteral("Element not found"));
+        platform::VbError::raise(kErrElementoNoEncontrado);
     readBranch(padre);
     // The branch just read may hold it.
     if (m_porClave.contains(key))
