@@ -12,6 +12,7 @@
 #include "data/DB_Dll.h"
 #include "data/ValueText.h"
 #include "platform/Vb.h"
+#include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
 #include <QElapsedTimer>
@@ -248,6 +249,20 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
 
+// Whether a movement line of the stretch has no amount: such a line cannot be written, and
+// goes to the guard (going on writes it as 0).
+bool hayLineaSinImporte(const Plan &p, const Tramo &t)
+{
+    ado::Recordset rs = consulta(
+        QStringLiteral("SELECT TOP 1 l.CUENTA FROM MV_ASIENTOS l")
+        + (p.porAplicacion ? QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO")
+                           : QString())
+        + QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + condicionTramo(t, QStringLiteral("l.CUENTA"))
+        + p.cond + QStringLiteral(" AND l.IMPORTE IS NULL"));
+    return !rs.EOF_();
+}
+
 // When no account moved in the period: one row per account that moved before it, with
 // its balance carried forward (never converted).
 QString sentenciaSaldosPrevios(const Plan &p)
@@ -382,13 +397,16 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
                 quedan = t.has_value();
             },
             [&] {
+                if (t && corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo))
+                    corrida.detiene(); // the rows of the accounts before this one stay
+            },
+            [&] {
+                if (t && EsMayor && hayLineaSinImporte(plan, *t))
+                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
+            },
+            [&] {
                 if (!t)
                     return;
-                if (corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo)) {
-                    // The rows of the accounts before this one stay.
-                    corrida.detiene();
-                    return;
-                }
                 QElapsedTimer reloj;
                 reloj.start();
                 const long filas =
