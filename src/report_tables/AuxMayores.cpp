@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace report_tables {
 
 namespace {
@@ -249,18 +251,31 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
 
-// Whether a movement line of the stretch has no amount: such a line cannot be written, and
-// goes to the guard (going on writes it as 0).
-bool hayLineaSinImporte(const Plan &p, const Tramo &t)
+// The accounts with a movement line without amount in the period, read once for the run
+// (a query per stretch cost the ledger a third of its time at 5,000 accounts). Such a line
+// cannot be written: its stretch goes to the guard first (going on writes it as 0).
+QStringList cuentasSinImporte(const Plan &p)
 {
     ado::Recordset rs = consulta(
-        QStringLiteral("SELECT TOP 1 l.CUENTA FROM MV_ASIENTOS l")
+        QStringLiteral("SELECT DISTINCT l.CUENTA FROM MV_ASIENTOS l")
         + (p.porAplicacion ? QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO")
                            : QString())
         + QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
-        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + condicionTramo(t, QStringLiteral("l.CUENTA"))
-        + p.cond + QStringLiteral(" AND l.IMPORTE IS NULL"));
-    return !rs.EOF_();
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond
+        + QStringLiteral(" AND l.IMPORTE IS NULL"));
+    QStringList r;
+    for (; !rs.EOF_(); rs.MoveNext())
+        r << data::standardText(rs.Fields(0).Value());
+    return r;
+}
+
+// Whether one of the codes lies in the stretch, compared as the stretch's condition does.
+bool enTramo(const QStringList &codigos, const Tramo &t)
+{
+    return std::any_of(codigos.cbegin(), codigos.cend(), [&](const QString &c) {
+        return (t.desde.isEmpty() || c.compare(t.desde, Qt::CaseInsensitive) >= 0)
+            && (t.hasta.isEmpty() || c.compare(t.hasta, Qt::CaseInsensitive) < 0);
+    });
 }
 
 // When no account moved in the period: one row per account that moved before it, with
@@ -373,7 +388,12 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     // Each stretch's rows stand by themselves once written: a stop or an error keeps the
     // rows of the accounts before.
     Plan plan;
-    if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); }}))
+    QStringList sinImporte;
+    if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
+                        [&] {
+                            if (EsMayor)
+                                sinImporte = cuentasSinImporte(plan);
+                        }}))
         return;
 
     QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
@@ -401,7 +421,7 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
                     corrida.detiene(); // the rows of the accounts before this one stay
             },
             [&] {
-                if (t && EsMayor && hayLineaSinImporte(plan, *t))
+                if (t && enTramo(sinImporte, *t))
                     platform::VbError::raise(platform::vbErrInvalidUseOfNull);
             },
             [&] {
