@@ -329,16 +329,14 @@ QModelIndex AccountTreeModel::Add(const QString &parentKey, const QString &key,
                                   const QString &text)
 {
     if (m_porClave.contains(key))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
+        platform::VbError::raise(kErrClaveRepetida);
     Node *padre = m_porClave.value(parentKey, nullptr);
     if (!padre)
         platform::VbError::raise(kErrElementoNoEncontrado);
     readBranch(padre);
     // The branch just read may hold it.
     if (m_porClave.contains(key))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
+        platform::VbError::raise(kErrClaveRepetida);
     const int fila = int(padre->children.size());
     beginInsertRows(indexOf(padre), fila, fila);
     Node *n = newNode(padre, key, text, false);
