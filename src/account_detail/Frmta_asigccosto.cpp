@@ -737,7 +737,7 @@ bool Frmta_asigccosto::eventoCuenta(QEvent::Type tipo, QKeyEvent *tecla)
     } else if (tipo == QEvent::FocusOut) {
         platform::PaintFocus(txtCuenta0, false);
     } else if (tecla) {
-        if (suite::utilForm().EsTeclaAvance(tecla->key())) {
+        if (suite::utilForm().EsTeclaAvance(platform::KeyCodeOf(*tecla))) {
             ValidarCampo(txtCuenta0, true);
             return true;
         }
@@ -773,13 +773,13 @@ bool Frmta_asigccosto::teclaEditor(QKeyEvent &tecla)
         MSFlex_EditKeyCode(platform::vbKeyUp);
         return true;
     }
-    if (suite::utilForm().EsTeclaAvance(k)) {
+    if (const int codigo = platform::KeyCodeOf(tecla); suite::utilForm().EsTeclaAvance(codigo)) {
         ValidarCampo(BrwTxt0, true);
         if (HayError)
             return true;
         // The text is the line's now; the grid takes the focus back without a second check.
         cierraEditor(false);
-        MSFlex_EditKeyCode(k == Qt::Key_Down ? platform::vbKeyDown : platform::vbKeyReturn);
+        MSFlex_EditKeyCode(codigo);
         return true;
     }
     const QString texto = tecla.text();

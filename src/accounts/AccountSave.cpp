@@ -151,11 +151,7 @@ void AccountSave::valueColumns(const AccountPanel &panel, bool boxes)
         const chart::StoredColumn *column = m_columns.column(name);
         // A column valued by its type must be one the table has.
         if (!column && c.rule == ColumnRule::ByColumn)
-            throw platform::VbError(ado::adErrItemNotFound,
-                                    QStringLiteral("Item cannot be found in the collection "
-                                                   "corresponding to the requested name or "
-                                                   "ordinal."),
-                                    QStringLiteral("ADODB"));
+            platform::VbError::raise(ado::adErrItemNotFound, QStringLiteral("ADODB"));
         m_write.columns.push_back({name, BoundValue(c.rule, *value, column)});
     }
     m_box = -1;

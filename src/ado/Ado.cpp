@@ -26,40 +26,7 @@ const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQ
 
 Failure adoFailure(long number)
 {
-    QString text;
-    switch (number) {
-    case adErrObjectClosed:
-        text = "Operation is not allowed when the object is closed.";
-        break;
-    case adErrObjectOpen:
-        text = "Operation is not allowed when the object is open.";
-        break;
-    case adErrInvalidConnection:
-        text = "The connection cannot be used to perform this operation. It is either closed "
-               "or invalid in this context.";
-        break;
-    case adErrProviderNotFound:
-        text = "Provider cannot be found. It may not be properly installed.";
-        break;
-    case adErrNoCurrentRecord:
-        text = "Either BOF or EOF is True, or the current record has been deleted. Requested "
-               "operation requires a current record.";
-        break;
-    case adErrItemNotFound:
-        text = "Item cannot be found in the collection corresponding to the requested name or "
-               "ordinal.";
-        break;
-    case adErrIllegalOperation:
-        text = "Operation is not allowed in this context.";
-        break;
-    case adErrNotUpdatable:
-        text = "Current Recordset does not support updating. This may be a limitation of the "
-               "provider, or of the selected locktype.";
-        break;
-    default:
-        text = "Operation failed.";
-        break;
-    }
+    const QString text = platform::DescripcionError(number);
     Failure f = Failure::of(number, 0, QString(), text, false);
     f.errors.front().Source = QStringLiteral("ADODB");
     return f;

@@ -444,9 +444,7 @@ public:
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
                 throw Failure::of(adErrProviderNotFound, 0, QString(),
-                                  "Provider cannot be found. It may not be properly "
-                                  "installed.",
-                                  false);
+                                  platform::DescripcionError(adErrProviderNotFound), false);
             }
             db.setDatabaseName(m_odbc);
             const long t = p.connectTimeout > 0 ? p.connectTimeout : 15;
@@ -636,8 +634,7 @@ public:
             throw failure(query, "HY000");
         if (w.kind != RowWrite::Insert && query.numRowsAffected() == 0)
             throw Failure::of(adErrRowNotFound, 0, "HY000",
-                              "Row cannot be located for updating. Some values may have been "
-                              "changed since it was last read.");
+                              platform::DescripcionError(adErrRowNotFound));
         return 0;
     }
 

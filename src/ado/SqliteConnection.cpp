@@ -394,9 +394,7 @@ void SqliteConnection::openHandle(const QString &name)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connName);
         throw Failure::of(adErrProviderNotFound, 0, QString(),
-                          "Provider cannot be found. It may not be properly "
-                          "installed.",
-                          false);
+                          platform::DescripcionError(adErrProviderNotFound), false);
     }
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));

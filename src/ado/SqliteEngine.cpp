@@ -267,8 +267,7 @@ public:
         afterSuccess();
         if (w.kind != RowWrite::Insert && sqlite3_changes(handle()) == 0)
             throw Failure::of(adErrRowNotFound, 0, "HY000",
-                              "Row cannot be located for updating. Some values may have been "
-                              "changed since it was last read.");
+                              platform::DescripcionError(adErrRowNotFound));
         return w.kind == RowWrite::Insert ? sqlite3_last_insert_rowid(handle()) : 0;
     }
 

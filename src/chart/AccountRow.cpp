@@ -7,9 +7,9 @@ namespace chart {
 
 namespace {
 
-[[noreturn]] void raise(long number, const char *text)
+[[noreturn]] void raise(long number)
 {
-    throw platform::VbError(number, QString::fromLatin1(text), QStringLiteral("ADODB"));
+    platform::VbError::raise(number, QStringLiteral("ADODB"));
 }
 
 // Two column names equal in any case. The names are plain letters: those are folded by
@@ -81,13 +81,9 @@ QVariant AccountRow::value(const QString &name) const
 {
     const StoredColumn *c = column(name);
     if (!c)
-        raise(ado::adErrItemNotFound,
-              "Item cannot be found in the collection corresponding to the requested name or "
-              "ordinal.");
+        raise(ado::adErrItemNotFound);
     if (!m_found)
-        raise(ado::adErrNoCurrentRecord,
-              "Either BOF or EOF is True, or the current record has been deleted. Requested "
-              "operation requires a current record.");
+        raise(ado::adErrNoCurrentRecord);
     return c->value;
 }
 

@@ -85,7 +85,7 @@ void UtilVex::Construye()
 void UtilVex::IniciaActualizacion()
 {
     if (mUpdateLock >= 32767)
-        throw platform::VbError(platform::vbErrOverflow, QStringLiteral("Overflow"));
+        platform::VbError::raise(platform::vbErrOverflow);
     ++mUpdateLock;
 }
 
@@ -108,7 +108,7 @@ void UtilVex::AseguraCapacidad(int k)
     if (mCapacity == 0) {
         const int upper = k < 19 ? 18 : k;
         if (upper > 32767)
-            throw platform::VbError(platform::vbErrOverflow, QStringLiteral("Overflow"));
+            platform::VbError::raise(platform::vbErrOverflow);
         mItems.resize(upper + 1);
         mCapacity = upper;
         CargaControles(mCapacity);
@@ -123,7 +123,7 @@ void UtilVex::AseguraCapacidad(int k)
         n = 2 * n + 1;
         // The bounds are 16-bit: fail before anything changes.
         if (n > 32767)
-            throw platform::VbError(platform::vbErrOverflow, QStringLiteral("Overflow"));
+            platform::VbError::raise(platform::vbErrOverflow);
     }
     const int old = mCapacity;
     mItems.resize(n + 1);

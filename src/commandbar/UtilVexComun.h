@@ -110,13 +110,13 @@ inline bool CBool(const QVariant &v)
             return false;
         if (platform::IsNumeric(s))
             return platform::Val(s.replace(QLatin1Char(','), QLatin1Char('.'))) != 0;
-        throw platform::VbError(platform::vbErrTypeMismatch, QStringLiteral("Type mismatch"));
+        platform::VbError::raise(platform::vbErrTypeMismatch);
     }
     default: {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok)
-            throw platform::VbError(platform::vbErrTypeMismatch, QStringLiteral("Type mismatch"));
+            platform::VbError::raise(platform::vbErrTypeMismatch);
         return d != 0;
     }
     }

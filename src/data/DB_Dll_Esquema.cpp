@@ -72,8 +72,7 @@ QString DB_Dll::sentenciaAddField(const QString &Tabla, const QString &Campo, co
     QString porDefecto;
     if (ValorDefault) {
         if (!ValorDefault->isValid() || ValorDefault->isNull())
-            throw platform::VbError(94, QStringLiteral("Invalid use of Null"),
-                                    QStringLiteral("DB_Dll"));
+            platform::VbError::raise(platform::vbErrInvalidUseOfNull, QStringLiteral("DB_Dll"));
         porDefecto = QStringLiteral(" CONSTRAINT DF_") + platform::Trim(Tabla) + u'_'
             + platform::Trim(Campo) + QStringLiteral(" DEFAULT (") + standardText(*ValorDefault)
             + u')';

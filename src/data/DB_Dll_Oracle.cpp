@@ -18,9 +18,7 @@ const QString kFormato = QStringLiteral("'DD/MM/YYYY'");
 
 [[noreturn]] void argumentoInvalido()
 {
-    throw platform::VbError(platform::vbErrInvalidCall,
-                            QStringLiteral("Invalid procedure call or argument"),
-                            QStringLiteral("DB_Dll"));
+    platform::VbError::raise(platform::vbErrInvalidCall, QStringLiteral("DB_Dll"));
 }
 
 // 1-based Mid with the platform's rules for a start inside the text.

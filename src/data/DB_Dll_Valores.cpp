@@ -51,9 +51,7 @@ bool enCodigos(const QVariant &qtype, std::initializer_list<int> codigos)
 
 [[noreturn]] void argumentoInvalido()
 {
-    throw platform::VbError(platform::vbErrInvalidCall,
-                            QStringLiteral("Invalid procedure call or argument"),
-                            QStringLiteral("DB_Dll"));
+    platform::VbError::raise(platform::vbErrInvalidCall, QStringLiteral("DB_Dll"));
 }
 
 } // namespace
@@ -80,8 +78,7 @@ QString standardText(const QVariant &valor)
         break;
     }
     if (!valor.canConvert<QString>())
-        throw platform::VbError(platform::vbErrTypeMismatch, QStringLiteral("Type mismatch"),
-                                QStringLiteral("DB_Dll"));
+        platform::VbError::raise(platform::vbErrTypeMismatch, QStringLiteral("DB_Dll"));
     return valor.toString();
 }
 

@@ -2,6 +2,8 @@
 
 #include "cStringBuilder.h"
 
+#include "platform/VbError.h"
+
 #include <QVarLengthArray>
 
 namespace json {
@@ -129,9 +131,8 @@ namespace {
 QString g_errorText;
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kConversionFailure = QStringLiteral("Type mismatch");
-const QString kDuplicateKey =
-    QStringLiteral("This key is already associated with an element of this collection");
+const QString kConversionFailure = platform::DescripcionError(13);
+const QString kDuplicateKey = platform::DescripcionError(457);
 
 class Reader {
 public:

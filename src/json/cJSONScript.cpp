@@ -7,13 +7,15 @@
 
 #include <QLocale>
 
+#include <optional>
+
 namespace json {
 
 namespace {
 
 [[noreturn]] void objectRequired()
 {
-    throw platform::VbError(424, QStringLiteral("Object required"));
+    platform::VbError::raise(platform::vbErrObjectRequired);
 }
 
 Dictionary &fieldsOf(const Value &argument)
@@ -36,12 +38,21 @@ QString regionalText(const Value &v)
     case Value::Kind::Number:
         return v.toDecimal().toString(QLocale().decimalPoint().at(0));
     case Value::Kind::Null:
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     case Value::Kind::Dictionary:
     case Value::Kind::List:
         break;
     }
-    throw platform::VbError(13, QStringLiteral("Type mismatch"));
+    platform::VbError::raise(13);
+}
+
+// A field taken as it was read, in lower case; a Null stays Null (no text), and compares
+// with nothing.
+std::optional<QString> lowerCaseOrNull(const Value &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return regionalText(v).toLower();
 }
 
 // Variables are kept by the name's own value: a name given as a number is a different key
@@ -173,7 +184,7 @@ QString cJSONScript::runCommand(const QString &word, const Value &argument)
         const List &list = *items.list();
         for (int i = 1; i <= list.Count(); ++i) {
             Dictionary &element = fieldsOf(list.Item(i));
-            if (regionalText(element.Item(QStringLiteral("case"))).toLower() == selector) {
+            if (lowerCaseOrNull(element.Item(QStringLiteral("case"))) == selector) {
                 result = ExecCommand(element.Item(QStringLiteral("return")));
                 break;
             }
@@ -194,7 +205,7 @@ QString cJSONScript::runCommand(const QString &word, const Value &argument)
     if (word == u"if") {
         const QString a = eval(u"value1");
         const QString b = eval(u"value2");
-        const QString type = regionalText(field(u"type")).toLower();
+        const QString type = lowerCaseOrNull(field(u"type")).value_or(QString());
         bool holds = false;
         if (type == u"eq")
             holds = a.toLower() == b.toLower();
@@ -210,7 +221,7 @@ QString cJSONScript::runCommand(const QString &word, const Value &argument)
     }
     if (word == u"return") {
         if (!isText)
-            throw platform::VbError(13, QStringLiteral("Type mismatch"));
+            platform::VbError::raise(13);
         return argument.toText();
     }
     // Any other word is a template tag for the caller to fill.

@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void outOfRange()
 {
-    throw platform::VbError(9, QStringLiteral("Subscript out of range"));
+    platform::VbError::raise(platform::vbErrSubscriptOutOfRange);
 }
 
 } // namespace
@@ -18,7 +18,7 @@ namespace {
 void cStringBuilder::setChunkSize(int iChunkSize)
 {
     if (iChunkSize < 1)
-        throw platform::VbError(5, QStringLiteral("Invalid procedure call or argument"));
+        platform::VbError::raise(5);
     m_chunkSize = iChunkSize;
 }
 

@@ -229,8 +229,8 @@ void BusquedaCodigo::Seleccionar(double DIA, bool Asignar)
     aseguraCalendario();
     const int indice = int(platform::RoundHalfEven(DIA));
     if (indice < 0 || indice > 41)
-        throw platform::VbError(9, QStringLiteral("Subscript out of range"),
-                                QStringLiteral("BusquedaCodigo"));
+        platform::VbError::raise(platform::vbErrSubscriptOutOfRange,
+                                 QStringLiteral("BusquedaCodigo"));
     for (int i = 0; i < 42; ++i)
         if (m_optDia[size_t(i)]->text() == QLatin1String("."))
             colorDia(i, QColor(0, 0, 0));

@@ -191,7 +191,7 @@ Currency operator+(Currency a, Currency b)
 {
     Currency r;
     if (__builtin_add_overflow(a.units, b.units, &r.units))
-        throw VbError(6, QStringLiteral("Overflow"));
+        VbError::raise(6);
     return r;
 }
 
@@ -199,7 +199,7 @@ Currency operator-(Currency a, Currency b)
 {
     Currency r;
     if (__builtin_sub_overflow(a.units, b.units, &r.units))
-        throw VbError(6, QStringLiteral("Overflow"));
+        VbError::raise(6);
     return r;
 }
 

@@ -20,7 +20,7 @@ bool isValBlank(QChar c)
 
 [[noreturn]] void overflow()
 {
-    throw VbError(vbErrOverflow, QStringLiteral("Overflow"));
+    VbError::raise(vbErrOverflow);
 }
 
 // Ties are judged with a tolerance of a few units in the last place of the scaled value,

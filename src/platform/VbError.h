@@ -19,6 +19,17 @@ struct ProviderError {
     QString Source;
 };
 
+// More of the platform's error numbers (the conversions' own stand in Vb.h).
+inline constexpr long vbErrSubscriptOutOfRange = 9;
+inline constexpr long vbErrInvalidUseOfNull = 94;
+inline constexpr long vbErrObjectRequired = 424;
+inline constexpr long vbErrObjectDoesntSupport = 438;
+
+// The platform's own description of an error number, as a Spanish installation shows it;
+// "Error definido por la aplicación o por el objeto" for a number it does not describe.
+// The one table of these texts is VbErrorTexts.cpp.
+QString DescripcionError(long number);
+
 // The platform's current error, as the error handlers receive it: number, description and
 // the component that raised it. Every substitute layer raises this type; a database failure
 // also carries the provider's entries, so no caller reads them back from the connection.
@@ -31,6 +42,13 @@ public:
         : std::runtime_error(description.toStdString()), Number(number), Description(description),
           Source(source)
     {
+    }
+
+    // An error raised by number: its description is the platform's own.
+    explicit VbError(long number) : VbError(number, DescripcionError(number)) {}
+    [[noreturn]] static void raise(long number, const QString &source = QString())
+    {
+        throw VbError(number, DescripcionError(number), source);
     }
 
     long Number;

@@ -135,7 +135,7 @@ platform::Currency importeDeStock(const QVariant &valor, const suite::UtilGenera
 {
     const QVariant v = util.ValorNoNulo(valor);
     if (!platform::IsNumeric(data::standardText(v)))
-        throw platform::VbError(13, QStringLiteral("No coinciden los tipos"));
+        platform::VbError::raise(13);
     return util.ConvierteImporte(v);
 }
 

@@ -360,9 +360,7 @@ void Lib_FrmCons3Tree::Aceptar()
                 const int n = NodoSeleccionado();
                 // Nothing chosen: the chosen node is missing, as the handler tells.
                 if (n < 0)
-                    throw platform::VbError(91,
-                                            QStringLiteral("Variable de objeto o bloque With "
-                                                           "no establecida"));
+                    platform::VbError::raise(91);
                 codigo = CodigoDe(n);
             },
             [&] {

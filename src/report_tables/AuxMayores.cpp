@@ -12,10 +12,13 @@
 #include "data/DB_Dll.h"
 #include "data/ValueText.h"
 #include "platform/Vb.h"
+#include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace report_tables {
 
@@ -248,6 +251,33 @@ QString sentenciaMayor(const Plan &p, const Tramo &t)
         + QStringLiteral(") u ORDER BY u.CUENTA, ") + ordenExterno;
 }
 
+// The accounts with a movement line without amount in the period, read once for the run
+// (a query per stretch cost the ledger a third of its time at 5,000 accounts). Such a line
+// cannot be written: its stretch goes to the guard first (going on writes it as 0).
+QStringList cuentasSinImporte(const Plan &p)
+{
+    ado::Recordset rs = consulta(
+        QStringLiteral("SELECT DISTINCT l.CUENTA FROM MV_ASIENTOS l")
+        + (p.porAplicacion ? QStringLiteral(" INNER JOIN PLANOR pl ON l.CUENTA = pl.CODIGO")
+                           : QString())
+        + QStringLiteral(" WHERE l.FECHA >= ") + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+        + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond
+        + QStringLiteral(" AND l.IMPORTE IS NULL"));
+    QStringList r;
+    for (; !rs.EOF_(); rs.MoveNext())
+        r << data::standardText(rs.Fields(0).Value());
+    return r;
+}
+
+// Whether one of the codes lies in the stretch, compared as the stretch's condition does.
+bool enTramo(const QStringList &codigos, const Tramo &t)
+{
+    return std::any_of(codigos.cbegin(), codigos.cend(), [&](const QString &c) {
+        return (t.desde.isEmpty() || c.compare(t.desde, Qt::CaseInsensitive) >= 0)
+            && (t.hasta.isEmpty() || c.compare(t.hasta, Qt::CaseInsensitive) < 0);
+    });
+}
+
 // When no account moved in the period: one row per account that moved before it, with
 // its balance carried forward (never converted).
 QString sentenciaSaldosPrevios(const Plan &p)
@@ -358,7 +388,12 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     // Each stretch's rows stand by themselves once written: a stop or an error keeps the
     // rows of the accounts before.
     Plan plan;
-    if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); }}))
+    QStringList sinImporte;
+    if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
+                        [&] {
+                            if (EsMayor)
+                                sinImporte = cuentasSinImporte(plan);
+                        }}))
         return;
 
     QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
@@ -382,13 +417,16 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
                 quedan = t.has_value();
             },
             [&] {
+                if (t && corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo))
+                    corrida.detiene(); // the rows of the accounts before this one stay
+            },
+            [&] {
+                if (t && enTramo(sinImporte, *t))
+                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
+            },
+            [&] {
                 if (!t)
                     return;
-                if (corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo)) {
-                    // The rows of the accounts before this one stay.
-                    corrida.detiene();
-                    return;
-                }
                 QElapsedTimer reloj;
                 reloj.start();
                 const long filas =

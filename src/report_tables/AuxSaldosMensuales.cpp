@@ -9,6 +9,7 @@
 #include "data/ValueText.h"
 #include "platform/Dialogs.h"
 #include "platform/Vb.h"
+#include "platform/VbError.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
 
@@ -188,8 +189,10 @@ struct Ajuste {
         return d.isValid() ? indices.de(serie, d.year(), d.month()) : 0.0;
     }
     void calculaRazones(const std::vector<Periodo> &meses);
-    // The message of the first index the account's rows would miss, if any.
-    std::optional<QString> faltante(const Cuenta &c, const std::vector<Periodo> &meses) const;
+    // The message of the first index the account's opening row would miss, if any.
+    std::optional<QString> faltanteApertura(const Cuenta &c) const;
+    // The same for its monthly rows.
+    std::optional<QString> faltanteMeses(const Cuenta &c, const std::vector<Periodo> &meses) const;
 };
 
 void Ajuste::calculaRazones(const std::vector<Periodo> &meses)
@@ -204,26 +207,37 @@ void Ajuste::calculaRazones(const std::vector<Periodo> &meses)
     }
 }
 
-std::optional<QString> Ajuste::faltante(const Cuenta &c, const std::vector<Periodo> &meses) const
+namespace {
+const QString kPieCierre = QStringLiteral("  - mes de Cierre del Ejercicio: ");
+}
+
+std::optional<QString> Ajuste::faltanteApertura(const Cuenta &c) const
+{
+    if (!c.apertura)
+        return std::nullopt;
+    if (indice(c.serie, cierrePrevio) == 0) {
+        const QString mesPrevio =
+            cierrePrevio.isValid() ? QString::number(cierrePrevio.month()) : QString();
+        const QString anioPrevio =
+            cierrePrevio.isValid() ? QString::number(cierrePrevio.year()) : QString();
+        return QStringLiteral("No Existe el Indice para el Período ") + mesPrevio + u'/'
+            + anioPrevio + kPieCierre + cierre.toString(QStringLiteral("MM/yyyy"));
+    }
+    if (indice(c.serie, cierre) == 0)
+        return QStringLiteral("No Existe el Indice para el Período ")
+            + QString::number(cierre.month()) + u'/' + QString::number(cierre.year()) + kPieCierre
+            + cierre.toString(QStringLiteral("dd/MM/yyyy"));
+    return std::nullopt;
+}
+
+std::optional<QString> Ajuste::faltanteMeses(const Cuenta &c,
+                                             const std::vector<Periodo> &meses) const
 {
     const QString mesCierre = QString::number(cierre.month());
     const QString anioCierre = QString::number(cierre.year());
     const QString cierreMesAnio = cierre.toString(QStringLiteral("MM/yyyy"));
     const QString cierreFecha = cierre.toString(QStringLiteral("dd/MM/yyyy"));
-    const QString pie = QStringLiteral("  - mes de Cierre del Ejercicio: ");
-    if (c.apertura) {
-        if (indice(c.serie, cierrePrevio) == 0) {
-            const QString mesPrevio =
-                cierrePrevio.isValid() ? QString::number(cierrePrevio.month()) : QString();
-            const QString anioPrevio =
-                cierrePrevio.isValid() ? QString::number(cierrePrevio.year()) : QString();
-            return QStringLiteral("No Existe el Indice para el Período ") + mesPrevio + u'/'
-                + anioPrevio + pie + cierreMesAnio;
-        }
-        if (indice(c.serie, cierre) == 0)
-            return QStringLiteral("No Existe el Indice para el Período ") + mesCierre + u'/'
-                + anioCierre + pie + cierreFecha;
-    }
+    const QString &pie = kPieCierre;
     if (!(c.apertura || c.movimientos) || meses.empty())
         return std::nullopt;
     if (indice(c.serie, cierre) == 0)
@@ -236,11 +250,38 @@ std::optional<QString> Ajuste::faltante(const Cuenta &c, const std::vector<Perio
     return std::nullopt;
 }
 
+// What the check of an adjusted run found, in the order the rows would meet it: the first
+// account whose opening line has no amount (when it comes before any missing index), and
+// the message of the first missing index.
+struct Comprobacion {
+    std::optional<QString> sinImporte;
+    std::optional<QString> mensaje;
+};
+
+// The accounts (trimmed, upper case) whose first opening line of the active period has no
+// amount.
+QSet<QString> aperturasSinImporte(const QString &activo)
+{
+    const QString orden = QStringLiteral("ORDER BY m.PERIODO, m.MES_OPERATIVO, "
+                                         "m.[NUMERO ASIENTO], m.TIPO_REG, m.SECUENCIA");
+    ado::Recordset rs = consulta(
+        QStringLiteral("SELECT c.CUENTA FROM (SELECT DISTINCT n.CUENTA FROM MV_ASIENTOS n "
+                       "WHERE (n.ES_SALDO_APERTURA = 1) AND n.IMPORTE IS NULL AND "
+                       "RTRIM(LTRIM(n.PERIODO)) = %1) c WHERE (SELECT TOP 1 m.IMPORTE FROM "
+                       "MV_ASIENTOS m WHERE m.CUENTA = c.CUENTA AND RTRIM(LTRIM(m.PERIODO)) = "
+                       "%1 AND (m.ES_SALDO_APERTURA = 1) %2) IS NULL")
+            .arg(literal(activo), orden));
+    QSet<QString> r;
+    for (; !rs.EOF_(); rs.MoveNext())
+        r.insert(platform::Trim(data::standardText(rs.Fields(0).Value())).toUpper());
+    return r;
+}
+
 // Reads the indexes and the closes, and checks every account in code order: the first
 // that would meet a missing index stops the run with its message before anything is
 // written.
-std::optional<QString> preparaAjuste(Ajuste &a, const QString &activo, const Rango &rango,
-                                     const std::function<bool(const QString &)> &incluida)
+Comprobacion preparaAjuste(Ajuste &a, const QString &activo, const Rango &rango,
+                           const std::function<bool(const QString &)> &incluida)
 {
     a.indices.lee();
     a.cierre = cierreDe(activo);
@@ -252,12 +293,18 @@ std::optional<QString> preparaAjuste(Ajuste &a, const QString &activo, const Ran
     if (hayApertura && platform::Val(activo) >= 1)
         a.cierrePrevio = cierreDe(platform::NumberText(platform::Val(activo) - 1));
     a.calculaRazones(rango.meses);
-    std::optional<QString> mensaje;
+    const QSet<QString> sinImporte = aperturasSinImporte(activo);
+    Comprobacion r;
     recorreCuentas(activo, rango, incluida, [&](const Cuenta &c) {
-        mensaje = a.faltante(c, rango.meses);
-        return !mensaje;
+        r.mensaje = a.faltanteApertura(c);
+        if (r.mensaje)
+            return false;
+        if (c.apertura && !r.sinImporte && sinImporte.contains(platform::Trim(c.codigo).toUpper()))
+            r.sinImporte = platform::Trim(c.codigo);
+        r.mensaje = a.faltanteMeses(c, rango.meses);
+        return !r.mensaje;
     });
-    return mensaje;
+    return r;
 }
 
 // The value of the account's series among four (an account outside 1 to 4 has none).
@@ -321,7 +368,8 @@ QString tablaMeses(const std::vector<Periodo> &meses, const Ajuste *a)
 
 // One statement per stretch of accounts: A the stretch's accounts, S their lines by month
 // (with the marks of an opening line and of a line in the range), V the accounts that get
-// rows; then the opening rows and the monthly rows, by account.
+// rows: an opening line in the active period or a line in the range (an opening line of
+// another period alone gives none); then the opening rows and the monthly rows, by account.
 class SentenciaSaldos {
 public:
     SentenciaSaldos(const QString &usuario, const QString &activo, const Rango &rango,
@@ -392,7 +440,8 @@ QString SentenciaSaldos::para(const Tramo &t) const
         + QStringLiteral(" GROUP BY l.CUENTA, YEAR(l.FECHA), MONTH(l.FECHA)), V AS (SELECT "
                          "a.CODIGO, a.COD, a.INDICE, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS "
                          "FROM A a INNER JOIN S s ON s.CUENTA = a.CODIGO GROUP BY a.CODIGO, "
-                         "a.COD, a.INDICE) INSERT INTO AUX_SALDOSMENSUALES (Usuario, Cuenta, "
+                         "a.COD, a.INDICE HAVING MAX(s.AP) = 1 OR MAX(s.MOVS) = 1) INSERT INTO "
+                         "AUX_SALDOSMENSUALES (Usuario, Cuenta, "
                          "Anio, Mes, Saldo, SaldoAjustado, Diferencia) SELECT ")
         + m_usuario
         + QStringLiteral(", r.C, r.A, r.M, r.S, r.SA, r.D FROM (SELECT o.COD AS C, 0 AS K, "
@@ -449,12 +498,21 @@ void Generadores::SaldosMensuales(const rules::ContextoReporte &ctx, const QStri
 
     std::optional<Ajuste> ajuste;
     if (Ajustado) {
-        std::optional<QString> mensaje;
-        if (!corrida.pasos({[&] {
-                ajuste.emplace();
-                mensaje = preparaAjuste(*ajuste, activo, rango, incluida);
-            }}))
+        Comprobacion comprobacion;
+        if (!corrida.pasos({
+                [&] {
+                    ajuste.emplace();
+                    comprobacion = preparaAjuste(*ajuste, activo, rango, incluida);
+                },
+                // An opening line without amount cannot be restated: it goes to the
+                // guard before any row is written (going on writes it as 0).
+                [&] {
+                    if (comprobacion.sinImporte)
+                        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
+                },
+            }))
             return;
+        const std::optional<QString> &mensaje = comprobacion.mensaje;
         if (mensaje) {
             corrida.abandona();
             platform::MsgBox(*mensaje, platform::vbCritical, QStringLiteral("Aviso al operador"));

@@ -48,6 +48,14 @@ QString fechaOnula(const QVariant &v)
     return suite::utilGeneral().FechaSQL(v.toDateTime());
 }
 
+// An account's description, its code compared without surrounding blanks on both sides
+// ("  110104" is the line's 110104). The stored code is found through its index first; only
+// a code stored otherwise (or missing) is looked for trimmed.
+const QString kDescripcion = QStringLiteral(
+    "CASE WHEN p.CODIGO IS NOT NULL THEN ISNULL(p.DESCRIPCION, '') ELSE ISNULL((SELECT TOP 1 "
+    "q.DESCRIPCION FROM PLANOR q WHERE RTRIM(LTRIM(q.CODIGO)) = RTRIM(LTRIM(l.CUENTA))), '') "
+    "END");
+
 QString integerText(const QVariant &v)
 {
     return QString::number(std::llround(platform::Val(texto(v))));
@@ -78,23 +86,22 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
                                    "FROM MV_ASIENTOS WHERE RTRIM(LTRIM(TIPO_REG)) = %1 AND "
                                    "FECHA >= %2 AND FECHA <= %3)")
                         .arg(tipo, fechaSql(Fecha_Desde), fechaSql(Fecha_Hasta));
-                ado::Recordset rs =
-                    consulta(QStringLiteral(
-                                 "SELECT e.PERIODO AS EPER, e.MES_OPERATIVO AS EMES, "
-                                 "e.[NUMERO ASIENTO] AS ENUM, l.PERIODO, l.MES_OPERATIVO, "
-                                 "l.[NUMERO ASIENTO], l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, "
-                                 "l.LETRA, l.CABIMPORTE, l.CUENTA, l.IMPORTE, l.DETALLE, "
-                                 "l.[DEBE-HABER] AS DH, ISNULL(p.DESCRIPCION, '') AS DESCR FROM ")
-                             + entradas
-                             + QStringLiteral(
-                                   " e LEFT OUTER JOIN MV_ASIENTOS l ON RTRIM(LTRIM(l.TIPO_REG)) "
-                                   "= %1 AND l.[NUMERO ASIENTO] = e.[NUMERO ASIENTO] AND "
-                                   "l.MES_OPERATIVO = e.MES_OPERATIVO AND RTRIM(LTRIM(l.PERIODO)) "
-                                   "= RTRIM(LTRIM(e.PERIODO)) AND l.[DEBE-HABER] IN ('D', 'H') "
-                                   "LEFT OUTER JOIN PLANOR p ON p.CODIGO = l.CUENTA ORDER BY "
-                                   "e.MES_OPERATIVO, e.[NUMERO ASIENTO], e.PERIODO, l.CUENTA, "
-                                   "l.SECUENCIA")
-                                   .arg(tipo));
+                ado::Recordset rs = consulta(
+                    QStringLiteral("SELECT e.PERIODO AS EPER, e.MES_OPERATIVO AS EMES, "
+                                   "e.[NUMERO ASIENTO] AS ENUM, l.PERIODO, l.MES_OPERATIVO, "
+                                   "l.[NUMERO ASIENTO], l.FECHA, l.TC, l.SUCURSAL, l.NUMERO, "
+                                   "l.LETRA, l.CABIMPORTE, l.CUENTA, l.IMPORTE, l.DETALLE, "
+                                   "l.[DEBE-HABER] AS DH, ")
+                    + kDescripcion + QStringLiteral(" AS DESCR FROM ") + entradas
+                    + QStringLiteral(
+                          " e LEFT OUTER JOIN MV_ASIENTOS l ON RTRIM(LTRIM(l.TIPO_REG)) "
+                          "= %1 AND l.[NUMERO ASIENTO] = e.[NUMERO ASIENTO] AND "
+                          "l.MES_OPERATIVO = e.MES_OPERATIVO AND RTRIM(LTRIM(l.PERIODO)) "
+                          "= RTRIM(LTRIM(e.PERIODO)) AND l.[DEBE-HABER] IN ('D', 'H') "
+                          "LEFT OUTER JOIN PLANOR p ON p.CODIGO = l.CUENTA ORDER BY "
+                          "e.MES_OPERATIVO, e.[NUMERO ASIENTO], e.PERIODO, l.CUENTA, "
+                          "l.SECUENCIA")
+                          .arg(tipo));
                 for (; !rs.EOF_(); rs.MoveNext()) {
                     const QString clave = texto(rs.value("EPER")) + u'|' + texto(rs.value("EMES"))
                         + u'|' + texto(rs.value("ENUM"));
@@ -156,42 +163,48 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
             const bool guiaDebe = a.debe.size() >= a.haber.size();
             const std::vector<Linea> &guia = guiaDebe ? a.debe : a.haber;
             const std::vector<Linea> &otro = guiaDebe ? a.haber : a.debe;
-            QStringList filas;
+            // Rows past the shorter side's last line leave its three columns out, so they
+            // keep the table's defaults: those rows go in a statement of their own, after the
+            // rows that hold both sides.
+            QStringList ambos, solos;
             for (size_t k = 0; k < guia.size(); ++k) {
                 const Linea &g = guia[k];
                 const Linea *o = k < otro.size() ? &otro[k] : nullptr;
                 const Linea *d = guiaDebe ? &g : o;
                 const Linea *h = guiaDebe ? o : &g;
                 const auto lado = [](const Linea *l) {
-                    return l ? QStringList{literal(texto(l->cuenta)),
-                                           literal(texto(l->descripcion)), numeroOnulo(l->importe)}
-                                   .join(QStringLiteral(", "))
-                             : QStringLiteral("NULL, NULL, NULL");
+                    return QStringList{literal(texto(l->cuenta)), literal(texto(l->descripcion)),
+                                       numeroOnulo(l->importe)};
                 };
-                filas << u'('
-                        + QStringList{usuario,
-                                      integerText(g.periodo),
-                                      integerText(g.mes),
-                                      numeroOnulo(g.numero),
-                                      fechaOnula(g.fecha),
-                                      literal(texto(g.tc)),
-                                      literal(texto(g.sucursal)),
-                                      literal(texto(g.nro)),
-                                      literal(texto(g.letra)),
-                                      numeroOnulo(g.cabimporte),
-                                      lado(d),
-                                      literal(texto(g.detalle)),
-                                      lado(h)}
-                              .join(QStringLiteral(", "))
-                        + u')';
+                QStringList valores{usuario,
+                                    integerText(g.periodo),
+                                    integerText(g.mes),
+                                    numeroOnulo(g.numero),
+                                    fechaOnula(g.fecha),
+                                    literal(texto(g.tc)),
+                                    literal(texto(g.sucursal)),
+                                    literal(texto(g.nro)),
+                                    literal(texto(g.letra)),
+                                    numeroOnulo(g.cabimporte)};
+                if (d)
+                    valores << lado(d);
+                valores << literal(texto(g.detalle));
+                if (h)
+                    valores << lado(h);
+                (o ? ambos : solos) << u'(' + valores.join(QStringLiteral(", ")) + u')';
             }
-            if (filas.isEmpty())
-                return;
-            ejecuta(QStringLiteral("INSERT INTO AUX_SUBDIARIOS (Usuario, Periodo, Mes_Operativo, "
-                                   "[numero asiento], fecha, TC, Sucursal, Numero, Letra, "
-                                   "Cabimporte, cuenta_D, descripcion_D, importe_D, concepto, "
-                                   "cuenta_H, descripcion_H, importe_H) VALUES ")
-                    + filas.join(QStringLiteral(", ")));
+            const QString cabecera =
+                QStringLiteral("INSERT INTO AUX_SUBDIARIOS (Usuario, Periodo, Mes_Operativo, "
+                               "[numero asiento], fecha, TC, Sucursal, Numero, Letra, Cabimporte");
+            const QString debe = QStringLiteral(", cuenta_D, descripcion_D, importe_D");
+            const QString haber = QStringLiteral(", cuenta_H, descripcion_H, importe_H");
+            if (!ambos.isEmpty())
+                ejecuta(cabecera + debe + QStringLiteral(", concepto") + haber
+                        + QStringLiteral(") VALUES ") + ambos.join(QStringLiteral(", ")));
+            if (!solos.isEmpty())
+                ejecuta(cabecera + (guiaDebe ? debe : QString()) + QStringLiteral(", concepto")
+                        + (guiaDebe ? QString() : haber) + QStringLiteral(") VALUES ")
+                        + solos.join(QStringLiteral(", ")));
         });
     corrida.pasos(pasos);
     if (corrida.sigue())

@@ -330,18 +330,16 @@ QModelIndex AccountTreeModel::Add(const QString &parentKey, const QString &key,
                                   const QString &text)
 {
     if (m_porClave.contains(key))
-        throw platform::VbError(kErrClaveRepetida,
-                                QStringLiteral("Key is not unique in collection"));
+        platform::VbError::raise(kErrClaveRepetida);
     Node *padre = m_porClave.value(parentKey, nullptr);
     if (!padre)
-        throw platform::VbError(kErrElementoNoEncontrado, QStringLiteral("Element not found"));
+        platform::VbError::raise(kErrElementoNoEncontrado);
     readBranch(padre);
     // The branch just read holds it when its row was saved before the read: it is the node
     // being added, and goes last among its siblings like any node added.
     if (Node *leido = m_porClave.value(key, nullptr)) {
         if (leido->parent != padre)
-            throw platform::VbError(kErrClaveRepetida,
-                                    QStringLiteral("Key is not unique in collection"));
+            platform::VbError::raise(kErrClaveRepetida);
         const int desde = leido->row;
         const int ultima = int(padre->children.size()) - 1;
         if (desde < ultima) {

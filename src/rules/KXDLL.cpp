@@ -21,7 +21,7 @@ QString textoDe(const QVariant &valor)
 {
     // As the platform's conversion to text: Null cannot become text.
     if (valor.isNull())
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     return valor.toString();
 }
 

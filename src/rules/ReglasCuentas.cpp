@@ -142,7 +142,7 @@ bool cuentaImputable(const QString &Cuenta, bool conBloqueo,
 qint16 calculoDV(const QVariant &Cuenta)
 {
     if (Cuenta.isNull())
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     const QString codigo = Cuenta.toString();
     qint16 peso = 9;
     qint16 suma = 0;

@@ -20,7 +20,7 @@ namespace {
 double numeroDe(const QVariant &valor)
 {
     if (!valor.isValid() || valor.isNull())
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     const QString t = data::standardText(valor);
     if (!platform::IsNumeric(t))
         throw platform::VbError(platform::vbErrTypeMismatch,

@@ -136,7 +136,7 @@ double KXDLL::PorcentajeIndice(const QString &QueCuenta, const QString &Anio, co
                 }
                 const QVariant v = rsIndice.Fields(0).Value();
                 if (v.isNull())
-                    throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
                 resultado = v.toDouble();
             },
         },

@@ -142,20 +142,21 @@ void KXDLL::GrabaUltimoCpte(const QString &TC, const QString &Sistema, const QSt
                             const QString &Nro, const QString &Letra)
 {
     Q_UNUSED(suc);
-    // Any one letter the table carries columns for; other text is refused before it names
-    // a field.
+    // The letter names a column: only any one letter reaches that name (a name built from
+    // the caller's text). Other text goes to the guard, and the row is never written.
     const QString letra = platform::Trim(Letra);
-    if (letra.size() != 1 || !letra.at(0).isLetter()) {
-        platform::MsgBox(QStringLiteral("La letra \"%1\" no es una letra de comprobante válida: "
-                                        "no se grabó el último número.")
-                             .arg(Letra),
-                         platform::vbCritical);
-        return;
-    }
+    const bool letraValida = letra.size() == 1 && letra.at(0).isLetter();
     ado::Recordset &rs = RecordsetReglas();
-    bool fin = false;
+    bool hayFila = false;
     platform::RunSteps(
         {
+            [&] {
+                if (!letraValida)
+                    throw platform::VbError(
+                        ado::adErrItemNotFound,
+                        QStringLiteral("La letra \"%1\" no es una letra de comprobante válida.")
+                            .arg(Letra));
+            },
             [&] {
                 openQuery(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO = ")
                               + literal(codigoAlineado(TC)) + QStringLiteral(" AND SISTEMA = ")
@@ -163,27 +164,24 @@ void KXDLL::GrabaUltimoCpte(const QString &TC, const QString &Sistema, const QSt
                           rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {
-                // A type the system does not carry: nothing to write, and the caller is told.
-                if (rs.EOF_()) {
-                    fin = true;
-                    closeQuery(rs);
-                    platform::MsgBox(QStringLiteral("No existe el comprobante \"%1\" del sistema "
-                                                    "\"%2\": no se grabó el último número.")
-                                         .arg(platform::Trim(TC), platform::Trim(Sistema)),
-                                     platform::vbExclamation);
-                    return;
-                }
+                // A type the system does not carry: moving to its row fails.
+                if (rs.EOF_())
+                    throw platform::VbError(
+                        ado::adErrNoCurrentRecord,
+                        QStringLiteral("No existe el comprobante \"%1\" del sistema \"%2\".")
+                            .arg(platform::Trim(TC), platform::Trim(Sistema)));
                 rs.MoveFirst();
+                hayFila = true;
             },
             [&] {
-                if (fin)
+                if (!hayFila || !letraValida)
                     return;
                 rs.Fields(letra + QStringLiteral("_ULTIMO_NRO")).setValue(Nro);
                 rs.Fields(QStringLiteral("fechahora_modificacion"))
                     .setValue(QDateTime::currentDateTime());
             },
             [&] {
-                if (!fin)
+                if (hayFila && letraValida)
                     rs.Update();
             },
             [&] { closeQuery(rs); },

@@ -81,7 +81,7 @@ inline QString textoTrim(const QVariant &valor)
 inline QString textoEstricto(const QVariant &valor)
 {
     if (!valor.isValid() || valor.isNull())
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     return data::standardText(valor);
 }
 

@@ -55,9 +55,11 @@ bool KXDLL::ExisteTituloCopiador(const QString &Valor_Buscado, ado::Recordset &L
 
 bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
 {
+    const platform::ErrorHandler manejador = Manejador(QStringLiteral("ValidaRango"));
     ado::Recordset rs;
     bool resultado = false;
     bool fin = false;
+    bool sale = false;
     platform::RunSteps(
         {
             [&] { openQuery(QStringLiteral("TA_TITCOPIADORES"), rs); },
@@ -65,22 +67,35 @@ bool KXDLL::ValidaRango(const QVariant &Codigo, const QVariant &CodigoTitulo)
             [&] {
                 if (fin)
                     return;
-                const QString codigo = textoEstricto(Codigo);
-                const QString titulo = platform::Trim(textoEstricto(CodigoTitulo));
-                resultado = findRow(rs, [&] {
-                    // A Null bound cannot be compared: it is an error, as a range test.
-                    const QString desde = textoEstricto(rs.value(QStringLiteral("Desde")));
-                    const QString hasta = textoEstricto(rs.value(QStringLiteral("Hasta")));
-                    return enRango(codigo, desde, hasta)
-                        && compara(titulo, textoTrim(rs.value(QStringLiteral("Codigo")))) != 0;
-                });
+                // Each row's test under the guard: Ignore goes on with the next row, any
+                // other answer but Retry leaves with the result so far.
+                for (; !rs.EOF_() && !resultado; rs.MoveNext()) {
+                    const bool seguir = platform::RunSteps(
+                        {[&] {
+                            const QString codigo = textoEstricto(Codigo);
+                            const QString titulo = platform::Trim(textoEstricto(CodigoTitulo));
+                            // A Null bound cannot be compared: it is an error, as a range test.
+                            const QString desde = textoEstricto(rs.value(QStringLiteral("Desde")));
+                            const QString hasta = textoEstricto(rs.value(QStringLiteral("Hasta")));
+                            resultado = enRango(codigo, desde, hasta)
+                                && compara(titulo, textoTrim(rs.value(QStringLiteral("Codigo"))))
+                                    != 0;
+                        }},
+                        manejador);
+                    if (!seguir) {
+                        sale = true;
+                        return;
+                    }
+                    if (resultado)
+                        return;
+                }
             },
             [&] {
-                if (!fin)
+                if (!fin && !sale)
                     closeQuery(rs);
             },
         },
-        Manejador(QStringLiteral("ValidaRango")));
+        manejador);
     return resultado;
 }
 

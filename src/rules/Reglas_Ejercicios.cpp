@@ -272,7 +272,7 @@ QDateTime Lbc_Asiento::FechaHastaUltimoPeriodo()
                     return;
                 const auto f = fechaDe(hasta);
                 if (!f)
-                    throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
                 resultado = *f;
             },
         },
@@ -341,7 +341,7 @@ bool Lbc_Asiento::EjercicioAnteriorCerrado(QString *QueEjercicio)
         return true;
     // Neither flag true and one unknown: no answer can be given.
     if (cerrado.isNull() || cierre.isNull())
-        throw platform::VbError(94, QStringLiteral("Invalid use of Null"));
+        platform::VbError::raise(platform::vbErrInvalidUseOfNull);
     return false;
 }
 

@@ -217,7 +217,7 @@ bool FrmDep::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         }
-        if (suite::utilForm().EsTeclaAvance(tecla->key())) {
+        if (suite::utilForm().EsTeclaAvance(platform::KeyCodeOf(*tecla))) {
             ValidaCampo(txtFecha);
             return true;
         }

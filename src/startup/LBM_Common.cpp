@@ -53,8 +53,7 @@ std::array<QString, 6> textosNiveles()
 QStringView mid(const QString &text, int start, int length)
 {
     if (start < 1 || length < 0)
-        throw platform::VbError(platform::vbErrInvalidCall,
-                                QStringLiteral("Invalid procedure call or argument"));
+        platform::VbError::raise(platform::vbErrInvalidCall);
     if (start > text.size())
         return {};
     return QStringView(text).mid(start - 1, length);

@@ -131,7 +131,7 @@ void AgregaCampo(const QString &Campo, const QVariant &Valor, const QString &Del
     if (NuevaLista)
         gCamposValores.assign(1, CampoValor());
     else if (gCamposValores.empty())
-        throw platform::VbError(9, QStringLiteral("Subscript out of range"));
+        platform::VbError::raise(platform::vbErrSubscriptOutOfRange);
     else
         gCamposValores.emplace_back();
     CampoValor &nuevo = gCamposValores.back();

@@ -285,9 +285,7 @@ void AplicaSkin(QWidget *ventana)
     auto *skin =
         ventana ? ventana->findChild<SkinFramework *>(QStringLiteral("SkinFramework1")) : nullptr;
     if (!skin)
-        throw platform::VbError(438,
-                                QStringLiteral("Object doesn't support this property or "
-                                               "method"));
+        platform::VbError::raise(platform::vbErrObjectDoesntSupport);
     const EstiloSkin estilo = EstiloDeNumero(
         NumeroEstiloUsuario(), suite::utilGeneral().AgregaBarra(platform::ProgramFolder()));
     skin->LoadSkin(estilo.ruta, estilo.ini);
@@ -302,11 +300,9 @@ void EscribePropiedad(QObject *objeto, const char *propiedad, const QVariant &va
     const QMetaObject *meta = objeto ? objeto->metaObject() : nullptr;
     const int indice = meta ? meta->indexOfProperty(propiedad) : -1;
     if (indice < 0 || !meta->property(indice).isWritable())
-        throw platform::VbError(438,
-                                QStringLiteral("Object doesn't support this property or "
-                                               "method"));
+        platform::VbError::raise(platform::vbErrObjectDoesntSupport);
     if (!meta->property(indice).write(objeto, valor))
-        throw platform::VbError(13, QStringLiteral("Type mismatch"));
+        platform::VbError::raise(platform::vbErrTypeMismatch);
 }
 
 void PersonalizaForm(QWidget *ventana)

@@ -220,8 +220,7 @@ std::shared_ptr<const ParsedIni> parsedFile(const QString &path)
 
 [[noreturn]] void invalidArgument()
 {
-    throw platform::VbError(5, QStringLiteral("Invalid procedure call or argument"),
-                            QStringLiteral("ArchivoIni"));
+    platform::VbError::raise(5, QStringLiteral("ArchivoIni"));
 }
 
 bool hasLineBreak(const QString &s)

@@ -398,8 +398,9 @@ void UtilForm::BorraCampos(QWidget *ventana, int modo) const
 
 bool UtilForm::EsTeclaAvance(int keyCode) const
 {
-    return keyCode == platform::vbKeyReturn || keyCode == platform::vbKeyDown
-        || keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter || keyCode == Qt::Key_Down;
+    // The platform's codes only: a Qt key is mapped first (platform::KeyCodeOf), since Qt's
+    // code of "(" is the platform's Down (40).
+    return keyCode == platform::vbKeyReturn || keyCode == platform::vbKeyDown;
 }
 
 void UtilForm::AvanzaCampo(int tecla) const

@@ -147,6 +147,13 @@ private slots:
         GruposPrueba g(kAntes);
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
+        // "(" is typed text, not the Down key that moves on and checks the account (Qt's
+        // code for it is the platform's Down).
+        w.txtCuenta0->setFocus();
+        QTest::keyClicks(w.txtCuenta0, cuenta);
+        QTest::keyClick(w.txtCuenta0, '(');
+        QVERIFY(script.shown().empty());
+        w.txtCuenta0->clear();
         script.expectMsgBox(mensaje, platform::vbOK);
         aceptaCuenta(w, cuenta);
         QVERIFY(script.allUsed());

@@ -208,7 +208,7 @@ private slots:
             for (int i = 0; i < 2; ++i)
                 QTest::ignoreMessage(
                     QtWarningMsg,
-                    QRegularExpression("^ObtieneEstiloBarra: section: error 6 .*Overflow"));
+                    QRegularExpression("^ObtieneEstiloBarra: section: error 6 .*Desbordamiento"));
         QCOMPARE(Mod::ObtieneEstiloBarra(QString(), QString()), expected);
         // The bar applies the same style when its context names change.
         UtilVex bar;

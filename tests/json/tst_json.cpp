@@ -43,9 +43,9 @@ QString show(const Value &v)
     return QString();
 }
 
-const QString kMismatch = QStringLiteral("Type mismatch");
+const QString kMismatch = QStringLiteral("No coinciden los tipos");
 const QString kDuplicate =
-    QStringLiteral("This key is already associated with an element of this collection");
+    QStringLiteral("Esta clave ya está asociada a un elemento de esta colección");
 
 } // namespace
 

@@ -52,6 +52,14 @@ private slots:
         QTest::newRow("switch falls back to its default")
             << R"([{"switch":{"case":"b","default":"none","items":[{"case":"A","return":"first"}]}}])"
             << "none";
+        // A Null "case" or "type" stays Null: it matches nothing, and no error is raised.
+        QTest::newRow("switch item with a null case")
+            << R"([{"switch":{"case":"null","default":"none","items":[{"case":null,"return":"n"},
+            {"case":"NULL","return":"t"}]}}])"
+            << "t";
+        QTest::newRow("if with a null type is false")
+            << R"([{"if":{"value1":"a","value2":"a","type":null,"true":"T","false":"F"}}])"
+            << "F";
         QTest::newRow("unknown word with an object") << R"([{"hello":{"a":"x","b":"y"}}])"
                                                      << "<%HELLO(x,y)%>";
         QTest::newRow("unknown word with a text") << R"([{"hello":"x"}])"

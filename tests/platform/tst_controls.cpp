@@ -30,6 +30,9 @@ private slots:
         QTest::newRow("keypad point") << int(Qt::Key_Period) << true << int(vbKeyDecimal);
         QTest::newRow("Ñ") << int(Qt::Key_Ntilde) << false << int(vbKeyEnye);
         QTest::newRow("no code") << int(Qt::Key_Pause) << false << 0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << false << int(vbKeyDown);
+        // Qt's code of "(" is the platform's Down: it is no key of its own here.
+        QTest::newRow("opening parenthesis") << int(Qt::Key_ParenLeft) << false << 0;
     }
     void keyCodeOfQtKeys()
     {

@@ -76,7 +76,7 @@ private slots:
                 QFAIL("no overflow raised");
             } catch (const VbError &e) {
                 QCOMPARE(e.Number, 6L);
-                QCOMPARE(e.Description, QString("Overflow"));
+                QCOMPARE(e.Description, QString("Desbordamiento"));
             }
         }
         QCOMPARE(CheckedInteger(-32768), qint16(-32768));

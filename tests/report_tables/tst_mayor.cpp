@@ -161,6 +161,30 @@ private slots:
         QVERIFY(e.dialogos.shown().empty());
     }
 
+    // A movement line without amount goes to the error guard: Abort leaves the run without
+    // that account's rows, Ignore writes it as 0. The trial balance only sums the lines.
+    void lineaSinImporte()
+    {
+        EmpresaReportes e(ejemplo());
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = NULL WHERE "
+                                 "[NUMERO ASIENTO] = 2"));
+        KXDLL k;
+        e.dialogos.expectMsgBox(QStringLiteral("Uso no válido de Null"), platform::vbAbort);
+        mayor(k, true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.filas(kColumnasMayor.arg("ana")).empty());
+        e.dialogos.expectMsgBox(QStringLiteral("Uso no válido de Null"), platform::vbIgnore);
+        mayor(k, true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(comoTextos(e.filas(kColumnasMayor.arg("ana"))).mid(1, 1),
+                 QStringList({"110101|2|  |0.0000|0.0000|100.0000|NULL|-50.0000|50.0000|C1|N|"
+                              "NULL"}));
+        mayor(k, false);
+        QCOMPARE(comoTextos(e.filas(kColumnasBalance.arg("ana"))).mid(0, 1),
+                 QStringList({"110101|100.0000|0.0000|50.0000|50.0000|NULL"}));
+        QCOMPARE(e.dialogos.shown().size(), size_t(2));
+    }
+
     void porVencimientoYConAplicaciones()
     {
         Linea a = linea("110103", "10/01/2024", "D", 5, 1);

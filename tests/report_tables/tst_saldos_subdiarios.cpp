@@ -70,12 +70,18 @@ class TstSaldosSubdiarios : public QObject {
 private slots:
     void saldosMensuales()
     {
-        EmpresaReportes e(datosSaldos("D", 1000));
+        QStringList datos = datosSaldos("D", 1000);
+        // 210104's only line opens another period, before the range.
+        Linea otraApertura = movimiento("210104", "01/01/2023", "D", 50, 7, 1);
+        otraApertura.periodo = QStringLiteral("1");
+        datos << otraApertura.sql();
+        EmpresaReportes e(datos);
         startup::gPeriodoActivo = QStringLiteral("2");
         KXDLL k;
         k.GeneraAuxiliarSaldosMensuales("11/2023", "02/2024", false);
-        // The account named as an accumulated depreciation and the one without lines in
-        // the range get nothing; the months run across the year's end.
+        // The account named as an accumulated depreciation and the one without an opening
+        // line in the active period nor lines in the range get nothing; the months run
+        // across the year's end.
         QCOMPARE(
             comoTextos(e.filas(kSaldos)),
             QStringList(
@@ -216,6 +222,27 @@ private slots:
                  QStringList({"210101|2024|NULL|-100.0000|-50.0000|50.0000",
                               "210101|2024|1|270.0000|90.0000|-180.0000"}));
         QVERIFY(!e.filas(kSaldos).empty());
+        // An opening line without amount cannot be restated: the guard is asked before any
+        // row is written; Abort leaves the table empty, Ignore writes it as 0.
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = NULL WHERE "
+                                 "[NUMERO ASIENTO] = 1"));
+        e.dialogos.expectMsgBox(QStringLiteral("Uso no válido de Null"), platform::vbAbort);
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.filas(kSaldos).empty());
+        e.dialogos.expectMsgBox(QStringLiteral("Uso no válido de Null"), platform::vbIgnore);
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", true);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(comoTextos(e.filas(kSaldos)).mid(0, 2),
+                 QStringList({"210101|2024|NULL|0.0000|0.0000|0.0000",
+                              "210101|2024|1|270.0000|90.0000|-180.0000"}));
+        // The plain report counts it 0 and keeps the difference empty, with no question.
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "01/2024", false);
+        QCOMPARE(comoTextos(e.filas(kSaldos)).mid(0, 1),
+                 QStringList({"210101|2024|NULL|0.0000|0.0000|NULL"}));
+        QVERIFY(e.dialogos.allUsed());
+        e.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = 100 WHERE "
+                                 "[NUMERO ASIENTO] = 1"));
         // Without the closing month's index the run stops with the message; the previous
         // report was deleted first and nothing of this one is kept: the table ends empty.
         e.ejecuta(QStringLiteral("DELETE FROM MA_INDAJUSTE WHERE MES = 12 AND [AÑO] = 2024"));
@@ -256,28 +283,44 @@ private slots:
             l(3, 1, "110101", "D", 1),
             l(3, 2, "110102", "H", 1),
             l(4, 1, "110101", "D", 1, "CP"),
+            // An account stored with blanks before its code.
+            EmpresaReglas::cuenta("  110104", "CAJA CHICA", false),
+            l(5, 1, "110104", "D", 8),
+            l(5, 2, "110101", "H", 8),
         });
+        // Defaults the shorter side's columns keep where it has no line.
+        e.ejecuta(QStringLiteral("DROP TABLE AUX_SUBDIARIOS"));
+        e.ejecuta(QStringLiteral(
+            "CREATE TABLE AUX_SUBDIARIOS (Usuario varchar(30) NULL, Periodo int NULL, "
+            "Mes_Operativo smallint NULL, [numero asiento] int NULL, fecha datetime NULL, "
+            "TC char(4) NULL, Sucursal char(4) NULL, Numero char(8) NULL, Letra char(1) NULL, "
+            "Cabimporte money NULL, cuenta_D varchar(15) NULL DEFAULT '-', descripcion_D "
+            "varchar(500) NULL DEFAULT 'sin linea', importe_D money NULL DEFAULT 0, concepto "
+            "varchar(100) NULL, cuenta_H varchar(15) NULL DEFAULT '-', descripcion_H "
+            "varchar(500) NULL DEFAULT 'sin linea', importe_H money NULL DEFAULT 0)"));
         KXDLL k;
         QString desde;
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
         QCOMPARE(desde, QStringLiteral("01/01/1990"));
-        QCOMPARE(comoTextos(e.filas(QStringLiteral(
-                     "SELECT [numero asiento], fecha, concepto, cuenta_D, descripcion_D, "
-                     "importe_D, cuenta_H, descripcion_H, importe_H FROM AUX_SUBDIARIOS WHERE "
-                     "Usuario = 'ana' ORDER BY rowid"))),
-                 QStringList({"1|05/01/2024|Asiento 1 D|110101|CAJA|2.0000|110101|CAJA|6.0000",
-                              "1|05/01/2024|Asiento 1 D|110102|BANCO|3.0000|NULL|NULL|NULL",
-                              "1|05/01/2024|Asiento 1 D|110103||1.0000|NULL|NULL|NULL",
-                              "2|05/01/2024|Asiento 2 H|110101|CAJA|9.0000|110101|CAJA|5.0000",
-                              "2|05/01/2024|Asiento 2 H|NULL|NULL|NULL|110102|BANCO|4.0000",
-                              "3|05/01/2024|Asiento 3 D|110101|CAJA|1.0000|110102|BANCO|1.0000"}));
+        QCOMPARE(
+            comoTextos(e.filas(QStringLiteral(
+                "SELECT [numero asiento], fecha, concepto, cuenta_D, descripcion_D, "
+                "importe_D, cuenta_H, descripcion_H, importe_H FROM AUX_SUBDIARIOS WHERE "
+                "Usuario = 'ana' ORDER BY rowid"))),
+            QStringList({"1|05/01/2024|Asiento 1 D|110101|CAJA|2.0000|110101|CAJA|6.0000",
+                         "1|05/01/2024|Asiento 1 D|110102|BANCO|3.0000|-|sin linea|0.0000",
+                         "1|05/01/2024|Asiento 1 D|110103||1.0000|-|sin linea|0.0000",
+                         "2|05/01/2024|Asiento 2 H|110101|CAJA|9.0000|110101|CAJA|5.0000",
+                         "2|05/01/2024|Asiento 2 H|-|sin linea|0.0000|110102|BANCO|4.0000",
+                         "3|05/01/2024|Asiento 3 D|110101|CAJA|1.0000|110102|BANCO|1.0000",
+                         "5|05/01/2024|Asiento 5 D|110104|CAJA CHICA|8.0000|110101|CAJA|8.0000"}));
         // The other class writes for the user logged in at start-up.
         startup::gUsuarioActivo = QStringLiteral("beto");
         rules::Lbc_Asiento asiento;
         QString desde2 = QStringLiteral("01/01/2024");
         asiento.GeneraAuxiliarSubdiarios(desde2, "31/01/2024", "CP");
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'beto'").toInt(), 1);
-        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 6);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'").toInt(), 7);
         // Stopped at the second entry: the rows of the first entry stay, committed; the
         // previous report's rows are gone.
         startup::gUsuarioActivo = QStringLiteral("ana");

@@ -274,24 +274,33 @@ private slots:
         QVERIFY(guion.shown().empty());
     }
 
+    // A missing type or system, or a letter that is not one, goes to the guard: one box
+    // with Retry and Ignore, whatever the answer; nothing is written.
     void grabaUltimoCpteSinFilaOLetraAjena_data()
     {
         QTest::addColumn<QString>("tc");
         QTest::addColumn<QString>("sistema");
         QTest::addColumn<QString>("letra");
         QTest::addColumn<QString>("aviso");
+        QTest::addColumn<int>("respuesta");
         QTest::newRow("no such type") << "ZZ"
                                       << "VENTAS"
                                       << "A"
-                                      << "No existe el comprobante";
-        QTest::newRow("no such system") << "FA"
-                                        << "STOCK"
-                                        << "A"
-                                        << "No existe el comprobante";
+                                      << "No existe el comprobante" << int(platform::vbAbort);
+        QTest::newRow("no such system, ignored")
+            << "FA"
+            << "STOCK"
+            << "A"
+            << "No existe el comprobante" << int(platform::vbIgnore);
         QTest::newRow("text naming a column") << "FA"
                                               << "VENTAS"
                                               << "A_NRO_DESDE=1,B"
-                                              << "no es una letra";
+                                              << "no es una letra" << int(platform::vbAbort);
+        QTest::newRow("text naming a column, ignored")
+            << "FA"
+            << "VENTAS"
+            << "A_NRO_DESDE=1,B"
+            << "no es una letra" << int(platform::vbIgnore);
     }
 
     void grabaUltimoCpteSinFilaOLetraAjena()
@@ -300,13 +309,15 @@ private slots:
         QFETCH(QString, sistema);
         QFETCH(QString, letra);
         QFETCH(QString, aviso);
+        QFETCH(int, respuesta);
         EmpresaReglas empresa(datos());
         testsupport::ScriptedDialogs guion;
-        guion.expectMsgBox(aviso, platform::vbOK);
+        guion.expectMsgBox(aviso, respuesta);
         KXDLL kx;
         kx.GrabaUltimoCpte(tc, sistema, QString(), QStringLiteral("555"), letra);
         QVERIFY(guion.allUsed());
         QCOMPARE(guion.shown().size(), size_t(1));
+        QCOMPARE(guion.last().buttons & 0xF, int(platform::vbAbortRetryIgnore));
         QCOMPARE(empresa
                      .valor("SELECT COUNT(*) FROM TA_COMPROBANTES WHERE "
                             "fechahora_modificacion IS NOT NULL OR A_ULTIMO_NRO = 555 "

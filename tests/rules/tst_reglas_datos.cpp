@@ -125,6 +125,12 @@ private slots:
         QVERIFY(!kx.ValidaRango(QStringLiteral("1100"), QStringLiteral("T1")));
         QVERIFY(guion.allUsed());
         QCOMPARE(guion.last().prompt.contains(QStringLiteral("Null")), true);
+        // Ignore goes on with the next row, whose range holds the code.
+        empresa.ejecuta("INSERT INTO TA_TITCOPIADORES (CODIGO, Desde, Hasta) "
+                        "VALUES ('T2', '1100', '1199')");
+        guion.expectMsgBox(QStringLiteral("Uso no válido de Null"), platform::vbIgnore);
+        QVERIFY(kx.ValidaRango(QStringLiteral("1150"), QStringLiteral("T1")));
+        QVERIFY(guion.allUsed());
     }
 
     void validaRangosDatosAdicionales_data()

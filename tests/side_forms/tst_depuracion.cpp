@@ -589,8 +589,13 @@ private slots:
         QVERIFY(w.txtFecha->isEnabled());
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmDep_fecha.png"));
 
-        script.expectMsgBox("Debe ingresar una fecha válida!!!", platform::vbOK);
+        // "(" is a typed character, not the Down key that moves on and checks the date
+        // (Qt's code for it is the platform's Down).
         w.txtFecha->setFocus();
+        QTest::keyClick(w.txtFecha, '(');
+        QVERIFY(!w.HayError());
+        QCOMPARE(script.shown().size(), size_t(1));
+        script.expectMsgBox("Debe ingresar una fecha válida!!!", platform::vbOK);
         QTest::keyClicks(w.txtFecha, "31/02/2005");
         QTest::keyClick(w.txtFecha, Qt::Key_Return);
         QVERIFY(w.HayError());

@@ -206,11 +206,11 @@ private slots:
         p.boxes[2]->setEnabled(false);
         p.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
-        for (int key : {int(platform::vbKeyReturn), int(platform::vbKeyDown), int(Qt::Key_Return),
-                        int(Qt::Key_Enter), int(Qt::Key_Down)})
+        // The platform's codes: a Qt key is mapped to them first.
+        for (int key : {int(platform::vbKeyReturn), int(platform::vbKeyDown)})
             QVERIFY(utilForm().EsTeclaAvance(key));
         for (int key : {int(platform::vbKeyTab), int(platform::vbKeyEscape),
-                        int(platform::vbKeyUp), int(platform::vbKeyA), int(Qt::Key_Tab)})
+                        int(platform::vbKeyUp), int(platform::vbKeyA), int(Qt::Key_Return)})
             QVERIFY(!utilForm().EsTeclaAvance(key));
 
         p.boxes[1]->setFocus();
