@@ -68,6 +68,8 @@ private slots:
         QCOMPARE(e.dialogos.last().title, QString("Atencion"));
         QVERIFY(!w.lHayError());
         QCOMPARE(enDestinos("11010197"), (QStringList{"DEMO_PV2", "DEMO_GRUPO"}));
+        // A refused insert is told, never written to AUX_ERR.
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_ERR").toInt(), 0);
 
         // The next save: no box, and the point of sale that refused the first takes it.
         const size_t cajas = e.dialogos.shown().size();
