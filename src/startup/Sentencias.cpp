@@ -289,7 +289,9 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
 
     progreso.CierraProgreso();
     const FalloLote fallo = falloDe(*error);
-    // The error row keeps the message all the same: only the box is left out.
+    // A duplicate key the caller asked to ignore (2627) leaves out only the box: the message
+    // is kept for the AUX_ERR row, which with an emptied message would not say what failed,
+    // and for the caller's outcome.
     const bool sinAviso = (opciones.ignoreDuplicate && fallo.nativo == ado::nativeDuplicateKey)
         || (opciones.silentNative != 0 && fallo.nativo == opciones.silentNative);
     BatchOutcome resultado;
