@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace replication {
@@ -154,10 +155,26 @@ private:
         return true;
     }
 
+    // What came of the change on the current target: it has it; it was not reached (kept
+    // for a later run); or it refused it or failed in a way the operator was told of, which
+    // is told once and never replayed (a refusal comes back refused, a box at every save and
+    // start, and would hold back the target's later changes).
     void record(bool ok)
     {
-        (ok ? m_result.done : m_result.failed) << m_current;
+        if (ok)
+            m_result.done << m_current;
+        else if (std::exchange(m_waits, false))
+            m_result.failed << m_current;
+        else
+            m_result.told << m_current;
         m_current.clear();
+    }
+
+    // The current target was not reached.
+    void unreached()
+    {
+        m_waits = true;
+        record(false);
     }
 
     void pointsOfSale()
@@ -176,13 +193,13 @@ private:
                 continue;
             data::DB_Dll *target = m_run.reach(p);
             if (!target) {
-                record(false);
+                unreached();
                 continue;
             }
             try {
                 record(replicateIn(*target, Switches::all()));
             } catch (const TargetLost &) {
-                record(false);
+                unreached();
                 m_run.lost(p);
             }
         }
@@ -202,13 +219,13 @@ private:
             + settings->base + QStringLiteral(" Server: ") + settings->servidor;
         data::DB_Dll *target = m_run.reachGroup(*settings, notice);
         if (!target) {
-            record(false);
+            unreached();
             return;
         }
         try {
             record(replicateIn(*target, Switches::of(settings->tipos)));
         } catch (const TargetLost &) {
-            record(false);
+            unreached();
             platform::MsgBox(notice, platform::vbInformation, QStringLiteral("Aviso al operador"));
         }
     }
@@ -364,7 +381,12 @@ private:
         }
         // A target that went away refused nothing: it is told as one not reached.
         checkLink(target);
-        TellRefused(target, s, result ? result->failure : std::nullopt);
+        const std::optional<platform::VbError> failure = result ? result->failure : std::nullopt;
+        // A full disk refuses every change until room is made: the change waits for it.
+        if (failure && !failure->Provider.empty()
+            && failure->Provider.front().NativeError == ado::nativeDiskFull)
+            m_waits = true;
+        TellRefused(target, s, failure);
         return false;
     }
 
@@ -376,7 +398,8 @@ private:
     QString m_reading; // "SELECT * FROM " and the table as a reading names it
     std::optional<RowSync> m_source;
     ReplicationResult m_result;
-    QString m_current; // the target being written
+    QString m_current;    // the target being written
+    bool m_waits = false; // the current target's failure keeps the change for a later run
 };
 
 ReplicationResult ReplicationRun::replicate(const Change &change, const QSet<QString> &done)

@@ -2,11 +2,11 @@
 //
 // One row of AUX_REPLICA_PENDIENTE per change, written in the change's own transaction. A
 // replay repeats the rows in ID order in one run of the replication, skipping for each the
-// targets its HECHOS column lists; a row that every target has is deleted, otherwise the
-// targets reached are added to HECHOS. Repeating a row twice is harmless: an insert or
-// update copies the source row as it stands now (an insert where the key is missing, an
-// update of what differs), and a delete of a missing row deletes nothing. A target that
-// fails is passed over for the rest of the run, so the changes of one target keep their
+// targets its HECHOS column lists; a row that every target has (or refused, which is told
+// once) is deleted, otherwise the targets reached are added to HECHOS. Repeating a row twice is
+// harmless: an insert or update copies the source row as it stands now (an insert where the key is
+// missing, an update of what differs), and a delete of a missing row deletes nothing. A target
+// that fails is passed over for the rest of the run, so the changes of one target keep their
 // order: a later change never reaches a target before an earlier one that failed there.
 //
 // A row keeps its key values as values: VALOR1..6 the text or the number itself, CLAVES
@@ -467,9 +467,11 @@ void replay(ReplicationRun &run)
                 }
                 if (hecho.failed.isEmpty() && !hecho.left) {
                     hechos << r.id;
-                } else if (!hecho.done.isEmpty()) {
+                } else if (!hecho.done.isEmpty() || !hecho.told.isEmpty()) {
+                    // A target that refused the change was told so once: it is not asked
+                    // again, only one not reached is.
                     QSet<QString> alcanzados = r.hechos;
-                    for (const QString &d : hecho.done)
+                    for (const QString &d : hecho.done + hecho.told)
                         alcanzados.insert(d);
                     cn.Execute(QStringLiteral("UPDATE AUX_REPLICA_PENDIENTE SET HECHOS = ? "
                                               "WHERE ID = ?"),

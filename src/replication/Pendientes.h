@@ -5,9 +5,10 @@
 // A window that changes a replicated row names the change in a ChangeSet (table,
 // operation and the typed values of the table's key columns), records it in the
 // transaction of the change itself and, once that has committed, calls replicate(). Until
-// every target has a change its record stays in the company database, so a crash, a full
-// disk or an unreachable target between the commit and the replication leaves the change to
-// the next save or the next start instead of losing it.
+// every target has a change (or has refused it, which is told once) its record stays in the
+// company database, so a crash, a full disk or an unreachable target between the commit and
+// the replication leaves the change to the next save or the next start instead of losing
+// it.
 //
 //   replication::ChangeSet changes;
 //   changes.add(QStringLiteral("@ADMIN_PLANOR"), replication::ReplicaGraba, {codigo});
@@ -118,11 +119,12 @@ private:
 };
 
 // Repeats the recorded changes in the order they were made, removing each one that every
-// target has; one that some target lacks stays, with the targets that have it, for the next
-// run, and one refused or taken by no copy stays too, logged: a record is removed only once
-// delivered. A target that fails is not tried again in the same run, and the user leaving
-// the error dialog ends the run. Nothing is raised. A call made while a run is under way (a
-// save during the run's pending window events) returns at once: the run takes its records.
+// target has or refused (a refusal is told once, never replayed); one that some target has
+// not been reached for stays, with the targets that have it, for the next run, and one the
+// replication refuses before any target, or taken by no copy, stays too, logged. A target that
+// fails is not tried again in the same run, and the user leaving the error dialog ends the run.
+// Nothing is raised. A call made while a run is under way (a save during the run's pending window
+// events) returns at once: the run takes its records.
 void ReplicaPendientes();
 
 } // namespace replication

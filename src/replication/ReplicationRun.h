@@ -7,6 +7,12 @@
 // run, so the changes of one target keep their order (a later change never reaches it before
 // an earlier one that failed there).
 //
+// Only a target that cannot be reached (or whose link is lost, or whose disk is full) keeps
+// the change for a later run. A target that refuses it (or a failure the operator passes
+// over in the error dialog) is told once and counts as handled: a refusal replayed would only
+// be refused and told again at every save and start, and would hold back every later change
+// of that target behind it.
+//
 // Targets are named "PV:" + the point of sale's trimmed code and "GRUPO"; "PV" and "GRUPO"
 // also stand for a list of targets that could not be read.
 
@@ -29,7 +35,8 @@ class ChangeReplica;
 
 struct ReplicationResult {
     QStringList done;     // targets that have the change now
-    QStringList failed;   // targets that do not
+    QStringList told;     // targets that refused it, told to the operator: not tried again
+    QStringList failed;   // targets not reached: the change waits for them
     bool left = false;    // the user left the replication in the error dialog
     bool refused = false; // the change was refused before any target (logged)
     bool taken = false;   // some target takes the change (tried now or had it before)
@@ -42,8 +49,8 @@ public:
 
     // Repeats a change in every target that takes it but those in `done`, which have it.
     // Nothing is raised: an unreachable target and a statement a target refuses are told to
-    // the user (the refused statement written to AUX_ERR), and the other targets still get
-    // the change.
+    // the user (a refused update or delete written to AUX_ERR), and the other targets still
+    // get the change.
     ReplicationResult replicate(const Change &change, const QSet<QString> &done = {});
 
 private:

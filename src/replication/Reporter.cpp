@@ -62,11 +62,14 @@ void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
         first.Description = QStringLiteral("No se pudo ejecutar la sentencia");
     const QString description = data::SinClave(first.Description, target.gUserPassWord);
     qCWarning(lcReplication) << "target" << target.gDBName << "refused:" << description;
-    runStep([&] {
-        startup::RegistraErrorSQL(statement.withValues(),
-                                  platform::ExeName() + QLatin1Char('/') + target.gServidor,
-                                  first.NativeError, description);
-    });
+    // A refused insert is told and logged but leaves no AUX_ERR row; an update or a delete
+    // leaves one.
+    if (statement.kind != BoundStatement::Insert)
+        runStep([&] {
+            startup::RegistraErrorSQL(statement.withValues(),
+                                      platform::ExeName() + QLatin1Char('/') + target.gServidor,
+                                      first.NativeError, description);
+        });
     suite::ventanaProgreso().CierraProgreso();
     if (first.NativeError == ado::nativeDiskFull) {
         platform::MsgBox(fullDiskNotice(QStringLiteral("la base de datos ") + target.gDBName),

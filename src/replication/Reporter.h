@@ -1,9 +1,10 @@
 #pragma once
 
-// What the replication tells: a target it cannot reach, a statement a target refuses (with
-// its row in AUX_ERR), and any other failure through the module's error handler, whose
-// answer decides whether the step runs again, is passed over or ends the replication. The
-// save that started it has already been committed: nothing here undoes or raises to it.
+// What the replication tells: a target it cannot reach, a statement a target refuses (an
+// update's or a delete's with its row in AUX_ERR), and any other failure through the module's
+// error handler, whose answer decides whether the step runs again, is passed over or ends the
+// replication. The save that started it has already been committed: nothing here undoes or raises
+// to it.
 
 #include "RowSync.h"
 
@@ -50,10 +51,10 @@ bool runStep(F &&f)
 // there is one; `who` names the target in the full-disk notice.
 void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString &who);
 
-// A statement the target refused: logged, written to AUX_ERR with its values written in (the
-// target's password never), the progress window closed and the operator told, by the
-// statement's kind. `failure` is what the statement met; none when a step the operator passed
-// over never ran it.
+// A statement the target refused: logged, the progress window closed and the operator told,
+// by the statement's kind; an update or a delete is also written to AUX_ERR with its values
+// written in (the target's password never), an insert is not. `failure` is what the statement met;
+// none when a step the operator passed over never ran it.
 void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
                  const std::optional<platform::VbError> &failure);
 

@@ -289,7 +289,9 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
 
     progreso.CierraProgreso();
     const FalloLote fallo = falloDe(*error);
-    // The error row keeps the message all the same: only the box is left out.
+    // A duplicate key the caller asked to ignore (2627) leaves out only the box: the message
+    // is kept for the AUX_ERR row, which with an emptied message would not say what failed,
+    // and for the caller's outcome.
     const bool sinAviso = (opciones.ignoreDuplicate && fallo.nativo == ado::nativeDuplicateKey)
         || (opciones.silentNative != 0 && fallo.nativo == opciones.silentNative);
     BatchOutcome resultado;
@@ -379,30 +381,64 @@ QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias)
     return TextoLote(textos);
 }
 
-BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
-                               const BatchOptions &opciones)
+namespace {
+
+std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
+                                               const Paso &reinicia);
+
+// The bound batch; with `conAccion` its first statement is a save's action row, which never
+// stops the save (accionFallida).
+BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool conAccion,
+                         const BatchOptions &opciones)
 {
     data::DB_Dll &db = data::gDB();
+    size_t desde = 0;
+    const int cancelaciones = data::CancelacionesBaseOcupada();
+    const auto corrida = [&]() -> std::optional<platform::VbError> {
+        for (size_t i = 0; i < Sentencias.size(); ++i) {
+            const BoundStatement &s = Sentencias[i];
+            if (platform::Trim(s.texto).isEmpty())
+                continue;
+            std::optional<platform::VbError> e;
+            if (auto lanzado = llamada([&] { e = db.execute(s.texto, s.valores).failure; }))
+                e = lanzado;
+            if (!e)
+                continue;
+            if (!conAccion || i != 0)
+                return e;
+            const Paso sinAccion = [&] {
+                desde = 1;
+                if (const auto r = llamada([&] { db.gCnn().RollbackTrans(); }))
+                    qCDebug(lcStartup) << "rollback of the action row:" << r->Description;
+                return llamada([&] { db.gCnn().BeginTrans(); });
+            };
+            if (auto fallo = accionFallida(*e, cancelaciones, sinAccion))
+                return fallo;
+        }
+        return std::nullopt;
+    };
     // The connection holds the transaction, so a lost link is never taken for a statement to
     // run again on its own.
     const auto cuerpo = [&]() -> std::optional<platform::VbError> {
         if (auto e = llamada([&] { db.gCnn().BeginTrans(); }))
             return e;
-        for (const BoundStatement &s : Sentencias) {
-            if (platform::Trim(s.texto).isEmpty())
-                continue;
-            std::optional<platform::VbError> e;
-            if (auto lanzado = llamada([&] { e = db.execute(s.texto, s.valores).failure; }))
-                return lanzado;
-            if (e)
-                return e;
-        }
-        return std::nullopt;
+        return corrida();
     };
-    return corre({[&Sentencias] { return TextoLoteLigado(Sentencias); }, cuerpo,
-                  [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
+    return corre({[&] {
+                      return TextoLoteLigado(std::vector<BoundStatement>(
+                          Sentencias.begin() + std::ptrdiff_t(desde), Sentencias.end()));
+                  },
+                  cuerpo, [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
                   [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); }},
                  opciones);
+}
+
+} // namespace
+
+BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
+                               const BatchOptions &opciones)
+{
+    return correLigado(Sentencias, false, opciones);
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -463,6 +499,59 @@ QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante
 
 } // namespace
 
+namespace {
+
+// Whether the company has the action rows' table, looked up once per connection (and again
+// after the row failed): a company without it saves without the row. A look-up that fails
+// answers "unknown" (true, not kept): the row is then tried, and its failure passed over like
+// a refusal.
+struct TablaAcciones {
+    quint64 conexion = 0; // the connection it was looked up on
+    bool hay = true;
+};
+TablaAcciones &tablaAcciones()
+{
+    static TablaAcciones t;
+    return t;
+}
+
+bool hayTablaAcciones()
+{
+    TablaAcciones &t = tablaAcciones();
+    data::DB_Dll &db = data::gDB();
+    const quint64 serie = db.gCnn().openSerial();
+    if (serie != 0 && serie == t.conexion)
+        return t.hay;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT CASE WHEN OBJECT_ID('V_MV_CPTEACCIONES') IS NULL THEN 0 "
+                               "ELSE 1 END"),
+                db.gCnn());
+        t.hay = rs.State() != ado::adStateOpen || rs.EOF_() || rs.Fields(0).Value().toInt() != 0;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcStartup(), "looking up V_MV_CPTEACCIONES");
+        return true;
+    }
+    t.conexion = serie;
+    if (!t.hay)
+        qCWarning(lcStartup) << "no V_MV_CPTEACCIONES in" << db.gDBName
+                             << "- saves are kept without their action row";
+    return t.hay;
+}
+
+// A database another program holds (SQL Server's lock time-out, and the embedded engine's).
+constexpr long kNativoBloqueo = 1222;
+
+// The action row a save tried first in its transaction failed with `error`. A refused row
+// (a trigger, a constraint, a table gone since it was looked up) never stops the save: the
+// transaction, which holds nothing else yet, is rolled back and begun again by `reinicia`
+// without the row. `cancelaciones` is CancelacionesBaseOcupada() before the row was tried.
+// The error returned is the save's.
+std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
+                                               const Paso &reinicia);
+
+} // namespace
+
 bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser)
@@ -479,16 +568,69 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     return true;
 }
 
+namespace {
+
+std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
+                                               const Paso &reinicia)
+{
+    // The database's own state (a lost link, a database another program holds, a full disk)
+    // fails the save as it would fail any of its statements: only the row was refused here.
+    const long nativo = error.Provider.empty() ? 0 : error.Provider.front().NativeError;
+    if (error.kind() == platform::VbError::Kind::LinkLost || nativo == kNativoBloqueo
+        || nativo == ado::nativeDiskFull || data::CancelacionesBaseOcupada() != cancelaciones)
+        return error;
+    const FalloLote f = falloDe(error);
+    qCWarning(lcStartup) << "action row not written, the save goes on without it:" << f.nativo
+                         << f.mensaje;
+    // The table may have gone: the next save looks again.
+    tablaAcciones().conexion = 0;
+    return reinicia();
+}
+
+} // namespace
+
 BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
                              const BatchOptions &opciones)
 {
-    // The action row goes in the save's own transaction: a save is never kept without its
-    // row, and a row never stands for a save that was rolled back. It goes first, so a
-    // statement of the save that ends the transaction itself takes the row with it.
+    // The action row goes in the save's own transaction, so a row never stands for a save
+    // that was rolled back. It goes first, in the text that begins the transaction, so a
+    // statement of the save that ends the transaction itself takes the row with it. A row
+    // that cannot be written never stops the save (accionFallida).
+    if (!hayTablaAcciones())
+        return EjecutaLote(Sentencias, opciones);
     std::vector<CampoValor> campos;
-    QStringList lote = Sentencias;
-    lote.prepend(sentenciaAccion(campos, Accion));
-    return EjecutaLote(lote, opciones);
+    // The text TextoLote makes of the row and the statements, in two parts: the opening
+    // with the row, then the statements.
+    QString apertura =
+        QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + kCR + sentenciaAccion(campos, Accion);
+    QString cuerpo;
+    bool hayCuerpo = false;
+    for (const QString &s : Sentencias) {
+        if (platform::Trim(s).isEmpty())
+            continue;
+        cuerpo += kCR + s;
+        hayCuerpo = true;
+    }
+    cuerpo += kCR;
+    bool conAccion = true;
+    const Paso sinAccion = [&] {
+        conAccion = false;
+        QString deshace = QStringLiteral("ROLLBACK TRANSACTION");
+        if (const auto e = ejecuta(deshace))
+            qCDebug(lcStartup) << "rollback of the action row:" << e->Description;
+        cuerpo = TextoLote(Sentencias);
+        return ejecuta(cuerpo);
+    };
+    const int cancelaciones = data::CancelacionesBaseOcupada();
+    const auto corrida = [&]() -> std::optional<platform::VbError> {
+        if (const auto e = ejecuta(apertura))
+            return accionFallida(*e, cancelaciones, sinAccion);
+        return hayCuerpo ? ejecuta(cuerpo) : std::nullopt;
+    };
+    return corre({[&] { return conAccion ? apertura + cuerpo : cuerpo; }, corrida,
+                  texto(QStringLiteral("COMMIT TRANSACTION")),
+                  texto(QStringLiteral("ROLLBACK TRANSACTION"))},
+                 opciones);
 }
 
 namespace {
@@ -521,12 +663,14 @@ BoundStatement accionLigada(const AccionComprobante &a)
 BatchOutcome RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
                                   const AccionComprobante &Accion, const BatchOptions &opciones)
 {
-    // As RunAuditedBatch: the action row first, in the save's own transaction.
+    // As RunAuditedBatch: the action row first, in the save's own transaction, and a row
+    // that cannot be written never stops the save.
     std::vector<BoundStatement> lote;
     lote.reserve(Sentencias.size() + 1);
-    lote.push_back(accionLigada(Accion));
+    if (hayTablaAcciones())
+        lote.push_back(accionLigada(Accion));
     lote.insert(lote.end(), Sentencias.begin(), Sentencias.end());
-    return EjecutaLoteLigado(lote, opciones);
+    return correLigado(lote, lote.size() > Sentencias.size(), opciones);
 }
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)

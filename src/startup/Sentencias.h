@@ -145,8 +145,10 @@ struct AccionComprobante {
     QString SystemUser;
 };
 
-// A save: the statements and the action row run as one batch, so both are kept or neither.
-// What it came to, and what it raises, as for EjecutaLote.
+// A save: the action row and the statements run as one transaction, so a row never stands
+// for a save that was rolled back. A row that cannot be written (the company lacks the table,
+// looked up once per connection, or the database refuses the row) is logged and left out,
+// and the save is kept all the same. What it came to, and what it raises, as for EjecutaLote.
 BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
                              const BatchOptions &opciones = {});
 

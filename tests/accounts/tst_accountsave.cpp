@@ -220,8 +220,9 @@ private slots:
     void failedTransactionLeavesNothing()
     {
         EmpresaGrupos g;
-        // A trigger makes the audit table refuse its row: the whole save is rolled back.
-        g.ejecutaSqlite("CREATE TRIGGER no_audit BEFORE INSERT ON V_MV_CPTEACCIONES "
+        // A trigger makes the cost-centre table refuse its row: the whole save is rolled back.
+        // (The audit table refusing its row never stops a save: tst_fila_accion.)
+        g.ejecutaSqlite("CREATE TRIGGER no_ccosto BEFORE INSERT ON PLANORCCOSTO "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         g.empresa.dialogos.expectMsgBox(QString(), platform::vbOK);
         Guardado s;
@@ -236,6 +237,7 @@ private slots:
               "SELECT COUNT(*) FROM PLANORCCOSTO WHERE CODIGO = '11010199'",
               "SELECT COUNT(*) FROM PLANOR_USUARIOS WHERE CUENTA = '11010199'",
               "SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE",
+              "SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE '11010199%'",
               "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'CTASOLICITUDCREDITO' AND "
               "VALOR = '11010199'"})
             QCOMPARE(g.valor(QString::fromLatin1(sql)).toInt(), 0);

@@ -296,13 +296,13 @@ private slots:
     }
 
     // A table that refuses its row makes the whole save fail: no account row, no key, no
-    // cost-centre or access row, no audit row, nothing in the other databases, no node.
+    // cost-centre or access row, no audit row, nothing in the other databases, no node. (The
+    // audit row's own table refusing never stops a save: tst_fila_accion.)
     void failedSaveLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("tabla");
         QTest::newRow("access rows") << "PLANOR_USUARIOS";
         QTest::newRow("cost centres") << "PLANORCCOSTO";
-        QTest::newRow("audit") << "V_MV_CPTEACCIONES";
     }
     void failedSaveLeavesNothingBehind()
     {

@@ -559,8 +559,9 @@ private slots:
         QVERIFY(script.allUsed());
     }
 
-    // A statement a target refuses: written to AUX_ERR (without the password) and told to
-    // the user; the other targets are still updated.
+    // A statement a target refuses: told to the user and, for an update or a delete, written
+    // to AUX_ERR (without the password); a refused insert leaves no AUX_ERR row. The other
+    // targets are still updated.
     void sentenciaRechazada()
     {
         GruposPrueba g({"UPDATE V_TA_TPV SET PassWord = 'Cl4ve-Secreta' WHERE CODIGO = '   1'"});
@@ -579,14 +580,7 @@ private slots:
         QVERIFY(script.allUsed());
         QCOMPARE(script.last().title, QString("Atencion"));
         g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
-        QStringList errores = g.filas("SELECT sql FROM AUX_ERR");
-        QCOMPARE(errores.size(), 1);
-        QVERIFY(errores.first().startsWith("INSERT INTO PLANOR("));
-        // The row holds the statement with its values written in, as it was run.
-        QVERIFY(!errores.first().contains('?'));
-        QVERIFY(errores.first().contains(" SELECT '11019991','Descripción larga',"));
-        QVERIFY2(errores.first().endsWith(" WHERE codigo = '11019991')"),
-                 qPrintable(errores.first()));
+        QVERIFY(g.filas("SELECT sql FROM AUX_ERR").isEmpty());
 
         g.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('11019991', 'Corta')",
                   "DEMO_PV1");
@@ -599,8 +593,9 @@ private slots:
         QCOMPARE(script.last().title, QString("Atención"));
         QCOMPARE(script.last().buttons, int(platform::vbCritical));
         g.igualEnDestinos(cuentaSql("11019991"), {"DEMO_PV2", "DEMO_GRUPO"});
-        errores = g.filas("SELECT sql FROM AUX_ERR ORDER BY ID");
-        QCOMPARE(errores.size(), 2);
+        // The row holds the statement with its values written in, as it was run.
+        const QStringList errores = g.filas("SELECT sql FROM AUX_ERR ORDER BY ID");
+        QCOMPARE(errores.size(), 1);
         QCOMPARE(errores.last(),
                  QString("UPDATE PLANOR SET DESCRIPCION='Otra larga' WHERE codigo = '11019991'"));
         for (const QString &fila : g.filas("SELECT * FROM AUX_ERR"))

@@ -309,17 +309,59 @@ private slots:
         QVERIFY(gCamposValores.empty());
     }
 
-    // The action row belongs to the save: when it cannot be written the save is rolled back
-    // and reported like any failed batch.
-    void lostActionRowFailsTheSave()
+    // An action row that cannot be written never stops the save: a company without the
+    // table, or a table that refuses the row, keeps the save, with no box and no AUX_ERR row;
+    // the statements as text and bound.
+    void unwrittenActionRowNeverStopsTheSave_data()
     {
+        QTest::addColumn<bool>("ligado");
+        QTest::addColumn<QString>("rehace"); // how the table is made to fail; empty: dropped
+        const QString rechaza =
+            "CREATE TABLE V_MV_CPTEACCIONES (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, TC "
+            "char(4) NULL, IDCOMPROBANTE varchar(13) NULL, IDCOMPLEMENTO int NULL, TIPO_ACCION "
+            "char(1) NULL, FECHAHORA datetime NULL, USUARIO varchar(50) NULL, PC varchar(50) "
+            "NULL, SYSTEMUSER varchar(50) NULL, OBLIGATORIA int NOT NULL)";
+        for (const bool ligado : {false, true}) {
+            const char *forma = ligado ? "bound" : "text";
+            QTest::addRow("%s, missing table", forma) << ligado << QString();
+            QTest::addRow("%s, refused row", forma) << ligado << rechaza;
+        }
+    }
+    void unwrittenActionRowNeverStopsTheSave()
+    {
+        QFETCH(bool, ligado);
+        QFETCH(QString, rehace);
         Empresa empresa;
+        const auto graba = [&](const QString &codigo) {
+            AccionComprobante accion{"CTA", codigo, "", true, false, "sa"};
+            if (!ligado)
+                return RunAuditedBatch({insertCuenta(codigo, "CAJA")}, accion).committed();
+            return RunAuditedBoundBatch({{QStringLiteral("INSERT INTO @Admin_PLANOR "
+                                                         "(CODIGO,DESCRIPCION,TITULO) VALUES "
+                                                         "(?,?,0)"),
+                                          {codigo, QStringLiteral("CAJA")}}},
+                                        accion)
+                .committed();
+        };
+        // The table is found at the first save and fails at the second; the third finds the
+        // company as it is now.
+        QVERIFY(graba("1"));
         data::gDB().gCnn().Execute("DROP TABLE V_MV_CPTEACCIONES");
-        empresa.dialogos.expectMsgBox(QStringLiteral("V_MV_CPTEACCIONES"), platform::vbOK);
-        AccionComprobante accion{"CTA", "1", "", true, false, "sa"};
-        QVERIFY(!RunAuditedBatch({insertCuenta("1", "ACTIVO")}, accion).committed());
+        if (!rehace.isEmpty())
+            data::gDB().gCnn().Execute(rehace);
+        QVERIFY(graba("2"));
+        QVERIFY(graba("3"));
+        QVERIFY(empresa.dialogos.shown().empty());
+        QCOMPARE(empresa.cuenta("PLANOR"), 3);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 0);
+        if (!rehace.isEmpty())
+            QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 0);
+
+        // A statement of the save that fails still fails it, row or no row.
+        empresa.dialogos.expectMsgBox(QStringLiteral("2627"), platform::vbOK);
+        QVERIFY(!graba("3"));
         QVERIFY(empresa.dialogos.allUsed());
-        QCOMPARE(empresa.cuenta("PLANOR"), 0);
+        QCOMPARE(empresa.cuenta("PLANOR"), 3);
         QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
     }
 
