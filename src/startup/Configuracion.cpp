@@ -311,6 +311,11 @@ QString CfgCacheado(const QString &Campo)
     const auto pedido = c.porTextoPedido.constFind(Campo);
     if (pedido != c.porTextoPedido.constEnd())
         return *pedido;
+    // Keyed in upper case, the form the writers store keys in, and a key asked in another
+    // case and not found is read again so, where the rule class's level readers ask with the
+    // key exactly as written: a mend, since their mixed-case keys ("Digitos_Capitulo") find
+    // no row on a database that compares text with regard to case, and every level would
+    // read 0 digits.
     const QString clave = platform::Trim(Campo).toUpper();
     const auto it = c.valores.constFind(clave);
     if (it != c.valores.constEnd()) {
@@ -318,8 +323,11 @@ QString CfgCacheado(const QString &Campo)
         return *it;
     }
     bool leido = false;
-    const QString valor =
+    QString valor =
         leeClave(data::gDB(), Campo, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
+    if (leido && valor == QLatin1String(" ") && clave != platform::Trim(Campo))
+        valor =
+            leeClave(data::gDB(), clave, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
     // Cfg may have set the table name on its first call; a failed read is asked again.
     c.tabla = gTablaConfiguracion;
     if (leido) {
