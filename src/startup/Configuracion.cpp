@@ -79,7 +79,7 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
                                                        + tabla + QStringLiteral(" WHERE 1 = 0"));
     if (r.ok())
         return recuerda(false);
-    qCWarning(lcStartup) << "configuration table check failed:" << r.failure->Description;
+    qCWarning(lcStartup).noquote() << "configuration table check:" << r.failure->Description;
     if (r.failure->kind() == platform::VbError::Kind::LinkLost)
         return false;
     switch (db.TablaEnEsquema(tabla)) {
