@@ -335,14 +335,17 @@ std::vector<TableEntry> catalogTables(SQLHANDLE connection, const QString &name,
 {
     std::vector<TableEntry> out;
     CatalogCall call(connection);
+    // A list that cannot be read is a failure, never an empty list: a lost link would
+    // otherwise read as a missing table.
     if (!call.handle())
-        return out;
+        throw failureFrom(diagnostics(SQL_HANDLE_DBC, connection), QSqlError(), false, "08003");
     QByteArray wanted = name.toUtf8();
     QByteArray kind(type);
     if (!SQL_SUCCEEDED(SQLTables(call.handle(), nullptr, 0, nullptr, 0,
                                  name.isEmpty() ? nullptr : CatalogCall::text(wanted),
                                  name.isEmpty() ? 0 : SQL_NTS, CatalogCall::text(kind), SQL_NTS)))
-        return out;
+        throw failureFrom(diagnostics(SQL_HANDLE_STMT, call.handle()), QSqlError(), false,
+                          "HY000");
     while (call.fetch()) {
         const QString table = call.textAt(3);
         // The name is a pattern to the catalogue ("_" matches any character).

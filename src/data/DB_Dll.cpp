@@ -370,6 +370,11 @@ DB_Dll::abrirRecordset(QString &SentenciaSQL, const QVariantList *valores, ado::
             },
         },
         handler);
+    // Posted events run after every open, the window system's at most every 4 ms: a full
+    // pass after every open put the rule checks on the 5,000-account bench company past their
+    // 1.5x goal (ValidaImputable 1.57x-1.66x, ValidaTitulo 1.73x-1.81x the raw look-up, against
+    // 1.28x-1.34x and 1.37x-1.42x throttled). The look-up control's keystroke, on its own
+    // connection, measured the same either way (5.4x-5.7x its raw floor at p50).
     if (completo)
         platform::DoEventsWhenDue();
     return LRCS.State() == ado::adStateClosed ? fallo : std::nullopt;

@@ -172,6 +172,11 @@ public:
 
     void AddField(const QString &Tabla, const QString &Campo, const QString &Tipo,
                   bool PermiteNulos, const std::optional<QVariant> &ValorDefault = std::nullopt);
+    // What the schema says of a table: there, not there, or not known because the table list
+    // could not be read. A failed read is never taken for a missing table.
+    enum class EstadoTabla { Existe, Falta, Desconocida };
+    EstadoTabla TablaEnEsquema(const QString &Tabla);
+    // True only when the table is known to exist.
     bool ExisteTablaDB(const QString &Tabla);
     bool ExisteCampoDB(const QString &Tabla, const QString &Campo);
     // Adds the column when it is missing and `Agregar` asks for it. True only when the

@@ -55,6 +55,9 @@ QString valorClave(Clase clase, const QString &valor)
     case Clase::Numero:
         return leadingNumberText(valor);
     default:
+        // A value of any other kind would enter the statement unchanged; it goes in as a
+        // quoted literal instead, as every value from outside the statement does: written
+        // bare, a typed value (a code, a name) would become part of the statement's text.
         return quotedLiteral(valor);
     }
 }

@@ -28,22 +28,39 @@ bool buscaEnLista(ado::Recordset &rs, const QString &columna, const QString &nom
 
 } // namespace
 
-bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+DB_Dll::EstadoTabla DB_Dll::TablaEnEsquema(const QString &Tabla)
 {
-    bool resultado = false;
+    // Unknown until the whole list has been walked.
+    std::optional<EstadoTabla> resultado;
     ado::Recordset rs;
+    qint16 intentos = 0;
+    int reejecuciones = 0;
     platform::RunSteps(
         {
+            // The whole list, compared here: a name filtered at the server follows the
+            // server's collation, and a case-sensitive one would miss "ta_usuarios".
+            [&] { rs = gCnn().OpenSchema(ado::adSchemaTables, {}); },
             [&] {
-                rs = gCnn().OpenSchema(ado::adSchemaTables,
-                                       {QString(), QString(), platform::Trim(Tabla)});
+                resultado = buscaEnLista(rs, QStringLiteral("TABLE_NAME"), Tabla)
+                    ? EstadoTabla::Existe
+                    : EstadoTabla::Falta;
             },
-            [&] { resultado = buscaEnLista(rs, QStringLiteral("TABLE_NAME"), Tabla); },
         },
         [&](const platform::VbError &e) {
+            // A lost link (or the connection it left closed) is reopened as for any
+            // statement and the list read again: it says nothing of the table.
+            const bool sinEnlace = e.kind() == platform::VbError::Kind::LinkLost
+                || (gOpenFlag && gCnn().State() == ado::adStateClosed);
+            if (sinEnlace && recoverLostLink(intentos, reejecuciones))
+                return int(platform::ActionRetry);
             return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
         });
-    return resultado;
+    return resultado.value_or(EstadoTabla::Desconocida);
+}
+
+bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+{
+    return TablaEnEsquema(Tabla) == EstadoTabla::Existe;
 }
 
 bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)

@@ -49,8 +49,11 @@ CacheCfg &cache()
 
 // Whether the company database lacks its configuration table, found out once per opening of
 // the connection: a statement that reads nothing, and when it fails the schema says whether
-// the table is there (any other failure is left to the reading itself). The user is told
-// once; every setting then reads as a missing key instead of failing again and again.
+// the table is there. The user is told once; every setting then reads as a missing key
+// instead of failing again and again. Only a table the schema shows missing counts: the
+// statement goes through the data layer's reconnect like any other, and a link that stays
+// lost, or a table list that cannot be read, tells nothing (the reading itself then meets
+// the failure), so a lost link never reads as a company without its settings.
 bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
 {
     static struct {
@@ -61,31 +64,39 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
     } visto;
     if (!db.gOpenFlag)
         return false;
-    ado::Connection &conexion = db.gCnn();
-    if (visto.conexion == &conexion && visto.apertura == conexion.openSerial()
+    if (visto.conexion == &db.gCnn() && visto.apertura == db.gCnn().openSerial()
         && visto.tabla == tabla)
         return visto.falta;
-    visto.conexion = &conexion;
-    visto.apertura = conexion.openSerial();
-    visto.tabla = tabla;
-    visto.falta = false;
-    try {
-        conexion.Execute(QStringLiteral("SELECT COUNT(*) FROM ") + tabla
-                         + QStringLiteral(" WHERE 1 = 0"));
+    const auto recuerda = [&](bool falta) {
+        // The opening after the check: a reconnect during it opened the link anew.
+        visto.conexion = &db.gCnn();
+        visto.apertura = db.gCnn().openSerial();
+        visto.tabla = tabla;
+        visto.falta = falta;
+        return falta;
+    };
+    const data::DB_Dll::StatementResult r = db.execute(QStringLiteral("SELECT COUNT(*) FROM ")
+                                                       + tabla + QStringLiteral(" WHERE 1 = 0"));
+    if (r.ok())
+        return recuerda(false);
+    qCWarning(lcStartup).noquote() << "configuration table check:" << r.failure->Description;
+    if (r.failure->kind() == platform::VbError::Kind::LinkLost)
         return false;
-    } catch (const platform::VbError &) {
-        platform::logCaught(lcStartup(), "configuration table check");
+    switch (db.TablaEnEsquema(tabla)) {
+    case data::DB_Dll::EstadoTabla::Existe:
+        return recuerda(false);
+    case data::DB_Dll::EstadoTabla::Desconocida:
+        return false;
+    case data::DB_Dll::EstadoTabla::Falta:
+        break;
     }
-    visto.falta = !db.ExisteTablaDB(tabla);
-    if (visto.falta) {
-        qCWarning(lcStartup) << "the company database has no table" << tabla;
-        platform::MsgBox(QStringLiteral("La base de datos ") + db.gDBName
-                             + QStringLiteral(" no tiene la tabla de configuración ") + tabla
-                             + QStringLiteral(".\rEl sistema sigue sin su configuración: "
-                                              "comuníquese con su proveedor de software."),
-                         platform::vbCritical, QStringLiteral("Aviso al operador"));
-    }
-    return visto.falta;
+    qCWarning(lcStartup) << "the company database has no table" << tabla;
+    platform::MsgBox(QStringLiteral("La base de datos ") + db.gDBName
+                         + QStringLiteral(" no tiene la tabla de configuración ") + tabla
+                         + QStringLiteral(".\rEl sistema sigue sin su configuración: "
+                                          "comuníquese con su proveedor de software."),
+                     platform::vbCritical, QStringLiteral("Aviso al operador"));
+    return recuerda(true);
 }
 
 // The cache, emptied first when the connection, its opening or the table name changed.
@@ -300,6 +311,11 @@ QString CfgCacheado(const QString &Campo)
     const auto pedido = c.porTextoPedido.constFind(Campo);
     if (pedido != c.porTextoPedido.constEnd())
         return *pedido;
+    // Keyed in upper case, the form the writers store keys in, and a key asked in another
+    // case and not found is read again so, where the rule class's level readers ask with the
+    // key exactly as written: a mend, since their mixed-case keys ("Digitos_Capitulo") find
+    // no row on a database that compares text with regard to case, and every level would
+    // read 0 digits.
     const QString clave = platform::Trim(Campo).toUpper();
     const auto it = c.valores.constFind(clave);
     if (it != c.valores.constEnd()) {
@@ -307,8 +323,11 @@ QString CfgCacheado(const QString &Campo)
         return *it;
     }
     bool leido = false;
-    const QString valor =
+    QString valor =
         leeClave(data::gDB(), Campo, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
+    if (leido && valor == QLatin1String(" ") && clave != platform::Trim(Campo))
+        valor =
+            leeClave(data::gDB(), clave, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
     // Cfg may have set the table name on its first call; a failed read is asked again.
     c.tabla = gTablaConfiguracion;
     if (leido) {

@@ -199,15 +199,15 @@ void IniciaSistema()
 
 void IniContable()
 {
+    // "SI" in any case, as stored: a value with blanks around it is not "SI".
+    const auto esSi = [](const QString &valor) {
+        return platform::EqualsIgnoringCase(valor, "SI");
+    };
     platform::RunSteps(
         {
-            [] {
-                gSoloMayusculas = platform::IsYes(Cfg(QStringLiteral("ESCRIBE_SOLO_MAYUSCULAS")));
-            },
+            [&] { gSoloMayusculas = esSi(Cfg(QStringLiteral("ESCRIBE_SOLO_MAYUSCULAS"))); },
             [] { gPeriodoActivo = Cfg(QStringLiteral("PERIODO")); },
-            [] {
-                gConfidencialidad = platform::IsYes(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD")));
-            },
+            [&] { gConfidencialidad = esSi(Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"))); },
         },
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("IniContable"));
@@ -366,11 +366,6 @@ QVariant ConectaEstadisticas()
                                if (est.gOpenFlag)
                                    tiempo = platform::RoundHalfEven(
                                        platform::Val(CfgQV(QStringLiteral("TimeOut"))));
-                           },
-                           [&] {
-                               // The statistics statements wait as long as it says.
-                               if (est.gOpenFlag && tiempo > 0)
-                                   est.gCnn().setCommandTimeout(long(tiempo));
                            },
                            [&] {
                                if (est.gOpenFlag && tiempo == 0)

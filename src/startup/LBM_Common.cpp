@@ -38,13 +38,16 @@ std::array<qint16 *, 6> largosModulo()
             &gLargoSubRubro, &gLargoCuenta,      &gLargoSubCuenta};
 }
 
-// The level settings are read on every key typed in a code box: they come from the
-// settings cache, which the configuration writer clears.
+// The level settings, read from the company at every call: another workstation's change of
+// the level digits shows in the next code put in display form. Its cost: FormateaCuenta takes
+// about 80 us (twelve reads) where the settings cache answered in 7 us; a save on the
+// 5,000-account bench company used 1.51x the raw program's processor time, as it did with the
+// cache (1.49x-1.59x, same loaded machine), so no cache is kept.
 std::array<QString, 6> textosNiveles()
 {
     std::array<QString, 6> textos;
     for (size_t i = 0; i < textos.size(); ++i)
-        textos[i] = CfgCacheado(QString::fromLatin1(kClavesDigitos[i]));
+        textos[i] = Cfg(QString::fromLatin1(kClavesDigitos[i]));
     return textos;
 }
 

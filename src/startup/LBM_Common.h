@@ -44,14 +44,13 @@ EstructuraNiveles EstructuraDesdeTextos(const std::array<QString, 6> &textos);
 // the sixth (and anything longer) joined to the fifth.
 QString FormateaCuentaCon(const QString &codigo, const EstructuraNiveles &niveles);
 
-// Fill the module widths / cumulative lengths from the company settings.
+// Fill the module widths / cumulative lengths from the company settings, read at every call.
 void LeeDigitosNiveles();
 void LeeLargosNiveles();
-// Reads the level settings from the database again, not from the settings cache, and fills
-// both module structures. The main window calls it when it loads, opens its account table
-// and clears its panel, so a width changed at another workstation is seen from then on.
-// The settings cache is emptied first; the keys of `tambien`, which the caller is about to
-// ask for, are read into it with the levels, in one statement.
+// Empties the settings cache and reads into it, in one statement, the level settings (which
+// the rule class reads from it) and the keys of `tambien`, which the caller is about to ask
+// for; then fills both module structures. The main window calls it when it loads, opens its
+// account table and clears its panel.
 void refreshLevelStructure(const QStringList &tambien = {});
 // The display form of a code given without separators; reads the structure again.
 QString FormateaCuenta(const QString &codigo);

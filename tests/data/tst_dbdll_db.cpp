@@ -514,6 +514,33 @@ private slots:
         QVERIFY(guion.shown().empty());
     }
 
+    // A table list that cannot be read says nothing of the table: a lost link is reopened
+    // (silently, else through the question) and the list read again; a failure that stays
+    // is "unknown", never "missing".
+    void esquemaConEnlacePerdido()
+    {
+        testsupport::ScriptedDialogs guion;
+        DB_Dll &db = abre();
+        db.gCnn().simulateLostLink();
+        QCOMPARE(db.TablaEnEsquema(QStringLiteral("planor")), DB_Dll::EstadoTabla::Existe);
+        QVERIFY(guion.shown().empty());
+
+        guion.expectMsgBox(QStringLiteral("Se perdio la conexion"), platform::vbYes);
+        db.gCnn().simulateLostLink(4);
+        QVERIFY(db.ExisteTablaDB(QStringLiteral("PLANOR")));
+        QVERIFY(guion.allUsed());
+        db.gCnn().simulateLostLink();
+        QCOMPARE(db.TablaEnEsquema(QStringLiteral("NOHAY")), DB_Dll::EstadoTabla::Falta);
+
+        // A link that cannot be reopened without asking (a replication target's): the
+        // error dialog tells the failure, and the table is not known.
+        db.askOnLostLink = false;
+        db.gCnn().simulateLostLink(100);
+        guion.expectMsgBox(QString(), platform::vbCancel);
+        QCOMPARE(db.TablaEnEsquema(QStringLiteral("PLANOR")), DB_Dll::EstadoTabla::Desconocida);
+        QVERIFY(guion.allUsed());
+    }
+
     void verCampoDB()
     {
         testsupport::ScriptedDialogs guion;

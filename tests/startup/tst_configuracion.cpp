@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(CfgQV("TimeOut"), QString("QV_ESTADISTICAS"));
     }
 
-    // The statistics database's "TimeOut" is the time its statements may take; the start
-    // says where its login came from.
+    // The statistics database's "TimeOut" is read and left alone when it is not 0; it is not
+    // the time the statistics statements may take. The start says where its login came from.
     void statisticsTimeOutAndLogin()
     {
         EmpresaPrueba empresa;
@@ -107,8 +107,36 @@ private slots:
                                                 "from nothing: an empty login"));
         empresa.abre();
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
-        QCOMPARE(data::gDBEstadisticas().gCnn().CommandTimeout(), 45L);
+        QCOMPARE(data::gDBEstadisticas().gCnn().CommandTimeout(),
+                 ado::Connection().CommandTimeout());
         QCOMPARE(CfgQV("TimeOut"), QString("45"));
+    }
+
+    // The company switches read by the start are on only for "SI" in any case, as stored.
+    void companySwitchesOnlyForSi_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<bool>("encendido");
+        QTest::newRow("SI") << "SI" << true;
+        QTest::newRow("si") << "si" << true;
+        QTest::newRow("Si") << "Si" << true;
+        QTest::newRow("blanks around") << " si " << false;
+        QTest::newRow("S") << "S" << false;
+        QTest::newRow("missing") << QString() << false;
+    }
+    void companySwitchesOnlyForSi()
+    {
+        QFETCH(QString, valor);
+        QFETCH(bool, encendido);
+        QStringList datos;
+        if (!valor.isNull())
+            for (const char *clave : {"ESCRIBE_SOLO_MAYUSCULAS", "SS_CONFIDENCIALIDAD"})
+                datos << QString("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')")
+                             .arg(clave, valor);
+        EmpresaPrueba empresa(datos.isEmpty() ? QStringList() : QStringList{datos.join("\nGO\n")});
+        empresa.abre();
+        QCOMPARE(gSoloMayusculas, encendido);
+        QCOMPARE(gConfidencialidad, encendido);
     }
 };
 

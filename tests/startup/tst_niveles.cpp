@@ -73,7 +73,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::VbError, estructura({"40000"}));
     }
 
-    // The level settings come from the company, cached until a writer changes them.
+    // The level settings come from the company, read again at every call.
     void formatsWithTheCompanySettings()
     {
         EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
@@ -81,27 +81,30 @@ private slots:
         QCOMPARE(FormateaCuenta("12345678901"), QString("1-2-34-56-78901"));
         QCOMPARE(gLargoSubCuenta, qint16(11));
         QCOMPARE(gDigitosCuenta, qint16(3));
-
-        empresa.ejecuta(
-            "UPDATE TA_CONFIGURACION SET VALOR = '9' WHERE CLAVE = 'DIGITOS_CAPITULO'");
-        QCOMPARE(FormateaCuenta("1234"), QString("1-2-34")); // still cached
         GrabaCfg("DIGITOS_CAPITULO", "2", QString(), false, "DATOS");
         QCOMPARE(FormateaCuenta("1234"), QString("12-3-4"));
     }
 
-    // A width changed at another workstation is seen once the main window clears its panel
-    // or the connection is opened again; a read that failed is not kept.
+    // A width changed at another workstation shows in the next code put in display form,
+    // with no clearing of the panel nor new connection between; a read that failed is not
+    // kept by the settings cache.
     void widthChangedElsewhereIsSeen()
     {
         EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
         empresa.abre();
         refreshLevelStructure();
         QCOMPARE(gLargoRubro, qint16(4));
+        QCOMPARE(FormateaCuenta("1234"), QString("1-2-34"));
+        empresa.ejecuta(
+            "UPDATE TA_CONFIGURACION SET VALOR = '2' WHERE CLAVE = 'DIGITOS_CAPITULO'");
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'DIGITOS_RUBRO'");
+        QCOMPARE(FormateaCuenta("1234"), QString("12-3-4"));
+        QCOMPARE(gLargoRubro, qint16(4));
+        empresa.ejecuta(
+            "UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'DIGITOS_CAPITULO'");
         empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_RUBRO'");
-        QCOMPARE(FormateaCuenta("12345"), QString("1-2-34-5"));
-        refreshLevelStructure();
-        QCOMPARE(gLargoRubro, qint16(5));
         QCOMPARE(FormateaCuenta("12345"), QString("1-2-345"));
+        QCOMPARE(gLargoRubro, qint16(5));
 
         empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '4' WHERE CLAVE = 'DIGITOS_RUBRO'");
         QVERIFY(data::gDB().ReintentaConectar());
