@@ -90,7 +90,11 @@ public:
     void GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
     // The custom-field rows of a grid: column name and value typed.
     static std::vector<CeldaPersonalizada> LeePersonalizados(const QTableWidget *Grilla);
-    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    // Opens the editor over the current value cell: with the cell's text for a control
+    // character or the blank, else with the typed key (`Texto`, the key's whole text, when
+    // given).
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                       const QString &Texto = QString());
     void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
 
     // ---- Commands and events (frmPLANORADIC_Teclas.cpp) ----

@@ -538,6 +538,30 @@ private slots:
         QTRY_VERIFY(!frmPLANORADIC::existe());
     }
 
+    // A character outside the basic plane typed as a cell's first key starts the edit
+    // whole, and reaches the row as typed.
+    void grillaTomaLaTeclaEntera()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        w.SSTab1->setCurrentIndex(2);
+        QTableWidget *g = w.MSFlexGrid1;
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        const QString cara = QString::fromUtf8("\U0001F600");
+        QTest::sendKeyEvent(QTest::Click, g, Qt::Key_unknown, cara, Qt::NoModifier);
+        QVERIFY(w.TxtEdit->isVisible());
+        QCOMPARE(w.TxtEdit->text(), cara);
+        QCOMPARE(w.TxtEdit->cursorPosition(), 2);
+        QTest::keyClicks(w.TxtEdit, " feliz");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT P_Rubro FROM PLANORADIC WHERE CODIGO = '11030101001'").toString(),
+                 cara + " feliz");
+    }
+
     // The custom-field grid edited in place with the keys: typing, Enter, Esc, Up, Down and
     // a double-click; the locale's decimal separator in a number column only; a value its
     // column cannot take skipped at the save, the other values saved.
