@@ -52,7 +52,9 @@ private slots:
         QVERIFY(w.BusquedaCodigo1->isVisible());
         QCOMPARE(w.BusquedaCodigo1->Usuario, QStringLiteral("demo"));
         QVERIFY(!w.BusquedaCodigo1->imgMas()->isVisible());
-        // Esc hands back an empty code, which the required box refuses.
+        // Esc hands back an empty code, which the required box refuses: once as the
+        // control's key, once as the search box's character.
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Provincia", platform::vbOK);
         e.dialogos.expectMsgBox("Debe ingresar el campo : Provincia", platform::vbOK);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w.BusquedaCodigo1->isVisible());
