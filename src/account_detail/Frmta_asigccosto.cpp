@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -45,6 +46,7 @@ namespace {
 QPointer<Frmta_asigccosto> g_instancia;
 
 const QString kAviso = QStringLiteral("Aviso al Operador");
+const QString kPorcentajeNoNumerico = QStringLiteral("El porcentaje ingresado no es un número");
 
 // A text cut or padded to a fixed width, as the line record keeps it.
 QString ancho(const QString &texto, int n)
@@ -68,12 +70,14 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
     i->setText(texto);
 }
 
-// Writes the split's lines (the first is the grid's heading; a line without a code is
-// skipped) to `tabla`, each with the columns every row of that table carries, the values
-// bound. True when any line was written.
-bool insertaLineas(ado::Connection &cn, const std::vector<LineaCCosto> &lineas,
-                   const QString &tabla, const QString &cuenta, const QStringList &columnasFijas,
-                   const QVariantList &valoresFijos)
+// The statements that write the split's lines (the first is the grid's heading; a line
+// without a code is skipped) to `tabla`, each with the columns every row of that table
+// carries, the values bound: one step a line, so the error dialog's answer retries the line
+// that failed or goes on with the next. `escritas` is set by each line written.
+void agregaLineas(std::vector<platform::Step> &pasos, ado::Connection &cn,
+                  const std::vector<LineaCCosto> &lineas, const QString &tabla,
+                  const QString &cuenta, const QStringList &columnasFijas,
+                  const QVariantList &valoresFijos, bool &escritas)
 {
     const QStringList columnas = QStringList{QStringLiteral("CCOSTO"), QStringLiteral("CODIGO"),
                                              QStringLiteral("PORCENTAJE")}
@@ -81,16 +85,23 @@ bool insertaLineas(ado::Connection &cn, const std::vector<LineaCCosto> &lineas,
     const QString sentencia = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(tabla, columnas.join(QLatin1Char(',')),
                                        QStringLiteral(",?").repeated(columnas.size()).mid(1));
-    bool escritas = false;
     for (size_t i = 1; i < lineas.size(); ++i) {
         const LineaCCosto &l = lineas[i];
         if (l.CCosto.trimmed().isEmpty())
             continue;
-        cn.Execute(sentencia,
-                   QVariantList{l.CCosto, cuenta, platform::Val(l.Porcentaje)} + valoresFijos);
-        escritas = true;
+        const QVariantList valores =
+            QVariantList{l.CCosto, cuenta, platform::Val(l.Porcentaje)} + valoresFijos;
+        pasos.push_back([&cn, &escritas, sentencia, valores] {
+            cn.Execute(sentencia, valores);
+            escritas = true;
+        });
     }
-    return escritas;
+}
+
+// A value of the wrong type for its column.
+bool esConversion(const platform::VbError &e)
+{
+    return e.Number == 3421 || e.Number == ado::adErrConversion;
 }
 
 } // namespace
@@ -502,9 +513,31 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, b
     return true;
 }
 
+// A percentage as typed is a number with "." for the decimals, and nothing after it: a
+// text that is none would be read as 0 (or as its leading digits) and stored so.
+static bool esNumero(const QString &texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return numero.match(texto.trimmed()).hasMatch();
+}
+
+bool Frmta_asigccosto::porcentajesSonNumeros()
+{
+    for (const LineaCCosto &l : Lineas)
+        if (!l.Porcentaje.trimmed().isEmpty() && !esNumero(l.Porcentaje)) {
+            rehusa(kPorcentajeNoNumerico, true);
+            return false;
+        }
+    return true;
+}
+
 bool Frmta_asigccosto::validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje)
 {
     linea.Porcentaje = ancho(v, 6);
+    if (!v.isEmpty() && !esNumero(v)) {
+        rehusa(kPorcentajeNoNumerico, MostrarMensaje);
+        return false;
+    }
     const double p = platform::Val(v);
     if (!v.isEmpty() && (p < 0 || p > 100)) {
         rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"), MostrarMensaje);
@@ -894,14 +927,48 @@ bool Frmta_asigccosto::Actualizar_Datos()
     const QString cuenta = startup::gCuentaActual;
     // Replication waits for the commit: a save that fails reaches no other database.
     replication::ChangeSet cambios;
-    try {
-        // The record of what the other databases must get commits with the lines.
-        cambios.writeWith([&] { reemplazaDivision(data::gDB().gCnn(), cuenta, cambios); });
-    } catch (const platform::VbError &e) {
-        TablaActual = QStringLiteral("PLANORCCOSTO");
+    bool avisado = false;
+    QString descripcion;
+    const auto trataFalla = [&](const platform::VbError &e) {
         suite::utilGeneral().MuestraEspera(false);
+        TablaActual = QStringLiteral("PLANORCCOSTO");
+        if (esConversion(e)) {
+            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
+                                            "1) Ha ingresado letras donde debe ingresar "
+                                            "numeros\n\n"
+                                            "2) Debe ingresar una fecha y el formato es "
+                                            "incorrecto\n\n"
+                                            "En el campo: ")
+                                 + BrwTxt0->property(suite::UtilForm::PropTag).toString() + u'/'
+                                 + BrwTxt0->property(suite::UtilForm::PropDataField).toString(),
+                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+            platform::SkipOnError(lcAccountDetail(), "Actualizar_Datos: focus",
+                                  [&] { BrwTxt0->setFocus(); });
+            return 0;
+        }
+        return suite::utilGeneral().TrataError(e, std::nullopt,
+                                               QStringLiteral("Actualizar_Datos"));
+    };
+    try {
+        // The record of what the other databases must get commits with the lines; a save
+        // the user leaves at the error dialog is rolled back.
+        cambios.writeWith([&] {
+            if (!platform::RunSteps(pasosDivision(data::gDB().gCnn(), cuenta, cambios),
+                                    [&](const platform::VbError &e) {
+                                        descripcion = e.Description;
+                                        const int r = trataFalla(e);
+                                        avisado = r != platform::ActionRetry
+                                            && r != platform::ActionNext;
+                                        return r;
+                                    }))
+                throw platform::VbError(0, descripcion, QStringLiteral("Actualizar_Datos"));
+        });
+    } catch (const platform::VbError &e) {
+        // The commit or the record of the changes failed: no step is left to retry.
+        if (!avisado)
+            trataFalla(e);
+        TablaActual = QStringLiteral("PLANORCCOSTO");
         qCWarning(lcAccountDetail) << "cost-centre split not saved:" << e.Description;
-        suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Actualizar_Datos"));
         return false;
     }
     TablaActual = QStringLiteral("PLANORCCOSTO");
@@ -909,60 +976,93 @@ bool Frmta_asigccosto::Actualizar_Datos()
     return true;
 }
 
-void Frmta_asigccosto::reemplazaDivision(ado::Connection &cn, const QString &cuenta,
-                                         replication::ChangeSet &cambios)
+std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
+                                                            const QString &cuenta,
+                                                            replication::ChangeSet &cambios)
 {
-    // A save or a delete touches exactly the split on screen: the general one, or the
-    // chosen business unit's. One replication call repeats every line by its own key.
-    const int pideConfirmacion = int(ChkPideConf->isChecked());
-    const int variable = int(ChkVariable->isChecked());
-    if (CmbUnegocio->currentIndex() <= 0) {
+    // The general rows go first whatever the list shows: BORRAR ends there, and a save
+    // rewrites them with the lines on screen; with a business unit chosen, that unit's
+    // rows are then replaced by the same lines.
+    std::vector<platform::Step> pasos;
+    pasos.push_back([this, &cn, &cambios, cuenta] {
         TablaActual = QStringLiteral("PLANORCCOSTO");
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
-        const QDateTime ahora = platform::NowCutTo(1); // to the second, as it was always kept
-        if (!Borrando
-            && insertaLineas(cn, Lineas, TablaActual, cuenta,
-                             {QStringLiteral("FECHAHORA_MODIFICACION"),
-                              QStringLiteral("PideConfirmacion"), QStringLiteral("VariablePorUD")},
-                             {ahora, pideConfirmacion, variable}))
-            cambios.add(TablaActual, replication::ReplicaGraba, {cuenta});
+    });
+    if (Borrando)
+        return pasos;
+    const QDateTime ahora = platform::NowCutTo(1); // to the second, as it was always kept
+    agregaLineas(pasos, cn, Lineas, QStringLiteral("PLANORCCOSTO"), cuenta,
+                 {QStringLiteral("FECHAHORA_MODIFICACION"), QStringLiteral("PideConfirmacion"),
+                  QStringLiteral("VariablePorUD")},
+                 {ahora, int(ChkPideConf->isChecked()), int(ChkVariable->isChecked())},
+                 m_generalesEscritas);
+    m_generalesEscritas = false;
+    pasos.push_back([this, &cambios, cuenta] {
+        if (m_generalesEscritas)
+            cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, {cuenta});
+    });
+    if (CmbUnegocio->currentIndex() <= 0)
+        return pasos;
+    const QString unidad = unidadElegida();
+    pasos.push_back([this, &cn, &cambios, cuenta, unidad] {
+        TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+        cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
+                   {cuenta, unidad});
+        cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
+    });
+    m_unidadEscrita = false;
+    agregaLineas(pasos, cn, Lineas, QStringLiteral("PLANORCCOSTO_UNEG"), cuenta,
+                 {QStringLiteral("UNEGOCIO")}, {unidad}, m_unidadEscrita);
+    pasos.push_back([this, &cambios, cuenta, unidad] {
+        if (m_unidadEscrita)
+            cambios.add(QStringLiteral("PLANORCCOSTO_UNEG"), replication::ReplicaGraba,
+                        {cuenta, unidad});
+        TablaActual = QStringLiteral("PLANORCCOSTO");
+    });
+    return pasos;
+}
+
+// The command handler's and the clearing's failures: an invalid call (5, such as the focus
+// given to a hidden control) ends them quietly; any other is shown with its description.
+static void avisaFalla(const platform::VbError &e, const QString &titulo, const char *donde)
+{
+    if (e.Number == 5) {
+        platform::logCaught(lcAccountDetail(), donde);
         return;
     }
-    const QString unidad = unidadElegida();
-    TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-    cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
-               {cuenta, unidad});
-    cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
-    if (Borrando)
-        return;
-    if (insertaLineas(cn, Lineas, TablaActual, cuenta, {QStringLiteral("UNEGOCIO")}, {unidad}))
-        cambios.add(TablaActual, replication::ReplicaGraba, {cuenta, unidad});
-    // The two boxes are the account's, kept on its general rows: they follow what the user
-    // ticked, the general lines stay as they are.
-    long cambiadas = 0;
-    cn.Execute(QStringLiteral("UPDATE PLANORCCOSTO SET PideConfirmacion = ?, VariablePorUD = ? "
-                              "where CODIGO = ?"),
-               {pideConfirmacion, variable, cuenta}, &cambiadas);
-    if (cambiadas > 0)
-        cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, {cuenta});
+    platform::MsgBox(e.Description, platform::vbCritical, titulo);
 }
 
 void Frmta_asigccosto::LimpiarFormulario()
 {
-    EsNuevo = Borrando = Grabando = false;
-    suite::utilForm().BorraCampos(this);
-    Lineas.assign(1, LineaCCosto{});
-    MsFlex_Inicializa();
-    HabilitarEdicion(false);
-    txtCuenta0->clear();
-    txtCuenta0->setFocus();
-    CargarUnidadesNegocio();
+    try {
+        EsNuevo = Borrando = Grabando = false;
+        suite::utilForm().BorraCampos(this);
+        Lineas.assign(1, LineaCCosto{});
+        MsFlex_Inicializa();
+        HabilitarEdicion(false);
+        txtCuenta0->clear();
+        txtCuenta0->setFocus();
+        CargarUnidadesNegocio();
+    } catch (const platform::VbError &e) {
+        avisaFalla(e, QStringLiteral("AVISO AL OPERADOR"), "LimpiarFormulario");
+    }
 }
 
 void Frmta_asigccosto::UtilVex1_click(QString &BTag)
 {
-    const QString palabra = BTag.toUpper();
+    try {
+        ejecutaComando(BTag.toUpper());
+    } catch (const platform::VbError &e) {
+        // A GRABAR that failed half-way must not leave the loads switched off.
+        Grabando = false;
+        avisaFalla(e, QStringLiteral("Aviso al operador"), "UtilVex1_click");
+    }
+}
+
+void Frmta_asigccosto::ejecutaComando(const QString &palabra)
+{
     if (palabra == QLatin1String("NUEVO")) {
         LimpiarFormulario();
         EsNuevo = true;
@@ -980,8 +1080,12 @@ void Frmta_asigccosto::UtilVex1_click(QString &BTag)
         LimpiarFormulario();
     } else if (palabra == QLatin1String("GRABAR")) {
         Grabando = true;
+        // The cell still open in the editor is written into its line first: saved without
+        // it, the value just typed would be lost. A refusal met before the command is no
+        // refusal of this save.
+        HayError = false;
         cierraEditor(true);
-        if (!HayError && ValidarCuentas()) {
+        if (!HayError && ValidarCuentas() && porcentajesSonNumeros()) {
             DatosModificados = false;
             Actualizar_Datos();
             Grabando = false;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -97,6 +98,8 @@ private:
     void disponeControles();
     void conectaControles();
     void Form_Load();
+    // UtilVex1_click's commands, by their upper-cased word.
+    void ejecutaComando(const QString &palabra);
     void CargarCentrosCosto();
     void CargarUnidadesNegocio();
     void CargarCuentasConCCosto();
@@ -109,12 +112,15 @@ private:
     // Why a typed cost-centre code is refused; empty when it is accepted.
     QString rechazoCentroCosto(const QString &codigo) const;
     bool ValidarCuentas();
+    // GRABAR's check that no line holds a percentage that is not a number (shown).
+    bool porcentajesSonNumeros();
     void HabilitarEdicion(bool edita);
     bool Actualizar_Datos();
-    // Actualizar_Datos's writing, inside its transaction: the split's old rows out, the
-    // lines on screen in, and the changes the other databases must get.
-    void reemplazaDivision(ado::Connection &cn, const QString &cuenta,
-                           replication::ChangeSet &cambios);
+    // Actualizar_Datos's writing, one statement a step, run inside its transaction: the
+    // split's old rows out, the lines on screen in, and the changes the other databases
+    // must get.
+    std::vector<std::function<void()>> pasosDivision(ado::Connection &cn, const QString &cuenta,
+                                                     replication::ChangeSet &cambios);
     bool TieneMov(const QString &cuenta);
     // "¿Está seguro de abandonar la carga de datos?": True for Yes.
     bool confirmaAbandono();
@@ -145,6 +151,9 @@ private:
     int IndiceCuenta = -2;
     bool m_cargada = false;
     bool m_moviendo = false;
+    // Set by the save's steps when a line reached the general or the unit's table.
+    bool m_generalesEscritas = false;
+    bool m_unidadEscrita = false;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
 };

@@ -95,8 +95,8 @@ void GrabacionAdicional::escribeClase(const QString &codigo)
     const std::optional<QString> clase = claseDeVista(tipo);
     if (!clase)
         return;
-    const QString t = platform::Trim(*clase);
-    m_rs.Fields(QStringLiteral("CLASE")).setValue(t.isEmpty() ? QVariant() : QVariant(t));
+    // The setting as read: a missing one is the reader's single blank.
+    m_rs.Fields(QStringLiteral("CLASE")).setValue(*clase);
 }
 
 void GrabacionAdicional::EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,

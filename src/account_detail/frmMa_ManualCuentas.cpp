@@ -67,6 +67,9 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     };
     ChkRama = boton("ChkRama", QStringLiteral("Contraer/Expander"), QStyle::SP_ArrowDown);
     ChkRama->setCheckable(true);
+    // Pressed from the start, over a tree with its root alone open: the first click
+    // collapses every node, the second expands every node.
+    ChkRama->setChecked(true);
     CmdActualizar = boton("CmdActualizar", QStringLiteral("Actualizar"), QStyle::SP_BrowserReload);
     cmdClose = boton("cmdClose", QStringLiteral("Cerrar"), QStyle::SP_DialogCloseButton);
     LblCuenta = new QLabel(QStringLiteral("..."));
@@ -116,12 +119,9 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     todo->addWidget(division, 1);
     resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
 
-    // The tree as it stands decides, as in the tree window: expand while a branch is closed.
+    // The button's state after the click decides: pressed expands, released collapses.
     connect(ChkRama, &QToolButton::clicked, this, [this] {
-        const bool expande = !rules::RamasAbiertas(
-            *Modelo, [this](const QModelIndex &i) { return TreeV->isExpanded(i); });
-        ChkRama->setChecked(expande);
-        if (expande) {
+        if (ChkRama->isChecked()) {
             Modelo->LoadAll();
             TreeV->expandAll();
         } else {

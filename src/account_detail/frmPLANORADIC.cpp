@@ -73,36 +73,17 @@ bool frmPLANORADIC::existe()
 frmPLANORADIC *frmPLANORADIC::MuestraParaCuentaActual()
 {
     if (g_instancia && g_instancia->m_cargada) {
-        const bool mismaCuenta = !g_instancia->FormaIndependiente
-            && g_instancia->txt(0)->text().trimmed() == startup::gCuentaActual.trimmed();
-        if (mismaCuenta) {
+        // A window started alone keeps running the program with its own accounts.
+        const bool mismaCuenta = g_instancia->FormaIndependiente
+            || g_instancia->txt(0)->text().trimmed() == startup::gCuentaActual.trimmed();
+        // Asked for another account, the window gives way, built afresh for it; typed work
+        // is only dropped when the user says so.
+        if (mismaCuenta || (g_instancia->HayCambios() && !g_instancia->ConfirmaAbandono())) {
             g_instancia->raise();
             g_instancia->activateWindow();
             return g_instancia;
         }
-    }
-    // The same rule as an account typed into the window started alone.
-    QString aviso;
-    try {
-        aviso = RehusaCuenta(startup::gCuentaActual.trimmed());
-    } catch (const platform::VbError &e) {
-        suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
-        return nullptr;
-    }
-    if (!aviso.isEmpty()) {
-        platform::MsgBox(aviso, platform::vbInformation, QStringLiteral("Aviso al operador..."));
-        return nullptr;
-    }
-    if (g_instancia && g_instancia->m_cargada) {
-        // A window started alone keeps running the program; only one for another account
-        // gives way.
-        if (!g_instancia->FormaIndependiente)
-            g_instancia->close();
-    }
-    if (g_instancia && g_instancia->FormaIndependiente) {
-        g_instancia->raise();
-        g_instancia->activateWindow();
-        return g_instancia;
+        g_instancia->close();
     }
     frmPLANORADIC &w = instancia();
     w.FormaIndependiente = false;
@@ -110,6 +91,36 @@ frmPLANORADIC *frmPLANORADIC::MuestraParaCuentaActual()
     w.raise();
     w.activateWindow();
     return &w;
+}
+
+QStringList frmPLANORADIC::textosCargados() const
+{
+    QStringList textos;
+    for (int i = 0; i < txtFields.size(); ++i)
+        textos << txt(i)->text();
+    for (const CeldaPersonalizada &c : LeePersonalizados(MSFlexGrid1))
+        textos << c.valor;
+    return textos;
+}
+
+bool frmPLANORADIC::HayCambios() const
+{
+    // A value still open in the grid's editor is typed work too.
+    if (TxtEdit->isVisible()) {
+        const QTableWidgetItem *celda = MSFlexGrid1->currentItem();
+        if (!celda || celda->text() != TxtEdit->text())
+            return true;
+    }
+    return (m_estado.isNew() || m_estado.isEditing()) && textosCargados() != m_textosCargados;
+}
+
+bool frmPLANORADIC::ConfirmaAbandono()
+{
+    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
+                            platform::vbYesNo | platform::vbExclamation
+                                | platform::vbDefaultButton2,
+                            QStringLiteral("Atención!!!"))
+        == platform::vbYes;
 }
 
 void frmPLANORADIC::Registra()
@@ -485,6 +496,7 @@ void frmPLANORADIC::Form_Load()
                                // value is typed into a box that the save would drop.
                                DeterminaVista(cuenta);
                                txt(1)->setFocus();
+                               m_textosCargados = textosCargados();
                            },
                        },
                        manejaCarga);

@@ -55,15 +55,15 @@ public:
     static bool existe();
 
     // The main window's door: shows the window modeless for the current account
-    // (startup::gCuentaActual). A window already open for that account is brought forward;
-    // one open for another account is closed first, so the window never shows one account
-    // while the program works on another. An account the window does not take (RehusaCuenta)
-    // gets the notice and no window: the result is then null.
+    // (startup::gCuentaActual), whatever the account. A window already open for that account
+    // is brought forward; one open for another account is closed and built afresh for the
+    // new one, after the user agreed to drop the data typed there (if not, it stays as it
+    // is, brought forward).
     static frmPLANORADIC *MuestraParaCuentaActual();
-    // The one rule for an account's additional data, on both roads into the window: the
-    // account exists, is not a title, has a view type (it lies in a range of additional
-    // data) and the company uses additional data. Empty when it qualifies, else the notice
-    // to show; `descripcion` receives the account's name when it exists.
+    // The rule for an account typed into the window started alone: the account exists, is
+    // not a title, has a view type (it lies in a range of additional data) and the company
+    // uses additional data. Empty when it qualifies, else the notice to show; `descripcion`
+    // receives the account's name when it exists.
     static QString RehusaCuenta(const QString &cuenta, QString *descripcion = nullptr);
     // Registers MuestraParaCuentaActual as the main window's door to this window
     // (startup::ventanasDetalle().DatosAdicionales); the shell calls it at start.
@@ -90,7 +90,11 @@ public:
     void GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &LRCS);
     // The custom-field rows of a grid: column name and value typed.
     static std::vector<CeldaPersonalizada> LeePersonalizados(const QTableWidget *Grilla);
-    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii);
+    // Opens the editor over the current value cell: with the cell's text for a control
+    // character or the blank, else with the typed key (`Texto`, the key's whole text, when
+    // given).
+    void MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                       const QString &Texto = QString());
     void EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift);
 
     // ---- Commands and events (frmPLANORADIC_Teclas.cpp) ----
@@ -132,6 +136,10 @@ public:
 
     // The index of the box bound to a column (any case), -1 when none is.
     int IndiceDe(const QString &Campo) const;
+    // True when a box or a custom field differs from what the window loaded for its account.
+    bool HayCambios() const;
+    // "¿Está seguro de abandonar la carga de datos?": True for Yes.
+    static bool ConfirmaAbandono();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -148,6 +156,8 @@ private:
                          int largo, const char *tag = "");
     int twips(double t) const;
     void Form_Unload();
+    // Every box's text and every custom field's value, in order.
+    QStringList textosCargados() const;
     // frmPLANORADIC_Datos.cpp
     void AbrirTabla();
     void CargarDatos();
@@ -178,8 +188,8 @@ private:
 
     AdditionalDataEditor m_estado;
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
-    // While the save validates every box: the notices gathered, shown once at the end.
-    QStringList *m_avisosJuntos = nullptr;
+    // The texts as loaded for the account the window was opened for.
+    QStringList m_textosCargados;
     bool m_cargada = false;
     // Set by BORRAR: the window had the account's row loaded before the command.
     bool m_borraFilaCargada = false;

@@ -270,14 +270,9 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                            [&] {
                                if (!m_estado.hasError())
                                    return;
-                               if (m_avisosJuntos) {
-                                   if (!mensaje.isEmpty() && !m_avisosJuntos->contains(mensaje))
-                                       m_avisosJuntos->append(mensaje);
-                               } else {
-                                   aviso(mensaje);
-                                   txt(Index)->setFocus();
-                               }
+                               aviso(mensaje);
                                mensaje.clear();
+                               txt(Index)->setFocus();
                            },
                        },
                        manejador("Campo_valida"));
@@ -329,33 +324,18 @@ void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
 
 bool frmPLANORADIC::ValidaCampos()
 {
-    // Every box at fault is told in one notice, one line each, and the focus goes to the
-    // first of them: the user corrects them all before saving again.
-    QStringList avisos;
-    int primera = -1;
-    m_avisosJuntos = &avisos;
+    m_estado.setError(false);
     for (int i = 0; i < txtFields.size(); ++i) {
         // A box the account's view hides cannot be corrected by the user, and the save
         // writes it as Null: it is not checked.
         if (txtFields[i]->isHidden())
             continue;
-        m_estado.setError(false);
+        // The first box at fault tells its notice and takes the focus; the rest wait.
         Campo_valida(i, txtFields[i]);
-        if (!m_estado.hasError())
-            continue;
-        if (primera < 0)
-            primera = i;
-        // Without a valid account the other boxes mean nothing.
-        if (i == 0)
-            break;
+        if (m_estado.hasError())
+            return false;
     }
-    m_avisosJuntos = nullptr;
-    m_estado.setError(primera >= 0);
-    if (!m_estado.hasError())
-        return true;
-    aviso(avisos.join(QStringLiteral("\r\n")));
-    txt(primera)->setFocus();
-    return false;
+    return true;
 }
 
 // ---- The view of the account's range -------------------------------------------------------

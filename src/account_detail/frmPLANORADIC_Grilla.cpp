@@ -96,7 +96,8 @@ void frmPLANORADIC::GrabarPersonalizados(QTableWidget *Grilla, ado::Recordset &L
     GrabacionAdicional::EscribePersonalizados(LeePersonalizados(Grilla), LRCS);
 }
 
-void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii)
+void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyAscii,
+                                  const QString &Texto)
 {
     if (!Grilla || !Edt || Grilla->rowCount() == 0)
         return;
@@ -107,8 +108,11 @@ void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyA
         Edt->setText(textoCelda(Grilla, fila, kColumnaValor));
         Edt->setCursorPosition(int(Edt->text().size()));
     } else {
-        Edt->setText(QString(QChar(char16_t(KeyAscii))));
-        Edt->setCursorPosition(1);
+        // The key's whole text: a character outside the basic plane is two halves, and one
+        // half alone would be stored as "?".
+        const QString tecleado = Texto.isEmpty() ? QString(QChar(char16_t(KeyAscii))) : Texto;
+        Edt->setText(tecleado);
+        Edt->setCursorPosition(int(tecleado.size()));
     }
     Edt->setGeometry(Grilla->visualItemRect(Grilla->item(fila, kColumnaValor)));
     Edt->show();
@@ -185,10 +189,10 @@ bool frmPLANORADIC::teclaGrilla(QEvent *evento)
     const QString texto = k->text();
     // Typing on a cell starts editing it with the typed character; navigation, Tab and Esc
     // keep their usual meaning.
-    if (texto.size() != 1 || codigo == platform::vbKeyEscape || codigo == platform::vbKeyTab
+    if (texto.isEmpty() || codigo == platform::vbKeyEscape || codigo == platform::vbKeyTab
         || (texto.at(0).unicode() < ' ' && codigo != platform::vbKeyBack))
         return false;
-    MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode());
+    MsflexGridEdt(MSFlexGrid1, TxtEdit, texto.at(0).unicode(), texto);
     return true;
 }
 

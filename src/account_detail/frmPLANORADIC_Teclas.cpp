@@ -205,9 +205,8 @@ void frmPLANORADIC::txtFields_KeyDown(int Index, int KeyCode, int Shift)
 
 void frmPLANORADIC::txtFields_KeyUp(int Index, int KeyCode, int Shift)
 {
-    Q_UNUSED(Shift)
     QLineEdit *caja = txt(Index);
-    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode);
+    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode, Qt::KeyboardModifiers(Shift));
 }
 
 void frmPLANORADIC::BusquedaCodigo1_CodigoSeleccionado()

@@ -194,10 +194,9 @@ void FrmPLANOR::TxtCodigo_KeyDown(int KeyCode, int Shift)
 
 void FrmPLANOR::TxtCodigo_KeyUp(int KeyCode, int Shift)
 {
-    Q_UNUSED(Shift)
     if (std::exchange(m_sinListaTrasConsulta, false) && KeyCode == platform::vbKeyF5)
         return;
-    lookup::ActivaDesdeCaja(*BusquedaCodigo2, *TxtCodigo, KeyCode);
+    lookup::ActivaDesdeCaja(*BusquedaCodigo2, *TxtCodigo, KeyCode, Qt::KeyboardModifiers(Shift));
 }
 
 QString FrmPLANOR::ConsultaCuentas()
@@ -265,9 +264,8 @@ void FrmPLANOR::txtfields_KeyDown(int Index, int KeyCode, int Shift)
 
 void FrmPLANOR::txtfields_KeyUp(int Index, int KeyCode, int Shift)
 {
-    Q_UNUSED(Shift)
     QLineEdit *caja = txt(Index);
-    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode);
+    lookup::ActivaDesdeCaja(*BusquedaCodigo1, *caja, KeyCode, Qt::KeyboardModifiers(Shift));
     if (Index != 1 || !reformatea(KeyCode))
         return;
     caja->setText(startup::FormateaCuenta(

@@ -4,6 +4,7 @@
 
 #include "ado/Ado.h"
 #include "data/SqlText.h"
+#include "data/ValueText.h"
 #include "platform/Text.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
@@ -150,11 +151,13 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
             const QString codigo = data::quotedLiteral(r.codigo);
             const QString descripcion = data::quotedLiteral(DescripcionNueva(d.texto));
             if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_TA_Cpra_Vta")) {
-                r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3,CantidadDias,HabilitadoPara,"
-                                             "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
-                                             "'VC',100,%6)")
-                                  .arg(tabla, clave, desc, codigo, descripcion,
-                                       suite::utilGeneral().FechaSQL(QDate::currentDate()));
+                r.sentencia =
+                    QStringLiteral("INSERT INTO %1(%2,%3,CantidadDias,HabilitadoPara,"
+                                   "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
+                                   "'VC',100,%6)")
+                        .arg(tabla, clave, desc, codigo, descripcion,
+                             // Today in the workstation's short date form.
+                             data::quotedLiteral(data::standardText(QDate::currentDate())));
             } else if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_MA_MANTENIMIENTOS")) {
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3, CUENTA) VALUES (%4,%5,%6)")
                                   .arg(tabla, clave, desc, codigo, descripcion,

@@ -2,6 +2,7 @@
 
 #include "AltaDirecta.h"
 #include "Catalogo.h"
+#include "LimiteTecleo.h"
 #include "Log.h"
 
 #include "ado/Ado.h"
@@ -178,7 +179,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
     m_txt = new QLineEdit(this);
     m_txt->setObjectName(QStringLiteral("TxtBusqueda"));
     m_txt->setFrame(false);
-    m_txt->setMaxLength(50);
+    LimitaTecleo(m_txt, 50);
     m_ok = botonImagen(this, Dibujo::Ok, QStringLiteral("Aceptar"), QStringLiteral("IMGOK"));
     m_mas = botonImagen(this, Dibujo::Mas, QStringLiteral("Agregar"), QStringLiteral("imgMas"));
     m_x = botonImagen(this, Dibujo::X, QStringLiteral("Cancelar"), QStringLiteral("ImgX"));
@@ -318,8 +319,12 @@ void BusquedaCodigo::AbrirConexion()
         {[&] {
              // The database entry's value, as the connection string names it.
              const int desde = platform::InStr(m_connString, QStringLiteral("database"));
+             // No database entry: the step fails and the error dialog decides.
              if (desde == 0)
-                 return;
+                 throw platform::VbError(platform::vbErrInvalidCall,
+                                         QStringLiteral("Llamada a procedimiento o argumento "
+                                                        "no válidos"),
+                                         QStringLiteral("BusquedaCodigo"));
              QString resto = m_connString.mid(desde - 1);
              const int fin = resto.indexOf(u';');
              if (fin >= 0)
@@ -542,7 +547,7 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
     m_mas->setVisible(false);
     platform::SkipOnError(lcLookup(), "Catalogue add right",
                           [&] { m_mas->setVisible(AltaDisponible()); });
-    platform::SkipOnError(lcLookup(), "Catalogue length", [&] { m_txt->setMaxLength(50); });
+    platform::SkipOnError(lcLookup(), "Catalogue length", [&] { LimitaTecleo(m_txt, 50); });
     if (respuesta && !st.calendario && !nombresValidos()) {
         qCWarning(lcLookup) << "Look-up refused for a table or column that is no plain name:"
                             << m_tabla << m_campoDescripcion << m_campoCodigo;
@@ -746,9 +751,15 @@ bool BusquedaCodigo::eventFilter(QObject *objeto, QEvent *evento)
     const auto tipo = evento->type();
     if (tipo == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(evento);
-        // The control sees Esc before its children, and only it acts on Esc.
+        // The control sees Esc before its children; typed in the search box it is then the
+        // box's character too, and each raises the event with an empty code.
         if (k->key() == Qt::Key_Escape) {
+            QPointer<BusquedaCodigo> vivo = this;
             escape();
+            if (vivo && objeto == m_txt) {
+                m_txt->clear();
+                ObtieneCodigo(true);
+            }
             return true;
         }
         if (objeto == m_txt)

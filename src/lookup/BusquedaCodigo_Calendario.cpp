@@ -2,6 +2,7 @@
 #include "BusquedaCodigo.h"
 
 #include "Fechas.h"
+#include "LimiteTecleo.h"
 #include "Log.h"
 
 #include "platform/ErrorSteps.h"
@@ -137,7 +138,7 @@ void BusquedaCodigo::CargarCalendario()
     m_enCalendario = true;
     platform::SkipOnError(lcLookup(), "Calendar show", [&] { muestraCalendario(true); });
     platform::SkipOnError(lcLookup(), "Calendar text", [&] {
-        m_txt->setMaxLength(10);
+        LimitaTecleo(m_txt, 10);
         m_txt->setText(Buscar);
     });
     platform::SkipOnError(lcLookup(), "Calendar caret", [&] {
@@ -302,7 +303,7 @@ void BusquedaCodigo::ClsDatosOk(QLineEdit *Textos, int &KeyAscii)
             != 0)
         return;
     const TextoConCursor r =
-        MascaraFecha(Textos->text(), Textos->cursorPosition(), Textos->maxLength(), KeyAscii);
+        MascaraFecha(Textos->text(), Textos->cursorPosition(), LimiteTecleo(Textos), KeyAscii);
     Textos->setText(r.texto);
     Textos->setCursorPosition(r.cursor);
     KeyAscii = 0;

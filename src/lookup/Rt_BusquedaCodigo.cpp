@@ -12,7 +12,11 @@
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QValidator>
 #include <QWidget>
 
 #include <optional>
@@ -31,6 +35,66 @@ bool teclaDeBusqueda(int k)
     return k == vbKeyF5 || k == vbKeySpace || (k >= vbKey0 && k <= vbKey9)
         || (k >= vbKeyA && k <= vbKeyZ) || (k >= vbKeyNumpad0 && k <= vbKeyF11) || k == vbKeyDelete
         || k == vbKeyBack;
+}
+
+// Hides the control when the box it was opened for is hidden (its tab left, its window
+// hidden): the list never floats over a page the box is not on.
+class VigiaCaja final : public QObject {
+public:
+    explicit VigiaCaja(BusquedaCodigo &control) : QObject(&control), m_control(control)
+    {
+        setObjectName(QStringLiteral("VigiaCaja"));
+    }
+    void vigila(QWidget &caja)
+    {
+        if (m_caja == &caja)
+            return;
+        if (m_caja)
+            m_caja->removeEventFilter(this);
+        m_caja = &caja;
+        caja.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto == m_caja && evento->type() == QEvent::Hide && m_control.isVisible())
+            m_control.hide();
+        return false;
+    }
+
+private:
+    BusquedaCodigo &m_control;
+    QPointer<QWidget> m_caja;
+};
+
+// The control wholly inside its window and on the screen: where it would pass the bottom
+// or the right edge it is moved back in (a box low in the window has its list above it).
+void encaja(BusquedaCodigo &control)
+{
+    QWidget *contenedor = control.parentWidget();
+    QRect area;
+    if (QScreen *pantalla = control.screen()) {
+        const QRect disponible = pantalla->availableGeometry();
+        area = contenedor
+            ? QRect(contenedor->mapFromGlobal(disponible.topLeft()), disponible.size())
+            : disponible;
+    }
+    if (contenedor)
+        area = area.isValid() ? area.intersected(contenedor->rect()) : contenedor->rect();
+    if (!area.isValid())
+        return;
+    // A control that fits stays where the trigger put it, 20 twips over its box.
+    QRect r = control.geometry();
+    if (r.bottom() > area.bottom()) {
+        r.moveBottom(area.bottom());
+        r.moveTop(qMax(r.top(), area.top()));
+    }
+    if (r.right() > area.right()) {
+        r.moveRight(area.right());
+        r.moveLeft(qMax(r.left(), area.left()));
+    }
+    control.move(r.topLeft());
 }
 
 void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const QString &modo,
@@ -61,6 +125,15 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
     control.CodigoNoConfirmado = texto;
     control.resize(ancho, caja.height() * 10);
     control.setVisible(true);
+    // A date box's calendar has set its own size by now.
+    platform::SkipOnError(lcLookup(), "Trigger fit", [&] { encaja(control); });
+    platform::SkipOnError(lcLookup(), "Trigger watch", [&] {
+        auto *vigia = control.findChild<VigiaCaja *>(QStringLiteral("VigiaCaja"),
+                                                     Qt::FindDirectChildrenOnly);
+        if (!vigia)
+            vigia = new VigiaCaja(control);
+        vigia->vigila(caja);
+    });
     control.raise();
     control.setFocus();
     platform::SkipOnError(lcLookup(), "Trigger table", [&] {
@@ -114,8 +187,14 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode, c
     caja.setProperty(kTag, tag);
 }
 
-void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode)
+void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode,
+                     Qt::KeyboardModifiers modificadores)
 {
+    // Ctrl+A (select all) or a tab's Alt letter released in a box is no typing: opened,
+    // the list would take the key's letter and then what the user typed next after the
+    // box's old text, and hand back a code longer than the box.
+    if (modificadores & (Qt::ControlModifier | Qt::AltModifier))
+        return;
     control.gConnString(data::gDB().gConnString);
     control.Usuario = data::gUsuarioActivo;
     control.Buscar = caja.property("text").toString();
@@ -126,10 +205,23 @@ void TakePickedCode(BusquedaCodigo &control, QLineEdit &caja, const std::functio
                     const QLoggingCategory &category)
 {
     platform::SkipOnError(category, "picked code text",
-                          [&] { caja.setText(control.Codigo.trimmed()); });
+                          [&] { caja.setText(TextoParaCaja(caja, control.Codigo.trimmed())); });
     platform::SkipOnError(category, "picked code focus", [&] { caja.setFocus(); });
     platform::SkipOnError(category, "picked code enter", enter);
     platform::SkipOnError(category, "picked code hide", [&] { control.hide(); });
+}
+
+QString TextoParaCaja(const QLineEdit &caja, QString texto)
+{
+    texto.truncate(caja.maxLength());
+    if (const QValidator *v = caja.validator()) {
+        int cursor = int(texto.size());
+        while (!texto.isEmpty() && v->validate(texto, cursor) == QValidator::Invalid) {
+            texto.chop(1);
+            cursor = int(texto.size());
+        }
+    }
+    return texto;
 }
 
 } // namespace lookup

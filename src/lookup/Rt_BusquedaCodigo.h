@@ -7,6 +7,7 @@
 // "text" and "cursorPosition" properties, so any text box serves.
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -26,13 +27,19 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
 
 // A host's key-up in a code box, as every host does it: the control gets the program's
 // connection string, the logged user (whose rights decide the direct add) and the box's
-// text to search for, then the trigger runs with placement "0".
-void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode);
+// text to search for, then the trigger runs with placement "0". A key released with Ctrl
+// or Alt held (a shortcut of the box or a tab's letter) is no typing and opens nothing.
+void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode,
+                     Qt::KeyboardModifiers modificadores = {});
 
 // A host's handling of a code picked in the control's list, as every host does it: the code
 // goes into the box, the box takes the focus, `enter` presses Enter in it and the list
 // hides. A failing step is logged to `category` and the next still runs.
 void TakePickedCode(BusquedaCodigo &control, QLineEdit &caja, const std::function<void()> &enter,
                     const QLoggingCategory &category);
+
+// A text the list hands back to a box, held to what the box takes from the user: its
+// maximum length and its typing limit.
+QString TextoParaCaja(const QLineEdit &caja, QString texto);
 
 } // namespace lookup

@@ -909,7 +909,8 @@ void Lib_FrmCons3::InformaFaltante()
     db.EjecutaConsultaSQL(
         QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario) "
                        "VALUES (%1, %2, %3, %4)")
-            .arg(util.FechaSQL(QDateTime::currentDateTime()),
+            // Now in the platform's default text form: the short date and the time.
+            .arg(data::quotedLiteral(data::standardText(platform::NowCutTo(1))),
                  data::quotedLiteral(util.AlineaDerecha(codigo, 25)),
                  data::quotedLiteral(Trim(descripcion)), data::quotedLiteral(usuario)));
 }

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 using account_detail::frmPLANORADIC;
@@ -52,7 +54,9 @@ private slots:
         QVERIFY(w.BusquedaCodigo1->isVisible());
         QCOMPARE(w.BusquedaCodigo1->Usuario, QStringLiteral("demo"));
         QVERIFY(!w.BusquedaCodigo1->imgMas()->isVisible());
-        // Esc hands back an empty code, which the required box refuses.
+        // Esc hands back an empty code, which the required box refuses: once as the
+        // control's key, once as the search box's character.
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Provincia", platform::vbOK);
         e.dialogos.expectMsgBox("Debe ingresar el campo : Provincia", platform::vbOK);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w.BusquedaCodigo1->isVisible());
@@ -170,6 +174,91 @@ private slots:
         QTest::keyClick(lista, Qt::Key_F5);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(enLaCaja, QStringLiteral("arg"));
+    }
+
+    // A key released with Ctrl or Alt held opens no list: Ctrl+A selects the code box's
+    // text and what is typed next replaces it; a code the list hands back is held to the
+    // box's fifteen characters.
+    void ctrlNoAbreLaListaYElLimiteSeSostiene()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        QLineEdit *codigo = p.w->TxtCodigo;
+        codigo->setFocus();
+        codigo->setText(QStringLiteral("1101020"));
+        QTest::keyClick(codigo, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!p.w->BusquedaCodigo2->isVisible());
+        QCOMPARE(codigo->selectedText(), QStringLiteral("1101020"));
+        QTest::keyClicks(codigo, "1");
+        QVERIFY(p.w->BusquedaCodigo2->isVisible());
+        QCOMPARE(p.w->BusquedaCodigo2->TxtBusqueda()->text(), QStringLiteral("1"));
+        QWidget *lista = QApplication::focusWidget();
+        QVERIFY(p.w->BusquedaCodigo2->isAncestorOf(lista));
+        QTest::keyClicks(lista, "1010207000199999");
+        QCOMPARE(p.w->BusquedaCodigo2->TxtBusqueda()->text().size(), 17);
+        // Fifteen digits are no level's length: the box's own check refuses the code.
+        e.dialogos.expectMsgBox("verifique la cantidad de Digitos", platform::vbOK);
+        QTest::keyClick(lista, Qt::Key_Return);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!p.w->BusquedaCodigo2->isVisible());
+        QCOMPARE(codigo->text(), QStringLiteral("110102070001999"));
+    }
+
+    // In the additional-data window a tab's Alt letter changes the tab and opens no list;
+    // a list open over a box closes when its tab is left.
+    void laListaSeCierraAlDejarSuPestana()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101003"));
+        QLineEdit *provincia = caja(w, "PROVINCIA");
+        provincia->setFocus();
+        QTest::keyClick(provincia, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(w.SSTab1->currentIndex(), 1);
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(w.SSTab1->currentIndex(), 0);
+        provincia->setFocus();
+        provincia->selectAll();
+        QTest::keyClicks(provincia, "b");
+        QVERIFY(w.BusquedaCodigo1->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(w.SSTab1->currentIndex(), 2);
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+        guardaImagen(w, "lista_cerrada_al_dejar_la_pestana");
+        QVERIFY(e.dialogos.shown().empty());
+    }
+
+    // A box low in a short window: its list is moved up so that it fits in the window, on
+    // the screen.
+    void laListaCabeEnLaVentana()
+    {
+        EmpresaAdicional e;
+        Principal p;
+        ventana::escribeCodigo(*p.w, "11010101");
+        QLineEdit *relacionada = p.w->txt(3);
+        QWidget *padre = p.w->BusquedaCodigo1->parentWidget();
+        // The window as short as it goes: the related account's box near its bottom.
+        p.w->resize(p.w->width(), 0);
+        QApplication::processEvents();
+        const QPoint caja = relacionada->mapTo(padre, QPoint(0, 0));
+        QVERIFY2(caja.y() + relacionada->height() * 10 > padre->height(),
+                 "the list would fit below the box anyway");
+        relacionada->setFocus();
+        QTest::keyClicks(relacionada, "1");
+        lookup::BusquedaCodigo *lista = p.w->BusquedaCodigo1;
+        QVERIFY(lista->isVisible());
+        QVERIFY2(padre->rect().contains(lista->geometry()),
+                 qPrintable(QStringLiteral("list at %1,%2 %3x%4 in %5x%6")
+                                .arg(lista->x())
+                                .arg(lista->y())
+                                .arg(lista->width())
+                                .arg(lista->height())
+                                .arg(padre->width())
+                                .arg(padre->height())));
+        QVERIFY(lista->screen()->availableGeometry().contains(
+            QRect(lista->mapToGlobal(QPoint(0, 0)), lista->size())));
+        guardaImagen(*p.w, "lista_dentro_de_la_ventana");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 
     // The type-ahead list in each of its windows, for a look (PLANOR_PNG_DIR; run under

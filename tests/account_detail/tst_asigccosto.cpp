@@ -184,6 +184,12 @@ private slots:
         QTest::newRow("100.5 refused") << 2 << 3 << "100.5"
                                        << "El porcentaje debe estar en un rango de 0 a 100"
                                        << "2|Comercialización|100.5";
+        QTest::newRow("not a number refused") << 2 << 3 << "abc"
+                                              << "El porcentaje ingresado no es un número"
+                                              << "2|Comercialización|abc";
+        QTest::newRow("digits and letters refused") << 2 << 3 << "30x"
+                                                    << "El porcentaje ingresado no es un número"
+                                                    << "2|Comercialización|30x";
         QTest::newRow("60 and 40.4 pass") << 2 << 3 << "40.4"
                                           << ""
                                           << "2|Comercialización|40.4";
@@ -241,8 +247,8 @@ private slots:
                  (QStringList{"1|60", "2|30", "3|10"}));
         QVERIFY(lineasGuardadas(g, "51010101", "DEMO_PV1").isEmpty());
 
-        // With a business unit chosen (ticked and picked with the keys), only that unit's
-        // lines are replaced; the general lines stay, the two boxes follow the user.
+        // With a business unit chosen (ticked and picked with the keys), the lines on
+        // screen replace that unit's lines and the general lines too, with the two boxes.
         aceptaCuenta(w, "51010101");
         QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
                           QPoint(4, w.ChkVariable->height() / 2));
@@ -251,23 +257,17 @@ private slots:
         escribe(w, 1, 3, "100");
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
-        QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO_UNEG "
-                         "WHERE CODIGO = '51010101'"),
-                 QStringList{"   2|4|100"});
-        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|30", "3|10"}));
-        QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
-                         "CODIGO = '51010101'"),
-                 QStringList{"true|true"});
-        QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO) FROM PLANORCCOSTO_UNEG WHERE CODIGO = "
-                         "'51010101'",
-                         "DEMO_GRUPO"),
-                 QStringList{"   2|4"});
-        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
-                 (QStringList{"1|60", "2|30", "3|10"}));
-        QCOMPARE(g.filas("SELECT DISTINCT VariablePorUD FROM PLANORCCOSTO WHERE CODIGO = "
-                         "'51010101'",
-                         "DEMO_GRUPO"),
-                 QStringList{"true"});
+        for (const QString base : {"DEMO", "DEMO_GRUPO"}) {
+            QCOMPARE(g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM PLANORCCOSTO_UNEG "
+                             "WHERE CODIGO = '51010101'",
+                             base),
+                     QStringList{"   2|4|100"});
+            QCOMPARE(lineasGuardadas(g, "51010101", base), QStringList{"4|100"});
+            QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO "
+                             "WHERE CODIGO = '51010101' AND FECHAHORA_MODIFICACION IS NOT NULL",
+                             base),
+                     QStringList{"true|true"});
+        }
         cierra(w);
     }
 
@@ -306,9 +306,9 @@ private slots:
         cierra(w);
     }
 
-    // BORRAR removes the split on screen: a unit's lines with the unit chosen, the general
-    // lines with "General"; the other split stays.
-    void deleteTouchesTheSplitShown()
+    // BORRAR removes the account's general lines, whichever split the list shows; the
+    // business units' lines stay.
+    void deleteTakesTheGeneralLinesOnly()
     {
         GruposPrueba g(kAntes);
         const QString unidades =
@@ -324,14 +324,8 @@ private slots:
         QCOMPARE(linea(w, 1), QStringLiteral("2|Comercialización|100"));
         QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
         QVERIFY(script.allUsed());
-        QCOMPARE(g.filas(unidades), QStringList{"   2|2|100"});
-        QCOMPARE(lineasGuardadas(g, "52010101"), (QStringList{"1|60", "2|40"}));
-
-        // "General" shown: the general lines go, the remaining unit's stay.
-        aceptaCuenta(w, "52010101");
-        QTest::keyClick(w.FGCCosto, Qt::Key_F10);
         QVERIFY(lineasGuardadas(g, "52010101").isEmpty());
-        QCOMPARE(g.filas(unidades), QStringList{"   2|2|100"});
+        QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
         // A unit without lines offers no BORRAR.
         aceptaCuenta(w, "51010102");
         QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
@@ -483,9 +477,24 @@ private slots:
         cierra(w);
     }
 
-    // A save the database refuses leaves this company and every target as they were.
-    void aFailedSaveChangesNothing()
+    // A statement of the save the database refuses goes to the error dialog: Retry runs it
+    // again, Ignore goes on with the next and commits the rest, any other answer rolls the
+    // whole save back, here and in every target.
+    void aFailedSaveFollowsTheDialog_data()
     {
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::addColumn<QStringList>("generales");
+        QTest::newRow("cancel") << QList<int>{platform::vbCancel} << QStringList{"1|60", "2|40"};
+        QTest::newRow("retry, then cancel")
+            << QList<int>{platform::vbRetry, platform::vbCancel} << QStringList{"1|60", "2|40"};
+        // The unit's delete and its one line skipped: the general lines are committed.
+        QTest::newRow("ignore") << QList<int>{platform::vbIgnore, platform::vbIgnore}
+                                << QStringList{"1|100"};
+    }
+    void aFailedSaveFollowsTheDialog()
+    {
+        QFETCH(QList<int>, respuestas);
+        QFETCH(QStringList, generales);
         GruposPrueba g(kAntes);
         const QStringList grupoAntes = lineasGuardadas(g, "51010101", "DEMO_GRUPO");
         testsupport::ScriptedDialogs script;
@@ -493,19 +502,93 @@ private slots:
         aceptaCuenta(w, "51010101");
         QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
                           QPoint(4, w.ChkVariable->height() / 2));
-        w.CmbUnegocio->setCurrentIndex(1);
+        eligeUnidad(w, 1);
         escribe(w, 1, 1, "1");
         escribe(w, 1, 3, "100");
         // The per-unit table is gone: the second half of the save fails after the general
         // lines were rewritten.
         g.ejecuta("DROP TABLE PLANORCCOSTO_UNEG");
-        script.expectMsgBox("", platform::vbCancel);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^cost-centre split not saved: .*"
-                                                "PLANORCCOSTO_UNEG"));
+        for (int r : respuestas)
+            script.expectMsgBox("PLANORCCOSTO_UNEG", r);
+        if (respuestas.last() != platform::vbIgnore)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^cost-centre split not saved: .*"
+                                                    "PLANORCCOSTO_UNEG"));
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(int(script.shown().size()), respuestas.size());
+        QCOMPARE(lineasGuardadas(g, "51010101"), generales);
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
+                 respuestas.last() == platform::vbIgnore ? generales : grupoAntes);
+        cierra(w);
+    }
+
+    // A value its column cannot take is named in its own box; the save is rolled back.
+    void aConversionErrorIsNamed()
+    {
+        GruposPrueba g(kAntes);
+        g.ejecuta("DROP TABLE PLANORCCOSTO_UNEG");
+        g.ejecuta("CREATE TABLE PLANORCCOSTO_UNEG (CODIGO varchar(15), UNEGOCIO char(4), "
+                  "CCOSTO datetime, PORCENTAJE numeric(7,2))");
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, w.ChkVariable->height() / 2));
+        eligeUnidad(w, 1);
+        escribe(w, 1, 1, "1");
+        escribe(w, 1, 3, "100");
+        script.expectMsgBox("1) Ha ingresado letras donde debe ingresar numeros", platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QStringLiteral("Error en conversion de datos"));
+        QVERIFY(script.last().prompt.contains("En el campo: "));
         QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
-        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"), grupoAntes);
+        cierra(w);
+    }
+
+    // A percentage that is not a number, refused at Enter and left in its line when the
+    // user clicks elsewhere, stops the save with its notice: it is never stored as 0.
+    void aPercentageThatIsNoNumberIsNotSaved()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        escribe(w, 2, 3, "abc");
+        QVERIFY(script.allUsed());
+        QTest::mouseClick(w.FGCCosto->viewport(), Qt::LeftButton, {},
+                          w.FGCCosto->visualRect(w.FGCCosto->model()->index(1, 1)).center());
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QCOMPARE(linea(w, 2), QStringLiteral("2|Comercialización|abc"));
+        // Another value typed and accepted: nothing is left refused but the line itself.
+        escribe(w, 1, 3, "50");
+        QVERIFY(script.allUsed());
+        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
+        QVERIFY(!w.txtCuenta0->isEnabled());
+        cierra(w);
+    }
+
+    // A failure inside a command is shown to the user in a critical box (the spreadsheet
+    // of every split, its statement failing), and the window goes on.
+    void aCommandFailureIsShown()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        g.ejecuta("DROP TABLE TA_CCOSTO");
+        script.expectMsgBox("TA_CCOSTO", platform::vbOK);
+        QString planilla = "PLANILLA";
+        w.UtilVex1_click(planilla);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QStringLiteral("Aviso al operador"));
+        QVERIFY(script.last().buttons & platform::vbCritical);
+        QVERIFY(w.isVisible() && w.txtCuenta0->isEnabled());
         cierra(w);
     }
 

@@ -4,6 +4,8 @@
 // window opened for the main window's account, and the closing that ends the program.
 
 #include "EmpresaAdicional.h"
+#include "VentanaPrincipal.h"
+#include "../accounts/VentanaUtil.h"
 #include "../query/Navegacion.h"
 #include "TestRegistry.h"
 
@@ -17,6 +19,7 @@
 #include "shell/Mod_Planor.h"
 #include "startup/VentanasDetalle.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QTableWidget>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolBar>
 
 using account_detail::frmPLANORADIC;
 
@@ -74,6 +78,14 @@ QStringList fila(EmpresaAdicional &e, const QString &codigo, const QString &base
                                   "FROM PLANORADIC WHERE CODIGO = '%1'")
                        .arg(codigo),
                    base);
+}
+
+// The main window's "Datos Adicionales" for the account typed into its code box.
+void datosAdicionales(accounts::FrmPLANOR &w, const QString &codigo)
+{
+    ventana::escribeCodigo(w, codigo);
+    QVERIFY(w.lModifica());
+    QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[2]), Qt::LeftButton);
 }
 
 } // namespace
@@ -382,9 +394,9 @@ private slots:
                     .isNull());
     }
 
-    // GRABAR tells every box at fault in one notice, in the order of the boxes, and puts
-    // the focus on the first; nothing is written until all are corrected.
-    void grabarAvisaTodasLasFaltas()
+    // GRABAR stops at the first box at fault, in the order of the boxes: its notice alone,
+    // the focus on it, nothing written; the next save finds the next fault.
+    void grabarSeDetieneEnLaPrimeraFalta()
     {
         EmpresaAdicional e;
         frmPLANORADIC &w = e.abreSola();
@@ -392,28 +404,46 @@ private slots:
         const QStringList antes = fila(e, "11030101002", "DEMO");
         caja(w, "CALLE")->clear();
         caja(w, "CPOSTAL")->clear();
-        caja(w, "NUMERO_DOCUMENTO")->setText(QStringLiteral("30-7123456-1"));
         caja(w, "PROVINCIA")->setText(QStringLiteral("99"));
         w.txt(1)->setFocus();
-        e.dialogos.expectMsgBox("Debe ingresar el campo : Calle", platform::vbOK);
-        QTest::keyClick(w.txt(1), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.dialogos.last().prompt,
-                 QStringLiteral("Debe ingresar el campo : Calle\r\n"
-                                "Debe ingresar el campo : Código Postal\r\n"
-                                "CODIGO INCORRECTO\r\n"
-                                "La C.U.I.T. debe tener 13 caracteres"));
-        QVERIFY(caja(w, "CALLE")->hasFocus());
-        QCOMPARE(fila(e, "11030101002", "DEMO"), antes);
-
-        QTest::keyClicks(caja(w, "CALLE"), "Italia");
-        caja(w, "CPOSTAL")->setText(QStringLiteral("2000"));
-        caja(w, "NUMERO_DOCUMENTO")->setText(QStringLiteral("30-71234567-1"));
-        caja(w, "PROVINCIA")->setText(QStringLiteral("3"));
+        const struct {
+            const char *aviso;
+            const char *campo;
+            const char *correccion;
+        } faltas[] = {{"Debe ingresar el campo : Calle", "CALLE", "Italia"},
+                      {"Debe ingresar el campo : Código Postal", "CPOSTAL", "2000"},
+                      {"CODIGO INCORRECTO", "PROVINCIA", "3"}};
+        for (const auto &f : faltas) {
+            e.dialogos.expectMsgBox(f.aviso, platform::vbOK);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QVERIFY(e.dialogos.allUsed());
+            QCOMPARE(e.dialogos.last().prompt, QString::fromUtf8(f.aviso));
+            QCOMPARE(e.dialogos.last().title, QStringLiteral("Aviso al operador..."));
+            QVERIFY(caja(w, f.campo)->hasFocus());
+            QCOMPARE(fila(e, "11030101002", "DEMO"), antes);
+            caja(w, f.campo)->setText(QString::fromUtf8(f.correccion));
+        }
         QTest::keyClick(caja(w, "CALLE"), Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT CALLE FROM PLANORADIC WHERE CODIGO = '11030101002'").toString(),
                  QStringLiteral("Italia").rightJustified(30));
+    }
+
+    // A customer's or supplier's class comes from its setting at every save; a company
+    // without the setting stores the reader's single blank, which the number column holds
+    // as 0 (as the server converts it), never Null.
+    void claseSinConfiguracion()
+    {
+        EmpresaAdicional e({"DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'ClaseDePrecioDefault'",
+                            "UPDATE PLANORADIC SET CLASE = 2 WHERE CODIGO = '11030101002'"});
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101002"));
+        adicional::escribe(caja(w, "CONTACTO"), QStringLiteral("Otro"));
+        QTest::keyClick(caja(w, "CALLE"), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.filas("SELECT CLASE, CLASE IS NULL FROM PLANORADIC "
+                         "WHERE CODIGO = '11030101002'"),
+                 QStringList{"0|0"});
     }
 
     // A save the database refuses (a custom value longer than its column) writes nothing
@@ -506,6 +536,30 @@ private slots:
         QCOMPARE(grilla(w3), (QStringList{"P_Rubro=", "P_PaginaWeb="}));
         QTest::keyClick(w3.txt(1), Qt::Key_Escape);
         QTRY_VERIFY(!frmPLANORADIC::existe());
+    }
+
+    // A character outside the basic plane typed as a cell's first key starts the edit
+    // whole, and reaches the row as typed.
+    void grillaTomaLaTeclaEntera()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        w.SSTab1->setCurrentIndex(2);
+        QTableWidget *g = w.MSFlexGrid1;
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        const QString cara = QString::fromUtf8("\U0001F600");
+        QTest::sendKeyEvent(QTest::Click, g, Qt::Key_unknown, cara, Qt::NoModifier);
+        QVERIFY(w.TxtEdit->isVisible());
+        QCOMPARE(w.TxtEdit->text(), cara);
+        QCOMPARE(w.TxtEdit->cursorPosition(), 2);
+        QTest::keyClicks(w.TxtEdit, " feliz");
+        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.valor("SELECT P_Rubro FROM PLANORADIC WHERE CODIGO = '11030101001'").toString(),
+                 cara + " feliz");
     }
 
     // The custom-field grid edited in place with the keys: typing, Enter, Esc, Up, Down and
@@ -740,62 +794,105 @@ private slots:
         QTest::keyClick(e.ventana->txt(1), Qt::Key_F4);
         QVERIFY(e.dialogos.allUsed());
 
-        // A current account holding quotes reaches the statement as a value: no such
-        // account, no error, and the window open for the other account stays.
+        // A current account holding quotes reaches the statements as a value: the window
+        // opens for it with no title and no row.
         startup::gCuentaActual = QStringLiteral("1' OR '1'='1");
-        e.dialogos.expectMsgBox("La cuenta ingresada no existe!!!", platform::vbOK);
         startup::ventanasDetalle().DatosAdicionales();
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(frmPLANORADIC::existe() && e.ventana->isVisible());
-        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
+        QTRY_VERIFY(frmPLANORADIC::existe());
+        e.ventana = &frmPLANORADIC::instancia();
+        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("1' OR '1'='1"));
+        QVERIFY(e.ventana->Nuevo() && e.ventana->LblTitulo->text().isEmpty());
     }
 
-    // One rule on both roads into the window: the main window's door refuses exactly the
-    // accounts the window started alone refuses, with the same notice, and opens no window.
-    void unaReglaParaAmbosCaminos_data()
+    // The main window's "Datos Adicionales" opens the window for any saved account; the
+    // window started alone refuses the account typed there that lies in no range.
+    void puertaParaTodaCuentaGrabada_data()
     {
         QTest::addColumn<QString>("cuenta");
         QTest::addColumn<QStringList>("datos");
-        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("avisoSola");
         QTest::newRow("cliente") << "11030101001" << QStringList() << "";
         QTest::newRow("sin tipo de vista") << "11010101" << QStringList() << kAvisoRango;
         QTest::newRow("titulo") << "11030101" << QStringList() << kAvisoRango;
         QTest::newRow("sin datos adicionales")
             << "11030101001" << QStringList{EmpresaAdicional::config("USADATOSADIC", "NO")}
             << kAvisoRango;
-        QTest::newRow("no existe")
-            << "99999999999" << QStringList() << "La cuenta ingresada no existe!!!";
     }
-    void unaReglaParaAmbosCaminos()
+    void puertaParaTodaCuentaGrabada()
     {
         QFETCH(QString, cuenta);
         QFETCH(QStringList, datos);
-        QFETCH(QString, aviso);
+        QFETCH(QString, avisoSola);
         EmpresaAdicional e(datos);
         shell::installStartupHooks();
-        // The main window's door ("Datos Adicionales" of its tool bar).
-        if (!aviso.isEmpty())
-            e.dialogos.expectMsgBox(aviso, platform::vbOK);
-        startup::gCuentaActual = cuenta;
-        startup::ventanasDetalle().DatosAdicionales();
-        QVERIFY(e.dialogos.allUsed());
-        if (frmPLANORADIC::existe())
-            e.ventana = &frmPLANORADIC::instancia(); // closed with the test whatever happens
-        QCOMPARE(frmPLANORADIC::existe(), aviso.isEmpty());
-        if (frmPLANORADIC::existe()) {
+        {
+            Principal p;
+            datosAdicionales(*p.w, cuenta);
+            QVERIFY(e.dialogos.allUsed());
+            QVERIFY(frmPLANORADIC::existe());
             frmPLANORADIC &w = frmPLANORADIC::instancia();
+            e.ventana = &w;
             QVERIFY(QTest::qWaitForWindowActive(&w));
-            QVERIFY(w.txt(1)->isEnabled());
+            QCOMPARE(w.txt(0)->text(), cuenta);
+            QVERIFY(!w.txt(0)->isEnabled() && w.txt(1)->isEnabled());
             QTest::keyClick(w.txt(1), Qt::Key_Escape);
             QTRY_VERIFY(!frmPLANORADIC::existe());
         }
         // The window started alone, the account typed.
         frmPLANORADIC &w = e.abreSola();
-        if (!aviso.isEmpty())
-            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        if (!avisoSola.isEmpty())
+            e.dialogos.expectMsgBox(avisoSola, platform::vbOK);
         adicional::escribe(w.txt(0), cuenta);
         QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(w.txt(1)->isEnabled(), aviso.isEmpty());
+        QCOMPARE(w.txt(1)->isEnabled(), avisoSola.isEmpty());
+    }
+
+    // Asked for another account while the data typed for the first is unsaved, the window
+    // asks before it drops them: No keeps the window and the typing, Yes builds it afresh
+    // for the new account. Untouched, it gives way without a question.
+    void otraCuentaPreguntaAntesDePerderLoEscrito()
+    {
+        EmpresaAdicional e;
+        shell::installStartupHooks();
+        Principal p;
+        datosAdicionales(*p.w, QStringLiteral("11030101005"));
+        QVERIFY(frmPLANORADIC::existe());
+        QPointer<frmPLANORADIC> w = &frmPLANORADIC::instancia();
+        e.ventana = w;
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        adicional::escribe(caja(*w, "CONTACTO"), QStringLiteral("Entrega los martes"));
+
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
+        datosAdicionales(*p.w, QStringLiteral("11030101002"));
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QStringLiteral("Atención!!!"));
+        QVERIFY(!w.isNull() && w->isVisible());
+        QCOMPARE(w->txt(0)->text(), QStringLiteral("11030101005"));
+        QCOMPARE(caja(*w, "CONTACTO")->text(), QStringLiteral("Entrega los martes"));
+
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
+        datosAdicionales(*p.w, QStringLiteral("11030101002"));
+        QVERIFY(e.dialogos.allUsed());
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(frmPLANORADIC::existe());
+        e.ventana = &frmPLANORADIC::instancia();
+        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101002"));
+        QCOMPARE(caja(*e.ventana, "CALLE")->text(), QStringLiteral("Belgrano"));
+        // Nothing typed there: the next account takes its place without a question.
+        QPointer<frmPLANORADIC> segunda = e.ventana;
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+        datosAdicionales(*p.w, QStringLiteral("11030101005"));
+        QVERIFY(e.dialogos.allUsed());
+        QTRY_VERIFY(segunda.isNull());
+        e.ventana = &frmPLANORADIC::instancia();
+        QCOMPARE(e.ventana->txt(0)->text(), QStringLiteral("11030101005"));
+        QVERIFY(e.dialogos.shown().size() == 2);
     }
 
     // Started alone: Esc on an empty window closes it and ends the program, also when the

@@ -93,9 +93,9 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
-    // "Contraer/Expander" on the freshly built tree (only its root open) expands every
-    // node on the first click and collapses every node on the second; after the user opens
-    // a branch by hand the next click expands the rest.
+    // "Contraer/Expander" starts pressed over the freshly built tree (only its root open):
+    // the first click releases it and collapses every node, the second presses it and
+    // expands every node; its state after the click decides, whatever the user opened.
     void expandeYContraeAlPrimerClic()
     {
         GruposPrueba g;
@@ -118,19 +118,24 @@ private slots:
         };
         QCOMPARE(abiertas(), 1);
         QVERIFY(ramas > 5);
+        QVERIFY(w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QVERIFY(!w.ChkRama->isChecked());
+        QCOMPARE(abiertas(), 0);
+        QTest::mouseClick(w.ChkRama, Qt::LeftButton);
+        QVERIFY(w.ChkRama->isChecked());
         // Every branch is read now: the count of branches is taken again.
         int n = abiertas();
         QCOMPARE(n, ramas);
         QVERIFY(ramas > 20);
-        QVERIFY(w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(abiertas(), 0);
-        QVERIFY(!w.ChkRama->isChecked());
+        // A branch opened by hand: the released button still collapses nothing more, and
+        // pressed again it expands every node.
         w.TreeV->expand(w.Modelo->Root());
+        QVERIFY(!w.ChkRama->isChecked());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
-        n = abiertas();
-        QCOMPARE(n, ramas);
+        QCOMPARE(abiertas(), ramas);
         w.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(script.shown().empty());

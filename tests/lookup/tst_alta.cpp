@@ -181,6 +181,19 @@ private slots:
                          "WHERE IDCOND_CPRA_VTA = '   4'")
                      .toDate(),
                  QDate::currentDate());
+        // Today reaches the statement as the workstation's short date text.
+        {
+            const auto cn = e.db.open(QStringLiteral("EMPRESA"));
+            const lookup::ResultadoAlta r = lookup::EjecutaAltaDirecta(
+                *cn,
+                {QStringLiteral("Contado Diferido"), QStringLiteral("V_TA_Cpra_Vta"),
+                 QStringLiteral("IDCOND_CPRA_VTA"), QStringLiteral("DESCRIPCION"), QString(), 4});
+            QCOMPARE(r.estado, lookup::ResultadoAlta::Hecho);
+            QVERIFY2(r.sentencia.endsWith(
+                         u'\'' + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                         + QStringLiteral("')")),
+                     qPrintable(r.sentencia));
+        }
 
         VentanaHost m(QStringLiteral("V_MA_MANTENIMIENTOS"));
         m.control->Cuenta = QStringLiteral(" 11010101 ");

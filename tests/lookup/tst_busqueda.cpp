@@ -134,13 +134,14 @@ private slots:
         QCOMPARE(w.caja->text(), QStringLiteral("11010101"));
         QVERIFY(!w.control->isVisible());
 
-        // Esc in the search box raises the event once, with an empty code.
+        // Esc in the search box is the control's key and the box's character: the event is
+        // raised twice, each time with an empty code.
         w.caja->clear();
         w.eventos = 0;
         QTest::keyClicks(w.caja, QStringLiteral("f"));
         QVERIFY(w.control->isVisible());
         w.tecla(Qt::Key_Escape);
-        QCOMPARE(w.eventos, 1);
+        QCOMPARE(w.eventos, 2);
         QCOMPARE(w.control->Codigo, QString());
         QCOMPARE(w.caja->text(), QString());
 
@@ -390,6 +391,24 @@ private slots:
         sin.Busqueda();
         QCOMPARE(sin.CantidadFilas(), 0);
         QCOMPARE(dialogos.shown().size(), vistos);
+    }
+
+    // A connection string without a database entry fails the opening's first step: the
+    // error dialog tells it and decides.
+    void conexionSinBase()
+    {
+        EmpresaDemo e;
+        testsupport::ScriptedDialogs dialogos;
+        BusquedaCodigo c;
+        c.gConnString(EmpresaDemo::cadena().remove(QStringLiteral("Database =EMPRESA;")));
+        QVERIFY(!c.gConnString().contains(QStringLiteral("database"), Qt::CaseInsensitive));
+        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) "),
+                              platform::vbAbort);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Look-up error "));
+        c.AbrirConexion();
+        QVERIFY(dialogos.allUsed());
+        QCOMPARE(dialogos.last().buttons, 18);
+        QVERIFY(!c.ConexionAbierta());
     }
 
     void enlaceCaido()

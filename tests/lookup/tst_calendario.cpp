@@ -94,6 +94,12 @@ private slots:
         QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("5/3/2023"));
         QCOMPARE(c.CmbAño()->currentText(), QStringLiteral("2024"));
         QCOMPARE(marcado(c), 9);
+        // A date with its time is shown whole: the ten characters limit only typing.
+        c.Buscar = QStringLiteral("15/03/2024 10:30");
+        c.CargarCalendario();
+        QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("15/03/2024 10:30"));
+        QCOMPARE(c.CmbAño()->currentText(), QStringLiteral("2024"));
+        QCOMPARE(marcado(c), 9);
     }
 
     void febreroYDiciembre()

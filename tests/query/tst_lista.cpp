@@ -10,6 +10,7 @@
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
 #include "platform/Files.h"
+#include "platform/Vb.h"
 #include "query/MascaraConsulta.h"
 
 #include <QApplication>
@@ -656,7 +657,9 @@ private slots:
     {
         EmpresaConsulta e({"CREATE TABLE STK_MA_ARTICULOS (IdArticulo varchar(25), Descripcion "
                            "varchar(40), PUNTOPEDIDO money, Stock money, Precio3 money)",
-                           "CREATE TABLE V_MV_FALTANTES (FechaHora datetime, IdArticulo "
+                           // A text column: the date and time kept as the statement
+                           // wrote them.
+                           "CREATE TABLE V_MV_FALTANTES (FechaHora varchar(30), IdArticulo "
                            "varchar(25), Descripcion varchar(40), Usuario varchar(30))",
                            "INSERT INTO STK_MA_ARTICULOS VALUES ('A1', 'Tornillo', 0, 5, 1)",
                            "INSERT INTO STK_MA_ARTICULOS VALUES ('A2', 'Tuerca', 10, 20, 1)",
@@ -704,6 +707,12 @@ private slots:
                          + QString(23, ' ') + "A3' AND Usuario = 'demo'")
                      .toString(),
                  QString("Arandela d'acero"));
+        const QString hora = e.valor("SELECT FechaHora FROM V_MV_FALTANTES").toString();
+        QVERIFY2(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d)?$")
+                         .match(hora)
+                         .hasMatch()
+                     && platform::DateFromText(hora) == QDate::currentDate(),
+                 qPrintable(hora));
     }
     // The stock of an article row is read whenever the list is of articles, shown or not:
     // a Null or a text that is no number is reported by the load's handler, and Ignore adds
