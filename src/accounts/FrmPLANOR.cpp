@@ -3,7 +3,7 @@
 
 #include "FrmPLANOR.h"
 
-#include "LimiteTecleo.h"
+#include "platform/LimiteTecleo.h"
 #include "ListaTitulos.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
@@ -204,7 +204,7 @@ void FrmPLANOR::construyeControles()
     TxtCodigo->setObjectName(QStringLiteral("TxtCodigo"));
     TxtCodigo->setProperty(suite::UtilForm::PropTag, QStringLiteral("PLANOR"));
     // The limit stops typing only: the dashed code of a long structure is longer.
-    LimitaTecleo(TxtCodigo, 15);
+    platform::LimitaTecleo(TxtCodigo, 15);
     sinShaping(TxtCodigo);
     TxtCodigo->setMinimumWidth(twips(2400));
     LblTitulo[14]->setBuddy(TxtCodigo);
@@ -281,7 +281,7 @@ void FrmPLANOR::construyeCajas(QWidget *Frame1)
         e->setObjectName(QStringLiteral("txtfields%1").arg(i));
         e->setProperty(suite::UtilForm::PropDataField, QLatin1String(cajas[i].campo));
         e->setProperty(suite::UtilForm::PropTag, QLatin1String(cajas[i].tag));
-        LimitaTecleo(e, cajas[i].largo);
+        platform::LimitaTecleo(e, cajas[i].largo);
         txtfields << e;
     }
     sinShaping(txtfields[1]);
@@ -629,10 +629,10 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { uf.BorraCampos(this); },
             [&] { TxtCodigo->clear(); },
             [&] {
-                LimitaTecleo(txt(0), 150);
-                LimitaTecleo(txt(1), 20);
-                LimitaTecleo(txt(3), 15);
-                LimitaTecleo(txt(2), 15);
+                platform::LimitaTecleo(txt(0), 150);
+                platform::LimitaTecleo(txt(1), 20);
+                platform::LimitaTecleo(txt(3), 15);
+                platform::LimitaTecleo(txt(2), 15);
             },
             [&] { InicializaCombos(); },
             [&] { SeleccionaTipoCuenta(0); },

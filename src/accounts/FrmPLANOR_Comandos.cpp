@@ -15,6 +15,7 @@
 #include "startup/Lanzador.h"
 #include "suite/ExportadorPlanilla.h"
 #include "lookup/BusquedaCodigo.h"
+#include "lookup/Rt_BusquedaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
@@ -219,7 +220,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             // F5 in an open look-up list: the browse starts from the text typed there.
             if (BusquedaCodigo1->isVisible())
                 if (QLineEdit *caja = txt(IndiceCampoActual()))
-                    caja->setText(BusquedaCodigo1->TextoIngresado);
+                    caja->setText(lookup::TextoParaCaja(*caja, BusquedaCodigo1->TextoIngresado));
             // The box last in the focus decides: none yet (or the name box) is the top code
             // box's own browse. F5 in the top code box never comes here (keptByControl).
             if (IndiceCampoActual() == 0)

@@ -2,7 +2,7 @@
 
 #include "AltaDirecta.h"
 #include "Catalogo.h"
-#include "LimiteTecleo.h"
+#include "platform/LimiteTecleo.h"
 #include "Log.h"
 
 #include "ado/Ado.h"
@@ -179,7 +179,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
     m_txt = new QLineEdit(this);
     m_txt->setObjectName(QStringLiteral("TxtBusqueda"));
     m_txt->setFrame(false);
-    LimitaTecleo(m_txt, 50);
+    platform::LimitaTecleo(m_txt, 50);
     m_ok = botonImagen(this, Dibujo::Ok, QStringLiteral("Aceptar"), QStringLiteral("IMGOK"));
     m_mas = botonImagen(this, Dibujo::Mas, QStringLiteral("Agregar"), QStringLiteral("imgMas"));
     m_x = botonImagen(this, Dibujo::X, QStringLiteral("Cancelar"), QStringLiteral("ImgX"));
@@ -321,10 +321,8 @@ void BusquedaCodigo::AbrirConexion()
              const int desde = platform::InStr(m_connString, QStringLiteral("database"));
              // No database entry: the step fails and the error dialog decides.
              if (desde == 0)
-                 throw platform::VbError(platform::vbErrInvalidCall,
-                                         QStringLiteral("Llamada a procedimiento o argumento "
-                                                        "no válidos"),
-                                         QStringLiteral("BusquedaCodigo"));
+                 platform::VbError::raise(platform::vbErrInvalidCall,
+                                          QStringLiteral("BusquedaCodigo"));
              QString resto = m_connString.mid(desde - 1);
              const int fin = resto.indexOf(u';');
              if (fin >= 0)
@@ -547,7 +545,8 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
     m_mas->setVisible(false);
     platform::SkipOnError(lcLookup(), "Catalogue add right",
                           [&] { m_mas->setVisible(AltaDisponible()); });
-    platform::SkipOnError(lcLookup(), "Catalogue length", [&] { LimitaTecleo(m_txt, 50); });
+    platform::SkipOnError(lcLookup(), "Catalogue length",
+                          [&] { platform::LimitaTecleo(m_txt, 50); });
     if (respuesta && !st.calendario && !nombresValidos()) {
         qCWarning(lcLookup) << "Look-up refused for a table or column that is no plain name:"
                             << m_tabla << m_campoDescripcion << m_campoCodigo;

@@ -2,7 +2,7 @@
 #include "BusquedaCodigo.h"
 
 #include "Fechas.h"
-#include "LimiteTecleo.h"
+#include "platform/LimiteTecleo.h"
 #include "Log.h"
 
 #include "platform/ErrorSteps.h"
@@ -138,7 +138,7 @@ void BusquedaCodigo::CargarCalendario()
     m_enCalendario = true;
     platform::SkipOnError(lcLookup(), "Calendar show", [&] { muestraCalendario(true); });
     platform::SkipOnError(lcLookup(), "Calendar text", [&] {
-        LimitaTecleo(m_txt, 10);
+        platform::LimitaTecleo(m_txt, 10);
         m_txt->setText(Buscar);
     });
     platform::SkipOnError(lcLookup(), "Calendar caret", [&] {
@@ -302,8 +302,8 @@ void BusquedaCodigo::ClsDatosOk(QLineEdit *Textos, int &KeyAscii)
                 .compare(QLatin1String("FECHA"), Qt::CaseInsensitive)
             != 0)
         return;
-    const TextoConCursor r =
-        MascaraFecha(Textos->text(), Textos->cursorPosition(), LimiteTecleo(Textos), KeyAscii);
+    const TextoConCursor r = MascaraFecha(Textos->text(), Textos->cursorPosition(),
+                                          platform::LimiteTecleo(Textos), KeyAscii);
     Textos->setText(r.texto);
     Textos->setCursorPosition(r.cursor);
     KeyAscii = 0;

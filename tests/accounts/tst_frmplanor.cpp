@@ -8,7 +8,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
-#include "accounts/LimiteTecleo.h"
+#include "platform/LimiteTecleo.h"
 #include "chart/AccountStore.h"
 #include "commandbar/UtilVex.h"
 #include "platform/Controls.h"
@@ -132,9 +132,9 @@ private slots:
         QVERIFY(titulos[2].startsWith("     ACTIVO CORRIENTE   "));
         QCOMPARE(titulos[2].right(50).trimmed(), QString("11"));
         QCOMPARE(w.Panel("BASEDEDATOS")->text(), QString("Db: DEMO"));
-        QCOMPARE(accounts::LimiteTecleo(w.txt(0)), 150);
-        QCOMPARE(accounts::LimiteTecleo(w.txt(1)), 20);
-        QCOMPARE(accounts::LimiteTecleo(w.TxtCodigo), 15);
+        QCOMPARE(platform::LimiteTecleo(w.txt(0)), 150);
+        QCOMPARE(platform::LimiteTecleo(w.txt(1)), 20);
+        QCOMPARE(platform::LimiteTecleo(w.TxtCodigo), 15);
         QVERIFY(empresa.dialogos.shown().empty());
 
         // The window at its natural size, kept beside the test program to look at.

@@ -9,7 +9,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
-#include "accounts/LimiteTecleo.h"
+#include "platform/LimiteTecleo.h"
 #include "accounts/ListaTitulos.h"
 #include "commandbar/UtilVex.h"
 #include "data/DB_Dll.h"
@@ -743,7 +743,7 @@ private slots:
                                        "TxtCodigo=1-1-03-01-001002 txtfields1=1-1-03-01-001002 "
                                        "txtfields0=Cliente_del_exterior");
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QCOMPARE(accounts::LimiteTecleo(w.TxtCodigo), 15);
+        QCOMPARE(platform::LimiteTecleo(w.TxtCodigo), 15);
         // The optional-code box takes 15 typed characters, no more.
         w.txt(2)->setFocus();
         QTest::keyClicks(w.txt(2), "ABCDEFGHIJKLMNOPQ");

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
-namespace accounts {
+namespace platform {
 
 namespace {
 
@@ -42,8 +42,10 @@ void LimitaTecleo(QLineEdit *caja, int largo)
 
 int LimiteTecleo(const QLineEdit *caja)
 {
-    const auto *l = caja ? dynamic_cast<const Limite *>(caja->validator()) : nullptr;
-    return l ? l->largo() : 0;
+    if (!caja)
+        return 0;
+    const auto *l = dynamic_cast<const Limite *>(caja->validator());
+    return l ? l->largo() : caja->maxLength();
 }
 
-} // namespace accounts
+} // namespace platform
