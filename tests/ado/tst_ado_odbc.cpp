@@ -1,5 +1,6 @@
 #include "StandInTds.h"
 #include "TestHelpers.h"
+#include "OtroUsuario.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -398,6 +400,45 @@ private slots:
         QVERIFY(text.contains(freeTdsSection(mine).text));
         QVERIFY(!text.contains("global") && !text.contains("dump file"));
         QCOMPARE(qgetenv("FREETDSCONF"), QFile::encodeName(f.fileName()));
+    }
+
+    // Without XDG_RUNTIME_DIR the runtime folder is <temp>/runtime-<user>; one another user
+    // made there first is not used, and the error says whose it is and what to do, as a
+    // fault of this machine (no provider entry, so the box gives no login tips).
+    void runtimeFolderOfAnotherUserIsToldAsSuch()
+    {
+        QTemporaryDir temporary;
+        const struct passwd *me = ::getpwuid(::geteuid());
+        QVERIFY(me);
+        const QString planted =
+            temporary.path() + "/runtime-" + QString::fromLocal8Bit(me->pw_name);
+        QVERIFY(QDir().mkpath(planted));
+        if (!testsupport::giveToAnotherUser(planted))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto restore = qScopeGuard([&] {
+            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", xdg}, {"TMPDIR", tmp}})
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+        });
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;UId=u;Pwd=p;Connect Timeout=1;");
+        });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QVERIFY(e.Provider.empty());
+        QVERIFY2(e.Description.contains("La carpeta de ejecución " + planted
+                                        + " la creó el usuario nobody"),
+                 qPrintable(e.Description));
+        QVERIFY2(e.Description.contains("Bórrela") && e.Description.contains("XDG_RUNTIME_DIR"),
+                 qPrintable(e.Description));
+        // Nothing of the program's was put in it.
+        QVERIFY(!QFileInfo::exists(planted + "/planor"));
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.
