@@ -416,10 +416,15 @@ QString useFreeTdsSection(const FreeTdsSection &section)
 
 QString encryptedOpenFailure(const QString &server, long native, const QString &description)
 {
-    // FreeTDS's "Adaptive Server connection failed": a refused login comes with the server's
-    // own message instead, an unreachable server with another number.
+    // FreeTDS's "Adaptive Server connection failed" (20002) with no word of the server's
+    // login: the link was set up, the encrypted one was not. An unreachable server gives
+    // other messages; a refused login adds the server's own ("Login failed ..."). Told by the
+    // number where Qt's driver gives the driver's (Qt 6.4), by the words where it gives only
+    // the states (Qt 6.8).
     constexpr long connectionFailed = 20002;
-    if (native != connectionFailed)
+    const bool failedLink = native == connectionFailed
+        || description.contains(QLatin1String("Adaptive Server connection failed"));
+    if (!failedLink || description.contains(QLatin1String("login failed"), Qt::CaseInsensitive))
         return description;
     return QStringLiteral("No se pudo establecer la conexión cifrada con el servidor %1: este "
                           "equipo no confía en el certificado del servidor, el certificado no "

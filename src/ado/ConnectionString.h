@@ -70,10 +70,10 @@ QString useFreeTdsSection(const FreeTdsSection &section);
 
 // The description of a failed open of a connection that requires encryption. When the
 // driver reached the server but the encrypted link could not be set up (FreeTDS's "connection
-// failed", with no message of the server's own: a certificate this machine does not trust,
-// one that does not name the address used, a server that offers no encryption), it says so
-// in Spanish and what to do, before the driver's words; otherwise the driver's words as
-// they are.
+// failed", by its number or its words, with no message of the server's login: a certificate
+// this machine does not trust, one that does not name the address used, a server that offers
+// no encryption or drops the handshake), it says so in Spanish and what to do, before the
+// driver's words; otherwise the driver's words as they are.
 QString encryptedOpenFailure(const QString &server, long native, const QString &description);
 
 // Every statement of a SQL Server connection goes forward-only: the ODBC driver manager

@@ -305,6 +305,52 @@ private slots:
                  qPrintable(said));
     }
 
+    // A refused encrypted link is told from what the driver reports, its number or its words
+    // (Qt's driver gives one or the other by its version); an unreachable server or a login
+    // the server refused is left as the driver said it.
+    void refusedEncryptionIsRecognised_data()
+    {
+        QTest::addColumn<long>("native");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("number only")
+            << 20002L << "[FreeTDS][SQL Server]Adaptive Server connection failed" << true;
+        QTest::newRow("words with the states")
+            << 0L
+            << "[FreeTDS][SQL Server]Unable to connect to data source [FreeTDS][SQL Server]"
+               "Unexpected EOF from the server [FreeTDS][SQL Server]Adaptive Server connection "
+               "failed, S1000;01000;01000"
+            << true;
+        QTest::newRow("login refused")
+            << 0L
+            << "[FreeTDS][SQL Server]Login failed for user 'sa'. [FreeTDS][SQL Server]Adaptive "
+               "Server connection failed"
+            << false;
+        QTest::newRow("login refused, the number given")
+            << 20002L << "[FreeTDS][SQL Server]Login failed for user 'sa'." << false;
+        QTest::newRow("database refused at the login")
+            << 0L
+            << "Cannot open database \"X\" requested by the login. The login failed. "
+               "Adaptive Server connection failed"
+            << false;
+        QTest::newRow("unreachable")
+            << 20009L
+            << "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does "
+               "not exist"
+            << false;
+    }
+
+    void refusedEncryptionIsRecognised()
+    {
+        QFETCH(long, native);
+        QFETCH(QString, said);
+        QFETCH(bool, explained);
+        const QString told = encryptedOpenFailure(" srv ", native, said);
+        QVERIFY(told.endsWith(said));
+        QCOMPARE(told.startsWith("No se pudo establecer la conexión cifrada con el servidor srv:"),
+                 explained);
+    }
+
     // Every statement of the connection goes without a server cursor, Qt's own as it
     // connects included, and the session's settings are sent as plain statements.
     void noServerCursorOnTheConnection()
