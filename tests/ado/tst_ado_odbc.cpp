@@ -42,7 +42,9 @@ private slots:
         QTest::addColumn<QString>("odbc");
         QTest::addColumn<QString>("section");
         const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;"
-                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY;"
+                             "*SQL_ATTR_CURSOR_SCROLLABLE=SQL_NONSCROLLABLE;"
+                             "*SQL_ATTR_CONCURRENCY=SQL_CONCUR_READ_ONLY};";
         const QString encrypted = "\ttds version = 7.4\n\tencryption = require\n"
                                   "\tca file = system\n\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
