@@ -381,6 +381,13 @@ private slots:
                                             << "typeof";
         QTest::newRow("in an UPDATE") << "UPDATE LOG SET TEXTO = printf('%d', 1)"
                                       << "printf";
+        QTest::newRow("in a view") << insert + "CREATE VIEW V_X AS SELECT changes() AS N"
+                                   << "changes";
+        QTest::newRow("in a check")
+            << insert + "CREATE TABLE T_Y (A int CHECK (abs(A) > random()))"
+            << "random";
+        QTest::newRow("in a variable") << insert + "DECLARE @v int = total_changes(); SELECT @v"
+                                       << "total_changes";
         // The engine's own helpers, which its translations call, are no name a text may use.
         QTest::newRow("the engine's own") << insert + "SELECT ss_len('abc')"
                                           << "ss_len";
