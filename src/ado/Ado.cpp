@@ -931,11 +931,14 @@ void Connection::Open(const QString &connectionString, const QString &userId,
                                 "cross the network in clear";
         if (!parts.allowUnencrypted) {
             encrypted = true;
+            // A fault of this machine's, not the server's: no provider entry, so the user
+            // is told what to mend here and not sent to check the login.
             if (const QString why = useFreeTdsSection(freeTdsSection(parts)); !why.isEmpty())
                 core.raise(Failure::of(adErrProviderFailed, 0, "HY000",
                                        QStringLiteral("No se pudo preparar la conexión cifrada "
                                                       "con el servidor.\nDetalle: ")
-                                           + why));
+                                           + why,
+                                       false));
         }
         engine = makeOdbcEngine(sqlServerOdbcString(parts), false);
         break;

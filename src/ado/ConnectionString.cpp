@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QMap>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,18 +304,59 @@ QMap<QString, QString> ownSections(const QByteArray &text)
     return sections;
 }
 
+QString userName(uid_t uid)
+{
+    const struct passwd *pw = ::getpwuid(uid);
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+// The runtime folder Qt takes when XDG_RUNTIME_DIR is not set, <temp>/runtime-<user>, made
+// for the user alone when missing. Looked at here: Qt warns at each call without the
+// variable, and says nothing of whose folder it found when it is not the user's.
+QString runtimeFolderWithoutVariable(QString &why)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + userName(::geteuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QStringLiteral("No se pudo crear la carpeta de ejecución %1: %2")
+                  .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = QStringLiteral("%1, la carpeta de ejecución del usuario, no es una carpeta. "
+                             "Bórrela, o indique una carpeta propia en la variable "
+                             "XDG_RUNTIME_DIR.")
+                  .arg(folder);
+        return QString();
+    }
+    // Another user made it first (the temporary folder is everyone's): its files would be
+    // theirs to read and change.
+    if (st.st_uid != ::geteuid()) {
+        why = QStringLiteral("La carpeta de ejecución %1 la creó el usuario %2, no este usuario, "
+                             "y el programa no deja en ella la configuración de la conexión. "
+                             "Bórrela (como %2 o como administrador) o indique una carpeta "
+                             "propia en la variable XDG_RUNTIME_DIR, y vuelva a intentarlo.")
+                  .arg(folder, userName(st.st_uid));
+        return QString();
+    }
+    if ((st.st_mode & 07777) != 0700)
+        ::chmod(path.constData(), 0700);
+    return folder;
+}
+
 // The user's own folder for the file in the runtime folder: made, or checked to be a
 // folder of this user that nobody else may enter.
 QString ownRuntimeFolder(QString &why)
 {
-    // Without XDG_RUNTIME_DIR Qt warns at every call before it takes a folder of its own:
-    // that one is asked for once.
-    const auto runtime = [] {
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    };
-    static const QString fallback =
-        qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? QString() : runtime();
-    const QString base = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? runtime() : fallback;
+    QString base;
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        base = runtimeFolderWithoutVariable(why);
+        if (base.isEmpty())
+            return QString();
+    } else {
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
     if (base.isEmpty()) {
         why = QStringLiteral("El usuario no tiene carpeta de ejecución (XDG_RUNTIME_DIR).");
         return QString();
@@ -373,10 +416,15 @@ QString useFreeTdsSection(const FreeTdsSection &section)
 
 QString encryptedOpenFailure(const QString &server, long native, const QString &description)
 {
-    // FreeTDS's "Adaptive Server connection failed": a refused login comes with the server's
-    // own message instead, an unreachable server with another number.
+    // FreeTDS's "Adaptive Server connection failed" (20002) with no word of the server's
+    // login: the link was set up, the encrypted one was not. An unreachable server gives
+    // other messages; a refused login adds the server's own ("Login failed ..."). Told by the
+    // number where Qt's driver gives the driver's (Qt 6.4), by the words where it gives only
+    // the states (Qt 6.8).
     constexpr long connectionFailed = 20002;
-    if (native != connectionFailed)
+    const bool failedLink = native == connectionFailed
+        || description.contains(QLatin1String("Adaptive Server connection failed"));
+    if (!failedLink || description.contains(QLatin1String("login failed"), Qt::CaseInsensitive))
         return description;
     return QStringLiteral("No se pudo establecer la conexión cifrada con el servidor %1: este "
                           "equipo no confía en el certificado del servidor, el certificado no "

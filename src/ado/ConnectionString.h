@@ -70,18 +70,20 @@ QString useFreeTdsSection(const FreeTdsSection &section);
 
 // The description of a failed open of a connection that requires encryption. When the
 // driver reached the server but the encrypted link could not be set up (FreeTDS's "connection
-// failed", with no message of the server's own: a certificate this machine does not trust,
-// one that does not name the address used, a server that offers no encryption), it says so
-// in Spanish and what to do, before the driver's words; otherwise the driver's words as
-// they are.
+// failed", by its number or its words, with no message of the server's login: a certificate
+// this machine does not trust, one that does not name the address used, a server that offers
+// no encryption or drops the handshake), it says so in Spanish and what to do, before the
+// driver's words; otherwise the driver's words as they are.
 QString encryptedOpenFailure(const QString &server, long native, const QString &description);
 
-// Every statement of a SQL Server connection goes forward-only: the ODBC driver manager
-// holds the cursor type whatever a statement asks, so nothing opens a server cursor
-// (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER ON" Qt's driver sends as it connects
-// on a scrollable cursor, which SQL Server-compatible servers refuse.
+// Every statement of a SQL Server connection goes forward-only and read-only: the ODBC
+// driver manager holds the cursor's type, scrolling and concurrency whatever a statement
+// asks, so nothing opens a server cursor (sp_cursoropen), not even the "SET QUOTED_IDENTIFIER
+// ON" Qt's driver sends as it connects on a scrollable cursor, which SQL Server-compatible
+// servers refuse. Qt 6.4's driver asks for it by the cursor's type, Qt 6.8's by scrolling.
 inline constexpr const char *kForwardOnlyStatements =
-    "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+    "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY;"
+    "*SQL_ATTR_CURSOR_SCROLLABLE=SQL_NONSCROLLABLE;*SQL_ATTR_CONCURRENCY=SQL_CONCUR_READ_ONLY};";
 
 // The protocol every SQL Server login goes in: FreeTDS would otherwise try TDS 5.0 when the
 // first attempt fails, sending the login without TLS.

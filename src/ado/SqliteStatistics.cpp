@@ -1,6 +1,7 @@
 #include "ado/SqliteStatistics.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -238,6 +239,23 @@ ToKeep lookAtTables(sqlite3 *db, Runner &run)
     return out;
 }
 
+// From SQLite 3.46 on PRAGMA optimize also analyses the tables a session used that had no
+// statistics, the full-text index's own among them. Those are read by their keys alone, so
+// their statistics serve no plan: only the ordinary tables keep any, as with earlier SQLite.
+void dropOtherTablesStatistics(Runner &run)
+{
+    if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                  "AND name = 'sqlite_stat1'"))
+        == 0)
+        return;
+    QSet<QString> ordinary;
+    for (const QString &table : tablesOfMain(run))
+        ordinary.insert(table.toLower());
+    for (const QStringList &r : run.rows(QStringLiteral("SELECT DISTINCT tbl FROM sqlite_stat1")))
+        if (!ordinary.contains(r.first().toLower()))
+            run.rows(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = ?"), {r.first()});
+}
+
 } // namespace
 
 QString keepTableStatistics(sqlite3 *db, bool *busy)
@@ -278,6 +296,7 @@ QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy)
     Runner run(db);
     run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
     run.exec(QStringLiteral("PRAGMA optimize"));
+    dropOtherTablesStatistics(run);
     const QString error = finish(run, busy);
     sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
     return error;

@@ -988,6 +988,10 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     LevelOpts opts;
     opts.allowCollate = outer.allowCollate;
     const SqlFunction *known = sqlFunction(up);
+    // Only the functions SQL Server has run here: any other name would reach one of SQLite's
+    // own (randomblob, fts3_tokenizer, ...), which a mask or a file could then call.
+    if (!known && !name.contains(u'.'))
+        refuse(195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(name));
     if (known && known->maxArgs != kCountsUnchecked
         && (args.size() < size_t(known->minArgs) || args.size() > size_t(known->maxArgs)))
         fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));

@@ -1,6 +1,7 @@
 #include "Files.h"
 #include "Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -42,6 +43,53 @@ FolderFault folderFault(const QString &folder)
         return FolderFault::Foreign;
     // A sticky folder (1777) still lets others put their own files in it.
     return (st.st_mode & 022) != 0 ? FolderFault::OthersWrite : FolderFault::None;
+}
+
+// A folder above the file's own, as OpenSSH's StrictModes asks of the folders above a key
+// file: root's or the user's, and nobody else may write in it unless it is sticky. Whoever
+// may rename a folder on the way may put a folder of their choice in its place.
+FolderFault aboveFault(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return FolderFault::NotFolder;
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return FolderFault::Foreign;
+    return (st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0 ? FolderFault::OthersWrite
+                                                                  : FolderFault::None;
+}
+
+struct ChainFault {
+    FolderFault fault = FolderFault::None;
+    QString folder; // the first folder from the root down that breaks the rule
+};
+
+// The folder and every folder above it, from the root down, along the path as written and
+// along the one its links lead to.
+ChainFault chainFault(const QString &folder)
+{
+    const QString written = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList paths{written};
+    const QString real = QFileInfo(written).canonicalFilePath();
+    if (!real.isEmpty() && real != written)
+        paths << real;
+    for (const QString &path : paths) {
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QStringList above;
+        if (!parts.isEmpty())
+            above << QStringLiteral("/");
+        QString at;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            at += u'/' + parts.at(i);
+            above << at;
+        }
+        for (const QString &f : above)
+            if (const FolderFault fault = aboveFault(f); fault != FolderFault::None)
+                return {fault, f};
+        if (const FolderFault f = folderFault(path); f != FolderFault::None)
+            return {f, path};
+    }
+    return {};
 }
 
 QString folderMessage(FolderFault fault, const QString &file, const QString &folder)
@@ -214,7 +262,8 @@ QString ownershipRefusal(const QString &path, const FileStamp &file)
     if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
         folders << QFileInfo(target).absolutePath();
     for (const QString &folder : folders) {
-        const QString message = folderMessage(folderFault(folder), path, folder);
+        const ChainFault chain = chainFault(folder);
+        const QString message = folderMessage(chain.fault, path, chain.folder);
         if (!message.isEmpty())
             return message;
     }
@@ -223,16 +272,17 @@ QString ownershipRefusal(const QString &path, const FileStamp &file)
 
 QString folderRefusal(const QString &folder)
 {
-    switch (folderFault(folder)) {
+    const ChainFault chain = chainFault(folder);
+    switch (chain.fault) {
     case FolderFault::None:
         return QString();
     case FolderFault::NotFolder:
-        return QStringLiteral("%1 no es una carpeta.").arg(folder);
+        return QStringLiteral("%1 no es una carpeta.").arg(chain.folder);
     case FolderFault::Foreign:
-        return QStringLiteral("La carpeta %1 pertenece a otro usuario.").arg(folder);
+        return QStringLiteral("La carpeta %1 pertenece a otro usuario.").arg(chain.folder);
     case FolderFault::OthersWrite:
         return QStringLiteral("Otros usuarios pueden escribir en la carpeta %1 (chmod go-w %1).")
-            .arg(folder);
+            .arg(chain.folder);
     }
     return QString();
 }

@@ -47,14 +47,17 @@ FileContent readRegularFile(const QString &path, bool followLinks = true);
 
 // The same, for a file whose content the program obeys (settings, registered connections,
 // query masks, column widths): read only when it is the user's own file, in a folder of
-// the user's own, and nobody else may write either (ownershipRefusal).
+// the user's own, and nobody else may write either; every folder above is root's or the
+// user's and open to no other writer unless sticky (ownershipRefusal).
 FileContent readOwnFile(const QString &path, bool followLinks = true);
 
 // The rule of readOwnFile for a file already opened (`file` as it was found) and the
-// folder it lies in (through a link, the target's folder too): empty when the file keeps
-// it, otherwise the message that names the file and says what to do.
+// folders from the root down to it, as written and through its links (through a link to
+// the file, the target's too): empty when the file keeps it, otherwise the message that
+// names the file and the first folder that breaks the rule, and says what to do.
 QString ownershipRefusal(const QString &path, const FileStamp &file);
-// The folder's part of the rule: the user's own and nobody else may write in it.
+// The folder's part of the rule: the user's own and nobody else may write in it, and the
+// folders above it root's or the user's, none open to other writers unless sticky.
 QString folderRefusal(const QString &folder);
 
 // Who tells the user that a file was not read (ownership or size). The start-up installs a

@@ -223,11 +223,12 @@ QDateTime LocalCutTo(qint64 msecsSinceEpoch, int seconds)
     // local mean time) has the reading of the uncut instant cut instead: cutting the cut
     // instant's reading again would land a whole step early.
     const qint64 paso = qint64(qMax(1, seconds)) * 1000;
-    QDateTime t =
-        QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch - msecsSinceEpoch % paso, Qt::LocalTime);
+    // The one-argument form reads local time on every Qt; the one taking a TimeSpec is
+    // deprecated from Qt 6.8 on, and the QTimeZone one names local time only from 6.5.
+    QDateTime t = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch - msecsSinceEpoch % paso);
     if (t.time().msecsSinceStartOfDay() % paso == 0)
         return t;
-    t = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
+    t = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
     const int hora = t.time().msecsSinceStartOfDay();
     t.setTime(QTime::fromMSecsSinceStartOfDay(int(hora - hora % paso)));
     return t;

@@ -442,6 +442,38 @@ QString rutaEstandar(const ArchivoEstandar &a)
     return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(a.nombre);
 }
 
+// Whether this Qt asks an icon engine for a picture at a pixel ratio in device pixels (Qt
+// 6.4: a 1x1 picture at ratio 2 is asked for as 2x2), as IconoEstandarDiferido answers, or
+// by the size on screen and the ratio (Qt 6.8). A probe engine is asked once.
+bool pideEnPixelesDelDispositivo()
+{
+    class Sonda final : public QIconEngine {
+    public:
+        explicit Sonda(QSize &visto) : m_visto(visto) {}
+        void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
+        QPixmap pixmap(const QSize &lado, QIcon::Mode, QIcon::State) override
+        {
+            m_visto = lado;
+            return QPixmap();
+        }
+        QPixmap scaledPixmap(const QSize &lado, QIcon::Mode, QIcon::State, qreal) override
+        {
+            m_visto = lado;
+            return QPixmap();
+        }
+        QIconEngine *clone() const override { return new Sonda(m_visto); }
+
+    private:
+        QSize &m_visto;
+    };
+    static const bool enPixeles = [] {
+        QSize visto;
+        QIcon(new Sonda(visto)).pixmap(QSize(1, 1), 2.0);
+        return visto == QSize(2, 2);
+    }();
+    return enPixeles;
+}
+
 // A standard icon whose files are read one at a time: each request is answered by an icon
 // holding only the file Qt's own icon would use for it, so the pictures, scaled and shaded
 // for the mode, are the ones Qt's icon gives. Qt's choice is the smallest picture at least
@@ -549,8 +581,13 @@ QIcon IconoEstandar(const QStyle *estilo, QStyle::StandardPixmap sp)
     const bool deArchivos = (clase == "QFusionStyle" || clase == "QWindowsStyle")
         && (QIcon::themeName().isEmpty() || !QGuiApplication::desktopSettingsAware())
         && !QGuiApplication::isRightToLeft();
-    std::vector<ArchivoEstandar> archivos =
-        deArchivos ? archivosEstandar(sp) : std::vector<ArchivoEstandar>{};
+    // Where Qt asks engines by the size on screen and the ratio (Qt 6.8), its own icon reads
+    // each picture only when drawn (the bar's seven icons are made in 0.12 ms there, against
+    // 3.5 ms on Qt 6.4), and which picture it gives depends on the ratios each was drawn at
+    // before: the style's own icon is the one that gives the style's pictures there.
+    std::vector<ArchivoEstandar> archivos = deArchivos && pideEnPixelesDelDispositivo()
+        ? archivosEstandar(sp)
+        : std::vector<ArchivoEstandar>{};
     if (archivos.empty())
         return estilo->standardIcon(sp);
     return QIcon(new IconoEstandarDiferido(archivos));

@@ -1,5 +1,6 @@
 #include "StandInTds.h"
 #include "TestHelpers.h"
+#include "OtroUsuario.h"
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +42,9 @@ private slots:
         QTest::addColumn<QString>("odbc");
         QTest::addColumn<QString>("section");
         const QString tail = "ClientCharset=UTF-8;TDS_Version=7.4;"
-                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY};";
+                             "DMStmtAttr={*SQL_ATTR_CURSOR_TYPE=SQL_CURSOR_FORWARD_ONLY;"
+                             "*SQL_ATTR_CURSOR_SCROLLABLE=SQL_NONSCROLLABLE;"
+                             "*SQL_ATTR_CONCURRENCY=SQL_CONCUR_READ_ONLY};";
         const QString encrypted = "\ttds version = 7.4\n\tencryption = require\n"
                                   "\tca file = system\n\tcheck certificate hostname = yes\n";
         QTest::newRow("as the system builds it")
@@ -303,6 +307,52 @@ private slots:
                  qPrintable(said));
     }
 
+    // A refused encrypted link is told from what the driver reports, its number or its words
+    // (Qt's driver gives one or the other by its version); an unreachable server or a login
+    // the server refused is left as the driver said it.
+    void refusedEncryptionIsRecognised_data()
+    {
+        QTest::addColumn<long>("native");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("number only")
+            << 20002L << "[FreeTDS][SQL Server]Adaptive Server connection failed" << true;
+        QTest::newRow("words with the states")
+            << 0L
+            << "[FreeTDS][SQL Server]Unable to connect to data source [FreeTDS][SQL Server]"
+               "Unexpected EOF from the server [FreeTDS][SQL Server]Adaptive Server connection "
+               "failed, S1000;01000;01000"
+            << true;
+        QTest::newRow("login refused")
+            << 0L
+            << "[FreeTDS][SQL Server]Login failed for user 'sa'. [FreeTDS][SQL Server]Adaptive "
+               "Server connection failed"
+            << false;
+        QTest::newRow("login refused, the number given")
+            << 20002L << "[FreeTDS][SQL Server]Login failed for user 'sa'." << false;
+        QTest::newRow("database refused at the login")
+            << 0L
+            << "Cannot open database \"X\" requested by the login. The login failed. "
+               "Adaptive Server connection failed"
+            << false;
+        QTest::newRow("unreachable")
+            << 20009L
+            << "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does "
+               "not exist"
+            << false;
+    }
+
+    void refusedEncryptionIsRecognised()
+    {
+        QFETCH(long, native);
+        QFETCH(QString, said);
+        QFETCH(bool, explained);
+        const QString told = encryptedOpenFailure(" srv ", native, said);
+        QVERIFY(told.endsWith(said));
+        QCOMPARE(told.startsWith("No se pudo establecer la conexión cifrada con el servidor srv:"),
+                 explained);
+    }
+
     // Every statement of the connection goes without a server cursor, Qt's own as it
     // connects included, and the session's settings are sent as plain statements.
     void noServerCursorOnTheConnection()
@@ -398,6 +448,45 @@ private slots:
         QVERIFY(text.contains(freeTdsSection(mine).text));
         QVERIFY(!text.contains("global") && !text.contains("dump file"));
         QCOMPARE(qgetenv("FREETDSCONF"), QFile::encodeName(f.fileName()));
+    }
+
+    // Without XDG_RUNTIME_DIR the runtime folder is <temp>/runtime-<user>; one another user
+    // made there first is not used, and the error says whose it is and what to do, as a
+    // fault of this machine (no provider entry, so the box gives no login tips).
+    void runtimeFolderOfAnotherUserIsToldAsSuch()
+    {
+        QTemporaryDir temporary;
+        const struct passwd *me = ::getpwuid(::geteuid());
+        QVERIFY(me);
+        const QString planted =
+            temporary.path() + "/runtime-" + QString::fromLocal8Bit(me->pw_name);
+        QVERIFY(QDir().mkpath(planted));
+        if (!testsupport::giveToAnotherUser(planted))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto restore = qScopeGuard([&] {
+            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", xdg}, {"TMPDIR", tmp}})
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+        });
+        Connection cn;
+        const platform::VbError e = raised([&] {
+            cn.Open("PROVIDER=SQLOLEDB;Server=127.0.0.1,1;UId=u;Pwd=p;Connect Timeout=1;");
+        });
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QVERIFY(e.Provider.empty());
+        QVERIFY2(e.Description.contains("La carpeta de ejecución " + planted
+                                        + " la creó el usuario nobody"),
+                 qPrintable(e.Description));
+        QVERIFY2(e.Description.contains("Bórrela") && e.Description.contains("XDG_RUNTIME_DIR"),
+                 qPrintable(e.Description));
+        // Nothing of the program's was put in it.
+        QVERIFY(!QFileInfo::exists(planted + "/planor"));
     }
 
     // The SQL Server path reaches FreeTDS, which finds no server here.

@@ -353,6 +353,76 @@ private slots:
         QCOMPARE(logCount(), QStringLiteral("0"));
     }
 
+    // Only SQL Server's functions run: SQLite's own are unknown names, refused with the
+    // server's error before anything of the text runs, wherever the call stands.
+    void onlyTheServersFunctions_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("refused"); // the name the error gives, or empty: it runs
+        const QString insert = QStringLiteral("INSERT INTO LOG (TEXTO) VALUES ('no')\n");
+        QTest::newRow("randomblob in a condition")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE LEN(randomblob(1000000000)) > 0"
+            << "randomblob";
+        QTest::newRow("zeroblob in the columns") << insert + "SELECT zeroblob(10)"
+                                                 << "zeroblob";
+        QTest::newRow("changes") << insert + "SELECT changes()"
+                                 << "changes";
+        QTest::newRow("sqlite_version in a CASE")
+            << insert + "SELECT CASE WHEN sqlite_version() > '3' THEN 1 END"
+            << "sqlite_version";
+        QTest::newRow("fts3_tokenizer in a subquery") << insert
+                + "SELECT CODIGO FROM CUENTAS WHERE CODIGO IN (SELECT fts3_tokenizer('simple'))"
+                                                      << "fts3_tokenizer";
+        QTest::newRow("name in capitals as written") << insert + "SELECT RandomBlob(4)"
+                                                     << "RandomBlob";
+        QTest::newRow("in ORDER BY") << insert + "SELECT CODIGO FROM CUENTAS ORDER BY hex(CODIGO)"
+                                     << "hex";
+        QTest::newRow("in a written value") << "INSERT INTO LOG (TEXTO) VALUES (typeof(1))"
+                                            << "typeof";
+        QTest::newRow("in an UPDATE") << "UPDATE LOG SET TEXTO = printf('%d', 1)"
+                                      << "printf";
+        QTest::newRow("in a view") << insert + "CREATE VIEW V_X AS SELECT changes() AS N"
+                                   << "changes";
+        QTest::newRow("in a check")
+            << insert + "CREATE TABLE T_Y (A int CHECK (abs(A) > random()))"
+            << "random";
+        QTest::newRow("in a variable") << insert + "DECLARE @v int = total_changes(); SELECT @v"
+                                       << "total_changes";
+        // The engine's own helpers, which its translations call, are no name a text may use.
+        QTest::newRow("the engine's own") << insert + "SELECT ss_len('abc')"
+                                          << "ss_len";
+        QTest::newRow("SQLite's under the engine's") << insert + "SELECT substr('abc', 1, 1)"
+                                                     << "substr";
+        // The server's own run, those SQLite has by the same name too.
+        QTest::newRow("LEN") << "SELECT LEN('abc')"
+                             << "";
+        QTest::newRow("UPPER of LTRIM") << "SELECT UPPER(LTRIM(' a'))"
+                                        << "";
+        QTest::newRow("COUNT and MAX") << "SELECT COUNT(*), MAX(CODIGO) FROM CUENTAS"
+                                       << "";
+        QTest::newRow("ROW_NUMBER") << "SELECT ROW_NUMBER() OVER (ORDER BY CODIGO) FROM CUENTAS"
+                                    << "";
+        QTest::newRow("COALESCE and NULLIF") << "SELECT COALESCE(NULLIF(1, 1), 2)"
+                                             << "";
+    }
+
+    void onlyTheServersFunctions()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, refused);
+        if (refused.isEmpty()) {
+            const QString rows = run(batch);
+            QVERIFY2(!rows.startsWith(QLatin1String("error")), qPrintable(rows));
+            return;
+        }
+        const platform::VbError e = testsupport::raised([&] { cn->Execute(batch); });
+        QCOMPARE(e.Number, adErrSyntax);
+        QCOMPARE(cn->errors().Item(0).NativeError, 195L);
+        QCOMPARE(e.Description,
+                 QStringLiteral("'%1' is not a recognized built-in function name.").arg(refused));
+        QCOMPARE(logCount(), QStringLiteral("0"));
+    }
+
     // A #table belongs to the connection that made it and goes with it.
     void temporaryTablesBelongToTheirConnection()
     {

@@ -131,6 +131,81 @@ private slots:
         QVERIFY(platform::readOwnFile(open + "/BASES.TXT").refusal.contains(open));
     }
 
+    // Every folder from the root down to the file counts, and down to the file a link names:
+    // each root's or the user's, none open to other writers unless sticky. Otherwise another
+    // user could rename the program folder and put a link to a folder of their choice there.
+    void everyFolderAboveCounts_data()
+    {
+        QTest::addColumn<int>("parentMode");
+        QTest::addColumn<bool>("foreignParent");
+        QTest::addColumn<bool>("throughLink"); // the program folder a link in the parent
+        QTest::addColumn<QString>("told");     // what the message says; empty: the file is read
+        QTest::newRow("parent open to all") << 0777 << false << false << "chmod go-w %parent";
+        QTest::newRow("group may write in the parent")
+            << 0775 << false << false << "chmod go-w %parent";
+        QTest::newRow("sticky shared parent") << 01777 << false << false << "";
+        QTest::newRow("parent of another user")
+            << 0755 << true << false << "carpeta %parent pertenece a otro usuario";
+        QTest::newRow("own parent") << 0755 << false << false << "";
+        QTest::newRow("link planted in an open parent")
+            << 0777 << false << true << "chmod go-w %parent";
+        QTest::newRow("link in an own parent") << 0755 << false << true << "";
+    }
+    void everyFolderAboveCounts()
+    {
+        QFETCH(int, parentMode);
+        QFETCH(bool, foreignParent);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString parent = dir.filePath("compartida");
+        const QString mine = dir.filePath("propia/planor");
+        const QString folder = parent + "/planor";
+        QVERIFY(QDir().mkpath(parent));
+        QVERIFY(QDir().mkpath(throughLink ? mine : folder));
+        if (throughLink)
+            QVERIFY(QFile::link(mine, folder));
+        const QString file = folder + "/KX000p.INI";
+        QVERIFY(writeWholeFile(file, "[SinCifrado]\r\nSRV=Si\r\n", true, 0600).ok);
+        QVERIFY(::chmod(QFile::encodeName(parent).constData(), mode_t(parentMode)) == 0);
+        if (foreignParent && !testsupport::giveToAnotherUser(parent))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        ToldRefusals notices;
+        const platform::FileContent read = platform::readOwnFile(file);
+        const QString refusal = platform::folderRefusal(folder);
+        if (told.isEmpty()) {
+            QVERIFY2(read.ok(), qPrintable(read.refusal));
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            return;
+        }
+        QCOMPARE(read.status, platform::FileStatus::NotOwn);
+        QVERIFY2(read.refusal.startsWith("El archivo " + file + " no se leyó"),
+                 qPrintable(read.refusal));
+        QVERIFY2(read.refusal.contains(QString(told).replace("%parent", parent)),
+                 qPrintable(read.refusal));
+        // The program folder's own check names the same folder.
+        QVERIFY2(refusal.contains(parent + " ") || refusal.contains(parent + "."),
+                 qPrintable(refusal));
+    }
+
+    // Through a link the folders above the file it names count too.
+    void linkIntoAFolderUnderAnOpenOneIsNotObeyed()
+    {
+        QTemporaryDir dir;
+        const QString open = dir.filePath("abierta");
+        const QString target = open + "/propia";
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        QVERIFY(writeWholeFile(target + "/BASES.TXT", "a,b,c,d,e\r\n", true, 0600).ok);
+        const QString link = dir.filePath("BASES.TXT");
+        QVERIFY(QFile::link(target + "/BASES.TXT", link));
+        ToldRefusals notices;
+        const platform::FileContent read = platform::readOwnFile(link);
+        QCOMPARE(read.status, platform::FileStatus::NotOwn);
+        QVERIFY2(read.refusal.contains("chmod go-w " + open), qPrintable(read.refusal));
+    }
+
     // A file larger than any the program reads is refused at once, before a byte is read:
     // no memory is taken for it and the user is told which file it is.
     void oversizedFilesAreRefusedAtOnce_data()
