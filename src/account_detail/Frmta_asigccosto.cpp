@@ -1,5 +1,6 @@
 #include "Frmta_asigccosto.h"
 
+#include "GrabacionAdicional.h"
 #include "Log.h"
 
 #include "chart/AccountStore.h"
@@ -96,12 +97,6 @@ void agregaLineas(std::vector<platform::Step> &pasos, ado::Connection &cn,
             escritas = true;
         });
     }
-}
-
-// A value of the wrong type for its column.
-bool esConversion(const platform::VbError &e)
-{
-    return e.Number == 3421 || e.Number == ado::adErrConversion;
 }
 
 } // namespace
@@ -932,16 +927,9 @@ bool Frmta_asigccosto::Actualizar_Datos()
     const auto trataFalla = [&](const platform::VbError &e) {
         suite::utilGeneral().MuestraEspera(false);
         TablaActual = QStringLiteral("PLANORCCOSTO");
-        if (esConversion(e)) {
-            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
-                                            "1) Ha ingresado letras donde debe ingresar "
-                                            "numeros\n\n"
-                                            "2) Debe ingresar una fecha y el formato es "
-                                            "incorrecto\n\n"
-                                            "En el campo: ")
-                                 + BrwTxt0->property(suite::UtilForm::PropTag).toString() + u'/'
-                                 + BrwTxt0->property(suite::UtilForm::PropDataField).toString(),
-                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+        if (EsErrorConversion(e)) {
+            AvisaErrorConversion(BrwTxt0->property(suite::UtilForm::PropTag).toString(),
+                                 BrwTxt0->property(suite::UtilForm::PropDataField).toString());
             platform::SkipOnError(lcAccountDetail(), "Actualizar_Datos: focus",
                                   [&] { BrwTxt0->setFocus(); });
             return 0;

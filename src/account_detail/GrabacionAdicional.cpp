@@ -20,13 +20,6 @@ namespace account_detail {
 
 namespace {
 
-constexpr long kErrConversion = 3421;
-
-bool esConversion(const platform::VbError &e)
-{
-    return e.Number == kErrConversion || e.Number == ado::adErrConversion;
-}
-
 // The shared time-stamp format, as the database interface converts it.
 QVariant ahora()
 {
@@ -45,6 +38,22 @@ std::optional<QString> claseDeVista(const QString &tipoVista)
 }
 
 } // namespace
+
+bool EsErrorConversion(const platform::VbError &e)
+{
+    constexpr long kErrConversion = 3421;
+    return e.Number == kErrConversion || e.Number == ado::adErrConversion;
+}
+
+void AvisaErrorConversion(const QString &tag, const QString &campo)
+{
+    platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
+                                    "1) Ha ingresado letras donde debe ingresar numeros\n\n"
+                                    "2) Debe ingresar una fecha y el formato es incorrecto\n\n"
+                                    "En el campo: ")
+                         + tag + u'/' + campo,
+                     platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+}
 
 GrabacionAdicional::GrabacionAdicional(ado::Recordset &rs, const QString &tabla)
     : m_rs(rs), m_tabla(tabla)
@@ -71,17 +80,10 @@ bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas)
         try {
             f.setValue(ValorDeCaja(columna, caja.texto));
         } catch (const platform::VbError &e) {
-            if (!esConversion(e))
+            if (!EsErrorConversion(e))
                 throw;
             suite::utilGeneral().MuestraEspera(false);
-            platform::MsgBox(QStringLiteral("Verifique las siguientes opciones: \n\n"
-                                            "1) Ha ingresado letras donde debe ingresar "
-                                            "numeros\n\n"
-                                            "2) Debe ingresar una fecha y el formato es "
-                                            "incorrecto\n\n"
-                                            "En el campo: ")
-                                 + caja.tag + u'/' + caja.campo,
-                             platform::vbCritical, QStringLiteral("Error en conversion de datos"));
+            AvisaErrorConversion(caja.tag, caja.campo);
             return false;
         }
     }

@@ -65,4 +65,9 @@ private:
     QString m_tabla;
 };
 
+// A value of the wrong type for its column (the provider's conversion error).
+bool EsErrorConversion(const platform::VbError &e);
+// The critical box "Error en conversion de datos" that names the box's tag and column.
+void AvisaErrorConversion(const QString &tag, const QString &campo);
+
 } // namespace account_detail
