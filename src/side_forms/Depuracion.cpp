@@ -140,13 +140,16 @@ bool Depuracion::porLotes(const QString &tabla, const QString &origen)
     // forty times a step: ten minutes at 50,000 accounts with the company held all along.
     const QString claves = QStringLiteral("#DepuraClaves");
     ado::Recordset rs;
-    // Numbered by the key itself: the chunks then go in the table's own order.
+    // Numbered in the order the rows come: numbered in key order, the engine walked the
+    // whole table by its key to probe the join from it (31.7 s for the applications at
+    // 50,000 accounts).
     if (!ejecuta(QStringLiteral("DROP TABLE IF EXISTS ") + claves)
         || !ejecuta(QStringLiteral("CREATE TABLE ") + claves
                     + QStringLiteral(" (N int NOT NULL PRIMARY KEY, ID int NOT NULL)"))
-        || !ejecuta(QStringLiteral("INSERT INTO ") + claves
-                    + QStringLiteral(" (N, ID) SELECT ROW_NUMBER() OVER (ORDER BY ") + tabla
-                    + QStringLiteral(".ID), ") + tabla + QStringLiteral(".ID ") + origen)
+        || !ejecuta(
+            QStringLiteral("INSERT INTO ") + claves
+            + QStringLiteral(" (N, ID) SELECT ROW_NUMBER() OVER (ORDER BY (SELECT NULL)), ")
+            + tabla + QStringLiteral(".ID ") + origen)
         || !ejecuta(QStringLiteral("SELECT MAX(N) FROM ") + claves, &rs))
         return false;
     const long long total =
