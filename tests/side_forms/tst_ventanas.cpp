@@ -137,8 +137,11 @@ private slots:
         QTreeView *t = w.TreeV;
         rules::AccountTreeModel &m = *w.Modelo;
         QCOMPARE(m.index(0, 0).data().toString(), QStringLiteral("Plan General de Cuentas"));
-        // The root and the first level are read; the rest when opened.
-        QCOMPARE(int(testsupport::nodosDelArbol(m).size()), 3);
+        // The launcher reads the whole chart: the root and eight accounts.
+        QCOMPARE(int(testsupport::nodosDelArbol(m).size()), 9);
+        // An account added afterwards is not in the window's tree, expanded or not.
+        empresa.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) VALUES "
+                        "('1105', 'Nueva', 0, 0)");
 
         auto expandidos = [&] {
             int n = 0;
@@ -156,6 +159,7 @@ private slots:
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 9);
         QVERIFY(w.ChkRama->isChecked());
+        QVERIFY(!m.IndexOf(QStringLiteral("A1105")).isValid());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 0);
 
@@ -189,8 +193,8 @@ private slots:
         QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
         QVERIFY(!rules::gCancelaArbol);
         kx.TreeCuentas();
-        // Withdrawn accounts are left out: the root and eight accounts.
-        QCOMPARE(int(testsupport::nodosDelArbol(m, true).size()), 9);
+        // Built again, the tree has the new account; withdrawn accounts are left out.
+        QCOMPARE(int(testsupport::nodosDelArbol(m, true).size()), 10);
         QVERIFY(w.grab().save(png("FrmTreeCuentas")));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
