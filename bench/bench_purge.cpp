@@ -1,7 +1,8 @@
 // The purge of a closed year on each large company, beside a raw program removing the same
 // rows in one transaction, in the purge's own table order and in the purge's own passes: a
-// table chosen by date goes in twenty passes of 5 % of what is left (rounded up) and then
-// the rest, the journal in ten passes of a tenth of its lines and then the rest. Each runs
+// table chosen by date has the keys of its rows collected once into a numbered temporary
+// table, then goes in twenty passes of 5 % of what is left (rounded up) and then the rest;
+// the journal in ten passes of a tenth of its lines and then the rest. Each runs
 // on a fresh copy of the company (copies untimed). "x_raw" compares the two. The company is
 // the large one with rows added, once, in every table the purge empties (kept as
 // "PURGA_BASE_<n>"), so no step runs over an empty table.
@@ -154,19 +155,32 @@ double purgaCapa()
 
 const char *const kCorte = "'2024-12-31T00:00:00'";
 
-// Twenty passes over the rows of `tabla` that `origen` (FROM … WHERE …) names by `id`, each
-// removing 5 % of those left, rounded up, as SQL Server rounds TOP 5 PERCENT; then the rest.
+// The rows of `tabla` that `origen` (FROM … WHERE …) names by `id`, collected once; then
+// twenty passes over them, each removing 5 % of those left, rounded up, as SQL Server rounds
+// TOP 5 PERCENT; then the rest.
 void veintePasadas(sqlite3 *h, const QString &tabla, const QString &id, const QString &origen)
 {
-    const QString ids = QStringLiteral("SELECT %1 %2").arg(id, origen);
-    const QByteArray pasada =
-        QStringLiteral(
-            "DELETE FROM %1 WHERE ID IN (%2 LIMIT (SELECT (count(*) * 5 + 99) / 100 %3))")
-            .arg(tabla, ids, origen)
-            .toUtf8();
-    for (int i = 0; i < 20; ++i)
-        ejecutaCrudo(h, pasada.constData());
-    ejecutaCrudo(h, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(tabla, ids).toUtf8());
+    ejecutaCrudo(h, "CREATE TEMP TABLE claves (N INTEGER PRIMARY KEY, ID INTEGER NOT NULL)");
+    ejecutaCrudo(h,
+                 QStringLiteral("INSERT INTO claves (ID) SELECT %1 %2").arg(id, origen).toUtf8());
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT max(N) FROM claves", -1, &st, nullptr);
+    const qint64 total = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    const QString borra =
+        QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM claves WHERE N > %2%3)");
+    qint64 hechas = 0;
+    for (int i = 0; i < 20; ++i) {
+        const qint64 pasada = ((total - hechas) * 5 + 99) / 100;
+        ejecutaCrudo(h,
+                     borra.arg(tabla)
+                         .arg(hechas)
+                         .arg(QStringLiteral(" AND N <= %1").arg(hechas + pasada))
+                         .toUtf8());
+        hechas += pasada;
+    }
+    ejecutaCrudo(h, borra.arg(tabla).arg(hechas).arg(QString()).toUtf8());
+    ejecutaCrudo(h, "DROP TABLE claves");
 }
 
 // The vouchers' lines chosen through their header's date, then the headers.
@@ -199,14 +213,6 @@ double purgaCruda()
                                  "AND S.TC = A.TC AND S.SUCURSAL = A.SUCURSAL AND S.NUMERO = "
                                  "A.NUMERO AND S.LETRA = A.LETRA WHERE S.FECHA <= ")
                       + QLatin1String(kCorte));
-    ejecutaCrudo(
-        h,
-        "DELETE FROM MV_ASIENTOSCCOSTO WHERE EXISTS (SELECT 1 FROM MV_ASIENTOS S WHERE "
-        "S.PERIODO = MV_ASIENTOSCCOSTO.PERIODO AND S.MES_OPERATIVO = "
-        "MV_ASIENTOSCCOSTO.MES_OPERATIVO AND S.[NUMERO ASIENTO] = "
-        "MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND S.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
-        "S.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND S.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG "
-        "AND S.FECHA <= '2024-12-31T00:00:00')");
     // The journal: its lines counted once, then ten passes of a tenth, then the rest.
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h,
@@ -224,8 +230,11 @@ double purgaCruda()
         ejecutaCrudo(h, decimo.constData());
     ejecutaCrudo(h, "DELETE FROM MV_ASIENTOS WHERE FECHA <= '2024-12-31T00:00:00'");
     // The stock's opening balance: the same grouping the purge reads, then the movements
-    // before the cut-off. A table whose every row goes is read whole (NOT INDEXED): walking
-    // the date index to reach all of them is slower.
+    // before the cut-off that were there before it. A table whose every row goes is read
+    // whole (NOT INDEXED): walking the date index to reach all of them is slower.
+    sqlite3_prepare_v2(h, "SELECT max(ID) FROM V_MV_STOCK", -1, &st, nullptr);
+    const qint64 ultimo = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
     ejecutaCrudo(
         h,
         "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, DESCRIPCION, "
@@ -236,8 +245,10 @@ double purgaCruda()
         "'2024-12-31T00:00:00' AND Anulado = 0 GROUP BY IDARTICULO, IDUNIDAD, IdDeposito, "
         "IdPosicion, NroSerie, NroLote, DESCRIPCION");
     ejecutaCrudo(h,
-                 "DELETE FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= '2024-12-31T00:00:00' AND "
-                 "(IFNULL(TC, '') <> 'SI' OR IFNULL(IDCOMPROBANTE, '') <> '000100000001X')");
+                 QStringLiteral("DELETE FROM V_MV_STOCK NOT INDEXED WHERE FECHA <= "
+                                "'2024-12-31T00:00:00' AND ID <= %1")
+                     .arg(ultimo)
+                     .toUtf8());
     comprobantes(h, "V_MV_CPTE",
                  {QStringLiteral("V_MV_CPTEINSUMOS"), QStringLiteral("V_MV_CPTE_OBSERV"),
                   QStringLiteral("V_MV_CPTETAREAS"), QStringLiteral("V_MV_CPTEDOC")},

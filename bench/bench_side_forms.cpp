@@ -56,6 +56,9 @@ void BM_TreeCuentasExpand(benchmark::State &state)
         w.TreeV->viewport()->repaint();
         state.ResumeTiming();
         const auto t0 = reloj::now();
+        // The launcher reads every branch before the pass; both are timed, as the raw side
+        // reads the chart too.
+        w.Modelo->LoadAll();
         w.ChkRama_Click();
         capa += segundos(t0);
         state.PauseTiming();

@@ -418,10 +418,12 @@ QStringList AccountStore::codesInVatBook(ado::Connection &cn, VatBook book)
     return codes;
 }
 
-void AccountStore::putInVatBook(ado::Connection &cn, VatBook book, const QString &code)
+long AccountStore::putInVatBook(ado::Connection &cn, VatBook book, const QString &code)
 {
+    long marcadas = 0;
     cn.Execute(QStringLiteral("UPDATE PLANOR SET %1 = 1 WHERE CODIGO = ?").arg(vatColumn(book)),
-               {code});
+               {code}, &marcadas);
+    return marcadas;
 }
 
 void AccountStore::saveManual(const QString &code, const QString &debit, const QString &credit)

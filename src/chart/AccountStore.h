@@ -190,7 +190,8 @@ public:
     // The VAT book's statements, on a connection whose transaction the caller runs.
     static void clearVatBook(ado::Connection &cn, VatBook book);
     static QStringList codesInVatBook(ado::Connection &cn, VatBook book);
-    static void putInVatBook(ado::Connection &cn, VatBook book, const QString &code);
+    // How many rows it marked.
+    static long putInVatBook(ado::Connection &cn, VatBook book, const QString &code);
     // The two texts of the accounts manual, written on the main connection.
     static void saveManual(const QString &code, const QString &debit, const QString &credit);
 

@@ -82,7 +82,6 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QDate &corte)
     // Each table chosen through another's date goes before that table.
     const Paso pasos[] = {
         {"DepuraAplicaciones", [&] { return DepuraAplicaciones(); }},
-        {"DepuraAsientosCCosto", [&] { return DepuraAsientosCCosto(); }},
         {"DepuraAsientos", [&] { return DepuraAsientos(); }},
         {"DepuraStock", [&] { return DepuraStock(comprobanteSI()); }},
         {"DepuraVCpteInsumos",
@@ -132,45 +131,60 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QDate &corte)
     return std::nullopt;
 }
 
-bool Depuracion::porLotes(const QString &pasada, const QString &final)
+bool Depuracion::porLotes(const QString &tabla, const QString &origen)
 {
+    // The rows a step removes are chosen once: their keys go, numbered, into a work table of
+    // the connection, and the passes take them from it in the same chunks as choosing them
+    // again would (5 percent of what is left, rounded up, twenty times, then the rest).
+    // Choosing them again at every pass read the whole qualifying join twice a pass, some
+    // forty times a step: ten minutes at 50,000 accounts with the company held all along.
+    const QString claves = QStringLiteral("#DepuraClaves");
+    ado::Recordset rs;
+    // Numbered in the order the rows come: numbered in key order, the engine walked the
+    // whole table by its key to probe the join from it (31.7 s for the applications at
+    // 50,000 accounts).
+    if (!ejecuta(QStringLiteral("DROP TABLE IF EXISTS ") + claves)
+        || !ejecuta(QStringLiteral("CREATE TABLE ") + claves
+                    + QStringLiteral(" (N int NOT NULL PRIMARY KEY, ID int NOT NULL)"))
+        || !ejecuta(
+            QStringLiteral("INSERT INTO ") + claves
+            + QStringLiteral(" (N, ID) SELECT ROW_NUMBER() OVER (ORDER BY (SELECT NULL)), ")
+            + tabla + QStringLiteral(".ID ") + origen)
+        || !ejecuta(QStringLiteral("SELECT MAX(N) FROM ") + claves, &rs))
+        return false;
+    const long long total =
+        rs.State() == ado::adStateOpen && !rs.EOF_() ? rs.Fields(0).Value().toLongLong() : 0;
+    rs.Close();
+    const auto borra = [&](long long desde, std::optional<long long> hasta) {
+        return ejecuta(
+            QStringLiteral("DELETE ") + tabla + QStringLiteral(" FROM (SELECT ID FROM ") + claves
+            + QStringLiteral(" WHERE N > ") + QString::number(desde)
+            + (hasta ? QStringLiteral(" AND N <= ") + QString::number(*hasta) : QString())
+            + QStringLiteral(") AS T1 WHERE T1.ID = ") + tabla + QStringLiteral(".ID"));
+    };
+    long long hechas = 0;
     for (int i = 0; i < 20; ++i) {
-        if (!ejecuta(pasada))
+        const long long pasada = ((total - hechas) * 5 + 99) / 100;
+        if (!borra(hechas, hechas + pasada))
             return false;
+        hechas += pasada;
         pausa();
     }
-    return ejecuta(final);
+    return borra(hechas, std::nullopt) && ejecuta(QStringLiteral("DROP TABLE ") + claves);
 }
 
 bool Depuracion::DepuraAplicaciones()
 {
-    const QString cuerpo =
+    return porLotes(
+        QStringLiteral("MV_APLICACION"),
         QStringLiteral(
-            "MV_APLICACION.* FROM MV_APLICACION INNER JOIN MV_ASIENTOS ON "
+            "FROM MV_APLICACION INNER JOIN MV_ASIENTOS ON "
             "MV_ASIENTOS.CUENTA = MV_APLICACION.CUENTA AND MV_ASIENTOS.TC = MV_APLICACION.TC AND "
             "MV_ASIENTOS.SUCURSAL = MV_APLICACION.SUCURSAL AND "
             "MV_ASIENTOS.NUMERO = MV_APLICACION.NUMERO AND MV_ASIENTOS.Letra = "
             "MV_APLICACION.Letra "
             "WHERE MV_ASIENTOS.FECHA <= ")
-        + m_fecha + QStringLiteral(") AS T1 WHERE T1.ID = MV_APLICACION.ID");
-    return porLotes(QStringLiteral("DELETE MV_APLICACION FROM (SELECT TOP 5 PERCENT ") + cuerpo,
-                    QStringLiteral("DELETE MV_APLICACION FROM (SELECT ") + cuerpo);
-}
-
-bool Depuracion::DepuraAsientosCCosto()
-{
-    // The cost-centre split of a journal line goes with the line: chosen through the line's
-    // date, so it runs before the journal lines themselves.
-    return ejecuta(
-        QStringLiteral("DELETE MV_ASIENTOSCCOSTO WHERE EXISTS (SELECT 1 FROM MV_ASIENTOS "
-                       "WHERE MV_ASIENTOS.PERIODO = MV_ASIENTOSCCOSTO.PERIODO AND "
-                       "MV_ASIENTOS.MES_OPERATIVO = MV_ASIENTOSCCOSTO.MES_OPERATIVO AND "
-                       "MV_ASIENTOS.[NUMERO ASIENTO] = MV_ASIENTOSCCOSTO.[NUMERO ASIENTO] AND "
-                       "MV_ASIENTOS.CUENTA = MV_ASIENTOSCCOSTO.CUENTA AND "
-                       "MV_ASIENTOS.SECUENCIA = MV_ASIENTOSCCOSTO.SECUENCIA AND "
-                       "MV_ASIENTOS.TIPO_REG = MV_ASIENTOSCCOSTO.TIPO_REG AND "
-                       "MV_ASIENTOS.FECHA <= ")
-        + m_fecha + QLatin1Char(')'));
+            + m_fecha);
 }
 
 bool Depuracion::valorConfiguracion(const QString &clave, std::optional<QString> &valor)
@@ -239,7 +253,9 @@ bool Depuracion::DepuraAsientos()
     if (!valorConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), anterior))
         return false;
     const bool ok = anterior
-        ? fijaConfiguracion(QStringLiteral("FECHAULTIMADEPURACION"), m_fechaTexto)
+        ? ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET Grupo = 'DATOS', VALOR = ")
+                  + data::quotedLiteral(m_fechaTexto)
+                  + QStringLiteral(" WHERE RTRIM(LTRIM(CLAVE)) = 'FECHAULTIMADEPURACION'"))
         : ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, CLAVE, VALOR) "
                                  "VALUES ('DATOS', 'FECHAULTIMADEPURACION', ")
                   + data::quotedLiteral(m_fechaTexto) + QLatin1Char(')'));
@@ -299,6 +315,17 @@ bool Depuracion::DepuraStock(const QString &comprobante)
         return false;
     if (saldos.State() != ado::adStateOpen || saldos.EOF_())
         return true;
+    // The movements the balances replace are the rows there are before they are written.
+    // Sparing the rows of type SI with the new number instead spared every earlier balance
+    // too when the number is empty (no SI voucher type), so each later purge counted them
+    // again; a new row always takes a higher key than every row there was.
+    ado::Recordset ultima;
+    if (!ejecuta(QStringLiteral("SELECT MAX(ID) FROM V_MV_STOCK"), &ultima))
+        return false;
+    const QString hastaId = ultima.State() == ado::adStateOpen && !ultima.EOF_()
+        ? QString::number(ultima.Fields(0).Value().toLongLong())
+        : QStringLiteral("0");
+    ultima.Close();
 
     auto texto = [&](const char *columna) {
         return m_db.SQLValue(saldos.Fields(QLatin1String(columna)).Value()).toString();
@@ -351,31 +378,23 @@ bool Depuracion::DepuraStock(const QString &comprobante)
                                               "favor sea pasciente..."),
                                QString());
     return ejecuta(QStringLiteral("Delete v_mv_stock where fecha <= ") + m_fecha
-                   + QStringLiteral(" AND (ISNULL(TC, '') <> 'SI' OR ISNULL(IDCOMPROBANTE, '') "
-                                    "<> ")
-                   + data::quotedLiteral(comprobante) + QLatin1Char(')'));
+                   + QStringLiteral(" AND ID <= ") + hastaId);
 }
 
 bool Depuracion::DepuraVoucher(const char *tabla, const char *cabecera, const QStringList &atadura)
 {
     const QString t = QLatin1String(tabla);
-    QString origen;
-    if (cabecera) {
-        const QString h = QLatin1String(cabecera);
-        QStringList on;
-        for (const QString &c : atadura)
-            on << t + QLatin1Char('.') + c + QStringLiteral(" = ") + h + QLatin1Char('.') + c;
-        origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" INNER JOIN ") + h
-            + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND ")) + QStringLiteral(" WHERE ")
-            + h + QStringLiteral(".FECHA <= ") + m_fecha;
-    } else {
-        origen = t + QStringLiteral(".* FROM ") + t + QStringLiteral(" WHERE FECHA <= ") + m_fecha;
-    }
-    const QString cola = QStringLiteral(") AS T1 WHERE T1.ID = ") + t + QStringLiteral(".ID");
-    return porLotes(QStringLiteral("DELETE ") + t + QStringLiteral(" FROM (SELECT TOP 5 PERCENT ")
-                        + origen + cola,
-                    QStringLiteral("DELETE ") + t + QStringLiteral(" FROM (SELECT ") + origen
-                        + cola);
+    if (!cabecera)
+        return porLotes(
+            t, QStringLiteral("FROM ") + t + QStringLiteral(" WHERE FECHA <= ") + m_fecha);
+    const QString h = QLatin1String(cabecera);
+    QStringList on;
+    for (const QString &c : atadura)
+        on << t + QLatin1Char('.') + c + QStringLiteral(" = ") + h + QLatin1Char('.') + c;
+    return porLotes(t,
+                    QStringLiteral("FROM ") + t + QStringLiteral(" INNER JOIN ") + h
+                        + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "))
+                        + QStringLiteral(" WHERE ") + h + QStringLiteral(".FECHA <= ") + m_fecha);
 }
 
 } // namespace side_forms

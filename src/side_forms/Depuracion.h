@@ -45,7 +45,6 @@ public:
 
 private:
     bool DepuraAplicaciones();
-    bool DepuraAsientosCCosto();
     bool DepuraAsientos();
     bool DepuraStock(const QString &comprobante);
     bool DepuraVoucher(const char *tabla, const char *cabecera, const QStringList &atadura);
@@ -59,8 +58,9 @@ private:
     bool ejecuta(const QString &sql, ado::Recordset *filas = nullptr);
     // A transaction statement, through the data-access object.
     bool transaccion(const QString &sql);
-    // Deletes in passes of 5 percent of what still qualifies, then the rest.
-    bool porLotes(const QString &pasada, const QString &final);
+    // Deletes the rows of `tabla` that `origen` (FROM … WHERE …) chooses, in passes of 5
+    // percent of what is left, then the rest.
+    bool porLotes(const QString &tabla, const QString &origen);
     // False when the read failed; `valor` empty when the key is missing.
     bool valorConfiguracion(const QString &clave, std::optional<QString> &valor);
     bool fijaConfiguracion(const QString &clave, const QString &valor);

@@ -4,6 +4,7 @@
 
 #include "platform/Vb.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,6 +90,22 @@ FrmAux::FrmAux(const QVariant &importe, QWidget *parent) : QDialog(parent), Impo
     txtfields0->installEventFilter(this);
     connect(CmdAceptar, &QPushButton::clicked, this, [this] {
         Calcula();
+        // A Tab is queued, as the computing Enter gives one; the window hides at once, so it
+        // reaches the window that is active once the calculator has gone: the caller's
+        // focus moves on past the field the amount was asked for.
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QWidget *foco = QApplication::focusWidget();
+                if (!foco)
+                    return;
+                QKeyEvent baja(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QKeyEvent sube(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(foco, &baja);
+                if (QWidget *ahora = QApplication::focusWidget())
+                    QApplication::sendEvent(ahora, &sube);
+            },
+            Qt::QueuedConnection);
         accept();
     });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] {

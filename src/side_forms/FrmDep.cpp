@@ -308,13 +308,11 @@ std::optional<QDate> FrmDep::ValidaDatos()
             const std::optional<QDate> corte = ObtieneFechaHasta(txtFields->currentText());
             if (!corte)
                 return;
-            // The day is shown in full, so the user confirms exactly the day the run uses.
             const QString cr = QStringLiteral("\r");
             const QString texto =
                 QStringLiteral("Se eliminarán físicamente los registros correspondientes al "
                                "ejercicio seleccionado.")
-                + cr + QStringLiteral("Se depurarán los movimientos hasta el ")
-                + fechaCompleta(*corte) + QStringLiteral(" inclusive.") + cr + cr
+                + cr + cr
                 + QStringLiteral("Antes de realizar este proceso es recomendable realizar una "
                                  "copia de resguardo de la")
                 + cr + QString(17, QLatin1Char(' '))
@@ -370,6 +368,10 @@ void FrmDep::CmdAceptar_Click()
     ImgBasura->setVisible(true);
     Depuracion depuracion(data::gDB());
     depuracion.progresoAsientos = [this](int valor) { PBDepurar->setValue(valor); };
+    // Events run between the passes although the run is one transaction: without them the
+    // window would not paint (nor its progress bar move) for the whole run. Nothing they can
+    // start touches the company meanwhile: both buttons are disabled above and closing the
+    // window is refused while the run lasts.
     depuracion.entreLotes = [] { platform::DoEvents(); };
     const auto fallo = depuracion.Ejecuta(*corte);
     ImgBasura->setVisible(false);

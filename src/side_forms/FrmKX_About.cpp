@@ -2,29 +2,22 @@
 
 #include "Frm_Splash.h"
 
+#include "Log.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/VbError.h"
 #include "startup/UtilVentanas.h"
+#include "suite/UtilGeneral.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSysInfo>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <sqlite3.h>
-
 namespace side_forms {
-
-QString InformacionSistema()
-{
-    return QStringLiteral("Sistema operativo: %1\nNúcleo: %2 %3\nArquitectura: %4\n"
-                          "Qt: %5\nSQLite: %6\nCarpeta del programa: %7\n")
-        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
-             QSysInfo::currentCpuArchitecture(), QString::fromLatin1(qVersion()),
-             QString::fromLatin1(sqlite3_libversion()), platform::ProgramFolder());
-}
 
 FrmKX_About::FrmKX_About(QWidget *parent) : QDialog(parent)
 {
@@ -51,6 +44,12 @@ FrmKX_About::FrmKX_About(QWidget *parent) : QDialog(parent)
     lblProductName->setFont(nombre);
     lblProductName->setAlignment(Qt::AlignCenter);
     lblProductName->setWordWrap(true);
+    // The load prepares the window first; nothing it meets stops the window from showing.
+    try {
+        suite::utilGeneral().PreparaFormulario(this, false);
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcSideForms(), "FrmKX_About load");
+    }
     lblVersion = new QLabel(TextoVersion());
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     QFont version(QStringLiteral("Arial"));
@@ -95,22 +94,11 @@ bool FrmKX_About::GetKeyValue(qint32, const QString &, const QString &, QString 
 
 void FrmKX_About::StartSysInfo()
 {
-    auto *info = new QDialog(this);
-    info->setObjectName(QStringLiteral("FrmInfoSistema"));
-    info->setWindowTitle(QStringLiteral("Información del sistema"));
-    info->setAttribute(Qt::WA_DeleteOnClose);
-    auto *texto = new QTextEdit;
-    texto->setObjectName(QStringLiteral("txtInformacion"));
-    texto->setReadOnly(true);
-    texto->setPlainText(InformacionSistema());
-    texto->setMinimumSize(AnchoTexto(this, 60), fontMetrics().height() * 9);
-    auto *cerrar = new QPushButton(QStringLiteral("Aceptar"));
-    cerrar->setDefault(true);
-    auto *l = new QVBoxLayout(info);
-    l->addWidget(texto);
-    l->addWidget(cerrar, 0, Qt::AlignRight);
-    connect(cerrar, &QPushButton::clicked, info, &QDialog::accept);
-    info->show();
+    // The program is found through the registry (GetKeyValue), which this platform does not
+    // have: there is never one to start.
+    platform::MsgBox(
+        QStringLiteral("La información del sistema no está disponible en este momento"),
+        platform::vbOKOnly);
 }
 
 } // namespace side_forms

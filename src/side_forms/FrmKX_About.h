@@ -1,7 +1,7 @@
 #pragma once
 
-// "Acerca de": product name, picture and version, with a button that shows the system's
-// facts.
+// "Acerca de": product name, picture and version, with a button that starts the
+// system-information program where there is one.
 
 #include "Ventana.h"
 
@@ -23,16 +23,12 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdSysInfo = nullptr;
 
-    // Shows the system's facts in a window of their own (there is no system-information
-    // program to start here).
+    // Starts the system-information program, or tells the user it is not available (always,
+    // where there is no registry to name one).
     void StartSysInfo();
     // Registry values do not exist on this platform: always False with an empty value.
     bool GetKeyValue(qint32 KeyRoot, const QString &KeyName, const QString &SubKeyRef,
                      QString &KeyVal);
 };
-
-// The facts the information window shows: operating system, Qt and SQLite versions, program
-// folder.
-QString InformacionSistema();
 
 } // namespace side_forms

@@ -38,7 +38,8 @@ public:
     rules::AccountTreeModel *Modelo = nullptr;
 
     // The expand or collapse pass over every node, the root first and the accounts in code
-    // order: expand when ChkRama is pressed (every branch is read first), else collapse.
+    // order: expand when ChkRama is pressed, else collapse. It opens the nodes the launcher
+    // built and reads nothing.
     void ChkRama_Click();
 
     // How often, at the least, the expand pass repaints the tree and lets window events run,

@@ -54,6 +54,7 @@ void Frm_LibrosIva::showEvent(QShowEvent *event)
 void Frm_LibrosIva::Form_Load()
 {
     Lista.Limpia();
+    m_libro = Escompras ? chart::VatBook::Purchases : chart::VatBook::Sales;
     setWindowTitle(Escompras ? QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Compras")
                              : QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Ventas"));
     Cargar_LibroIVA();
@@ -70,11 +71,13 @@ void Frm_LibrosIva::Cargar_LibroIVA()
             [&] {
                 textos.clear();
                 marcas.clear();
+                m_codigos.clear();
                 for (const auto &[cuenta, marcada] :
                      chart::AccountStore::vatBookAccounts(libro())) {
                     textos << cuenta.code.trimmed() + QStringLiteral("--")
                             + cuenta.description.trimmed();
                     marcas.push_back(marcada);
+                    m_codigos << cuenta.code;
                 }
             },
         },
@@ -101,7 +104,8 @@ void Frm_LibrosIva::Aceptar()
 {
     data::DB_Dll &db = data::gDB();
     ado::Connection &cn = db.gCnn();
-    const chart::VatBook otro = Escompras ? chart::VatBook::Sales : chart::VatBook::Purchases;
+    const bool compras = libro() == chart::VatBook::Purchases;
+    const chart::VatBook otro = compras ? chart::VatBook::Sales : chart::VatBook::Purchases;
     QString conflicto;
     try {
         cn.BeginTrans();
@@ -115,12 +119,18 @@ void Frm_LibrosIva::Aceptar()
             const QString codigo = codigoDe(Lista.Texto(i));
             if (enLaOtra.contains(codigo)) {
                 conflicto = QStringLiteral("La Cuenta ") + codigo
-                    + (Escompras ? QStringLiteral(" fue asignada al Libro I.V.A. Ventas")
-                                 : QStringLiteral(" fue asignada al Libro I.V.A. Compras"));
+                    + (compras ? QStringLiteral(" fue asignada al Libro I.V.A. Ventas")
+                               : QStringLiteral(" fue asignada al Libro I.V.A. Compras"));
                 break;
             }
-            // By key, so every ticked account is marked whatever order the table keeps.
-            chart::AccountStore::putInVatBook(cn, libro(), codigo);
+            // By key, so every ticked account is marked whatever order the table keeps; by
+            // the code as stored, blanks included, which the row's text has lost. An account
+            // that is no longer there is marked on no row: the book would be saved without
+            // it as if it had been.
+            if (chart::AccountStore::putInVatBook(cn, libro(), m_codigos.value(i)) < 1)
+                conflicto = QStringLiteral("La Cuenta ") + codigo
+                    + QStringLiteral(" no se encontró en el Plan de Cuentas: no se grabó el "
+                                     "libro.");
         }
         if (conflicto.isEmpty()) {
             cn.CommitTrans();
@@ -128,6 +138,8 @@ void Frm_LibrosIva::Aceptar()
             return;
         }
     } catch (const platform::VbError &e) {
+        // Told, not silent: the window stays open with its ticks and the user must know the
+        // book was not saved, or the unchanged window reads as a save that went through.
         qCWarning(lcSideForms) << "VAT book not saved:" << e.Description;
         conflicto = e.Description;
     }
@@ -145,8 +157,9 @@ void Frm_LibrosIva::UtilVex1_click(QString &BTag)
     if (palabra == QLatin1String("PLANILLA")) {
         suite::exportadorPlanilla().MuestraPlanilla(
             chart::AccountStore::vatBookSheet(libro()), data::gDB().gConnString,
-            Escompras ? QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Compras")
-                      : QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Ventas"));
+            libro() == chart::VatBook::Purchases
+                ? QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Compras")
+                : QStringLiteral("Asignación de Cuentas en Libro de I.V.A. Ventas"));
     } else if (palabra == QLatin1String("CERRAR")) {
         close();
     }

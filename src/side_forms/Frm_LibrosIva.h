@@ -35,13 +35,14 @@ protected:
 
 private:
     void UtilVex1_click(QString &BTag);
-    // The book the window assigns.
-    chart::VatBook libro() const
-    {
-        return Escompras ? chart::VatBook::Purchases : chart::VatBook::Sales;
-    }
+    // The book the window assigns, fixed when it loads: a later change of Escompras while
+    // it is open changes nothing else.
+    chart::VatBook libro() const { return m_libro; }
 
     bool m_cargada = false;
+    chart::VatBook m_libro = chart::VatBook::Sales;
+    // The code of each list row as the table stores it (blanks included).
+    QStringList m_codigos;
 };
 
 } // namespace side_forms

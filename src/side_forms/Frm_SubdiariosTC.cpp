@@ -75,7 +75,7 @@ void Frm_SubdiariosTC::Cargar_TC()
             [&] {
                 db.AbrirRecordset(QStringLiteral("SELECT * FROM TA_COMPROBANTES WHERE CODIGO NOT "
                                                  "LIKE '")
-                                      + QChar(0xFF) + QStringLiteral("%' ORDER BY CODIGO"),
+                                      + QChar(0xFF) + QStringLiteral("*' ORDER BY CODIGO"),
                                   rs);
             },
             [&] {

@@ -43,7 +43,13 @@ void RegistraVentanas()
     v.TreeCuentas = [](rules::KXDLL &kx) {
         FrmTreeCuentas &w = FrmTreeCuentas::instancia();
         muestra(w);
+        // The window shows the chart as it was built: every branch is read here, so its
+        // expand pass never goes to the database. A build stopped by a standing stop request
+        // stays stopped.
+        const bool parada = rules::gCancelaArbol;
         kx.ArmarTreeVAutomatico(*w.Modelo);
+        if (!parada)
+            w.Modelo->LoadAll();
         w.repaint();
     };
     v.LibrosIva = [](bool Escompras) {

@@ -186,8 +186,7 @@ const QStringList kTablas{"MV_ASIENTOS",      "MV_APLICACION",    "V_MV_STOCK",
                           "TA_CONFIGURACION", "MV_ASIENTOSCCOSTO"};
 
 // The tables whose rows the purge chooses by their own date.
-const char *const kFechadas[] = {"MV_ASIENTOS", "MV_ASIENTOSCCOSTO", "V_MV_STOCK", "V_MV_CPTE",
-                                 "C_MV_CPTE"};
+const char *const kFechadas[] = {"MV_ASIENTOS", "V_MV_STOCK", "V_MV_CPTE", "C_MV_CPTE"};
 
 // Reads the company through a connection of its own, so the purge's transaction is seen
 // only once committed; values are written in one form whatever the engine returns.
@@ -379,6 +378,12 @@ private:
 };
 
 const QString kConfirmacion = QStringLiteral("¿Realmente desea ejecutar este proceso?");
+const QString kConfirmacionEntera =
+    QStringLiteral("Se eliminarán físicamente los registros correspondientes al ejercicio "
+                   "seleccionado.\r\rAntes de realizar este proceso es recomendable realizar "
+                   "una copia de resguardo de la\r                 base de datos y Emitir los "
+                   "listados correspondientes.              \r\r                     "
+                   "¿Realmente desea ejecutar este proceso?                        \r");
 const QString kExito = QStringLiteral("El proceso finalizó con éxito!!!");
 
 } // namespace
@@ -411,6 +416,9 @@ private slots:
         const QStringList posterioresAntes = lector.posteriores();
         const QStringList configuracionAntes = lector.filas(
             "SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE CLAVE LIKE 'fechaoper%'");
+        const QString centros = QStringLiteral("SELECT * FROM MV_ASIENTOSCCOSTO");
+        const QStringList centrosAntes = lector.filas(centros);
+        QCOMPARE(centrosAntes.size(), 4);
 
         testsupport::ScriptedDialogs script;
         script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
@@ -432,9 +440,9 @@ private slots:
         QCOMPARE(lector.filas("SELECT COUNT(*) FROM MV_ASIENTOS WHERE FECHA <= '31/12/2023'"),
                  QStringList{"0"});
         QCOMPARE(lector.filas("SELECT IMPORTE FROM MV_APLICACION"), QStringList{"7.5000"});
-        // The cost-centre split went with its journal lines.
-        QCOMPARE(lector.filas("SELECT PERIODO, CUENTA, SECUENCIA, IMPORTE FROM MV_ASIENTOSCCOSTO"),
-                 QStringList{"2|4101|2|7.5000"});
+        // The cost-centre split stays whole: the prior year's figures by cost centre are
+        // read from it once its journal lines are gone.
+        QCOMPARE(lector.filas(centros), centrosAntes);
         // The opening balances carry warehouse, lot and serial, under the first voucher.
         QCOMPARE(lector.filas("SELECT IDCOMPROBANTE, SECUENCIA, FECHA, IDARTICULO, "
                               "IdDeposito, ISNULL(NroLote,''), ISNULL(NroSerie,''), CANTIDAD, "
@@ -463,7 +471,10 @@ private slots:
                               "'FECHAULTIMADEPURACION'"),
                  QStringList{"DATOS|31/12/2023"});
 
-        // A second run with the same cut-off only renumbers the opening voucher.
+        // A second run with the same cut-off only renumbers the opening voucher; the recorded
+        // purge is put back in its group.
+        empresa.ejecuta("UPDATE TA_CONFIGURACION SET Grupo = 'OTRO' WHERE CLAVE = "
+                        "'FECHAULTIMADEPURACION'");
         const QStringList antesSegunda = lector.todo();
         script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
@@ -474,7 +485,40 @@ private slots:
         QStringList sinStock = lector.todo(), antesSinStock = antesSegunda;
         sinStock.removeAt(2);
         antesSinStock.removeAt(2);
+        sinStock.removeAt(sinStock.size() - 2); // TA_CONFIGURACION
+        antesSinStock.removeAt(antesSinStock.size() - 2);
         QCOMPARE(sinStock, antesSinStock);
+        QCOMPARE(lector.filas("SELECT Grupo, VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
+                              "'FECHAULTIMADEPURACION'"),
+                 QStringList{"DATOS|31/12/2023"});
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+    }
+
+    // Without the opening-balance voucher type the balances carry no number: a later purge
+    // up to the same day sums them again and removes them, so the stock stays as it was.
+    void withoutTheOpeningVoucherTypeAnotherPurgeKeepsTheStock()
+    {
+        Empresa empresa;
+        Lector lector(empresa.db, empresa.archivo());
+        empresa.ejecuta("DELETE FROM V_TA_CPTE WHERE CODIGO = 'SI'");
+        const QStringList existenciasAntes = lector.existencias();
+        QCOMPARE(existenciasAntes.filter(QRegularExpression("^A1\\|   1\\|L1\\|")),
+                 QStringList{"A1|   1|L1||11.0000"});
+        testsupport::ScriptedDialogs script;
+        FrmDep &w = abreVentana();
+        eligeEjercicio(w, "1");
+        for (int vez = 1; vez <= 2; ++vez) {
+            script.expectMsgBox(kConfirmacion, platform::vbYes)
+                .expectMsgBox("DEBE DAR DE ALTA EN TABLA DE COMPROBANTES EL CODIGO SI",
+                              platform::vbOK)
+                .expectMsgBox(kExito, platform::vbOK);
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            QVERIFY(script.allUsed());
+            QCOMPARE(lector.existencias(), existenciasAntes);
+            QCOMPARE(lector.filas("SELECT IDCOMPROBANTE, COUNT(*) FROM V_MV_STOCK WHERE TC = "
+                                  "'SI' GROUP BY IDCOMPROBANTE"),
+                     QStringList{"|3"});
+        }
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
     }
 
@@ -643,10 +687,11 @@ private slots:
         QTest::keyClicks(w.txtFecha, tecleada);
         QTest::keyClick(w.txtFecha, Qt::Key_Return);
         QVERIFY(!w.HayError());
-        script.expectMsgBox("hasta el " + dia + " inclusive", platform::vbYes)
-            .expectMsgBox(kExito, platform::vbOK);
+        script.expectMsgBox(kConfirmacion, platform::vbYes).expectMsgBox(kExito, platform::vbOK);
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
         QVERIFY(script.allUsed());
+        // The confirmation is the same fixed text in either mode, with no date in it.
+        QCOMPARE(script.shown().at(1).prompt, kConfirmacionEntera);
         QCOMPARE(lector.despuesDe(dia), quedan);
         QCOMPARE(lector.hastaEl(dia), 0);
         QCOMPARE(lector.filas("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
@@ -702,10 +747,9 @@ private slots:
     }
 
     // A purge killed at any moment leaves the period whole or entirely purged (its journal
-    // lines, their cost-centre split, applications, stock and vouchers, and the recorded
-    // purge date together), every other row in place and the file sound. Half of the runs
-    // kill themselves between two batches inside the transaction; the others are killed from
-    // outside after a random delay, wherever they are.
+    // lines, applications, stock and vouchers, and the recorded purge date together), every other
+    // row in place and the file sound. Half of the runs kill themselves between two batches inside
+    // the transaction; the others are killed from outside after a random delay, wherever they are.
     void killedAnywhereThePurgeIsAllOrNothing()
     {
         EmpresaPrueba base(datosVolumen());

@@ -22,9 +22,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
+#include <QDialog>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 using namespace side_forms;
 
@@ -66,6 +67,8 @@ QStringList datos()
                  QStringLiteral("'%1', 'VENTAS', 'Comprobante %1'").arg(QLatin1String(tc)));
     s += ins("TA_COMPROBANTES", "CODIGO, SISTEMA, DESCRIPCION",
              QStringLiteral("'%1RS', 'VENTAS', 'Resumen'").arg(QChar(0xFF)));
+    s += ins("TA_COMPROBANTES", "CODIGO, SISTEMA, DESCRIPCION",
+             QStringLiteral("'%1*', 'VENTAS', 'Oculto'").arg(QChar(0xFF)));
     s +=
         ins("MA_SUBDIARIOS", "CODIGO, SECUENCIA, DESCRIPCION", "'  VT', 1, 'Subdiario de Ventas'");
     s += ins("MA_SUBDIARIOSCOMPROBANTES", "SUBDIARIO, TC", "'  VT', 'fb'");
@@ -134,8 +137,11 @@ private slots:
         QTreeView *t = w.TreeV;
         rules::AccountTreeModel &m = *w.Modelo;
         QCOMPARE(m.index(0, 0).data().toString(), QStringLiteral("Plan General de Cuentas"));
-        // The root and the first level are read; the rest when opened.
-        QCOMPARE(int(testsupport::nodosDelArbol(m).size()), 3);
+        // The launcher reads the whole chart: the root and eight accounts.
+        QCOMPARE(int(testsupport::nodosDelArbol(m).size()), 9);
+        // An account added afterwards is not in the window's tree, expanded or not.
+        empresa.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) VALUES "
+                        "('1105', 'Nueva', 0, 0)");
 
         auto expandidos = [&] {
             int n = 0;
@@ -153,6 +159,7 @@ private slots:
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 9);
         QVERIFY(w.ChkRama->isChecked());
+        QVERIFY(!m.IndexOf(QStringLiteral("A1105")).isValid());
         QTest::mouseClick(w.ChkRama, Qt::LeftButton);
         QCOMPARE(expandidos(), 0);
 
@@ -186,8 +193,8 @@ private slots:
         QTest::mouseClick(w.CmdActualizar, Qt::LeftButton);
         QVERIFY(!rules::gCancelaArbol);
         kx.TreeCuentas();
-        // Withdrawn accounts are left out: the root and eight accounts.
-        QCOMPARE(int(testsupport::nodosDelArbol(m, true).size()), 9);
+        // Built again, the tree has the new account; withdrawn accounts are left out.
+        QCOMPARE(int(testsupport::nodosDelArbol(m, true).size()), 10);
         QVERIFY(w.grab().save(png("FrmTreeCuentas")));
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -270,6 +277,36 @@ private slots:
         QCOMPARE(calc.toDouble(), calculo);
     }
 
+    // Aceptar leaves a Tab for the window that called: its focus moves past the field.
+    void calculatorAcceptMovesTheCallersFocusOn()
+    {
+        Empresa empresa;
+        QWidget llamador;
+        auto *importe = new QLineEdit(&llamador);
+        auto *siguiente = new QLineEdit(&llamador);
+        auto *l = new QVBoxLayout(&llamador);
+        l->addWidget(importe);
+        l->addWidget(siguiente);
+        llamador.show();
+        llamador.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&llamador));
+        importe->setFocus();
+        testsupport::ScriptedDialogs script;
+        script.expectModal("FrmAux", [&](QDialog &d) {
+            auto &w = static_cast<FrmAux &>(d);
+            QTest::keyClicks(w.txtfields0, "10");
+            QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+            return w.result();
+        });
+        QVariant imp = 50.0, calc;
+        rules::KXDLL().CalculoAux(imp, calc);
+        QVERIFY(script.allUsed());
+        QCOMPARE(calc.toDouble(), 55.0);
+        QVERIFY(importe->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(siguiente->hasFocus());
+    }
+
     // Keys on the shown calculator: Esc does nothing (in the box or on a button), so only
     // the close box leaves with the last result; the Enter that computes moves the focus on
     // to Aceptar, and a second Enter presses it.
@@ -345,11 +382,16 @@ private slots:
         QVERIFY(a.windowTitle().startsWith(QStringLiteral("Acerca de ")));
         QCOMPARE(a.lblVersion->text(), QStringLiteral("Versión 3.2.1"));
         QVERIFY(a.grab().save(png("FrmKX_About")));
-        QTest::mouseClick(a.cmdSysInfo, Qt::LeftButton);
-        auto *info = a.findChild<QTextEdit *>(QStringLiteral("txtInformacion"));
-        QVERIFY(info);
-        QVERIFY(info->toPlainText().contains(QLatin1String(qVersion())));
-        QVERIFY(info->window()->grab().save(png("FrmInfoSistema")));
+        // No system-information program here: the user is told, and no window opens.
+        {
+            testsupport::ScriptedDialogs script;
+            script.expectMsgBox(
+                QStringLiteral("La información del sistema no está disponible en este momento"),
+                platform::vbOK);
+            QTest::mouseClick(a.cmdSysInfo, Qt::LeftButton);
+            QVERIFY(script.allUsed());
+            QVERIFY(a.findChildren<QDialog *>().isEmpty());
+        }
         QString valor = QStringLiteral("x");
         QVERIFY(!a.GetKeyValue(0, QStringLiteral("SOFTWARE"), QStringLiteral("PATH"), valor));
         QVERIFY(valor.isEmpty());
@@ -431,6 +473,59 @@ private slots:
         }
     }
 
+    // An account stored with leading blanks is marked as stored; an account gone since the
+    // window loaded fails the whole book, told, with the window left open; a second launch
+    // while the window is open does not change the book it writes.
+    void vatBookMarksTheStoredCodeInTheBookItLoaded()
+    {
+        Empresa empresa;
+        empresa.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA, "
+                        "LIBRO_IVA_COMPRAS, LIBRO_IVA_VENTAS) VALUES ('  1105', 'Percepciones', "
+                        "0, 0, 0, 0)");
+        const QString compras = QStringLiteral(
+            "SELECT CODIGO FROM PLANOR WHERE LIBRO_IVA_COMPRAS = 1 ORDER BY CODIGO");
+        const QString ventas =
+            QStringLiteral("SELECT CODIGO FROM PLANOR WHERE LIBRO_IVA_VENTAS = 1 ORDER BY CODIGO");
+        const QStringList ventasAntes = empresa.filas(ventas);
+        rules::KXDLL().LibrosIva(true);
+        Frm_LibrosIva &w = Frm_LibrosIva::instancia();
+        QCOMPARE(w.Lista.Cantidad(), 7);
+        QCOMPARE(w.Lista.Texto(0), QStringLiteral("1105--Percepciones"));
+        rules::KXDLL().LibrosIva(false);
+        QVERIFY(!w.Escompras);
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Asignación de Cuentas al Libro de I.V.A. Compras"));
+        const auto tilda = [&](int fila) {
+            const QRect r = w.lst->visualRect(w.Lista.index(fila));
+            QTest::mouseClick(w.lst->viewport(), Qt::LeftButton, {},
+                              r.topLeft() + QPoint(r.height() / 2 + 2, r.height() / 2));
+        };
+        QTest::mouseClick(w.CmdDeSeleccionar, Qt::LeftButton);
+        tilda(0); // 1105
+        tilda(4); // 1104
+        QVERIFY(w.Lista.Texto(4).startsWith(QLatin1String("1104--")));
+        QVERIFY(w.Lista.Marcada(0) && w.Lista.Marcada(4));
+
+        // 1104 is deleted elsewhere: nothing is saved and the user is told.
+        empresa.ejecuta("DELETE FROM PLANOR WHERE CODIGO = '1104'");
+        const QStringList comprasAntes = empresa.filas(compras);
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("La Cuenta 1104 no se encontró", platform::vbOK);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(empresa.filas(compras), comprasAntes);
+        QVERIFY(w.isVisible());
+
+        // Without it, the book the window loaded (purchases) takes the stored "  1105".
+        tilda(4);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(empresa.filas(compras), QStringList{"1105"});
+        QCOMPARE(empresa.filas(ventas), ventasAntes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frm_LibrosIva::existe());
+    }
+
     void subJournalVoucherTypes()
     {
         Empresa empresa;
@@ -439,10 +534,11 @@ private slots:
         QCOMPARE(w.lblDescSubdiario->text(), QStringLiteral("Subdiario de Ventas"));
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("Asignación de Comprobantes a Subdiarios Subdiario de Ventas"));
-        // The summary type (ÿ…) is not offered; "fb" ticks FB regardless of case; ZZ, no
-        // longer a voucher type, is not shown.
-        QCOMPARE(w.Lista.Cantidad(), 4);
+        // Only the code "ÿ*" itself is left out: "*" is no wildcard in the filter; "fb" ticks
+        // FB regardless of case; ZZ, no longer a voucher type, is not shown.
+        QCOMPARE(w.Lista.Cantidad(), 5);
         QCOMPARE(w.Lista.Texto(0), QStringLiteral("  FA--Comprobante   FA"));
+        QCOMPARE(w.Lista.Texto(4), QStringLiteral(" %1RS--Resumen").arg(QChar(0xFF)));
         QVERIFY(!w.Lista.Marcada(0));
         QVERIFY(w.Lista.Marcada(1));
         QVERIFY(w.grab().save(png("Frm_SubdiariosTC")));
