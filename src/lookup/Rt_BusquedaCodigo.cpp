@@ -128,8 +128,9 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
     // A date box's calendar has set its own size by now.
     platform::SkipOnError(lcLookup(), "Trigger fit", [&] { encaja(control); });
     platform::SkipOnError(lcLookup(), "Trigger watch", [&] {
-        auto *vigia = control.findChild<VigiaCaja *>(QStringLiteral("VigiaCaja"),
-                                                     Qt::FindDirectChildrenOnly);
+        // Found by name and cast: Qt 6.8's typed findChild wants a class with Q_OBJECT.
+        auto *vigia = dynamic_cast<VigiaCaja *>(
+            control.findChild<QObject *>(QStringLiteral("VigiaCaja"), Qt::FindDirectChildrenOnly));
         if (!vigia)
             vigia = new VigiaCaja(control);
         vigia->vigila(caja);
