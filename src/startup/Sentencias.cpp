@@ -383,8 +383,68 @@ QString TextoLoteLigado(const std::vector<BoundStatement> &Sentencias)
 
 namespace {
 
+// Whether the company has the action rows' table, looked up once per connection (and again
+// after the row failed): a company without it saves without the row. A look-up that fails
+// answers "unknown" (true, not kept): the row is then tried, and its failure passed over like
+// a refusal.
+struct TablaAcciones {
+    quint64 conexion = 0; // the connection it was looked up on
+    bool hay = true;
+};
+TablaAcciones &tablaAcciones()
+{
+    static TablaAcciones t;
+    return t;
+}
+
+bool hayTablaAcciones()
+{
+    TablaAcciones &t = tablaAcciones();
+    data::DB_Dll &db = data::gDB();
+    const quint64 serie = db.gCnn().openSerial();
+    if (serie != 0 && serie == t.conexion)
+        return t.hay;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT CASE WHEN OBJECT_ID('V_MV_CPTEACCIONES') IS NULL THEN 0 "
+                               "ELSE 1 END"),
+                db.gCnn());
+        t.hay = rs.State() != ado::adStateOpen || rs.EOF_() || rs.Fields(0).Value().toInt() != 0;
+    } catch (const platform::VbError &) {
+        platform::logCaught(lcStartup(), "looking up V_MV_CPTEACCIONES");
+        return true;
+    }
+    t.conexion = serie;
+    if (!t.hay)
+        qCWarning(lcStartup) << "no V_MV_CPTEACCIONES in" << db.gDBName
+                             << "- saves are kept without their action row";
+    return t.hay;
+}
+
+// A database another program holds (SQL Server's lock time-out, and the embedded engine's).
+constexpr long kNativoBloqueo = 1222;
+
+// The action row a save tried first in its transaction failed with `error`. A refused row
+// (a trigger, a constraint, a table gone since it was looked up) never stops the save: the
+// transaction, which holds nothing else yet, is rolled back and begun again by `reinicia`
+// without the row. `cancelaciones` is CancelacionesBaseOcupada() before the row was tried.
+// The error returned is the save's.
 std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
-                                               const Paso &reinicia);
+                                               const Paso &reinicia)
+{
+    // The database's own state (a lost link, a database another program holds, a full disk)
+    // fails the save as it would fail any of its statements: only the row was refused here.
+    const long nativo = error.Provider.empty() ? 0 : error.Provider.front().NativeError;
+    if (error.kind() == platform::VbError::Kind::LinkLost || nativo == kNativoBloqueo
+        || nativo == ado::nativeDiskFull || data::CancelacionesBaseOcupada() != cancelaciones)
+        return error;
+    const FalloLote f = falloDe(error);
+    qCWarning(lcStartup) << "action row not written, the save goes on without it:" << f.nativo
+                         << f.mensaje;
+    // The table may have gone: the next save looks again.
+    tablaAcciones().conexion = 0;
+    return reinicia();
+}
 
 // The bound batch; with `conAccion` its first statement is a save's action row, which never
 // stops the save (accionFallida).
@@ -499,59 +559,6 @@ QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante
 
 } // namespace
 
-namespace {
-
-// Whether the company has the action rows' table, looked up once per connection (and again
-// after the row failed): a company without it saves without the row. A look-up that fails
-// answers "unknown" (true, not kept): the row is then tried, and its failure passed over like
-// a refusal.
-struct TablaAcciones {
-    quint64 conexion = 0; // the connection it was looked up on
-    bool hay = true;
-};
-TablaAcciones &tablaAcciones()
-{
-    static TablaAcciones t;
-    return t;
-}
-
-bool hayTablaAcciones()
-{
-    TablaAcciones &t = tablaAcciones();
-    data::DB_Dll &db = data::gDB();
-    const quint64 serie = db.gCnn().openSerial();
-    if (serie != 0 && serie == t.conexion)
-        return t.hay;
-    try {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT CASE WHEN OBJECT_ID('V_MV_CPTEACCIONES') IS NULL THEN 0 "
-                               "ELSE 1 END"),
-                db.gCnn());
-        t.hay = rs.State() != ado::adStateOpen || rs.EOF_() || rs.Fields(0).Value().toInt() != 0;
-    } catch (const platform::VbError &) {
-        platform::logCaught(lcStartup(), "looking up V_MV_CPTEACCIONES");
-        return true;
-    }
-    t.conexion = serie;
-    if (!t.hay)
-        qCWarning(lcStartup) << "no V_MV_CPTEACCIONES in" << db.gDBName
-                             << "- saves are kept without their action row";
-    return t.hay;
-}
-
-// A database another program holds (SQL Server's lock time-out, and the embedded engine's).
-constexpr long kNativoBloqueo = 1222;
-
-// The action row a save tried first in its transaction failed with `error`. A refused row
-// (a trigger, a constraint, a table gone since it was looked up) never stops the save: the
-// transaction, which holds nothing else yet, is rolled back and begun again by `reinicia`
-// without the row. `cancelaciones` is CancelacionesBaseOcupada() before the row was tried.
-// The error returned is the save's.
-std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
-                                               const Paso &reinicia);
-
-} // namespace
-
 bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser)
@@ -567,27 +574,6 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
     }
     return true;
 }
-
-namespace {
-
-std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
-                                               const Paso &reinicia)
-{
-    // The database's own state (a lost link, a database another program holds, a full disk)
-    // fails the save as it would fail any of its statements: only the row was refused here.
-    const long nativo = error.Provider.empty() ? 0 : error.Provider.front().NativeError;
-    if (error.kind() == platform::VbError::Kind::LinkLost || nativo == kNativoBloqueo
-        || nativo == ado::nativeDiskFull || data::CancelacionesBaseOcupada() != cancelaciones)
-        return error;
-    const FalloLote f = falloDe(error);
-    qCWarning(lcStartup) << "action row not written, the save goes on without it:" << f.nativo
-                         << f.mensaje;
-    // The table may have gone: the next save looks again.
-    tablaAcciones().conexion = 0;
-    return reinicia();
-}
-
-} // namespace
 
 BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComprobante &Accion,
                              const BatchOptions &opciones)

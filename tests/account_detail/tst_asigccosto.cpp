@@ -68,6 +68,14 @@ void eligeUnidad(Frmta_asigccosto &w, int indice)
     QCOMPARE(w.CmbUnegocio->currentIndex(), indice);
 }
 
+// Enters an account, ticks the split by business unit with the mouse and picks a unit.
+void cuentaPorUnidad(Frmta_asigccosto &w, const QString &cuenta, int unidad)
+{
+    aceptaCuenta(w, cuenta);
+    QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {}, QPoint(4, w.ChkVariable->height() / 2));
+    eligeUnidad(w, unidad);
+}
+
 QString linea(const Frmta_asigccosto &w, int n)
 {
     if (n >= int(w.Lineas.size()))
@@ -249,10 +257,7 @@ private slots:
 
         // With a business unit chosen (ticked and picked with the keys), the lines on
         // screen replace that unit's lines and the general lines too, with the two boxes.
-        aceptaCuenta(w, "51010101");
-        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
-                          QPoint(4, w.ChkVariable->height() / 2));
-        eligeUnidad(w, 2);
+        cuentaPorUnidad(w, "51010101", 2);
         escribe(w, 1, 1, "4");
         escribe(w, 1, 3, "100");
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
@@ -317,20 +322,14 @@ private slots:
         QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
-        aceptaCuenta(w, "52010101");
-        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
-                          QPoint(4, w.ChkVariable->height() / 2));
-        eligeUnidad(w, 1);
+        cuentaPorUnidad(w, "52010101", 1);
         QCOMPARE(linea(w, 1), QStringLiteral("2|Comercialización|100"));
         QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
         QVERIFY(script.allUsed());
         QVERIFY(lineasGuardadas(g, "52010101").isEmpty());
         QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
         // A unit without lines offers no BORRAR.
-        aceptaCuenta(w, "51010102");
-        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
-                          QPoint(4, w.ChkVariable->height() / 2));
-        eligeUnidad(w, 3);
+        cuentaPorUnidad(w, "51010102", 3);
         QVERIFY(!w.UtilVex1->BorrarEnabled().toBool());
         cierra(w);
     }
@@ -499,10 +498,7 @@ private slots:
         const QStringList grupoAntes = lineasGuardadas(g, "51010101", "DEMO_GRUPO");
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
-        aceptaCuenta(w, "51010101");
-        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
-                          QPoint(4, w.ChkVariable->height() / 2));
-        eligeUnidad(w, 1);
+        cuentaPorUnidad(w, "51010101", 1);
         escribe(w, 1, 1, "1");
         escribe(w, 1, 3, "100");
         // The per-unit table is gone: the second half of the save fails after the general
@@ -532,10 +528,7 @@ private slots:
                   "CCOSTO datetime, PORCENTAJE numeric(7,2))");
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
-        aceptaCuenta(w, "51010101");
-        QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
-                          QPoint(4, w.ChkVariable->height() / 2));
-        eligeUnidad(w, 1);
+        cuentaPorUnidad(w, "51010101", 1);
         escribe(w, 1, 1, "1");
         escribe(w, 1, 3, "100");
         script.expectMsgBox("1) Ha ingresado letras donde debe ingresar numeros", platform::vbOK);
