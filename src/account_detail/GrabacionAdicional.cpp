@@ -76,7 +76,8 @@ bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas)
         if (caja.campo.isEmpty() || !m_rs.hasField(caja.campo))
             continue;
         ado::Field &f = m_rs.Fields(caja.campo);
-        const ColumnaDestino columna{caja.campo, f.Type(), f.DefinedSize(), caja.oculta};
+        const ColumnaDestino columna{caja.campo,  f.Type(),      f.DefinedSize(),
+                                     caja.oculta, f.Precision(), f.NumericScale()};
         try {
             f.setValue(ValorDeCaja(columna, caja.texto));
         } catch (const platform::VbError &e) {
@@ -110,7 +111,7 @@ void GrabacionAdicional::EscribePersonalizados(const std::vector<CeldaPersonaliz
     for (const CeldaPersonalizada &celda : celdas) {
         pasos.push_back([&rs, &celda] {
             ado::Field &f = rs.Fields(celda.columna);
-            f.setValue(ValorDeCelda(f.Type(), celda.valor));
+            f.setValue(ValorDeCelda({f.Type(), f.Precision(), f.NumericScale()}, celda.valor));
         });
     }
     platform::RunSteps(pasos, [](const platform::VbError &e) {

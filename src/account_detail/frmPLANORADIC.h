@@ -20,6 +20,7 @@
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -134,6 +135,8 @@ public:
     // The window's rules object, created on first use.
     rules::Lbc_Asiento &Asiento();
 
+    // What names a box in a message: its caption, else its tooltip, else its column.
+    static QString RotuloDe(const QWidget &caja);
     // The index of the box bound to a column (any case), -1 when none is.
     int IndiceDe(const QString &Campo) const;
     // True when a box or a custom field differs from what the window loaded for its account.
@@ -172,6 +175,17 @@ private:
     void validaCodigo(const QString &texto, QString &mensaje);
     void abreCuentaTecleada(const QString &texto);
     void BuscarDetalle(const QString &Campo, QString &Mensaje);
+    // Why a text cannot go into the number column `columna` (the field `rotulo`); empty when
+    // it can, or when the column takes no number.
+    QString rechazoNumero(const QString &columna, const QString &texto, const QString &rotulo);
+    // The same for the value of the custom field of grid row `fila`.
+    QString rechazoCelda(int fila, const QString &texto);
+    // GRABAR's check of the custom fields; the first refused is shown.
+    bool validaPersonalizados();
+    // A validation notice, "Aviso al operador...".
+    static void avisa(const QString &mensaje);
+    // Gives the focus to a control at fault, bringing its tab forward.
+    void muestraControl(QWidget *control);
     void ConsultarCampo();
     // The boxes and the grid as the save reads them.
     PedidoGrabacion leePedido() const;
@@ -198,6 +212,12 @@ private:
     // The key event last seen and where it went, so the same key travelling up to the
     // parent widgets is handled once.
     platform::VistaPreviaTeclas m_teclas;
+    // The keys pressed in a box and not yet released: the box and the modifiers of the press.
+    struct TeclaPulsada {
+        const QObject *caja = nullptr;
+        Qt::KeyboardModifiers modificadores;
+    };
+    QHash<int, TeclaPulsada> m_pulsadas;
 };
 
 } // namespace account_detail

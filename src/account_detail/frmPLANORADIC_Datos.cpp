@@ -52,11 +52,6 @@ bool es(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-void aviso(const QString &mensaje)
-{
-    platform::MsgBox(mensaje, platform::vbInformation, QStringLiteral("Aviso al operador..."));
-}
-
 // Every range of TA_RANGOS_DATOS_ADIC in the given order of the statement.
 std::vector<RangoDatosAdicionales> leeRangos(const QString &orden)
 {
@@ -174,6 +169,11 @@ void frmPLANORADIC::LimpiarFormulario()
         manejador("Form_Unload"));
 }
 
+void frmPLANORADIC::avisa(const QString &mensaje)
+{
+    platform::MsgBox(mensaje, platform::vbInformation, QStringLiteral("Aviso al operador..."));
+}
+
 // ---- Descriptions ------------------------------------------------------------------------------
 
 void frmPLANORADIC::BuscarDetalle(const QString &Campo, QString &Mensaje)
@@ -264,15 +264,21 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                                }
                            },
                            [&] {
+                               if (mensaje.isEmpty())
+                                   mensaje = rechazoNumero(columna, texto, RotuloDe(*Campo));
+                               if (!mensaje.isEmpty())
+                                   m_estado.setError(true);
+                           },
+                           [&] {
                                if (mensaje.isEmpty() && !tagDe(Campo).isEmpty())
                                    BuscarDetalle(columna, mensaje);
                            },
                            [&] {
                                if (!m_estado.hasError())
                                    return;
-                               aviso(mensaje);
+                               avisa(mensaje);
                                mensaje.clear();
-                               txt(Index)->setFocus();
+                               muestraControl(txt(Index));
                            },
                        },
                        manejador("Campo_valida"));
@@ -322,6 +328,48 @@ void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
     DetalleOn(true);
 }
 
+QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &texto,
+                                     const QString &rotulo)
+{
+    if (rsDatos.State() != ado::adStateOpen || !rsDatos.hasField(columna))
+        return QString();
+    const ado::Field &f = rsDatos.Fields(columna);
+    if (!EsColumnaNumero(f.Type()))
+        return QString();
+    return LeeNumero(texto, rotulo, {f.Type(), f.Precision(), f.NumericScale()}).rechazo;
+}
+
+QString frmPLANORADIC::rechazoCelda(int fila, const QString &texto)
+{
+    const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+    return nombre ? rechazoNumero(nombre->text(), texto, nombre->text()) : QString();
+}
+
+void frmPLANORADIC::muestraControl(QWidget *control)
+{
+    // A box or a cell at fault on a tab not shown is brought forward with its tab.
+    for (int tab = 0; tab < SSTab1->count(); ++tab)
+        if (SSTab1->widget(tab)->isAncestorOf(control))
+            SSTab1->setCurrentIndex(tab);
+    control->setFocus();
+}
+
+bool frmPLANORADIC::validaPersonalizados()
+{
+    for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
+        const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
+        const QString rechazo = rechazoCelda(fila, valor ? valor->text() : QString());
+        if (rechazo.isEmpty())
+            continue;
+        m_estado.setError(true);
+        avisa(rechazo);
+        MSFlexGrid1->setCurrentCell(fila, 1);
+        muestraControl(MSFlexGrid1);
+        return false;
+    }
+    return true;
+}
+
 bool frmPLANORADIC::ValidaCampos()
 {
     m_estado.setError(false);
@@ -335,7 +383,9 @@ bool frmPLANORADIC::ValidaCampos()
         if (m_estado.hasError())
             return false;
     }
-    return true;
+    // A number column's custom field is checked as its boxes are: a text that is none would
+    // stop the save half-way at the error dialog, naming no field.
+    return validaPersonalizados();
 }
 
 // ---- The view of the account's range -------------------------------------------------------

@@ -56,6 +56,9 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
     } else if (es("GRABAR")) {
         pasos = {[&] {
             m_estado.setSaving(true);
+            // A custom field still open in the grid's editor is written into its cell first:
+            // saved without it, the value just typed would be lost.
+            confirmaEdicion();
             if (ValidaCampos())
                 ActualizarDatos();
             m_estado.setSaving(false);
@@ -134,6 +137,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         if (!m_teclas.esNueva(watched, event))
             break;
         if (indice >= 0) {
+            m_pulsadas.insert(k->key(), {watched, k->modifiers()});
             txtFields_KeyDown(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
             break;
         }
@@ -155,8 +159,15 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         // The pressed key is over: the next press is a new key even when it reuses the
         // same event object.
         m_teclas.soltada();
-        if (indice >= 0 && !k->isAutoRepeat())
-            txtFields_KeyUp(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
+        if (indice < 0 || k->isAutoRepeat())
+            break;
+        // Only a key typed into this box is typing: the letter of a tab (Alt+M) moves the
+        // focus to a box of that tab, which then sees the letter's release alone, after Alt's.
+        // The key counts with the modifiers of its press.
+        const auto pulsada = m_pulsadas.constFind(k->key());
+        if (pulsada != m_pulsadas.constEnd() && pulsada->caja == watched)
+            txtFields_KeyUp(indice, platform::KeyCodeOf(*k), int(pulsada->modificadores));
+        m_pulsadas.remove(k->key());
         break;
     }
     case QEvent::FocusIn:
