@@ -143,14 +143,19 @@ bool EsColumnaNumero(int tipo)
     return db.ADONumeric(tipo) || db.ADOCurrency(tipo);
 }
 
-NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna)
+QString TextoNumerico(const QString &texto)
 {
     QString numero = texto.trimmed();
-    if (numero.isEmpty())
-        return {};
-    // The locale's decimal comma, as the grid's editor types it.
     if (numero.count(u',') == 1 && !numero.contains(u'.'))
         numero.replace(u',', u'.');
+    return numero;
+}
+
+NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna)
+{
+    const QString numero = TextoNumerico(texto);
+    if (numero.isEmpty())
+        return {};
     const std::optional<DecimalText> t = DecimalText::read(numero);
     if (!t)
         return {QVariant(),

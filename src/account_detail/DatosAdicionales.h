@@ -63,6 +63,9 @@ struct NumeroTecleado {
     QString rechazo;
 };
 NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna);
+// A typed number as LeeNumero reads it: trimmed, a lone "," (the locale's decimal comma, as
+// the editors type it) read as the decimal point.
+QString TextoNumerico(const QString &texto);
 
 // How a box's text is written into its PLANORADIC column.
 struct ColumnaDestino {

@@ -1,5 +1,7 @@
 #include "Frmta_asigccosto.h"
 
+#include "DatosAdicionales.h"
+#include "EditorCelda.h"
 #include "GrabacionAdicional.h"
 #include "Log.h"
 
@@ -36,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +48,8 @@ namespace {
 QPointer<Frmta_asigccosto> g_instancia;
 
 const QString kAviso = QStringLiteral("Aviso al Operador");
-const QString kPorcentajeNoNumerico = QStringLiteral("El porcentaje ingresado no es un número");
+const QString kSumaFueraDeRango =
+    QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 a 100");
 
 // A text cut or padded to a fixed width, as the line record keeps it.
 QString ancho(const QString &texto, int n)
@@ -71,6 +73,13 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
     i->setText(texto);
 }
 
+// The value of a line's percentage, its decimal comma read as the point: every sum and the
+// save read it so.
+double valorPorcentaje(const QString &texto)
+{
+    return platform::Val(TextoNumerico(texto));
+}
+
 // The statements that write the split's lines (the first is the grid's heading; a line
 // without a code is skipped) to `tabla`, each with the columns every row of that table
 // carries, the values bound: one step a line, so the error dialog's answer retries the line
@@ -91,7 +100,7 @@ void agregaLineas(std::vector<platform::Step> &pasos, ado::Connection &cn,
         if (l.CCosto.trimmed().isEmpty())
             continue;
         const QVariantList valores =
-            QVariantList{l.CCosto, cuenta, platform::Val(l.Porcentaje)} + valoresFijos;
+            QVariantList{l.CCosto, cuenta, valorPorcentaje(l.Porcentaje)} + valoresFijos;
         pasos.push_back([&cn, &escritas, sentencia, valores] {
             cn.Execute(sentencia, valores);
             escritas = true;
@@ -170,8 +179,9 @@ void Frmta_asigccosto::construyeControles()
     MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSHFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSHFlexGrid1->verticalHeader()->setVisible(false);
+    // Headed as the bound statement names its columns.
     MSHFlexGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Código"), QStringLiteral("Descripción")});
+        {QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION")});
     MSHFlexGrid1->setFixedWidth(car * 38);
 }
 
@@ -228,12 +238,7 @@ void Frmta_asigccosto::conectaControles()
     for (QAction *a : UtilVex1->KeyActions())
         addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
-    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] {
-        CargarCentrosCosto();
-        // BORRAR is offered for the split now shown.
-        if (!txtCuenta0->isEnabled())
-            UtilVex1->BorrarEnabled(!EsNuevo);
-    });
+    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] { CargarCentrosCosto(); });
     connect(FGCCosto, &QTableWidget::currentCellChanged, this,
             [this](int fila, int columna, int filaAnterior, int columnaAnterior) {
                 if (m_moviendo)
@@ -322,6 +327,10 @@ void Frmta_asigccosto::CargarCentrosCosto()
                                      "UNEGOCIO=%2 ORDER BY CCOSTO")
                           .arg(cuenta, data::quotedLiteral(unidadElegida()));
                 db.AbrirRecordset(sql, rs, nullptr, 2, 3);
+                if (rs.State() == ado::adStateOpen && rs.hasField(QStringLiteral("PORCENTAJE"))) {
+                    const ado::Field &f = rs.Fields(QStringLiteral("PORCENTAJE"));
+                    m_columnaPorcentaje = {f.Type(), f.Precision(), f.NumericScale()};
+                }
             },
             [&] {
                 FGCCosto->clearContents();
@@ -431,15 +440,8 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
         if (!validaPorcentaje(linea, v, MostrarMensaje))
             return;
     }
-    if (Grabando) {
-        double suma = 0;
-        for (size_t i = 1; i < Lineas.size(); ++i)
-            suma += platform::Val(Lineas[i].Porcentaje);
-        if (suma < 0 || suma > 100)
-            return rehusa(QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 "
-                                         "a 100"),
-                          MostrarMensaje);
-    }
+    if (Grabando && !sumaEnRango())
+        return rehusa(kSumaFueraDeRango, MostrarMensaje);
     MostrarLinea(FilaActual);
 }
 
@@ -463,7 +465,7 @@ void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
     DatosModificados = true;
 }
 
-QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
+QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo, int linea) const
 {
     ado::Recordset fila;
     if (!data::gDB().ExisteEnTabla(QStringLiteral("ta_ccosto"), codigo, QStringLiteral("codigo"),
@@ -474,7 +476,7 @@ QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
     if (!titulo.isEmpty() && startup::EsVerdadero(titulo))
         return QStringLiteral("El centro de Costos es Titulo, seleccione otro!");
     for (size_t i = 0; i < Lineas.size(); ++i)
-        if (int(i) != FilaActual
+        if (int(i) != linea
             && Lineas[i].CCosto.trimmed().compare(codigo, Qt::CaseInsensitive) == 0)
             return QStringLiteral("El centro de Costo ingresado ya fue informado anteriormente");
     return QString();
@@ -486,7 +488,7 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, b
     linea.CCosto = ancho(v, 4);
     if (!v.isEmpty()) {
         // A refused code stays in the line as typed.
-        if (const QString rechazo = rechazoCentroCosto(v); !rechazo.isEmpty()) {
+        if (const QString rechazo = rechazoCentroCosto(v, FilaActual); !rechazo.isEmpty()) {
             rehusa(rechazo, MostrarMensaje);
             return false;
         }
@@ -508,34 +510,57 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, b
     return true;
 }
 
-// A percentage as typed is a number with "." for the decimals, and nothing after it: a
-// text that is none would be read as 0 (or as its leading digits) and stored so.
-static bool esNumero(const QString &texto)
+bool Frmta_asigccosto::sumaEnRango() const
 {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    return numero.match(texto.trimmed()).hasMatch();
+    double suma = 0;
+    for (size_t i = 1; i < Lineas.size(); ++i)
+        suma += valorPorcentaje(Lineas[i].Porcentaje);
+    return suma >= 0 && suma <= 100;
 }
 
-bool Frmta_asigccosto::porcentajesSonNumeros()
+QString Frmta_asigccosto::rechazoPorcentaje(const QString &v) const
 {
-    for (const LineaCCosto &l : Lineas)
-        if (!l.Porcentaje.trimmed().isEmpty() && !esNumero(l.Porcentaje)) {
-            rehusa(kPorcentajeNoNumerico, true);
+    // A number its column keeps, as the other number boxes are checked: a text that is none
+    // would be read as 0 (or as its leading digits) and stored so.
+    if (const NumeroTecleado n = LeeNumero(v, QStringLiteral("Porcentaje"), m_columnaPorcentaje);
+        !n.rechazo.isEmpty())
+        return n.rechazo;
+    const double p = valorPorcentaje(v);
+    if (!v.isEmpty() && (p < 0 || p > 100))
+        return QStringLiteral("El porcentaje debe estar en un rango de 0 a 100");
+    return QString();
+}
+
+bool Frmta_asigccosto::validaLineas()
+{
+    for (size_t i = 1; i < Lineas.size(); ++i) {
+        const LineaCCosto &l = Lineas[i];
+        const QString codigo = l.CCosto.trimmed();
+        if (codigo.isEmpty())
+            continue;
+        QString rechazo = rechazoCentroCosto(codigo, int(i));
+        int columna = 1;
+        if (rechazo.isEmpty()) {
+            rechazo = rechazoPorcentaje(l.Porcentaje.trimmed());
+            columna = 3;
+        }
+        if (!rechazo.isEmpty()) {
+            FGCCosto->setCurrentCell(int(i), columna);
+            rehusa(rechazo, true);
             return false;
         }
-    return true;
+    }
+    if (sumaEnRango())
+        return true;
+    rehusa(kSumaFueraDeRango, true);
+    return false;
 }
 
 bool Frmta_asigccosto::validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje)
 {
     linea.Porcentaje = ancho(v, 6);
-    if (!v.isEmpty() && !esNumero(v)) {
-        rehusa(kPorcentajeNoNumerico, MostrarMensaje);
-        return false;
-    }
-    const double p = platform::Val(v);
-    if (!v.isEmpty() && (p < 0 || p > 100)) {
-        rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"), MostrarMensaje);
+    if (const QString rechazo = rechazoPorcentaje(v); !rechazo.isEmpty()) {
+        rehusa(rechazo, MostrarMensaje);
         return false;
     }
     QString mensaje;
@@ -572,7 +597,7 @@ bool Frmta_asigccosto::ValidarSumaPorcentajes(QString &mensaje) const
     qint32 suma = 0;
     for (const LineaCCosto &l : Lineas)
         if (!suite::utilGeneral().EstaVacio(l.Porcentaje))
-            suma += qint32(platform::RoundHalfEven(platform::Val(l.Porcentaje)));
+            suma += qint32(platform::RoundHalfEven(valorPorcentaje(l.Porcentaje)));
     if (suma >= 0 && suma <= 100)
         return true;
     mensaje = QStringLiteral("La suma de los porcentajes debe estar entre 0 y 100");
@@ -720,16 +745,11 @@ void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
 
 void Frmta_asigccosto::cierraEditor(bool valida)
 {
-    if (!BrwTxt0->isVisible())
+    if (!EscribeEditorAbierto(*FGCCosto, *BrwTxt0))
         return;
-    fijaCelda(FGCCosto, FGCCosto->currentRow(), FGCCosto->currentColumn(), BrwTxt0->text());
     if (valida)
         ValidarCampo(BrwTxt0, false);
     BrwTxt0->clear();
-    // Hidden with the focus, the editor would hand it on and the grid would move its current
-    // cell as for Tab, before the key that closed the editor moves it.
-    BrwTxt0->clearFocus();
-    BrwTxt0->hide();
 }
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
@@ -838,10 +858,6 @@ bool Frmta_asigccosto::eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla)
     const int k = tecla->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
         EditarCelda(platform::vbKeyReturn);
-        return true;
-    }
-    if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
-        MSFlex_EditKeyCode(platform::vbKeyDown);
         return true;
     }
     const QString texto = tecla->text();
@@ -1060,7 +1076,7 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         if (TieneMov(cuenta)) {
             platform::MsgBox(QStringLiteral("La cuenta ") + cuenta
                                  + QStringLiteral(" tiene movimientos"),
-                             platform::vbOKOnly, QStringLiteral(" "));
+                             platform::vbOKOnly);
         } else {
             Borrando = true;
             Actualizar_Datos();
@@ -1069,11 +1085,11 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
     } else if (palabra == QLatin1String("GRABAR")) {
         Grabando = true;
         // The cell still open in the editor is written into its line first: saved without
-        // it, the value just typed would be lost. A refusal met before the command is no
-        // refusal of this save.
-        HayError = false;
+        // it, the value just typed would be lost. Then every line is checked, and the sum:
+        // a value refused in its cell stays in its line, and the cell's check alone let a
+        // second GRABAR store a split over 100 %.
         cierraEditor(true);
-        if (!HayError && ValidarCuentas() && porcentajesSonNumeros()) {
+        if (ValidarCuentas() && validaLineas()) {
             DatosModificados = false;
             Actualizar_Datos();
             Grabando = false;

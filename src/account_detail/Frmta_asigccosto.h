@@ -4,6 +4,8 @@
 // split over cost centres, in general (PLANORCCOSTO) or per business unit
 // (PLANORCCOSTO_UNEG). Shown modeless from the main window or started alone.
 
+#include "DatosAdicionales.h"
+
 #include <QEvent>
 #include <QString>
 #include <QWidget>
@@ -109,11 +111,16 @@ private:
     void validaCuenta(bool MostrarMensaje);
     bool validaCentroCosto(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
     bool validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
-    // Why a typed cost-centre code is refused; empty when it is accepted.
-    QString rechazoCentroCosto(const QString &codigo) const;
+    // Why a typed cost-centre code is refused on line `linea`; empty when it is accepted.
+    QString rechazoCentroCosto(const QString &codigo, int linea) const;
+    // Why a typed percentage is refused: no number its column keeps, or outside 0 to 100.
+    QString rechazoPorcentaje(const QString &v) const;
+    // The percentages of the lines add up to 0 to 100, unrounded.
+    bool sumaEnRango() const;
     bool ValidarCuentas();
-    // GRABAR's check that no line holds a percentage that is not a number (shown).
-    bool porcentajesSonNumeros();
+    // GRABAR's check of every line with a cost centre and of the sum; the first refusal is
+    // shown.
+    bool validaLineas();
     void HabilitarEdicion(bool edita);
     bool Actualizar_Datos();
     // Actualizar_Datos's writing, one statement a step, run inside its transaction: the
@@ -156,6 +163,8 @@ private:
     bool m_unidadEscrita = false;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
+    // What the table's percentage column keeps, as the last load found it.
+    TipoColumna m_columnaPorcentaje;
 };
 
 } // namespace account_detail

@@ -131,6 +131,9 @@ private slots:
         QCOMPARE(linea(w, 2), QStringLiteral("2|Comercialización|40"));
         QCOMPARE(w.FGCCosto->item(2, 0)->text(), QStringLiteral("2"));
         QVERIFY(w.MSHFlexGrid1->rowCount() > 0);
+        // The side list is headed by the statement's column names.
+        QCOMPARE(w.MSHFlexGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("CODIGO"));
+        QCOMPARE(w.MSHFlexGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("DESCRIPCION"));
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/Frmta_asigccosto.png"));
         cierra(w);
         QVERIFY(startup::gCuentaActual.isEmpty());
@@ -193,11 +196,19 @@ private slots:
                                        << "El porcentaje debe estar en un rango de 0 a 100"
                                        << "2|Comercialización|100.5";
         QTest::newRow("not a number refused") << 2 << 3 << "abc"
-                                              << "El porcentaje ingresado no es un número"
+                                              << "El valor ingresado en Porcentaje no es un número"
                                               << "2|Comercialización|abc";
-        QTest::newRow("digits and letters refused") << 2 << 3 << "30x"
-                                                    << "El porcentaje ingresado no es un número"
-                                                    << "2|Comercialización|30x";
+        QTest::newRow("digits and letters refused")
+            << 2 << 3 << "30x"
+            << "El valor ingresado en Porcentaje no es un número"
+            << "2|Comercialización|30x";
+        QTest::newRow("beyond its column refused")
+            << 2 << 3 << "1e308"
+            << "El valor ingresado en Porcentaje está fuera del rango que admite el campo"
+            << "2|Comercialización|1e308";
+        QTest::newRow("a decimal comma passes") << 2 << 3 << "39,5"
+                                                << ""
+                                                << "2|Comercialización|39,5";
         QTest::newRow("60 and 40.4 pass") << 2 << 3 << "40.4"
                                           << ""
                                           << "2|Comercialización|40.4";
@@ -311,6 +322,87 @@ private slots:
         cierra(w);
     }
 
+    // A split over 100 % is never saved: GRABAR writes the open cell into its line, checks
+    // every line and the sum, and saves nothing while it is over, however often it is
+    // pressed.
+    void aSplitOverAHundredIsNeverSaved()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        escribe(w, 2, 3, "30");
+        escribe(w, 3, 1, "3");
+        escribe(w, 3, 3, "10");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        const QStringList guardadas{"1|60", "2|30", "3|10"};
+        QCOMPARE(lineasGuardadas(g, "51010101"), guardadas);
+
+        aceptaCuenta(w, "51010101");
+        script.expectMsgBox("La suma de los porcentajes debe estar entre 0 y 100", platform::vbOK);
+        escribe(w, 2, 3, "50");
+        QVERIFY(script.allUsed());
+        QVERIFY(w.BrwTxt0->isVisible());
+        for (int vez = 1; vez <= 2; ++vez) {
+            script.expectMsgBox("La suma de los porcentajes debe estar en un rango de 0 a 100",
+                                platform::vbOK);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QVERIFY2(script.allUsed(), qPrintable(QString("GRABAR %1").arg(vez)));
+        }
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(lineasGuardadas(g, "51010101", base), guardadas);
+        QVERIFY(!w.txtCuenta0->isEnabled());
+        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+        QString cancelar = "CANCELAR";
+        w.UtilVex1_click(cancelar);
+        cierra(w);
+    }
+
+    // A percentage typed with the decimal comma is saved as typed, never cut at the comma.
+    void aDecimalCommaIsSaved()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        escribe(w, 2, 3, "39,5");
+        escribe(w, 3, 1, "3");
+        escribe(w, 3, 3, "0,5");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|39.5", "3|0.5"}));
+    }
+
+    // Down on the grid moves down and stays on the last row; only the open editor's Down
+    // adds a row there.
+    void downOnTheLastRow()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        const int filas = w.FGCCosto->rowCount();
+        w.FGCCosto->setFocus();
+        w.FGCCosto->setCurrentCell(filas - 2, 1);
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QTest::keyClick(w.FGCCosto, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->currentRow(), filas - 1);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->currentRow(), filas - 1);
+        QCOMPARE(w.FGCCosto->rowCount(), filas);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+        QVERIFY(w.BrwTxt0->isVisible());
+        QTest::keyClick(w.BrwTxt0, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->rowCount(), filas + 1);
+        QCOMPARE(w.FGCCosto->currentRow(), filas);
+        QVERIFY(script.allUsed());
+        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+        QString cancelar = "CANCELAR";
+        w.UtilVex1_click(cancelar);
+        cierra(w);
+    }
+
     // BORRAR removes the account's general lines, whichever split the list shows; the
     // business units' lines stay.
     void deleteTakesTheGeneralLinesOnly()
@@ -328,9 +420,14 @@ private slots:
         QVERIFY(script.allUsed());
         QVERIFY(lineasGuardadas(g, "52010101").isEmpty());
         QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
-        // A unit without lines offers no BORRAR.
+        // BORRAR is offered as the account's acceptance found its general lines, whichever
+        // unit is chosen after: it deletes those lines.
         cuentaPorUnidad(w, "51010102", 3);
-        QVERIFY(!w.UtilVex1->BorrarEnabled().toBool());
+        QVERIFY(linea(w, 1).isEmpty() || linea(w, 1) == QStringLiteral("||"));
+        QVERIFY(w.UtilVex1->BorrarEnabled().toBool());
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10);
+        QVERIFY(lineasGuardadas(g, "51010102").isEmpty());
+        QVERIFY(script.allUsed());
         cierra(w);
     }
 
@@ -371,6 +468,9 @@ private slots:
         script.expectMsgBox("La cuenta 52020101 tiene movimientos", platform::vbOK);
         QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
         QVERIFY(script.allUsed());
+        // A plain box: OK alone, no icon, the program's title.
+        QCOMPARE(script.last().title, QString());
+        QCOMPARE(script.last().buttons, int(platform::vbOKOnly));
         QCOMPARE(lineasGuardadas(g, "52020101"), (QStringList{"1|60", "2|40"}));
 
         // Without movements (a line without an amount does not count) the general rows go,
@@ -549,7 +649,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        script.expectMsgBox("El valor ingresado en Porcentaje no es un número", platform::vbOK);
         escribe(w, 2, 3, "abc");
         QVERIFY(script.allUsed());
         QTest::mouseClick(w.FGCCosto->viewport(), Qt::LeftButton, {},
@@ -559,7 +659,7 @@ private slots:
         // Another value typed and accepted: nothing is left refused but the line itself.
         escribe(w, 1, 3, "50");
         QVERIFY(script.allUsed());
-        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        script.expectMsgBox("El valor ingresado en Porcentaje no es un número", platform::vbOK);
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
         QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
