@@ -194,6 +194,9 @@ private:
     // list keeps every one but F5, the open grid editor keeps Esc.
     bool keptByControl(int KeyCode) const;
     int indiceCaja(const QObject *control) const;
+    // A box left for another control of the window: a number its column cannot keep is
+    // refused, the focus back in the box.
+    void alSalirDeCaja(int Index, Qt::FocusReason motivo);
     void cierraVentana();
     // frmPLANORADIC_Grilla.cpp
     void confirmaEdicion();

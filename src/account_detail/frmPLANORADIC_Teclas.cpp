@@ -14,10 +14,12 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
+#include "platform/Vb.h"
 #include "startup/Lanzador.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -184,8 +186,10 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (indice >= 0)
+        if (indice >= 0) {
             platform::PaintFocus(txtFields[indice], false);
+            alSalirDeCaja(indice, static_cast<QFocusEvent *>(event)->reason());
+        }
         break;
     case QEvent::MouseButtonPress:
         if (indice >= 0)
@@ -195,6 +199,26 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmPLANORADIC::alSalirDeCaja(int Index, Qt::FocusReason motivo)
+{
+    // Left for another control of the window (Tab or a click), a number box is checked as
+    // Enter checks it: a number its column cannot keep is refused there, not only at GRABAR.
+    // The focus leaving for a message or another window, or a box hidden with its tab, is
+    // no leaving: GRABAR checks it then.
+    QLineEdit *caja = txt(Index);
+    if ((motivo != Qt::TabFocusReason && motivo != Qt::BacktabFocusReason
+         && motivo != Qt::MouseFocusReason)
+        || !caja->isVisible())
+        return;
+    const QString rechazo =
+        rechazoNumero(platform::Trim(caja->property(suite::UtilForm::PropDataField).toString()),
+                      caja->text(), RotuloDe(*caja));
+    if (rechazo.isEmpty())
+        return;
+    avisa(rechazo);
+    muestraControl(caja);
 }
 
 // ---- The boxes

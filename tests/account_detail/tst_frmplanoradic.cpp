@@ -730,6 +730,13 @@ private slots:
             // Refused at Enter: the value stays where it was typed.
             QVERIFY(enGrilla ? w.TxtEdit->isVisible() && w.TxtEdit->hasFocus()
                              : caja(w, qPrintable(campo))->hasFocus());
+            // Leaving the box with Tab refuses it too; the focus comes back.
+            if (!enGrilla) {
+                e.dialogos.expectMsgBox(aviso, platform::vbOK);
+                QTest::keyClick(caja(w, qPrintable(campo)), Qt::Key_Tab);
+                QVERIFY(e.dialogos.allUsed());
+                QVERIFY(caja(w, qPrintable(campo))->hasFocus());
+            }
             // GRABAR from another tab refuses it again and brings it forward.
             if (!enGrilla) {
                 w.SSTab1->setCurrentIndex(0);
