@@ -98,6 +98,15 @@ void cierra(Frmta_asigccosto &w)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// CANCELAR answered Yes drops the lines typed; then the window closes.
+void cancelaYCierra(testsupport::ScriptedDialogs &script, Frmta_asigccosto &w)
+{
+    script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+    QString cancelar = "CANCELAR";
+    w.UtilVex1_click(cancelar);
+    cierra(w);
+}
+
 } // namespace
 
 class TstAsigCCosto : public QObject {
@@ -236,10 +245,7 @@ private slots:
         // A refused value keeps the editor open with its text.
         QCOMPARE(w.BrwTxt0->isVisible(), !mensaje.isEmpty());
         w.FormaIndependiente = false;
-        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
+        cancelaYCierra(script, w);
     }
 
     void saveGeneralAndPerUnit()
@@ -324,19 +330,19 @@ private slots:
 
     // A split over 100 % is never saved: GRABAR writes the open cell into its line, checks
     // every line and the sum, and saves nothing while it is over, however often it is
-    // pressed.
+    // pressed. (A decimal comma is saved as the point, never cut at the comma.)
     void aSplitOverAHundredIsNeverSaved()
     {
         GruposPrueba g(kAntes);
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        escribe(w, 2, 3, "30");
+        escribe(w, 2, 3, "29,5");
         escribe(w, 3, 1, "3");
-        escribe(w, 3, 3, "10");
+        escribe(w, 3, 3, "10,5");
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
-        const QStringList guardadas{"1|60", "2|30", "3|10"};
+        const QStringList guardadas{"1|60", "2|29.5", "3|10.5"};
         QCOMPARE(lineasGuardadas(g, "51010101"), guardadas);
 
         aceptaCuenta(w, "51010101");
@@ -353,25 +359,7 @@ private slots:
         for (const QString base : {"DEMO", "DEMO_GRUPO"})
             QCOMPARE(lineasGuardadas(g, "51010101", base), guardadas);
         QVERIFY(!w.txtCuenta0->isEnabled());
-        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
-    }
-
-    // A percentage typed with the decimal comma is saved as typed, never cut at the comma.
-    void aDecimalCommaIsSaved()
-    {
-        GruposPrueba g(kAntes);
-        testsupport::ScriptedDialogs script;
-        Frmta_asigccosto &w = abre(QString(), true);
-        aceptaCuenta(w, "51010101");
-        escribe(w, 2, 3, "39,5");
-        escribe(w, 3, 1, "3");
-        escribe(w, 3, 3, "0,5");
-        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
-        QVERIFY(script.allUsed());
-        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|39.5", "3|0.5"}));
+        cancelaYCierra(script, w);
     }
 
     // Down on the grid moves down and stays on the last row; only the open editor's Down
@@ -397,10 +385,7 @@ private slots:
         QCOMPARE(w.FGCCosto->rowCount(), filas + 1);
         QCOMPARE(w.FGCCosto->currentRow(), filas);
         QVERIFY(script.allUsed());
-        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
+        cancelaYCierra(script, w);
     }
 
     // BORRAR removes the account's general lines, whichever split the list shows; the
@@ -570,10 +555,7 @@ private slots:
         QTest::keyClick(w.BrwTxt0, Qt::Key_F5);
         QCOMPARE(linea(w, 1), QStringLiteral("||"));
         QVERIFY(script.allUsed());
-        script.expectMsgBox("abandonar", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
+        cancelaYCierra(script, w);
     }
 
     // A statement of the save the database refuses goes to the error dialog: Retry runs it
