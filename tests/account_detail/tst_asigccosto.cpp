@@ -254,22 +254,23 @@ private slots:
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        // A third line, an empty one between, and the split changed.
-        escribe(w, 2, 3, "30");
+        // A third line, an empty one between, and the split changed; a decimal comma is the
+        // point, never where the number ends.
+        escribe(w, 2, 3, "29,5");
         escribe(w, 4, 1, "3");
-        escribe(w, 4, 3, "10");
+        escribe(w, 4, 3, "10,5");
         QTest::mouseClick(w.ChkPideConf, Qt::LeftButton, {},
                           QPoint(4, w.ChkPideConf->height() / 2));
         QTest::keyClick(w.FGCCosto, Qt::Key_F2); // GRABAR
         QVERIFY(script.allUsed());
-        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|29.5", "3|10.5"}));
         QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
                          "CODIGO = '51010101' AND FECHAHORA_MODIFICACION IS NOT NULL"),
                  QStringList{"true|false"});
         QVERIFY(startup::gCuentaActual.isEmpty());
         // Repeated in the group; points of sale take no cost-centre lines.
         QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
-                 (QStringList{"1|60", "2|30", "3|10"}));
+                 (QStringList{"1|60", "2|29.5", "3|10.5"}));
         QVERIFY(lineasGuardadas(g, "51010101", "DEMO_PV1").isEmpty());
 
         // With a business unit chosen (ticked and picked with the keys), the lines on
@@ -330,19 +331,19 @@ private slots:
 
     // A split over 100 % is never saved: GRABAR writes the open cell into its line, checks
     // every line and the sum, and saves nothing while it is over, however often it is
-    // pressed. (A decimal comma is saved as the point, never cut at the comma.)
+    // pressed.
     void aSplitOverAHundredIsNeverSaved()
     {
         GruposPrueba g(kAntes);
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        escribe(w, 2, 3, "29,5");
+        escribe(w, 2, 3, "30");
         escribe(w, 3, 1, "3");
-        escribe(w, 3, 3, "10,5");
+        escribe(w, 3, 3, "10");
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
-        const QStringList guardadas{"1|60", "2|29.5", "3|10.5"};
+        const QStringList guardadas{"1|60", "2|30", "3|10"};
         QCOMPARE(lineasGuardadas(g, "51010101"), guardadas);
 
         aceptaCuenta(w, "51010101");
