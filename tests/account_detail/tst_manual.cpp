@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -112,6 +113,11 @@ private slots:
         const QString fila = "SELECT Manual, Manual_Haber FROM PLANOR WHERE CODIGO = '11010101'";
         startup::gCuentaActual = QStringLiteral("11010101");
         frmMa_ManualCuentas &a = frmMa_ManualCuentas::instancia();
+        // Closed however the test ends, so the next one opens its own.
+        const auto cierra = qScopeGuard([&a] {
+            a.close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
         activa(a);
         std::unique_ptr<frmMa_ManualCuentas> b(new frmMa_ManualCuentas);
         activa(*b);
@@ -137,9 +143,6 @@ private slots:
         b->TreeV->setFocus();
         QCOMPARE(g.filas(fila), QStringList{"Debe B|Haber B"});
         QVERIFY(script.allUsed());
-        b.reset();
-        a.close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // "Contraer/Expander" starts pressed over the freshly built tree (only its root open):
