@@ -55,6 +55,18 @@ void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
         QTest::keyClicks(caja, texto);
 }
 
+// The panel told that another workstation saved the code first ("De la otra", "DLO") and
+// shows that account.
+void muestraLaDeOtra(FrmPLANOR &w, const testsupport::ScriptedDialogs &dialogos)
+{
+    QVERIFY(dialogos.allUsed());
+    QCOMPARE(dialogos.last().title, QString("Atención"));
+    QVERIFY(w.lHayError());
+    QVERIFY(w.lModifica() && !w.lNuevo());
+    QCOMPARE(w.txt(0)->text(), QString("De la otra"));
+    QCOMPARE(w.txt(2)->text(), QString("DLO"));
+}
+
 using ventana::clickEnBarra;
 
 void clickEnCaja(QAbstractButton *b)
@@ -815,12 +827,7 @@ private slots:
         activa(a);
         e.dialogos.expectMsgBox("La cuenta 11010195 fue dada de alta por otro usuario", vbOK);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.dialogos.last().title, QString("Atención"));
-        QVERIFY(a.lHayError());
-        QVERIFY(a.lModifica() && !a.lNuevo());
-        QCOMPARE(a.txt(0)->text(), QString("De la otra"));
-        QCOMPARE(a.txt(2)->text(), QString("DLO"));
+        muestraLaDeOtra(a, e.dialogos);
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(g.filas(fila, base), QStringList{"De la otra|DLO"});
         QCOMPARE(g.filas("SELECT Tipo_accion FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
@@ -863,12 +870,7 @@ private slots:
                                 vbOK);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
         QVERIFY(otraGrabo);
-        QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.dialogos.last().title, QString("Atención"));
-        QVERIFY(a.lHayError());
-        QVERIFY(a.lModifica() && !a.lNuevo());
-        QCOMPARE(a.txt(0)->text(), QString("De la otra"));
-        QCOMPARE(a.txt(2)->text(), QString("DLO"));
+        muestraLaDeOtra(a, e.dialogos);
         QCOMPARE(g.filas(fila), QStringList{"De la otra|DLO"});
         for (const QString &base : EmpresaGrupos::kDestinos)
             QCOMPARE(g.filas(fila, base), QStringList());
