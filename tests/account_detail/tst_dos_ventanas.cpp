@@ -111,6 +111,56 @@ private slots:
             QVERIFY2(contactoYCalle(e, base) == QStringList{"Contacto A|Calle B"},
                      qPrintable(base));
     }
+
+    // Both windows find the account without a row; A adds it, and B's add meets A's row:
+    // told as the save error, B shows A's row, on which B's change is saved.
+    void filaAgregadaPorOtro()
+    {
+        const QString nueva = QStringLiteral("11030101901");
+        EmpresaAdicional e({EmpresaAdicional::cuenta(nueva, "Otro Cliente", "CL")});
+        const auto llena = [](frmPLANORADIC &w, const QString &calle) {
+            w.txt(2)->setText(calle);
+            w.txt(3)->setText("10");
+            w.txt(6)->setText("2000");
+            w.txt(7)->setText("Rosario");
+            w.txt(8)->setText("3");
+            w.txt(9)->setText("1");
+            w.txt(12)->setText("30-71234567-1");
+        };
+        const auto calles = [&] {
+            QStringList out;
+            for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+                out << e.filas(
+                    "SELECT LTRIM(CALLE) FROM PLANORADIC WHERE CODIGO = '" + nueva + "'", base);
+            return out;
+        };
+        frmPLANORADIC &a = e.abreSola();
+        adicional::escribe(a.txt(0), nueva);
+        QVERIFY(a.Nuevo());
+        std::unique_ptr<frmPLANORADIC> b(new frmPLANORADIC);
+        b->FormaIndependiente = true;
+        testsupport::showActive(*b, "the second additional-data window");
+        adicional::escribe(b->txt(0), nueva);
+        QVERIFY(b->Nuevo());
+
+        activa(a);
+        llena(a, "Calle A");
+        graba(a);
+        QVERIFY(!a.HayError());
+        activa(*b);
+        llena(*b, "Calle B");
+        e.dialogos.expectMsgBox("PRIMARY KEY", platform::vbAbort);
+        graba(*b);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(calles(), QStringList(4, "Calle A"));
+        QVERIFY(b->HayError() && b->Modificando() && !b->Nuevo());
+        QCOMPARE(caja(*b, "CALLE")->text(), QStringLiteral("Calle A"));
+
+        adicional::escribe(caja(*b, "CALLE"), QStringLiteral("Calle B"));
+        graba(*b);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(calles(), QStringList(4, "Calle B"));
+    }
 };
 
 PLANOR_TEST_CLASS(TstDosVentanas)
