@@ -118,15 +118,6 @@ private slots:
     {
         const QString nueva = QStringLiteral("11030101901");
         EmpresaAdicional e({EmpresaAdicional::cuenta(nueva, "Otro Cliente", "CL")});
-        const auto llena = [](frmPLANORADIC &w, const QString &calle) {
-            w.txt(2)->setText(calle);
-            w.txt(3)->setText("10");
-            w.txt(6)->setText("2000");
-            w.txt(7)->setText("Rosario");
-            w.txt(8)->setText("3");
-            w.txt(9)->setText("1");
-            w.txt(12)->setText("30-71234567-1");
-        };
         const auto calles = [&] {
             QStringList out;
             for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
@@ -144,11 +135,11 @@ private slots:
         QVERIFY(b->Nuevo());
 
         activa(a);
-        llena(a, "Calle A");
+        adicional::llenaObligatorios(a, QStringLiteral("Calle A"));
         graba(a);
         QVERIFY(!a.HayError());
         activa(*b);
-        llena(*b, "Calle B");
+        adicional::llenaObligatorios(*b, QStringLiteral("Calle B"));
         e.dialogos.expectMsgBox("PRIMARY KEY", platform::vbAbort);
         graba(*b);
         QVERIFY(e.dialogos.allUsed());
