@@ -37,6 +37,18 @@ void graba(frmPLANORADIC &w)
     QTest::keyClick(foco ? foco : &w, Qt::Key_F2);
 }
 
+// The account typed into the window started alone, then into a second window started
+// alone, which is returned shown and active.
+std::unique_ptr<frmPLANORADIC> abreAmbas(frmPLANORADIC &a, const QString &cuenta)
+{
+    adicional::escribe(a.txt(0), cuenta);
+    std::unique_ptr<frmPLANORADIC> b(new frmPLANORADIC);
+    b->FormaIndependiente = true;
+    testsupport::showActive(*b, "the second additional-data window");
+    adicional::escribe(b->txt(0), cuenta);
+    return b;
+}
+
 } // namespace
 
 class TstDosVentanas : public QObject {
@@ -65,14 +77,8 @@ private slots:
         QFETCH(bool, mismoCampo);
         EmpresaAdicional e;
         frmPLANORADIC &a = e.abreSola();
-        adicional::escribe(a.txt(0), kCuenta);
-        QVERIFY(a.Modificando());
-
-        std::unique_ptr<frmPLANORADIC> b(new frmPLANORADIC);
-        b->FormaIndependiente = true;
-        testsupport::showActive(*b, "the second additional-data window");
-        adicional::escribe(b->txt(0), kCuenta);
-        QVERIFY(b->Modificando());
+        const std::unique_ptr<frmPLANORADIC> b = abreAmbas(a, kCuenta);
+        QVERIFY(a.Modificando() && b->Modificando());
 
         activa(a);
         adicional::escribe(caja(a, "CONTACTO"), QStringLiteral("Contacto A"));
@@ -126,13 +132,8 @@ private slots:
             return out;
         };
         frmPLANORADIC &a = e.abreSola();
-        adicional::escribe(a.txt(0), nueva);
-        QVERIFY(a.Nuevo());
-        std::unique_ptr<frmPLANORADIC> b(new frmPLANORADIC);
-        b->FormaIndependiente = true;
-        testsupport::showActive(*b, "the second additional-data window");
-        adicional::escribe(b->txt(0), nueva);
-        QVERIFY(b->Nuevo());
+        const std::unique_ptr<frmPLANORADIC> b = abreAmbas(a, nueva);
+        QVERIFY(a.Nuevo() && b->Nuevo());
 
         activa(a);
         adicional::llenaObligatorios(a, QStringLiteral("Calle A"));
