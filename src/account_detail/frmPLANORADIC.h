@@ -174,6 +174,9 @@ private:
     // window started alone.
     void validaCodigo(const QString &texto, QString &mensaje);
     void abreCuentaTecleada(const QString &texto);
+    // Opens the record on the account's row (a new row when it has none) and, with
+    // `muestra`, shows it in the boxes and the grid.
+    void abreFila(const QString &texto, bool muestra);
     void BuscarDetalle(const QString &Campo, QString &Mensaje);
     // Why a text cannot go into the number column `columna` (the field `rotulo`); empty when
     // it can, or when the column takes no number.
@@ -207,6 +210,8 @@ private:
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
     // The texts as loaded for the account the window was opened for.
     QStringList m_textosCargados;
+    // The account whose row the record was opened on by the account box (abreFila).
+    QString m_filaAbierta;
     bool m_cargada = false;
     // Set by BORRAR: the window had the account's row loaded before the command.
     bool m_borraFilaCargada = false;

@@ -154,7 +154,10 @@ void frmPLANORADIC::LimpiarFormulario()
             },
             [&] { txt(IndiceDe(QStringLiteral("NUMERO_DOCUMENTO")))->setMaxLength(13); },
             [&] { TxtEdit->hide(); },
-            [&] { AbrirTabla(); },
+            [&] {
+                m_filaAbierta.clear();
+                AbrirTabla();
+            },
             // The grid is cleared with the boxes (the record now stands on any row of the
             // table): no account shows the values of another.
             [&] {
@@ -306,26 +309,37 @@ void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)
 
 void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
 {
+    abreFila(texto, !m_estado.saving());
+    DetalleOn(true);
+}
+
+void frmPLANORADIC::abreFila(const QString &texto, bool muestra)
+{
+    // GRABAR checks the account again, but the record read when it was loaded stays: it
+    // holds the values the typing was done on, which the save compares with the row as it
+    // is now. Read again here, another user's change since would be written over unseen.
+    if (!muestra && texto == m_filaAbierta && (m_estado.isEditing() || m_estado.isNew()))
+        return;
+    m_filaAbierta = texto;
     const bool hayFila = data::gDB().ExisteEnTabla(NombreTabla, texto, QStringLiteral("Codigo"),
                                                    &rsDatos, 8, QString(), false);
     if (hayFila)
         m_estado.startEditing();
     else
         m_estado.startNew();
-    if (!m_estado.saving()) {
-        if (hayFila) {
-            CargarDatos();
-        } else {
-            // A new account starts from empty boxes and the bare custom fields, never from
-            // the account typed before.
-            suite::utilForm().BorraCampos(this, 1);
-            txt(0)->setText(texto);
-            for (QLabel *l : lblDetalle)
-                l->setText(QStringLiteral("..."));
-            AsignarPersonalizados(MSFlexGrid1, rsDatos);
-        }
+    if (!muestra)
+        return;
+    if (hayFila) {
+        CargarDatos();
+    } else {
+        // A new account starts from empty boxes and the bare custom fields, never from the
+        // account typed before.
+        suite::utilForm().BorraCampos(this, 1);
+        txt(0)->setText(texto);
+        for (QLabel *l : lblDetalle)
+            l->setText(QStringLiteral("..."));
+        AsignarPersonalizados(MSFlexGrid1, rsDatos);
     }
-    DetalleOn(true);
 }
 
 QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &texto,
@@ -487,7 +501,14 @@ void frmPLANORADIC::ActualizarDatos()
         LimpiarFormulario();
         return;
     }
-    const ResultadoGrabacion r = grabacion.Graba(leePedido());
+    const PedidoGrabacion pedido = leePedido();
+    const ResultadoGrabacion r = grabacion.Graba(pedido);
+    if (r.recargar) {
+        // The typed values were made on a row another user has changed since: the user,
+        // told by the save error, sees the row as it is now and types the change again.
+        abreFila(pedido.codigo, true);
+        m_textosCargados = textosCargados();
+    }
     if (r.hayError)
         m_estado.setError(true);
     if (r.limpiar)

@@ -467,15 +467,8 @@ private slots:
             antes << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
         frmPLANORADIC &w = e.abreSola();
         adicional::escribe(w.txt(0), codigo);
-        if (w.Nuevo()) {
-            w.txt(2)->setText("Mitre");
-            w.txt(3)->setText("10");
-            w.txt(6)->setText("2000");
-            w.txt(7)->setText("Rosario");
-            w.txt(8)->setText("3");
-            w.txt(9)->setText("1");
-            w.txt(12)->setText("30-71234567-1");
-        }
+        if (w.Nuevo())
+            adicional::llenaObligatorios(w, QStringLiteral("Mitre"));
         caja(w, "OBSERVACIONES")->setText("Cambiado");
         escribeCelda(w, 0, QString(31, u'x'));
         e.dialogos.expectMsgBox(QString(), respuesta);
