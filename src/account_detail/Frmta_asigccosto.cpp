@@ -108,6 +108,19 @@ void agregaLineas(std::vector<platform::Step> &pasos, ado::Connection &cn,
     }
 }
 
+// A line's cost centre and percentage as the row holds them.
+std::pair<QString, QVariant> lineaLeida(ado::Recordset &rs)
+{
+    return {rs.Fields(QStringLiteral("CCosto")).Value().toString(),
+            rs.Fields(QStringLiteral("Porcentaje")).Value()};
+}
+
+bool mismaLinea(const std::pair<QString, QVariant> &a, const std::pair<QString, QVariant> &b)
+{
+    return a.first == b.first && a.second.isNull() == b.second.isNull()
+        && a.second.toString() == b.second.toString();
+}
+
 } // namespace
 
 Frmta_asigccosto &Frmta_asigccosto::instancia()
@@ -337,6 +350,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                 Lineas.assign(1, LineaCCosto{});
                 MsFlex_Inicializa();
                 m_lineasCargadas = Lineas;
+                m_lineasLeidas.clear();
                 if (rs.State() != ado::adStateOpen || rs.EOF_()) {
                     EsNuevo = true;
                     Borrando = false;
@@ -353,6 +367,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                     ChkVariable->setChecked(marca("variableporud"));
                 }
                 for (int n = 1; !rs.EOF_(); ++n, rs.MoveNext()) {
+                    m_lineasLeidas.push_back(lineaLeida(rs));
                     LineaCCosto l;
                     l.CCosto = ancho(rs.Fields(QStringLiteral("CCosto")).Value().toString(), 4);
                     l.Descripcion = ancho(db.DatosTabla(QStringLiteral("TA_CCOSTO"), l.CCosto,
@@ -938,6 +953,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
     const QString cuenta = startup::gCuentaActual;
     // Replication waits for the commit: a save that fails reaches no other database.
     replication::ChangeSet cambios;
+    m_divisionCambiada = false;
     bool avisado = false;
     QString descripcion;
     const auto trataFalla = [&](const platform::VbError &e) {
@@ -960,7 +976,13 @@ bool Frmta_asigccosto::Actualizar_Datos()
             if (!platform::RunSteps(pasosDivision(data::gDB().gCnn(), cuenta, cambios),
                                     [&](const platform::VbError &e) {
                                         descripcion = e.Description;
-                                        const int r = trataFalla(e);
+                                        int r = trataFalla(e);
+                                        // The split changed meanwhile: only a retry goes
+                                        // on, as going past it would overwrite that split.
+                                        m_divisionCambiada = e.Number == ado::adErrRowNotFound
+                                            && r != platform::ActionRetry;
+                                        if (m_divisionCambiada)
+                                            r = 0;
                                         avisado = r != platform::ActionRetry
                                             && r != platform::ActionNext;
                                         return r;
@@ -986,10 +1008,15 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
 {
     // The general rows go first whatever the list shows: BORRAR ends there, and a save
     // rewrites them with the lines on screen; with a business unit chosen, that unit's
-    // rows are then replaced by the same lines.
+    // rows are then replaced by the same lines. A save's delete of the lines it loaded
+    // (general, or the unit's) first finds them unchanged by another user, as a recordset's
+    // update finds its row.
     std::vector<platform::Step> pasos;
-    pasos.push_back([this, &cn, &cambios, cuenta] {
+    const bool general = CmbUnegocio->currentIndex() <= 0;
+    pasos.push_back([this, &cn, &cambios, cuenta, general] {
         TablaActual = QStringLiteral("PLANORCCOSTO");
+        if (general && !Borrando)
+            exigeLineasLeidas(cn, TablaActual, cuenta, QString());
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
     });
@@ -1006,11 +1033,12 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
         if (m_generalesEscritas)
             cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, {cuenta});
     });
-    if (CmbUnegocio->currentIndex() <= 0)
+    if (general)
         return pasos;
     const QString unidad = unidadElegida();
     pasos.push_back([this, &cn, &cambios, cuenta, unidad] {
         TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+        exigeLineasLeidas(cn, TablaActual, cuenta, unidad);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
                    {cuenta, unidad});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
@@ -1025,6 +1053,27 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
         TablaActual = QStringLiteral("PLANORCCOSTO");
     });
     return pasos;
+}
+
+void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tabla,
+                                         const QString &cuenta, const QString &unidad) const
+{
+    // The save replaces the lines whole: lines another user saved since the load would be
+    // overwritten unseen. Read in the save's transaction, they must be the lines loaded.
+    QString sql = QStringLiteral("SELECT CCOSTO, PORCENTAJE FROM %1 WHERE CODIGO = ?").arg(tabla);
+    QVariantList valores{cuenta};
+    if (!unidad.isNull()) {
+        sql += QStringLiteral(" AND UNEGOCIO = ?");
+        valores << unidad;
+    }
+    ado::Recordset rs;
+    rs.Open(sql + QStringLiteral(" ORDER BY CCOSTO"), valores, cn);
+    size_t n = 0;
+    for (; !rs.EOF_(); rs.MoveNext(), ++n)
+        if (n >= m_lineasLeidas.size() || !mismaLinea(lineaLeida(rs), m_lineasLeidas[n]))
+            break;
+    if (!rs.EOF_() || n != m_lineasLeidas.size())
+        platform::VbError::raise(ado::adErrRowNotFound, QStringLiteral("ADODB"));
 }
 
 // The command handler's and the clearing's failures: an invalid call (5, such as the focus
@@ -1093,7 +1142,13 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
             DatosModificados = false;
             Actualizar_Datos();
             Grabando = false;
-            LimpiarFormulario();
+            if (m_divisionCambiada) {
+                // Told as the save error: the account stays, with its lines as they are now.
+                CargarCentrosCosto();
+                DatosModificados = true;
+            } else {
+                LimpiarFormulario();
+            }
         }
         Grabando = false;
     } else if (palabra == QLatin1String("PLANILLA")) {

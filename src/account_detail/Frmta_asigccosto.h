@@ -8,10 +8,12 @@
 
 #include <QEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -128,6 +130,10 @@ private:
     // must get.
     std::vector<std::function<void()>> pasosDivision(ado::Connection &cn, const QString &cuenta,
                                                      replication::ChangeSet &cambios);
+    // Raises 'row cannot be located' when the lines `tabla` holds now for the account (and
+    // the unit, when given) are not the lines the last load read.
+    void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
+                           const QString &unidad) const;
     bool TieneMov(const QString &cuenta);
     // "¿Está seguro de abandonar la carga de datos?": True for Yes.
     bool confirmaAbandono();
@@ -163,6 +169,11 @@ private:
     bool m_unidadEscrita = false;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
+    // Each line's cost centre and percentage exactly as the last load read them, in the
+    // order read.
+    std::vector<std::pair<QString, QVariant>> m_lineasLeidas;
+    // The last save found its split changed by another user since the load.
+    bool m_divisionCambiada = false;
     // What the table's percentage column keeps, as the last load found it.
     TipoColumna m_columnaPorcentaje;
 };

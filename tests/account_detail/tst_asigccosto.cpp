@@ -107,6 +107,22 @@ void cancelaYCierra(testsupport::ScriptedDialogs &script, Frmta_asigccosto &w)
     cierra(w);
 }
 
+// Types each "row,column,text" of `celdas` as escribe() does.
+void escribeCeldas(Frmta_asigccosto &w, const QStringList &celdas)
+{
+    for (const QString &c : celdas) {
+        const QStringList p = c.split(',');
+        escribe(w, p[0].toInt(), p[1].toInt(), p[2]);
+    }
+}
+
+void graba(Frmta_asigccosto &w)
+{
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+}
+
 } // namespace
 
 class TstAsigCCosto : public QObject {
@@ -666,6 +682,106 @@ private slots:
         QVERIFY(script.last().buttons & platform::vbCritical);
         QVERIFY(w.isVisible() && w.txtCuenta0->isEnabled());
         cierra(w);
+    }
+
+    // Two workstations load the same split; A saves first. B's save finds the split A
+    // saved and is told so as the save error: nothing of B's is written anywhere, B shows
+    // A's lines on the same account, and B's split typed again over them is saved.
+    void aSplitSavedMeanwhileIsToldAndShown_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<int>("unidad");
+        QTest::addColumn<QStringList>("deA");
+        QTest::addColumn<QStringList>("deB");
+        QTest::addColumn<QStringList>("guardadasA");
+        QTest::addColumn<QStringList>("guardadasB");
+        QTest::addColumn<int>("respuesta");
+        const QStringList deA{"2,3,30", "1,3,70"}, deB{"1,3,50", "2,3,50"};
+        const QStringList guardadasA{"1|70", "2|30"}, guardadasB{"1|50", "2|50"};
+        QTest::newRow("general split changed")
+            << "51010101" << 0 << deA << deB << guardadasA << guardadasB << int(platform::vbAbort);
+        // Going past the error would overwrite the split all the same.
+        QTest::newRow("ignore answered") << "51010101" << 0 << deA << deB << guardadasA
+                                         << guardadasB << int(platform::vbIgnore);
+        QTest::newRow("first split of an account")
+            << "51010103" << 0 << QStringList{"1,1,1", "1,3,100"}
+            << QStringList{"1,1,2", "1,3,100"} << QStringList{"1|100"} << QStringList{"2|100"}
+            << int(platform::vbAbort);
+        QTest::newRow("business unit's split changed")
+            << "52010101" << 1 << QStringList{"1,3,80"} << QStringList{"1,3,90"}
+            << QStringList{"   1|2|80"} << QStringList{"   1|2|90"} << int(platform::vbAbort);
+    }
+    void aSplitSavedMeanwhileIsToldAndShown()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(int, unidad);
+        QFETCH(QStringList, deA);
+        QFETCH(QStringList, deB);
+        QFETCH(QStringList, guardadasA);
+        QFETCH(QStringList, guardadasB);
+        QFETCH(int, respuesta);
+        GruposPrueba g(kAntes);
+        const auto guardadas = [&](const QString &base) {
+            return unidad == 0 ? lineasGuardadas(g, cuenta, base)
+                               : g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM "
+                                         "PLANORCCOSTO_UNEG WHERE CODIGO = '"
+                                             + cuenta + "' AND UNEGOCIO = '   1'",
+                                         base);
+        };
+        const auto abreEn = [&](Frmta_asigccosto &w) {
+            aceptaCuenta(w, cuenta);
+            if (unidad == 0)
+                return;
+            if (!w.ChkVariable->isChecked())
+                QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                                  QPoint(4, w.ChkVariable->height() / 2));
+            eligeUnidad(w, unidad);
+        };
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &a = abre(QString(), true);
+        abreEn(a);
+        Frmta_asigccosto b;
+        b.Menu = true;
+        testsupport::showActive(b, "the second cost-centre window");
+        abreEn(b);
+
+        escribeCeldas(a, deA);
+        graba(a);
+        QVERIFY(script.allUsed());
+        QCOMPARE(guardadas("DEMO"), guardadasA);
+
+        escribeCeldas(b, deB);
+        script.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound), respuesta);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+        graba(b);
+        QVERIFY(script.allUsed());
+        QVERIFY(script.last().title.contains(QLatin1String("Actualizar_Datos")));
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(guardadas(base), guardadasA);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+        QCOMPARE(b.txtCuenta0->text(), cuenta);
+        QCOMPARE(b.CmbUnegocio->currentIndex(), unidad);
+        QStringList mostradas;
+        for (int n = 1; !linea(b, n).isEmpty(); ++n) {
+            const QStringList l = linea(b, n).split('|');
+            mostradas << (unidad == 0 ? QString() : QStringLiteral("   1|")) + l[0] + '|' + l[2];
+        }
+        QCOMPARE(mostradas, guardadasA);
+
+        // Typed again over the lines shown, and saved once more after that save: both
+        // stored, with no other user's change between them.
+        escribeCeldas(b, deB);
+        graba(b);
+        QVERIFY(script.allUsed());
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(guardadas(base), guardadasB);
+        abreEn(b);
+        escribeCeldas(b, deA);
+        graba(b);
+        QVERIFY(script.allUsed());
+        QCOMPARE(guardadas("DEMO"), guardadasA);
+        b.close();
+        cierra(a);
     }
 
     void closingAloneEndsTheProgram()
