@@ -40,23 +40,54 @@ CamposVista CamposDeVista(const QStringList &captions);
 // bounds trimmed and quoted with their quotes doubled, joined by " OR "; empty for none.
 QString CondicionRangos(const std::vector<RangoDatosAdicionales> &rangos);
 
+// What a column keeps of a number: its ADO type and, for numeric and money, the digits it
+// keeps and the decimals among them.
+struct TipoColumna {
+    int tipo = 0;
+    int precision = 0;
+    int escala = 0;
+};
+
+// True for the columns that take a number (whole, floating, numeric, money).
+bool EsColumnaNumero(int tipo);
+
+// A number as typed into a box or a cell, read for its column. The text is the number
+// whole: a sign, digits with one "." or one "," before the decimals, an exponent; nothing
+// else ("12abc" and "1o000" are no numbers). A number the column cannot keep (more whole
+// digits than it has, beyond its range, decimals in a whole-number column) is refused too:
+// stored, it would be cut to its leading digits or fail the save with an overflow that names
+// no field. `rechazo` names the field (`rotulo`); a blank text gives neither value nor
+// refusal.
+struct NumeroTecleado {
+    QVariant valor; // Currency (money), Decimal (numeric), qlonglong, double
+    QString rechazo;
+};
+NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna);
+// A typed number as LeeNumero reads it: trimmed, a lone "," (the locale's decimal comma, as
+// the editors type it) read as the decimal point.
+QString TextoNumerico(const QString &texto);
+
 // How a box's text is written into its PLANORADIC column.
 struct ColumnaDestino {
     QString nombre;
     int tipo = 0;        // ADO type code
     long tamano = 0;     // defined size
     bool oculta = false; // the box is hidden by the account's view
+    int precision = 0;   // numeric and money
+    int escala = 0;
 };
 // CODIGO: trimmed, Null when blank. The document-type, category and condition codes: Null
 // when blank or hidden, else right-aligned to 4. Other text columns: the trimmed text
-// right-aligned to the column's size (a memo column: the trimmed text). Amounts
-// and numbers: the amount the text holds. Dates: the date the text holds (raises VbError
-// 3421 when it holds none). Anything else: the trimmed text.
+// right-aligned to the column's size (a memo column: the trimmed text). Amounts and
+// numbers: the number the text holds, 0 for a blank (raises VbError 3421 for a text
+// LeeNumero refuses). Dates: the date the text holds (raises VbError 3421 when it holds
+// none). Anything else: the trimmed text.
 QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto);
 
 // The value a custom-field cell writes into its column: text columns take the text as
-// typed; other columns Null for a blank cell, else the text, which the database converts
-// (raises VbError 3421 when a number or date column is given text that is none).
-QVariant ValorDeCelda(int tipo, const QString &texto);
+// typed; other columns Null for a blank cell; numbers as LeeNumero reads them; dates and the
+// rest the text, which the database converts (raises VbError 3421 when a number or date
+// column is given text that is none).
+QVariant ValorDeCelda(const TipoColumna &columna, const QString &texto);
 
 } // namespace account_detail

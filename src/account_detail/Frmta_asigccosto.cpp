@@ -1,5 +1,7 @@
 #include "Frmta_asigccosto.h"
 
+#include "DatosAdicionales.h"
+#include "EditorCelda.h"
 #include "GrabacionAdicional.h"
 #include "Log.h"
 
@@ -36,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -47,7 +48,8 @@ namespace {
 QPointer<Frmta_asigccosto> g_instancia;
 
 const QString kAviso = QStringLiteral("Aviso al Operador");
-const QString kPorcentajeNoNumerico = QStringLiteral("El porcentaje ingresado no es un número");
+const QString kSumaFueraDeRango =
+    QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 a 100");
 
 // A text cut or padded to a fixed width, as the line record keeps it.
 QString ancho(const QString &texto, int n)
@@ -71,6 +73,13 @@ void fijaCelda(QTableWidget *g, int fila, int columna, const QString &texto)
     i->setText(texto);
 }
 
+// The value of a line's percentage, its decimal comma read as the point: every sum and the
+// save read it so.
+double valorPorcentaje(const QString &texto)
+{
+    return platform::Val(TextoNumerico(texto));
+}
+
 // The statements that write the split's lines (the first is the grid's heading; a line
 // without a code is skipped) to `tabla`, each with the columns every row of that table
 // carries, the values bound: one step a line, so the error dialog's answer retries the line
@@ -91,12 +100,25 @@ void agregaLineas(std::vector<platform::Step> &pasos, ado::Connection &cn,
         if (l.CCosto.trimmed().isEmpty())
             continue;
         const QVariantList valores =
-            QVariantList{l.CCosto, cuenta, platform::Val(l.Porcentaje)} + valoresFijos;
+            QVariantList{l.CCosto, cuenta, valorPorcentaje(l.Porcentaje)} + valoresFijos;
         pasos.push_back([&cn, &escritas, sentencia, valores] {
             cn.Execute(sentencia, valores);
             escritas = true;
         });
     }
+}
+
+// A line's cost centre and percentage as the row holds them.
+std::pair<QString, QVariant> lineaLeida(ado::Recordset &rs)
+{
+    return {rs.Fields(QStringLiteral("CCosto")).Value().toString(),
+            rs.Fields(QStringLiteral("Porcentaje")).Value()};
+}
+
+bool mismaLinea(const std::pair<QString, QVariant> &a, const std::pair<QString, QVariant> &b)
+{
+    return a.first == b.first && a.second.isNull() == b.second.isNull()
+        && a.second.toString() == b.second.toString();
 }
 
 } // namespace
@@ -170,8 +192,9 @@ void Frmta_asigccosto::construyeControles()
     MSHFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSHFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSHFlexGrid1->verticalHeader()->setVisible(false);
+    // Headed as the bound statement names its columns.
     MSHFlexGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Código"), QStringLiteral("Descripción")});
+        {QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION")});
     MSHFlexGrid1->setFixedWidth(car * 38);
 }
 
@@ -228,12 +251,7 @@ void Frmta_asigccosto::conectaControles()
     for (QAction *a : UtilVex1->KeyActions())
         addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
-    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] {
-        CargarCentrosCosto();
-        // BORRAR is offered for the split now shown.
-        if (!txtCuenta0->isEnabled())
-            UtilVex1->BorrarEnabled(!EsNuevo);
-    });
+    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] { CargarCentrosCosto(); });
     connect(FGCCosto, &QTableWidget::currentCellChanged, this,
             [this](int fila, int columna, int filaAnterior, int columnaAnterior) {
                 if (m_moviendo)
@@ -322,12 +340,17 @@ void Frmta_asigccosto::CargarCentrosCosto()
                                      "UNEGOCIO=%2 ORDER BY CCOSTO")
                           .arg(cuenta, data::quotedLiteral(unidadElegida()));
                 db.AbrirRecordset(sql, rs, nullptr, 2, 3);
+                if (rs.State() == ado::adStateOpen && rs.hasField(QStringLiteral("PORCENTAJE"))) {
+                    const ado::Field &f = rs.Fields(QStringLiteral("PORCENTAJE"));
+                    m_columnaPorcentaje = {f.Type(), f.Precision(), f.NumericScale()};
+                }
             },
             [&] {
                 FGCCosto->clearContents();
                 Lineas.assign(1, LineaCCosto{});
                 MsFlex_Inicializa();
                 m_lineasCargadas = Lineas;
+                m_lineasLeidas.clear();
                 if (rs.State() != ado::adStateOpen || rs.EOF_()) {
                     EsNuevo = true;
                     Borrando = false;
@@ -344,6 +367,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                     ChkVariable->setChecked(marca("variableporud"));
                 }
                 for (int n = 1; !rs.EOF_(); ++n, rs.MoveNext()) {
+                    m_lineasLeidas.push_back(lineaLeida(rs));
                     LineaCCosto l;
                     l.CCosto = ancho(rs.Fields(QStringLiteral("CCosto")).Value().toString(), 4);
                     l.Descripcion = ancho(db.DatosTabla(QStringLiteral("TA_CCOSTO"), l.CCosto,
@@ -431,15 +455,8 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
         if (!validaPorcentaje(linea, v, MostrarMensaje))
             return;
     }
-    if (Grabando) {
-        double suma = 0;
-        for (size_t i = 1; i < Lineas.size(); ++i)
-            suma += platform::Val(Lineas[i].Porcentaje);
-        if (suma < 0 || suma > 100)
-            return rehusa(QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 "
-                                         "a 100"),
-                          MostrarMensaje);
-    }
+    if (Grabando && !sumaEnRango())
+        return rehusa(kSumaFueraDeRango, MostrarMensaje);
     MostrarLinea(FilaActual);
 }
 
@@ -463,7 +480,7 @@ void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
     DatosModificados = true;
 }
 
-QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
+QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo, int linea) const
 {
     ado::Recordset fila;
     if (!data::gDB().ExisteEnTabla(QStringLiteral("ta_ccosto"), codigo, QStringLiteral("codigo"),
@@ -474,7 +491,7 @@ QString Frmta_asigccosto::rechazoCentroCosto(const QString &codigo) const
     if (!titulo.isEmpty() && startup::EsVerdadero(titulo))
         return QStringLiteral("El centro de Costos es Titulo, seleccione otro!");
     for (size_t i = 0; i < Lineas.size(); ++i)
-        if (int(i) != FilaActual
+        if (int(i) != linea
             && Lineas[i].CCosto.trimmed().compare(codigo, Qt::CaseInsensitive) == 0)
             return QStringLiteral("El centro de Costo ingresado ya fue informado anteriormente");
     return QString();
@@ -486,7 +503,7 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, b
     linea.CCosto = ancho(v, 4);
     if (!v.isEmpty()) {
         // A refused code stays in the line as typed.
-        if (const QString rechazo = rechazoCentroCosto(v); !rechazo.isEmpty()) {
+        if (const QString rechazo = rechazoCentroCosto(v, FilaActual); !rechazo.isEmpty()) {
             rehusa(rechazo, MostrarMensaje);
             return false;
         }
@@ -508,34 +525,57 @@ bool Frmta_asigccosto::validaCentroCosto(LineaCCosto &linea, const QString &v, b
     return true;
 }
 
-// A percentage as typed is a number with "." for the decimals, and nothing after it: a
-// text that is none would be read as 0 (or as its leading digits) and stored so.
-static bool esNumero(const QString &texto)
+bool Frmta_asigccosto::sumaEnRango() const
 {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    return numero.match(texto.trimmed()).hasMatch();
+    double suma = 0;
+    for (size_t i = 1; i < Lineas.size(); ++i)
+        suma += valorPorcentaje(Lineas[i].Porcentaje);
+    return suma >= 0 && suma <= 100;
 }
 
-bool Frmta_asigccosto::porcentajesSonNumeros()
+QString Frmta_asigccosto::rechazoPorcentaje(const QString &v) const
 {
-    for (const LineaCCosto &l : Lineas)
-        if (!l.Porcentaje.trimmed().isEmpty() && !esNumero(l.Porcentaje)) {
-            rehusa(kPorcentajeNoNumerico, true);
+    // A number its column keeps, as the other number boxes are checked: a text that is none
+    // would be read as 0 (or as its leading digits) and stored so.
+    if (const NumeroTecleado n = LeeNumero(v, QStringLiteral("Porcentaje"), m_columnaPorcentaje);
+        !n.rechazo.isEmpty())
+        return n.rechazo;
+    const double p = valorPorcentaje(v);
+    if (!v.isEmpty() && (p < 0 || p > 100))
+        return QStringLiteral("El porcentaje debe estar en un rango de 0 a 100");
+    return QString();
+}
+
+bool Frmta_asigccosto::validaLineas()
+{
+    for (size_t i = 1; i < Lineas.size(); ++i) {
+        const LineaCCosto &l = Lineas[i];
+        const QString codigo = l.CCosto.trimmed();
+        if (codigo.isEmpty())
+            continue;
+        QString rechazo = rechazoCentroCosto(codigo, int(i));
+        int columna = 1;
+        if (rechazo.isEmpty()) {
+            rechazo = rechazoPorcentaje(l.Porcentaje.trimmed());
+            columna = 3;
+        }
+        if (!rechazo.isEmpty()) {
+            FGCCosto->setCurrentCell(int(i), columna);
+            rehusa(rechazo, true);
             return false;
         }
-    return true;
+    }
+    if (sumaEnRango())
+        return true;
+    rehusa(kSumaFueraDeRango, true);
+    return false;
 }
 
 bool Frmta_asigccosto::validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje)
 {
     linea.Porcentaje = ancho(v, 6);
-    if (!v.isEmpty() && !esNumero(v)) {
-        rehusa(kPorcentajeNoNumerico, MostrarMensaje);
-        return false;
-    }
-    const double p = platform::Val(v);
-    if (!v.isEmpty() && (p < 0 || p > 100)) {
-        rehusa(QStringLiteral("El porcentaje debe estar en un rango de 0 a 100"), MostrarMensaje);
+    if (const QString rechazo = rechazoPorcentaje(v); !rechazo.isEmpty()) {
+        rehusa(rechazo, MostrarMensaje);
         return false;
     }
     QString mensaje;
@@ -572,7 +612,7 @@ bool Frmta_asigccosto::ValidarSumaPorcentajes(QString &mensaje) const
     qint32 suma = 0;
     for (const LineaCCosto &l : Lineas)
         if (!suite::utilGeneral().EstaVacio(l.Porcentaje))
-            suma += qint32(platform::RoundHalfEven(platform::Val(l.Porcentaje)));
+            suma += qint32(platform::RoundHalfEven(valorPorcentaje(l.Porcentaje)));
     if (suma >= 0 && suma <= 100)
         return true;
     mensaje = QStringLiteral("La suma de los porcentajes debe estar entre 0 y 100");
@@ -720,16 +760,11 @@ void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
 
 void Frmta_asigccosto::cierraEditor(bool valida)
 {
-    if (!BrwTxt0->isVisible())
+    if (!EscribeEditorAbierto(*FGCCosto, *BrwTxt0))
         return;
-    fijaCelda(FGCCosto, FGCCosto->currentRow(), FGCCosto->currentColumn(), BrwTxt0->text());
     if (valida)
         ValidarCampo(BrwTxt0, false);
     BrwTxt0->clear();
-    // Hidden with the focus, the editor would hand it on and the grid would move its current
-    // cell as for Tab, before the key that closed the editor moves it.
-    BrwTxt0->clearFocus();
-    BrwTxt0->hide();
 }
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
@@ -840,10 +875,6 @@ bool Frmta_asigccosto::eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla)
         EditarCelda(platform::vbKeyReturn);
         return true;
     }
-    if (k == Qt::Key_Down && FGCCosto->currentRow() == FGCCosto->rowCount() - 1) {
-        MSFlex_EditKeyCode(platform::vbKeyDown);
-        return true;
-    }
     const QString texto = tecla->text();
     if (texto.size() == 1 && texto.at(0).isPrint()) {
         EditarCelda(texto.at(0).unicode());
@@ -922,6 +953,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
     const QString cuenta = startup::gCuentaActual;
     // Replication waits for the commit: a save that fails reaches no other database.
     replication::ChangeSet cambios;
+    m_divisionCambiada = false;
     bool avisado = false;
     QString descripcion;
     const auto trataFalla = [&](const platform::VbError &e) {
@@ -944,7 +976,13 @@ bool Frmta_asigccosto::Actualizar_Datos()
             if (!platform::RunSteps(pasosDivision(data::gDB().gCnn(), cuenta, cambios),
                                     [&](const platform::VbError &e) {
                                         descripcion = e.Description;
-                                        const int r = trataFalla(e);
+                                        int r = trataFalla(e);
+                                        // The split changed meanwhile: only a retry goes
+                                        // on, as going past it would overwrite that split.
+                                        m_divisionCambiada = e.Number == ado::adErrRowNotFound
+                                            && r != platform::ActionRetry;
+                                        if (m_divisionCambiada)
+                                            r = 0;
                                         avisado = r != platform::ActionRetry
                                             && r != platform::ActionNext;
                                         return r;
@@ -970,10 +1008,15 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
 {
     // The general rows go first whatever the list shows: BORRAR ends there, and a save
     // rewrites them with the lines on screen; with a business unit chosen, that unit's
-    // rows are then replaced by the same lines.
+    // rows are then replaced by the same lines. A save's delete of the lines it loaded
+    // (general, or the unit's) first finds them unchanged by another user, as a recordset's
+    // update finds its row.
     std::vector<platform::Step> pasos;
-    pasos.push_back([this, &cn, &cambios, cuenta] {
+    const bool general = CmbUnegocio->currentIndex() <= 0;
+    pasos.push_back([this, &cn, &cambios, cuenta, general] {
         TablaActual = QStringLiteral("PLANORCCOSTO");
+        if (general && !Borrando)
+            exigeLineasLeidas(cn, TablaActual, cuenta, QString());
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
     });
@@ -990,11 +1033,12 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
         if (m_generalesEscritas)
             cambios.add(QStringLiteral("PLANORCCOSTO"), replication::ReplicaGraba, {cuenta});
     });
-    if (CmbUnegocio->currentIndex() <= 0)
+    if (general)
         return pasos;
     const QString unidad = unidadElegida();
     pasos.push_back([this, &cn, &cambios, cuenta, unidad] {
         TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
+        exigeLineasLeidas(cn, TablaActual, cuenta, unidad);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
                    {cuenta, unidad});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
@@ -1009,6 +1053,27 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
         TablaActual = QStringLiteral("PLANORCCOSTO");
     });
     return pasos;
+}
+
+void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tabla,
+                                         const QString &cuenta, const QString &unidad) const
+{
+    // The save replaces the lines whole: lines another user saved since the load would be
+    // overwritten unseen. Read in the save's transaction, they must be the lines loaded.
+    QString sql = QStringLiteral("SELECT CCOSTO, PORCENTAJE FROM %1 WHERE CODIGO = ?").arg(tabla);
+    QVariantList valores{cuenta};
+    if (!unidad.isNull()) {
+        sql += QStringLiteral(" AND UNEGOCIO = ?");
+        valores << unidad;
+    }
+    ado::Recordset rs;
+    rs.Open(sql + QStringLiteral(" ORDER BY CCOSTO"), valores, cn);
+    size_t n = 0;
+    for (; !rs.EOF_(); rs.MoveNext(), ++n)
+        if (n >= m_lineasLeidas.size() || !mismaLinea(lineaLeida(rs), m_lineasLeidas[n]))
+            break;
+    if (!rs.EOF_() || n != m_lineasLeidas.size())
+        platform::VbError::raise(ado::adErrRowNotFound, QStringLiteral("ADODB"));
 }
 
 // The command handler's and the clearing's failures: an invalid call (5, such as the focus
@@ -1060,7 +1125,7 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         if (TieneMov(cuenta)) {
             platform::MsgBox(QStringLiteral("La cuenta ") + cuenta
                                  + QStringLiteral(" tiene movimientos"),
-                             platform::vbOKOnly, QStringLiteral(" "));
+                             platform::vbOKOnly);
         } else {
             Borrando = true;
             Actualizar_Datos();
@@ -1069,15 +1134,21 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
     } else if (palabra == QLatin1String("GRABAR")) {
         Grabando = true;
         // The cell still open in the editor is written into its line first: saved without
-        // it, the value just typed would be lost. A refusal met before the command is no
-        // refusal of this save.
-        HayError = false;
+        // it, the value just typed would be lost. Then every line is checked, and the sum:
+        // a value refused in its cell stays in its line, and the cell's check alone let a
+        // second GRABAR store a split over 100 %.
         cierraEditor(true);
-        if (!HayError && ValidarCuentas() && porcentajesSonNumeros()) {
+        if (ValidarCuentas() && validaLineas()) {
             DatosModificados = false;
             Actualizar_Datos();
             Grabando = false;
-            LimpiarFormulario();
+            if (m_divisionCambiada) {
+                // Told as the save error: the account stays, with its lines as they are now.
+                CargarCentrosCosto();
+                DatosModificados = true;
+            } else {
+                LimpiarFormulario();
+            }
         }
         Grabando = false;
     } else if (palabra == QLatin1String("PLANILLA")) {

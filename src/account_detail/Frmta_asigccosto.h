@@ -4,12 +4,16 @@
 // split over cost centres, in general (PLANORCCOSTO) or per business unit
 // (PLANORCCOSTO_UNEG). Shown modeless from the main window or started alone.
 
+#include "DatosAdicionales.h"
+
 #include <QEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -109,11 +113,16 @@ private:
     void validaCuenta(bool MostrarMensaje);
     bool validaCentroCosto(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
     bool validaPorcentaje(LineaCCosto &linea, const QString &v, bool MostrarMensaje);
-    // Why a typed cost-centre code is refused; empty when it is accepted.
-    QString rechazoCentroCosto(const QString &codigo) const;
+    // Why a typed cost-centre code is refused on line `linea`; empty when it is accepted.
+    QString rechazoCentroCosto(const QString &codigo, int linea) const;
+    // Why a typed percentage is refused: no number its column keeps, or outside 0 to 100.
+    QString rechazoPorcentaje(const QString &v) const;
+    // The percentages of the lines add up to 0 to 100, unrounded.
+    bool sumaEnRango() const;
     bool ValidarCuentas();
-    // GRABAR's check that no line holds a percentage that is not a number (shown).
-    bool porcentajesSonNumeros();
+    // GRABAR's check of every line with a cost centre and of the sum; the first refusal is
+    // shown.
+    bool validaLineas();
     void HabilitarEdicion(bool edita);
     bool Actualizar_Datos();
     // Actualizar_Datos's writing, one statement a step, run inside its transaction: the
@@ -121,6 +130,10 @@ private:
     // must get.
     std::vector<std::function<void()>> pasosDivision(ado::Connection &cn, const QString &cuenta,
                                                      replication::ChangeSet &cambios);
+    // Raises 'row cannot be located' when the lines `tabla` holds now for the account (and
+    // the unit, when given) are not the lines the last load read.
+    void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
+                           const QString &unidad) const;
     bool TieneMov(const QString &cuenta);
     // "¿Está seguro de abandonar la carga de datos?": True for Yes.
     bool confirmaAbandono();
@@ -156,6 +169,13 @@ private:
     bool m_unidadEscrita = false;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
+    // Each line's cost centre and percentage exactly as the last load read them, in the
+    // order read.
+    std::vector<std::pair<QString, QVariant>> m_lineasLeidas;
+    // The last save found its split changed by another user since the load.
+    bool m_divisionCambiada = false;
+    // What the table's percentage column keeps, as the last load found it.
+    TipoColumna m_columnaPorcentaje;
 };
 
 } // namespace account_detail

@@ -5,6 +5,7 @@
 
 #include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
+#include "data/ValueText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
@@ -37,6 +38,13 @@ std::optional<QString> claseDeVista(const QString &tipoVista)
     return std::nullopt;
 }
 
+// A field's value as the window showed it when it loaded the row (trimmed, as its boxes and
+// grid cells show it).
+QString comoSeMostro(const ado::Field &f)
+{
+    return platform::Trim(data::standardText(suite::utilGeneral().ValorNoNulo(f.Value())));
+}
+
 } // namespace
 
 bool EsErrorConversion(const platform::VbError &e)
@@ -65,18 +73,36 @@ void GrabacionAdicional::marcaHora(bool nuevo)
     if (nuevo) {
         m_rs.AddNew();
         m_rs.Fields(QStringLiteral("fechahora_grabacion")).setValue(ahora());
-    } else {
-        m_rs.Fields(QStringLiteral("fechahora_modificacion")).setValue(ahora());
     }
 }
 
-bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas)
+void GrabacionAdicional::escribeHoraModificacion(const QVariant &codigo)
+{
+    // Every save gives the stamp a new value: written through the record, it would be one
+    // of the columns the row is found by, and any save by another user since the load
+    // would refuse this one even when it changed other boxes.
+    long filas = 0;
+    data::gDB().gCnn().Execute(QStringLiteral("UPDATE ") + m_tabla
+                                   + QStringLiteral(" SET fechahora_modificacion = ? WHERE "
+                                                    "CODIGO = ?"),
+                               {ahora(), codigo}, &filas);
+    if (filas == 0)
+        platform::VbError::raise(ado::adErrRowNotFound, QStringLiteral("ADODB"));
+}
+
+bool GrabacionAdicional::escribeCajas(const std::vector<CajaAdicional> &cajas, bool nuevo)
 {
     for (const CajaAdicional &caja : cajas) {
         if (caja.campo.isEmpty() || !m_rs.hasField(caja.campo))
             continue;
         ado::Field &f = m_rs.Fields(caja.campo);
-        const ColumnaDestino columna{caja.campo, f.Type(), f.DefinedSize(), caja.oculta};
+        // A box the user left as loaded keeps the stored value as it is: given again (a text
+        // re-aligned to its width, an empty box over a Null) it would count as a change and
+        // make the save fail over another user's change of that column.
+        if (!nuevo && !caja.oculta && platform::Trim(caja.texto) == comoSeMostro(f))
+            continue;
+        const ColumnaDestino columna{caja.campo,  f.Type(),      f.DefinedSize(),
+                                     caja.oculta, f.Precision(), f.NumericScale()};
         try {
             f.setValue(ValorDeCaja(columna, caja.texto));
         } catch (const platform::VbError &e) {
@@ -102,15 +128,18 @@ void GrabacionAdicional::escribeClase(const QString &codigo)
 }
 
 void GrabacionAdicional::EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,
-                                               ado::Recordset &rs)
+                                               ado::Recordset &rs, bool soloCambiadas)
 {
     // A value its column cannot take shows the dialog: 5 skips that value, any other answer
     // the remaining rows; the save goes on with what was written.
     std::vector<platform::Step> pasos;
     for (const CeldaPersonalizada &celda : celdas) {
-        pasos.push_back([&rs, &celda] {
+        pasos.push_back([&rs, &celda, soloCambiadas] {
             ado::Field &f = rs.Fields(celda.columna);
-            f.setValue(ValorDeCelda(f.Type(), celda.valor));
+            // As a box left as loaded (escribeCajas).
+            if (soloCambiadas && celda.valor == comoSeMostro(f))
+                return;
+            f.setValue(ValorDeCelda({f.Type(), f.Precision(), f.NumericScale()}, celda.valor));
         });
     }
     platform::RunSteps(pasos, [](const platform::VbError &e) {
@@ -128,49 +157,61 @@ ResultadoGrabacion GrabacionAdicional::Graba(const PedidoGrabacion &pedido)
     bool escribiendo = false;
     bool conversion = false;
     replication::ChangeSet cambios;
-    platform::RunSteps({
-                           [&] { marcaHora(pedido.nuevo); },
-                           [&] { conversion = !escribeCajas(pedido.cajas); },
-                           [&] {
-                               if (!conversion)
-                                   escribeClase(pedido.codigo);
-                           },
-                           [&] {
-                               if (!conversion)
-                                   EscribePersonalizados(pedido.personalizados, m_rs);
-                           },
-                           [&] {
-                               if (conversion)
-                                   return;
-                               escribiendo = true;
-                               // The row and the record of what the other databases must get,
-                               // together.
-                               cambios = {};
-                               cambios.add(m_tabla, replication::ReplicaGraba, {pedido.codigo});
-                               cambios.writeWith([&] { m_rs.Update(); });
-                               r.escrito = true;
-                               escribiendo = false;
-                           },
-                           [&] {
-                               // Only a committed row reaches the other databases.
-                               if (r.escrito)
-                                   cambios.replicate();
-                           },
-                       },
-                       [&](const platform::VbError &e) {
-                           suite::utilGeneral().MuestraEspera(false);
-                           r.hayError = true;
-                           int respuesta = suite::utilGeneral().TrataError(
-                               e, std::nullopt, QStringLiteral("ActualizarDatos"));
-                           if (escribiendo && respuesta != platform::ActionRetry) {
-                               // A row that was not written is not skipped over: the save ends,
-                               // the window keeps the typed data and nothing is repeated
-                               // elsewhere.
-                               respuesta = 0;
-                               escribiendo = false;
-                           }
-                           return respuesta;
-                       });
+    platform::RunSteps(
+        {
+            [&] { marcaHora(pedido.nuevo); },
+            [&] { conversion = !escribeCajas(pedido.cajas, pedido.nuevo); },
+            [&] {
+                if (!conversion)
+                    escribeClase(pedido.codigo);
+            },
+            [&] {
+                if (!conversion)
+                    EscribePersonalizados(pedido.personalizados, m_rs, !pedido.nuevo);
+            },
+            [&] {
+                if (conversion)
+                    return;
+                escribiendo = true;
+                // The row and the record of what the other databases must get,
+                // together.
+                cambios = {};
+                cambios.add(m_tabla, replication::ReplicaGraba, {pedido.codigo});
+                cambios.writeWith([&] {
+                    const QVariant codigo =
+                        pedido.nuevo ? QVariant() : m_rs.value(QStringLiteral("CODIGO"));
+                    m_rs.Update();
+                    if (!pedido.nuevo)
+                        escribeHoraModificacion(codigo);
+                });
+                r.escrito = true;
+                escribiendo = false;
+            },
+            [&] {
+                // Only a committed row reaches the other databases.
+                if (r.escrito)
+                    cambios.replicate();
+            },
+        },
+        [&](const platform::VbError &e) {
+            suite::utilGeneral().MuestraEspera(false);
+            r.hayError = true;
+            int respuesta = suite::utilGeneral().TrataError(e, std::nullopt,
+                                                            QStringLiteral("ActualizarDatos"));
+            // The row changed, deleted or added by another user meanwhile: once
+            // told, the window shows it as it is.
+            const bool otraFila =
+                e.Number == ado::adErrRowNotFound || e.NativeError() == ado::nativeDuplicateKey;
+            r.recargar = escribiendo && otraFila && respuesta != platform::ActionRetry;
+            if (escribiendo && respuesta != platform::ActionRetry) {
+                // A row that was not written is not skipped over: the save ends,
+                // the window keeps the typed data and nothing is repeated
+                // elsewhere.
+                respuesta = 0;
+                escribiendo = false;
+            }
+            return respuesta;
+        });
     r.limpiar = r.escrito;
     if (conversion || !r.escrito) {
         r.hayError = true;

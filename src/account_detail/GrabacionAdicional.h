@@ -39,6 +39,9 @@ struct ResultadoGrabacion {
     bool escrito = false;  // the row is committed and repeated in the other databases
     bool hayError = false; // a failure was reported; the window keeps what was typed
     bool limpiar = false;  // the window clears its boxes
+    // Another user changed or deleted the row since it was loaded: the save error was
+    // shown and the window loads the row as it is now.
+    bool recargar = false;
 };
 
 class GrabacionAdicional {
@@ -52,13 +55,16 @@ public:
     // record for the other databases. True when a failure was reported.
     bool Borra(bool habiaFila);
     // Writes the custom fields; a value its column cannot take is reported and skipped.
+    // With `soloCambiadas` a cell left as the row was shown is not written.
     static void EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,
-                                      ado::Recordset &rs);
+                                      ado::Recordset &rs, bool soloCambiadas = false);
 
 private:
     void marcaHora(bool nuevo);
+    // The time stamp of a change, in the row's own transaction after the row's Update.
+    void escribeHoraModificacion(const QVariant &codigo);
     // False when a box holds a value its column cannot take (reported to the user).
-    bool escribeCajas(const std::vector<CajaAdicional> &cajas);
+    bool escribeCajas(const std::vector<CajaAdicional> &cajas, bool nuevo);
     void escribeClase(const QString &codigo);
 
     ado::Recordset &m_rs;

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QPointer>
 #include <QSplitter>
@@ -180,6 +181,8 @@ void frmMa_ManualCuentas::CargarManual()
                     util.ValorNoNulo(fila.value(QStringLiteral("Manual"))).toString());
                 txtFields[1]->setPlainText(
                     util.ValorNoNulo(fila.value(QStringLiteral("Manual_Haber"))).toString());
+                recuerdaTextos(fila.value(QStringLiteral("Manual")),
+                               fila.value(QStringLiteral("Manual_Haber")));
                 for (QPlainTextEdit *t : txtFields)
                     t->setEnabled(true);
             },
@@ -221,19 +224,49 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
     txtFields[0]->setPlainText(util.ValorNoNulo(fila.value(QStringLiteral("Manual"))).toString());
     txtFields[1]->setPlainText(
         util.ValorNoNulo(fila.value(QStringLiteral("Manual_Haber"))).toString());
+    recuerdaTextos(fila.value(QStringLiteral("Manual")),
+                   fila.value(QStringLiteral("Manual_Haber")));
+}
+
+void frmMa_ManualCuentas::recuerdaTextos(const QVariant &debe, const QVariant &haber)
+{
+    m_leido[0] = debe;
+    m_leido[1] = haber;
+    for (int i = 0; i < 2; ++i)
+        m_mostrado[i] = txtFields[i]->toPlainText();
 }
 
 void frmMa_ManualCuentas::guardaTextos()
 {
-    if (!m_hayFila)
+    if (!m_hayFila || m_guardando)
         return;
-    // Both texts of the account shown, by its key; nothing else of the row changes.
+    const QScopedValueRollback<bool> guardando(m_guardando, true);
+    // The texts changed since they were read, on the row that still holds what was read;
+    // nothing else of the row changes. A text left as it was is not written: it would undo
+    // another user's change of it.
+    static const char *const kColumnas[] = {"Manual", "Manual_Haber"};
+    std::vector<chart::AccountStore::ManualChange> cambios;
+    for (int i = 0; i < 2; ++i)
+        if (txtFields[i]->toPlainText() != m_mostrado[i])
+            cambios.push_back(
+                {QLatin1String(kColumnas[i]), txtFields[i]->toPlainText(), m_leido[i]});
     try {
-        chart::AccountStore::saveManual(m_codigoFila, txtFields[0]->toPlainText(),
-                                        txtFields[1]->toPlainText());
+        if (chart::AccountStore::saveManual(m_codigoFila, cambios)) {
+            for (const chart::AccountStore::ManualChange &c : cambios) {
+                const int i = c.column == QLatin1String(kColumnas[0]) ? 0 : 1;
+                m_leido[i] = c.text;
+                m_mostrado[i] = c.text;
+            }
+            return;
+        }
+        // Another user changed these texts, or deleted the account, since they were read:
+        // told as the row an update cannot find, then shown as the row is now.
+        platform::VbError::raise(ado::adErrRowNotFound, QStringLiteral("ADODB"));
     } catch (const platform::VbError &e) {
         qCWarning(lcAccountDetail) << "manual texts not saved:" << e.Description;
         suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("txtFields_LostFocus"));
+        if (e.Number == ado::adErrRowNotFound)
+            muestra(m_cuenta);
     }
 }
 

@@ -5,6 +5,7 @@
 // text box loses the focus.
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -60,10 +61,18 @@ private:
     void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();
 
+    // Keeps what was read for the account shown: the stored texts and the boxes' texts
+    // as shown, which tell the texts changed since.
+    void recuerdaTextos(const QVariant &debe, const QVariant &haber);
+
     QString m_cuenta;
     // The code as the account's row stores it, which its texts are written under.
     QString m_codigoFila;
     bool m_hayFila = false;
+    QVariant m_leido[2];
+    QString m_mostrado[2];
+    // Set while the texts are being written, so the focus a message takes writes nothing.
+    bool m_guardando = false;
     std::unique_ptr<rules::KXDLL> m_kx;
 };
 

@@ -159,6 +159,15 @@ QLineEdit *frmPLANORADIC::txt(int Index) const
                                                   : nullptr;
 }
 
+QString frmPLANORADIC::RotuloDe(const QWidget &caja)
+{
+    if (!caja.accessibleName().isEmpty())
+        return caja.accessibleName();
+    if (!caja.toolTip().isEmpty())
+        return caja.toolTip();
+    return platform::Trim(caja.property(suite::UtilForm::PropDataField).toString());
+}
+
 int frmPLANORADIC::IndiceDe(const QString &Campo) const
 {
     return suite::utilForm().IndiceCampo(Campo, txtFields);
@@ -375,6 +384,8 @@ QWidget *frmPLANORADIC::construyeMasDatos()
         Label1[size_t(f.label)] = nuevaEtiqueta(FrmMasDatos, QString::fromUtf8(f.caption),
                                                 QStringLiteral("Label1%1").arg(f.label));
         QLineEdit *caja = nuevaCaja(FrmMasDatos, 17 + i, f.campo, QString(), f.largo, f.tag);
+        // The caption names the box in its notices.
+        caja->setAccessibleName(QString::fromUtf8(f.caption).remove(u':'));
         caja->setFixedWidth(twips(f.detalle < 0 ? 1800 : 720));
         g->addWidget(Label1[size_t(f.label)], i, 0);
         g->addWidget(caja, i, 1);

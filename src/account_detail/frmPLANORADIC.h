@@ -20,6 +20,7 @@
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -134,6 +135,8 @@ public:
     // The window's rules object, created on first use.
     rules::Lbc_Asiento &Asiento();
 
+    // What names a box in a message: its caption, else its tooltip, else its column.
+    static QString RotuloDe(const QWidget &caja);
     // The index of the box bound to a column (any case), -1 when none is.
     int IndiceDe(const QString &Campo) const;
     // True when a box or a custom field differs from what the window loaded for its account.
@@ -171,7 +174,21 @@ private:
     // window started alone.
     void validaCodigo(const QString &texto, QString &mensaje);
     void abreCuentaTecleada(const QString &texto);
+    // Opens the record on the account's row (a new row when it has none) and, with
+    // `muestra`, shows it in the boxes and the grid.
+    void abreFila(const QString &texto, bool muestra);
     void BuscarDetalle(const QString &Campo, QString &Mensaje);
+    // Why a text cannot go into the number column `columna` (the field `rotulo`); empty when
+    // it can, or when the column takes no number.
+    QString rechazoNumero(const QString &columna, const QString &texto, const QString &rotulo);
+    // The same for the value of the custom field of grid row `fila`.
+    QString rechazoCelda(int fila, const QString &texto);
+    // GRABAR's check of the custom fields; the first refused is shown.
+    bool validaPersonalizados();
+    // A validation notice, "Aviso al operador...".
+    static void avisa(const QString &mensaje);
+    // Gives the focus to a control at fault, bringing its tab forward.
+    void muestraControl(QWidget *control);
     void ConsultarCampo();
     // The boxes and the grid as the save reads them.
     PedidoGrabacion leePedido() const;
@@ -180,6 +197,9 @@ private:
     // list keeps every one but F5, the open grid editor keeps Esc.
     bool keptByControl(int KeyCode) const;
     int indiceCaja(const QObject *control) const;
+    // A box left for another control of the window: a number its column cannot keep is
+    // refused, the focus back in the box.
+    void alSalirDeCaja(int Index, Qt::FocusReason motivo);
     void cierraVentana();
     // frmPLANORADIC_Grilla.cpp
     void confirmaEdicion();
@@ -190,6 +210,8 @@ private:
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
     // The texts as loaded for the account the window was opened for.
     QStringList m_textosCargados;
+    // The account whose row the record was opened on by the account box (abreFila).
+    QString m_filaAbierta;
     bool m_cargada = false;
     // Set by BORRAR: the window had the account's row loaded before the command.
     bool m_borraFilaCargada = false;
@@ -198,6 +220,12 @@ private:
     // The key event last seen and where it went, so the same key travelling up to the
     // parent widgets is handled once.
     platform::VistaPreviaTeclas m_teclas;
+    // The keys pressed in a box and not yet released: the box and the modifiers of the press.
+    struct TeclaPulsada {
+        const QObject *caja = nullptr;
+        Qt::KeyboardModifiers modificadores;
+    };
+    QHash<int, TeclaPulsada> m_pulsadas;
 };
 
 } // namespace account_detail

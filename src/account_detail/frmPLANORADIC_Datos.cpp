@@ -52,11 +52,6 @@ bool es(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-void aviso(const QString &mensaje)
-{
-    platform::MsgBox(mensaje, platform::vbInformation, QStringLiteral("Aviso al operador..."));
-}
-
 // Every range of TA_RANGOS_DATOS_ADIC in the given order of the statement.
 std::vector<RangoDatosAdicionales> leeRangos(const QString &orden)
 {
@@ -159,7 +154,10 @@ void frmPLANORADIC::LimpiarFormulario()
             },
             [&] { txt(IndiceDe(QStringLiteral("NUMERO_DOCUMENTO")))->setMaxLength(13); },
             [&] { TxtEdit->hide(); },
-            [&] { AbrirTabla(); },
+            [&] {
+                m_filaAbierta.clear();
+                AbrirTabla();
+            },
             // The grid is cleared with the boxes (the record now stands on any row of the
             // table): no account shows the values of another.
             [&] {
@@ -172,6 +170,11 @@ void frmPLANORADIC::LimpiarFormulario()
             [&] { DetalleOn(false); },
         },
         manejador("Form_Unload"));
+}
+
+void frmPLANORADIC::avisa(const QString &mensaje)
+{
+    platform::MsgBox(mensaje, platform::vbInformation, QStringLiteral("Aviso al operador..."));
 }
 
 // ---- Descriptions ------------------------------------------------------------------------------
@@ -264,15 +267,21 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
                                }
                            },
                            [&] {
+                               if (mensaje.isEmpty())
+                                   mensaje = rechazoNumero(columna, texto, RotuloDe(*Campo));
+                               if (!mensaje.isEmpty())
+                                   m_estado.setError(true);
+                           },
+                           [&] {
                                if (mensaje.isEmpty() && !tagDe(Campo).isEmpty())
                                    BuscarDetalle(columna, mensaje);
                            },
                            [&] {
                                if (!m_estado.hasError())
                                    return;
-                               aviso(mensaje);
+                               avisa(mensaje);
                                mensaje.clear();
-                               txt(Index)->setFocus();
+                               muestraControl(txt(Index));
                            },
                        },
                        manejador("Campo_valida"));
@@ -300,26 +309,79 @@ void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)
 
 void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
 {
+    abreFila(texto, !m_estado.saving());
+    DetalleOn(true);
+}
+
+void frmPLANORADIC::abreFila(const QString &texto, bool muestra)
+{
+    // GRABAR checks the account again, but the record read when it was loaded stays: it
+    // holds the values the typing was done on, which the save compares with the row as it
+    // is now. Read again here, another user's change since would be written over unseen.
+    if (!muestra && texto == m_filaAbierta && (m_estado.isEditing() || m_estado.isNew()))
+        return;
+    m_filaAbierta = texto;
     const bool hayFila = data::gDB().ExisteEnTabla(NombreTabla, texto, QStringLiteral("Codigo"),
                                                    &rsDatos, 8, QString(), false);
     if (hayFila)
         m_estado.startEditing();
     else
         m_estado.startNew();
-    if (!m_estado.saving()) {
-        if (hayFila) {
-            CargarDatos();
-        } else {
-            // A new account starts from empty boxes and the bare custom fields, never from
-            // the account typed before.
-            suite::utilForm().BorraCampos(this, 1);
-            txt(0)->setText(texto);
-            for (QLabel *l : lblDetalle)
-                l->setText(QStringLiteral("..."));
-            AsignarPersonalizados(MSFlexGrid1, rsDatos);
-        }
+    if (!muestra)
+        return;
+    if (hayFila) {
+        CargarDatos();
+    } else {
+        // A new account starts from empty boxes and the bare custom fields, never from the
+        // account typed before.
+        suite::utilForm().BorraCampos(this, 1);
+        txt(0)->setText(texto);
+        for (QLabel *l : lblDetalle)
+            l->setText(QStringLiteral("..."));
+        AsignarPersonalizados(MSFlexGrid1, rsDatos);
     }
-    DetalleOn(true);
+}
+
+QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &texto,
+                                     const QString &rotulo)
+{
+    if (rsDatos.State() != ado::adStateOpen || !rsDatos.hasField(columna))
+        return QString();
+    const ado::Field &f = rsDatos.Fields(columna);
+    if (!EsColumnaNumero(f.Type()))
+        return QString();
+    return LeeNumero(texto, rotulo, {f.Type(), f.Precision(), f.NumericScale()}).rechazo;
+}
+
+QString frmPLANORADIC::rechazoCelda(int fila, const QString &texto)
+{
+    const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+    return nombre ? rechazoNumero(nombre->text(), texto, nombre->text()) : QString();
+}
+
+void frmPLANORADIC::muestraControl(QWidget *control)
+{
+    // A box or a cell at fault on a tab not shown is brought forward with its tab.
+    for (int tab = 0; tab < SSTab1->count(); ++tab)
+        if (SSTab1->widget(tab)->isAncestorOf(control))
+            SSTab1->setCurrentIndex(tab);
+    control->setFocus();
+}
+
+bool frmPLANORADIC::validaPersonalizados()
+{
+    for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
+        const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
+        const QString rechazo = rechazoCelda(fila, valor ? valor->text() : QString());
+        if (rechazo.isEmpty())
+            continue;
+        m_estado.setError(true);
+        avisa(rechazo);
+        MSFlexGrid1->setCurrentCell(fila, 1);
+        muestraControl(MSFlexGrid1);
+        return false;
+    }
+    return true;
 }
 
 bool frmPLANORADIC::ValidaCampos()
@@ -335,7 +397,9 @@ bool frmPLANORADIC::ValidaCampos()
         if (m_estado.hasError())
             return false;
     }
-    return true;
+    // A number column's custom field is checked as its boxes are: a text that is none would
+    // stop the save half-way at the error dialog, naming no field.
+    return validaPersonalizados();
 }
 
 // ---- The view of the account's range -------------------------------------------------------
@@ -437,7 +501,14 @@ void frmPLANORADIC::ActualizarDatos()
         LimpiarFormulario();
         return;
     }
-    const ResultadoGrabacion r = grabacion.Graba(leePedido());
+    const PedidoGrabacion pedido = leePedido();
+    const ResultadoGrabacion r = grabacion.Graba(pedido);
+    if (r.recargar) {
+        // The typed values were made on a row another user has changed since: the user,
+        // told by the save error, sees the row as it is now and types the change again.
+        abreFila(pedido.codigo, true);
+        m_textosCargados = textosCargados();
+    }
     if (r.hayError)
         m_estado.setError(true);
     if (r.limpiar)

@@ -5,6 +5,7 @@
 #include "frmPLANORADIC.h"
 
 #include "DatosAdicionales.h"
+#include "EditorCelda.h"
 #include "GrabacionAdicional.h"
 #include "Log.h"
 
@@ -121,12 +122,7 @@ void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyA
 
 void frmPLANORADIC::confirmaEdicion()
 {
-    if (!TxtEdit->isVisible())
-        return;
-    if (QTableWidgetItem *item =
-            MSFlexGrid1->item(MSFlexGrid1->currentRow(), MSFlexGrid1->currentColumn()))
-        item->setText(TxtEdit->text());
-    TxtEdit->hide();
+    EscribeEditorAbierto(*MSFlexGrid1, *TxtEdit);
 }
 
 void frmPLANORADIC::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift)
@@ -200,6 +196,17 @@ bool frmPLANORADIC::teclaEditor(QEvent *evento)
 {
     auto *k = static_cast<QKeyEvent *>(evento);
     const int codigo = platform::KeyCodeOf(*k);
+    if (codigo == platform::vbKeyReturn || codigo == platform::vbKeyUp
+        || codigo == platform::vbKeyDown) {
+        // A number its column cannot keep is refused where it is typed; the editor stays
+        // open with it.
+        if (const QString rechazo = rechazoCelda(MSFlexGrid1->currentRow(), TxtEdit->text());
+            !rechazo.isEmpty()) {
+            avisa(rechazo);
+            TxtEdit->setFocus();
+            return true;
+        }
+    }
     if (codigo == platform::vbKeyReturn || codigo == platform::vbKeyEscape
         || codigo == platform::vbKeyUp || codigo == platform::vbKeyDown) {
         EditKeyCode(MSFlexGrid1, TxtEdit, codigo, int(k->modifiers()));

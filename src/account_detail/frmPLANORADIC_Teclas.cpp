@@ -14,10 +14,12 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
+#include "platform/Vb.h"
 #include "startup/Lanzador.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -56,6 +58,9 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
     } else if (es("GRABAR")) {
         pasos = {[&] {
             m_estado.setSaving(true);
+            // A custom field still open in the grid's editor is written into its cell first:
+            // saved without it, the value just typed would be lost.
+            confirmaEdicion();
             if (ValidaCampos())
                 ActualizarDatos();
             m_estado.setSaving(false);
@@ -134,6 +139,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         if (!m_teclas.esNueva(watched, event))
             break;
         if (indice >= 0) {
+            m_pulsadas.insert(k->key(), {watched, k->modifiers()});
             txtFields_KeyDown(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
             break;
         }
@@ -155,8 +161,15 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         // The pressed key is over: the next press is a new key even when it reuses the
         // same event object.
         m_teclas.soltada();
-        if (indice >= 0 && !k->isAutoRepeat())
-            txtFields_KeyUp(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
+        if (indice < 0 || k->isAutoRepeat())
+            break;
+        // Only a key typed into this box is typing: the letter of a tab (Alt+M) moves the
+        // focus to a box of that tab, which then sees the letter's release alone, after Alt's.
+        // The key counts with the modifiers of its press.
+        const auto pulsada = m_pulsadas.constFind(k->key());
+        if (pulsada != m_pulsadas.constEnd() && pulsada->caja == watched)
+            txtFields_KeyUp(indice, platform::KeyCodeOf(*k), int(pulsada->modificadores));
+        m_pulsadas.remove(k->key());
         break;
     }
     case QEvent::FocusIn:
@@ -173,8 +186,10 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (indice >= 0)
+        if (indice >= 0) {
             platform::PaintFocus(txtFields[indice], false);
+            alSalirDeCaja(indice, static_cast<QFocusEvent *>(event)->reason());
+        }
         break;
     case QEvent::MouseButtonPress:
         if (indice >= 0)
@@ -184,6 +199,26 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmPLANORADIC::alSalirDeCaja(int Index, Qt::FocusReason motivo)
+{
+    // Left for another control of the window (Tab or a click), a number box is checked as
+    // Enter checks it: a number its column cannot keep is refused there, not only at GRABAR.
+    // The focus leaving for a message or another window, or a box hidden with its tab, is
+    // no leaving: GRABAR checks it then.
+    QLineEdit *caja = txt(Index);
+    if ((motivo != Qt::TabFocusReason && motivo != Qt::BacktabFocusReason
+         && motivo != Qt::MouseFocusReason)
+        || !caja->isVisible())
+        return;
+    const QString rechazo =
+        rechazoNumero(platform::Trim(caja->property(suite::UtilForm::PropDataField).toString()),
+                      caja->text(), RotuloDe(*caja));
+    if (rechazo.isEmpty())
+        return;
+    avisa(rechazo);
+    muestraControl(caja);
 }
 
 // ---- The boxes

@@ -42,7 +42,18 @@ QStringList readColumn(const QString &sql, const QVariantList &values)
     return out;
 }
 
+std::function<void()> &beforeSaveBatchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void setBeforeSaveBatchHook(std::function<void()> hook)
+{
+    beforeSaveBatchHook() = std::move(hook);
+}
 
 QString ParentPrefixAfterSave(const QString &Cuenta)
 {
@@ -265,17 +276,31 @@ AccountSave::Written AccountSave::write()
     action.EsNuevo = m_write.isNew;
     action.Modificado = m_isChange;
     action.SystemUser = code + u' ' + m_codeBox;
+    if (beforeSaveBatchHook())
+        beforeSaveBatchHook()();
+    // A race the window tells in its own words: the row changed under a change, the code
+    // given by another workstation under a new account.
+    const long told = m_isChange ? startup::kFilaCambiada
+        : m_write.isNew          ? ado::nativeDuplicateKey
+                                 : 0;
     const startup::BatchOutcome outcome = startup::RunAuditedBoundBatch(
-        batch, action,
-        {false, m_isChange ? startup::kFilaCambiada : 0, [this] { m_changes.record(); }});
+        batch, action, {false, told, [this] { m_changes.record(); }});
     if (outcome.committed()) {
         if (m_wroteSettings)
             startup::InvalidaCacheCfg();
         return Written::Committed;
     }
-    return m_isChange && outcome.status == startup::BatchOutcome::Status::RowChanged
-        ? Written::ChangedMeanwhile
-        : Written::Failed;
+    if (m_isChange && outcome.status == startup::BatchOutcome::Status::RowChanged)
+        return Written::ChangedMeanwhile;
+    if (m_write.isNew && outcome.number == ado::nativeDuplicateKey) {
+        // The same code saved in the same instant elsewhere, after the code check found it
+        // free. A duplicate of another row of the batch is told as the batch tells it.
+        if (chart::AccountStore::exists(code))
+            return Written::GivenElsewhere;
+        platform::MsgBox(outcome.message, platform::vbCritical,
+                         QStringLiteral("Aviso al Operador!"));
+    }
+    return Written::Failed;
 }
 
 void AccountSave::replicate()

@@ -66,6 +66,10 @@ struct SaveRefusal {
     QString title;
 };
 
+// Test support: `hook` runs just before each save's batch is sent, where another
+// workstation's save of the same instant can land; an empty function removes it.
+void setBeforeSaveBatchHook(std::function<void()> hook);
+
 class AccountSave {
 public:
     // The view type of a code by the additional-data ranges (empty when none applies).
@@ -82,10 +86,12 @@ public:
     std::optional<SaveRefusal> collect(const QString &code, const AccountPanel &panel);
     int boxBeingValued() const { return m_box; }
 
-    enum class Written { Committed, Failed, ChangedMeanwhile };
+    enum class Written { Committed, Failed, ChangedMeanwhile, GivenElsewhere };
     // Runs what collect() gathered, with the audit row, in one transaction. A failure was
     // shown and logged by the batch runner; a change whose row someone else changed or
-    // deleted since it was loaded gives ChangedMeanwhile, with nothing shown.
+    // deleted since it was loaded gives ChangedMeanwhile, and a new account whose code
+    // another workstation gave meanwhile (the insert met its row) GivenElsewhere, with
+    // nothing shown.
     Written write();
     // After a committed write: every pending change reaches the other databases.
     void replicate();

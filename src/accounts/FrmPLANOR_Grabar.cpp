@@ -180,6 +180,10 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         m_editor.setError(!grabado);
         if (escrito == AccountSave::Written::ChangedMeanwhile)
             recargaCambiada(Codigo);
+        // The insert met the row another workstation saved after the code check: told as
+        // the check tells it, with that row loaded.
+        if (escrito == AccountSave::Written::GivenElsewhere)
+            recargaCambiada(Codigo, true);
     };
     const auto manejador = [&](const platform::VbError &e) -> int {
         m_editor.setError(true);

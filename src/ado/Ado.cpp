@@ -7,6 +7,7 @@
 #include "ado/EmbeddedStore.h"
 #include "ado/Log.h"
 #include "ado/TsqlLexer.h"
+#include "platform/Amounts.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace ado {
 
@@ -36,6 +38,89 @@ Failure adoFailure(long number)
 {
     const Failure f = adoFailure(number);
     throw platform::VbError(number, f.first().Description, f.first().Source);
+}
+
+// A name as SQL Server reads it between brackets.
+QString bracketed(const QString &name)
+{
+    return u'[' + QString(name).replace(u']', QLatin1String("]]")) + u']';
+}
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// A number a value holds, exactly; nothing for a value that is no number.
+std::optional<platform::Decimal> exactNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return platform::Decimal{v.toBool() ? 1 : 0, 0};
+    const std::optional<QString> digits = platform::exactText(v);
+    return digits ? platform::Decimal::fromText(*digits) : std::nullopt;
+}
+
+// Whether a value given to a field leaves the stored one as it is: a text exactly (case and
+// trailing blanks count), a number or an amount by value, a date by its instant.
+bool leavesStoredValue(const QVariant &stored, const QVariant &given)
+{
+    if (isNullValue(stored) || isNullValue(given))
+        return isNullValue(stored) && isNullValue(given);
+    switch (stored.typeId()) {
+    case QMetaType::QString:
+        return given.toString() == stored.toString();
+    case QMetaType::QByteArray:
+        return given.typeId() == QMetaType::QByteArray
+            && given.toByteArray() == stored.toByteArray();
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return given.typeId() == stored.typeId() && given == stored;
+    default:
+        break;
+    }
+    const std::optional<platform::Decimal> a = exactNumber(stored);
+    const std::optional<platform::Decimal> b = exactNumber(given);
+    return a && b && *a == *b;
+}
+
+// Columns whose stored value "=" cannot compare on the server (text, ntext, image, bytes).
+bool uncomparable(const Column &c)
+{
+    switch (c.type) {
+    case adLongVarChar:
+    case adLongVarWChar:
+    case adLongVarBinary:
+    case adVarBinary:
+    case adBinary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The test that a column still holds the value read: a text exactly, as the account
+// master's guard compares it ("=" pads trailing blanks and follows the collation's case,
+// hence the mark after each side and the binary collation); Null as IS NULL; numbers,
+// amounts and dates by value.
+void addOriginalTest(QStringList &where, QVariantList &params, const QString &name,
+                     const QVariant &original, bool sqliteOdbc)
+{
+    if (isNullValue(original)) {
+        where << name + QStringLiteral(" IS NULL");
+    } else if (original.typeId() == QMetaType::QString && sqliteOdbc) {
+        // The tests' SQLite ODBC stand-in knows no SQL Server collation, and its "=" on
+        // texts is already exact.
+        where << name + QStringLiteral(" = ?");
+        params << original;
+    } else if (original.typeId() == QMetaType::QString) {
+        where << u'(' + name + QStringLiteral(" + '|') COLLATE Latin1_General_BIN2 = ? + '|'");
+        params << original;
+    } else {
+        where << name + QStringLiteral(" = ?");
+        params << (original.typeId() == QMetaType::Bool ? QVariant(original.toBool() ? 1 : 0)
+                                                        : original);
+    }
 }
 
 // The first ODBC driver of odbcinst.ini whose name holds one of the words.
@@ -82,6 +167,8 @@ struct Core {
     bool linkDropped = false;
     int failingOpens = 0;
     bool odbc = false;
+    // The tests' ODBC stand-in: SQLite's own ODBC driver, which reads SQLite's SQL as sent.
+    bool sqliteOdbc = false;
 
     bool isOpen() const { return engine && engine->isOpen(); }
 
@@ -381,6 +468,8 @@ struct Recordset::Impl {
             f.m_name = c.name;
             f.m_type = c.type;
             f.m_definedSize = c.definedSize;
+            f.m_precision = c.precision;
+            f.m_numericScale = c.scale;
             f.m_owner = owner;
         }
     }
@@ -479,12 +568,24 @@ struct Recordset::Impl {
             w.rowid = rs.rowids[size_t(pos)];
             return;
         }
-        const QStringList key = engine.primaryKey(w.table);
+        if (!readKey(w.table, engine, w))
+            throw Failure::of(adErrProviderFailed, 0, "HY000",
+                              "Insufficient key column information for updating or "
+                              "refreshing.");
+    }
+
+    // The primary key's columns of the result, with their values as read; empty when the
+    // table has none or the result lacks one of them.
+    bool readKey(const QString &table, detail::Engine &engine, RowWrite &w) const
+    {
+        w.keyColumns.clear();
+        w.keyValues.clear();
+        const QStringList key = engine.primaryKey(table);
         for (const QString &k : key) {
             int found = -1;
             for (size_t i = 0; i < rs.columns.size(); ++i) {
                 const Column &c = rs.columns[i];
-                if (c.table.compare(w.table, Qt::CaseInsensitive) == 0
+                if (c.table.compare(table, Qt::CaseInsensitive) == 0
                     && c.origin.compare(k, Qt::CaseInsensitive) == 0) {
                     found = int(i);
                     break;
@@ -495,10 +596,46 @@ struct Recordset::Impl {
             w.keyColumns.push_back(k);
             w.keyValues.push_back(rs.value(pos, found));
         }
-        if (key.isEmpty() || w.keyColumns.size() != size_t(key.size()))
-            throw Failure::of(adErrProviderFailed, 0, "HY000",
-                              "Insufficient key column information for updating or "
-                              "refreshing.");
+        return !key.isEmpty() && w.keyColumns.size() == size_t(key.size());
+    }
+
+    // ADO's update by its default criteria: the changed columns only, on the row found by
+    // its key and by the values those columns held when read, so another user's change
+    // of the same columns meanwhile is not written over (the row "cannot be located") and
+    // a change of other columns is kept. One SQL Server statement with bound values serves
+    // both engines.
+    void updateByOriginals(Core &c, const RowWrite &w, const std::vector<int> &changed)
+    {
+        QStringList sets;
+        QStringList where;
+        QVariantList params;
+        for (size_t k = 0; k < w.columns.size(); ++k) {
+            sets << bracketed(w.columns[k]) + QStringLiteral(" = ?");
+            params << w.values[k];
+        }
+        for (size_t k = 0; k < w.keyColumns.size(); ++k) {
+            const QString name = bracketed(w.keyColumns[k]);
+            if (isNullValue(w.keyValues[k])) {
+                where << name + QStringLiteral(" IS NULL");
+            } else {
+                where << name + QStringLiteral(" = ?");
+                params << w.keyValues[k];
+            }
+        }
+        for (int i : changed) {
+            const Column &col = rs.columns[size_t(i)];
+            if (!uncomparable(col))
+                addOriginalTest(where, params, bracketed(col.origin), rs.value(pos, i),
+                                c.sqliteOdbc);
+        }
+        long affected = 0;
+        c.engine->executeBound(
+            QStringLiteral("UPDATE ") + bracketed(w.table) + QStringLiteral(" SET ")
+                + sets.join(u',') + QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND ")),
+            params, &affected, nullptr, nullptr, false);
+        if (affected == 0)
+            throw Failure::of(adErrRowNotFound, 0, "HY000",
+                              platform::DescripcionError(adErrRowNotFound));
     }
 
     void update()
@@ -518,6 +655,10 @@ struct Recordset::Impl {
                 if (col.table.compare(w.table, Qt::CaseInsensitive) != 0)
                     throw Failure::of(adErrProviderFailed, 0, "HY000",
                                       "The field " + col.name + " cannot be updated.");
+                // A value given that is the one read changes nothing and is not written.
+                if (w.kind == RowWrite::Update
+                    && leavesStoredValue(rs.value(pos, int(i)), fields[i].m_value))
+                    continue;
                 w.columns.push_back(col.origin);
                 w.values.push_back(fields[i].m_value);
                 w.declTypes.push_back(col.declType);
@@ -525,17 +666,22 @@ struct Recordset::Impl {
             }
             if (w.kind == RowWrite::Update && changed.empty())
                 return;
-            if (w.kind == RowWrite::Update)
+            qint64 rowid = rs.rowids.empty() ? 0 : rs.rowids[size_t(pos)];
+            if (w.kind == RowWrite::Insert) {
+                const qint64 newRowid = c->engine->write(w);
+                rowid = rs.rowids.empty() ? 0 : newRowid;
+                if (rowid != 0)
+                    rs.rowids[size_t(pos)] = newRowid;
+            } else if (readKey(w.table, *c->engine, w)) {
+                updateByOriginals(*c, w, changed);
+            } else {
+                // A table without a key: the embedded engine still finds the row read.
                 setKey(w, *c->engine);
-            const qint64 newRowid = c->engine->write(w);
+                c->engine->write(w);
+            }
             // The row as written; then as stored, where the engine can read it back.
             for (int i : changed)
                 rs.setValue(pos, i, fields[size_t(i)].m_value);
-            qint64 rowid = w.byRowid ? w.rowid : 0;
-            if (w.kind == RowWrite::Insert && !rs.rowids.empty()) {
-                rs.rowids[size_t(pos)] = newRowid;
-                rowid = newRowid;
-            }
             if (rowid != 0)
                 c->engine->reread(w.table, rowid, rs, pos);
         });
@@ -916,7 +1062,8 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     std::unique_ptr<detail::Engine> engine;
     bool odbc = true;
     bool encrypted = false;
-    switch (providerKind(parts)) {
+    const ProviderKind kind = providerKind(parts);
+    switch (kind) {
     case ProviderKind::Embedded:
         engine = makeSqliteEngine();
         odbc = false;
@@ -978,6 +1125,7 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     }
     core.engine = std::move(engine);
     core.odbc = odbc;
+    core.sqliteOdbc = kind == ProviderKind::SqliteOdbc;
     static std::atomic<quint64> lastSerial{0};
     d->openSerial = ++lastSerial;
 }

@@ -426,11 +426,33 @@ long AccountStore::putInVatBook(ado::Connection &cn, VatBook book, const QString
     return marcadas;
 }
 
-void AccountStore::saveManual(const QString &code, const QString &debit, const QString &credit)
+bool AccountStore::saveManual(const QString &code, const std::vector<ManualChange> &changes)
 {
-    data::gDB().gCnn().Execute(
-        QStringLiteral("UPDATE PLANOR SET Manual = ?, Manual_Haber = ? WHERE CODIGO = ?"),
-        {debit, credit, code});
+    // Only the texts changed, as a recordset writes a row: a text left as it was never
+    // undoes another user's change of it. A long text is compared as the account master's
+    // guard compares texts, once cast to one "=" can compare.
+    if (changes.empty())
+        return true;
+    QStringList sets;
+    QString condition = QStringLiteral(" WHERE CODIGO = ?");
+    QVariantList values;
+    QVariantList read{code};
+    for (const ManualChange &c : changes) {
+        const QString name = startup::NombreSql(c.column);
+        sets << name + QStringLiteral(" = ?");
+        values << c.text;
+        if (c.read.isNull()) {
+            condition += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+        } else {
+            condition += QStringLiteral(" AND (CAST(") + name
+                + QStringLiteral(" AS varchar(max)) + '|') COLLATE Latin1_General_BIN2 = ? + '|'");
+            read << c.read.toString();
+        }
+    }
+    long rows = 0;
+    data::gDB().gCnn().Execute(QStringLiteral("UPDATE PLANOR SET ") + sets.join(u',') + condition,
+                               values + read, &rows);
+    return rows > 0;
 }
 
 // ---- Statements other components run ----

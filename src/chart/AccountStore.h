@@ -192,8 +192,17 @@ public:
     static QStringList codesInVatBook(ado::Connection &cn, VatBook book);
     // How many rows it marked.
     static long putInVatBook(ado::Connection &cn, VatBook book, const QString &code);
-    // The two texts of the accounts manual, written on the main connection.
-    static void saveManual(const QString &code, const QString &debit, const QString &credit);
+    // A text of the accounts manual changed in its window: its column ("Manual" or
+    // "Manual_Haber"), the text typed and the value the column held when the window read it.
+    struct ManualChange {
+        QString column;
+        QString text;
+        QVariant read;
+    };
+    // Writes the changed texts of the manual, on the main connection, on the account's row
+    // while it still holds the values read (compared exactly); false when no row does:
+    // another user changed those texts, or deleted the account, since.
+    static bool saveManual(const QString &code, const std::vector<ManualChange> &changes);
 
     // ---- Statements other components run ----
 

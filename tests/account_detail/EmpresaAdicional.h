@@ -122,4 +122,16 @@ inline void escribe(QLineEdit *caja, const QString &texto)
     QTest::keyClick(donde, Qt::Key_Return);
 }
 
+// Fills the boxes a new row needs to pass GRABAR's checks, the street given.
+inline void llenaObligatorios(account_detail::frmPLANORADIC &w, const QString &calle)
+{
+    w.txt(2)->setText(calle);
+    w.txt(3)->setText(QStringLiteral("10"));
+    w.txt(6)->setText(QStringLiteral("2000"));
+    w.txt(7)->setText(QStringLiteral("Rosario"));
+    w.txt(8)->setText(QStringLiteral("3"));
+    w.txt(9)->setText(QStringLiteral("1"));
+    w.txt(12)->setText(QStringLiteral("30-71234567-1"));
+}
+
 } // namespace adicional

@@ -215,6 +215,16 @@ private slots:
         QTest::keyClick(provincia, Qt::Key_M, Qt::AltModifier);
         QCOMPARE(w.SSTab1->currentIndex(), 1);
         QVERIFY(!w.BusquedaCodigo1->isVisible());
+        // Alt let go before the letter: the letter's release reaches the box of the new tab
+        // alone, and is no typing there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        provincia->setFocus();
+        QTest::keyPress(provincia, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyPress(provincia, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(w.SSTab1->currentIndex(), 1);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_M);
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         QCOMPARE(w.SSTab1->currentIndex(), 0);
         provincia->setFocus();

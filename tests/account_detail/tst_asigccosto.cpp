@@ -98,6 +98,31 @@ void cierra(Frmta_asigccosto &w)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// CANCELAR answered Yes drops the lines typed; then the window closes.
+void cancelaYCierra(testsupport::ScriptedDialogs &script, Frmta_asigccosto &w)
+{
+    script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+    QString cancelar = "CANCELAR";
+    w.UtilVex1_click(cancelar);
+    cierra(w);
+}
+
+// Types each "row,column,text" of `celdas` as escribe() does.
+void escribeCeldas(Frmta_asigccosto &w, const QStringList &celdas)
+{
+    for (const QString &c : celdas) {
+        const QStringList p = c.split(',');
+        escribe(w, p[0].toInt(), p[1].toInt(), p[2]);
+    }
+}
+
+void graba(Frmta_asigccosto &w)
+{
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+}
+
 } // namespace
 
 class TstAsigCCosto : public QObject {
@@ -131,6 +156,9 @@ private slots:
         QCOMPARE(linea(w, 2), QStringLiteral("2|Comercialización|40"));
         QCOMPARE(w.FGCCosto->item(2, 0)->text(), QStringLiteral("2"));
         QVERIFY(w.MSHFlexGrid1->rowCount() > 0);
+        // The side list is headed by the statement's column names.
+        QCOMPARE(w.MSHFlexGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("CODIGO"));
+        QCOMPARE(w.MSHFlexGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("DESCRIPCION"));
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/Frmta_asigccosto.png"));
         cierra(w);
         QVERIFY(startup::gCuentaActual.isEmpty());
@@ -193,11 +221,19 @@ private slots:
                                        << "El porcentaje debe estar en un rango de 0 a 100"
                                        << "2|Comercialización|100.5";
         QTest::newRow("not a number refused") << 2 << 3 << "abc"
-                                              << "El porcentaje ingresado no es un número"
+                                              << "El valor ingresado en Porcentaje no es un número"
                                               << "2|Comercialización|abc";
-        QTest::newRow("digits and letters refused") << 2 << 3 << "30x"
-                                                    << "El porcentaje ingresado no es un número"
-                                                    << "2|Comercialización|30x";
+        QTest::newRow("digits and letters refused")
+            << 2 << 3 << "30x"
+            << "El valor ingresado en Porcentaje no es un número"
+            << "2|Comercialización|30x";
+        QTest::newRow("beyond its column refused")
+            << 2 << 3 << "1e308"
+            << "El valor ingresado en Porcentaje está fuera del rango que admite el campo"
+            << "2|Comercialización|1e308";
+        QTest::newRow("a decimal comma passes") << 2 << 3 << "39,5"
+                                                << ""
+                                                << "2|Comercialización|39,5";
         QTest::newRow("60 and 40.4 pass") << 2 << 3 << "40.4"
                                           << ""
                                           << "2|Comercialización|40.4";
@@ -225,10 +261,7 @@ private slots:
         // A refused value keeps the editor open with its text.
         QCOMPARE(w.BrwTxt0->isVisible(), !mensaje.isEmpty());
         w.FormaIndependiente = false;
-        script.expectMsgBox("abandonar la carga de datos", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
+        cancelaYCierra(script, w);
     }
 
     void saveGeneralAndPerUnit()
@@ -237,22 +270,23 @@ private slots:
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        // A third line, an empty one between, and the split changed.
-        escribe(w, 2, 3, "30");
+        // A third line, an empty one between, and the split changed; a decimal comma is the
+        // point, never where the number ends.
+        escribe(w, 2, 3, "29,5");
         escribe(w, 4, 1, "3");
-        escribe(w, 4, 3, "10");
+        escribe(w, 4, 3, "10,5");
         QTest::mouseClick(w.ChkPideConf, Qt::LeftButton, {},
                           QPoint(4, w.ChkPideConf->height() / 2));
         QTest::keyClick(w.FGCCosto, Qt::Key_F2); // GRABAR
         QVERIFY(script.allUsed());
-        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|30", "3|10"}));
+        QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|29.5", "3|10.5"}));
         QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
                          "CODIGO = '51010101' AND FECHAHORA_MODIFICACION IS NOT NULL"),
                  QStringList{"true|false"});
         QVERIFY(startup::gCuentaActual.isEmpty());
         // Repeated in the group; points of sale take no cost-centre lines.
         QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
-                 (QStringList{"1|60", "2|30", "3|10"}));
+                 (QStringList{"1|60", "2|29.5", "3|10.5"}));
         QVERIFY(lineasGuardadas(g, "51010101", "DEMO_PV1").isEmpty());
 
         // With a business unit chosen (ticked and picked with the keys), the lines on
@@ -311,6 +345,66 @@ private slots:
         cierra(w);
     }
 
+    // A split over 100 % is never saved: GRABAR writes the open cell into its line, checks
+    // every line and the sum, and saves nothing while it is over, however often it is
+    // pressed.
+    void aSplitOverAHundredIsNeverSaved()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        escribe(w, 2, 3, "30");
+        escribe(w, 3, 1, "3");
+        escribe(w, 3, 3, "10");
+        QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+        QVERIFY(script.allUsed());
+        const QStringList guardadas{"1|60", "2|30", "3|10"};
+        QCOMPARE(lineasGuardadas(g, "51010101"), guardadas);
+
+        aceptaCuenta(w, "51010101");
+        script.expectMsgBox("La suma de los porcentajes debe estar entre 0 y 100", platform::vbOK);
+        escribe(w, 2, 3, "50");
+        QVERIFY(script.allUsed());
+        QVERIFY(w.BrwTxt0->isVisible());
+        for (int vez = 1; vez <= 2; ++vez) {
+            script.expectMsgBox("La suma de los porcentajes debe estar en un rango de 0 a 100",
+                                platform::vbOK);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QVERIFY2(script.allUsed(), qPrintable(QString("GRABAR %1").arg(vez)));
+        }
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(lineasGuardadas(g, "51010101", base), guardadas);
+        QVERIFY(!w.txtCuenta0->isEnabled());
+        cancelaYCierra(script, w);
+    }
+
+    // Down on the grid moves down and stays on the last row; only the open editor's Down
+    // adds a row there.
+    void downOnTheLastRow()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        const int filas = w.FGCCosto->rowCount();
+        w.FGCCosto->setFocus();
+        w.FGCCosto->setCurrentCell(filas - 2, 1);
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QTest::keyClick(w.FGCCosto, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->currentRow(), filas - 1);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->currentRow(), filas - 1);
+        QCOMPARE(w.FGCCosto->rowCount(), filas);
+        QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+        QVERIFY(w.BrwTxt0->isVisible());
+        QTest::keyClick(w.BrwTxt0, Qt::Key_Down);
+        QCOMPARE(w.FGCCosto->rowCount(), filas + 1);
+        QCOMPARE(w.FGCCosto->currentRow(), filas);
+        QVERIFY(script.allUsed());
+        cancelaYCierra(script, w);
+    }
+
     // BORRAR removes the account's general lines, whichever split the list shows; the
     // business units' lines stay.
     void deleteTakesTheGeneralLinesOnly()
@@ -328,9 +422,14 @@ private slots:
         QVERIFY(script.allUsed());
         QVERIFY(lineasGuardadas(g, "52010101").isEmpty());
         QCOMPARE(g.filas(unidades), (QStringList{"   1|2|100", "   2|2|100"}));
-        // A unit without lines offers no BORRAR.
+        // BORRAR is offered as the account's acceptance found its general lines, whichever
+        // unit is chosen after: it deletes those lines.
         cuentaPorUnidad(w, "51010102", 3);
-        QVERIFY(!w.UtilVex1->BorrarEnabled().toBool());
+        QVERIFY(linea(w, 1).isEmpty() || linea(w, 1) == QStringLiteral("||"));
+        QVERIFY(w.UtilVex1->BorrarEnabled().toBool());
+        QTest::keyClick(w.FGCCosto, Qt::Key_F10);
+        QVERIFY(lineasGuardadas(g, "51010102").isEmpty());
+        QVERIFY(script.allUsed());
         cierra(w);
     }
 
@@ -371,6 +470,9 @@ private slots:
         script.expectMsgBox("La cuenta 52020101 tiene movimientos", platform::vbOK);
         QTest::keyClick(w.FGCCosto, Qt::Key_F10); // BORRAR
         QVERIFY(script.allUsed());
+        // A plain box: OK alone, no icon, the program's title.
+        QCOMPARE(script.last().title, QString());
+        QCOMPARE(script.last().buttons, int(platform::vbOKOnly));
         QCOMPARE(lineasGuardadas(g, "52020101"), (QStringList{"1|60", "2|40"}));
 
         // Without movements (a line without an amount does not count) the general rows go,
@@ -470,10 +572,7 @@ private slots:
         QTest::keyClick(w.BrwTxt0, Qt::Key_F5);
         QCOMPARE(linea(w, 1), QStringLiteral("||"));
         QVERIFY(script.allUsed());
-        script.expectMsgBox("abandonar", platform::vbYes);
-        QString cancelar = "CANCELAR";
-        w.UtilVex1_click(cancelar);
-        cierra(w);
+        cancelaYCierra(script, w);
     }
 
     // A statement of the save the database refuses goes to the error dialog: Retry runs it
@@ -549,7 +648,7 @@ private slots:
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
         aceptaCuenta(w, "51010101");
-        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        script.expectMsgBox("El valor ingresado en Porcentaje no es un número", platform::vbOK);
         escribe(w, 2, 3, "abc");
         QVERIFY(script.allUsed());
         QTest::mouseClick(w.FGCCosto->viewport(), Qt::LeftButton, {},
@@ -559,7 +658,7 @@ private slots:
         // Another value typed and accepted: nothing is left refused but the line itself.
         escribe(w, 1, 3, "50");
         QVERIFY(script.allUsed());
-        script.expectMsgBox("El porcentaje ingresado no es un número", platform::vbOK);
+        script.expectMsgBox("El valor ingresado en Porcentaje no es un número", platform::vbOK);
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
         QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|40"}));
@@ -583,6 +682,106 @@ private slots:
         QVERIFY(script.last().buttons & platform::vbCritical);
         QVERIFY(w.isVisible() && w.txtCuenta0->isEnabled());
         cierra(w);
+    }
+
+    // Two workstations load the same split; A saves first. B's save finds the split A
+    // saved and is told so as the save error: nothing of B's is written anywhere, B shows
+    // A's lines on the same account, and B's split typed again over them is saved.
+    void aSplitSavedMeanwhileIsToldAndShown_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<int>("unidad");
+        QTest::addColumn<QStringList>("deA");
+        QTest::addColumn<QStringList>("deB");
+        QTest::addColumn<QStringList>("guardadasA");
+        QTest::addColumn<QStringList>("guardadasB");
+        QTest::addColumn<int>("respuesta");
+        const QStringList deA{"2,3,30", "1,3,70"}, deB{"1,3,50", "2,3,50"};
+        const QStringList guardadasA{"1|70", "2|30"}, guardadasB{"1|50", "2|50"};
+        QTest::newRow("general split changed")
+            << "51010101" << 0 << deA << deB << guardadasA << guardadasB << int(platform::vbAbort);
+        // Going past the error would overwrite the split all the same.
+        QTest::newRow("ignore answered") << "51010101" << 0 << deA << deB << guardadasA
+                                         << guardadasB << int(platform::vbIgnore);
+        QTest::newRow("first split of an account")
+            << "51010103" << 0 << QStringList{"1,1,1", "1,3,100"}
+            << QStringList{"1,1,2", "1,3,100"} << QStringList{"1|100"} << QStringList{"2|100"}
+            << int(platform::vbAbort);
+        QTest::newRow("business unit's split changed")
+            << "52010101" << 1 << QStringList{"1,3,80"} << QStringList{"1,3,90"}
+            << QStringList{"   1|2|80"} << QStringList{"   1|2|90"} << int(platform::vbAbort);
+    }
+    void aSplitSavedMeanwhileIsToldAndShown()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(int, unidad);
+        QFETCH(QStringList, deA);
+        QFETCH(QStringList, deB);
+        QFETCH(QStringList, guardadasA);
+        QFETCH(QStringList, guardadasB);
+        QFETCH(int, respuesta);
+        GruposPrueba g(kAntes);
+        const auto guardadas = [&](const QString &base) {
+            return unidad == 0 ? lineasGuardadas(g, cuenta, base)
+                               : g.filas("SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM "
+                                         "PLANORCCOSTO_UNEG WHERE CODIGO = '"
+                                             + cuenta + "' AND UNEGOCIO = '   1'",
+                                         base);
+        };
+        const auto abreEn = [&](Frmta_asigccosto &w) {
+            aceptaCuenta(w, cuenta);
+            if (unidad == 0)
+                return;
+            if (!w.ChkVariable->isChecked())
+                QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                                  QPoint(4, w.ChkVariable->height() / 2));
+            eligeUnidad(w, unidad);
+        };
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &a = abre(QString(), true);
+        abreEn(a);
+        Frmta_asigccosto b;
+        b.Menu = true;
+        testsupport::showActive(b, "the second cost-centre window");
+        abreEn(b);
+
+        escribeCeldas(a, deA);
+        graba(a);
+        QVERIFY(script.allUsed());
+        QCOMPARE(guardadas("DEMO"), guardadasA);
+
+        escribeCeldas(b, deB);
+        script.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound), respuesta);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+        graba(b);
+        QVERIFY(script.allUsed());
+        QVERIFY(script.last().title.contains(QLatin1String("Actualizar_Datos")));
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(guardadas(base), guardadasA);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+        QCOMPARE(b.txtCuenta0->text(), cuenta);
+        QCOMPARE(b.CmbUnegocio->currentIndex(), unidad);
+        QStringList mostradas;
+        for (int n = 1; !linea(b, n).isEmpty(); ++n) {
+            const QStringList l = linea(b, n).split('|');
+            mostradas << (unidad == 0 ? QString() : QStringLiteral("   1|")) + l[0] + '|' + l[2];
+        }
+        QCOMPARE(mostradas, guardadasA);
+
+        // Typed again over the lines shown, and saved once more after that save: both
+        // stored, with no other user's change between them.
+        escribeCeldas(b, deB);
+        graba(b);
+        QVERIFY(script.allUsed());
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(guardadas(base), guardadasB);
+        abreEn(b);
+        escribeCeldas(b, deA);
+        graba(b);
+        QVERIFY(script.allUsed());
+        QCOMPARE(guardadas("DEMO"), guardadasA);
+        b.close();
+        cierra(a);
     }
 
     void closingAloneEndsTheProgram()

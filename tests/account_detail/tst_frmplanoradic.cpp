@@ -467,15 +467,8 @@ private slots:
             antes << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
         frmPLANORADIC &w = e.abreSola();
         adicional::escribe(w.txt(0), codigo);
-        if (w.Nuevo()) {
-            w.txt(2)->setText("Mitre");
-            w.txt(3)->setText("10");
-            w.txt(6)->setText("2000");
-            w.txt(7)->setText("Rosario");
-            w.txt(8)->setText("3");
-            w.txt(9)->setText("1");
-            w.txt(12)->setText("30-71234567-1");
-        }
+        if (w.Nuevo())
+            adicional::llenaObligatorios(w, QStringLiteral("Mitre"));
         caja(w, "OBSERVACIONES")->setText("Cambiado");
         escribeCelda(w, 0, QString(31, u'x'));
         e.dialogos.expectMsgBox(QString(), respuesta);
@@ -564,7 +557,7 @@ private slots:
 
     // The custom-field grid edited in place with the keys: typing, Enter, Esc, Up, Down and
     // a double-click; the locale's decimal separator in a number column only; a value its
-    // column cannot take skipped at the save, the other values saved.
+    // column cannot take refused, the other values saved.
     void grillaConTeclas()
     {
         EmpresaAdicional e({"ALTER TABLE PLANORADIC ADD P_Cupo numeric(12,2) NULL"});
@@ -627,20 +620,155 @@ private slots:
                          "WHERE CODIGO = '11030101001'"),
                  QStringList{"Comercios.a|www.comercio.com|1234.56"});
 
-        // Text in the number column: the dialog, and answered "go on", the rest is saved.
+        // Text in the number column is refused where it is typed; Esc drops it, and the
+        // rest is saved.
         adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
         QCOMPARE(grilla(w),
                  (QStringList{"P_Rubro=Comercios.a", "P_PaginaWeb=www.comercio.com",
                               "P_Cupo=1234.56"}));
         escribeCelda(w, 0, QStringLiteral("Industria"));
+        e.dialogos.expectMsgBox("El valor ingresado en P_Cupo no es un número", platform::vbOK);
         escribeCelda(w, 2, QStringLiteral("mucho"));
-        e.dialogos.expectMsgBox(QString(), platform::vbIgnore);
+        QVERIFY(e.dialogos.allUsed());
+        QTest::keyClick(w.TxtEdit, Qt::Key_Escape);
         QTest::keyClick(g, Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
-        QVERIFY(e.dialogos.last().title.contains(QLatin1String("UltimoNumero$")));
         QCOMPARE(e.filas("SELECT P_Rubro, P_Cupo FROM PLANORADIC WHERE CODIGO = '11030101001'"),
                  QStringList{"Industria|1234.56"});
         QLocale::setDefault(anterior);
+    }
+
+    // A number its column cannot keep, in a box or in a custom field, is refused where it
+    // is typed (Enter) and again at GRABAR, naming the field; nothing is stored. An empty
+    // number field is stored as Null.
+    void numerosQueLaColumnaNoGuarda_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("aviso");    // empty: accepted
+        QTest::addColumn<QString>("guardado"); // accepted: the stored value ("NULL")
+        const QString limite = QStringLiteral("El valor ingresado en Límite de Crédito ");
+        const QString fuera = QStringLiteral("está fuera del rango que admite el campo");
+        const QString noNumero = QStringLiteral("no es un número");
+        QTest::newRow("limite con letras") << "LIMITE_CREDITO"
+                                           << "12abc" << limite + noNumero << "";
+        QTest::newRow("limite con una o") << "LIMITE_CREDITO"
+                                          << "1o000" << limite + noNumero << "";
+        QTest::newRow("limite de 39 digitos")
+            << "LIMITE_CREDITO" << QString(39, u'9') << limite + fuera << "";
+        QTest::newRow("limite 1e308") << "LIMITE_CREDITO"
+                                      << "1e308" << limite + fuera << "";
+        QTest::newRow("limite con coma") << "LIMITE_CREDITO"
+                                         << "1500,5"
+                                         << ""
+                                         << "1500.5";
+        QTest::newRow("limite con exponente") << "LIMITE_CREDITO"
+                                              << "2.5e3"
+                                              << ""
+                                              << "2500";
+        QTest::newRow("cupo con letras") << "P_Cupo"
+                                         << "mucho"
+                                         << "El valor ingresado en P_Cupo " + noNumero << "";
+        QTest::newRow("cupo de 11 enteros") << "P_Cupo"
+                                            << "12345678901"
+                                            << "El valor ingresado en P_Cupo " + fuera << "";
+        QTest::newRow("cupo con coma") << "P_Cupo"
+                                       << "1234,56"
+                                       << ""
+                                       << "1234.56";
+        QTest::newRow("cupo vacio") << "P_Cupo"
+                                    << ""
+                                    << ""
+                                    << "NULL";
+        QTest::newRow("cantidad con decimales")
+            << "P_Cantidad"
+            << "2.5"
+            << "El valor ingresado en P_Cantidad debe ser un número entero"
+            << "";
+        QTest::newRow("cantidad fuera de rango")
+            << "P_Cantidad"
+            << "3000000000"
+            << "El valor ingresado en P_Cantidad " + fuera << "";
+        QTest::newRow("cantidad") << "P_Cantidad"
+                                  << "25"
+                                  << ""
+                                  << "25";
+    }
+    void numerosQueLaColumnaNoGuarda()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QString, aviso);
+        QFETCH(QString, guardado);
+        EmpresaAdicional e({"ALTER TABLE PLANORADIC ADD P_Cupo numeric(12,2) NULL",
+                            "ALTER TABLE PLANORADIC ADD P_Cantidad int NULL"});
+        const QString cuenta = QStringLiteral("11030101001");
+        const QString lectura =
+            QStringLiteral("SELECT %1 FROM PLANORADIC WHERE CODIGO = '%2'").arg(campo, cuenta);
+        const QStringList antes = fila(e, cuenta, "DEMO") + e.filas(lectura);
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), cuenta);
+        const bool enGrilla = campo.startsWith(QLatin1String("P_"));
+        if (!aviso.isEmpty())
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        if (enGrilla && !texto.isEmpty()) {
+            escribeCelda(w, QStringList(grilla(w)).indexOf(campo + u'='), texto);
+        } else if (!enGrilla) {
+            w.SSTab1->setCurrentIndex(1);
+            adicional::escribe(caja(w, qPrintable(campo)), texto);
+        }
+        QVERIFY(e.dialogos.allUsed());
+        if (!aviso.isEmpty()) {
+            QCOMPARE(e.dialogos.last().title, QStringLiteral("Aviso al operador..."));
+            // Refused at Enter: the value stays where it was typed.
+            QVERIFY(enGrilla ? w.TxtEdit->isVisible() && w.TxtEdit->hasFocus()
+                             : caja(w, qPrintable(campo))->hasFocus());
+            // Leaving the box with Tab refuses it too; the focus comes back.
+            if (!enGrilla) {
+                e.dialogos.expectMsgBox(aviso, platform::vbOK);
+                QTest::keyClick(caja(w, qPrintable(campo)), Qt::Key_Tab);
+                QVERIFY(e.dialogos.allUsed());
+                QVERIFY(caja(w, qPrintable(campo))->hasFocus());
+            }
+            // GRABAR from another tab refuses it again and brings it forward.
+            if (!enGrilla) {
+                w.SSTab1->setCurrentIndex(0);
+                w.txt(1)->setFocus();
+            }
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        if (!aviso.isEmpty()) {
+            QCOMPARE(w.SSTab1->currentIndex(), enGrilla ? 2 : 1);
+            QVERIFY(w.Modificando());
+            QCOMPARE(fila(e, cuenta, "DEMO") + e.filas(lectura), antes);
+            return;
+        }
+        QVERIFY(!w.Modificando());
+        const QVariant valor = e.valor(lectura);
+        QCOMPARE(valor.isNull() ? QStringLiteral("NULL") : valor.toString(), guardado);
+    }
+
+    // A custom field typed and not confirmed with Enter is saved with the rest by GRABAR.
+    void campoSinConfirmarSeGraba()
+    {
+        EmpresaAdicional e({"ALTER TABLE PLANORADIC ADD P_CodigoAFIP varchar(10) NULL"});
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        w.SSTab1->setCurrentIndex(2);
+        QTableWidget *g = w.MSFlexGrid1;
+        g->setFocus();
+        g->setCurrentCell(QStringList(grilla(w)).indexOf("P_CodigoAFIP="), 1);
+        QTest::keyClicks(g, "A");
+        QTest::keyClicks(w.TxtEdit, "FIP-999");
+        QVERIFY(w.TxtEdit->isVisible());
+        QTest::keyClick(w.TxtEdit, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.Modificando());
+        QCOMPARE(
+            e.valor("SELECT P_CodigoAFIP FROM PLANORADIC WHERE CODIGO = '11030101001'").toString(),
+            QStringLiteral("AFIP-999"));
     }
 
     // F5 while the look-up list is open puts the typed text back and opens the look-up

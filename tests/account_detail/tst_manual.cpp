@@ -3,6 +3,8 @@
 #include "TestRegistry.h"
 
 #include "account_detail/frmMa_ManualCuentas.h"
+#include "ado/Ado.h"
+#include "platform/Dialogs.h"
 #include "rules/ArbolCuentas.h"
 
 #include <functional>
@@ -11,9 +13,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <memory>
 
 using account_detail::frmMa_ManualCuentas;
 
@@ -91,6 +96,53 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         startup::gCuentaActual.clear();
         QVERIFY(script.shown().empty());
+    }
+
+    // Two manual windows on one account, as two workstations meet it: a text changed in
+    // one keeps the other text changed in the other; a text changed in both is refused the
+    // second time with the save error, and that window shows the row as it is now.
+    void dosVentanasMismaCuenta()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        const auto activa = [](QWidget &w) {
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        };
+        const QString fila = "SELECT Manual, Manual_Haber FROM PLANOR WHERE CODIGO = '11010101'";
+        startup::gCuentaActual = QStringLiteral("11010101");
+        frmMa_ManualCuentas &a = frmMa_ManualCuentas::instancia();
+        // Closed however the test ends, so the next one opens its own.
+        const auto cierra = qScopeGuard([&a] {
+            a.close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        activa(a);
+        std::unique_ptr<frmMa_ManualCuentas> b(new frmMa_ManualCuentas);
+        activa(*b);
+        startup::gCuentaActual.clear();
+
+        activa(a);
+        escribe(a.txtFields[0], "Debe A");
+        a.TreeV->setFocus();
+        activa(*b);
+        escribe(b->txtFields[1], "Haber B");
+        b->TreeV->setFocus();
+        QCOMPARE(g.filas(fila), QStringList{"Debe A|Haber B"});
+
+        escribe(b->txtFields[0], "Debe B");
+        script.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound), platform::vbAbort);
+        b->TreeV->setFocus();
+        QVERIFY(script.allUsed());
+        QCOMPARE(g.filas(fila), QStringList{"Debe A|Haber B"});
+        QCOMPARE(b->txtFields[0]->toPlainText(), QStringLiteral("Debe A"));
+        QCOMPARE(b->txtFields[1]->toPlainText(), QStringLiteral("Haber B"));
+        // On the row as it is now, the change is written.
+        escribe(b->txtFields[0], "Debe B");
+        b->TreeV->setFocus();
+        QCOMPARE(g.filas(fila), QStringList{"Debe B|Haber B"});
+        QVERIFY(script.allUsed());
     }
 
     // "Contraer/Expander" starts pressed over the freshly built tree (only its root open):

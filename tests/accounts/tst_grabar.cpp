@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "VentanaUtil.h"
 
+#include "accounts/AccountSave.h"
 #include "accounts/FrmPLANOR.h"
 #include "accounts/RegistroCuenta.h"
 #include "startup/VentanasDetalle.h"
@@ -22,9 +23,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <utility>
 
 using accounts::FrmPLANOR;
 using platform::vbNo;
@@ -49,6 +53,18 @@ void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
         QTest::keyClick(caja, Qt::Key_Delete);
     else
         QTest::keyClicks(caja, texto);
+}
+
+// The panel told that another workstation saved the code first ("De la otra", "DLO") and
+// shows that account.
+void muestraLaDeOtra(FrmPLANOR &w, const testsupport::ScriptedDialogs &dialogos)
+{
+    QVERIFY(dialogos.allUsed());
+    QCOMPARE(dialogos.last().title, QString("Atención"));
+    QVERIFY(w.lHayError());
+    QVERIFY(w.lModifica() && !w.lNuevo());
+    QCOMPARE(w.txt(0)->text(), QString("De la otra"));
+    QCOMPARE(w.txt(2)->text(), QString("DLO"));
 }
 
 using ventana::clickEnBarra;
@@ -811,12 +827,7 @@ private slots:
         activa(a);
         e.dialogos.expectMsgBox("La cuenta 11010195 fue dada de alta por otro usuario", vbOK);
         QTest::keyClick(a.txt(0), Qt::Key_F2);
-        QVERIFY(e.dialogos.allUsed());
-        QCOMPARE(e.dialogos.last().title, QString("Atención"));
-        QVERIFY(a.lHayError());
-        QVERIFY(a.lModifica() && !a.lNuevo());
-        QCOMPARE(a.txt(0)->text(), QString("De la otra"));
-        QCOMPARE(a.txt(2)->text(), QString("DLO"));
+        muestraLaDeOtra(a, e.dialogos);
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(g.filas(fila, base), QStringList{"De la otra|DLO"});
         QCOMPARE(g.filas("SELECT Tipo_accion FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
@@ -830,6 +841,44 @@ private slots:
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
             QCOMPARE(g.filas(fila, base), QStringList{"Desde A|DLO"});
         b->hide();
+    }
+
+    // The same new code saved on another workstation in the same instant, after this
+    // panel's code check and before its insert: the insert meets the other's row, the save
+    // is told as the check tells it and loads that row; nothing of the refused save is
+    // written or repeated anywhere.
+    void newCodeGivenElsewhereInTheSameInstant()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &a = e.abre();
+        const QString fila = "SELECT DESCRIPCION, CodigoOpcional FROM PLANOR WHERE CODIGO = "
+                             "'11010195'";
+        ventana::escribeCodigo(a, "11010195");
+        QVERIFY(a.lNuevo());
+        escribeEnCaja(a, 0, "Desde A");
+        bool otraGrabo = false;
+        accounts::setBeforeSaveBatchHook([&] {
+            if (std::exchange(otraGrabo, true))
+                return;
+            g.ejecuta("INSERT INTO PLANOR (CODIGO,DESCRIPCION,CodigoOpcional,TITULO,"
+                      "DADA_DE_BAJA,BLOQUEO) VALUES ('11010195','De la otra','DLO',0,0,0)");
+        });
+        const auto sinGancho = qScopeGuard([] { accounts::setBeforeSaveBatchHook({}); });
+        e.dialogos.expectMsgBox("La cuenta 11010195 fue dada de alta por otro usuario mientras "
+                                "la cargaba y no se grabó.\r\nSe muestran sus datos actuales",
+                                vbOK);
+        QTest::keyClick(a.txt(0), Qt::Key_F2);
+        QVERIFY(otraGrabo);
+        muestraLaDeOtra(a, e.dialogos);
+        QCOMPARE(g.filas(fila), QStringList{"De la otra|DLO"});
+        for (const QString &base : EmpresaGrupos::kDestinos)
+            QCOMPARE(g.filas(fila, base), QStringList());
+        QCOMPARE(g.filas("SELECT Tipo_accion FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                         "'11010195 %'"),
+                 QStringList());
+        QCOMPARE(g.filas("SELECT CUENTA FROM PLANOR_USUARIOS WHERE CUENTA = '11010195'"),
+                 QStringList());
     }
 
     // A deleted account takes its cost-centre split with it, general and per unit, in the

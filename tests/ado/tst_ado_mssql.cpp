@@ -242,6 +242,40 @@ private slots:
         QCOMPARE(raised([&] { otra.Update(); }).Number, long(adErrRowNotFound));
     }
 
+    // Two users of a row on the server: a change of another column is kept; a change of the
+    // same column meanwhile, even of its case or trailing blanks only, leaves the row as the
+    // other user wrote it and gives "row cannot be located".
+    void recordsetUpdateKeepsAnotherUsersChange()
+    {
+        std::unique_ptr<Connection> otra = base->open();
+        const auto lee = [](Recordset &rs, Connection &c) {
+            rs.Open("SELECT * FROM CUENTAS WHERE Codigo = '1'", c, adOpenDynamic,
+                    adLockOptimistic);
+        };
+        Recordset a, b;
+        lee(a, *cn);
+        lee(b, *otra);
+        a.Fields("Descripcion").setValue("Activo A");
+        a.Update();
+        b.Fields("Descripcion").setValue("Activo");
+        b.Fields("Email").setValue("b@x.com");
+        b.Fields("Saldo").setValue("10.50");
+        b.Update();
+        QCOMPARE(testsupport::allRows(*cn, "SELECT Descripcion, Email, Saldo FROM CUENTAS"),
+                 QStringList{"Activo A|b@x.com|10.5"});
+
+        for (const char *meanwhile : {"ACTIVO A", "Activo A "}) {
+            Recordset c;
+            lee(c, *otra);
+            cn->Execute(QStringLiteral("UPDATE CUENTAS SET Descripcion = '%1'").arg(meanwhile));
+            c.Fields("Descripcion").setValue("Activo C");
+            QCOMPARE(raised([&] { c.Update(); }).Number, long(adErrRowNotFound));
+            QCOMPARE(testsupport::allRows(*cn, "SELECT Descripcion + '|' FROM CUENTAS"),
+                     QStringList{QString(meanwhile) + u'|'});
+            c.CancelUpdate();
+        }
+    }
+
     // Errors carry SQL Server's numbers.
     void errorNumbers_data()
     {
