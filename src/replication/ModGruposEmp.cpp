@@ -196,6 +196,7 @@ private:
                 unreached();
                 continue;
             }
+            m_who = p.shownName();
             try {
                 record(replicateIn(*target, Switches::all()));
             } catch (const TargetLost &) {
@@ -222,6 +223,7 @@ private:
             unreached();
             return;
         }
+        m_who = QStringLiteral("grupo de empresas ") + settings->base;
         try {
             record(replicateIn(*target, Switches::of(settings->tipos)));
         } catch (const TargetLost &) {
@@ -243,7 +245,15 @@ private:
             return false;
         }
         if (columns.empty()) {
-            // The table is missing on this target: reading it tells the user why.
+            checkLink(target);
+            // A copy whose database lacks the table is told once per change, naming the
+            // target and its database, and is not tried again: the error handler's box of the
+            // reading named neither, and its Retry only met the same missing table.
+            if (target.TablaEnEsquema(m_table) == data::DB_Dll::EstadoTabla::Falta) {
+                TellMissingTable(target, m_table, m_who);
+                return false;
+            }
+            // Not known to be missing: reading it tells the user why.
             if (readTarget(target))
                 qCWarning(lcReplication) << "no columns of" << m_table << "on" << target.gDBName;
             return false;
@@ -254,6 +264,8 @@ private:
         if (sync->source().empty()) {
             qCInfo(lcReplication) << "no source row of" << m_table << "for"
                                   << m_sync.where.withValues();
+            // Not told as the insert's refusal: a recorded change is replayed after a later
+            // delete of its row, which follows it in the record, and nothing was refused.
             return true;
         }
         if (const auto key = sync->sourceKey(columns))
@@ -399,6 +411,7 @@ private:
     std::optional<RowSync> m_source;
     ReplicationResult m_result;
     QString m_current;    // the target being written
+    QString m_who;        // the same as the operator's messages name it
     bool m_waits = false; // the current target's failure keeps the change for a later run
 };
 

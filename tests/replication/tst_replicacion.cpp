@@ -242,10 +242,13 @@ private slots:
     {
         GruposPrueba g({ajusteGrupo("GRP_Base", "NO_EXISTE")});
         testsupport::ScriptedDialogs script;
-        script.expectMsgBox("NO_EXISTE Server: EMBEBIDO", platform::vbOK);
+        // The opening tells why, and offers its retry; No leaves the group without the row.
+        script.expectMsgBox("Desea Intentarlo Nuevamente", platform::vbNo);
         g.ejecuta(altaCuenta("11019997", "Nueva"));
         replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(1));
+        QCOMPARE(script.last().title, QString(" Error de Conexion a Base de Datos"));
         g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
     }
 
@@ -442,7 +445,7 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
-    // A table missing on one target: the reading error is shown (and may be passed over),
+    // A table missing on one target: told once, naming the point of sale and its database;
     // the other targets still get the row.
     void tablaAusenteEnUnDestino()
     {
@@ -450,12 +453,14 @@ private slots:
         g.ejecuta("DROP TABLE PLANORADIC", "DEMO_PV2");
         g.ejecuta("INSERT INTO PLANORADIC (CODIGO, CONTACTO) VALUES ('11010101', 'Ana')");
         testsupport::ScriptedDialogs script;
-        script.expectMsgBox("PLANORADIC", platform::vbIgnore);
+        script.expectMsgBox("La tabla PLANORADIC no existe en la base de datos DEMO_PV2 del "
+                            "Punto de ventas Punto de Venta Rosario",
+                            platform::vbOK);
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^target rows of \"PLANORADIC\" could not be "
-                                                "read on \"DEMO_PV2\"$"));
+                             QRegularExpression("^table \"PLANORADIC\" missing on \"DEMO_PV2\""));
         replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Atención"));
         g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
                           {"DEMO_PV1", "DEMO_GRUPO"});
     }
