@@ -252,6 +252,27 @@ private slots:
         g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
     }
 
+    // A change whose row the company no longer has: a target without the row is told the
+    // insert's message (no AUX_ERR row), one that has it is left as it is.
+    void filaAusenteEnLaEmpresa()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019982", "Solo en el PV1"), "DEMO_PV1");
+        for (int i = 0; i < 2; ++i)
+            script.expectMsgBox("Error en base de datos No existe la fila de PLANOR que se "
+                                "debía copiar: WHERE codigo = '11019982'",
+                                platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^target \"DEMO_PV2\" refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^target \"DEMO_GRUPO\" refused"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019982")});
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(2));
+        QCOMPARE(script.last().title, QString("Atencion"));
+        QCOMPARE(g.filas(cuentaSql("11019982"), "DEMO_PV1").size(), 1);
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+    }
+
     // Which points of sale take a table: the exception flags, INTERNET and BAJA, the
     // settings table for all, tables of no point of sale.
     void puntosDeVentaPorTabla()
