@@ -94,10 +94,13 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
             TellUnreachable(&data::gDBRemota(), notice, p.shownName());
             return nullptr;
         }
-        runStep([&] { target = &ConectaBaseDestino(server, database, login, password); });
+        // A point of sale is opened without the opening's errors shown: its own test has
+        // just answered, and showing them runs the opening's administrator check with its
+        // boxes on a copy without ta_usuarios, the bare reading errors that hid which copy
+        // lacked a table; the replication names the point of sale itself.
+        runStep([&] { target = &ConectaBaseDestino(server, database, login, password, false); });
         if (!target || !target->gOpenFlag) {
-            // The opening has told why already.
-            TellUnreachable(target, target ? QString() : notice, p.shownName());
+            TellUnreachable(target, notice, p.shownName());
             return nullptr;
         }
     }

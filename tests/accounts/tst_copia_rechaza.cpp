@@ -95,11 +95,11 @@ private slots:
     {
         EmpresaGrupos g;
         EmpresaDemo &e = g.empresa;
-        g.ejecuta("DROP TABLE PLANOR", "DEMO_PV2");
+        g.ejecuta("UPDATE V_TA_TPV SET DBName = 'QV_ESTADISTICAS' WHERE CODIGO = '   2'");
         FrmPLANOR &w = e.abre();
-        const QString aviso = "La tabla PLANOR no existe en la base de datos DEMO_PV2 del Punto "
-                              "de ventas Punto de Venta Rosario\r\nNo se pudo actualizar la base "
-                              "de datos DEMO_PV2 Server: EMBEBIDO";
+        const QString aviso = "La tabla PLANOR no existe en la base de datos QV_ESTADISTICAS "
+                              "del Punto de ventas Punto de Venta Rosario\r\nNo se pudo "
+                              "actualizar la base de datos QV_ESTADISTICAS Server: EMBEBIDO";
         for (const auto &[codigo, nombre] :
              {std::pair{"11010195", "Sin tabla uno"}, {"11010194", "Sin tabla dos"}}) {
             const size_t antes = e.dialogos.shown().size();
