@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <algorithm>
 #include <climits>
 
 #include <sql.h>
@@ -176,12 +177,45 @@ Error toError(const Diag &d, bool sqliteDialect)
         return e;
     }
     e.Number = serverErrorNumber(d);
-    // A broken link reads the same to the callers whatever the driver's own number.
-    if (d.state == "08S01" || d.state == "08003" || d.state == "08007") {
-        e.Number = adErrProviderFailed;
-        e.NativeError = nativeLinkLost;
-    }
     return e;
+}
+
+// An entry that says the link to the server broke: a communication-link state, FreeTDS's
+// own numbers and words for a connection, a read or a write that failed, or a reply that
+// did not come in time (the driver closes the link when even the cancel is not answered).
+bool brokenLink(const Error &e)
+{
+    if (e.SQLState.startsWith(u"08") || e.SQLState == u"HYT00" || e.SQLState == u"HYT01")
+        return true;
+    static const long kNatives[] = {20003, 20004, 20006, 20009, 20017, 20020};
+    for (long n : kNatives)
+        if (e.NativeError == n)
+            return true;
+    static const char *const kTexts[] = {
+        "Read from the server failed", "Write to the server failed", "Communication link failure",
+        "connection timed out", "Timeout expired"};
+    for (const char *t : kTexts)
+        if (e.Description.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement's failure on a broken link (or on a connection the driver knows is dead,
+// whatever it said, as FreeTDS's "Unknown error" on a closed socket) reads the same to the
+// callers whatever the driver's own number: a lost link, which the data layer reopens.
+void markLinkLost(Failure &f, bool connectionDead)
+{
+    if (f.errors.empty())
+        return;
+    if (!connectionDead && std::none_of(f.errors.begin(), f.errors.end(), brokenLink))
+        return;
+    f.errors.front().Number = adErrProviderFailed;
+    f.errors.front().NativeError = nativeLinkLost;
+}
+
+bool isLinkLost(const Failure &f)
+{
+    return !f.errors.empty() && f.first().NativeError == nativeLinkLost;
 }
 
 Failure failureFrom(const std::vector<Diag> &diags, const QSqlError &qt, bool sqliteDialect,
@@ -276,15 +310,90 @@ QString declaredType(SQLHANDLE stmt, int col)
                         int(number(SQL_DESC_PRECISION)), int(number(SQL_DESC_SCALE)));
 }
 
+// The connection's command time-out on one statement (0: no limit, as ADO's).
+void setQueryTimeout(SQLHANDLE statement, long seconds)
+{
+    const auto value = SQLULEN(std::max(0L, seconds));
+    if (statement
+        && !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                                         reinterpret_cast<SQLPOINTER>(value), 0)))
+        qCDebug(lcAdo) << "the driver takes no statement time-out";
+}
+
+// A text sent as it is written (SQLExecDirect) on a statement of its own, whose time-out
+// is set before it runs: Qt's query makes a new statement for every text it runs.
+class DirectStatement {
+public:
+    DirectStatement(SQLHANDLE connection, long timeout)
+    {
+        if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_st)))
+            m_st = nullptr;
+        else
+            setQueryTimeout(m_st, timeout);
+    }
+    ~DirectStatement()
+    {
+        if (m_st)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
+    }
+    DirectStatement(const DirectStatement &) = delete;
+    DirectStatement &operator=(const DirectStatement &) = delete;
+
+    SQLHANDLE handle() const { return m_st; }
+    // True when the text ran (a statement that touched no row included).
+    bool exec(const QString &text)
+    {
+        const SQLRETURN r =
+            SQLExecDirectW(m_st, reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(text.utf16())),
+                           SQLINTEGER(text.size()));
+        return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+    }
+    bool isSelect() const
+    {
+        SQLSMALLINT n = 0;
+        return SQL_SUCCEEDED(SQLNumResultCols(m_st, &n)) && n > 0;
+    }
+    long rowsAffected() const
+    {
+        SQLLEN n = -1;
+        return SQL_SUCCEEDED(SQLRowCount(m_st, &n)) ? long(n) : -1L;
+    }
+
+private:
+    SQLHANDLE m_st = nullptr;
+};
+
+// The names of a statement's result columns, as the driver gives them.
+QStringList columnNames(SQLHANDLE statement)
+{
+    QStringList names;
+    SQLSMALLINT n = 0;
+    if (!statement || !SQL_SUCCEEDED(SQLNumResultCols(statement, &n)))
+        return names;
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+        SQLWCHAR name[256] = {0};
+        SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(statement, i, name, SQLSMALLINT(std::size(name)), &len,
+                                           &type, &size, &digits, &nullable)))
+            len = 0;
+        len = std::min<SQLSMALLINT>(len, SQLSMALLINT(std::size(name) - 1));
+        names << QString::fromUtf16(reinterpret_cast<const char16_t *>(name), len);
+    }
+    return names;
+}
+
 // A statement of the connection for one catalogue call. Names go to the driver ended by
 // SQL_NTS: Qt's driver hands the catalogue functions lengths that count the closing NUL,
 // which FreeTDS then sends as part of the name, so its catalogue answers nothing.
 class CatalogCall {
 public:
-    explicit CatalogCall(SQLHANDLE connection)
+    CatalogCall(SQLHANDLE connection, long timeout)
     {
         if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_st)))
             m_st = nullptr;
+        else
+            setQueryTimeout(m_st, timeout);
     }
     ~CatalogCall()
     {
@@ -331,10 +440,11 @@ QString bareTableName(const QString &table)
 }
 
 // The tables or views (SQLTables) of that name, any case; all of them for an empty name.
-std::vector<TableEntry> catalogTables(SQLHANDLE connection, const QString &name, const char *type)
+std::vector<TableEntry> catalogTables(SQLHANDLE connection, long timeout, const QString &name,
+                                      const char *type)
 {
     std::vector<TableEntry> out;
-    CatalogCall call(connection);
+    CatalogCall call(connection, timeout);
     // A list that cannot be read is a failure, never an empty list: a lost link would
     // otherwise read as a missing table.
     if (!call.handle())
@@ -357,10 +467,10 @@ std::vector<TableEntry> catalogTables(SQLHANDLE connection, const QString &name,
 }
 
 // The columns of a table as the catalogue declares them (SQLColumns): name, type, nullable.
-std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, const QString &table)
+std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, long timeout, const QString &table)
 {
     std::vector<ColumnEntry> out;
-    CatalogCall call(connection);
+    CatalogCall call(connection, timeout);
     if (!call.handle())
         return out;
     QByteArray name = table.toUtf8();
@@ -386,10 +496,10 @@ std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, const QString &tab
 }
 
 // The primary key's columns of a table (SQLPrimaryKeys), in the key's order.
-QStringList catalogPrimaryKey(SQLHANDLE connection, const QString &table)
+QStringList catalogPrimaryKey(SQLHANDLE connection, long timeout, const QString &table)
 {
     std::vector<std::pair<long, QString>> keys;
-    CatalogCall call(connection);
+    CatalogCall call(connection, timeout);
     if (!call.handle())
         return {};
     QByteArray name = table.toUtf8();
@@ -497,7 +607,11 @@ public:
         m_tranCount = 0;
     }
 
-    bool isOpen() const override { return !m_name.isEmpty() && m_db.isOpen(); }
+    // A link the driver has found broken is not open, though Qt's connection still stands.
+    bool isOpen() const override
+    {
+        return !m_name.isEmpty() && m_db.isOpen() && !connectionDead();
+    }
     QString database() const override { return m_database; }
 
     void useDatabase(const QString &name) override
@@ -536,6 +650,18 @@ public:
                               [&] { runBound(text, params, affected, rows, stream, keyed); });
     }
 
+    // Whether the driver knows the link is broken (it asks no server).
+    bool connectionDead() const
+    {
+        if (m_sqlite || m_name.isEmpty())
+            return false;
+        const SQLHANDLE dbc = handleOf(m_db.driver()->handle());
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        return dbc
+            && SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+            && dead == SQL_CD_TRUE;
+    }
+
     void runBound(const QString &text, const QVariantList &params, long *affected, ResultSet *rows,
                   std::unique_ptr<RowStream> *stream, bool keyed)
     {
@@ -546,6 +672,7 @@ public:
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q.prepare(text))
             throw failure(q, "42000");
+        setQueryTimeout(statementOf(q), m_commandTimeout);
         // The driver binds each value by its type (SQLBindParameter): a text as nvarchar,
         // an amount as its exact digits, a date, a number.
         for (const QVariant &v : params)
@@ -554,7 +681,7 @@ public:
             throw failure(q, "HY000");
         if (rows && q.isSelect()) {
             ResultSet rs;
-            readRows(q, rs, keyed ? tableOfStatement(text) : QString());
+            readRows(statementOf(q), rs, keyed ? tableOfStatement(text) : QString());
             *rows = std::move(rs);
         }
         if (affected)
@@ -563,12 +690,15 @@ public:
 
     std::vector<TableEntry> tables(const QString &name) override
     {
-        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
-        const QString wanted = bareTableName(name);
-        std::vector<TableEntry> out = catalogTables(connection, wanted, "TABLE");
-        for (TableEntry &v : catalogTables(connection, wanted, "VIEW"))
-            out.push_back(std::move(v));
-        return out;
+        return guarded([&] {
+            const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+            const QString wanted = bareTableName(name);
+            std::vector<TableEntry> out =
+                catalogTables(connection, m_commandTimeout, wanted, "TABLE");
+            for (TableEntry &v : catalogTables(connection, m_commandTimeout, wanted, "VIEW"))
+                out.push_back(std::move(v));
+            return out;
+        });
     }
 
     std::vector<ColumnEntry> columns(const QString &table) override
@@ -576,7 +706,7 @@ public:
         const SQLHANDLE connection = handleOf(m_db.driver()->handle());
         std::vector<ColumnEntry> out;
         for (const TableEntry &t : tables(table)) {
-            for (ColumnEntry &c : catalogColumns(connection, t.name)) {
+            for (ColumnEntry &c : catalogColumns(connection, m_commandTimeout, t.name)) {
                 c.table = t.name;
                 out.push_back(std::move(c));
             }
@@ -589,11 +719,16 @@ public:
         const SQLHANDLE connection = handleOf(m_db.driver()->handle());
         for (const TableEntry &t : tables(table))
             if (t.type == u"TABLE")
-                return catalogPrimaryKey(connection, t.name);
+                return catalogPrimaryKey(connection, m_commandTimeout, t.name);
         return {};
     }
 
     qint64 write(const RowWrite &w) override
+    {
+        return guarded([&] { return writeRow(w); });
+    }
+
+    qint64 writeRow(const RowWrite &w)
     {
         QSqlDriver *drv = m_db.driver();
         auto q = [&](const QString &n) { return drv->escapeIdentifier(n, QSqlDriver::FieldName); };
@@ -625,6 +760,7 @@ public:
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw failure(query, "42000");
+        setQueryTimeout(statementOf(query), m_commandTimeout);
         if (w.kind != RowWrite::Delete)
             for (size_t i = 0; i < w.columns.size(); ++i)
                 query.addBindValue(bindable(w.values[i], w.declTypes[i]));
@@ -651,13 +787,33 @@ private:
     void followingTransactions(const QString &text, F &&run)
     {
         try {
-            run();
+            guarded(run);
         } catch (const Failure &f) {
             m_tranCount = countAfterFailure(text, f);
             throw;
         }
         if (mayHoldTransactionStatement(text))
             m_tranCount = tsql::readTransactionStatements(text, m_tranCount).countAfter;
+    }
+
+    // A failure on a broken link closes the connection, which is then never taken for open.
+    template <class F>
+    auto guarded(F &&run) -> decltype(run())
+    {
+        try {
+            return run();
+        } catch (Failure &f) {
+            if (!m_sqlite)
+                markLinkLost(f, connectionDead());
+            if (isLinkLost(f))
+                close();
+            throw;
+        }
+    }
+
+    static SQLHANDLE statementOf(const QSqlQuery &q)
+    {
+        return q.result() ? handleOf(q.result()->handle()) : nullptr;
     }
 
     static bool mayHoldTransactionStatement(const QString &text)
@@ -726,9 +882,12 @@ private:
 
     Failure failure(QSqlQuery &q, const QString &fallbackState) const
     {
-        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
-        Failure f =
-            failureFrom(diagnostics(SQL_HANDLE_STMT, h), q.lastError(), m_sqlite, fallbackState);
+        return failureOf(statementOf(q), q.lastError(), fallbackState);
+    }
+
+    Failure failureOf(SQLHANDLE h, const QSqlError &qt, const QString &fallbackState) const
+    {
+        Failure f = failureFrom(diagnostics(SQL_HANDLE_STMT, h), qt, m_sqlite, fallbackState);
         const long native = f.first().NativeError;
         if ((native == nativeDuplicateKey || native == nativeTruncation || native == 547
              || native == 515)
@@ -742,42 +901,44 @@ private:
     // once the rest of the batch has been read, so no result is left on the connection.
     void runStatement(const QString &sql, long &total, ResultSet *rows, const QString &table)
     {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        // Money and decimals as their digits, not as doubles.
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+        DirectStatement q(connection, m_commandTimeout);
+        const SQLHANDLE h = q.handle();
+        if (!h)
+            throw failureFrom(diagnostics(SQL_HANDLE_DBC, connection), m_db.lastError(), m_sqlite,
+                              "08003");
         if (!q.exec(sql)) {
-            Failure f = failure(q, "42000");
-            skipRemainingResults(q);
+            Failure f = failureOf(h, QSqlError(), "42000");
+            skipRemainingResults(h);
             throw f;
         }
         for (;;) {
             if (q.isSelect()) {
                 if (rows) {
                     ResultSet rs;
-                    readRows(q, rs, table);
+                    readRows(h, rs, table);
                     *rows = std::move(rs);
                 }
             } else {
-                const int n = q.numRowsAffected();
+                const long n = q.rowsAffected();
                 if (n >= 0)
                     total = (total < 0 ? 0 : total) + n;
             }
-            if (q.nextResult())
-                continue;
-            if (!q.lastError().isValid())
+            const SQLRETURN r = SQLMoreResults(h);
+            if (r == SQL_NO_DATA)
                 return;
-            Failure f = failure(q, "HY000");
-            skipRemainingResults(q);
+            if (SQL_SUCCEEDED(r))
+                continue;
+            Failure f = failureOf(h, QSqlError(), "HY000");
+            skipRemainingResults(h);
             throw f;
         }
     }
 
     // After an error Qt's query reads no further results: the statement is stepped through
     // the rest of them here.
-    static void skipRemainingResults(QSqlQuery &q)
+    static void skipRemainingResults(SQLHANDLE h)
     {
-        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
         if (!h)
             return;
         for (;;) {
@@ -798,15 +959,14 @@ private:
     // The rows are read from the statement itself: Qt's driver reads an amount as text into
     // a buffer of the column's precision, with no room for the sign of a negative amount of
     // that many digits, and passes over a failure met while the rows are fetched.
-    void readRows(QSqlQuery &q, ResultSet &rs, const QString &table)
+    void readRows(SQLHANDLE h, ResultSet &rs, const QString &table)
     {
-        const SQLHANDLE h = q.result() ? handleOf(q.result()->handle()) : nullptr;
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
+        const QStringList names = columnNames(h);
+        const int n = int(names.size());
         std::vector<SQLSMALLINT> codes;
         for (int i = 0; i < n; ++i) {
             Column c;
-            c.name = rec.fieldName(i);
+            c.name = names.at(i);
             c.declType = declaredType(h, i);
             if (!table.isEmpty()) {
                 c.table = table;
@@ -828,10 +988,10 @@ private:
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r))
-                throw failure(q, "HY000");
+                throw failureOf(h, QSqlError(), "HY000");
             values.clear();
             for (int i = 0; i < n; ++i)
-                values << cellValue(q, h, SQLUSMALLINT(i + 1), codes[size_t(i)],
+                values << cellValue(h, SQLUSMALLINT(i + 1), codes[size_t(i)],
                                     rs.columns[size_t(i)].kind);
             rs.appendValues(values);
         }
@@ -841,7 +1001,6 @@ private:
     // SQLGetData on one column of the current row: true when a value (not Null) was read.
     struct CellReader {
         const OdbcEngine &self;
-        QSqlQuery &q;
         SQLHANDLE h;
         SQLUSMALLINT col;
         SQLLEN ind = 0;
@@ -853,7 +1012,7 @@ private:
                 return false;
             }
             if (!SQL_SUCCEEDED(r))
-                throw self.failure(q, "HY000");
+                throw self.failureOf(h, QSqlError(), "HY000");
             return ind != SQL_NULL_DATA;
         }
     };
@@ -909,10 +1068,9 @@ private:
     }
 
     // One value of the current row; the columns are read in their order.
-    QVariant cellValue(QSqlQuery &q, SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code,
-                       ValueKind kind) const
+    QVariant cellValue(SQLHANDLE h, SQLUSMALLINT col, SQLSMALLINT code, ValueKind kind) const
     {
-        CellReader get{*this, q, h, col};
+        CellReader get{*this, h, col};
         if (kind == ValueKind::Exact || code == SQL_DECIMAL || code == SQL_NUMERIC) {
             char buf[96] = {0};
             return get(SQL_C_CHAR, buf, sizeof buf) ? QVariant(QString::fromLatin1(buf).trimmed())

@@ -128,7 +128,7 @@ data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const
 }
 
 data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario,
-                                 const QString &Clave)
+                                 const QString &Clave, bool MuestraError)
 {
     if (Servidor.isEmpty())
         Servidor = startup::Cfg(QStringLiteral("GRP_Server"));
@@ -162,8 +162,9 @@ data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario
     db.gConnString.clear();
     // A target that goes away is passed over by the replication; it never ends the program.
     db.askOnLostLink = false;
-    // The replication tells the user which target failed, by its own name.
-    db.OpenServerADODB(false, 3, QString(), true, false);
+    // With errors shown, as the opening's defaults read: a target that cannot be opened is
+    // told by the data layer's own box, with its retry.
+    db.OpenServerADODB(false, 3, QString(), true, MuestraError);
     d->archivo = ado::EmbeddedStore::isEmbeddedServer(Servidor) ? ado::EmbeddedStore::fileOf(Base)
                                                                 : QString();
     return db;

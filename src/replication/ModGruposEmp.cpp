@@ -70,8 +70,9 @@ void checkLink(data::DB_Dll &target)
 // One change brought to the run's targets.
 class ChangeReplica {
 public:
-    ChangeReplica(ReplicationRun &run, const Change &change, const QSet<QString> &done)
-        : m_run(run), m_change(change), m_done(done)
+    ChangeReplica(ReplicationRun &run, const Change &change, const QSet<QString> &done,
+                  bool rowDeletedLater)
+        : m_run(run), m_change(change), m_done(done), m_rowDeletedLater(rowDeletedLater)
     {
         m_table = platform::Replace(change.table, QStringLiteral("@ADMIN_"), QString());
         // The access rows are named by their window in the singular: they are the rows of
@@ -196,6 +197,7 @@ private:
                 unreached();
                 continue;
             }
+            m_who = p.shownName();
             try {
                 record(replicateIn(*target, Switches::all()));
             } catch (const TargetLost &) {
@@ -222,6 +224,7 @@ private:
             unreached();
             return;
         }
+        m_who = QStringLiteral("grupo de empresas ") + settings->base;
         try {
             record(replicateIn(*target, Switches::of(settings->tipos)));
         } catch (const TargetLost &) {
@@ -243,7 +246,15 @@ private:
             return false;
         }
         if (columns.empty()) {
-            // The table is missing on this target: reading it tells the user why.
+            checkLink(target);
+            // A copy whose database lacks the table is told once per change, naming the
+            // target and its database, and is not tried again: the error handler's box of the
+            // reading named neither, and its Retry only met the same missing table.
+            if (target.TablaEnEsquema(m_table) == data::DB_Dll::EstadoTabla::Falta) {
+                TellMissingTable(target, m_table, m_who);
+                return false;
+            }
+            // Not known to be missing: reading it tells the user why.
             if (readTarget(target))
                 qCWarning(lcReplication) << "no columns of" << m_table << "on" << target.gDBName;
             return false;
@@ -254,7 +265,7 @@ private:
         if (sync->source().empty()) {
             qCInfo(lcReplication) << "no source row of" << m_table << "for"
                                   << m_sync.where.withValues();
-            return true;
+            return !allows.inserts || m_rowDeletedLater || noSourceRow(target);
         }
         if (const auto key = sync->sourceKey(columns))
             return byKey(target, columns, *sync, *key, allows);
@@ -321,6 +332,27 @@ private:
                 return execute(target, *update);
         }
         return true;
+    }
+
+    // A change whose row the company no longer has: a target that has the rows is left as it
+    // is (the update finds nothing to write); one without them is told the insert's message,
+    // as the insert of no values it would get is refused there (never sent half-built).
+    bool noSourceRow(data::DB_Dll &target)
+    {
+        const std::optional<Rows> rows = readTarget(target);
+        if (!rows)
+            return false;
+        if (!rows->empty())
+            return true;
+        const BoundStatement insert{
+            QStringLiteral("INSERT INTO ") + m_sync.name, {}, BoundStatement::Insert};
+        TellRefused(target, insert,
+                    platform::VbError(ado::adErrSyntax,
+                                      QStringLiteral("No existe la fila de ") + m_table
+                                          + QStringLiteral(" que se debía copiar:")
+                                          + m_sync.where.withValues(),
+                                      ReplicationRoutineLabel()));
+        return false;
     }
 
     // The rows the change names, read with its key values bound.
@@ -393,18 +425,21 @@ private:
     ReplicationRun &m_run;
     const Change &m_change;
     const QSet<QString> &m_done;
+    const bool m_rowDeletedLater;
     QString m_table;
     SyncTable m_sync;
     QString m_reading; // "SELECT * FROM " and the table as a reading names it
     std::optional<RowSync> m_source;
     ReplicationResult m_result;
     QString m_current;    // the target being written
+    QString m_who;        // the same as the operator's messages name it
     bool m_waits = false; // the current target's failure keeps the change for a later run
 };
 
-ReplicationResult ReplicationRun::replicate(const Change &change, const QSet<QString> &done)
+ReplicationResult ReplicationRun::replicate(const Change &change, const QSet<QString> &done,
+                                            bool rowDeletedLater)
 {
-    ReplicationResult result = ChangeReplica(*this, change, done).execute();
+    ReplicationResult result = ChangeReplica(*this, change, done, rowDeletedLater).execute();
     for (const QString &t : std::as_const(result.failed))
         m_failed.insert(t);
     return result;

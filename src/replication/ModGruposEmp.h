@@ -49,11 +49,12 @@ inline QString ClaveGrupoSetting()
 // The open connection of a target: an empty Servidor, Base or Usuario is taken from the
 // group settings; the server name ends at its first ":". Connections stay open for the
 // next replication, and a kept one is used again only while it still answers a statement;
-// gOpenFlag of the result tells whether it could be opened (the caller tells the user). A
-// target's lost link is reopened silently or fails its statement: it never asks to close
-// the program.
+// gOpenFlag of the result tells whether it could be opened. A failed open is told by the
+// opening itself, with its retry, unless `MuestraError` is false (the caller tells the
+// user then). A target's lost link is reopened silently or fails its statement: it never
+// asks to close the program.
 data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario,
-                                 const QString &Clave);
+                                 const QString &Clave, bool MuestraError = true);
 
 // The columns of `Tabla` on the connection of `Base`, in table order, joined by ",",
 // without those named like an Excluir (any case); each name in brackets with ConCorchetes.

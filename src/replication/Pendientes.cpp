@@ -107,6 +107,29 @@ std::vector<Registro> leeRegistros(qlonglong desde)
     return registros;
 }
 
+// Whether a record after `id` among `registros` deletes the rows `cambio` names: a replay of
+// an older change whose row is gone since.
+bool borradaDespues(const Change &cambio, const std::vector<Registro> &registros, qlonglong id)
+{
+    const auto mismasClaves = [](const Change &a, const Change &b) {
+        if (a.table.compare(b.table, Qt::CaseInsensitive) != 0)
+            return false;
+        for (size_t i = 0; i < a.keys.size(); ++i)
+            if (a.keys[i].kind != b.keys[i].kind || a.keys[i].value != b.keys[i].value)
+                return false;
+        return true;
+    };
+    for (const Registro &r : registros) {
+        if (r.id <= id || r.fila.operacion != ReplicaBorra)
+            continue;
+        QString motivo;
+        const std::optional<Change> despues = LeeCambioGuardado(r.fila, motivo);
+        if (despues && mismasClaves(cambio, *despues))
+            return true;
+    }
+    return false;
+}
+
 bool &enCurso()
 {
     static bool corriendo = false;
@@ -453,7 +476,8 @@ void replay(ReplicationRun &run)
                         << "refused, kept in AUX_REPLICA_PENDIENTE:" << motivo;
                     continue;
                 }
-                const ReplicationResult hecho = run.replicate(*cambio, r.hechos);
+                const ReplicationResult hecho =
+                    run.replicate(*cambio, r.hechos, borradaDespues(*cambio, registros, r.id));
                 // Refused, or taken by no copy that it has not reached: not delivered, so
                 // kept for someone to look at, never dropped.
                 const bool sinDestino =

@@ -14,15 +14,6 @@
 
 namespace replication {
 
-namespace {
-
-QString pointOfSaleName(const PointOfSale &p)
-{
-    return QStringLiteral("Punto de ventas ") + p.description;
-}
-
-} // namespace
-
 ReplicationRun::ReplicationRun(std::shared_ptr<TargetList> targets)
     : m_targets(targets ? std::move(targets) : std::make_shared<TargetList>())
 {
@@ -72,9 +63,8 @@ bool ReplicationRun::test(const PointOfSale &p)
 void ReplicationRun::lost(const PointOfSale &p)
 {
     test(p);
-    TellUnreachable(&data::gDBRemota(),
-                    QStringLiteral("No se pudo conectar al ") + pointOfSaleName(p),
-                    pointOfSaleName(p));
+    TellUnreachable(&data::gDBRemota(), QStringLiteral("No se pudo conectar al ") + p.shownName(),
+                    p.shownName());
 }
 
 data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
@@ -87,7 +77,7 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
     if (m_reached.contains(name))
         if (data::DB_Dll *kept = DestinoAbierto(server, database, login, password))
             return kept;
-    const QString notice = QStringLiteral("No se pudo conectar al ") + pointOfSaleName(p);
+    const QString notice = QStringLiteral("No se pudo conectar al ") + p.shownName();
     // A point of sale already reached stays open while it answers, and is recorded as
     // connected as its test would record it; the others are tested first.
     data::DB_Dll *target = DestinoVivo(server, database, login, password);
@@ -101,12 +91,16 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
             });
     } else {
         if (!test(p)) {
-            TellUnreachable(&data::gDBRemota(), notice, pointOfSaleName(p));
+            TellUnreachable(&data::gDBRemota(), notice, p.shownName());
             return nullptr;
         }
-        runStep([&] { target = &ConectaBaseDestino(server, database, login, password); });
+        // A point of sale is opened without the opening's errors shown: its own test has
+        // just answered, and showing them runs the opening's administrator check with its
+        // boxes on a copy without ta_usuarios, the bare reading errors that hid which copy
+        // lacked a table; the replication names the point of sale itself.
+        runStep([&] { target = &ConectaBaseDestino(server, database, login, password, false); });
         if (!target || !target->gOpenFlag) {
-            TellUnreachable(target, notice, pointOfSaleName(p));
+            TellUnreachable(target, notice, p.shownName());
             return nullptr;
         }
     }
@@ -123,7 +117,9 @@ data::DB_Dll *ReplicationRun::reachGroup(const AjustesGrupo &s, const QString &n
     data::DB_Dll *target = nullptr;
     runStep([&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave); });
     if (!target || !target->gOpenFlag) {
-        TellUnreachable(target, notice, QStringLiteral("grupo de empresas ") + s.base);
+        // The opening has told why already.
+        TellUnreachable(target, target ? QString() : notice,
+                        QStringLiteral("grupo de empresas ") + s.base);
         return nullptr;
     }
     m_reached.insert(name);

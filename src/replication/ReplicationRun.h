@@ -50,8 +50,11 @@ public:
     // Repeats a change in every target that takes it but those in `done`, which have it.
     // Nothing is raised: an unreachable target and a statement a target refuses are told to
     // the user (a refused update or delete written to AUX_ERR), and the other targets still
-    // get the change.
-    ReplicationResult replicate(const Change &change, const QSet<QString> &done = {});
+    // get the change. A change whose row the company lacks is told as the insert's refusal
+    // where the target lacks it too, unless `rowDeletedLater`: a later change of the record
+    // deletes that row, so the missing row is no fault.
+    ReplicationResult replicate(const Change &change, const QSet<QString> &done = {},
+                                bool rowDeletedLater = false);
 
 private:
     friend class ChangeReplica;

@@ -47,7 +47,8 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
             text = fullDiskNotice(QStringLiteral("la base de datos del ") + who);
         }
     }
-    platform::MsgBox(text, platform::vbInformation, QStringLiteral("Aviso al operador"));
+    if (!text.isEmpty())
+        platform::MsgBox(text, platform::vbInformation, QStringLiteral("Aviso al operador"));
 }
 
 void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
@@ -83,6 +84,18 @@ void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
                              + target.gDBName + QStringLiteral(" Server: ") + target.gServidor,
                          platform::vbCritical, QStringLiteral("Atención"));
     }
+}
+
+void TellMissingTable(data::DB_Dll &target, const QString &table, const QString &who)
+{
+    qCWarning(lcReplication) << "table" << table << "missing on" << target.gDBName << "of" << who;
+    suite::ventanaProgreso().CierraProgreso();
+    platform::MsgBox(QStringLiteral("La tabla ") + table
+                         + QStringLiteral(" no existe en la base de datos ") + target.gDBName
+                         + QStringLiteral(" del ") + who + QStringLiteral("\r\n")
+                         + QStringLiteral("No se pudo actualizar la base de datos ")
+                         + target.gDBName + QStringLiteral(" Server: ") + target.gServidor,
+                     platform::vbCritical, QStringLiteral("Atención"));
 }
 
 } // namespace replication

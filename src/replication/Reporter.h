@@ -47,8 +47,9 @@ bool runStep(F &&f)
 }
 
 // A target that could not be opened, told to the operator: a full disk as such (the change
-// waits in the record), anything else as `notice`. `attempt` is the connection tried, when
-// there is one; `who` names the target in the full-disk notice.
+// waits in the record), anything else as `notice` (nothing when it is empty: the opening told
+// it). `attempt` is the connection tried, when there is one; `who` names the target in the
+// full-disk notice.
 void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString &who);
 
 // A statement the target refused: logged, the progress window closed and the operator told,
@@ -57,5 +58,10 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
 // none when a step the operator passed over never ran it.
 void TellRefused(data::DB_Dll &target, const BoundStatement &statement,
                  const std::optional<platform::VbError> &failure);
+
+// A target whose database lacks the table: logged, the progress window closed and the
+// operator told which target (`who`) and database; nothing is written to AUX_ERR, as no
+// statement ran.
+void TellMissingTable(data::DB_Dll &target, const QString &table, const QString &who);
 
 } // namespace replication

@@ -56,6 +56,8 @@ struct PointOfSale {
 
     // The target's name in the record of pending changes: "PV:" and the trimmed code.
     QString targetName() const;
+    // The point of sale as the operator's messages name it.
+    QString shownName() const { return QStringLiteral("Punto de ventas ") + description; }
 };
 
 // The groups of tables points of sale take, each kept from a point of sale by its flag.

@@ -87,6 +87,39 @@ private slots:
         QCOMPARE(e.dialogos.shown().size(), cajas);
         QCOMPARE(enDestinos("11010197"), (QStringList{"DEMO_PV2", "DEMO_GRUPO"}));
     }
+
+    // A point of sale whose database lacks the account table: each save tells it once,
+    // naming the point of sale and its database (no bare reading error), and the other
+    // copies get the change; nothing is kept to be replayed there.
+    void copyWithoutTheTableIsNamedOncePerChange()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        g.ejecuta("UPDATE V_TA_TPV SET DBName = 'QV_ESTADISTICAS' WHERE CODIGO = '   2'");
+        FrmPLANOR &w = e.abre();
+        const QString aviso = "La tabla PLANOR no existe en la base de datos QV_ESTADISTICAS "
+                              "del Punto de ventas Punto de Venta Rosario\r\nNo se pudo "
+                              "actualizar la base de datos QV_ESTADISTICAS Server: EMBEBIDO";
+        for (const auto &[codigo, nombre] :
+             {std::pair{"11010195", "Sin tabla uno"}, {"11010194", "Sin tabla dos"}}) {
+            const size_t antes = e.dialogos.shown().size();
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+            grabaNueva(w, codigo, nombre);
+            QVERIFY(e.dialogos.allUsed());
+            QCOMPARE(e.dialogos.shown().size(), antes + 1);
+            QCOMPARE(e.dialogos.last().prompt, aviso);
+            QCOMPARE(e.dialogos.last().title, QString("Atención"));
+            QVERIFY(!w.lHayError());
+            for (const char *b : {"DEMO_PV1", "DEMO_GRUPO"})
+                QCOMPARE(
+                    g.valor(QString("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '%1'").arg(codigo),
+                            b)
+                        .toInt(),
+                    1);
+        }
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 0);
+        QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_ERR").toInt(), 0);
+    }
 };
 
 PLANOR_TEST_CLASS(TstCopiaRechaza)

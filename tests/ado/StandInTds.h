@@ -26,6 +26,9 @@ public:
         OfferTls,     // offers encryption, then closes the connection at the handshake, or
                       // with a certificate, goes through the handshake with it
         Serve,        // offers no encryption, accepts the login, answers every request done
+        DropAt,       // serves as Serve until a request holds the trigger text, then closes
+        SilentAt,     // serves as Serve until a request holds the trigger text, then never
+                      // answers, holding the connection until the client leaves it
     };
     struct Record {
         int connections = 0;
@@ -37,8 +40,9 @@ public:
         bool certificateSent = false; // the TLS handshake reached the server's certificate
     };
 
-    StandInTds(Mode mode, int waitMs, const QSslConfiguration &tls = {})
-        : m_mode(mode), m_wait(waitMs), m_tls(tls)
+    StandInTds(Mode mode, int waitMs, const QSslConfiguration &tls = {},
+               const QString &trigger = {})
+        : m_mode(mode), m_wait(waitMs), m_tls(tls), m_trigger(trigger)
     {
         m_thread = std::thread([this] { run(); });
         std::unique_lock lock(m_mutex);
@@ -131,9 +135,9 @@ private:
             return true;
         case 0x10: // LOGIN7
             m_record.loginSeen = true;
-            if (m_mode == Mode::Serve)
+            if (serves())
                 send(s, 0x04, loginAck() + done());
-            return m_mode == Mode::Serve;
+            return serves();
         case 0x02: // a TDS 5.0 login
             m_record.tds5LoginSeen = true;
             return false;
@@ -151,8 +155,31 @@ private:
         default:
             break;
         }
+        if (triggered(type, m)) {
+            QElapsedTimer held;
+            held.start();
+            while (m_mode == Mode::SilentAt && s.state() == QAbstractSocket::ConnectedState
+                   && held.elapsed() < m_wait)
+                if (s.waitForReadyRead(100))
+                    s.readAll();
+            return false;
+        }
         send(s, 0x04, done());
         return true;
+    }
+
+    bool serves() const
+    {
+        return m_mode == Mode::Serve || m_mode == Mode::DropAt || m_mode == Mode::SilentAt;
+    }
+
+    // A batch or a call whose text (UTF-16, at either alignment) holds the trigger.
+    bool triggered(int type, const QByteArray &m) const
+    {
+        if ((type != 0x01 && type != 0x03) || m_trigger.isEmpty()
+            || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt))
+            return false;
+        return utf16(m).contains(m_trigger) || utf16(m.mid(1)).contains(m_trigger);
     }
 
     // Hands a server socket out as soon as a connection comes, its handshake started.
@@ -281,6 +308,7 @@ private:
     Mode m_mode;
     int m_wait;
     QSslConfiguration m_tls;
+    QString m_trigger;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_ready;

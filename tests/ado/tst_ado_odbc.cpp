@@ -9,6 +9,7 @@
 #include "ado/ConnectionString.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QProcess>
@@ -376,6 +377,61 @@ private slots:
             QVERIFY2(!call.startsWith("sp_cursor", Qt::CaseInsensitive)
                          && !QRegularExpression("^#[1-9]$").match(call).hasMatch(),
                      qPrintable(r.calls.join(" / ")));
+    }
+
+    // A server that goes away in the middle of a statement (a plain text or one with bound
+    // values) is a lost link whatever words the driver finds for it, and the connection no
+    // longer reads as open: the caller reopens it instead of taking the failure for a refusal.
+    void linkDroppedMidStatementIsALostLink_data()
+    {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("text") << false;
+        QTest::newRow("bound values") << true;
+    }
+
+    void linkDroppedMidStatementIsALostLink()
+    {
+        QFETCH(bool, bound);
+        StandInTds server(StandInTds::Mode::DropAt, 8000, {}, "PLANOR");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        Connection cn;
+        cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                        "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
+                    .arg(server.port()));
+        const platform::VbError e = raised([&] {
+            if (bound)
+                cn.Execute("UPDATE PLANOR SET DESCRIPCION = ? WHERE CODIGO = ?",
+                           QVariantList{QString("Caja"), QString("9106")});
+            else
+                cn.Execute("UPDATE PLANOR SET DESCRIPCION = 'Caja' WHERE CODIGO = '9106'");
+        });
+        QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
+        QCOMPARE(e.Number, adErrProviderFailed);
+        QCOMPARE(cn.State(), int(adStateClosed));
+        QCOMPARE(cn.transactionCount(), 0);
+        server.finish();
+    }
+
+    // A server that takes the statement and never answers: the command time-out ends the
+    // wait, and the call fails as a lost link (the driver gives the link up when even its
+    // cancel is not answered).
+    void unansweredStatementTimesOutAsALostLink()
+    {
+        StandInTds server(StandInTds::Mode::SilentAt, 60000, {}, "PLANOR");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        Connection cn;
+        cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
+                        "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
+                    .arg(server.port()));
+        cn.setCommandTimeout(1);
+        QElapsedTimer t;
+        t.start();
+        const platform::VbError e =
+            raised([&] { cn.Execute("SELECT * FROM PLANOR WHERE CODIGO = '9106'"); });
+        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
+        QCOMPARE(cn.State(), int(adStateClosed));
+        server.finish();
     }
 
     // FreeTDS's configuration is a file of the user's own in the user's runtime folder: a

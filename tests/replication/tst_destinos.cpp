@@ -168,18 +168,23 @@ private slots:
         QVERIFY(grupo.gOpenFlag);
         QCOMPARE(grupo.gDBName, QString("DEMO_GRUPO"));
         QCOMPARE(grupo.gUsuario, QString("demo"));
-        // A database that is not there leaves the object closed, with nothing shown.
+        // A database that is not there is told by the opening, which offers its retry; No
+        // leaves the object closed.
         testsupport::ScriptedDialogs script;
+        script.expectMsgBox("Cannot open database \"NO_EXISTE\"", platform::vbNo);
         data::DB_Dll &falta = replication::ConectaBaseDestino("EMBEBIDO", "NO_EXISTE", "u", "");
         QVERIFY(!falta.gOpenFlag);
-        QVERIFY(script.shown().empty());
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString(" Error de Conexion a Base de Datos"));
         // A target whose file went away is opened again rather than written blind.
         replication::CierraDestinos();
         data::DB_Dll &pv2 = replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV2", "u", "");
         QVERIFY(pv2.gOpenFlag);
         QVERIFY(QFile::remove(g.db.folder() + "DEMO_PV2.sqlite"));
+        script.expectMsgBox("Cannot open database \"DEMO_PV2\"", platform::vbNo);
         data::DB_Dll &otra = replication::ConectaBaseDestino("EMBEBIDO", "DEMO_PV2", "u", "");
         QVERIFY(!otra.gOpenFlag);
+        QVERIFY(script.allUsed());
     }
 };
 

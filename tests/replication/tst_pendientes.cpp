@@ -6,10 +6,12 @@
 
 #include "data/SqlText.h"
 #include "platform/Runtime.h"
+#include "replication/Destinos.h"
 #include "replication/Pendientes.h"
 #include "startup/Sentencias.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -145,6 +147,47 @@ private slots:
         for (const char *c : {"11019989", "11019988"})
             g.igualEnDestinos(cuentaSql(c));
         QCOMPARE(pendientes(g), 0);
+    }
+
+    // A point of sale whose link drops in the middle of the copy and does not come back:
+    // the change waits for it (told as not reached, never as refused: no AUX_ERR row), the
+    // others have it, and the next run brings it once the point of sale answers again.
+    void enlacePerdidoAMitadDeLaCopia()
+    {
+        GruposPrueba g({altaCuenta("11019984", "Cortada")});
+        testsupport::ScriptedDialogs script;
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019984");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^target \"DEMO_PV1\" on "
+                                                "\"EMBEBIDO\" lost during"));
+        bool cortado = false;
+        // The link drops once the point of sale has been reached, before its rows are written.
+        platform::setDoEventsHook([&] {
+            data::DB_Dll *pv1 = replication::DestinoAbierto("EMBEBIDO", "DEMO_PV1", "demo", "");
+            if (cortado || !pv1)
+                return;
+            cortado = true;
+            pv1->gCnn().simulateLostLink(1000);
+        });
+        const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook({}); });
+        script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
+                            platform::vbOK);
+        ReplicaPendientes();
+        QVERIFY(cortado);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Aviso al operador"));
+        QCOMPARE(script.shown().size(), size_t(1));
+        QVERIFY(g.filas(cuentaSql("11019984"), "DEMO_PV1").isEmpty());
+        g.igualEnDestinos(cuentaSql("11019984"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QCOMPARE(g.filas("SELECT HECHOS FROM AUX_REPLICA_PENDIENTE"), QStringList{"|GRUPO|PV:2|"});
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
+
+        // Back in service: the next run brings it.
+        replication::CierraDestinos();
+        ReplicaPendientes();
+        g.igualEnDestinos(cuentaSql("11019984"));
+        QCOMPARE(pendientes(g), 0);
+        QCOMPARE(script.shown().size(), size_t(1));
     }
 
     // A change repeated twice (the record was left by a crash after the targets got it)

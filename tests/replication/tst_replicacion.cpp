@@ -242,11 +242,35 @@ private slots:
     {
         GruposPrueba g({ajusteGrupo("GRP_Base", "NO_EXISTE")});
         testsupport::ScriptedDialogs script;
-        script.expectMsgBox("NO_EXISTE Server: EMBEBIDO", platform::vbOK);
+        // The opening tells why, and offers its retry; No leaves the group without the row.
+        script.expectMsgBox("Desea Intentarlo Nuevamente", platform::vbNo);
         g.ejecuta(altaCuenta("11019997", "Nueva"));
         replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(1));
+        QCOMPARE(script.last().title, QString(" Error de Conexion a Base de Datos"));
         g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
+    }
+
+    // A change whose row the company no longer has: a target without the row is told the
+    // insert's message (no AUX_ERR row), one that has it is left as it is.
+    void filaAusenteEnLaEmpresa()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        g.ejecuta(altaCuenta("11019982", "Solo en el PV1"), "DEMO_PV1");
+        for (int i = 0; i < 2; ++i)
+            script.expectMsgBox("Error en base de datos No existe la fila de PLANOR que se "
+                                "debía copiar: WHERE codigo = '11019982'",
+                                platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^target \"DEMO_PV2\" refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^target \"DEMO_GRUPO\" refused"));
+        replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019982")});
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(2));
+        QCOMPARE(script.last().title, QString("Atencion"));
+        QCOMPARE(g.filas(cuentaSql("11019982"), "DEMO_PV1").size(), 1);
+        QVERIFY(g.filas("SELECT * FROM AUX_ERR").isEmpty());
     }
 
     // Which points of sale take a table: the exception flags, INTERNET and BAJA, the
@@ -442,7 +466,7 @@ private slots:
         QVERIFY(script.shown().empty());
     }
 
-    // A table missing on one target: the reading error is shown (and may be passed over),
+    // A table missing on one target: told once, naming the point of sale and its database;
     // the other targets still get the row.
     void tablaAusenteEnUnDestino()
     {
@@ -450,12 +474,14 @@ private slots:
         g.ejecuta("DROP TABLE PLANORADIC", "DEMO_PV2");
         g.ejecuta("INSERT INTO PLANORADIC (CODIGO, CONTACTO) VALUES ('11010101', 'Ana')");
         testsupport::ScriptedDialogs script;
-        script.expectMsgBox("PLANORADIC", platform::vbIgnore);
+        script.expectMsgBox("La tabla PLANORADIC no existe en la base de datos DEMO_PV2 del "
+                            "Punto de ventas Punto de Venta Rosario",
+                            platform::vbOK);
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^target rows of \"PLANORADIC\" could not be "
-                                                "read on \"DEMO_PV2\"$"));
+                             QRegularExpression("^table \"PLANORADIC\" missing on \"DEMO_PV2\""));
         replica("PLANORADIC", replication::ReplicaGraba, {QString("11010101")});
         QVERIFY(script.allUsed());
+        QCOMPARE(script.last().title, QString("Atención"));
         g.igualEnDestinos("SELECT * FROM PLANORADIC WHERE CODIGO = '11010101'",
                           {"DEMO_PV1", "DEMO_GRUPO"});
     }
