@@ -740,13 +740,15 @@ void Lib_FrmCons3::Refina(int k)
     if (InStr(base, QStringLiteral("v_ma_articulos")) > 0)
         prefijo = QStringLiteral("v_ma_articulos.");
     QString patron;
+    // The typed %, _ and [ are found as typed; the blanks (words in order) or the "*" (any
+    // run) are the only wildcards the user writes.
     if (CfgUsaConsultaLIKE) {
-        patron = u'%' + QString(c->currentText()).replace(u' ', u'%') + u'%';
+        patron = u'%' + data::likeText(c->currentText()).replace(u' ', u'%') + u'%';
     } else {
         const QString texto = suite::utilGeneral().Reemplaza(c->currentText(), QStringLiteral("*"),
                                                              QStringLiteral("%"));
+        patron = data::likeText(c->currentText()).replace(u'*', u'%') + u'%';
         c->setEditText(texto);
-        patron = texto + u'%';
     }
     QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
     // A column the statement computes (a query mask may list expressions) is compared as

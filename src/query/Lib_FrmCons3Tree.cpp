@@ -284,8 +284,9 @@ void Lib_FrmCons3Tree::Refina()
     // The statement given is split once; one built here is never read again.
     if (!m_partes || sql != m_sqlPartes)
         m_partes = SentenciaBusqueda::Parte(sql);
+    // The typed text is found as typed, its %, _ and [ included.
     m_partes->AgregaCondicion(QStringLiteral("Descripcion"),
-                              u'%' + CmbSearch->currentText() + u'%');
+                              u'%' + data::likeText(CmbSearch->currentText()) + u'%');
     // What runs is exactly one SELECT, the typed text one literal; a statement that is not
     // is told and runs nothing.
     if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {

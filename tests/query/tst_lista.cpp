@@ -64,6 +64,17 @@ void clicEncabezado(Lib_FrmCons3 &w, int c)
         QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
 }
 
+// Account names that hold LIKE's wildcards, each beside one that a wildcard would also
+// match: typed text must find only the first.
+const QStringList kNombresComodin{
+    "UPDATE PLANOR SET DESCRIPCION = 'Fondo 100% fijo' WHERE CODIGO = '11010201'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Fondo 1000 fijo' WHERE CODIGO = '11010202'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Vale_chico' WHERE CODIGO = '11010203'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Valexchico' WHERE CODIGO = '11010204'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo [A] uno' WHERE CODIGO = '11010205'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo A uno' WHERE CODIGO = '11010103'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo ] dos' WHERE CODIGO = '110103'"};
+
 } // namespace
 
 class TstLista : public QObject {
@@ -172,6 +183,97 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // A condition that holds OR (a mask's, a caller's): every condition joined to it applies
+    // to all its rows, whichever way it was joined (a refine, a refine after a new search or
+    // after a date sort, two refines).
+    void maskConditionWithOr_data()
+    {
+        QTest::addColumn<QString>("junta");
+        for (const char *u : {"refine", "new search, refine", "date sort, refine", "two refines"})
+            QTest::newRow(u) << QString::fromLatin1(u);
+    }
+    void maskConditionWithOr()
+    {
+        QFETCH(QString, junta);
+        const QString condicion = "TITULO = 1 OR CODIGO LIKE '5%'";
+        EmpresaConsulta e;
+        e.escribeMascaras(EmpresaConsulta::registro(
+            "PLANOR", "CODIGO|DESCRIPCION|CODIGO AS FechaAlta", condicion));
+        const QString ambas = "(" + condicion + ") AND DESCRIPCION LIKE '%caja%'";
+        const int esperadas = e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + ambas).toInt();
+        const int conCodigo =
+            e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + ambas + " AND CODIGO LIKE '%1%'")
+                .toInt();
+        QVERIFY(esperadas > 0 && conCodigo > 0);
+        QVERIFY(e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + condicion).toInt() > esperadas);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            if (junta.startsWith("new search")) {
+                QTest::keyClicks(caja(w, 1), "banco");
+                QTest::keyClick(caja(w, 1), Qt::Key_F5);
+                QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+            } else if (junta.startsWith("date sort")) {
+                clicEncabezado(w, 2);
+                QVERIFY(w.ConsultaBase().contains("order by FechaAlta"));
+            }
+            QTest::keyClicks(caja(w, 1), "caja");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY2(w.Modelo().filas() == esperadas, qPrintable(w.sql));
+            for (const QString &d : columna(w, 1))
+                QVERIFY2(d.contains("caja", Qt::CaseInsensitive), qPrintable(d));
+            if (junta == "two refines") {
+                QTest::keyClicks(caja(w, 0), "1");
+                QTest::keyClick(caja(w, 0), Qt::Key_F5);
+                QVERIFY2(w.Modelo().filas() == conCodigo, qPrintable(w.sql));
+            }
+            w.CmdCancelar->click();
+        });
+        // A mask's statement sorts itself; the date sort adds its order to a caller's that
+        // does not, with the same condition.
+        gConsulta().ConsultaSearch(
+            junta.startsWith("date sort")
+                ? "SELECT CODIGO, DESCRIPCION, CODIGO AS FechaAlta FROM PLANOR WHERE " + condicion
+                : QString("PLANOR"));
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // LIKE's own signs typed in a search box are text: "%", "_" and "[" find themselves
+    // only, in both search modes; a "]" is text as it stands.
+    void typedWildcardsAreText_data()
+    {
+        QTest::addColumn<QString>("like");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("codigos");
+        for (const char *like : {"SI", "NO"}) {
+            const QString l = QString::fromLatin1(like);
+            const bool palabras = l == "SI";
+            QTest::addRow("percent, like %s", like)
+                << l << (palabras ? "100%" : "Fondo 100%") << QStringList{"11010201"};
+            QTest::addRow("underscore, like %s", like)
+                << l << (palabras ? "e_ch" : "Vale_") << QStringList{"11010203"};
+            QTest::addRow("bracket, like %s", like)
+                << l << (palabras ? "[a]" : "Recibo [A]") << QStringList{"11010205"};
+            QTest::addRow("closing bracket, like %s", like)
+                << l << (palabras ? "] d" : "Recibo ]") << QStringList{"110103"};
+        }
+    }
+    void typedWildcardsAreText()
+    {
+        QFETCH(QString, like);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, codigos);
+        EmpresaConsulta e(QStringList{EmpresaConsulta::config("UsaConsultaLike", like)}
+                          + kNombresComodin);
+        e.escribeMascaras(EmpresaConsulta::registro("PLANOR", "CODIGO|DESCRIPCION"));
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QTest::keyClicks(caja(w, 1), texto);
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY2(columna(w, 0) == codigos, qPrintable(w.sql));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // Prefix mode: "*" stands for any run of characters and the text is a beginning.
     void refinePrefixMode()
     {
@@ -209,7 +311,7 @@ private slots:
             QTest::keyClick(caja(w, 0), Qt::Key_F5);
             QCOMPARE(w.Modelo().filas(), 0);
             QVERIFY2(w.sql.contains("DESCRIPCION LIKE 'order by%'  AND CODIGO LIKE "
-                                    "'OR 1=1; DELETE FROM TA_CCOSTO --%' ORDER BY CODIGO"),
+                                    "'OR 1=1; DELETE FROM TA[_]CCOSTO --%' ORDER BY CODIGO"),
                      qPrintable(w.sql));
             QTest::keyClick(w.CmdNueva, Qt::Key_Space);
             QTest::keyClicks(caja(w, 1), "order by");
