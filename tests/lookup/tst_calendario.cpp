@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -245,6 +246,33 @@ private slots:
         QCOMPARE(c.CmbMes()->currentText(), c.NombreMes(mes));
         const int columna = QDate(2060, mes, 1).dayOfWeek() % 7; // Sunday first
         QCOMPARE(c.OptDia(columna)->text(), QStringLiteral("1"));
+        QCOMPARE(marcado(c), -1);
+        QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
+    }
+
+    // A month that cannot be read (a year typed that is no year, then a month chosen) lays
+    // out no day: every cell shows "." and is disabled, and no day is chosen.
+    void mesQueNoSeLee()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("FECHA"));
+        w.caja->setText(QStringLiteral("05/03/2024"));
+        w.abre(QString());
+        QTest::keyClick(w.caja, Qt::Key_F5);
+        BusquedaCodigo &c = *w.control;
+        QCOMPARE(c.OptDia(5)->text(), QStringLiteral("1"));
+        c.CmbAño()->setFocus();
+        c.CmbAño()->lineEdit()->selectAll();
+        QTest::keyClicks(c.CmbAño(), QStringLiteral("xx"));
+        c.CmbMes()->setFocus();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No month to lay out for 4 0$"));
+        QTest::keyClick(c.CmbMes(), Qt::Key_Down);
+        QCOMPARE(c.CmbMes()->currentText(), QStringLiteral("Abril"));
+        for (int i = 0; i < 42; ++i) {
+            QCOMPARE(c.OptDia(i)->text(), QStringLiteral("."));
+            QVERIFY(!c.OptDia(i)->isEnabled());
+            QCOMPARE(color(c, i), QColor(0, 0, 0));
+        }
         QCOMPARE(marcado(c), -1);
         QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
     }
