@@ -108,12 +108,11 @@ public:
     }
 };
 
-// A yes/no value as the list shows it.
-QString textoDeCelda(const QVariant &valor, bool sino)
+// A value as the list shows it: its text as ValorNoNulo gives it (a yes/no reads True or
+// False).
+QString textoDeCelda(const QVariant &valor, const suite::UtilGeneral &util)
 {
-    if (sino && !valor.isNull())
-        return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
-    return data::standardText(valor);
+    return data::standardText(util.ValorNoNulo(valor));
 }
 
 // Which of the four stock colours an article takes: nothing to order with stock left,
@@ -167,16 +166,15 @@ private:
 };
 
 // The cells of the current row: the first trimmed, the others aligned as the list shows
-// them; `sino` tells the yes/no columns.
-QStringList celdasDeFila(ado::Recordset &rs, const std::vector<char> &sino,
-                         const suite::UtilGeneral &util)
+// them.
+QStringList celdasDeFila(ado::Recordset &rs, const suite::UtilGeneral &util)
 {
     const int n = rs.fieldCount();
     QStringList celdas;
     celdas.reserve(n);
-    celdas << Trim(textoDeCelda(rs.Fields(0).Value(), sino[0]));
+    celdas << Trim(textoDeCelda(rs.Fields(0).Value(), util));
     for (int i = 1; i < n; ++i)
-        celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), sino[size_t(i)]));
+        celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), util));
     return celdas;
 }
 
@@ -506,10 +504,6 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     const ColoresStock colores(rs, StkNivel);
     const bool muestra = MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const bool colClave = CheckBoxes && rs.hasField(CampoDevuelto);
-    // Yes/no columns read "Sí" and "No", not the platform's True and False.
-    std::vector<char> sino(size_t(std::max(n, 1)), 0);
-    for (int i = 0; i < n; ++i)
-        sino[size_t(i)] = rs.Fields(i).Type() == ado::adBoolean;
     m_modelo.Comienza(m_modelo.encabezados());
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
@@ -521,7 +515,7 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
                 break;
         }
         try {
-            QStringList celdas = celdasDeFila(rs, sino, util);
+            QStringList celdas = celdasDeFila(rs, util);
             const bool marcada =
                 colClave && marcadaPorDefecto(rs.value(CampoDevuelto), ValoresDefault);
             m_modelo.AgregaFila(std::move(celdas), marcada, muestra ? color : QColor());
@@ -582,11 +576,18 @@ void Lib_FrmCons3::CargarAnchos()
 
 void Lib_FrmCons3::CalcularAncho()
 {
+    const double tpp = twipsPorPixel();
     ubicaCombos();
     int suma = 0;
-    for (int i = 0; i < m_columnasActivas; ++i)
-        suma += ListView1->horizontalHeader()->sectionSize(i);
-    const double tpp = twipsPorPixel();
+    for (int i = 0; i < m_columnasActivas; ++i) {
+        const int ancho = ListView1->horizontalHeader()->sectionSize(i);
+        // A column narrower than its search box's margin (a 0 in the width file) gives the
+        // box no width: the load's handler tells it.
+        if (ancho * tpp - 50 < 0)
+            throw platform::VbError(380, QStringLiteral("Valor de propiedad no válido"),
+                                    QStringLiteral("Lib_FrmCons3"));
+        suma += ancho;
+    }
     const int lista = suma + int(360 / tpp);
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1024;
@@ -594,7 +595,11 @@ void Lib_FrmCons3::CalcularAncho()
     const int ancho = lista + int(360 / tpp) < anchoPantalla
         ? lista + std::max(marco, int(280 / tpp))
         : anchoPantalla - int(480 / tpp);
-    resize(std::max(ancho, minimumSizeHint().width()), height());
+    // Columns wider than the screen: the window is as wide as the screen less 480 twips,
+    // however wide its own controls would have it, so its buttons stay on the screen.
+    if (lista + int(360 / tpp) >= anchoPantalla)
+        setMinimumWidth(std::min(minimumSizeHint().width(), ancho));
+    resize(std::max(ancho, minimumWidth()), height());
 }
 
 void Lib_FrmCons3::ubicaCombos()

@@ -29,6 +29,7 @@ public:
 
     // ---- Controls ----
     QWidget *picFields = nullptr;
+    QWidget *Frame1 = nullptr; // holds the three buttons
     QComboBox *CmbSearch = nullptr;
     QTreeView *TreeV = nullptr;
     ModeloArbol &Modelo() { return m_modelo; }

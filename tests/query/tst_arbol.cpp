@@ -5,9 +5,11 @@
 #include "TestRegistry.h"
 
 #include "ado/Ado.h"
+#include "platform/Controls.h"
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3Tree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +331,32 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("   2"));
         QVERIFY(c.CampoDevuelto.isEmpty());
+    }
+
+    // Sizing the window moves and stretches none of its controls: they keep the design's
+    // places and sizes.
+    void resizingMovesNothing()
+    {
+        EmpresaConsulta e;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            const QList<QWidget *> controles{w.CmbSearch, w.TreeV, w.CmdAceptar, w.CmdCancelar,
+                                             w.CmdNueva};
+            QList<QRect> antes;
+            for (QWidget *c : controles)
+                antes << c->geometry();
+            const double tpp = platform::TwipsPerPixel(w);
+            QCOMPARE(w.TreeV->geometry(),
+                     QRect(0, qRound(330 / tpp), qRound(5895 / tpp), qRound(3705 / tpp)));
+            w.resize(w.width() + 300, w.height() + 200);
+            QTRY_COMPARE(w.size().width() > 0, true);
+            QApplication::processEvents();
+            for (int i = 0; i < controles.size(); ++i)
+                QCOMPARE(controles[i]->geometry(), antes[i]);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo",
+                                   nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
     }
 
     // Confirming with nothing chosen goes to the handler: Abort leaves the window open,

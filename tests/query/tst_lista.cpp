@@ -9,6 +9,7 @@
 
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
+#include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Vb.h"
 #include "query/MascaraConsulta.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -629,6 +631,45 @@ private slots:
             w.CmdCancelar->click();
         });
         gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // Yes/no columns show the value's text, True or False; a width of 0 in the width file
+    // leaves its search box no width, which the load's handler tells ("FORM_LOAD"); columns
+    // wider than the screen make the window the screen's width less 480 twips.
+    void yesNoZeroWidthAndWideColumns()
+    {
+        EmpresaConsulta e;
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"PLANOR\",\"1500|0|\"\r\n");
+        }
+        e.dialogos.expectMsgBox("(380)", platform::vbIgnore);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(columna(w, 1).replaceInStrings(QRegularExpression("^ +"), QString()),
+                     QStringList({"True", "False"}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(
+            "SELECT CODIGO, TITULO FROM PLANOR WHERE CODIGO IN ('1', '11010101') ORDER BY CODIGO");
+        QVERIFY(e.dialogos.allUsed());
+        for (const auto &d : e.dialogos.shown())
+            if (d.kind == "msgbox")
+                QVERIFY2(d.title.contains("FORM_LOAD"), qPrintable(d.title));
+        QVERIFY(QFile::remove(e.env.path("CONSULTASLEN.QVR")));
+        QString columnas = "DESCRIPCION";
+        for (int i = 1; i < 8; ++i)
+            columnas += QString(", DESCRIPCION AS D%1").arg(i);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            const int pantalla = w.screen()->availableGeometry().width();
+            const int margen = qRound(480 / platform::TwipsPerPixel(w));
+            QVERIFY(w.ListView1->horizontalHeader()->length() > pantalla);
+            QCOMPARE(w.width(), pantalla - margen);
+            QVERIFY(w.CmdNueva->geometry().right() < w.width());
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT " + columnas + " FROM PLANOR");
         QVERIFY(e.dialogos.allUsed());
     }
 
