@@ -591,15 +591,11 @@ void Lib_FrmCons3::CalcularAncho()
     const int lista = suma + int(360 / tpp);
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1024;
-    const int marco = width() - ListView1->width();
-    const int ancho = lista + int(360 / tpp) < anchoPantalla
-        ? lista + std::max(marco, int(280 / tpp))
-        : anchoPantalla - int(480 / tpp);
-    // Columns wider than the screen: the window is as wide as the screen less 480 twips,
-    // however wide its own controls would have it, so its buttons stay on the screen.
-    if (lista + int(360 / tpp) >= anchoPantalla)
-        setMinimumWidth(std::min(minimumSizeHint().width(), ancho));
-    resize(std::max(ancho, minimumWidth()), height());
+    // The window's own margins take no part: before it is first shown its list has no
+    // width yet, and the window would come out wider than the screen.
+    const int ancho = lista + int(360 / tpp) < anchoPantalla ? lista + int(280 / tpp)
+                                                             : anchoPantalla - int(480 / tpp);
+    resize(std::max(ancho, minimumSizeHint().width()), height());
 }
 
 void Lib_FrmCons3::ubicaCombos()

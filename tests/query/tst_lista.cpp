@@ -670,6 +670,24 @@ private slots:
             w.CmdCancelar->click();
         });
         gConsulta().ConsultaSearch("SELECT " + columnas + " FROM PLANOR");
+        // A list that just fits: the window is the list and 280 twips, on the screen.
+        const QScreen *pantalla = QGuiApplication::primaryScreen();
+        const double tpp = platform::TwipsPerPixel(Lib_FrmCons3());
+        const int columna0 = pantalla->availableGeometry().width() - 60;
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                QStringLiteral("\"PLANOR\",\"%1|\"\r\n").arg(qRound(columna0 * tpp)).toLatin1());
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.ListView1->horizontalHeader()->sectionSize(0), columna0);
+            QVERIFY2(w.width() <= pantalla->availableGeometry().width(),
+                     qPrintable(QString::number(w.width())));
+            QVERIFY(qAbs(w.width() - (columna0 + int(360 / tpp) + int(280 / tpp))) <= 1);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT CODIGO FROM PLANOR");
         QVERIFY(e.dialogos.allUsed());
     }
 
