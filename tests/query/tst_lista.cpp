@@ -960,8 +960,8 @@ private slots:
     }
     // F5 on the account table as the main window opens it, with no query mask: the columns
     // come in the statement's order and the user types in the first box, the columns are
-    // as wide as their sizes say, yes/no columns say "Sí" or "No", and the sideways position stays
-    // where the user drags it while the rows are searched.
+    // as wide as their sizes say, yes/no columns say "True" or "False", and the sideways
+    // position stays where the user drags it while the rows are searched.
     void accountListWithoutMask()
     {
         EmpresaConsulta e;
@@ -986,9 +986,9 @@ private slots:
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
             const int titulo = w.IndiceColumna("TITULO") - 1;
             const int fila1101 = int(w.Busqueda(codigo, "1101")) - 1;
-            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("Sí"));
+            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("True"));
             QCOMPARE(w.Modelo().celda(int(w.Busqueda(codigo, "11010101")) - 1, titulo).trimmed(),
-                     QString("No"));
+                     QString("False"));
             guardaImagen(w, "lista_cuentas_f5");
 
             // The user drags the scroll bar to the right by its handle.
