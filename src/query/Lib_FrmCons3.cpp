@@ -522,6 +522,9 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
             rs.MoveNext();
         } catch (const platform::VbError &e) {
             const int r = errorCarga(e);
+            // Only the move to the next row can fail here (every value has a text): Ignore
+            // passes over the row: going on to the loop's test would read it once more
+            // and could fail again without end.
             if (r == platform::ActionNext)
                 rs.MoveNext();
             else if (r != platform::ActionRetry)
@@ -844,48 +847,65 @@ QString Lib_FrmCons3::valorDeColumna(int fila, int indice) const
 
 void Lib_FrmCons3::Aceptar()
 {
-    try {
-        if (CheckBoxes) {
-            if (CampoDevuelto.isEmpty())
-                CampoDevuelto = m_modelo.encabezados().value(0);
-            const int indice = IndiceColumna(CampoDevuelto);
-            if (!Valores)
-                Valores = QStringList();
-            for (int f = 0; f < m_modelo.filas(); ++f)
-                if (m_modelo.marcada(f))
-                    Valores->append(indice > 0 ? valorDeColumna(f, indice) : QString());
-            accept();
-            return;
-        }
-        const int fila = FilaSeleccionada();
-        if (fila < 0) {
-            accept();
-            return;
-        }
-        QString valor;
-        bool tomado = false;
-        if (CmpsDevueltos) {
-            if (!Valores)
-                Valores = QStringList();
-            for (const QString &nombre : *CmpsDevueltos) {
-                if (const int i = IndiceColumna(nombre); i > 0) {
-                    valor = valorDeColumna(fila, i);
-                    tomado = true;
-                }
-                Valores->append(valor);
-            }
-        }
-        if (!Trim(CampoDevuelto).isEmpty()) {
-            if (const int i = IndiceColumna(CampoDevuelto); i > 0) {
-                valor = valorDeColumna(fila, i);
-                tomado = true;
-            }
-        }
-        ValorDevuelto = tomado ? valor : QString();
-        accept();
-    } catch (const platform::VbError &e) {
-        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    // Each step under the handler: Retry takes it again, Ignore goes on with the next, any
+    // other answer leaves the window open.
+    const auto manejador = [](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    };
+    if (CheckBoxes) {
+        int indice = 0;
+        platform::RunSteps({
+                               [&] {
+                                   if (CampoDevuelto.isEmpty())
+                                       CampoDevuelto = m_modelo.encabezados().value(0);
+                               },
+                               [&] { indice = IndiceColumna(CampoDevuelto); },
+                               [&] {
+                                   if (!Valores)
+                                       Valores = QStringList();
+                                   for (int f = 0; f < m_modelo.filas(); ++f)
+                                       if (m_modelo.marcada(f))
+                                           Valores->append(indice > 0 ? valorDeColumna(f, indice)
+                                                                      : QString());
+                               },
+                               [&] { accept(); },
+                           },
+                           manejador);
+        return;
     }
+    const int fila = FilaSeleccionada();
+    QString valor;
+    bool tomado = false;
+    platform::RunSteps({
+                           [&] {
+                               if (fila < 0 || !CmpsDevueltos)
+                                   return;
+                               if (!Valores)
+                                   Valores = QStringList();
+                               for (const QString &nombre : *CmpsDevueltos) {
+                                   if (const int i = IndiceColumna(nombre); i > 0) {
+                                       valor = valorDeColumna(fila, i);
+                                       tomado = true;
+                                   }
+                                   Valores->append(valor);
+                               }
+                           },
+                           [&] {
+                               if (fila < 0 || Trim(CampoDevuelto).isEmpty())
+                                   return;
+                               if (const int i = IndiceColumna(CampoDevuelto); i > 0) {
+                                   valor = valorDeColumna(fila, i);
+                                   tomado = true;
+                               }
+                           },
+                           [&] {
+                               // No row chosen: nothing is returned.
+                               if (fila >= 0)
+                                   ValorDevuelto = tomado ? valor : QString();
+                           },
+                           [&] { accept(); },
+                       },
+                       manejador);
 }
 
 void Lib_FrmCons3::InformaFaltante()

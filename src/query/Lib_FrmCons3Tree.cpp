@@ -321,6 +321,20 @@ QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,
     return valor;
 }
 
+void Lib_FrmCons3Tree::agregaValorMarcado(int nodo, const QString &campo)
+{
+    const QString codigo = Trim(CodigoDe(nodo));
+    if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
+        Valores->append(codigo);
+    } else if (campo == QLatin1String("IDPOSICION")) {
+        data::DB_Dll &db = data::gDB();
+        ado::Recordset rs;
+        if (db.ExisteEnTabla(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"),
+                             &rs, 8, QString(), true))
+            Valores->append(data::standardText(rs.value(CampoDevuelto)));
+    }
+}
+
 void Lib_FrmCons3Tree::Aceptar()
 {
     const QString campo = CampoDevuelto.toUpper();
@@ -328,27 +342,16 @@ void Lib_FrmCons3Tree::Aceptar()
         return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
     };
     if (CheckBoxes) {
-        try {
+        // One step for each ticked node, under the same handler as a single choice.
+        std::vector<platform::Step> pasos{[&] {
             if (!Valores)
                 Valores = QStringList();
-            for (int n = 0; n < m_modelo.cuenta(); ++n) {
-                if (!m_modelo.nodo(n).marcado)
-                    continue;
-                const QString codigo = Trim(CodigoDe(n));
-                if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
-                    Valores->append(codigo);
-                } else if (campo == QLatin1String("IDPOSICION")) {
-                    data::DB_Dll &db = data::gDB();
-                    ado::Recordset rs;
-                    if (db.ExisteEnTabla(QStringLiteral("MA_POSICIONES"), codigo,
-                                         QStringLiteral("IDPOSICION"), &rs, 8, QString(), true))
-                        Valores->append(data::standardText(rs.value(CampoDevuelto)));
-                }
-            }
-            accept();
-        } catch (const platform::VbError &e) {
-            manejador(e);
-        }
+        }};
+        for (int n = 0; n < m_modelo.cuenta(); ++n)
+            if (m_modelo.nodo(n).marcado)
+                pasos.push_back([this, n, &campo] { agregaValorMarcado(n, campo); });
+        pasos.push_back([this] { accept(); });
+        platform::RunSteps(pasos, manejador);
         return;
     }
     QString codigo;
