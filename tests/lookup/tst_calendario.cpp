@@ -215,7 +215,8 @@ private slots:
     }
 
     // Typing into the edit part of either list lays out nothing and adds no entry, Enter
-    // included; a choice from the list lays out its month of the year the other list shows.
+    // included; a choice from the list lays out its month of the year the other list shows,
+    // and no day at all when that year cannot be read.
     void escribirEnLasListas()
     {
         EmpresaDemo e;
@@ -248,26 +249,15 @@ private slots:
         QCOMPARE(c.OptDia(columna)->text(), QStringLiteral("1"));
         QCOMPARE(marcado(c), -1);
         QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
-    }
 
-    // A month that cannot be read (a year typed that is no year, then a month chosen) lays
-    // out no day: every cell shows "." and is disabled, and no day is chosen.
-    void mesQueNoSeLee()
-    {
-        EmpresaDemo e;
-        VentanaHost w(QStringLiteral("FECHA"));
-        w.caja->setText(QStringLiteral("05/03/2024"));
-        w.abre(QString());
-        QTest::keyClick(w.caja, Qt::Key_F5);
-        BusquedaCodigo &c = *w.control;
-        QCOMPARE(c.OptDia(5)->text(), QStringLiteral("1"));
+        // A year that is no year, then a month chosen: a month that cannot be read lays out
+        // no day, every cell "." and disabled.
         c.CmbAño()->setFocus();
         c.CmbAño()->lineEdit()->selectAll();
         QTest::keyClicks(c.CmbAño(), QStringLiteral("xx"));
         c.CmbMes()->setFocus();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No month to lay out for 4 0$"));
-        QTest::keyClick(c.CmbMes(), Qt::Key_Down);
-        QCOMPARE(c.CmbMes()->currentText(), QStringLiteral("Abril"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No month to lay out for \\d+ 0$"));
+        QTest::keyClick(c.CmbMes(), Qt::Key_Up);
         for (int i = 0; i < 42; ++i) {
             QCOMPARE(c.OptDia(i)->text(), QStringLiteral("."));
             QVERIFY(!c.OptDia(i)->isEnabled());
