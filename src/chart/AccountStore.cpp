@@ -483,10 +483,11 @@ QString AccountStore::costCentreSheet()
 
 QString AccountStore::descriptionStartsWith(const QString &text)
 {
-    // The browse takes a condition's text: the typed name goes in as a literal.
-    return text.isEmpty()
-        ? QString()
-        : QStringLiteral("DESCRIPCION LIKE ") + data::quotedLiteral(text + QLatin1Char('%'));
+    // The browse takes a condition's text: the typed name goes in as a literal, its LIKE
+    // wildcards too, so the names found begin with exactly what was typed.
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("DESCRIPCION LIKE ")
+            + data::quotedLiteral(data::likeText(text) + QLatin1Char('%'));
 }
 
 } // namespace chart

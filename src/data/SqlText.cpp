@@ -115,6 +115,19 @@ QString leadingNumberText(const QString &value)
     return platform::NumberText(platform::Val(value));
 }
 
+QString likeText(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c == u'%' || c == u'_' || c == u'[')
+            out += u'[' + QString(c) + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString quotedLiteral(const QString &value)
 {
     // Made in one allocation: look-ups quote a value for every statement they run.

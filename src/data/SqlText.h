@@ -42,5 +42,9 @@ QString removeAdminMarker(const QString &sql);
 QString leadingNumberText(const QString &value);
 // A text value as a quoted literal, every single quote doubled.
 QString quotedLiteral(const QString &value);
+// Typed text as a LIKE pattern that matches it literally: each %, _ and [ in a set of its
+// own ([%], [_], [[]), which SQL Server's LIKE and the embedded engine's read alike without
+// an ESCAPE clause. A "]" outside a set is an ordinary character to both.
+QString likeText(const QString &typed);
 
 } // namespace data

@@ -156,7 +156,10 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
                                    "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
                                    "'VC',100,%6)")
                         .arg(tabla, clave, desc, codigo, descripcion,
-                             // Today in the workstation's short date form.
+                             // Today as the platform writes a date, dd/mm/yyyy: a
+                             // workstation's own short form may be month first or cut the
+                             // year to two digits, and the server would then store
+                             // another date.
                              data::quotedLiteral(data::standardText(QDate::currentDate())));
             } else if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_MA_MANTENIMIENTOS")) {
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3, CUENTA) VALUES (%4,%5,%6)")

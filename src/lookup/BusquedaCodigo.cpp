@@ -4,6 +4,7 @@
 #include "Catalogo.h"
 #include "platform/LimiteTecleo.h"
 #include "Log.h"
+#include "Rt_BusquedaCodigo.h"
 
 #include "ado/Ado.h"
 #include "data/SqlText.h"
@@ -169,6 +170,7 @@ private:
 BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BusquedaCodigo"));
+    VigilaPulsaciones();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -319,14 +321,14 @@ void BusquedaCodigo::AbrirConexion()
         {[&] {
              // The database entry's value, as the connection string names it.
              const int desde = platform::InStr(m_connString, QStringLiteral("database"));
-             // No database entry: the step fails and the error dialog decides.
-             if (desde == 0)
-                 platform::VbError::raise(platform::vbErrInvalidCall,
-                                          QStringLiteral("BusquedaCodigo"));
              QString resto = m_connString.mid(desde - 1);
              const int fin = resto.indexOf(u';');
-             if (fin >= 0)
-                 resto = resto.left(fin + 1);
+             // No database entry, or one that no ";" ends: the step fails and the error
+             // dialog decides.
+             if (desde == 0 || fin < 0)
+                 platform::VbError::raise(platform::vbErrInvalidCall,
+                                          QStringLiteral("BusquedaCodigo"));
+             resto = resto.left(fin + 1);
              resto.remove(u';');
              const int igualdad = resto.indexOf(u'=');
              base = igualdad >= 0 ? resto.mid(igualdad + 1).trimmed() : QString();
@@ -452,7 +454,9 @@ bool BusquedaCodigo::AltaDisponible()
         return false;
     m_largoCodigoNuevo = derecho->largoCodigo;
     const QString usuario = platform::Trim(suite::utilGeneral().ValorNoNulo(Usuario).toString());
-    // Without a user name nobody can be checked, so nothing is granted.
+    // Without a user name nobody can be checked, so nothing is granted: a program started
+    // with an empty @UsuarioLogeado (the desktop shortcut's) would otherwise let anyone
+    // write new codes to every table open to adding, the task right never looked at.
     if (usuario.isEmpty())
         return false;
     if (!m_conexion || m_conexion->State() != ado::adStateOpen)
@@ -763,25 +767,20 @@ bool BusquedaCodigo::eventFilter(QObject *objeto, QEvent *evento)
         }
         if (objeto == m_txt)
             return teclaCaja(k->key(), k->text());
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return QWidget::eventFilter(objeto, evento);
         // Enter in the month or year list's edit part lays out nothing.
-        if (esEdicionDeLista(objeto) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+        if (esEdicionDeLista(objeto))
             return true;
-        if (objeto == m_lst && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        if (objeto == m_lst || indiceDia(objeto) >= 0) {
             ObtieneCodigo(false);
             return true;
         }
-        for (int i = 0; i < int(m_optDia.size()); ++i)
-            if (objeto == m_optDia[size_t(i)]
-                && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-                ObtieneCodigo(false);
-                return true;
-            }
     } else if (tipo == QEvent::MouseButtonDblClick) {
-        for (int i = 0; i < int(m_optDia.size()); ++i)
-            if (objeto == m_optDia[size_t(i)]) {
-                dobleClickDia(i);
-                return true;
-            }
+        if (const int i = indiceDia(objeto); i >= 0) {
+            dobleClickDia(i);
+            return true;
+        }
     } else if (tipo == QEvent::KeyRelease && objeto == m_lst) {
         if (static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Backspace)
             retrocesoLista();
@@ -793,6 +792,14 @@ bool BusquedaCodigo::eventFilter(QObject *objeto, QEvent *evento)
             m_txt->setCursorPosition(largo);
     }
     return QWidget::eventFilter(objeto, evento);
+}
+
+int BusquedaCodigo::indiceDia(const QObject *objeto) const
+{
+    for (int i = 0; i < int(m_optDia.size()); ++i)
+        if (objeto == m_optDia[size_t(i)])
+            return i;
+    return -1;
 }
 
 bool BusquedaCodigo::teclaCaja(int tecla, const QString &texto)

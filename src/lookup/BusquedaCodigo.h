@@ -171,6 +171,8 @@ private:
     void dobleClickDia(int indice);
     // The month or year list, or the edit part of either.
     bool esEdicionDeLista(const QObject *objeto) const;
+    // The index of the day button `objeto` is, -1 when it is none.
+    int indiceDia(const QObject *objeto) const;
     QString textoDia(int indice) const;
     QString filaSeleccionada() const;
     void restriccionVendedor();

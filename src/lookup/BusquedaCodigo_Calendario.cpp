@@ -198,12 +198,15 @@ QColor BusquedaCodigo::colorDeDia(int indice) const
 void BusquedaCodigo::ArmarAlmanaque(int Mes, int año)
 {
     aseguraCalendario();
-    const int desplazamiento = ColumnaPrimerDia(Mes, año);
+    int desplazamiento = ColumnaPrimerDia(Mes, año);
+    int dias = 0;
+    // A month that cannot be read counts no day: every cell shows "." and nothing is chosen.
     if (desplazamiento < 0) {
         qCWarning(lcLookup) << "No month to lay out for" << Mes << año;
-        return;
+        desplazamiento = 0;
+    } else {
+        dias = CantidadDeDiasDelmes(Mes, año);
     }
-    const int dias = CantidadDeDiasDelmes(Mes, año);
     m_clickDia = false;
     m_grupoDias->setExclusive(false);
     for (int i = 0; i < 42; ++i) {

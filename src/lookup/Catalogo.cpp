@@ -149,7 +149,9 @@ QString ColumnaDescripcion(const QString &campoDescripcion)
 
 QString SentenciaBusqueda(const ParametrosBusqueda &p)
 {
-    QString texto = p.texto;
+    // What is typed is found as typed: its own %, _ and [ are no wildcards; only the blanks
+    // stand for any run of characters.
+    QString texto = data::likeText(p.texto);
     texto.replace(u' ', u'%');
     const QString patron = data::quotedLiteral(u'%' + texto + u'%');
     const QString filtro =

@@ -12,7 +12,10 @@
 #include "platform/VbError.h"
 #include "suite/UtilForm.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -36,6 +39,29 @@ bool teclaDeBusqueda(int k)
         || (k >= vbKeyA && k <= vbKeyZ) || (k >= vbKeyNumpad0 && k <= vbKeyF11) || k == vbKeyDelete
         || k == vbKeyBack;
 }
+
+// The modifiers each key was last pressed with, by the platform's key code.
+class Pulsaciones final : public QObject {
+public:
+    using QObject::QObject;
+    Qt::KeyboardModifiers toma(int keyCode) { return m_modificadores.take(keyCode); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::KeyPress) {
+            const auto &k = *static_cast<QKeyEvent *>(evento);
+            if (const int codigo = platform::KeyCodeOf(k))
+                m_modificadores.insert(codigo, k.modifiers());
+        }
+        return false;
+    }
+
+private:
+    QHash<int, Qt::KeyboardModifiers> m_modificadores;
+};
+
+QPointer<Pulsaciones> g_pulsaciones;
 
 // Hides the control when the box it was opened for is hidden (its tab left, its window
 // hidden): the list never floats over a page the box is not on.
@@ -194,12 +220,23 @@ void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode,
     // Ctrl+A (select all) or a tab's Alt letter released in a box is no typing: opened,
     // the list would take the key's letter and then what the user typed next after the
     // box's old text, and hand back a code longer than the box.
+    // The release of a key pressed with Ctrl carries none when Ctrl went up first.
+    if (g_pulsaciones)
+        modificadores |= g_pulsaciones->toma(keyCode);
     if (modificadores & (Qt::ControlModifier | Qt::AltModifier))
         return;
     control.gConnString(data::gDB().gConnString);
     control.Usuario = data::gUsuarioActivo;
     control.Buscar = caja.property("text").toString();
     ActivaBusquedaCodigo(control, caja, keyCode, QStringLiteral("0"));
+}
+
+void VigilaPulsaciones()
+{
+    if (g_pulsaciones || !qApp)
+        return;
+    g_pulsaciones = new Pulsaciones(qApp);
+    qApp->installEventFilter(g_pulsaciones);
 }
 
 void TakePickedCode(BusquedaCodigo &control, QLineEdit &caja, const std::function<void()> &enter,

@@ -27,10 +27,17 @@ void ActivaBusquedaCodigo(BusquedaCodigo &control, QWidget &caja, int keyCode,
 
 // A host's key-up in a code box, as every host does it: the control gets the program's
 // connection string, the logged user (whose rights decide the direct add) and the box's
-// text to search for, then the trigger runs with placement "0". A key released with Ctrl
-// or Alt held (a shortcut of the box or a tab's letter) is no typing and opens nothing.
+// text to search for, then the trigger runs with placement "0". A key pressed or released
+// with Ctrl or Alt held (a shortcut of the box or a tab's letter) is no typing and opens
+// nothing.
 void ActivaDesdeCaja(BusquedaCodigo &control, QWidget &caja, int keyCode,
                      Qt::KeyboardModifiers modificadores = {});
+
+// Keeps, for every key, the modifiers it was last pressed with: a key is judged by its
+// press, since Ctrl+A typed fast releases Ctrl before the A. Installed once on the
+// application by the first look-up control; a host's key-up then reads it through
+// ActivaDesdeCaja.
+void VigilaPulsaciones();
 
 // A host's handling of a code picked in the control's list, as every host does it: the code
 // goes into the box, the box takes the focus, `enter` presses Enter in it and the list

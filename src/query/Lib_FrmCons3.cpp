@@ -108,12 +108,11 @@ public:
     }
 };
 
-// A yes/no value as the list shows it.
-QString textoDeCelda(const QVariant &valor, bool sino)
+// A value as the list shows it: its text as ValorNoNulo gives it (a yes/no reads True or
+// False).
+QString textoDeCelda(const QVariant &valor, const suite::UtilGeneral &util)
 {
-    if (sino && !valor.isNull())
-        return valor.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
-    return data::standardText(valor);
+    return data::standardText(util.ValorNoNulo(valor));
 }
 
 // Which of the four stock colours an article takes: nothing to order with stock left,
@@ -167,16 +166,15 @@ private:
 };
 
 // The cells of the current row: the first trimmed, the others aligned as the list shows
-// them; `sino` tells the yes/no columns.
-QStringList celdasDeFila(ado::Recordset &rs, const std::vector<char> &sino,
-                         const suite::UtilGeneral &util)
+// them.
+QStringList celdasDeFila(ado::Recordset &rs, const suite::UtilGeneral &util)
 {
     const int n = rs.fieldCount();
     QStringList celdas;
     celdas.reserve(n);
-    celdas << Trim(textoDeCelda(rs.Fields(0).Value(), sino[0]));
+    celdas << Trim(textoDeCelda(rs.Fields(0).Value(), util));
     for (int i = 1; i < n; ++i)
-        celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), sino[size_t(i)]));
+        celdas << util.AlineaDerecha(textoDeCelda(rs.Fields(i).Value(), util));
     return celdas;
 }
 
@@ -506,10 +504,6 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     const ColoresStock colores(rs, StkNivel);
     const bool muestra = MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const bool colClave = CheckBoxes && rs.hasField(CampoDevuelto);
-    // Yes/no columns read "Sí" and "No", not the platform's True and False.
-    std::vector<char> sino(size_t(std::max(n, 1)), 0);
-    for (int i = 0; i < n; ++i)
-        sino[size_t(i)] = rs.Fields(i).Type() == ado::adBoolean;
     m_modelo.Comienza(m_modelo.encabezados());
     bool sigue = true;
     while (sigue && !rs.EOF_()) {
@@ -521,13 +515,16 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
                 break;
         }
         try {
-            QStringList celdas = celdasDeFila(rs, sino, util);
+            QStringList celdas = celdasDeFila(rs, util);
             const bool marcada =
                 colClave && marcadaPorDefecto(rs.value(CampoDevuelto), ValoresDefault);
             m_modelo.AgregaFila(std::move(celdas), marcada, muestra ? color : QColor());
             rs.MoveNext();
         } catch (const platform::VbError &e) {
             const int r = errorCarga(e);
+            // Only the move to the next row can fail here (every value has a text): Ignore
+            // passes over the row: going on to the loop's test would read it once more
+            // and could fail again without end.
             if (r == platform::ActionNext)
                 rs.MoveNext();
             else if (r != platform::ActionRetry)
@@ -582,18 +579,25 @@ void Lib_FrmCons3::CargarAnchos()
 
 void Lib_FrmCons3::CalcularAncho()
 {
+    const double tpp = twipsPorPixel();
     ubicaCombos();
     int suma = 0;
-    for (int i = 0; i < m_columnasActivas; ++i)
-        suma += ListView1->horizontalHeader()->sectionSize(i);
-    const double tpp = twipsPorPixel();
+    for (int i = 0; i < m_columnasActivas; ++i) {
+        const int ancho = ListView1->horizontalHeader()->sectionSize(i);
+        // A column narrower than its search box's margin (a 0 in the width file) gives the
+        // box no width: the load's handler tells it.
+        if (ancho * tpp - 50 < 0)
+            throw platform::VbError(380, QStringLiteral("Valor de propiedad no válido"),
+                                    QStringLiteral("Lib_FrmCons3"));
+        suma += ancho;
+    }
     const int lista = suma + int(360 / tpp);
     const QScreen *pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1024;
-    const int marco = width() - ListView1->width();
-    const int ancho = lista + int(360 / tpp) < anchoPantalla
-        ? lista + std::max(marco, int(280 / tpp))
-        : anchoPantalla - int(480 / tpp);
+    // The window's own margins take no part: before it is first shown its list has no
+    // width yet, and the window would come out wider than the screen.
+    const int ancho = lista + int(360 / tpp) < anchoPantalla ? lista + int(280 / tpp)
+                                                             : anchoPantalla - int(480 / tpp);
     resize(std::max(ancho, minimumSizeHint().width()), height());
 }
 
@@ -740,13 +744,15 @@ void Lib_FrmCons3::Refina(int k)
     if (InStr(base, QStringLiteral("v_ma_articulos")) > 0)
         prefijo = QStringLiteral("v_ma_articulos.");
     QString patron;
+    // The typed %, _ and [ are found as typed; the blanks (words in order) or the "*" (any
+    // run) are the only wildcards the user writes.
     if (CfgUsaConsultaLIKE) {
-        patron = u'%' + QString(c->currentText()).replace(u' ', u'%') + u'%';
+        patron = u'%' + data::likeText(c->currentText()).replace(u' ', u'%') + u'%';
     } else {
         const QString texto = suite::utilGeneral().Reemplaza(c->currentText(), QStringLiteral("*"),
                                                              QStringLiteral("%"));
+        patron = data::likeText(c->currentText()).replace(u'*', u'%') + u'%';
         c->setEditText(texto);
-        patron = texto + u'%';
     }
     QString columna = prefijo + NombreEnSentencia(c->property("DataField").toString());
     // A column the statement computes (a query mask may list expressions) is compared as
@@ -841,48 +847,65 @@ QString Lib_FrmCons3::valorDeColumna(int fila, int indice) const
 
 void Lib_FrmCons3::Aceptar()
 {
-    try {
-        if (CheckBoxes) {
-            if (CampoDevuelto.isEmpty())
-                CampoDevuelto = m_modelo.encabezados().value(0);
-            const int indice = IndiceColumna(CampoDevuelto);
-            if (!Valores)
-                Valores = QStringList();
-            for (int f = 0; f < m_modelo.filas(); ++f)
-                if (m_modelo.marcada(f))
-                    Valores->append(indice > 0 ? valorDeColumna(f, indice) : QString());
-            accept();
-            return;
-        }
-        const int fila = FilaSeleccionada();
-        if (fila < 0) {
-            accept();
-            return;
-        }
-        QString valor;
-        bool tomado = false;
-        if (CmpsDevueltos) {
-            if (!Valores)
-                Valores = QStringList();
-            for (const QString &nombre : *CmpsDevueltos) {
-                if (const int i = IndiceColumna(nombre); i > 0) {
-                    valor = valorDeColumna(fila, i);
-                    tomado = true;
-                }
-                Valores->append(valor);
-            }
-        }
-        if (!Trim(CampoDevuelto).isEmpty()) {
-            if (const int i = IndiceColumna(CampoDevuelto); i > 0) {
-                valor = valorDeColumna(fila, i);
-                tomado = true;
-            }
-        }
-        ValorDevuelto = tomado ? valor : QString();
-        accept();
-    } catch (const platform::VbError &e) {
-        data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    // Each step under the handler: Retry takes it again, Ignore goes on with the next, any
+    // other answer leaves the window open.
+    const auto manejador = [](const platform::VbError &e) {
+        return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
+    };
+    if (CheckBoxes) {
+        int indice = 0;
+        platform::RunSteps({
+                               [&] {
+                                   if (CampoDevuelto.isEmpty())
+                                       CampoDevuelto = m_modelo.encabezados().value(0);
+                               },
+                               [&] { indice = IndiceColumna(CampoDevuelto); },
+                               [&] {
+                                   if (!Valores)
+                                       Valores = QStringList();
+                                   for (int f = 0; f < m_modelo.filas(); ++f)
+                                       if (m_modelo.marcada(f))
+                                           Valores->append(indice > 0 ? valorDeColumna(f, indice)
+                                                                      : QString());
+                               },
+                               [&] { accept(); },
+                           },
+                           manejador);
+        return;
     }
+    const int fila = FilaSeleccionada();
+    QString valor;
+    bool tomado = false;
+    platform::RunSteps({
+                           [&] {
+                               if (fila < 0 || !CmpsDevueltos)
+                                   return;
+                               if (!Valores)
+                                   Valores = QStringList();
+                               for (const QString &nombre : *CmpsDevueltos) {
+                                   if (const int i = IndiceColumna(nombre); i > 0) {
+                                       valor = valorDeColumna(fila, i);
+                                       tomado = true;
+                                   }
+                                   Valores->append(valor);
+                               }
+                           },
+                           [&] {
+                               if (fila < 0 || Trim(CampoDevuelto).isEmpty())
+                                   return;
+                               if (const int i = IndiceColumna(CampoDevuelto); i > 0) {
+                                   valor = valorDeColumna(fila, i);
+                                   tomado = true;
+                               }
+                           },
+                           [&] {
+                               // No row chosen: nothing is returned.
+                               if (fila >= 0)
+                                   ValorDevuelto = tomado ? valor : QString();
+                           },
+                           [&] { accept(); },
+                       },
+                       manejador);
 }
 
 void Lib_FrmCons3::InformaFaltante()

@@ -8,19 +8,19 @@
 #include "data/ErrorHandlers.h"
 #include "data/SqlText.h"
 #include "data/ValueText.h"
+#include "platform/Controls.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "suite/UtilGeneral.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace query {
@@ -147,25 +147,24 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent)
     TreeV->setRootIsDecorated(true);
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto *panel = new QVBoxLayout(picFields);
-    panel->setContentsMargins(0, 0, 0, 0);
-    panel->setSpacing(2);
-    panel->addWidget(CmbSearch);
-    panel->addWidget(TreeV, 1);
-
-    const int anchoBoton = createButtons();
-    auto *abajo = new QHBoxLayout;
-    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva})
-        abajo->addWidget(b);
-    abajo->addStretch(1);
-    auto *todo = new QVBoxLayout(this);
-    todo->setContentsMargins(4, 4, 4, 4);
-    todo->addWidget(picFields, 1);
-    todo->addLayout(abajo);
-
-    const QFontMetrics fm(font());
-    resize(std::max(fm.horizontalAdvance(QString(50, u'X')), 3 * anchoBoton + 40),
-           fm.height() * 22);
+    // The controls stand where the design puts them and keep their sizes: sizing the
+    // window moves and stretches nothing.
+    const double tpp = platform::TwipsPerPixel(*this);
+    const auto px = [tpp](double twips) { return int(std::lround(twips / tpp)); };
+    picFields->setGeometry(0, 0, px(5955), px(4185));
+    CmbSearch->setGeometry(0, 0, px(5895), px(315));
+    TreeV->setGeometry(0, px(330), px(5895), px(3705));
+    createButtons();
+    Frame1 = new QWidget(this);
+    Frame1->setGeometry(0, px(4095), px(6180), px(615));
+    const int izquierdas[] = {120, 2040, 3915};
+    int k = 0;
+    for (QPushButton *b : {CmdAceptar, CmdCancelar, CmdNueva}) {
+        b->setParent(Frame1);
+        b->setMinimumWidth(0);
+        b->setGeometry(px(izquierdas[k++]), 0, px(1695), px(495));
+    }
+    resize(px(5910), px(4095 + 615));
 
     connect(CmbSearch, &QComboBox::editTextChanged, this,
             [this](const QString &t) { BuscaNodo(t); });
@@ -284,8 +283,9 @@ void Lib_FrmCons3Tree::Refina()
     // The statement given is split once; one built here is never read again.
     if (!m_partes || sql != m_sqlPartes)
         m_partes = SentenciaBusqueda::Parte(sql);
+    // The typed text is found as typed, its %, _ and [ included.
     m_partes->AgregaCondicion(QStringLiteral("Descripcion"),
-                              u'%' + CmbSearch->currentText() + u'%');
+                              u'%' + data::likeText(CmbSearch->currentText()) + u'%');
     // What runs is exactly one SELECT, the typed text one literal; a statement that is not
     // is told and runs nothing.
     if (const QString falla = m_partes->Falla(); !falla.isEmpty()) {
@@ -321,6 +321,20 @@ QString Lib_FrmCons3Tree::buscaValor(const QString &tabla, const QString &campo,
     return valor;
 }
 
+void Lib_FrmCons3Tree::agregaValorMarcado(int nodo, const QString &campo)
+{
+    const QString codigo = Trim(CodigoDe(nodo));
+    if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
+        Valores->append(codigo);
+    } else if (campo == QLatin1String("IDPOSICION")) {
+        data::DB_Dll &db = data::gDB();
+        ado::Recordset rs;
+        if (db.ExisteEnTabla(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"),
+                             &rs, 8, QString(), true))
+            Valores->append(data::standardText(rs.value(CampoDevuelto)));
+    }
+}
+
 void Lib_FrmCons3Tree::Aceptar()
 {
     const QString campo = CampoDevuelto.toUpper();
@@ -328,27 +342,16 @@ void Lib_FrmCons3Tree::Aceptar()
         return data::TratamientoErrores(e, std::nullopt, QStringLiteral("HScroll1_Change"));
     };
     if (CheckBoxes) {
-        try {
+        // One step for each ticked node, under the same handler as a single choice.
+        std::vector<platform::Step> pasos{[&] {
             if (!Valores)
                 Valores = QStringList();
-            for (int n = 0; n < m_modelo.cuenta(); ++n) {
-                if (!m_modelo.nodo(n).marcado)
-                    continue;
-                const QString codigo = Trim(CodigoDe(n));
-                if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
-                    Valores->append(codigo);
-                } else if (campo == QLatin1String("IDPOSICION")) {
-                    data::DB_Dll &db = data::gDB();
-                    ado::Recordset rs;
-                    if (db.ExisteEnTabla(QStringLiteral("MA_POSICIONES"), codigo,
-                                         QStringLiteral("IDPOSICION"), &rs, 8, QString(), true))
-                        Valores->append(data::standardText(rs.value(CampoDevuelto)));
-                }
-            }
-            accept();
-        } catch (const platform::VbError &e) {
-            manejador(e);
-        }
+        }};
+        for (int n = 0; n < m_modelo.cuenta(); ++n)
+            if (m_modelo.nodo(n).marcado)
+                pasos.push_back([this, n, &campo] { agregaValorMarcado(n, campo); });
+        pasos.push_back([this] { accept(); });
+        platform::RunSteps(pasos, manejador);
         return;
     }
     QString codigo;

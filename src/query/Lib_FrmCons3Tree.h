@@ -29,6 +29,7 @@ public:
 
     // ---- Controls ----
     QWidget *picFields = nullptr;
+    QWidget *Frame1 = nullptr; // holds the three buttons
     QComboBox *CmbSearch = nullptr;
     QTreeView *TreeV = nullptr;
     ModeloArbol &Modelo() { return m_modelo; }
@@ -55,6 +56,8 @@ private:
     void comienzaArbol();
     void terminaArbol();
     QString buscaValor(const QString &tabla, const QString &campo, const QString &codigo);
+    // Adds a ticked node's value to Valores, as the return field asks for it.
+    void agregaValorMarcado(int nodo, const QString &campo);
 
     ModeloArbol m_modelo;
     // The statement and the conditions typed, apart; split from `sql` at the first refine

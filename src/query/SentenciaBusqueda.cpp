@@ -31,8 +31,7 @@ SentenciaBusqueda SentenciaBusqueda::Parte(const QString &sql)
     // A text the server cannot read is left whole; the check before it runs refuses it.
     if (!ado::tsql::lex(sql, t, error))
         return s;
-    qsizetype orden = -1, grupo = -1;
-    bool where = false;
+    qsizetype orden = -1, grupo = -1, where = -1;
     int nivel = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind == TokKind::LParen) {
@@ -46,15 +45,15 @@ SentenciaBusqueda SentenciaBusqueda::Parte(const QString &sql)
             else if (grupo < 0 && by && esPalabra(t, i, QLatin1String("GROUP")))
                 grupo = t[i].at;
             else if (orden < 0 && grupo < 0 && esPalabra(t, i, QLatin1String("WHERE")))
-                where = true;
+                where = t[i].at;
             // The condition goes to the last query of a set: its WHERE is the one that counts.
             else if (esPalabra(t, i, QLatin1String("UNION"))
                      || esPalabra(t, i, QLatin1String("EXCEPT"))
                      || esPalabra(t, i, QLatin1String("INTERSECT")))
-                where = false;
+                where = -1;
         }
     }
-    s.m_conWhere = where;
+    s.m_posWhere = where;
     s.m_tieneOrden = orden >= 0;
     if (orden >= 0) {
         s.m_cola = sql.mid(orden);
@@ -83,7 +82,14 @@ void SentenciaBusqueda::QuitaUltimaCondicion()
 QString SentenciaBusqueda::Texto() const
 {
     QString s = m_base;
-    bool conWhere = m_conWhere;
+    bool conWhere = m_posWhere >= 0;
+    // The statement's own condition goes in parentheses before another is joined with AND:
+    // a mask's "A OR B" would otherwise let B's rows through without the typed condition.
+    if (conWhere && !m_condiciones.isEmpty()) {
+        const qsizetype desde = m_posWhere + 5; // after "WHERE"
+        s = m_base.left(desde) + QStringLiteral(" (") + platform::Trim(m_base.mid(desde))
+            + QStringLiteral(") ");
+    }
     for (const Condicion &c : m_condiciones) {
         s += (conWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + c.columna
             + QStringLiteral(" LIKE ") + data::quotedLiteral(c.patron) + u' ';

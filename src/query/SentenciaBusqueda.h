@@ -47,7 +47,7 @@ private:
     };
     QString m_base;
     QString m_cola;
-    bool m_conWhere = false; // the statement has its own WHERE
+    qsizetype m_posWhere = -1; // where the statement's own outer WHERE stands, -1 when none
     bool m_tieneOrden = false;
     QVector<Condicion> m_condiciones;
     QString m_ordenFinal;

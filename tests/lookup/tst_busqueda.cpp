@@ -69,6 +69,43 @@ private slots:
         QCOMPARE(w.control->TextoIngresado, QStringLiteral("11010101"));
     }
 
+    // LIKE's own signs typed in the search box are text: "%", "_" and "[" find themselves
+    // only; a "]" is text as it stands, and the blanks still part the words.
+    void comodinesTecleados_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("percent") << "100%"
+                                 << "11010201";
+        QTest::newRow("underscore") << "e_ch"
+                                    << "11010203";
+        QTest::newRow("bracket") << "[a]"
+                                 << "11010205";
+        QTest::newRow("closing bracket") << "a ] d"
+                                         << "110103";
+    }
+    void comodinesTecleados()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, codigo);
+        EmpresaDemo e;
+        for (const char *u :
+             {"UPDATE PLANOR SET DESCRIPCION = 'Fondo 100% fijo' WHERE CODIGO = '11010201'",
+              "UPDATE PLANOR SET DESCRIPCION = 'Fondo 1000 fijo' WHERE CODIGO = '11010202'",
+              "UPDATE PLANOR SET DESCRIPCION = 'Vale_chico' WHERE CODIGO = '11010203'",
+              "UPDATE PLANOR SET DESCRIPCION = 'Valexchico' WHERE CODIGO = '11010204'",
+              "UPDATE PLANOR SET DESCRIPCION = 'Recibo [A] uno' WHERE CODIGO = '11010205'",
+              "UPDATE PLANOR SET DESCRIPCION = 'Recibo A ] dos' WHERE CODIGO = '110103'"})
+            e.ejecuta(QString::fromLatin1(u));
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QString());
+        // Each key where the focus is: the first letter opens the list over the box.
+        for (const QChar c : texto)
+            w.escribe(c);
+        QCOMPARE(w.control->TxtBusqueda()->text(), texto);
+        QCOMPARE(codigos(*w.control), QStringList{codigo});
+    }
+
     void retiradasFiltroYTope()
     {
         EmpresaDemo e;
@@ -393,15 +430,24 @@ private slots:
         QCOMPARE(dialogos.shown().size(), vistos);
     }
 
-    // A connection string without a database entry fails the opening's first step: the
-    // error dialog tells it and decides.
+    // A connection string without a database entry, or whose database entry ends with no
+    // ";", fails the opening's first step: the error dialog tells it and decides.
+    void conexionSinBase_data()
+    {
+        QTest::addColumn<QString>("cadena");
+        const QString entrada = QStringLiteral("Database =EMPRESA;");
+        const QString cadena = EmpresaDemo::cadena();
+        QVERIFY(cadena.contains(entrada));
+        QTest::newRow("no entry") << QString(cadena).remove(entrada);
+        QTest::newRow("entry without ;") << QString(cadena).remove(entrada) + entrada.chopped(1);
+    }
     void conexionSinBase()
     {
+        QFETCH(QString, cadena);
         EmpresaDemo e;
         testsupport::ScriptedDialogs dialogos;
         BusquedaCodigo c;
-        c.gConnString(EmpresaDemo::cadena().remove(QStringLiteral("Database =EMPRESA;")));
-        QVERIFY(!c.gConnString().contains(QStringLiteral("database"), Qt::CaseInsensitive));
+        c.gConnString(cadena);
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) "),
                               platform::vbAbort);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Look-up error "));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -214,7 +215,8 @@ private slots:
     }
 
     // Typing into the edit part of either list lays out nothing and adds no entry, Enter
-    // included; a choice from the list lays out its month of the year the other list shows.
+    // included; a choice from the list lays out its month of the year the other list shows,
+    // and no day at all when that year cannot be read.
     void escribirEnLasListas()
     {
         EmpresaDemo e;
@@ -245,6 +247,22 @@ private slots:
         QCOMPARE(c.CmbMes()->currentText(), c.NombreMes(mes));
         const int columna = QDate(2060, mes, 1).dayOfWeek() % 7; // Sunday first
         QCOMPARE(c.OptDia(columna)->text(), QStringLiteral("1"));
+        QCOMPARE(marcado(c), -1);
+        QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
+
+        // A year that is no year, then a month chosen: a month that cannot be read lays out
+        // no day, every cell "." and disabled.
+        c.CmbAño()->setFocus();
+        c.CmbAño()->lineEdit()->selectAll();
+        QTest::keyClicks(c.CmbAño(), QStringLiteral("xx"));
+        c.CmbMes()->setFocus();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No month to lay out for \\d+ 0$"));
+        QTest::keyClick(c.CmbMes(), Qt::Key_Up);
+        for (int i = 0; i < 42; ++i) {
+            QCOMPARE(c.OptDia(i)->text(), QStringLiteral("."));
+            QVERIFY(!c.OptDia(i)->isEnabled());
+            QCOMPARE(color(c, i), QColor(0, 0, 0));
+        }
         QCOMPARE(marcado(c), -1);
         QCOMPARE(c.TxtBusqueda()->text(), QStringLiteral("05/03/2024"));
     }

@@ -4,9 +4,12 @@
 #include "Navegacion.h"
 #include "TestRegistry.h"
 
+#include "ado/Ado.h"
+#include "platform/Controls.h"
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3Tree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +168,59 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // F5 over a statement whose condition holds OR narrows every row it gives, also after a
+    // new search; LIKE's own signs typed are text ("%", "_", "[" find themselves only).
+    void narrowingJoinsAWholeCondition_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("codigos");
+        QTest::newRow("words") << "caja" << QStringList{};
+        QTest::newRow("percent") << "100%" << QStringList{"11010201"};
+        QTest::newRow("underscore") << "e_ch" << QStringList{"11010203"};
+        QTest::newRow("bracket") << "[a]" << QStringList{"11010205"};
+        QTest::newRow("closing bracket") << "] d" << QStringList{"110103"};
+    }
+    void narrowingJoinsAWholeCondition()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, codigos);
+        const QString condicion = "TITULO = 1 OR CODIGO LIKE '5%' OR CODIGO LIKE '1101%'";
+        EmpresaConsulta e(
+            {"UPDATE PLANOR SET DESCRIPCION = 'Fondo 100% fijo' WHERE CODIGO = '11010201'",
+             "UPDATE PLANOR SET DESCRIPCION = 'Fondo 1000 fijo' WHERE CODIGO = '11010202'",
+             "UPDATE PLANOR SET DESCRIPCION = 'Vale_chico' WHERE CODIGO = '11010203'",
+             "UPDATE PLANOR SET DESCRIPCION = 'Valexchico' WHERE CODIGO = '11010204'",
+             "UPDATE PLANOR SET DESCRIPCION = 'Recibo [A] uno' WHERE CODIGO = '11010205'",
+             "UPDATE PLANOR SET DESCRIPCION = 'Recibo A ] dos' WHERE CODIGO = '110103'"});
+        if (codigos.isEmpty()) {
+            const QString sql = "SELECT CODIGO FROM PLANOR WHERE (" + condicion
+                + ") AND DESCRIPCION LIKE '%caja%' ORDER BY CODIGO";
+            for (ado::Recordset rs = data::gDB().gCnn().Execute(sql); !rs.EOF_(); rs.MoveNext())
+                codigos << rs.Fields(0).Value().toString().trimmed();
+            QVERIFY(!codigos.isEmpty());
+        }
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            for (int vez = 0; vez < 2; ++vez) {
+                if (vez == 0) {
+                    QTest::keyClicks(w.CmbSearch->lineEdit(), texto);
+                    QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
+                } else {
+                    QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+                }
+                QStringList vistos;
+                for (int n = 0; n < w.Modelo().cuenta(); ++n)
+                    if (!w.Modelo().nodo(n).esRaiz)
+                        vistos << w.Modelo().nodo(n).codigo.trimmed();
+                QVERIFY2(vistos == codigos, qPrintable(w.sql));
+            }
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE " + condicion
+                                       + " ORDER BY CODIGO",
+                                   nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // An "order by" typed in one search does not decide where the next condition goes:
     // the statement typed after it stays a literal and never runs.
     void refineKeepsTypedTextInLiterals()
@@ -181,7 +237,7 @@ private slots:
             QTest::keyClick(w.CmbSearch->lineEdit(), Qt::Key_F5);
             QCOMPARE(w.Modelo().cuenta(), 1);
             QVERIFY2(w.sql.contains("LIKE '%order by%'  AND Descripcion LIKE "
-                                    "'%1=1; DELETE FROM TA_CCOSTO --%' ORDER BY Codigo"),
+                                    "'%1=1; DELETE FROM TA[_]CCOSTO --%' ORDER BY Codigo"),
                      qPrintable(w.sql));
             w.CmdCancelar->click();
         });
@@ -275,6 +331,32 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("   2"));
         QVERIFY(c.CampoDevuelto.isEmpty());
+    }
+
+    // Sizing the window moves and stretches none of its controls: they keep the design's
+    // places and sizes.
+    void resizingMovesNothing()
+    {
+        EmpresaConsulta e;
+        arbol(e, [&](Lib_FrmCons3Tree &w) {
+            const QList<QWidget *> controles{w.CmbSearch, w.TreeV, w.CmdAceptar, w.CmdCancelar,
+                                             w.CmdNueva};
+            QList<QRect> antes;
+            for (QWidget *c : controles)
+                antes << c->geometry();
+            const double tpp = platform::TwipsPerPixel(w);
+            QCOMPARE(w.TreeV->geometry(),
+                     QRect(0, qRound(330 / tpp), qRound(5895 / tpp), qRound(3705 / tpp)));
+            w.resize(w.width() + 300, w.height() + 200);
+            QTRY_COMPARE(w.size().width() > 0, true);
+            QApplication::processEvents();
+            for (int i = 0; i < controles.size(); ++i)
+                QCOMPARE(controles[i]->geometry(), antes[i]);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT Codigo, DESCRIPCION FROM Ta_Ccosto ORDER BY Codigo",
+                                   nullptr, QString(), nullptr, nullptr, QString(), true);
+        QVERIFY(e.dialogos.allUsed());
     }
 
     // Confirming with nothing chosen goes to the handler: Abort leaves the window open,

@@ -9,6 +9,7 @@
 
 #include "query/Lib_ClsCons3.h"
 #include "query/Lib_FrmCons3.h"
+#include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Vb.h"
 #include "query/MascaraConsulta.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -63,6 +65,17 @@ void clicEncabezado(Lib_FrmCons3 &w, int c)
         h->viewport(), Qt::LeftButton, {},
         QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
 }
+
+// Account names that hold LIKE's wildcards, each beside one that a wildcard would also
+// match: typed text must find only the first.
+const QStringList kNombresComodin{
+    "UPDATE PLANOR SET DESCRIPCION = 'Fondo 100% fijo' WHERE CODIGO = '11010201'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Fondo 1000 fijo' WHERE CODIGO = '11010202'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Vale_chico' WHERE CODIGO = '11010203'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Valexchico' WHERE CODIGO = '11010204'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo [A] uno' WHERE CODIGO = '11010205'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo A uno' WHERE CODIGO = '11010103'",
+    "UPDATE PLANOR SET DESCRIPCION = 'Recibo ] dos' WHERE CODIGO = '110103'"};
 
 } // namespace
 
@@ -172,6 +185,97 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // A condition that holds OR (a mask's, a caller's): every condition joined to it applies
+    // to all its rows, whichever way it was joined (a refine, a refine after a new search or
+    // after a date sort, two refines).
+    void maskConditionWithOr_data()
+    {
+        QTest::addColumn<QString>("junta");
+        for (const char *u : {"refine", "new search, refine", "date sort, refine", "two refines"})
+            QTest::newRow(u) << QString::fromLatin1(u);
+    }
+    void maskConditionWithOr()
+    {
+        QFETCH(QString, junta);
+        const QString condicion = "TITULO = 1 OR CODIGO LIKE '5%'";
+        EmpresaConsulta e;
+        e.escribeMascaras(EmpresaConsulta::registro(
+            "PLANOR", "CODIGO|DESCRIPCION|CODIGO AS FechaAlta", condicion));
+        const QString ambas = "(" + condicion + ") AND DESCRIPCION LIKE '%caja%'";
+        const int esperadas = e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + ambas).toInt();
+        const int conCodigo =
+            e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + ambas + " AND CODIGO LIKE '%1%'")
+                .toInt();
+        QVERIFY(esperadas > 0 && conCodigo > 0);
+        QVERIFY(e.valor("SELECT COUNT(*) FROM PLANOR WHERE " + condicion).toInt() > esperadas);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            if (junta.startsWith("new search")) {
+                QTest::keyClicks(caja(w, 1), "banco");
+                QTest::keyClick(caja(w, 1), Qt::Key_F5);
+                QTest::mouseClick(w.CmdNueva, Qt::LeftButton);
+            } else if (junta.startsWith("date sort")) {
+                clicEncabezado(w, 2);
+                QVERIFY(w.ConsultaBase().contains("order by FechaAlta"));
+            }
+            QTest::keyClicks(caja(w, 1), "caja");
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY2(w.Modelo().filas() == esperadas, qPrintable(w.sql));
+            for (const QString &d : columna(w, 1))
+                QVERIFY2(d.contains("caja", Qt::CaseInsensitive), qPrintable(d));
+            if (junta == "two refines") {
+                QTest::keyClicks(caja(w, 0), "1");
+                QTest::keyClick(caja(w, 0), Qt::Key_F5);
+                QVERIFY2(w.Modelo().filas() == conCodigo, qPrintable(w.sql));
+            }
+            w.CmdCancelar->click();
+        });
+        // A mask's statement sorts itself; the date sort adds its order to a caller's that
+        // does not, with the same condition.
+        gConsulta().ConsultaSearch(
+            junta.startsWith("date sort")
+                ? "SELECT CODIGO, DESCRIPCION, CODIGO AS FechaAlta FROM PLANOR WHERE " + condicion
+                : QString("PLANOR"));
+        QVERIFY(e.dialogos.allUsed());
+    }
+
+    // LIKE's own signs typed in a search box are text: "%", "_" and "[" find themselves
+    // only, in both search modes; a "]" is text as it stands.
+    void typedWildcardsAreText_data()
+    {
+        QTest::addColumn<QString>("like");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("codigos");
+        for (const char *like : {"SI", "NO"}) {
+            const QString l = QString::fromLatin1(like);
+            const bool palabras = l == "SI";
+            QTest::addRow("percent, like %s", like)
+                << l << (palabras ? "100%" : "Fondo 100%") << QStringList{"11010201"};
+            QTest::addRow("underscore, like %s", like)
+                << l << (palabras ? "e_ch" : "Vale_") << QStringList{"11010203"};
+            QTest::addRow("bracket, like %s", like)
+                << l << (palabras ? "[a]" : "Recibo [A]") << QStringList{"11010205"};
+            QTest::addRow("closing bracket, like %s", like)
+                << l << (palabras ? "] d" : "Recibo ]") << QStringList{"110103"};
+        }
+    }
+    void typedWildcardsAreText()
+    {
+        QFETCH(QString, like);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, codigos);
+        EmpresaConsulta e(QStringList{EmpresaConsulta::config("UsaConsultaLike", like)}
+                          + kNombresComodin);
+        e.escribeMascaras(EmpresaConsulta::registro("PLANOR", "CODIGO|DESCRIPCION"));
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QTest::keyClicks(caja(w, 1), texto);
+            QTest::keyClick(caja(w, 1), Qt::Key_F5);
+            QVERIFY2(columna(w, 0) == codigos, qPrintable(w.sql));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // Prefix mode: "*" stands for any run of characters and the text is a beginning.
     void refinePrefixMode()
     {
@@ -209,7 +313,7 @@ private slots:
             QTest::keyClick(caja(w, 0), Qt::Key_F5);
             QCOMPARE(w.Modelo().filas(), 0);
             QVERIFY2(w.sql.contains("DESCRIPCION LIKE 'order by%'  AND CODIGO LIKE "
-                                    "'OR 1=1; DELETE FROM TA_CCOSTO --%' ORDER BY CODIGO"),
+                                    "'OR 1=1; DELETE FROM TA[_]CCOSTO --%' ORDER BY CODIGO"),
                      qPrintable(w.sql));
             QTest::keyClick(w.CmdNueva, Qt::Key_Space);
             QTest::keyClicks(caja(w, 1), "order by");
@@ -530,6 +634,63 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // Yes/no columns show the value's text, True or False; a width of 0 in the width file
+    // leaves its search box no width, which the load's handler tells ("FORM_LOAD"); columns
+    // wider than the screen make the window the screen's width less 480 twips.
+    void yesNoZeroWidthAndWideColumns()
+    {
+        EmpresaConsulta e;
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"PLANOR\",\"1500|0|\"\r\n");
+        }
+        e.dialogos.expectMsgBox("(380)", platform::vbIgnore);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(columna(w, 1).replaceInStrings(QRegularExpression("^ +"), QString()),
+                     QStringList({"True", "False"}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch(
+            "SELECT CODIGO, TITULO FROM PLANOR WHERE CODIGO IN ('1', '11010101') ORDER BY CODIGO");
+        QVERIFY(e.dialogos.allUsed());
+        for (const auto &d : e.dialogos.shown())
+            if (d.kind == "msgbox")
+                QVERIFY2(d.title.contains("FORM_LOAD"), qPrintable(d.title));
+        QVERIFY(QFile::remove(e.env.path("CONSULTASLEN.QVR")));
+        QString columnas = "DESCRIPCION";
+        for (int i = 1; i < 8; ++i)
+            columnas += QString(", DESCRIPCION AS D%1").arg(i);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            const int pantalla = w.screen()->availableGeometry().width();
+            const int margen = qRound(480 / platform::TwipsPerPixel(w));
+            QVERIFY(w.ListView1->horizontalHeader()->length() > pantalla);
+            QCOMPARE(w.width(), pantalla - margen);
+            QVERIFY(w.CmdNueva->geometry().right() < w.width());
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT " + columnas + " FROM PLANOR");
+        // A list that just fits: the window is the list and 280 twips, on the screen.
+        const QScreen *pantalla = QGuiApplication::primaryScreen();
+        const double tpp = platform::TwipsPerPixel(Lib_FrmCons3());
+        const int columna0 = pantalla->availableGeometry().width() - 60;
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                QStringLiteral("\"PLANOR\",\"%1|\"\r\n").arg(qRound(columna0 * tpp)).toLatin1());
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QCOMPARE(w.ListView1->horizontalHeader()->sectionSize(0), columna0);
+            QVERIFY2(w.width() <= pantalla->availableGeometry().width(),
+                     qPrintable(QString::number(w.width())));
+            QVERIFY(qAbs(w.width() - (columna0 + int(360 / tpp) + int(280 / tpp))) <= 1);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT CODIGO FROM PLANOR");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // The width file's line for the table sizes the columns; a column the user sizes is
     // not written back: the file serves every user of the program folder and stays as it
     // was, byte for byte.
@@ -799,8 +960,8 @@ private slots:
     }
     // F5 on the account table as the main window opens it, with no query mask: the columns
     // come in the statement's order and the user types in the first box, the columns are
-    // as wide as their sizes say, yes/no columns say "Sí" or "No", and the sideways position stays
-    // where the user drags it while the rows are searched.
+    // as wide as their sizes say, yes/no columns say "True" or "False", and the sideways
+    // position stays where the user drags it while the rows are searched.
     void accountListWithoutMask()
     {
         EmpresaConsulta e;
@@ -825,9 +986,9 @@ private slots:
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
             const int titulo = w.IndiceColumna("TITULO") - 1;
             const int fila1101 = int(w.Busqueda(codigo, "1101")) - 1;
-            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("Sí"));
+            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("True"));
             QCOMPARE(w.Modelo().celda(int(w.Busqueda(codigo, "11010101")) - 1, titulo).trimmed(),
-                     QString("No"));
+                     QString("False"));
             guardaImagen(w, "lista_cuentas_f5");
 
             // The user drags the scroll bar to the right by its handle.
