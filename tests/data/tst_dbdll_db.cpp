@@ -262,42 +262,53 @@ private slots:
         QVERIFY(guion.shown().empty());
     }
 
-    // Whether a statement holds a transaction is known from the connection, not from the
-    // letters of its text: a column or a value that spells TRANS makes no transaction, and
-    // such a statement is reopened and run again after a lost link like any other.
-    void textoConTransSeRepite_data()
+    // A text that holds "TRANS" anywhere (a column, a value, a comment) is never run again
+    // after a lost link: its failure goes to the caller and nothing of it is applied.
+    void textoConTransNoSeRepite_data()
     {
         QTest::addColumn<QString>("sentencia");
-        QTest::addColumn<QString>("comprobacion");
         QTest::newRow("columna TRANSPORTE")
-            << QStringLiteral("UPDATE FLETES SET TRANSPORTE = 'AVION' WHERE IMPORTE = 5")
-            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE TRANSPORTE = 'AVION'");
-        QTest::newRow("valor 'TRANSFERENCIA'")
-            << QStringLiteral("INSERT INTO FLETES (TRANSPORTE, IMPORTE) VALUES "
-                              "('TRANSFERENCIA', 7)")
-            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE IMPORTE = 7");
-        QTest::newRow("comentario con COMMIT TRANSACTION")
-            << QStringLiteral("DELETE FROM FLETES /* no COMMIT TRANSACTION here */")
-            << QStringLiteral("SELECT COUNT(*) + 1 AS N FROM FLETES");
+            << QStringLiteral("UPDATE FLETES SET TRANSPORTE = 'AVION' WHERE IMPORTE = 5");
+        QTest::newRow("valor 'TRANSPORTES'")
+            << QStringLiteral("UPDATE FLETES SET DESTINO = 'TRANSPORTES' WHERE IMPORTE = 5");
+        QTest::newRow("comentario con commit transaction")
+            << QStringLiteral("UPDATE FLETES SET DESTINO = 'X' /* commit transaction */");
     }
 
-    void textoConTransSeRepite()
+    void textoConTransNoSeRepite()
     {
         QFETCH(QString, sentencia);
-        QFETCH(QString, comprobacion);
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
-        db.gCnn().Execute(
-            QStringLiteral("CREATE TABLE FLETES (TRANSPORTE varchar(20) NULL, IMPORTE int NULL)"));
-        db.gCnn().Execute(QStringLiteral("INSERT INTO FLETES VALUES ('CAMION', 5)"));
+        db.gCnn().Execute(QStringLiteral("CREATE TABLE FLETES (TRANSPORTE varchar(20) NULL, "
+                                         "DESTINO varchar(20) NULL, IMPORTE int NULL)"));
+        db.gCnn().Execute(QStringLiteral("INSERT INTO FLETES VALUES ('CAMION', 'A', 5)"));
         db.gCnn().simulateLostLink();
         const DB_Dll::StatementResult r = db.execute(sentencia);
-        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.failure->Description));
-        QCOMPARE(r.recordsAffected, 1L);
+        QVERIFY(!r.ok());
+        QVERIFY(r.failure->kind() == platform::VbError::Kind::LinkLost);
+        QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
+        QVERIFY(db.AsegurarConexion());
         ado::Recordset rs;
-        rs.Open(comprobacion, db.gCnn());
+        rs.Open(QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE TRANSPORTE = 'CAMION' "
+                               "AND DESTINO = 'A'"),
+                db.gCnn());
         QCOMPARE(rs.value(QStringLiteral("N")).toInt(), 1);
         QVERIFY(guion.shown().empty());
+    }
+
+    // The remote runner tells a failure in its own box, but none of a text about a
+    // transaction.
+    void ejecutaRemotaCallaLosTextosDeTransaccion()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QStringLiteral("Arithmetic overflow"), platform::vbOK);
+        DB_Dll &db = abre();
+        db.EjecutaConsultaRSQL(QStringLiteral("SELECT 2147483647 + 1 AS N"));
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.last().title, QStringLiteral("Aviso al operador!!!"));
+        db.EjecutaConsultaRSQL(QStringLiteral("SELECT 2147483647 + 1 AS TRANSITO"));
+        QCOMPARE(guion.shown().size(), size_t(1));
     }
 
     void sentenciaPierdeConexionYSePregunta()
