@@ -272,8 +272,6 @@ private:
     qint16 m_reintentosAbrir = 0;
     qint16 m_reintentosAsegurar = 0;
     bool m_preguntaEnPantalla = false;
-    // Set when a reconnect window was already cycling, so this statement is reported.
-    bool m_reconexionAgotada = false;
 };
 
 // The module instances, each created at first use.

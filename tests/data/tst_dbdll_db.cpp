@@ -811,6 +811,35 @@ private slots:
         QCOMPARE(otro.State(), int(ado::adStateClosed));
     }
 
+    // A statement of an event handler that loses the link while the window cycles is asked
+    // as any other and, on Yes, joins the window: it runs once the link is back, with no
+    // error dialog of its own; the window is unloaded when the first recovery ends.
+    void segundaPerdidaConLaVentanaCiclando()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), platform::vbYes);
+        guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), platform::vbYes);
+        DB_Dll &db = abre();
+        db.gCnn().simulateLostLink(6);
+        ado::Recordset otro;
+        bool enEvento = false;
+        DB_Dll::setReconnectWait([&](int) {
+            if (std::exchange(enEvento, true))
+                return;
+            QVERIFY(ventanaReconectar());
+            db.AbrirRecordset(QStringLiteral("SELECT Codigo FROM PLANOR WHERE Codigo = '2000'"),
+                              otro);
+            QVERIFY(ventanaReconectar()); // still the first recovery's
+        });
+        ado::Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT * FROM T"), rs);
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.shown().size(), size_t(2));
+        QCOMPARE(otro.value(QStringLiteral("Codigo")).toString(), QStringLiteral("2000"));
+        QCOMPARE(rs.State(), int(ado::adStateOpen));
+        QVERIFY(!ventanaReconectar());
+    }
+
     void sentenciaQueFallaTrasCadaReaperturaSeInforma()
     {
         // The recordset opens on a connection that cannot be used, while every reopen of
