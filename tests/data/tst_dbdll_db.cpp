@@ -569,10 +569,11 @@ private slots:
         // No type: the server refuses the statement and the column is still missing.
         QVERIFY(!db.VerCampoDB(t, QStringLiteral("E")));
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
-        // Refused and logged: nothing is left on the connection to be looked up.
+        // Refused: its errors stay on the connection for the caller, with no box.
+        db.gCnn().errors().Clear();
         db.AddField(t, QStringLiteral("E"), QString(), false);
+        QVERIFY(db.gCnn().errors().Count() > 0);
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
-        QCOMPARE(db.gCnn().errors().Count(), 0);
         QVERIFY(guion.shown().empty());
     }
 
@@ -592,6 +593,27 @@ private slots:
         db.gCnn().simulateLostLink();
         QVERIFY(db.ExisteEnTabla(QStringLiteral("PLANOR"), QStringLiteral("2000")));
         QVERIFY(guion.shown().empty());
+    }
+
+    // The look-up without synonyms reads on the main connection, and a lost link reopens
+    // the link of the instance it was asked of: the main link stays lost and the look-up
+    // tells its error.
+    void existeEnTablaSTReabreSuInstancia()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QString(), platform::vbAbort);
+        DB_Dll &db = abre();
+        DB_Dll otra;
+        otra.gConnString = db.gConnString;
+        QVERIFY(otra.AsegurarConexion());
+        const quint64 aperturaOtra = otra.gCnn().openSerial();
+        const quint64 aperturaPrincipal = db.gCnn().openSerial();
+        db.gCnn().simulateLostLink();
+        QVERIFY(!otra.ExisteEnTablaST(QStringLiteral("PLANOR"), QStringLiteral("2000")));
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.last().title, QStringLiteral("Aviso al Operador"));
+        QVERIFY(otra.gCnn().openSerial() > aperturaOtra);
+        QCOMPARE(db.gCnn().openSerial(), aperturaPrincipal);
     }
 
     // A bound open whose link was lost is recovered exactly as a text open: reopened
