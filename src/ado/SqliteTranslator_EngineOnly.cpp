@@ -59,7 +59,8 @@ private:
 
     const Token *at(int k) const { return k >= 0 && k < n ? &t[size_t(k)] : nullptr; }
 
-    // A token that ends an operand: a name, a literal, a closing parenthesis, END or NULL.
+    // A token that ends an operand or a clause: a name, a literal, a closing parenthesis,
+    // END, NULL, ASC, DESC, DEFAULT VALUES.
     bool endsOperand(int k) const
     {
         const Token *x = at(k);
@@ -72,7 +73,8 @@ private:
         case TokKind::RParen:
             return true;
         case TokKind::Word:
-            return !isKeyword(*x) || isWord(*x, "END") || isWord(*x, "NULL");
+            return !isKeyword(*x) || isWord(*x, "END") || isWord(*x, "NULL") || isWord(*x, "ASC")
+                || isWord(*x, "DESC") || isWord(*x, "VALUES");
         default:
             return false;
         }

@@ -458,6 +458,11 @@ private slots:
             << insert + "SELECT * FROM [sqlite_master]" << 208 << object("sqlite_master");
         QTest::newRow("LIMIT") << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO LIMIT 2"
                                << 102 << near("LIMIT");
+        QTest::newRow("LIMIT after DESC")
+            << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO DESC LIMIT 2" << 102
+            << near("LIMIT");
+        QTest::newRow("RETURNING after DEFAULT VALUES")
+            << insert + "INSERT INTO LOG DEFAULT VALUES RETURNING *" << 102 << near("RETURNING");
         QTest::newRow("GLOB") << insert + "SELECT CODIGO FROM CUENTAS WHERE CODIGO GLOB '1*'"
                               << 102 << near("GLOB");
         QTest::newRow("NOT GLOB") << insert
