@@ -1,7 +1,7 @@
 // What the main window's save stores and tells when a value does not fit its column or the
 // disk is full: a float custom field typed on "Mas Datos" is stored as the number typed or
 // refused, in the company and in every copy; a full disk under the company or under its
-// copies is told once, in Spanish, with what happened to the change.
+// copies is told in Spanish, with what happened to the change.
 
 #include "DiscoLleno.h"
 #include "EmpresaGrupos.h"
