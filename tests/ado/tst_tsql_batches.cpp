@@ -519,6 +519,16 @@ private slots:
         QCOMPARE(logCount(), QStringLiteral("0"));
     }
 
+    // An alias holding "]" (a query mask's, written with "]]") names its column whole.
+    void bracketInAnAlias()
+    {
+        Recordset rs = cn->Execute(QString::fromUtf8(
+            "SELECT CODIGO AS [Cód]]igo], NIVEL AS [n] FROM CUENTAS WHERE CODIGO = '11'"));
+        QCOMPARE(rs.Fields(0).Name(), QString::fromUtf8("Cód]igo"));
+        QCOMPARE(rs.Fields(0).Value().toString(), QStringLiteral("11"));
+        QCOMPARE(rs.Fields(1).Name(), QStringLiteral("n"));
+    }
+
     // A float past its range is SQL Server's overflow (8115), never infinity.
     void floatOverflowIsAnError()
     {
