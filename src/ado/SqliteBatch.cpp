@@ -1,6 +1,7 @@
 // The steps of a T-SQL batch on the embedded engine (see SqliteBatch.h).
 
 #include "ado/SqliteBatch.h"
+#include "ado/SqliteFailures.h"
 
 #include <QElapsedTimer>
 
@@ -153,7 +154,7 @@ void runSteps(Run &run, size_t &at)
             // with it, as SQL Server compiles a statement on a table made in the same batch.
             const Translation again = host.translateAgain(text);
             if (!again.ok())
-                throw Failure::of(adErrSyntax, again.errorNumber, "42000", again.error);
+                throw refusedText(again.errorNumber, again.error);
             if (!again.batch || again.batch->steps.size() != batch->steps.size())
                 throw Failure::of(adErrSyntax, 102, "42000",
                                   "The batch reads differently after its own schema change.");

@@ -109,7 +109,7 @@ public:
         } else {
             Translation t = translated(text);
             if (!t.ok())
-                throw Failure::of(adErrSyntax, t.errorNumber, "42000", t.error);
+                throw refusedText(t.errorNumber, t.error);
             if (t.batch) {
                 runBatch(*this, text, t.batch, affected, rows);
                 return;
@@ -1413,7 +1413,7 @@ private:
             translated(QStringLiteral("CREATE TABLE %1 (%2)")
                            .arg(step.table, columns.join(QStringLiteral(", "))));
         if (!create.ok())
-            throw Failure::of(adErrSyntax, create.errorNumber, "42000", create.error);
+            throw refusedText(create.errorNumber, create.error);
         long ignored = -1;
         for (const QString &sql : create.statements)
             runStatement(sql, nullptr, ignored, nullptr, false);

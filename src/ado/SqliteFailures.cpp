@@ -182,6 +182,13 @@ Failure damagedFailure(const QString &database, const QString &file, const QStri
     return f;
 }
 
+Failure refusedText(long number, const QString &message)
+{
+    if (number == 208)
+        return Failure::of(adErrTableMissing, number, "42S02", message);
+    return Failure::of(adErrSyntax, number, "42000", message);
+}
+
 Failure mapError(sqlite3 *h, int rc)
 {
     const int ext = h ? sqlite3_extended_errcode(h) : rc;

@@ -29,6 +29,9 @@ void forgetOpenFile(sqlite3 *h);
 // A failure of the registered functions' wording with the server's number; the generic
 // syntax error (102) for any other message.
 Failure runtimeFailure(const QString &msg);
+// A text the translation refused before anything ran, with the server's number: a missing
+// object as SQL Server tells one (42S02), anything else as a syntax error.
+Failure refusedText(long number, const QString &message);
 // The file is damaged: nothing more is written to it this session, and the user is told.
 Failure damagedFailure(const QString &database, const QString &file, const QString &detail);
 // The failure of the last call on `h` that gave `rc`.

@@ -121,6 +121,8 @@ bool wholeSecondDateTime(sqlite3_value *v, int (&fields)[6]);
 // A value read as float: a text must be a number.
 bool readFloat(sqlite3_context *ctx, sqlite3_value *v, double &out);
 QString overflowMessage(const char *type);
+// A float result; one past float's range (infinite, NaN) fails as SQL Server's overflow.
+void resultFloat(sqlite3_context *ctx, double value);
 // The SQL Server type name of a result type code (see NumCode).
 const char *typeNameOf(int code);
 // A value read as a decimal; a text converts as SQL Server converts it to `type`, or the

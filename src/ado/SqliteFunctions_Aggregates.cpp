@@ -110,8 +110,7 @@ void finish(sqlite3_context *ctx, bool average)
         return sqlite3_result_null(ctx);
     const int code = acc->code;
     if (code == tsql::kNumFloat)
-        return sqlite3_result_double(ctx,
-                                     average ? acc->floatSum / double(acc->count) : acc->floatSum);
+        return resultFloat(ctx, average ? acc->floatSum / double(acc->count) : acc->floatSum);
     if (acc->overflow)
         return resultError(ctx, overflowMessage(typeNameOf(code)));
     const bool integers = code == tsql::kNumInt || code == tsql::kNumBigInt

@@ -60,15 +60,15 @@ void floatArith(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, Op op)
         return resultError(ctx, divideByZero());
     switch (op) {
     case Op::Add:
-        return sqlite3_result_double(ctx, x + y);
+        return resultFloat(ctx, x + y);
     case Op::Sub:
-        return sqlite3_result_double(ctx, x - y);
+        return resultFloat(ctx, x - y);
     case Op::Mul:
-        return sqlite3_result_double(ctx, x * y);
+        return resultFloat(ctx, x * y);
     case Op::Div:
-        return sqlite3_result_double(ctx, x / y);
+        return resultFloat(ctx, x / y);
     case Op::Mod:
-        return sqlite3_result_double(ctx, std::fmod(x, y));
+        return resultFloat(ctx, std::fmod(x, y));
     }
 }
 

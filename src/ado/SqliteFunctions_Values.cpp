@@ -132,6 +132,14 @@ QString overflowMessage(const char *type)
         .arg(QLatin1String(type));
 }
 
+void resultFloat(sqlite3_context *ctx, double value)
+{
+    // SQL Server has no infinity nor NaN in a float: a result past its range is an error.
+    if (!std::isfinite(value))
+        return resultError(ctx, overflowMessage("float"));
+    sqlite3_result_double(ctx, value);
+}
+
 const char *typeNameOf(int code)
 {
     switch (code) {

@@ -477,6 +477,8 @@ std::vector<Token> dropHintsAndSchema(const std::vector<Token> &in)
             continue;
         }
         out.push_back(t);
+        if (t.kind == TokKind::Name && t.value.contains(u']'))
+            out.back().text = bracketed(t.value); // [a]]b]: SQLite reads no "]]"
         if (t.kind == TokKind::Word && t.text.startsWith(u'#')) {
             // A temporary table's name (#t): SQLite takes it bracketed.
             out.back().kind = TokKind::Name;

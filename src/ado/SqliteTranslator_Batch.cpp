@@ -1352,6 +1352,7 @@ Translation translateForSqlite(const QString &tsql, const TranslationContext &co
         return result;
     }
     try {
+        refuseEngineOnly(tokens);
         BatchParser parser(dropHintsAndSchema(tokens), context);
         parser.parse();
         if (parser.special) {

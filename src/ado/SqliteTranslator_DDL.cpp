@@ -16,9 +16,13 @@ QString sanitizedName(const QString &name)
 
 QString bracketed(const QString &name)
 {
+    if (!name.contains(u']'))
+        return u'[' + name + u']';
+    // SQLite ends a bracketed name at its first "]": a name holding one is written in its
+    // back quotes, which double theirs.
     QString v = name;
-    v.replace(u']', QStringLiteral("]]"));
-    return u'[' + v + u']';
+    v.replace(u'`', QStringLiteral("``"));
+    return u'`' + v + u'`';
 }
 
 namespace {

@@ -566,7 +566,7 @@ QString rowIdQuery(const Stmt &s, int b, const DerivedSelect &d, int close, cons
     Token name;
     name.kind = TokKind::Name;
     name.value = ref;
-    name.text = u'[' + ref + u']';
+    name.text = bracketed(ref);
     Token dot;
     dot.kind = TokKind::Dot;
     dot.text = QStringLiteral(".");

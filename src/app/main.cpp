@@ -24,7 +24,8 @@
 namespace {
 
 // "--crear-demo": creates the demo databases that are missing, and the demo's query masks
-// when the program folder has none, and ends.
+// when the program folder has none, and ends. Not one of the suite's switches: it stays
+// because the README's set-up creates the demo company with it.
 int createDemo()
 {
 #ifdef PLANOR_HAVE_DEMO
@@ -52,7 +53,8 @@ bool hayVentanaVisible()
 }
 
 // "--quit-after-first-paint" (or PLANOR_QUIT_AFTER_FIRST_PAINT=1): the program ends once
-// its first window has been painted, so a whole start-up can be timed from outside.
+// its first window has been painted, so a whole start-up can be timed from outside. Not one
+// of the suite's switches: it stays because the start-up benchmarks time the program so.
 bool terminaTrasPrimerPintado(QStringList &argumentos)
 {
     const bool opcion = argumentos.removeAll(QStringLiteral("--quit-after-first-paint")) > 0;

@@ -56,4 +56,15 @@ void InstalaAvisosBase(const AvisosBase &avisos)
     g_sinCifrado = avisos.servidorSinCifrado;
 }
 
+SinPreguntaBaseOcupada::SinPreguntaBaseOcupada() : m_anterior(ado::EmbeddedStore::busyPrompt())
+{
+    // A prompt that answers "give up" at once: the wait stays short, and nobody is asked.
+    ado::EmbeddedStore::setBusyPrompt([](const QString &) { return false; });
+}
+
+SinPreguntaBaseOcupada::~SinPreguntaBaseOcupada()
+{
+    ado::EmbeddedStore::setBusyPrompt(m_anterior);
+}
+
 } // namespace data

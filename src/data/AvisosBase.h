@@ -23,6 +23,19 @@ struct AvisosBase {
 // Makes the database layer ask and tell the user through `avisos`.
 void InstalaAvisosBase(const AvisosBase &avisos);
 
+// While it lives, a statement that meets a database another program holds gives up after
+// the first short wait without asking: for the steps whose every error is passed over.
+class SinPreguntaBaseOcupada {
+public:
+    SinPreguntaBaseOcupada();
+    ~SinPreguntaBaseOcupada();
+    SinPreguntaBaseOcupada(const SinPreguntaBaseOcupada &) = delete;
+    SinPreguntaBaseOcupada &operator=(const SinPreguntaBaseOcupada &) = delete;
+
+private:
+    std::function<bool(const QString &base)> m_anterior;
+};
+
 // How many times the user has answered Cancelar to the busy question: a routine that sees
 // the count change while it ran knows the user stopped it, and has been told why.
 int CancelacionesBaseOcupada();

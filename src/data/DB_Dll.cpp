@@ -418,9 +418,12 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, long *RecordsAffected,
                                  ado::Recordset *LRCS)
 {
     long afectados = 0;
-    // The runner has told the user of the failure itself.
-    if (ejecutaConsulta(SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS, true))
-        platform::logCaught(lcData(), "EjecutaConsultaRSQL");
+    // The runner has told the user of the failure itself; it is logged here, outside any
+    // catch (so not through logCaught, which would end the program with nothing to read).
+    if (const std::optional<StatementFailure> fallo = ejecutaConsulta(
+            SentenciaSQL, RecordsAffected ? *RecordsAffected : afectados, LRCS, true))
+        qCWarning(lcData()).nospace()
+            << "EjecutaConsultaRSQL: error " << fallo->Number << " " << fallo->Description;
 }
 
 namespace {
@@ -490,11 +493,23 @@ DB_Dll::runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs, const QVaria
     }
 }
 
-void DB_Dll::reportRemoteFailure(const StatementFailure &fallo)
+namespace {
+
+// A text about a transaction (a batch with its BEGIN TRANSACTION, a COMMIT or ROLLBACK
+// TRANSACTION alone): it is never run again after a lost link, and the remote runner tells
+// none of its failures.
+bool hablaDeTransaccion(const QString &sentencia)
+{
+    return sentencia.contains(QLatin1String("TRANS"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void DB_Dll::reportRemoteFailure(const StatementFailure &fallo, const QString &sentencia)
 {
     const bool silencioso = fallo.Number == ado::adErrProviderFailed
         || fallo.Number == ado::adErrSyntax || fallo.Number == ado::adErrTableMissing
-        || fallo.Number == ado::adErrIntegrity || fallo.InTransaction;
+        || fallo.Number == ado::adErrIntegrity || hablaDeTransaccion(sentencia);
     if (!silencioso)
         platform::MsgBox(fallo.Description, platform::vbCritical,
                          QStringLiteral("Aviso al operador!!!"));
@@ -551,13 +566,15 @@ std::optional<DB_Dll::StatementFailure> DB_Dll::ejecutaConsulta(QString &sentenc
         if (!fallo || fallo->kind() == StatementFailure::Kind::Truncation)
             return fallo;
         if (remota) {
-            reportRemoteFailure(*fallo);
+            reportRemoteFailure(*fallo, sentencia);
             return fallo;
         }
-        // A transaction dies with the link: a statement of it run alone on the reopened link
-        // would be applied outside what the caller commits or rolls back.
-        if (fallo->kind() != StatementFailure::Kind::LinkLost || fallo->InTransaction
-            || !recoverLostLink(intentos, reejecuciones))
+        // A text holding "TRANS" is never run again. The connection's transaction state is
+        // asked too: a statement inside a transaction an earlier text opened holds no such
+        // word, and run alone on the reopened link it would be applied outside what the
+        // caller commits or rolls back.
+        if (fallo->kind() != StatementFailure::Kind::LinkLost || hablaDeTransaccion(sentencia)
+            || fallo->InTransaction || !recoverLostLink(intentos, reejecuciones))
             return fallo;
     }
 }

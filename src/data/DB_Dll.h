@@ -243,7 +243,7 @@ private:
                                                     const QVariantList *valores = nullptr);
     std::optional<StatementFailure> runOnce(QString &sentencia, long &ra, ado::Recordset *lrcs,
                                             const QVariantList *valores);
-    void reportRemoteFailure(const StatementFailure &fallo);
+    void reportRemoteFailure(const StatementFailure &fallo, const QString &sentencia);
     bool recoverLostLink(qint16 &intentos, int &reejecuciones);
     // The failure that made the open give up, none when the recordset was opened.
     std::optional<platform::VbError>
@@ -272,8 +272,6 @@ private:
     qint16 m_reintentosAbrir = 0;
     qint16 m_reintentosAsegurar = 0;
     bool m_preguntaEnPantalla = false;
-    // Set when a reconnect window was already cycling, so this statement is reported.
-    bool m_reconexionAgotada = false;
 };
 
 // The module instances, each created at first use.

@@ -161,7 +161,8 @@ bool DB_Dll::existeEnTablaComun(bool st, const QString &Tabla, const QString &Va
                                 const QVariant &Tipodato, const QString &Condicion,
                                 bool SoloLectura)
 {
-    // The variant without synonyms reads on the main connection.
+    // The variant without synonyms reads on the main connection; a lost link reopens this
+    // instance's, as the other look-ups do.
     DB_Dll &duena = st ? gDB() : *this;
     bool resultado = false;
     qint16 contador = 0;
@@ -196,7 +197,7 @@ bool DB_Dll::existeEnTablaComun(bool st, const QString &Tabla, const QString &Va
         pasos.push_back([&] { propio.Close(); });
     }
     platform::RunSteps(pasos, [&](const platform::VbError &e) {
-        return recuperaLookUp(e, duena, contador, reejecuciones, false);
+        return recuperaLookUp(e, *this, contador, reejecuciones, false);
     });
     return resultado;
 }

@@ -129,10 +129,10 @@ void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString 
         {
             [&] { sentencia = sentenciaAddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault); },
             [&] {
-                // A refusal leaves the schema as it was; the caller checks the column.
-                if (const StatementResult r = execute(sentencia); !r.ok())
-                    qCWarning(lcData)
-                        << "AddField refused:" << sentencia << r.failure->Description;
+                // A refusal leaves the schema as it was and its errors on the connection,
+                // for the caller, as every statement of this member's form does.
+                long afectados = 0;
+                EjecutaConsultaSQL(sentencia, &afectados);
             },
         },
         [&](const platform::VbError &e) {

@@ -23,9 +23,9 @@ namespace {
 std::function<void(int)> g_wait;
 // One reconnect window for the program, loaded for each recovery and unloaded after it.
 std::unique_ptr<frmReconectar> g_frmReconectar;
-// True while the window cycles; an event handler that loses the link meanwhile gets its
-// own error dialog instead of a second window.
-bool g_reconectando = false;
+// How many reconnect loops run on the window: an event handler that loses the link while
+// it cycles joins the same window, and only the first loop unloads it.
+int g_reconectando = 0;
 
 void espera(int ms)
 {
@@ -154,14 +154,10 @@ int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &ru
     }
     if (respuesta != platform::vbYes)
         return 2;
-    m_reconexionAgotada = false;
     if (ReconectarConDialogo(10, rutina)) {
         contador = 0;
         return 1;
     }
-    // A window was already cycling for another statement: the caller reports the error.
-    if (m_reconexionAgotada)
-        return 0;
     return 2;
 }
 
@@ -175,16 +171,14 @@ bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
             platform::logCaught(lcData(), "ReconectarConDialogo");
         }
     };
-    if (g_reconectando) {
-        m_reconexionAgotada = true;
-        return false;
-    }
+    // A loop started while another cycles (from an event that loop let run) cycles on the
+    // same window; the first one unloads it when it ends, however it ends.
     struct Marca {
-        Marca() { g_reconectando = true; }
+        Marca() { ++g_reconectando; }
         ~Marca()
         {
-            g_reconectando = false;
-            descargaVentana();
+            if (--g_reconectando == 0)
+                descargaVentana();
         }
     } marca;
     if (!g_frmReconectar)
@@ -214,14 +208,10 @@ bool DB_Dll::ReconectarConDialogo(int intentos, const QString &rutina)
             ignora([] { espera(500); });
             ignora([] { platform::DoEvents(); });
         }
-        if (f.Cancelar) {
-            descargaVentana();
+        if (f.Cancelar)
             return exito;
-        }
-        if (gOpenFlag) {
-            descargaVentana();
+        if (gOpenFlag)
             return true;
-        }
         intentos = 10;
         f.prgIntentos->setValue(0);
     }

@@ -21,8 +21,12 @@ QString RutaLogDll(const QString &logErr, const QString &carpetaPrograma)
 {
     if (!logErr.isEmpty())
         return logErr;
-    const QString folder = carpetaPrograma.isEmpty() ? platform::ProgramFolder() : carpetaPrograma;
-    return withSlash(folder) + QLatin1String(suite::kNombreLogErrores);
+    // As the module's log: never in a folder another user owns or may write in, where the
+    // file could be planted, read or replaced.
+    const QString folder = platform::OwnLogFolder(
+        carpetaPrograma.isEmpty() ? platform::ProgramFolder() : carpetaPrograma);
+    return folder.isEmpty() ? QString()
+                            : withSlash(folder) + QLatin1String(suite::kNombreLogErrores);
 }
 
 int TratamientoErroresDll(const platform::VbError &codErr, std::optional<int> botones,

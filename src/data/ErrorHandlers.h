@@ -12,7 +12,8 @@
 namespace data {
 
 // The data-access object's handler: logs to `logErr` (its gLogErr), or when it is empty to
-// "QVERR.LOG" in `carpetaPrograma` (empty: the program folder).
+// "QVERR.LOG" in `carpetaPrograma` (empty: the program folder); no log (an empty path) when
+// that folder is not the user's alone, as the module's.
 int TratamientoErroresDll(const platform::VbError &codErr, std::optional<int> botones,
                           const QString &rutina, const QString &logErr,
                           const QString &carpetaPrograma = QString());

@@ -631,7 +631,7 @@ std::unique_ptr<DB_Dll> frmAcceso::abreConexionPrueba() const
     prueba->gUsuario = TxtUserId->text();
     prueba->gUserPassWord = TxtUserPassword->text();
     prueba->gDBName = TxtDbName->text();
-    OpenServerADODB(*prueba, false, 3, QString(), false, true);
+    OpenServerADODB(*prueba, false, 3, QString(), true, true);
     return prueba;
 }
 

@@ -118,7 +118,11 @@ void setProgramFolder(const QString &folder)
 
 QString OwnLogFolder()
 {
-    const QString folder = ProgramFolder();
+    return OwnLogFolder(ProgramFolder());
+}
+
+QString OwnLogFolder(const QString &folder)
+{
     // The rule of the files the program obeys: a log there could be planted or replaced.
     const QString refusal = folderRefusal(folder);
     if (!refusal.isEmpty()) {

@@ -47,6 +47,8 @@ void setProgramFolder(const QString &folder);
 // Empty when another user owns it or may write in it (a log there could be planted, read
 // or replaced).
 QString OwnLogFolder();
+// The same check on another folder (a program folder a caller names): `folder`, or empty.
+QString OwnLogFolder(const QString &folder);
 // The program's own files are the user's alone: files it creates get 0600, folders 0700.
 void RestrictOwnFiles();
 

@@ -5,6 +5,7 @@
 #include "startup/DatabaseNotices.h"
 #include "startup/Log.h"
 
+#include "data/AvisosBase.h"
 #include "data/ConexionServidor.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
@@ -59,8 +60,8 @@ QString mayusculasSinBlancos(const QString &texto)
     return platform::Trim(texto).toUpper();
 }
 
-// Saves the access-log row. While another program holds the database locked the user is
-// asked, as at every write, to try again or to give up; giving up starts without the row.
+// Saves the access-log row. While another program holds the database locked the write
+// gives up without a question (see RegistraAcceso) and the program starts without the row.
 void grabaFilaAcceso(ado::Recordset &rs)
 {
     try {
@@ -216,6 +217,8 @@ void IniContable()
 
 void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
 {
+    // Every error of the access log is passed over, a database another program holds too.
+    const data::SinPreguntaBaseOcupada sinPregunta;
     data::DB_Dll &db = data::gDB();
     const auto &util = suite::utilGeneral();
     const auto &sistema = suite::utilSistema();
@@ -335,6 +338,8 @@ QString OrigenLoginEstadisticas()
 
 QVariant ConectaEstadisticas()
 {
+    // Every error of the statistics steps is passed over, a busy database too.
+    const data::SinPreguntaBaseOcupada sinPregunta;
     data::DB_Dll &est = data::gDBEstadisticas();
     data::DB_Dll &db = data::gDB();
     double tiempo = 0;

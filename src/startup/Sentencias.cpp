@@ -314,17 +314,13 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
     try {
         RegistraErrorSQL(t.texto(), platform::ExeName(), fallo.nativo, fallo.mensaje);
     } catch (const platform::VbError &) {
-        // The user still learns why the save failed before the caller hears of the row.
+        // The user still learns why the save failed before the caller hears of the row,
+        // on a full disk too: the row is lost, and the caller is told so.
         progreso.CierraProgreso();
         if (mostrar)
             platform::MsgBox(fallo.mensaje, platform::vbCritical,
                              QStringLiteral("Aviso al Operador!"));
-        // On a full disk the error row cannot be written either: the user has just been
-        // told why, a second box would only repeat it.
-        if (fallo.nativo != ado::nativeDiskFull)
-            throw;
-        platform::logCaught(lcStartup(), "EjecutaLote: error row on a full disk");
-        return resultado;
+        throw;
     }
     if (mostrar)
         platform::MsgBox(fallo.mensaje, platform::vbCritical,

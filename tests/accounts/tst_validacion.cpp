@@ -9,6 +9,7 @@
 #include "VentanaUtil.h"
 
 #include "accounts/FrmPLANOR.h"
+#include "ado/EmbeddedStore.h"
 #include "lookup/BusquedaCodigo.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using accounts::AccountEditor;
 using accounts::FrmPLANOR;
@@ -404,12 +407,22 @@ private slots:
                               QLatin1String(f[3]));
         EmpresaDemo empresa(datos);
         FrmPLANOR &w = empresa.abre();
-        // The titles are read through the index the engine keeps for them.
-        QCOMPARE(empresa
-                     .valor("SELECT COUNT(*) FROM sqlite_master WHERE name = "
-                            "'IX_PLANOR_TITULOS'")
-                     .toInt(),
-                 1);
+        // The titles are read through the index the engine keeps for them, read off the file:
+        // the engine's catalogue is no name a statement may use.
+        {
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(ado::EmbeddedStore::fileOf("DEMO").toUtf8().constData(), &h,
+                                     SQLITE_OPEN_READONLY, nullptr),
+                     SQLITE_OK);
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(
+                h, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_PLANOR_TITULOS'", -1, &st,
+                nullptr);
+            const int filas = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+            QCOMPARE(filas, 1);
+        }
 
         const struct {
             const char *codigo;

@@ -51,22 +51,6 @@ void runRaw(const QString &name, const char *sql)
     QVERIFY2(rc == SQLITE_OK, qPrintable(why));
 }
 
-// The size recorded for each table, "-" for none.
-QString recordedSizes(Connection &cn)
-{
-    QStringList out;
-    for (const char *table : {"APLIC", "ASIENTOS"}) {
-        const QStringList r = testsupport::allRows(
-            cn,
-            QStringLiteral("SELECT MAX(CAST(LEFT(stat, CHARINDEX(' ', stat + ' ') - 1) AS int)) "
-                           "FROM sqlite_stat1 WHERE tbl = '%1'")
-                .arg(QLatin1String(table)));
-        out << QStringLiteral("%1=%2").arg(QLatin1String(table),
-                                           r.value(0) == "<null>" ? "-" : r.value(0));
-    }
-    return out.join(' ');
-}
-
 // SQLite's plan for `sql` on the file as it stands (the engine's connections read the same
 // statistics), one step a line.
 QString planOf(const QString &name, const QString &sql)
@@ -103,6 +87,22 @@ QStringList rawColumn(const QString &name, const char *sql)
     return out;
 }
 
+// The size recorded for each table, "-" for none, read off the file: the engine's own
+// tables are no names a statement may use.
+QString recordedSizes()
+{
+    QStringList out;
+    for (const char *table : {"APLIC", "ASIENTOS"}) {
+        const QByteArray sql =
+            QByteArray("SELECT max(CAST(substr(stat, 1, instr(stat || ' ', ' ') "
+                       "- 1) AS int)) FROM sqlite_stat1 WHERE tbl = '")
+            + table + "'";
+        const QString size = rawColumn("EMPRESA", sql.constData()).value(0);
+        out << QStringLiteral("%1=%2").arg(QLatin1String(table), size.isEmpty() ? "-" : size);
+    }
+    return out.join(' ');
+}
+
 } // namespace
 
 class TstTableStatistics : public QObject, testsupport::DbFixture {
@@ -129,7 +129,7 @@ private slots:
         auto cn = db->open("EMPRESA");
         const QString plan = planOf("EMPRESA", kJoin);
         QVERIFY2(plan.startsWith("SCAN APLIC"), qPrintable(plan));
-        QCOMPARE(recordedSizes(*cn), QStringLiteral("APLIC=1 ASIENTOS=2000"));
+        QCOMPARE(recordedSizes(), QStringLiteral("APLIC=1 ASIENTOS=2000"));
         QCOMPARE(testsupport::firstValue(*cn, kJoin).toInt(), 0);
     }
 
@@ -143,10 +143,10 @@ private slots:
                                            "('C%1', %2)")
                                 .arg(i % 50)
                                 .arg(i + 50));
-            QCOMPARE(recordedSizes(*cn), QStringLiteral("APLIC=1 ASIENTOS=2000"));
+            QCOMPARE(recordedSizes(), QStringLiteral("APLIC=1 ASIENTOS=2000"));
         }
         auto cn = db->open("EMPRESA");
-        QCOMPARE(recordedSizes(*cn), QStringLiteral("APLIC=30 ASIENTOS=2000"));
+        QCOMPARE(recordedSizes(), QStringLiteral("APLIC=30 ASIENTOS=2000"));
         QCOMPARE(testsupport::firstValue(*cn, kJoin).toInt(), 30);
     }
 
@@ -155,7 +155,7 @@ private slots:
         runRaw("EMPRESA", "DROP TABLE sqlite_stat1");
         auto cn = db->open("EMPRESA");
         // Analysed within a row limit: the journal's size is an estimate.
-        const QStringList sizes = recordedSizes(*cn).split(' ');
+        const QStringList sizes = recordedSizes().split(' ');
         QCOMPARE(sizes.value(0), QStringLiteral("APLIC=1"));
         const int journal = sizes.value(1).section('=', 1).toInt();
         QVERIFY2(journal >= 1000 && journal <= 4000, qPrintable(sizes.join(' ')));

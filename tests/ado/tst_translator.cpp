@@ -345,6 +345,21 @@ private slots:
         QVERIFY2(t.error.contains(named), qPrintable(t.error));
     }
 
+    // "]]" inside a bracketed name stands for one "]" (a mask's alias is written so): the
+    // name is whole, as an alias, a column, a table and a derived table's column.
+    void bracketHeldInAName()
+    {
+        QCOMPARE(ado::translateForSqlite("SELECT 1 AS [a]]b]").statements,
+                 QStringList{"SELECT 1 AS `a]b`"});
+        MemoryDb db;
+        QCOMPARE(db.one("SELECT 1 AS [a]]b]"), "1");
+        QCOMPARE(db.one("CREATE TABLE [T]]x] ([c]]`d] int NULL)\n"
+                        "INSERT INTO [T]]x] ([c]]`d]) VALUES (7)\n"
+                        "SELECT [c]]`d] AS [total]]] FROM [T]]x]"),
+                 "7");
+        QCOMPARE(db.one("SELECT t.[a]]b] + 1 FROM (SELECT 2 AS [a]]b]) AS t"), "3");
+    }
+
     void comparesAsSqlServer()
     {
         MemoryDb db;

@@ -423,6 +423,129 @@ private slots:
         QCOMPARE(logCount(), QStringLiteral("0"));
     }
 
+    // What only the embedded engine has is refused as SQL Server refuses it, before any of
+    // the text runs: its catalogue and its tables (the file's path among them, a change that
+    // damages the file), its clauses and operators. The same words where SQL Server has them
+    // (a name, an alias, a collation of its own) still run.
+    void onlyTheServersObjectsAndSyntax_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<int>("number"); // 0: it runs
+        QTest::addColumn<QString>("message");
+        const QString insert = QStringLiteral("INSERT INTO LOG (TEXTO) VALUES ('no')\n");
+        const auto object = [](const char *name) {
+            return QStringLiteral("Invalid object name '%1'.").arg(QLatin1String(name));
+        };
+        const auto near = [](const char *word) {
+            return QStringLiteral("Incorrect syntax near '%1'.").arg(QLatin1String(word));
+        };
+        for (const char *name :
+             {"pragma_database_list", "pragma_compile_options", "pragma_function_list",
+              "sqlite_master", "sqlite_schema", "sqlite_stat1", "sqlite_sequence", "dbstat"})
+            QTest::addRow("%s", name) << insert + "SELECT * FROM " + name << 208 << object(name);
+        QTest::newRow("UPDATE sqlite_sequence")
+            << insert + "UPDATE sqlite_sequence SET seq = 0" << 208 << object("sqlite_sequence");
+        QTest::newRow("DELETE FROM sqlite_stat1")
+            << insert + "DELETE FROM sqlite_stat1" << 208 << object("sqlite_stat1");
+        QTest::newRow("a mask's column") << insert
+                + "SELECT CODIGO, (SELECT TOP 1 file FROM pragma_database_list) AS F FROM CUENTAS"
+                                         << 208 << object("pragma_database_list");
+        QTest::newRow("joined after a derived table")
+            << insert + "SELECT * FROM (SELECT 1 AS A) AS d, main.sqlite_temp_master" << 208
+            << object("main.sqlite_temp_master");
+        // No user table has such a name: bracketed, it is missing all the same.
+        QTest::newRow("bracketed")
+            << insert + "SELECT * FROM [sqlite_master]" << 208 << object("sqlite_master");
+        QTest::newRow("LIMIT") << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO LIMIT 2"
+                               << 102 << near("LIMIT");
+        QTest::newRow("LIMIT after DESC")
+            << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO DESC LIMIT 2" << 102
+            << near("LIMIT");
+        QTest::newRow("RETURNING after DEFAULT VALUES")
+            << insert + "INSERT INTO LOG DEFAULT VALUES RETURNING *" << 102 << near("RETURNING");
+        QTest::newRow("GLOB") << insert + "SELECT CODIGO FROM CUENTAS WHERE CODIGO GLOB '1*'"
+                              << 102 << near("GLOB");
+        QTest::newRow("NOT GLOB") << insert
+                + "SELECT CODIGO FROM CUENTAS WHERE CODIGO NOT GLOB '1*'"
+                                  << 102 << near("GLOB");
+        QTest::newRow("RETURNING")
+            << insert + "UPDATE CUENTAS SET NIVEL = 1 RETURNING *" << 102 << near("RETURNING");
+        QTest::newRow("postfix ISNULL")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE DESCRIPCION ISNULL" << 102
+            << near("ISNULL");
+        QTest::newRow("NULLS FIRST")
+            << insert + "SELECT CODIGO FROM CUENTAS ORDER BY DESCRIPCION NULLS FIRST" << 102
+            << near("NULLS");
+        QTest::newRow("IS a value") << insert + "SELECT CODIGO FROM CUENTAS WHERE CODIGO IS '1'"
+                                    << 156 << "Incorrect syntax near the keyword 'IS'.";
+        QTest::newRow("PRAGMA") << "PRAGMA writable_schema = 1" << 102 << near("PRAGMA");
+        QTest::newRow("VACUUM") << insert + ";VACUUM" << 102 << near("VACUUM");
+        // SQL Server answers a collation it does not have with 448, not a syntax error.
+        QTest::newRow("COLLATE NOCASE")
+            << insert + "SELECT CODIGO FROM CUENTAS ORDER BY DESCRIPCION COLLATE NOCASE" << 448
+            << "Invalid collation 'NOCASE'.";
+        QTest::newRow("COLLATE in a column")
+            << insert + "CREATE TABLE T_C (A varchar(5) COLLATE RTRIM)" << 448
+            << "Invalid collation 'RTRIM'.";
+        // What SQL Server reads as names runs.
+        QTest::newRow("[limit] as a name")
+            << "SELECT [limit] FROM (SELECT 1 AS [limit]) AS t" << 0 << "1";
+        QTest::newRow("glob as an alias") << "SELECT 1 AS glob" << 0 << "1";
+        QTest::newRow("an alias named as an engine's table")
+            << "SELECT 1 AS sqlite_master, 2 AS dbstat" << 0 << "1|2";
+        QTest::newRow("the server's collation")
+            << "SELECT TOP 1 CODIGO FROM CUENTAS ORDER BY DESCRIPCION COLLATE "
+               "Modern_Spanish_CI_AS"
+            << 0 << "1";
+        QTest::newRow("IS NOT NULL and ISNULL()")
+            << "SELECT COUNT(*) FROM CUENTAS WHERE ISNULL(DESCRIPCION, '') IS NOT NULL" << 0
+            << "6";
+    }
+
+    void onlyTheServersObjectsAndSyntax()
+    {
+        QFETCH(QString, batch);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        if (number == 0) {
+            QCOMPARE(run(batch), message);
+            return;
+        }
+        const platform::VbError e = testsupport::raised([&] { cn->Execute(batch); });
+        QCOMPARE(e.Number, number == 208 ? adErrTableMissing : adErrSyntax);
+        QCOMPARE(cn->errors().Item(0).NativeError, long(number));
+        QCOMPARE(cn->errors().Item(0).SQLState, QString(number == 208 ? "42S02" : "42000"));
+        QCOMPARE(e.Description, message);
+        QCOMPARE(logCount(), QStringLiteral("0"));
+    }
+
+    // An alias holding "]" (a query mask's, written with "]]") names its column whole.
+    void bracketInAnAlias()
+    {
+        Recordset rs = cn->Execute(QString::fromUtf8(
+            "SELECT CODIGO AS [Cód]]igo], NIVEL AS [n] FROM CUENTAS WHERE CODIGO = '11'"));
+        QCOMPARE(rs.Fields(0).Name(), QString::fromUtf8("Cód]igo"));
+        QCOMPARE(rs.Fields(0).Value().toString(), QStringLiteral("11"));
+        QCOMPARE(rs.Fields(1).Name(), QStringLiteral("n"));
+    }
+
+    // A float past its range is SQL Server's overflow (8115), never infinity.
+    void floatOverflowIsAnError()
+    {
+        for (const char *sql :
+             {"SELECT CAST(1e308 AS float) * 10", "SELECT -CAST(1e308 AS float) * 10",
+              "SELECT CAST(1e308 AS float) / 0.1", "SELECT SUM(CAST(1e308 AS float)) FROM CUENTAS",
+              "DECLARE @f float = 1e308; SELECT @f + @f"}) {
+            const platform::VbError e =
+                testsupport::raised([&] { cn->Execute(QString::fromLatin1(sql)); });
+            QCOMPARE(cn->errors().Item(0).NativeError, 8115L);
+            QCOMPARE(e.Description,
+                     QStringLiteral("Arithmetic overflow error converting expression to data "
+                                    "type float."));
+        }
+        QCOMPARE(run("SELECT CAST(1e307 AS float) * 10"), QStringLiteral("1e+308"));
+    }
+
     // A #table belongs to the connection that made it and goes with it.
     void temporaryTablesBelongToTheirConnection()
     {

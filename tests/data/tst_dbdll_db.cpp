@@ -262,42 +262,53 @@ private slots:
         QVERIFY(guion.shown().empty());
     }
 
-    // Whether a statement holds a transaction is known from the connection, not from the
-    // letters of its text: a column or a value that spells TRANS makes no transaction, and
-    // such a statement is reopened and run again after a lost link like any other.
-    void textoConTransSeRepite_data()
+    // A text that holds "TRANS" anywhere (a column, a value, a comment) is never run again
+    // after a lost link: its failure goes to the caller and nothing of it is applied.
+    void textoConTransNoSeRepite_data()
     {
         QTest::addColumn<QString>("sentencia");
-        QTest::addColumn<QString>("comprobacion");
         QTest::newRow("columna TRANSPORTE")
-            << QStringLiteral("UPDATE FLETES SET TRANSPORTE = 'AVION' WHERE IMPORTE = 5")
-            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE TRANSPORTE = 'AVION'");
-        QTest::newRow("valor 'TRANSFERENCIA'")
-            << QStringLiteral("INSERT INTO FLETES (TRANSPORTE, IMPORTE) VALUES "
-                              "('TRANSFERENCIA', 7)")
-            << QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE IMPORTE = 7");
-        QTest::newRow("comentario con COMMIT TRANSACTION")
-            << QStringLiteral("DELETE FROM FLETES /* no COMMIT TRANSACTION here */")
-            << QStringLiteral("SELECT COUNT(*) + 1 AS N FROM FLETES");
+            << QStringLiteral("UPDATE FLETES SET TRANSPORTE = 'AVION' WHERE IMPORTE = 5");
+        QTest::newRow("valor 'TRANSPORTES'")
+            << QStringLiteral("UPDATE FLETES SET DESTINO = 'TRANSPORTES' WHERE IMPORTE = 5");
+        QTest::newRow("comentario con commit transaction")
+            << QStringLiteral("UPDATE FLETES SET DESTINO = 'X' /* commit transaction */");
     }
 
-    void textoConTransSeRepite()
+    void textoConTransNoSeRepite()
     {
         QFETCH(QString, sentencia);
-        QFETCH(QString, comprobacion);
         testsupport::ScriptedDialogs guion;
         DB_Dll &db = abre();
-        db.gCnn().Execute(
-            QStringLiteral("CREATE TABLE FLETES (TRANSPORTE varchar(20) NULL, IMPORTE int NULL)"));
-        db.gCnn().Execute(QStringLiteral("INSERT INTO FLETES VALUES ('CAMION', 5)"));
+        db.gCnn().Execute(QStringLiteral("CREATE TABLE FLETES (TRANSPORTE varchar(20) NULL, "
+                                         "DESTINO varchar(20) NULL, IMPORTE int NULL)"));
+        db.gCnn().Execute(QStringLiteral("INSERT INTO FLETES VALUES ('CAMION', 'A', 5)"));
         db.gCnn().simulateLostLink();
         const DB_Dll::StatementResult r = db.execute(sentencia);
-        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.failure->Description));
-        QCOMPARE(r.recordsAffected, 1L);
+        QVERIFY(!r.ok());
+        QVERIFY(r.failure->kind() == platform::VbError::Kind::LinkLost);
+        QCOMPARE(db.gCnn().State(), int(ado::adStateClosed)); // never reopened nor re-run
+        QVERIFY(db.AsegurarConexion());
         ado::Recordset rs;
-        rs.Open(comprobacion, db.gCnn());
+        rs.Open(QStringLiteral("SELECT COUNT(*) AS N FROM FLETES WHERE TRANSPORTE = 'CAMION' "
+                               "AND DESTINO = 'A'"),
+                db.gCnn());
         QCOMPARE(rs.value(QStringLiteral("N")).toInt(), 1);
         QVERIFY(guion.shown().empty());
+    }
+
+    // The remote runner tells a failure in its own box, but none of a text about a
+    // transaction.
+    void ejecutaRemotaCallaLosTextosDeTransaccion()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QStringLiteral("Arithmetic overflow"), platform::vbOK);
+        DB_Dll &db = abre();
+        db.EjecutaConsultaRSQL(QStringLiteral("SELECT 2147483647 + 1 AS N"));
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.last().title, QStringLiteral("Aviso al operador!!!"));
+        db.EjecutaConsultaRSQL(QStringLiteral("SELECT 2147483647 + 1 AS TRANSITO"));
+        QCOMPARE(guion.shown().size(), size_t(1));
     }
 
     void sentenciaPierdeConexionYSePregunta()
@@ -558,10 +569,11 @@ private slots:
         // No type: the server refuses the statement and the column is still missing.
         QVERIFY(!db.VerCampoDB(t, QStringLiteral("E")));
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
-        // Refused and logged: nothing is left on the connection to be looked up.
+        // Refused: its errors stay on the connection for the caller, with no box.
+        db.gCnn().errors().Clear();
         db.AddField(t, QStringLiteral("E"), QString(), false);
+        QVERIFY(db.gCnn().errors().Count() > 0);
         QVERIFY(!db.ExisteCampoDB(t, QStringLiteral("E")));
-        QCOMPARE(db.gCnn().errors().Count(), 0);
         QVERIFY(guion.shown().empty());
     }
 
@@ -581,6 +593,27 @@ private slots:
         db.gCnn().simulateLostLink();
         QVERIFY(db.ExisteEnTabla(QStringLiteral("PLANOR"), QStringLiteral("2000")));
         QVERIFY(guion.shown().empty());
+    }
+
+    // The look-up without synonyms reads on the main connection, and a lost link reopens
+    // the link of the instance it was asked of: the main link stays lost and the look-up
+    // tells its error.
+    void existeEnTablaSTReabreSuInstancia()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QString(), platform::vbAbort);
+        DB_Dll &db = abre();
+        DB_Dll otra;
+        otra.gConnString = db.gConnString;
+        QVERIFY(otra.AsegurarConexion());
+        const quint64 aperturaOtra = otra.gCnn().openSerial();
+        const quint64 aperturaPrincipal = db.gCnn().openSerial();
+        db.gCnn().simulateLostLink();
+        QVERIFY(!otra.ExisteEnTablaST(QStringLiteral("PLANOR"), QStringLiteral("2000")));
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.last().title, QStringLiteral("Aviso al Operador"));
+        QVERIFY(otra.gCnn().openSerial() > aperturaOtra);
+        QCOMPARE(db.gCnn().openSerial(), aperturaPrincipal);
     }
 
     // A bound open whose link was lost is recovered exactly as a text open: reopened
@@ -798,6 +831,35 @@ private slots:
         QVERIFY(guion.shown().at(1).title.contains(QStringLiteral("AsegurarConexion")));
         QVERIFY(guion.shown().at(2).title.contains(QStringLiteral("AbrirRecordset")));
         QCOMPARE(otro.State(), int(ado::adStateClosed));
+    }
+
+    // A statement of an event handler that loses the link while the window cycles is asked
+    // as any other and, on Yes, joins the window: it runs once the link is back, with no
+    // error dialog of its own; the window is unloaded when the first recovery ends.
+    void segundaPerdidaConLaVentanaCiclando()
+    {
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), platform::vbYes);
+        guion.expectMsgBox(QStringLiteral("SE PERDIÓ"), platform::vbYes);
+        DB_Dll &db = abre();
+        db.gCnn().simulateLostLink(6);
+        ado::Recordset otro;
+        bool enEvento = false;
+        DB_Dll::setReconnectWait([&](int) {
+            if (std::exchange(enEvento, true))
+                return;
+            QVERIFY(ventanaReconectar());
+            db.AbrirRecordset(QStringLiteral("SELECT Codigo FROM PLANOR WHERE Codigo = '2000'"),
+                              otro);
+            QVERIFY(ventanaReconectar()); // still the first recovery's
+        });
+        ado::Recordset rs;
+        db.AbrirRecordset(QStringLiteral("SELECT * FROM T"), rs);
+        QVERIFY(guion.allUsed());
+        QCOMPARE(guion.shown().size(), size_t(2));
+        QCOMPARE(otro.value(QStringLiteral("Codigo")).toString(), QStringLiteral("2000"));
+        QCOMPARE(rs.State(), int(ado::adStateOpen));
+        QVERIFY(!ventanaReconectar());
     }
 
     void sentenciaQueFallaTrasCadaReaperturaSeInforma()

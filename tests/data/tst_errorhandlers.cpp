@@ -105,9 +105,11 @@ private slots:
         testsupport::TestEnv env;
         testsupport::ScriptedDialogs script;
         const QString own = env.path("propio.log");
-        QCOMPARE(data::RutaLogDll(own, "/x"), own);
-        QCOMPARE(data::RutaLogDll(QString(), "/x"), QString("/x/QVERR.LOG"));
-        QCOMPARE(data::RutaLogDll(QString(), "/x/"), QString("/x/QVERR.LOG"));
+        const QString x = env.path("x");
+        QVERIFY(QDir().mkdir(x, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(data::RutaLogDll(own, x), own);
+        QCOMPARE(data::RutaLogDll(QString(), x), x + "/QVERR.LOG");
+        QCOMPARE(data::RutaLogDll(QString(), x + "/"), x + "/QVERR.LOG");
         QCOMPARE(data::RutaLogDll(QString()), env.path("QVERR.LOG"));
         script.expectMsgBox("", 4).expectMsgBox("", 5);
         data::TratamientoErroresDll(VbError(1, "uno"), std::nullopt, "A", own, env.folder());
@@ -122,6 +124,29 @@ private slots:
             QFileInfo(own).permissions()
                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
             QFile::Permissions());
+    }
+
+    // The data-access object's log follows the module's rule: in a program folder others
+    // may write in, its box is still shown and answered, and no line is written there.
+    void dllLogOnlyInTheUsersOwnFolder()
+    {
+        testsupport::TestEnv env;
+        QVERIFY(QFile::setPermissions(env.folder(), QFile::Permissions(0x7777)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's alone"));
+        QCOMPARE(data::RutaLogDll(QString()), QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's alone"));
+        QCOMPARE(data::RutaLogDll(QString(), env.folder()), QString());
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("Ha ocurrido el Siguiente Error (3704)", 4);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's alone"));
+        QCOMPARE(data::TratamientoErroresDll(VbError(3704, "x"), std::nullopt, "R", QString(),
+                                             env.folder()),
+                 4);
+        QVERIFY(!QFile::exists(env.path("QVERR.LOG")));
+        QVERIFY(QFile::setPermissions(env.folder(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+        QCOMPARE(data::RutaLogDll(QString()), env.path("QVERR.LOG"));
     }
 
     void withoutRutinaAndMultilineDescription()

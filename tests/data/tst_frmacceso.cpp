@@ -191,6 +191,52 @@ private slots:
             QVERIFY(!s.prompt.contains("Cl4ve-Secreta"));
     }
 
+    // The second test opens as the start-up does, with the administrator check: the user's
+    // right is looked up on the database tried (here a database chosen in the selection
+    // window, without the users' table the main database has: the look-up tells its error).
+    void registrarSecondTestChecksTheAdministrator()
+    {
+        Entorno e;
+        registra("X", "Y"); // with the file in place, the nested "Conectar" registers nothing
+        e.db.create("OTRA", {"CREATE TABLE T (A int)"});
+        gDB().gCnn().Execute(
+            "CREATE TABLE TA_USUARIOS (nombre varchar(20) NULL, Administrador int NULL)");
+        // Yes to try again, the database "OTRA" in the selection window, Abort to the rest.
+        struct Responde final : platform::DialogService {
+            explicit Responde(platform::DialogService *antes) : anterior(antes)
+            {
+                platform::setDialogService(this);
+            }
+            ~Responde() override { platform::setDialogService(anterior); }
+            int msgBox(const QString &texto, int, const QString &) override
+            {
+                cajas << texto;
+                return texto.contains("Desea Intentarlo Nuevamente") ? int(platform::vbYes)
+                                                                     : int(platform::vbAbort);
+            }
+            std::optional<QString> inputBox(const QString &, const QString &,
+                                            const QString &) override
+            {
+                return std::nullopt;
+            }
+            int execModal(QDialog &d, const QString &) override
+            {
+                auto &v = static_cast<frmAcceso &>(d);
+                escribe(v, "ana", "x", "OTRA", "EMBEBIDO");
+                v.bcAceptar->click();
+                return d.result();
+            }
+            platform::DialogService *anterior;
+            QStringList cajas;
+        } responde(&e.script);
+        frmAcceso w;
+        escribe(w, "ana", "x", "NO_EXISTE", "EMBEBIDO");
+        w.CmdRegistrar->click();
+        const QString todas = responde.cajas.join('\n');
+        QVERIFY2(todas.contains("usuarios", Qt::CaseInsensitive), qPrintable(todas));
+        QVERIFY(principalIntacta());
+    }
+
     void escActsAsCancelar()
     {
         Entorno e;

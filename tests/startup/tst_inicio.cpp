@@ -129,45 +129,33 @@ private slots:
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
     }
 
-    // Another program holds the company database locked: within seconds the user sees it
-    // named as busy; "Reintentar" writes the row once the lock is gone, "Cancelar" starts
-    // without it. The connection keeps its command timeout.
+    // Another program holds the company database locked: the access log, whose every error
+    // is passed over, gives up its row within seconds without a question, and the program
+    // starts. The connection keeps its command timeout.
     void lockedDatabaseAtStart()
     {
-        for (const bool reintenta : {true, false}) {
-            EmpresaPrueba empresa({kDatos});
-            auto otro = empresa.db.open("EMPRESA");
-            otro->Execute("BEGIN TRANSACTION");
-            otro->Execute("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (9, 'otra')");
-            int avisos = 0;
-            QElapsedTimer reloj;
-            qint64 primerAviso = -1;
-            RespondeCon cajas([&](const QString &texto, const QString &titulo) {
-                if (primerAviso < 0)
-                    primerAviso = reloj.elapsed();
-                [&] {
-                    QCOMPARE(titulo, QString("Base de datos ocupada"));
-                    QVERIFY(texto.contains("La base de datos EMPRESA está ocupada"));
-                }();
-                if (++avisos == 2 || !reintenta) {
-                    otro->Execute("ROLLBACK TRANSACTION");
-                    return reintenta ? int(platform::vbRetry) : int(platform::vbCancel);
-                }
-                return int(platform::vbRetry);
-            });
-            // Started without the row: the log says why.
-            if (!reintenta)
-                QTest::ignoreMessage(QtWarningMsg,
-                                     QRegularExpression("^RegistraAcceso: busy database: "));
-            reloj.start();
-            empresa.abre();
-            QVERIFY(primerAviso >= 0 && primerAviso < 20000);
-            QCOMPARE(avisos, reintenta ? 2 : 1);
-            QCOMPARE(filasAcceso(empresa), reintenta ? 1 : 0);
-            QCOMPARE(data::gDB().gCnn().CommandTimeout(), 360L);
-            QVERIFY(data::gDBEstadisticas().gOpenFlag);
-            QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
-        }
+        EmpresaPrueba empresa({kDatos});
+        auto otro = empresa.db.open("EMPRESA");
+        otro->Execute("BEGIN TRANSACTION");
+        otro->Execute("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (9, 'otra')");
+        int avisos = 0;
+        RespondeCon cajas([&](const QString &, const QString &) {
+            ++avisos;
+            return int(platform::vbCancel);
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^RegistraAcceso: busy database: "));
+        QElapsedTimer reloj;
+        reloj.start();
+        empresa.abre();
+        QVERIFY(reloj.elapsed() < 20000);
+        QCOMPARE(avisos, 0);
+        otro->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(filasAcceso(empresa), 0);
+        QCOMPARE(data::gDB().gCnn().CommandTimeout(), 360L);
+        QVERIFY(data::gDBEstadisticas().gOpenFlag);
+        QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
+        // The question is asked again afterwards, at an ordinary write.
+        QVERIFY(ado::EmbeddedStore::busyPrompt());
     }
 
     // A company whose file has 4 KB flipped: the start tells the user which file is damaged

@@ -1,3 +1,4 @@
+#include "DiscoLleno.h"
 #include "EmpresaPrueba.h"
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
@@ -273,6 +274,27 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
         // Rolled back all the same.
         QCOMPARE(empresa.cuenta("PLANOR"), 1);
+    }
+
+    // A full disk: the batch fails, the user is told why, and the error row that cannot be
+    // written either is raised to the caller, which is not left to think it was kept.
+    void errorRowOnAFullDisk()
+    {
+        testsupport::DiscoLleno disco;
+        Empresa empresa;
+        empresa.dialogos.expectMsgBox(QStringLiteral("1105 : "), platform::vbOK);
+        disco.llena({QStringLiteral("EMPRESA")});
+        long nativo = 0;
+        try {
+            (void)EjecutaLote({insertCuenta("9", "SIN ESPACIO")});
+        } catch (const platform::VbError &error) {
+            nativo = error.NativeError();
+        }
+        disco.libera();
+        QCOMPARE(nativo, ado::nativeDiskFull);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.cuenta("PLANOR"), 0);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), 0);
     }
 
     void actionRow()
