@@ -219,7 +219,6 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                 if (m_arbolAdjunto)
                     ActualizaTreeV(Codigo, descripcion);
             }),
-            siGrabado([&] { ActualizaComboTitulo(Codigo); }),
             siGrabado([&] {
                 startup::gCuentaActual =
                     ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-")).trimmed();
