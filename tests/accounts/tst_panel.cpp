@@ -169,37 +169,45 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
     }
 
-    // A yes/no box that was set shows "NO" once the clearing unticks it; one never set keeps
-    // its design caption.
-    void yesNoBoxesAfterAClearing()
+    // What an account leaves behind after CANCELAR: a yes/no box that was set shows "NO"
+    // (one never set keeps its design caption); the card box, set by a card account alone,
+    // is as that account left it when the next account has another payment type.
+    void whatAnAccountLeavesAfterCancelar_data()
     {
-        EmpresaDemo empresa({QStringLiteral(
-            "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,BLOQUEO,PideVencimiento,"
-            "DADA_DE_BAJA) VALUES ('11010104','Caja Vencida',0,1,1,0)")});
-        FrmPLANOR &w = empresa.abre();
-        ventana::escribeCodigo(w, QStringLiteral("11010104"));
-        QCOMPARE(ventana::difiere(w, "ChkVto.text=SI ChkBloqueo.text=SI"), QString());
-        cancela(empresa, w);
-        QCOMPARE(ventana::difiere(w,
-                                  "ChkVto=0 ChkVto.text=NO ChkBloqueo=0 ChkBloqueo.text=NO "
-                                  "ChkCyB.text=No"),
-                 QString());
-        QVERIFY(empresa.dialogos.allUsed());
+        QTest::addColumn<QString>("columnas");
+        QTest::addColumn<QString>("valores");
+        QTest::addColumn<QString>("cargada");
+        QTest::addColumn<QString>("siguiente");
+        QTest::addColumn<QString>("despues");
+        QTest::newRow("yes/no boxes set")
+            << "BLOQUEO,PideVencimiento"
+            << "1,1"
+            << "ChkVto.text=SI ChkBloqueo.text=SI"
+            << ""
+            << "ChkVto=0 ChkVto.text=NO ChkBloqueo=0 ChkBloqueo.text=NO ChkCyB.text=No";
+        QTest::newRow("card box") << "MedioDePago,NoPideDatosTarjeta"
+                                  << "'TJ',1"
+                                  << "CmbMP=3 chkTarjeta=1 chkTarjeta.visible=1"
+                                  << "11010101"
+                                  << "CmbMP=1 chkTarjeta=1 chkTarjeta.visible=0";
     }
-
-    // The card box is set by a card account alone: the next account of another payment type
-    // finds it as the card account left it.
-    void cardBoxKeptForOtherPaymentTypes()
+    void whatAnAccountLeavesAfterCancelar()
     {
-        EmpresaDemo empresa({QStringLiteral(
-            "INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,MedioDePago,NoPideDatosTarjeta,"
-            "DADA_DE_BAJA) VALUES ('11010104','Tarjetas',0,'TJ',1,0)")});
+        QFETCH(QString, columnas);
+        QFETCH(QString, valores);
+        QFETCH(QString, cargada);
+        QFETCH(QString, siguiente);
+        QFETCH(QString, despues);
+        EmpresaDemo empresa({QStringLiteral("INSERT INTO PLANOR (CODIGO,DESCRIPCION,TITULO,"
+                                            "DADA_DE_BAJA,%1) VALUES ('11010104','Caja',0,0,%2)")
+                                 .arg(columnas, valores)});
         FrmPLANOR &w = empresa.abre();
         ventana::escribeCodigo(w, QStringLiteral("11010104"));
-        QCOMPARE(ventana::difiere(w, "CmbMP=3 chkTarjeta=1 chkTarjeta.visible=1"), QString());
+        QCOMPARE(ventana::difiere(w, cargada), QString());
         cancela(empresa, w);
-        ventana::escribeCodigo(w, QStringLiteral("11010101"));
-        QCOMPARE(ventana::difiere(w, "chkTarjeta=1 chkTarjeta.visible=0"), QString());
+        if (!siguiente.isEmpty())
+            ventana::escribeCodigo(w, siguiente);
+        QCOMPARE(ventana::difiere(w, despues), QString());
         QVERIFY(empresa.dialogos.allUsed());
     }
 
