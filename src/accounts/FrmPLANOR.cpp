@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -121,9 +122,11 @@ FrmPLANOR::FrmPLANOR(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmPLANOR"));
     setWindowTitle(QStringLiteral("Actualización Plan General de Cuentas"));
-    // A fixed dialog border: no minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A fixed dialog border: a close box and no minimise or maximise button. Window managers
+    // draw those two on any plain window whatever its hints say, and then they do nothing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     construyeControles();
     conectaAtributos();
     conectaCodigo();
@@ -194,8 +197,8 @@ void FrmPLANOR::construyeControles()
     UtilVex1->setFocusPolicy(Qt::NoFocus);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &t) { UtilVex1_Click(t); });
-    // The bar's keys are commands of the window, whatever control has the focus.
-    addActions(UtilVex1->KeyActions());
+    // The bar's keys reach it through the window's key preview (teclaPulsada), which hands
+    // every key on to the focused control as well.
     derecha->addWidget(UtilVex1);
 
     auto *filaCodigo = new QHBoxLayout;
@@ -290,10 +293,9 @@ void FrmPLANOR::construyeCajas(QWidget *Frame1)
 void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
 {
     auto *titulos = new ListaTitulos(Frame1);
-    titulos->beforeUse = [this] { TitulosAlDia(); };
     Combo1 = titulos;
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    // Until the list is first used it holds its empty entry alone.
+    // Its empty entry until the load reads the titles.
     Combo1->addItem(QString());
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(Combo1->model(), senal, this, [this] { m_entradasTitulo.reset(); });
@@ -608,6 +610,7 @@ void FrmPLANOR::Form_Load()
     TituloClientesBonos = startup::Cfg(QStringLiteral("TituloClientesBonos"));
     TituloClientesMutuales = startup::Cfg(QStringLiteral("TituloClientesMutuales"));
     startup::ActualizaBarraEstado(sbStatusBar, QString());
+    CargaComboTitulo();
     fijaTamano();
 }
 
@@ -654,14 +657,6 @@ void FrmPLANOR::LimpiaPantalla()
                     o->setAutoExclusive(true);
             },
             [&] { HabilitaCampos(false); },
-            [&] {
-                // Unticked, the yes/no boxes show their design caption again, as when the
-                // window opened: a cleared panel looks the same whatever it showed before
-                // ("NO" would remain only on the boxes the last account happened to set),
-                // and the caption still tells the state.
-                for (QCheckBox *c : {CHKAjustable, ChkCyB, ChkVto, ChkBdu, ChkBloqueo})
-                    c->setText(QStringLiteral("No"));
-            },
             [&] { SSTab1->setCurrentIndex(0); },
             [&] { VaciaGrilla(); },
             [&] {
@@ -669,17 +664,8 @@ void FrmPLANOR::LimpiaPantalla()
                     Combo1->setCurrentIndex(0);
             },
             [&] { SeleccionaTipoCuenta(0); },
-            [&] {
-                // The list follows each saved or deleted title and is read when next used;
-                // a reset reads nothing. Emptying the panel left it on no entry; it goes
-                // back to its blank first one.
-                if (Combo1->count() > 0 && Combo1->currentIndex() != 0) {
-                    ++m_fijandoPorCodigo;
-                    Combo1->setCurrentIndex(0);
-                    --m_fijandoPorCodigo;
-                }
-            },
-            [&] { monedaInicial(); },
+            // Titles added or changed elsewhere are offered from the next account on.
+            [&] { CargaComboTitulo(); },
             [&] { TxtCodigo->setFocus(); },
         },
         skipResetStep);
@@ -745,11 +731,7 @@ void poneElementos(QComboBox *lista, const QStringList &textos)
 void FrmPLANOR::InicializaCombos()
 {
     ++m_fijandoPorCodigo;
-    // A code proposed under the title picked in the parent list keeps that pick shown.
-    const int titulo = Combo1->currentIndex();
     suite::utilForm().BorraCampos(this, 2);
-    if (m_proponiendoCodigo)
-        Combo1->setCurrentIndex(titulo);
     --m_fijandoPorCodigo;
     LblDV->setText(QStringLiteral("0"));
     CHKAjustable->setChecked(false);
@@ -776,15 +758,12 @@ void FrmPLANOR::monedaInicial()
     ++m_fijandoPorCodigo;
     CmbMoneda->setVisible(startup::gMultiMoneda);
     if (startup::gMultiMoneda) {
-        // Run by the load and the clearing, right after they read the settings again.
         const int posicion = int(platform::Val(platform::Trim(
                                  startup::CfgCacheado(QStringLiteral("MonedaVentas")))))
             - 1;
-        // A setting beyond the list, or none, leaves the list on its first currency.
-        if (posicion >= 0 && posicion < CmbMoneda->count())
-            CmbMoneda->setCurrentIndex(posicion);
-        else
-            CmbMoneda->setCurrentIndex(CmbMoneda->count() > 0 ? 0 : -1);
+        // "0" or blank selects no currency. A setting beyond the list selects none either:
+        // selecting a position the list does not have is an error the load has no guard for.
+        CmbMoneda->setCurrentIndex(posicion >= 0 && posicion < CmbMoneda->count() ? posicion : -1);
     }
     CmbMoneda->setEnabled(ChkCyB->isChecked());
     --m_fijandoPorCodigo;
@@ -845,6 +824,17 @@ bool FrmPLANOR::DejaCuentaEnCarga()
 }
 
 // ---- Closing -----------------------------------------------------------------------------
+
+void FrmPLANOR::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Without a window manager nothing activates a window when it is shown, and the keys
+    // typed go nowhere: the window asks for them, and the code box takes them.
+    activateWindow();
+    TxtCodigo->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void FrmPLANOR::closeEvent(QCloseEvent *event)
 {

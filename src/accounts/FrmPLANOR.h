@@ -102,15 +102,8 @@ public:
     bool TrabajoSinGuardar() const;
 
     // ---- Public members of the window ----
-    // Reads the titles and fills the parent-title list anew.
+    // Reads the titles and fills the parent-title list anew (at the load and every reset).
     void CargaComboTitulo(const QString &Codigo = QString());
-    // Fills the parent-title list when it does not hold the titles as they stand: it is
-    // read when first opened, and again after a tree build or NUEVO.
-    void TitulosAlDia();
-    // Brings the list's entry of one code in line with its stored row: added in code order
-    // when it is now a listed title, its text renewed when it is still one, removed when
-    // it is gone or no longer a title. The rest of the list is not read again.
-    void ActualizaComboTitulo(const QString &Codigo);
     void ArmarTreeVAutomatico(const QString &Desde = QString());
     void ActualizaTreeV(const QString &Clave, const QString &Texto);
     // The custom-field grid filled from an account's row (its columns alone: empty values).
@@ -287,6 +280,7 @@ public:
     rules::KXDLL &oReglas();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -339,8 +333,9 @@ private:
     void muestraLibroIva(const LoadedAccount &c);
     void muestraMoneda(const LoadedAccount &c);
     void seleccionaNodo(const LoadedAccount &c);
-    // Adds a saved account under its title's node, which is in the tree.
-    void agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto);
+    // Adds a saved account under its title's node, which is in the tree; false when the
+    // routine ends there (the error handler's answer, or no title node), with no refresh.
+    bool agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto);
     // FrmPLANOR_Validacion.cpp
     void rechaza(int Index, const QString &mensaje);
     bool validaRelacionada(int Index, const QString &Valor);
@@ -377,6 +372,10 @@ private:
     void codigoDescartado();
     // Raised when the F5 browse of the code box closed without a code (see TxtCodigo_KeyUp).
     bool m_sinListaTrasConsulta = false;
+    // Raised while GRABAR moves the focus after a save, which is no leaving of a box by the
+    // user: the boxes keep what the save left in them (the parent prefix in the code box)
+    // and are not validated.
+    bool m_focoTrasGrabar = false;
     // FrmPLANOR_Comandos.cpp
     // A key of the command bar that the control it is pressed in keeps for itself: an open
     // look-up list of the panel keeps every one but F5, the code box's list and an open
@@ -407,7 +406,7 @@ private:
     void Treev_Estado(bool Estado);
     bool teclaArbol(QKeyEvent *tecla);
     // Fills the parent-title list from rows of active accounts in code order (the titles
-    // among them); with no title the list is left as it is.
+    // among them); with no title it holds its empty entry alone.
     void llenaComboTitulo(const std::vector<chart::ListedAccount> &filas);
     // FrmPLANOR_Grilla.cpp
     void conectaGrilla();
@@ -419,14 +418,12 @@ private:
 
     std::unique_ptr<rules::KXDLL> m_reglas;
     // The validate-on-leave switch of each panel box: on when the box gets the focus, off
-    // once the box was validated.
-    std::array<bool, 5> m_validaAlSalir{};
+    // once an advance key validated it. A box is validated on leaving only when the control
+    // the focus goes to has its switch on: every control but a panel box always has.
+    std::array<bool, 5> m_validaAlSalir{true, true, true, true, true};
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
-    // Raised while the parent-title list holds the titles as last read; lowered by a tree
-    // build and by NUEVO, so that the next use of the list reads them again.
-    bool m_titulosCargados = false;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;

@@ -1,7 +1,6 @@
 // The account tree on the left of the window and the parent-title list of the panel, both
 // read from the active accounts in code order: the tree a branch at a time as its
-// nodes are opened, the list when it is first used after each build of the tree. Between
-// reads both follow the window's own saves and deletions.
+// nodes are opened, the list at the window's load and every reset of the panel.
 
 #include "FrmPLANOR.h"
 
@@ -78,9 +77,16 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
             // over every node), against 0.16 ms for the first level (BM_TreeBuild/200000):
             // the window's start and its rebuilds would stand still for seconds.
             [&] { primeros = fuente->Children(QString()); },
-            // The parent-title list is read again when it is next used, so it is as fresh
-            // as the tree.
-            [&] { m_titulosCargados = false; },
+            // A build with rows leaves the parent-title list with its empty entry alone,
+            // until the panel's next reset fills it.
+            [&] {
+                if (primeros.empty())
+                    return;
+                ++m_fijandoPorCodigo;
+                Combo1->clear();
+                Combo1->addItem(QString());
+                --m_fijandoPorCodigo;
+            },
             [&] {
                 if (!primeros.empty() && rules::gCancelaArbol) {
                     rules::gCancelaArbol = false;
@@ -116,20 +122,29 @@ void FrmPLANOR::ActualizaTreeV(const QString &Clave, const QString &Texto)
                && !(largoPadre > 0 && ModeloArbol->Find(clavePadre.mid(1)).isValid())) {
         // Its title is not in the tree (left out, or retired): nothing to hang it on.
         qCDebug(lcAccounts) << "tree: no parent node for" << codigo;
-    } else {
-        agregaNodo(clavePadre, clave, codigo + QStringLiteral(" - ") + Texto);
+    } else if (!agregaNodo(clavePadre, clave, codigo + QStringLiteral(" - ") + Texto)) {
+        return;
     }
     TreeV->viewport()->update();
 }
 
-void FrmPLANOR::agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto)
+bool FrmPLANOR::agregaNodo(const QString &clavePadre, const QString &clave, const QString &texto)
 {
-    try {
-        TreeV->expand(ModeloArbol->Add(clavePadre, clave, texto));
-    } catch (const platform::VbError &e) {
-        // The title's branch, read first, may already hold it.
-        if (e.Number != rules::kErrClaveRepetida)
-            suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ActualizaTreev"));
+    for (;;) {
+        try {
+            TreeV->expand(ModeloArbol->Add(clavePadre, clave, texto));
+            return true;
+        } catch (const platform::VbError &e) {
+            // The title's branch, read first, may already hold it.
+            if (e.Number == rules::kErrClaveRepetida)
+                return true;
+            if (e.Number == rules::kErrElementoNoEncontrado)
+                return false;
+            const int accion =
+                suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("ActualizaTreev"));
+            if (accion != platform::ActionRetry)
+                return accion == platform::ActionNext;
+        }
     }
 }
 
@@ -151,30 +166,31 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
 {
     Q_UNUSED(Codigo)
     std::vector<chart::ListedAccount> filas;
+    // The titles are read alone; without any, one row tells whether there are accounts.
+    bool hayCuentas = true;
     platform::RunSteps(
         {
             [&] { filas = chart::AccountStore::shownAccounts(chart::shownBySetting(), true); },
-            [&] { llenaComboTitulo(filas); },
+            [&] {
+                if (filas.empty())
+                    hayCuentas =
+                        !chart::AccountStore::shownAfter(chart::shownBySetting(), QString(), 1)
+                             .empty();
+            },
+            [&] {
+                if (hayCuentas)
+                    llenaComboTitulo(filas);
+            },
         },
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
 }
 
-void FrmPLANOR::TitulosAlDia()
-{
-    if (!m_titulosCargados)
-        CargaComboTitulo();
-}
-
 void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
 {
-    m_titulosCargados = true;
     QStringList entradas{QString()};
     for (const chart::ListedAccount &f : filas)
         if (f.title && !f.code.trimmed().isEmpty())
             entradas << entradaTitulo(f);
-    // No title at all leaves the list as it is.
-    if (entradas.size() == 1)
-        return;
     // The title chosen stays chosen when it is still listed.
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
@@ -190,53 +206,6 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
         }
     }
     --m_fijandoPorCodigo;
-}
-
-void FrmPLANOR::ActualizaComboTitulo(const QString &Codigo)
-{
-    const QString codigo = Codigo.trimmed();
-    // A list that is to be read again will read this title with the others.
-    if (codigo.isEmpty() || !m_titulosCargados)
-        return;
-    // The account as the list would read it: its own row through the key's index.
-    std::vector<chart::ListedAccount> filas;
-    platform::RunSteps(
-        {
-            [&] {
-                filas = chart::AccountStore::shownAccounts(chart::shownBySetting(), true, codigo);
-            },
-            [&] {
-                const chart::ListedAccount *fila = nullptr;
-                for (const chart::ListedAccount &f : filas)
-                    if (f.title)
-                        fila = &f;
-                // Where the code stands, or the first entry after it in code order.
-                // Codes compare as the key column does, without regard to case.
-                const auto compara = [&](int entrada) {
-                    return codigoEntrada(Combo1->itemText(entrada))
-                        .compare(codigo, Qt::CaseInsensitive);
-                };
-                int i = 1;
-                while (i < Combo1->count() && compara(i) < 0)
-                    ++i;
-                const bool esta = i < Combo1->count() && compara(i) == 0;
-                ++m_fijandoPorCodigo;
-                if (fila) {
-                    const QString texto = entradaTitulo(*fila);
-                    if (esta) {
-                        Combo1->setItemText(i, texto);
-                    } else {
-                        if (Combo1->count() == 0)
-                            Combo1->addItem(QString());
-                        Combo1->insertItem(qMax(i, 1), texto);
-                    }
-                } else if (esta) {
-                    Combo1->removeItem(i);
-                }
-                --m_fijandoPorCodigo;
-            },
-        },
-        [](const platform::VbError &e) { return manejaArbol(e, "CargaComboTitulo"); });
 }
 
 } // namespace accounts

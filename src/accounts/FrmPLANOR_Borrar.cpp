@@ -110,10 +110,6 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
             },
             [&] {
                 if (borrado)
-                    ActualizaComboTitulo(Codigo);
-            },
-            [&] {
-                if (borrado)
                     QuitaNodoArbol(Codigo);
             },
             [&] {

@@ -180,7 +180,9 @@ void FrmPLANOR::muestraIndice(const LoadedAccount &c)
 void FrmPLANOR::muestraPago(const LoadedAccount &c)
 {
     CmbMP->setEnabled(true);
-    chkTarjeta->setChecked(c.noCardData);
+    // Only a card code sets the card box; any other keeps its state.
+    if (c.paymentPosition == tpTarjetas || c.paymentPosition == tpSolicitudCredito)
+        chkTarjeta->setChecked(c.noCardData);
     if (c.keptPayment)
         m_conservados.medioDePago = c.keptPayment;
     // A code the table does not know reads as "Ninguno"; it is kept for the save all the

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -85,9 +86,12 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
         focoEntra(w);
         break;
     case QEvent::FocusOut: {
-        // Moving to another window (a message box) is no leaving of the box.
+        // Moving to another window (a message box) is no leaving of the box, nor is opening
+        // a list, which hands the focus to the list's own window.
         const auto razon = static_cast<QFocusEvent *>(event)->reason();
-        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+        const QWidget *nuevo = QApplication::focusWidget();
+        const bool aLista = nuevo && nuevo->window()->windowType() == Qt::Popup;
+        if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason && !aLista) {
             focoSale(w);
             // Refused, the box took the focus back while being left: its own leaving would
             // now drop the selection of the text to be typed over.
@@ -106,6 +110,15 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
 {
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
+    // The key preview: the bar sees the key first, and the control still gets it after
+    // (F4 in a list both runs REPORTE and drops the list). A command may close the window.
+    if (const int codigo = platform::KeyCodeOf(*k);
+        UtilVex1->KeyAction(qint16(codigo)) && !keptByControl(control, codigo)) {
+        const QPointer<QWidget> receptor(control);
+        UtilVex1->KeyAnalisis(codigo);
+        if (!receptor)
+            return true;
+    }
     // An open cell edit takes its own keys (Esc closes the edit, not the account).
     if (control == TxtEdit && teclaGrilla(control, k))
         return true;
@@ -169,9 +182,6 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
-            // Titles added at another workstation are offered from the next account on: the
-            // list reads them when it is next used.
-            [&] { m_titulosCargados = false; },
             [&] { m_editor.startNew(); },
             [&] { cursorTrasNombre(); },
             [&] { txt(0)->setFocus(); },
@@ -200,13 +210,20 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 fallo = lHayError();
             },
             [&] { m_editor.setSaving(false); },
+            // After a save the panel's code box shows the parent prefix: the focus the command
+            // moves is no leaving of a box by the user. The top code box's empty text carried
+            // over would wipe the prefix, and the emptied name box beside it would be refused.
             [&] {
+                const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 if (startup::gCuentaActual.isEmpty()) {
                     cursorTrasNombre();
                     txt(0)->setFocus();
                 }
             },
-            [&] { TxtCodigo->setFocus(); },
+            [&] {
+                const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
+                TxtCodigo->setFocus();
+            },
             fallaSigueFallada,
         };
     } else if (es("PLANILLA")) {

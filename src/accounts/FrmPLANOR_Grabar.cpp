@@ -223,7 +223,6 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
                 if (m_arbolAdjunto)
                     ActualizaTreeV(Codigo, descripcion);
             }),
-            siGrabado([&] { ActualizaComboTitulo(Codigo); }),
             siGrabado([&] {
                 startup::gCuentaActual =
                     ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-")).trimmed();

@@ -140,7 +140,11 @@ void FrmPLANOR::focoSale(QWidget *control)
         return;
     }
     if (const int i = indiceCaja(control); i >= 0) {
-        txtfields_Validate(i);
+        // Validated as the control the focus goes to says. A box the focus was taken from
+        // before it got there (a refusal bringing it back elsewhere) was never in it.
+        const int destino = indiceCaja(nuevo);
+        if (IndiceCampoActual() == i && (destino < 0 || m_validaAlSalir[size_t(destino)]))
+            txtfields_Validate(i);
         txtfields_LostFocus(i);
     }
 }
@@ -160,9 +164,11 @@ void FrmPLANOR::TxtCodigo_LostFocus()
     UtilVex1->ConsultaEnabled(false);
     platform::PaintFocus(TxtCodigo, false);
     const int i = indiceCodigo();
+    m_editor.setFocusedBox(i);
+    if (m_focoTrasGrabar)
+        return;
     if (QLineEdit *caja = txt(i); caja && caja->text() != TxtCodigo->text().trimmed())
         caja->setText(TxtCodigo->text().trimmed());
-    m_editor.setFocusedBox(i);
     if (!TxtCodigo->text().trimmed().isEmpty())
         Campo_Valida(i);
 }
@@ -235,7 +241,7 @@ void FrmPLANOR::txtfields_LostFocus(int Index)
 
 void FrmPLANOR::txtfields_Validate(int Index)
 {
-    if (!m_validaAlSalir[size_t(Index)] || m_validandoCampos)
+    if (!m_validaAlSalir[size_t(Index)] || m_validandoCampos || m_focoTrasGrabar)
         return;
     // Validated once per visit: a refusal brings the focus back, which switches it on again.
     m_validaAlSalir[size_t(Index)] = false;

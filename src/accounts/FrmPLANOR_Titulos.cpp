@@ -93,10 +93,10 @@ void FrmPLANOR::IdentificaCuenta()
     QLineEdit *codigo = txt(iCodigo);
     if (!codigo)
         return;
-    // Shown as a typed code is, with "-" between the levels.
-    const QString mostrado = startup::FormateaCuenta(p.codigo);
-    codigo->setText(mostrado);
-    TxtCodigo->setText(mostrado);
+    codigo->setText(p.codigo);
+    // The top code box shows it too: left on another text, leaving that box would put its
+    // text back over the proposed code.
+    TxtCodigo->setText(p.codigo);
     {
         // The user asked for a code under this title: the new account in the panel takes it.
         const QScopedValueRollback<bool> proponiendo(m_proponiendoCodigo, true);

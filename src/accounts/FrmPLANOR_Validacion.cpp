@@ -70,7 +70,9 @@ void FrmPLANOR::rechaza(int Index, const QString &mensaje)
     platform::MsgBox(mensaje, platform::vbInformation | platform::vbOKOnly, kTituloAviso);
     QLineEdit *caja = txt(Index);
     // A code refused on the idle panel goes back to the top code box: the panel's own is
-    // disabled and cannot take the focus.
+    // disabled and does not take the focus, which would stay where Enter sent it (the name
+    // box). Going back to the code box from there would check the empty name against the
+    // refused code and refuse it too, "Debe ingresar el nombre de la cuenta".
     if (caja && !caja->isEnabled() && Index == indiceCodigo())
         caja = TxtCodigo;
     if (caja)
@@ -417,8 +419,6 @@ int FrmPLANOR::indiceCodigo()
 
 int FrmPLANOR::ultimaEntradaTitulo(const QString &nombre)
 {
-    // The list shows the chosen entry: it is read now if it was not.
-    TitulosAlDia();
     // The entries' first 80 characters, kept by their text until the list changes, so a
     // load does not read every title of a large chart.
     if (!m_entradasTitulo) {

@@ -46,8 +46,11 @@ void FrmPLANOR::ObtieneVistaRangoVto(const QString &Cuenta, QVariant *Rango, QVa
                     if (compara(codigo, desde) >= 0 && compara(codigo, hasta) <= 0) {
                         descripcion = NuloComoVacio(rs.value("Descripcion")).trimmed();
                         vista = NuloComoVacio(rs.value("Vista")).trimmed();
-                        // A range without the flag asks for no due date.
-                        vencimiento = ABooleano(rs.value("PideVencimiento"));
+                        // A range without the flag is the error guard's to report.
+                        const QVariant pide = rs.value("PideVencimiento");
+                        if (pide.isNull())
+                            platform::VbError::raise(platform::vbErrInvalidUseOfNull);
+                        vencimiento = ABooleano(pide);
                         break;
                     }
                     rs.MoveNext();

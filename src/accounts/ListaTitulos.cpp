@@ -138,24 +138,8 @@ int ListaTitulos::anchoContenido() const
     return m_delegado->columnas(view()->font()).total;
 }
 
-void ListaTitulos::keyPressEvent(QKeyEvent *event)
-{
-    if (beforeUse)
-        beforeUse();
-    QComboBox::keyPressEvent(event);
-}
-
-void ListaTitulos::wheelEvent(QWheelEvent *event)
-{
-    if (beforeUse)
-        beforeUse();
-    QComboBox::wheelEvent(event);
-}
-
 void ListaTitulos::showPopup()
 {
-    if (beforeUse)
-        beforeUse();
     QComboBox::showPopup();
     QWidget *marco = view()->window();
     if (!marco || marco == window())
@@ -202,6 +186,13 @@ void ListaTitulos::paintEvent(QPaintEvent *)
     // The description at the left of the field, the code at its right.
     const QRect campo =
         style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this);
+    // With the focus the chosen entry is marked, as the text boxes are painted: the style
+    // marks a list only after the focus came by the keyboard, and then faintly.
+    const bool marca = hasFocus();
+    if (marca) {
+        pintor.fillRect(campo, o.palette.brush(QPalette::Highlight));
+        pintor.setPen(o.palette.color(QPalette::HighlightedText));
+    }
     const QFontMetrics fm = fontMetrics();
     const int anchoCodigo = p.codigo.isEmpty() ? 0 : fm.horizontalAdvance(p.codigo);
     const int separacion = fm.averageCharWidth() * 2;
@@ -211,7 +202,7 @@ void ListaTitulos::paintEvent(QPaintEvent *)
     if (!p.codigo.isEmpty()) {
         const QRect r = campo.adjusted(0, 0, -fm.averageCharWidth() / 2, 0);
         pintor.drawItemText(r, Qt::AlignRight | Qt::AlignVCenter, o.palette, isEnabled(), p.codigo,
-                            QPalette::ButtonText);
+                            marca ? QPalette::HighlightedText : QPalette::ButtonText);
     }
 }
 

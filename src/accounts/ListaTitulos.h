@@ -9,8 +9,6 @@
 #include <QComboBox>
 #include <QString>
 
-#include <functional>
-
 namespace accounts {
 
 // An entry of the list taken apart: its level (five blanks each), description and code.
@@ -30,14 +28,9 @@ public:
     void showPopup() override;
     // The width the entries need side by side, in pixels of the list's font.
     int anchoContenido() const;
-    // Runs before the user opens the list, moves in it with the keys or the wheel: the
-    // entries are read when the list is first used, not when the window opens.
-    std::function<void()> beforeUse;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     DelegadoTitulos *m_delegado = nullptr;

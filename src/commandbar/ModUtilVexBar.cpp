@@ -10,11 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSysInfo>
 #include <QTextStream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace commandbar::ModUtilVexBar {
 
@@ -26,18 +22,6 @@ LectorSuite g_lectorSuite;
 QString EntornoRecortado(const char *nombre)
 {
     return qEnvironmentVariable(nombre).trimmed();
-}
-
-QString NombreUsuarioSistema()
-{
-    for (const char *v : {"USER", "LOGNAME"}) {
-        const QString s = EntornoRecortado(v);
-        if (!s.isEmpty())
-            return s;
-    }
-    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name).trimmed();
-    return QString();
 }
 
 // The number a settings value begins with, as a 16-bit whole number (halves to even).
@@ -61,16 +45,13 @@ QString AsegurarBarraFinal(const QString &texto)
 
 QString ObtieneUsuarioWindows()
 {
-    QString u = EntornoRecortado("USERNAME");
-    if (u.isEmpty())
-        u = NombreUsuarioSistema();
+    const QString u = EntornoRecortado("USERNAME");
     return u.isEmpty() ? QStringLiteral("DEFAULT") : u;
 }
 
 QString ObtieneNombreEquipo()
 {
-    const QString c = EntornoRecortado("COMPUTERNAME");
-    return c.isEmpty() ? QSysInfo::machineHostName().trimmed() : c;
+    return EntornoRecortado("COMPUTERNAME");
 }
 
 QString LineaComando()

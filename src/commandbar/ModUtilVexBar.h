@@ -12,9 +12,9 @@ namespace commandbar::ModUtilVexBar {
 
 // Folders end in "/" here; a text already ending in "/" or "\" is left as it is.
 QString AsegurarBarraFinal(const QString &texto);
-// The user: USERNAME, else the system's login name, else "DEFAULT".
+// The user: USERNAME, trimmed, else "DEFAULT".
 QString ObtieneUsuarioWindows();
-// The computer: COMPUTERNAME, else the host name.
+// The computer: COMPUTERNAME, trimmed (empty when it is not set).
 QString ObtieneNombreEquipo();
 // The database: "@dbname=" on the command line, else DRQ_DBNAME, GDBNAME, DBNAME,
 // else "DEFAULT".

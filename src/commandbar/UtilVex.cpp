@@ -278,6 +278,8 @@ void UtilVex::SetItemAttention(const QString &BTag, bool bAttention, qint32 nCol
     mItems[i].mAttention = bAttention;
     if (nColor != -1)
         mItems[i].mAttentionColor = nColor;
+    // Paint as well as place: on an item with a count the mark is the badge's colour, which
+    // painting sets; placing alone would leave the badge in its old colour until a repaint.
     RepintaItem(i);
 }
 

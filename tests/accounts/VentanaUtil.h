@@ -135,6 +135,18 @@ inline QMap<QString, QString> estado(accounts::FrmPLANOR &w)
     return e;
 }
 
+// A snapshot of the idle panel without what its history decides: a yes/no box shows "NO"
+// once it was set, "No" before (both unticked), and the currency list stands on the sales
+// currency as the window opens, on none (hidden) after a clearing.
+inline QMap<QString, QString> sinHistoria(QMap<QString, QString> e)
+{
+    for (const char *caja : {"CHKAjustable", "ChkCyB", "ChkVto", "ChkBdu", "ChkBloqueo"})
+        e[QLatin1String(caja)].replace(QStringLiteral("text=NO"), QStringLiteral("text=No"));
+    e.remove(QStringLiteral("CmbMoneda"));
+    e.remove(QStringLiteral("LblTitulo12"));
+    return e;
+}
+
 // The controls whose state differs between two snapshots, one line each.
 inline QString diferencias(const QMap<QString, QString> &antes,
                            const QMap<QString, QString> &despues)
@@ -148,6 +160,13 @@ inline QString diferencias(const QMap<QString, QString> &antes,
         if (!antes.contains(it.key()))
             d << QStringLiteral("%1: new '%2'").arg(it.key(), it.value());
     return d.join(QLatin1Char('\n'));
+}
+
+// Where a key typed now goes: the focused control, or the window when none has the focus.
+inline QWidget *conFoco(accounts::FrmPLANOR &w)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? f : static_cast<QWidget *>(&w);
 }
 
 // A click on the command bar's item of a tag, as a user clicks it.
@@ -213,11 +232,10 @@ inline void clickEnNodo(QTreeView *arbol, const QModelIndex &nodo)
                       QPoint(r.left() + 12, r.center().y()));
 }
 
-// The parent-title list's entries as a user meets them when the list opens (read then
-// if they are not as they stand), without moving the focus.
+// The parent-title list's entries as a user meets them when the list opens, without moving
+// the focus.
 inline QStringList entradasLista(accounts::FrmPLANOR &w)
 {
-    w.TitulosAlDia();
     QStringList e;
     for (int i = 0; i < w.Combo1->count(); ++i)
         e << w.Combo1->itemText(i);

@@ -185,13 +185,16 @@ private slots:
         w.ActualizaTreeV("3", "Tercero");
         QCOMPARE(nodoDe(w, "3").parent(), w.ModeloArbol->Root());
 
-        // Detach: the tree is rebuilt (the added nodes go), the list keeps its entries.
+        // Detach: the tree is rebuilt (the added nodes go), the list left with its empty
+        // entry until the next reset of the panel reads it again; a rebuild likewise.
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[6]), Qt::LeftButton);
         QVERIFY(!w.lMostrarTreeview());
         QVERIFY(!nodoDe(w, "11100").isValid());
+        QCOMPARE(ventana::entradasLista(w), QStringList{QString()});
+        w.LimpiaPantalla();
         QCOMPARE(ventana::entradasLista(w).size(), titulos);
         QTest::mouseClick(w.Tbar->widgetForAction(w.Boton[1]), Qt::LeftButton);
-        QCOMPARE(ventana::entradasLista(w).size(), titulos);
+        QCOMPARE(ventana::entradasLista(w), QStringList{QString()});
         QVERIFY(nodoDe(w, "11103").isValid());
         QVERIFY(empresa.dialogos.shown().empty());
     }
@@ -274,8 +277,8 @@ private slots:
     }
 
     // The list follows the titles the window saves and deletes, each entry in code order
-    // with its indentation, while a panel reset reads nothing: a title added behind the
-    // window's back stays out of the list.
+    // with its indentation: every reset of the panel (a save, a deletion) reads it again,
+    // with a title added behind the window's back.
     void parentListFollowsSavedAndDeletedTitles()
     {
         EmpresaGrupos grupos(anchos("1-1-1-2") + cuentas(kChico)
@@ -310,21 +313,21 @@ private slots:
 
         // A new title: in its code order, indented, the list left on its blank entry.
         graba("113", "Titulo nuevo", true);
-        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 113 12 13 2"));
         QCOMPARE(entrada("113"), QString(10, ' ') + "Titulo nuevo" + QString(300, ' ') + "113");
         QCOMPARE(w.Combo1->currentIndex(), 0);
         // Its new name replaces the entry's text in place.
         graba("113", "Otro nombre", true);
-        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 113 12 13 2"));
         QCOMPARE(entrada("113"), QString(10, ' ') + "Otro nombre" + QString(300, ' ') + "113");
         // A title turned into a postable account leaves the list and returns to its place
         // when turned back; a saved postable account never enters it.
         graba("113", "Imputable", false);
-        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
         graba("11106", "Otra imputable", false);
-        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
         graba("113", "Titulo otra vez", true);
-        QCOMPARE(codigos(), QString("1 11 111 113 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 113 12 13 2"));
 
         // A deleted title leaves the list.
         ventana::escribeCodigo(w, "113");
@@ -333,13 +336,13 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
         QVERIFY(!w.lHayError());
         QCOMPARE(empresa.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '113'").toInt(), 0);
-        QCOMPARE(codigos(), QString("1 11 111 12 2"));
+        QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
 
-        // A plain reset leaves the list as it is.
+        // A plain reset reads the list again, on no entry chosen.
         w.Combo1->setCurrentIndex(3);
         w.LimpiaPantalla();
-        QCOMPARE(codigos(), QString("1 11 111 12 2"));
-        QCOMPARE(w.Combo1->currentIndex(), 0);
+        QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
+        QCOMPARE(w.Combo1->currentText(), QString());
         QVERIFY(empresa.dialogos.allUsed());
     }
 
@@ -430,9 +433,10 @@ private slots:
             QCOMPARE(p.codigo, esperado);
     }
 
-    // Leaving the list on a title: the code box gets the first free code under it, shown
-    // as a typed code is, the code is validated as a new account and the focus goes to the
-    // optional code. A full title offers the next one; the last one full is told.
+    // Leaving the list on a title: the code box gets the first free code under it, without
+    // dashes, the code is validated as a new account (which clears the list's choice) and
+    // the focus goes to the optional code. A full title offers the next one; the last one full is
+    // told.
     void leavingTheParentListProposesTheCode()
     {
         EmpresaDemo empresa(anchos("1-1-2")
@@ -453,9 +457,10 @@ private slots:
         };
         elige("21");
         QTest::keyClick(w.Combo1, Qt::Key_Return);
-        QString err = ventana::difiere(w,
-                                       "txtfields1=2-1-02 TxtCodigo=2-1-02 txtfields2.focus=1 "
-                                       "txtfields1.enabled=1 bar.GRABAR=1");
+        QString err =
+            ventana::difiere(w,
+                             "txtfields1=2102 TxtCodigo=2102 txtfields2.focus=1 Combo1=-1 "
+                             "txtfields1.enabled=1 bar.GRABAR=1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY(w.lNuevo() && !w.lModifica() && !w.lHayError());
         QCOMPARE(startup::gCuentaActual, QString("2102"));
@@ -470,16 +475,16 @@ private slots:
         QCOMPARE(empresa.dialogos.last().title, QString("Aviso al Operador"));
         QCOMPARE(empresa.dialogos.last().buttons,
                  int(platform::vbYesNo | platform::vbInformation));
-        QCOMPARE(w.txt(1)->text(), QString("2-1-02"));
+        QCOMPARE(w.txt(1)->text(), QString("2102"));
 
-        // Yes goes on under the next title, which the list then shows.
+        // Yes goes on under the next title; the code check of the new account then clears the
+        // list's choice.
         empresa.dialogos.expectMsgBox(pregunta + "2", platform::vbYes);
         elige("1");
         w.txt(2)->setFocus();
         QVERIFY(empresa.dialogos.allUsed());
-        err = ventana::difiere(w, "txtfields1=2-2 txtfields2.focus=1");
+        err = ventana::difiere(w, "txtfields1=22 txtfields2.focus=1 Combo1=-1");
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QCOMPARE(w.Combo1->currentText().right(50).trimmed(), QString("2"));
         QVERIFY(w.lNuevo());
 
         // The last title full: told, nothing proposed.
@@ -488,7 +493,7 @@ private slots:
         elige("3");
         w.txt(2)->setFocus();
         QVERIFY(empresa.dialogos.allUsed());
-        QCOMPARE(w.txt(1)->text(), QString("2-2"));
+        QCOMPARE(w.txt(1)->text(), QString("22"));
 
         // An existing account in the panel (the new one given up): leaving the list changes
         // nothing.
@@ -519,7 +524,7 @@ private slots:
             QTest::keyClick(w.Combo1, w.Combo1->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(w.Combo1, Qt::Key_Return);
         QVERIFY(w.lNuevo());
-        QCOMPARE(w.txt(1)->text(), QString("1-1-01-01-04"));
+        QCOMPARE(w.txt(1)->text(), QString("11010104"));
         QVERIFY(w.txt(2)->hasFocus());
         w.txt(0)->setFocus();
         QTest::keyClicks(w.txt(0), "Caja Chica");

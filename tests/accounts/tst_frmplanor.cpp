@@ -170,16 +170,17 @@ private slots:
              "ChkVto=1 ChkVto.text=SI chkCCostos=1 ChkBdu=1 ChkBloqueo=0 optLibros1=1 "
              "Boton4.enabled=1"},
             // Every column Null: nothing of the account before is left, but for the hidden
-            // VAT-book options, which a Null book column leaves as they were.
+            // VAT-book options, which a Null book column leaves as they were, and the hidden
+            // card box, which a card account alone sets.
             {"11010307",
              "OptTipoCuenta0=1 LblDV=81 txtfields0= txtfields2= txtfields3= txtfields4= "
-             "LblDescRelacionado= CmbMP=0 chkTarjeta=0 chkTarjeta.visible=0 CHKAjustable=0 "
+             "LblDescRelacionado= CmbMP=0 chkTarjeta=1 chkTarjeta.visible=0 CHKAjustable=0 "
              "CmbIndices.visible=0 CmbMoneda.visible=0 CmbMoneda=0 ChkCyB=0 ChkVto=0 "
              "chkCCostos=0 ChkBdu=0 ChkBloqueo=0 optLibros0=0 optLibros1=1 optLibros2=0"},
             // A blocked bank account: interbank payment type.
             {"11010205",
              "LblDV=62 CmbMP=4 ChkBloqueo=1 ChkBloqueo.text=SI "
-             "ChkBloqueo.enabled=1 chkTarjeta.visible=1 chkTarjeta=0 "
+             "ChkBloqueo.enabled=1 chkTarjeta.visible=1 chkTarjeta=1 "
              "lblCodTarjetaConcAuto=Código_para_conciliación_automática:_(Datanet) "
              "ChkCyB=1 CmbMoneda=0 optLibros0=1"},
             // A cost-centre account.

@@ -237,7 +237,7 @@ private slots:
         QVERIFY(w.grab().save(carpetaPng() + "idle_first_open.png"));
         const auto inicial = ventana::estado(w);
         const auto compara = [&](const char *camino, bool trasGrabar) {
-            auto a = inicial, b = ventana::estado(w);
+            auto a = ventana::sinHistoria(inicial), b = ventana::sinHistoria(ventana::estado(w));
             if (trasGrabar)
                 for (const char *c : {"txtfields1", "TxtCodigo"})
                     a.remove(QLatin1String(c)), b.remove(QLatin1String(c));

@@ -295,7 +295,9 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(donde + ": " + err));
         }
 
-        // Leaving a box with the mouse validates it as well.
+        // Leaving a box with the mouse validates it as well, for a box whose switch is on: the
+        // name box, visited since Enter validated it.
+        w.txt(0)->setFocus();
         empresa.dialogos.expectMsgBox("El Código Opcional ingresado se repite", vbOK);
         w.txt(2)->setFocus();
         w.txt(2)->selectAll();
@@ -514,7 +516,7 @@ private slots:
         QFETCH(bool, vencimiento);
         EmpresaDemo empresa(
             {"INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"
-             "PideVencimiento) VALUES ('Sin vista','3101','3199',NULL,NULL)",
+             "PideVencimiento) VALUES ('Sin vista','3101','3199',NULL,0)",
              "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"
              "PideVencimiento) VALUES ('Otra','3110','3120','CLIENTES',0)",
              "INSERT INTO TA_RANGOS_DATOS_ADIC (DESCRIPCION,[CUENTA-DESDE],[CUENTA-HASTA],Vista,"

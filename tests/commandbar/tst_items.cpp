@@ -202,6 +202,15 @@ private slots:
         bar.SetItemAviso("NUEVO", true, 255);
         QCOMPARE(bar.Item(0).mAttentionColor, 255);
         QVERIFY(bar.ItemAviso("nuevo"));
+        // On an item with a count the mark is the badge's colour: it shows at once, and goes
+        // with the mark.
+        bar.SetItemBadge("NUEVO", 4);
+        bar.SetItemAttention("NUEVO", true, commandbar::RGB(0, 160, 0));
+        QVERIFY(bar.Aspecto(0).badgeKind == commandbar::AspectoItem::Insignia::AvisoConCuenta);
+        QCOMPARE(bar.Aspecto(0).badgeBack, commandbar::RGB(0, 160, 0));
+        bar.SetItemAttention("NUEVO", false);
+        QVERIFY(bar.Aspecto(0).badgeKind == commandbar::AspectoItem::Insignia::Cuenta);
+        QCOMPARE(bar.Aspecto(0).badgeBack, commandbar::RGB(0, 120, 215));
 
         // Unknown tags change nothing and read False.
         bar.SetItemEnabled("NOEXISTE", false);

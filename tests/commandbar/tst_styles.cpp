@@ -147,16 +147,18 @@ private slots:
         QCOMPARE(Mod::ObtieneNombreBase(), QString("Linea"));
     }
 
-    void userFallsBackToTheSystem()
+    void userAndComputerComeFromTheirVariablesAlone()
     {
         {
-            EnvVar u("USERNAME", " operador ");
+            EnvVar u("USERNAME", " operador "), c("COMPUTERNAME", " caja1 ");
             QCOMPARE(Mod::ObtieneUsuarioWindows(), QString("operador"));
+            QCOMPARE(Mod::ObtieneNombreEquipo(), QString("caja1"));
         }
-        EnvVar u("USERNAME", ""), v("USER", "sistema");
-        QCOMPARE(Mod::ObtieneUsuarioWindows(), QString("sistema"));
+        // The login name and the host name are not asked.
+        EnvVar u("USERNAME", " "), v("USER", "sistema"), l("LOGNAME", "sistema");
+        QCOMPARE(Mod::ObtieneUsuarioWindows(), QString("DEFAULT"));
         EnvVar c("COMPUTERNAME", "");
-        QVERIFY(!Mod::ObtieneNombreEquipo().isEmpty()); // the host name
+        QCOMPARE(Mod::ObtieneNombreEquipo(), QString());
     }
 
     void styleFromTheSettings_data()

@@ -113,7 +113,8 @@ private slots:
             QVERIFY(!p->text().contains("Cl4ve"));
         QVERIFY(!w.CmbMoneda->isHidden());
         QCOMPARE(w.CmbMoneda->count(), 2);
-        QCOMPARE(w.CmbMoneda->currentText(), QString("PESO"));
+        // No "MonedaVentas": no currency chosen.
+        QCOMPARE(w.CmbMoneda->currentIndex(), -1);
         // A later call only changes the message.
         ActualizaBarraEstado(w.sbStatusBar, "Grabado");
         QCOMPARE(w.Panel("MENSAJE")->text(), QString("Grabado"));
