@@ -13,6 +13,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QCloseEvent>
@@ -192,9 +193,16 @@ void frmMa_ManualCuentas::CargarManual()
 void frmMa_ManualCuentas::TreeV_NodeClick(const QModelIndex &nodo)
 {
     // What was typed for the account shown is kept before another is shown, also when the
-    // box's loss of focus has not come yet.
-    if (txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified())
+    // box's loss of focus has not come yet; what cannot be kept is asked about first
+    // (suite/Abandono.h), and kept, the tree points at the account shown again.
+    if (textosSinGuardar())
         guardaTextos();
+    if (!suite::DejaTrabajo(textosSinGuardar())) {
+        const QModelIndex propio = Modelo->Find(m_cuenta);
+        const QSignalBlocker quieto(TreeV);
+        TreeV->setCurrentIndex(propio);
+        return;
+    }
     const QString clave = rules::AccountTreeModel::Key(nodo);
     muestra(clave.mid(1));
 }
@@ -203,6 +211,7 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
 {
     for (QPlainTextEdit *t : txtFields) {
         t->clear();
+        t->document()->setModified(false);
         t->setEnabled(true);
     }
     const chart::AccountRow fila =
@@ -231,6 +240,8 @@ void frmMa_ManualCuentas::guardaTextos()
     try {
         chart::AccountStore::saveManual(m_codigoFila, txtFields[0]->toPlainText(),
                                         txtFields[1]->toPlainText());
+        for (QPlainTextEdit *t : txtFields)
+            t->document()->setModified(false);
     } catch (const platform::VbError &e) {
         qCWarning(lcAccountDetail) << "manual texts not saved:" << e.Description;
         suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("txtFields_LostFocus"));
@@ -262,11 +273,19 @@ bool frmMa_ManualCuentas::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool frmMa_ManualCuentas::textosSinGuardar() const
+{
+    return txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified();
+}
+
 void frmMa_ManualCuentas::closeEvent(QCloseEvent *event)
 {
-    // Whatever is being typed is kept, as leaving the box would keep it.
-    if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus())
+    // Whatever is being typed is kept, as leaving the box would keep it; what cannot be kept
+    // (no account shown, or its write failed) is asked about first (suite/Abandono.h).
+    if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus() || textosSinGuardar())
         guardaTextos();
+    if (!suite::CierreAceptado(event, textosSinGuardar()))
+        return;
     hide();
     event->accept();
 }

@@ -59,6 +59,8 @@ private:
     void muestra(const QString &codigo);
     void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();
+    // True while a text typed in a box is not in the account's row.
+    bool textosSinGuardar() const;
 
     QString m_cuenta;
     // The code as the account's row stores it, which its texts are written under.

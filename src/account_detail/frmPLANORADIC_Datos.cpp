@@ -170,6 +170,8 @@ void frmPLANORADIC::LimpiarFormulario()
             },
             [&] { SSTab1->setCurrentIndex(0); },
             [&] { DetalleOn(false); },
+            // Nothing typed yet: what the window now shows is what a close compares.
+            [&] { m_textosCargados = textosCargados(); },
         },
         manejador("Form_Unload"));
 }
@@ -318,6 +320,7 @@ void frmPLANORADIC::abreCuentaTecleada(const QString &texto)
                 l->setText(QStringLiteral("..."));
             AsignarPersonalizados(MSFlexGrid1, rsDatos);
         }
+        m_textosCargados = textosCargados();
     }
     DetalleOn(true);
 }

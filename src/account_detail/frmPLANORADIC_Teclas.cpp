@@ -15,6 +15,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
 #include "startup/Lanzador.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
     const auto es = [&](const char *p) { return palabra == QLatin1String(p); };
     std::vector<platform::Step> pasos;
     if (es("NUEVO")) {
+        if (!suite::DejaTrabajo(HayCambios()))
+            return;
         pasos = {
             [&] { LimpiarFormulario(); },
             [&] { m_estado.startNew(); },
@@ -62,6 +65,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
             if (m_estado.hasError())
                 return;
             if (!FormaIndependiente) {
+                // Saved: nothing typed is left to ask about.
+                m_sinPreguntar = true;
                 cierraVentana();
                 return;
             }
@@ -86,6 +91,9 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
                 cierraVentana();
                 return;
             }
+            // Started alone, CANCELAR clears the account for the next one.
+            if (!suite::DejaTrabajo(HayCambios()))
+                return;
             LimpiarFormulario();
             txt(0)->setFocus();
         }};

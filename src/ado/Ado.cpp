@@ -381,6 +381,8 @@ struct Recordset::Impl {
             f.m_name = c.name;
             f.m_type = c.type;
             f.m_definedSize = c.definedSize;
+            f.m_precision = c.precision;
+            f.m_scale = c.scale;
             f.m_owner = owner;
         }
     }

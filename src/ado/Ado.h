@@ -138,6 +138,9 @@ public:
     void setValue(const QVariant &v);
     int Type() const { return m_type; }
     long DefinedSize() const { return m_definedSize; }
+    // A numeric or money column's digits and decimals (0 for other types).
+    int Precision() const { return m_precision; }
+    int NumericScale() const { return m_scale; }
     bool isNull() const { return Value().isNull(); }
 
 private:
@@ -147,6 +150,8 @@ private:
     QVariant m_value; // a value set by the caller, until the row is saved
     int m_type = adEmpty;
     long m_definedSize = 0;
+    int m_precision = 0;
+    int m_scale = 0;
     bool m_changed = false;
     class Recordset *m_owner = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "account_detail/frmMa_ManualCuentas.h"
+#include "platform/Dialogs.h"
 #include "rules/ArbolCuentas.h"
 
 #include <functional>
@@ -77,7 +78,10 @@ private slots:
         QCOMPARE(g.filas("SELECT COUNT(*) FROM PLANOR WHERE Manual = 'nada'"), QStringList{"0"});
         QVERIFY(
             w.grab().save(QCoreApplication::applicationDirPath() + "/frmMa_ManualCuentas.png"));
+        // What was typed there cannot be kept: closing asks first.
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
         w.close();
+        QVERIFY(script.allUsed());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmMa_ManualCuentas::existe());
 
@@ -90,7 +94,7 @@ private slots:
         v.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         startup::gCuentaActual.clear();
-        QVERIFY(script.shown().empty());
+        QCOMPARE(script.shown().size(), size_t(1));
     }
 
     // "Contraer/Expander" starts pressed over the freshly built tree (only its root open):
