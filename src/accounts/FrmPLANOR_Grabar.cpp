@@ -243,8 +243,7 @@ bool FrmPLANOR::personalizadosCaben()
         if (rechazo.isEmpty())
             continue;
         // Told before the save, by field, as the panel's own checks tell theirs: the
-        // database would refuse the whole row naming no field (or store only the leading
-        // number of a text typed for a number).
+        // database would refuse the whole row naming no field.
         m_editor.setError(true);
         platform::MsgBox(rechazo, platform::vbInformation, QStringLiteral("Aviso al operador..."));
         SSTab1->setCurrentIndex(1);
