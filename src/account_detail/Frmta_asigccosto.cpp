@@ -22,6 +22,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/Lanzador.h"
 #include "startup/UtilVentanas.h"
+#include "suite/Abandono.h"
 #include "suite/ExportadorPlanilla.h"
 #include "suite/UtilForm.h"
 #include "suite/UtilGeneral.h"
@@ -246,12 +247,22 @@ void Frmta_asigccosto::conectaControles()
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &tag) { UtilVex1_click(tag); });
     // The bar's function keys are the window's, whatever control has the focus; Esc among
-    // them (CANCELAR, else CERRAR). The open line editor keeps Esc: there it drops the
-    // cell's edit, never the split.
+    // them (CANCELAR, else CERRAR), also in the open line editor: both ask before typed
+    // lines are dropped.
     for (QAction *a : UtilVex1->KeyActions())
         addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
-    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this] { CargarCentrosCosto(); });
+    connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this](int unidad) {
+        // Another split replaces the lines on screen: typed ones are asked about first
+        // (suite/Abandono.h); kept, the list shows the split they belong to again.
+        if (!suite::DejaTrabajo(lineasSinGuardar())) {
+            const QSignalBlocker quieto(CmbUnegocio);
+            CmbUnegocio->setCurrentIndex(m_unidadMostrada);
+            return;
+        }
+        m_unidadMostrada = unidad;
+        CargarCentrosCosto();
+    });
     connect(FGCCosto, &QTableWidget::currentCellChanged, this,
             [this](int fila, int columna, int filaAnterior, int columnaAnterior) {
                 if (m_moviendo)
@@ -409,6 +420,7 @@ void Frmta_asigccosto::CargarUnidadesNegocio()
             + util.ValorNoNulo(rs.Fields(QStringLiteral("Descripcion")).Value()).toString());
     db.CierraRecordset(rs);
     CmbUnegocio->setCurrentIndex(0);
+    m_unidadMostrada = 0;
     quieto.unblock();
     // Choosing "General" loads the account's general lines.
     CargarCentrosCosto();
@@ -462,6 +474,13 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
 
 void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
 {
+    // An account accepted here loads its lines over the ones on screen: typed lines are
+    // asked about first (suite/Abandono.h); kept, the box shows their account again.
+    if (!Grabando && !suite::DejaTrabajo(lineasSinGuardar())) {
+        txtCuenta0->setText(startup::gCuentaActual);
+        HayError = true;
+        return;
+    }
     const QString v = txtCuenta0->text().trimmed();
     if (v.isEmpty())
         return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
@@ -769,12 +788,6 @@ void Frmta_asigccosto::cierraEditor(bool valida)
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched == BrwTxt0
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && BrwTxt0->isVisible()) {
-        // Accepted, Esc skips the bar's command and comes to the editor as a press.
-        event->accept();
-        return true;
-    }
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
     bool atendido = false;
     if (watched == txtCuenta0)
@@ -1160,26 +1173,14 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
     } else if (palabra == QLatin1String("REPORTE")) {
         startup::LlamarReporteExterno(QStringLiteral("Rp_PlanCtas"));
     } else if (palabra == QLatin1String("CERRAR")) {
-        // Lines typed over the shown split are not thrown away without CANCELAR's question,
-        // as the main window asks before it closes.
-        if (lineasSinGuardar() && !confirmaAbandono())
-            return;
+        // Typed lines are asked about by the close itself, as for the close box.
         close();
     } else if (palabra == QLatin1String("CANCELAR")) {
-        if (DatosModificados && confirmaAbandono()) {
+        if (DatosModificados && suite::ConfirmaAbandono()) {
             DatosModificados = false;
             LimpiarFormulario();
         }
     }
-}
-
-bool Frmta_asigccosto::confirmaAbandono()
-{
-    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                            platform::vbYesNo | platform::vbExclamation
-                                | platform::vbDefaultButton2,
-                            QStringLiteral("Atención!!!"))
-        == platform::vbYes;
 }
 
 bool Frmta_asigccosto::lineasSinGuardar() const
@@ -1200,6 +1201,9 @@ bool Frmta_asigccosto::lineasSinGuardar() const
 
 void Frmta_asigccosto::closeEvent(QCloseEvent *event)
 {
+    // Typed lines are asked about first (suite/Abandono.h), by every way of closing.
+    if (!suite::CierreAceptado(event, lineasSinGuardar()))
+        return;
     hide();
     startup::gCuentaActual.clear();
     event->accept();

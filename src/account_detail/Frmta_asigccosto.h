@@ -135,8 +135,6 @@ private:
     void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
                            const QString &unidad) const;
     bool TieneMov(const QString &cuenta);
-    // "¿Está seguro de abandonar la carga de datos?": True for Yes.
-    bool confirmaAbandono();
     // Lines changed since the split was loaded, or an open cell edit.
     bool lineasSinGuardar() const;
     void ConsultarCampo();
@@ -167,6 +165,8 @@ private:
     // Set by the save's steps when a line reached the general or the unit's table.
     bool m_generalesEscritas = false;
     bool m_unidadEscrita = false;
+    // The entry of the business-unit list whose split the lines on screen belong to.
+    int m_unidadMostrada = 0;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
     // Each line's cost centre and percentage exactly as the last load read them, in the

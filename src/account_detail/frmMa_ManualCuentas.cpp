@@ -13,6 +13,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QCloseEvent>
@@ -195,9 +196,16 @@ void frmMa_ManualCuentas::CargarManual()
 void frmMa_ManualCuentas::TreeV_NodeClick(const QModelIndex &nodo)
 {
     // What was typed for the account shown is kept before another is shown, also when the
-    // box's loss of focus has not come yet.
-    if (txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified())
+    // box's loss of focus has not come yet; what cannot be kept is asked about first
+    // (suite/Abandono.h), and kept, the tree points at the account shown again.
+    if (textosSinGuardar())
         guardaTextos();
+    if (!suite::DejaTrabajo(textosSinGuardar())) {
+        const QModelIndex propio = Modelo->Find(m_cuenta);
+        const QSignalBlocker quieto(TreeV);
+        TreeV->setCurrentIndex(propio);
+        return;
+    }
     const QString clave = rules::AccountTreeModel::Key(nodo);
     muestra(clave.mid(1));
 }
@@ -206,6 +214,7 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
 {
     for (QPlainTextEdit *t : txtFields) {
         t->clear();
+        t->document()->setModified(false);
         t->setEnabled(true);
     }
     const chart::AccountRow fila =
@@ -257,6 +266,8 @@ void frmMa_ManualCuentas::guardaTextos()
                 m_leido[i] = c.text;
                 m_mostrado[i] = c.text;
             }
+            for (QPlainTextEdit *t : txtFields)
+                t->document()->setModified(false);
             return;
         }
         // Another user changed these texts, or deleted the account, since they were read:
@@ -295,11 +306,19 @@ bool frmMa_ManualCuentas::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool frmMa_ManualCuentas::textosSinGuardar() const
+{
+    return txtFields[0]->document()->isModified() || txtFields[1]->document()->isModified();
+}
+
 void frmMa_ManualCuentas::closeEvent(QCloseEvent *event)
 {
-    // Whatever is being typed is kept, as leaving the box would keep it.
-    if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus())
+    // Whatever is being typed is kept, as leaving the box would keep it; what cannot be kept
+    // (no account shown, or its write failed) is asked about first (suite/Abandono.h).
+    if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus() || textosSinGuardar())
         guardaTextos();
+    if (!suite::CierreAceptado(event, textosSinGuardar()))
+        return;
     hide();
     event->accept();
 }

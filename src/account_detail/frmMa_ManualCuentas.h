@@ -60,6 +60,8 @@ private:
     void muestra(const QString &codigo);
     void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();
+    // True while a text typed in a box is not in the account's row.
+    bool textosSinGuardar() const;
 
     // Keeps what was read for the account shown: the stored texts and the boxes' texts
     // as shown, which tell the texts changed since.

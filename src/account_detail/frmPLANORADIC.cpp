@@ -17,6 +17,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/UtilVentanas.h"
 #include "startup/VentanasDetalle.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
@@ -78,11 +79,12 @@ frmPLANORADIC *frmPLANORADIC::MuestraParaCuentaActual()
             || g_instancia->txt(0)->text().trimmed() == startup::gCuentaActual.trimmed();
         // Asked for another account, the window gives way, built afresh for it; typed work
         // is only dropped when the user says so.
-        if (mismaCuenta || (g_instancia->HayCambios() && !g_instancia->ConfirmaAbandono())) {
+        if (mismaCuenta || !suite::DejaTrabajo(g_instancia->HayCambios())) {
             g_instancia->raise();
             g_instancia->activateWindow();
             return g_instancia;
         }
+        g_instancia->m_sinPreguntar = true;
         g_instancia->close();
     }
     frmPLANORADIC &w = instancia();
@@ -112,15 +114,6 @@ bool frmPLANORADIC::HayCambios() const
             return true;
     }
     return (m_estado.isNew() || m_estado.isEditing()) && textosCargados() != m_textosCargados;
-}
-
-bool frmPLANORADIC::ConfirmaAbandono()
-{
-    return platform::MsgBox(QStringLiteral("¿Está seguro de abandonar la carga de datos?"),
-                            platform::vbYesNo | platform::vbExclamation
-                                | platform::vbDefaultButton2,
-                            QStringLiteral("Atención!!!"))
-        == platform::vbYes;
 }
 
 void frmPLANORADIC::Registra()
@@ -535,7 +528,10 @@ void frmPLANORADIC::DetalleOn(bool Off)
 
 void frmPLANORADIC::closeEvent(QCloseEvent *event)
 {
-    // The closing never cancels.
+    // Typed work is asked about first (suite/Abandono.h), unless the user has just given it
+    // up or saved it.
+    if (!m_descargada && !suite::CierreAceptado(event, !m_sinPreguntar && HayCambios()))
+        return;
     event->accept();
     Form_Unload();
 }

@@ -141,8 +141,6 @@ public:
     int IndiceDe(const QString &Campo) const;
     // True when a box or a custom field differs from what the window loaded for its account.
     bool HayCambios() const;
-    // "¿Está seguro de abandonar la carga de datos?": True for Yes.
-    static bool ConfirmaAbandono();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -217,6 +215,8 @@ private:
     bool m_borraFilaCargada = false;
     // Set once the closing procedure ran, so a second close does not run it again.
     bool m_descargada = false;
+    // Set when the typed work was saved or given up: the close that follows asks nothing.
+    bool m_sinPreguntar = false;
     // The key event last seen and where it went, so the same key travelling up to the
     // parent widgets is handled once.
     platform::VistaPreviaTeclas m_teclas;

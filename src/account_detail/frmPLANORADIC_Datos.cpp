@@ -168,6 +168,8 @@ void frmPLANORADIC::LimpiarFormulario()
             },
             [&] { SSTab1->setCurrentIndex(0); },
             [&] { DetalleOn(false); },
+            // Nothing typed yet: what the window now shows is what a close compares.
+            [&] { m_textosCargados = textosCargados(); },
         },
         manejador("Form_Unload"));
 }
@@ -340,6 +342,7 @@ void frmPLANORADIC::abreFila(const QString &texto, bool muestra)
             l->setText(QStringLiteral("..."));
         AsignarPersonalizados(MSFlexGrid1, rsDatos);
     }
+    m_textosCargados = textosCargados();
 }
 
 QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &texto,
@@ -507,7 +510,6 @@ void frmPLANORADIC::ActualizarDatos()
         // The typed values were made on a row another user has changed since: the user,
         // told by the save error, sees the row as it is now and types the change again.
         abreFila(pedido.codigo, true);
-        m_textosCargados = textosCargados();
     }
     if (r.hayError)
         m_estado.setError(true);

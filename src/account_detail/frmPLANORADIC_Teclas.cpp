@@ -16,6 +16,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Vb.h"
 #include "startup/Lanzador.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
     const auto es = [&](const char *p) { return palabra == QLatin1String(p); };
     std::vector<platform::Step> pasos;
     if (es("NUEVO")) {
+        if (!suite::DejaTrabajo(HayCambios()))
+            return;
         pasos = {
             [&] { LimpiarFormulario(); },
             [&] { m_estado.startNew(); },
@@ -67,6 +70,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
             if (m_estado.hasError())
                 return;
             if (!FormaIndependiente) {
+                // Saved: nothing typed is left to ask about.
+                m_sinPreguntar = true;
                 cierraVentana();
                 return;
             }
@@ -91,6 +96,9 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
                 cierraVentana();
                 return;
             }
+            // Started alone, CANCELAR clears the account for the next one.
+            if (!suite::DejaTrabajo(HayCambios()))
+                return;
             LimpiarFormulario();
             txt(0)->setFocus();
         }};

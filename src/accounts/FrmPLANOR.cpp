@@ -23,6 +23,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
+#include "suite/Abandono.h"
 #include "suite/ArchivoIni.h"
 #include "suite/UtilGeneral.h"
 
@@ -787,13 +788,16 @@ void FrmPLANOR::conectaCambios()
 
 bool FrmPLANOR::PanelConCambios() const
 {
-    return m_editor.hasUnsavedChanges();
+    return m_editor.hasUnsavedChanges() || edicionPendiente();
 }
 
 bool FrmPLANOR::TrabajoSinGuardar() const
 {
     if (PanelConCambios())
         return true;
+    // An account in the panel: only what was changed in it is work.
+    if (!m_editor.heldCode().isEmpty())
+        return false;
     // The code box is left out: after a save it shows a code the user did not type.
     for (int i = 0; i < txtfields.size(); ++i)
         if (QLineEdit *caja = txt(i); caja
@@ -803,21 +807,9 @@ bool FrmPLANOR::TrabajoSinGuardar() const
     return false;
 }
 
-bool FrmPLANOR::confirmaAbandono(const QString &pregunta)
-{
-    return platform::MsgBox(
-               pregunta.isEmpty() ? QStringLiteral("¿Está seguro de abandonar la carga de datos?")
-                                  : pregunta,
-               platform::vbYesNo | platform::vbDefaultButton2 | platform::vbExclamation,
-               QStringLiteral("Atención!!!"))
-        == platform::vbYes;
-}
-
 bool FrmPLANOR::DejaCuentaEnCarga()
 {
-    if (!PanelConCambios())
-        return true;
-    if (!confirmaAbandono())
+    if (!suite::DejaTrabajo(PanelConCambios()))
         return false;
     m_editor.giveUpChanges();
     return true;
@@ -838,8 +830,11 @@ void FrmPLANOR::showEvent(QShowEvent *event)
 
 void FrmPLANOR::closeEvent(QCloseEvent *event)
 {
+    // Typed work is asked about first (suite/Abandono.h); once past that, the closing never
+    // cancels: a closing procedure that was left halfway still closes.
+    if (!suite::CierreAceptado(event, TrabajoSinGuardar()))
+        return;
     int cancel = 0;
-    // The closing never cancels: a closing procedure that was left halfway still closes.
     event->accept();
     Form_Unload(cancel);
 }

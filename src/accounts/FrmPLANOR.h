@@ -91,8 +91,8 @@ public:
     void HabilitaCampos(bool Habilita);
     // Resets the attribute controls and refills the index and payment-type lists.
     void InicializaCombos();
-    // True while the panel holds work that is not saved: a new account, or an account the
-    // user changed since it was loaded.
+    // True while the panel holds work that is not saved: a new account, an account the user
+    // changed since it was loaded, or a custom value typed in the grid and not yet taken.
     bool PanelConCambios() const;
     // True when the panel may take another account: nothing unsaved in it, or the user
     // gives it up after the same question as CANCELAR.
@@ -311,8 +311,6 @@ private:
     void monedaInicial();
     // Follows the user's own changes to the panel (not those made by code).
     void conectaCambios();
-    // The question of CANCELAR (or another wording of it); true when the user answers Yes.
-    bool confirmaAbandono(const QString &pregunta = QString());
     // FrmPLANOR_Atributos.cpp
     void conectaAtributos();
     bool filtraTeclaLista(QComboBox *lista, QKeyEvent *tecla);
@@ -378,8 +376,7 @@ private:
     bool m_focoTrasGrabar = false;
     // FrmPLANOR_Comandos.cpp
     // A key of the command bar that the control it is pressed in keeps for itself: an open
-    // look-up list of the panel keeps every one but F5, the code box's list and an open
-    // cell edit keep Esc.
+    // look-up list of the panel keeps every one but F5, an open cell edit keeps Esc.
     bool keptByControl(const QObject *control, int KeyCode) const;
     // A key pressed in a control of this window: the controls that take their own keys
     // answer whether the key stops there; no answer lets it go on as usual.
@@ -413,6 +410,15 @@ private:
     void VaciaGrilla();
     void confirmaEdicion();
     bool teclaGrilla(QObject *control, QKeyEvent *tecla);
+    // True while the grid's edit box holds a text its cell does not.
+    bool edicionPendiente() const;
+    // The custom column of a grid row (null when the table has none of its name).
+    const chart::StoredColumn *columnaDeFila(int fila) const;
+    // Why a value cannot be stored in the custom column of a grid row (too long for its
+    // text, no number or beyond the range of its number); empty when it can.
+    QString rechazoPersonalizado(int fila, const QString &valor) const;
+    // The number in the edit box checked as it is taken into its cell; a refusal is shown.
+    bool edicionAceptada();
     // The row whose value the edit box holds (-1: none).
     int m_filaEditada = -1;
 

@@ -13,6 +13,7 @@
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/Lanzador.h"
+#include "suite/Abandono.h"
 #include "suite/ExportadorPlanilla.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
@@ -153,10 +154,9 @@ bool FrmPLANOR::keptByControl(const QObject *control, int KeyCode) const
         return true;
     if (BusquedaCodigo1 && BusquedaCodigo1->isVisible())
         return KeyCode != platform::vbKeyF5;
-    // Esc in the code box's list closes the list, never the window; in an open cell edit it
-    // drops that edit only.
-    return KeyCode == platform::vbKeyEscape
-        && ((BusquedaCodigo2 && BusquedaCodigo2->isVisible()) || control == TxtEdit);
+    // Esc in an open cell edit drops that edit only. The code box's list holds no key back:
+    // Esc there is CANCELAR or CERRAR, which ask before typed work is lost.
+    return KeyCode == platform::vbKeyEscape && control == TxtEdit;
 }
 
 void FrmPLANOR::cursorTrasNombre()
@@ -201,6 +201,9 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         };
     } else if (es("GRABAR")) {
         pasos = {
+            // A custom value still open in the grid's edit box goes into its cell first:
+            // saved without it, the value just typed would be lost without a word.
+            [&] { confirmaEdicion(); },
             [&] { m_editor.setSaving(true); },
             [&] {
                 if (ValidaCampos()) {
@@ -249,19 +252,16 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         pasos = {[&] { LlamarReporte(QStringLiteral("Rp_PlanCtas")); }};
     } else if (es("CERRAR")) {
         pasos = {[&] {
-            // Typed work in the panel (a name after NUEVO, before any code) is not thrown
-            // away without a question. CANCELAR's words would promise only a cleared panel;
-            // here Yes ends the program, and the question says so.
-            if (TrabajoSinGuardar()
-                && !confirmaAbandono(QStringLiteral("¿Está seguro de abandonar la carga de datos "
-                                                    "y cerrar el programa?")))
+            // Typed work in the panel (a name after NUEVO, before any code) is asked about
+            // first (suite/Abandono.h).
+            if (!suite::DejaTrabajo(TrabajoSinGuardar()))
                 return;
             int cancel = 0;
             Form_Unload(cancel);
         }};
     } else if (es("CANCELAR")) {
         pasos = {[&] {
-            if (lEnCarga() && !confirmaAbandono())
+            if (lEnCarga() && !suite::ConfirmaAbandono())
                 return;
             m_editor.endEntry();
             LimpiaPantalla();

@@ -241,23 +241,14 @@ bool FrmPLANOR::personalizadosCaben()
 {
     // The table's columns as the panel knows them (a new account's too).
     for (int fila = 0; fila < MSFlexGrid1->rowCount(); ++fila) {
-        const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
         const QTableWidgetItem *valor = MSFlexGrid1->item(fila, 1);
-        const chart::StoredColumn *campo =
-            nombre ? m_editor.row().column(nombre->text()) : nullptr;
-        if (!campo || !valor || valor->text().trimmed().isEmpty())
-            continue;
-        const bool texto = campo->type == ado::adChar || campo->type == ado::adVarChar
-            || campo->type == ado::adWChar || campo->type == ado::adVarWChar;
-        if (!texto || valor->text().size() <= campo->size)
+        const QString rechazo = valor ? rechazoPersonalizado(fila, valor->text()) : QString();
+        if (rechazo.isEmpty())
             continue;
         // Told before the save, by field, as the panel's own checks tell theirs: the
         // database would refuse the whole row naming no field.
         m_editor.setError(true);
-        platform::MsgBox(
-            QStringLiteral("El valor del campo ") + nombre->text()
-                + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo->size),
-            platform::vbInformation, QStringLiteral("Aviso al operador..."));
+        platform::MsgBox(rechazo, platform::vbInformation, QStringLiteral("Aviso al operador..."));
         SSTab1->setCurrentIndex(1);
         MSFlexGrid1->setCurrentCell(fila, 1);
         MSFlexGrid1->setFocus();

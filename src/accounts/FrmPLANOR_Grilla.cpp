@@ -6,9 +6,12 @@
 #include "Log.h"
 #include "RegistroCuenta.h"
 
+#include "ado/Ado.h"
+#include "platform/Dialogs.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "suite/UtilForm.h"
+#include "suite/ValorTecleado.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -94,6 +97,49 @@ void FrmPLANOR::conectaGrilla()
             });
 }
 
+bool FrmPLANOR::edicionPendiente() const
+{
+    if (TxtEdit->isHidden())
+        return false;
+    const QTableWidgetItem *celda = MSFlexGrid1->item(m_filaEditada, 1);
+    return !celda || celda->text() != TxtEdit->text();
+}
+
+const chart::StoredColumn *FrmPLANOR::columnaDeFila(int fila) const
+{
+    const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
+    return nombre ? m_editor.row().column(nombre->text()) : nullptr;
+}
+
+QString FrmPLANOR::rechazoPersonalizado(int fila, const QString &valor) const
+{
+    const chart::StoredColumn *campo = columnaDeFila(fila);
+    if (!campo || valor.trimmed().isEmpty())
+        return QString();
+    const QString nombre = MSFlexGrid1->item(fila, 0)->text();
+    const bool texto = campo->type == ado::adChar || campo->type == ado::adVarChar
+        || campo->type == ado::adWChar || campo->type == ado::adVarWChar;
+    if (texto && valor.size() > campo->size)
+        return QStringLiteral("El valor del campo ") + nombre
+            + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo->size);
+    return suite::RechazoNumero(valor, campo->type, nombre, campo->precision, campo->scale);
+}
+
+bool FrmPLANOR::edicionAceptada()
+{
+    // A number is checked as it is typed (a text's length is told by the save).
+    const chart::StoredColumn *campo = columnaDeFila(m_filaEditada);
+    const QString rechazo = campo && suite::EsTipoNumerico(campo->type)
+        ? rechazoPersonalizado(m_filaEditada, TxtEdit->text())
+        : QString();
+    if (rechazo.isEmpty())
+        return true;
+    // Refused where it is typed: the edit stays open on the value, as typed.
+    platform::MsgBox(rechazo, platform::vbInformation, QStringLiteral("Aviso al operador..."));
+    TxtEdit->setFocus();
+    return false;
+}
+
 void FrmPLANOR::confirmaEdicion()
 {
     // Hidden means no edit; the tab need not be showing.
@@ -144,6 +190,8 @@ void FrmPLANOR::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, i
         break;
     case platform::vbKeyReturn:
     case platform::vbKeyDown:
+        if (Edt == TxtEdit && !edicionAceptada())
+            break;
         // The grid's focus commits the edit before the current cell moves.
         Grilla->setFocus();
         confirmaEdicion();
@@ -152,6 +200,8 @@ void FrmPLANOR::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, i
             Grilla->setCurrentCell(fila + 1, 1);
         break;
     case platform::vbKeyUp:
+        if (Edt == TxtEdit && !edicionAceptada())
+            break;
         Grilla->setFocus();
         confirmaEdicion();
         platform::DoEvents();
@@ -191,8 +241,11 @@ bool FrmPLANOR::teclaGrilla(QObject *control, QKeyEvent *tecla)
     default:
         break;
     }
-    if (texto == QLatin1String(",") || texto == QLatin1String(".")) {
-        // Both type the regional separator, once per value.
+    const chart::StoredColumn *columna = columnaDeFila(m_filaEditada);
+    if ((texto == QLatin1String(",") || texto == QLatin1String(".")) && columna
+        && suite::EsTipoNumerico(columna->type)) {
+        // Both type the regional separator, once per value, in a number. A text column keeps
+        // every character typed: its commas and points are the text's own.
         const QString separador = suite::utilForm().SeparadorDecimal();
         if (!TxtEdit->text().trimmed().contains(separador))
             TxtEdit->insert(separador);

@@ -43,8 +43,9 @@ AccountRow AccountRow::read(ado::Recordset &rs)
     row.m_columns.reserve(size_t(rs.fieldCount()));
     for (int i = 0; i < rs.fieldCount(); ++i) {
         ado::Field &f = rs.Fields(i);
-        row.m_columns.push_back(
-            {f.Name(), f.Type(), f.DefinedSize(), row.m_found ? f.Value() : QVariant()});
+        row.m_columns.push_back({f.Name(), f.Type(), f.DefinedSize(),
+                                 row.m_found ? f.Value() : QVariant(), f.Precision(),
+                                 f.NumericScale()});
     }
     if (row.m_found)
         if (const StoredColumn *c = row.column(QStringLiteral("CODIGO")))

@@ -17,10 +17,12 @@ class Recordset;
 namespace chart {
 
 struct StoredColumn {
-    QString name;   // as the table spells it
-    int type = 0;   // ADO type code
-    long size = 0;  // defined size
-    QVariant value; // Null when the row holds none, or when there is no row
+    QString name;      // as the table spells it
+    int type = 0;      // ADO type code
+    long size = 0;     // defined size
+    QVariant value;    // Null when the row holds none, or when there is no row
+    int precision = 0; // a number's digits and decimals, as its column is declared
+    int scale = 0;
 };
 
 class AccountRow {

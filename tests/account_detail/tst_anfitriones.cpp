@@ -9,6 +9,8 @@
 #include "../query/Navegacion.h"
 #include "TestRegistry.h"
 
+#include "platform/Dialogs.h"
+
 #include "accounts/FrmPLANOR.h"
 #include "account_detail/frmPLANORADIC.h"
 #include "lookup/BusquedaCodigo.h"
@@ -99,19 +101,22 @@ private slots:
         QCOMPARE(p.w->BusquedaCodigo1->Usuario, QStringLiteral("demo"));
     }
 
-    // Esc in the main window's code-box list closes the list and leaves the window open.
+    // Esc in the main window's code-box list is the bar's, as every key there: with an
+    // account loaded it is CANCELAR, which asks before the account is dropped; No keeps it.
     void escEnLaListaDelCodigo()
     {
         EmpresaAdicional e;
         Principal p;
+        ventana::escribeCodigo(*p.w, "11010101");
+        QVERIFY(p.w->lModifica());
         p.w->TxtCodigo->setFocus();
         QTest::keyClicks(p.w->TxtCodigo, "c");
         QVERIFY(p.w->BusquedaCodigo2->isVisible());
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!p.w->BusquedaCodigo2->isVisible());
+        QVERIFY(e.dialogos.allUsed());
         QVERIFY(p.w->isVisible());
-        QCOMPARE(p.w->TxtCodigo->text(), QString());
-        QVERIFY(e.dialogos.shown().empty());
+        QVERIFY(p.w->lModifica() && p.w->editor().holds("11010101"));
     }
 
     // Esc in the list of a panel box closes that list only: no command of the bar runs and

@@ -92,8 +92,35 @@ QStringList lineasGuardadas(const GruposPrueba &g, const QString &cuenta,
                    base);
 }
 
+// While it lives, the question before typed lines are dropped is answered Yes: the tests
+// end with a close that gives up what they left typed. Every other box goes on as before.
+class DaPorPerdido final : public platform::DialogService {
+public:
+    DaPorPerdido() : m_antes(&platform::dialogs()) { platform::setDialogService(this); }
+    ~DaPorPerdido() override { platform::setDialogService(m_antes); }
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        if (prompt == QStringLiteral("¿Está seguro de abandonar la carga de datos?"))
+            return platform::vbYes;
+        return m_antes->msgBox(prompt, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        return m_antes->inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        return m_antes->execModal(dialog, name);
+    }
+
+private:
+    platform::DialogService *m_antes;
+};
+
 void cierra(Frmta_asigccosto &w)
 {
+    const DaPorPerdido abandono;
     w.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -133,7 +160,7 @@ private slots:
     {
         if (Frmta_asigccosto::existe()) {
             Frmta_asigccosto::instancia().FormaIndependiente = false;
-            Frmta_asigccosto::instancia().close();
+            cierra(Frmta_asigccosto::instancia());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -510,10 +537,10 @@ private slots:
         cierra(w);
     }
 
-    // Esc outside the line editor is the bar's: CANCELAR while lines are edited, CERRAR in
-    // account entry; both ask before typed lines are dropped. In the editor it drops only
-    // the cell's edit.
-    void escapeIsTheBarsOutsideTheEditor()
+    // Esc is the bar's, in the open line editor too: CANCELAR while lines are edited,
+    // CERRAR in account entry; both ask before typed lines are dropped, and No keeps the
+    // typing where it was, the editor open on it.
+    void escapeIsTheBars()
     {
         GruposPrueba g(kAntes);
         testsupport::ScriptedDialogs script;
@@ -521,10 +548,13 @@ private slots:
         aceptaCuenta(w, "51010101");
         QVERIFY(w.BrwTxt0->isVisible());
         QTest::keyClicks(w.BrwTxt0, "2");
+        const QString tecleado = w.BrwTxt0->text();
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
         QTest::keyClick(w.BrwTxt0, Qt::Key_Escape);
-        QVERIFY(!w.BrwTxt0->isVisible());
+        QVERIFY(script.allUsed());
+        QVERIFY(w.BrwTxt0->isVisible());
+        QCOMPARE(w.BrwTxt0->text(), tecleado);
         QCOMPARE(linea(w, 1), QStringLiteral("1|Administración|60"));
-        QVERIFY(script.shown().empty());
         script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
         QTest::keyClick(w.FGCCosto, Qt::Key_Escape);
         QVERIFY(script.allUsed());

@@ -82,7 +82,10 @@ private slots:
         QCOMPARE(g.filas("SELECT COUNT(*) FROM PLANOR WHERE Manual = 'nada'"), QStringList{"0"});
         QVERIFY(
             w.grab().save(QCoreApplication::applicationDirPath() + "/frmMa_ManualCuentas.png"));
+        // What was typed there cannot be kept: closing asks first.
+        script.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbYes);
         w.close();
+        QVERIFY(script.allUsed());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmMa_ManualCuentas::existe());
 
@@ -95,7 +98,7 @@ private slots:
         v.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         startup::gCuentaActual.clear();
-        QVERIFY(script.shown().empty());
+        QCOMPARE(script.shown().size(), size_t(1));
     }
 
     // Two manual windows on one account, as two workstations meet it: a text changed in

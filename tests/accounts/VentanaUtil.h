@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace ventana {
@@ -250,6 +251,41 @@ inline QStringList codigosLista(accounts::FrmPLANOR &w)
     for (int i = 1; i < entradas.size(); ++i)
         c << entradas[i].right(50).trimmed();
     return c;
+}
+
+// Types a text into a control key by key; a key outside ASCII as the keyboard sends it, with
+// its text alone.
+inline void teclea(QWidget *control, const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(control, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+}
+
+// Types into the value of a custom field on "Mas Datos" as a user does: the first key on the
+// grid opens the edit box, the rest goes there, and Enter confirms it unless told not to.
+inline void escribeCampo(accounts::FrmPLANOR &w, const QString &campo, const QString &texto,
+                         bool enter = true)
+{
+    QTableWidget *grilla = w.MSFlexGrid1;
+    w.SSTab1->setCurrentIndex(1);
+    for (int r = 0; r < grilla->rowCount(); ++r) {
+        if (grilla->item(r, 0)->text() != campo)
+            continue;
+        grilla->setFocus();
+        grilla->setCurrentCell(r, 1);
+        teclea(grilla, texto.left(1));
+        QVERIFY(w.TxtEdit->isVisible());
+        teclea(w.TxtEdit, texto.mid(1));
+        if (enter)
+            QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+        return;
+    }
+    QFAIL(qPrintable("no row " + campo));
 }
 
 } // namespace ventana

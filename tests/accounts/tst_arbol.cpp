@@ -662,7 +662,8 @@ private slots:
         QCOMPARE(w.TxtEdit->geometry(), g->visualItemRect(g->item(0, 1)));
         QTest::keyClicks(w.TxtEdit, "a,5.2");
         QVERIFY(w.grab().save(QCoreApplication::applicationDirPath() + "/FrmPLANOR_grilla.png"));
-        QCOMPARE(w.TxtEdit->text(), "7a" + suite::utilForm().SeparadorDecimal() + "52");
+        // A text field keeps every character typed.
+        QCOMPARE(w.TxtEdit->text(), QString("7a,5.2"));
         QTest::keyClick(w.TxtEdit, Qt::Key_Return);
         QVERIFY(!w.TxtEdit->isVisible());
         QCOMPARE(g->currentRow(), 1);
@@ -686,9 +687,7 @@ private slots:
         QTest::keyClick(g, Qt::Key_Return);
         QTest::keyClick(w.TxtEdit, Qt::Key_Up);
         QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(filas(),
-                 "P_CodigoAFIP=7a" + suite::utilForm().SeparadorDecimal()
-                     + "52|P_Observaciones=con blancos|p_Rubro=");
+        QCOMPARE(filas(), QString("P_CodigoAFIP=7a,5.2|P_Observaciones=con blancos|p_Rubro="));
 
         // What the save writes: the non-blank values; an edit still open is not in it.
         g->setCurrentCell(1, 1);

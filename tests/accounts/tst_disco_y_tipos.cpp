@@ -58,24 +58,6 @@ QWidget *conFoco(FrmPLANOR &w)
     return f ? f : static_cast<QWidget *>(&w);
 }
 
-// Types into the row of a custom field on "Mas Datos", as a user does.
-void escribeCampo(FrmPLANOR &w, const QString &campo, const QString &texto)
-{
-    QTableWidget *grilla = w.MSFlexGrid1;
-    w.SSTab1->setCurrentIndex(1);
-    for (int r = 0; r < grilla->rowCount(); ++r) {
-        if (grilla->item(r, 0)->text() != campo)
-            continue;
-        grilla->setFocus();
-        grilla->setCurrentCell(r, 1);
-        QTest::keyClicks(grilla, texto.left(1));
-        QTest::keyClicks(w.TxtEdit, texto.mid(1));
-        QTest::keyClick(w.TxtEdit, Qt::Key_Return);
-        return;
-    }
-    QFAIL(qPrintable("no row " + campo));
-}
-
 void escribeDescripcion(FrmPLANOR &w, const QString &texto)
 {
     w.SSTab1->setCurrentIndex(0);
@@ -118,7 +100,8 @@ class TstDiscoYTipos : public QObject {
 
 private slots:
     // A float field takes a number as the number it is; text, or a number beyond a float's
-    // range, is refused with the server's error before anything is written anywhere.
+    // range, is refused naming the field where it is typed and again at the save, before
+    // anything is written anywhere.
     void campoFlotante_data()
     {
         QTest::addColumn<QString>("tecleado");
@@ -148,14 +131,14 @@ private slots:
         FrmPLANOR &w = e.abre();
         ventana::escribeCodigo(w, kCuenta);
         escribeDescripcion(w, QStringLiteral("Caja con factor"));
-        escribeCampo(w, QStringLiteral("P_Factor"), tecleado);
         Cajas cajas;
+        ventana::escribeCampo(w, QStringLiteral("P_Factor"), tecleado);
         QTest::keyClick(conFoco(w), Qt::Key_F2);
         if (guardado.isEmpty()) {
-            QCOMPARE(cajas.textos.size(), 1);
-            QVERIFY2(cajas.textos.value(0).contains(
-                         QStringLiteral("8114 : Error converting data type varchar to float.")),
-                     qPrintable(cajas.todas()));
+            QCOMPARE(cajas.textos.size(), 2);
+            for (const QString &texto : std::as_const(cajas.textos))
+                QVERIFY2(texto.startsWith(QStringLiteral("El valor del campo P_Factor ")),
+                         qPrintable(cajas.todas()));
             QVERIFY(w.lHayError());
             for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {
                 QCOMPARE(factorEnArchivo(g, b), QStringLiteral("<null>|null"));

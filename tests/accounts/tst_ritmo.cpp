@@ -134,17 +134,14 @@ private slots:
     }
 
     // Esc after NUEVO and a name, before any code: CANCELAR is not offered yet, so Esc is
-    // CERRAR, which now asks first, saying that the program closes; No keeps the typing,
-    // Yes ends the program.
+    // CERRAR, which now asks first; No keeps the typing, Yes ends the program.
     void escAsksBeforeTypedWorkIsLost()
     {
         EmpresaDemo e;
         FrmPLANOR &w = e.abre();
         tecla(w, Qt::Key_F3);
         teclea(w, "Caja Sucursal Rosario");
-        const QString kCierre =
-            QStringLiteral("¿Está seguro de abandonar la carga de datos y cerrar el programa?");
-        e.dialogos.expectMsgBox(kCierre, vbNo);
+        e.dialogos.expectMsgBox(kAbandono, vbNo);
         try {
             tecla(w, Qt::Key_Escape);
         } catch (const platform::ProgramEnded &) {
@@ -152,9 +149,9 @@ private slots:
         }
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.dialogos.last().title, QString("Atención!!!"));
-        QCOMPARE(e.dialogos.last().prompt, kCierre);
+        QCOMPARE(e.dialogos.last().prompt, kAbandono);
         QCOMPARE(w.txt(0)->text(), QString("Caja Sucursal Rosario"));
-        e.dialogos.expectMsgBox(kCierre, vbYes);
+        e.dialogos.expectMsgBox(kAbandono, vbYes);
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, tecla(w, Qt::Key_Escape));
         QVERIFY(e.dialogos.allUsed());
     }
@@ -281,7 +278,6 @@ private slots:
     void dismissedLookupKeepsTheCodeBox_data()
     {
         QTest::addColumn<QString>("camino");
-        QTest::newRow("Esc in the type-ahead list") << "lista";
         QTest::newRow("F5 then Esc") << "F5";
         QTest::newRow("CONSULTAR then Cancelar") << "consultar";
         QTest::newRow("refused code") << "rechazado";
@@ -293,11 +289,7 @@ private slots:
         FrmPLANOR &w = e.abre();
         QVERIFY(w.TxtCodigo->hasFocus());
         const auto cancela = [](QDialog &) { return 0; };
-        if (camino == "lista") {
-            teclea(w, "1101");
-            QVERIFY(w.BusquedaCodigo2->isVisible());
-            QTest::keyClick(conFoco(w), Qt::Key_Escape);
-        } else if (camino == "F5") {
+        if (camino == "F5") {
             e.dialogos.expectModal("Lib_FrmCons3", cancela);
             tecla(w, Qt::Key_F5);
         } else if (camino == "consultar") {

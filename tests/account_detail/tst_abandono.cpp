@@ -1,0 +1,259 @@
+// Typed work in the detail windows is not thrown away without a question: every way of
+// closing each window (its close box, CERRAR, Esc where Esc closes) and every way of loading
+// another account into it asks first, only when something typed would be lost; No keeps the
+// window open with the typing as it was, Yes goes on.
+
+#include "EmpresaAdicional.h"
+#include "TestRegistry.h"
+
+#include "account_detail/Frmta_asigccosto.h"
+#include "account_detail/frmMa_ManualCuentas.h"
+#include "account_detail/frmPLANORADIC.h"
+#include "commandbar/UtilVex.h"
+#include "platform/Dialogs.h"
+#include "rules/ArbolCuentas.h"
+#include "startup/KXStuffContable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+using account_detail::frmMa_ManualCuentas;
+using account_detail::frmPLANORADIC;
+using account_detail::Frmta_asigccosto;
+
+namespace {
+
+const QString kAbandono = QStringLiteral("¿Está seguro de abandonar la carga de datos?");
+
+void clickEnBarra(commandbar::UtilVex *barra, const QString &tag)
+{
+    for (int i = 0; i < barra->ItemCount(); ++i) {
+        if (barra->ItemBoxTag(i).compare(tag, Qt::CaseInsensitive) != 0)
+            continue;
+        const QRect r = barra->ItemRectPixels(i);
+        QVERIFY2(!r.isEmpty(), qPrintable(tag));
+        QTest::mouseMove(barra, r.center());
+        QTest::mouseClick(barra, Qt::LeftButton, {}, r.center());
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + tag));
+}
+
+QWidget *conFoco(QWidget &w)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? f : &w;
+}
+
+// Opens the cost-centre line editor on a cell and types a text, without Enter.
+void tecleaLinea(Frmta_asigccosto &w, int fila, int columna, const QString &texto)
+{
+    w.FGCCosto->setFocus();
+    w.FGCCosto->setCurrentCell(fila, columna);
+    QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+    QVERIFY(w.BrwTxt0->isVisible());
+    w.BrwTxt0->selectAll();
+    QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
+    QTest::keyClicks(w.BrwTxt0, texto);
+}
+
+// The window of a row, shown, with or without something typed; what was typed comes back
+// to be read again after a No.
+struct Ventana {
+    QPointer<QWidget> w;
+    std::function<QString()> tecleado;
+};
+
+Ventana abre(EmpresaAdicional &e, const QString &cual, bool conTrabajo)
+{
+    if (cual == "adicionales") {
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101005"));
+        QLineEdit *contacto = w.txt(w.IndiceDe(QStringLiteral("CONTACTO")));
+        if (conTrabajo) {
+            contacto->setFocus();
+            contacto->selectAll();
+            QTest::keyClicks(contacto, "Entrega los martes");
+        }
+        return {&w, [contacto] { return contacto->text(); }};
+    }
+    if (cual == "centros de costo") {
+        startup::gCuentaActual = QStringLiteral("51010101");
+        Frmta_asigccosto &w = Frmta_asigccosto::instancia();
+        w.Menu = false;
+        testsupport::showActive(w, "the cost-centre window");
+        if (conTrabajo)
+            tecleaLinea(w, 2, 3, "30");
+        return {&w, [&w] { return w.BrwTxt0->isVisible() ? w.BrwTxt0->text() : QString(); }};
+    }
+    // The manual, on the chart's root: what is typed there has no row to go to.
+    startup::gCuentaActual.clear();
+    frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
+    testsupport::showActive(w, "the accounts manual");
+    w.TreeV->scrollToTop();
+    QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                      w.TreeV->visualRect(w.Modelo->Root()).center());
+    if (conTrabajo) {
+        w.txtFields[0]->setFocus();
+        QTest::keyClicks(w.txtFields[0], "Cobros");
+    }
+    return {&w, [&w] { return w.txtFields[0]->toPlainText(); }};
+}
+
+void cierra(QWidget &w, const QString &forma)
+{
+    if (forma == "close box") {
+        w.close();
+    } else if (forma == "CERRAR") {
+        if (auto *m = qobject_cast<frmMa_ManualCuentas *>(&w))
+            QTest::mouseClick(m->cmdClose, Qt::LeftButton);
+        else
+            clickEnBarra(w.findChild<commandbar::UtilVex *>(QStringLiteral("UtilVex1")), "CERRAR");
+    } else {
+        QTest::keyClick(conFoco(w), Qt::Key_Escape);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TstAbandono : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // Released without a close: a test that stopped half-way asks nothing more.
+        if (Frmta_asigccosto::existe())
+            delete &Frmta_asigccosto::instancia();
+        if (frmMa_ManualCuentas::existe())
+            delete &frmMa_ManualCuentas::instancia();
+        startup::gCuentaActual.clear();
+    }
+
+    void cierre_data()
+    {
+        QTest::addColumn<QString>("ventana");
+        QTest::addColumn<QString>("forma");
+        for (const char *v : {"adicionales", "centros de costo", "manual"})
+            for (const char *f : {"close box", "CERRAR", "Esc"}) {
+                // The manual has no command bar: its button closes it, and Esc does not.
+                if (QByteArray(v) == "manual" && QByteArray(f) == "Esc")
+                    continue;
+                QTest::addRow("%s, %s", v, f) << v << f;
+            }
+    }
+    void cierre()
+    {
+        QFETCH(QString, ventana);
+        QFETCH(QString, forma);
+        EmpresaAdicional e;
+        {
+            // Nothing typed: no question, the window closes.
+            Ventana v = abre(e, ventana, false);
+            cierra(*v.w, forma);
+            QVERIFY(e.dialogos.shown().empty());
+            QTRY_VERIFY(v.w.isNull() || !v.w->isVisible());
+        }
+        cleanup();
+        Ventana v = abre(e, ventana, true);
+        const QString tecleado = v.tecleado();
+        QVERIFY(!tecleado.isEmpty());
+        e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
+        cierra(*v.w, forma);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.last().title, QString("Atención!!!"));
+        QVERIFY(!v.w.isNull() && v.w->isVisible());
+        QCOMPARE(v.tecleado(), tecleado);
+        e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
+        cierra(*v.w, forma);
+        QVERIFY(e.dialogos.allUsed());
+        QTRY_VERIFY(v.w.isNull() || !v.w->isVisible());
+    }
+
+    // Another account (or another split) asked for over typed lines: the question first; No
+    // keeps the lines and the account they belong to.
+    void otraCuentaEnCentrosDeCosto_data()
+    {
+        QTest::addColumn<QString>("camino");
+        QTest::newRow("the list of accounts") << "lista";
+        QTest::newRow("the account box") << "cuenta";
+        QTest::newRow("a business unit") << "unidad";
+    }
+    void otraCuentaEnCentrosDeCosto()
+    {
+        QFETCH(QString, camino);
+        EmpresaAdicional e;
+        Ventana v = abre(e, "centros de costo", true);
+        auto &w = static_cast<Frmta_asigccosto &>(*v.w);
+        QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
+        QCOMPARE(w.Lineas[2].Porcentaje.trimmed(), QString("30"));
+        const auto pide = [&] {
+            if (camino == "lista") {
+                QTableWidget *l = w.MSHFlexGrid1;
+                int fila = 0;
+                while (fila < l->rowCount() && l->item(fila, 0)->text().trimmed() == "51010101")
+                    ++fila;
+                QVERIFY(fila < l->rowCount());
+                l->setFocus();
+                l->setCurrentCell(fila, 0);
+                QTest::keyClick(l, Qt::Key_Return);
+            } else if (camino == "cuenta") {
+                w.txtCuenta0->setFocus();
+                w.txtCuenta0->selectAll();
+                QTest::keyClicks(w.txtCuenta0, "11010101");
+                QTest::keyClick(w.txtCuenta0, Qt::Key_Return);
+            } else {
+                w.ChkVariable->setChecked(true);
+                w.CmbUnegocio->setFocus();
+                QTest::keyClick(w.CmbUnegocio, Qt::Key_Down);
+            }
+        };
+        e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
+        pide();
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.txtCuenta0->text().trimmed(), QString("51010101"));
+        QCOMPARE(w.Lineas[2].Porcentaje.trimmed(), QString("30"));
+        QCOMPARE(w.CmbUnegocio->currentIndex(), 0);
+        e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
+        pide();
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.Lineas.size() < 3 || w.Lineas[2].Porcentaje.trimmed() != "30");
+    }
+
+    // In the manual, another account asked for over a text that cannot be kept.
+    void otraCuentaEnElManual()
+    {
+        EmpresaAdicional e;
+        Ventana v = abre(e, "manual", true);
+        auto &w = static_cast<frmMa_ManualCuentas &>(*v.w);
+        const QModelIndex nodo = w.Modelo->Find(QStringLiteral("11010101"));
+        QVERIFY(nodo.isValid());
+        const auto click = [&] {
+            w.TreeV->scrollTo(nodo);
+            QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                              w.TreeV->visualRect(nodo).center());
+        };
+        e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
+        click();
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.txtFields[0]->toPlainText(), QString("Cobros"));
+        QVERIFY(w.CuentaMostrada().isEmpty());
+        e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
+        click();
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.CuentaMostrada(), QString("11010101"));
+    }
+};
+
+PLANOR_TEST_CLASS(TstAbandono)
+#include "tst_abandono.moc"
