@@ -4,6 +4,8 @@
 // range, the optional fields a view shows, the condition over the ranges, and the value a
 // box's text becomes in its column.
 
+#include "suite/ValorTecleado.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,32 +42,14 @@ CamposVista CamposDeVista(const QStringList &captions);
 // bounds trimmed and quoted with their quotes doubled, joined by " OR "; empty for none.
 QString CondicionRangos(const std::vector<RangoDatosAdicionales> &rangos);
 
-// What a column keeps of a number: its ADO type and, for numeric and money, the digits it
-// keeps and the decimals among them.
-struct TipoColumna {
-    int tipo = 0;
-    int precision = 0;
-    int escala = 0;
-};
-
 // True for the columns that take a number (whole, floating, numeric, money).
 bool EsColumnaNumero(int tipo);
 
-// A number as typed into a box or a cell, read for its column. The text is the number
-// whole: a sign, digits with one "." or one "," before the decimals, an exponent; nothing
-// else ("12abc" and "1o000" are no numbers). A number the column cannot keep (more whole
-// digits than it has, beyond its range, decimals in a whole-number column) is refused too:
-// stored, it would be cut to its leading digits or fail the save with an overflow that names
-// no field. `rechazo` names the field (`rotulo`); a blank text gives neither value nor
-// refusal.
-struct NumeroTecleado {
-    QVariant valor; // Currency (money), Decimal (numeric), qlonglong, double
-    QString rechazo;
-};
-NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna);
-// A typed number as LeeNumero reads it: trimmed, a lone "," (the locale's decimal comma, as
-// the editors type it) read as the decimal point.
-QString TextoNumerico(const QString &texto);
+// Typed numbers are read for their column by suite::LeeNumero (suite/ValorTecleado.h).
+using suite::LeeNumero;
+using suite::NumeroTecleado;
+using suite::TextoNumerico;
+using suite::TipoColumna;
 
 // How a box's text is written into its PLANORADIC column.
 struct ColumnaDestino {

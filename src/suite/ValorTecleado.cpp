@@ -3,72 +3,104 @@
 #include "ado/Ado.h"
 #include "platform/Amounts.h"
 
-#include <QByteArray>
-
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace suite {
 
 namespace {
 
-struct Rango {
-    platform::Int128 minimo;
-    platform::Int128 maximo;
-};
+using platform::Decimal;
+using platform::DecimalText;
 
-// The whole-number columns and what each holds.
-std::optional<Rango> rangoEntero(int tipo)
+// The whole numbers a whole-number column keeps; nothing for another type.
+std::optional<std::pair<qint64, qint64>> rangoEntero(int tipo)
 {
+    using Rango = std::pair<qint64, qint64>;
+    constexpr qint64 kMaximo = std::numeric_limits<qint64>::max();
     switch (tipo) {
     case ado::adTinyInt:
-    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedTinyInt: // SQL Server's tinyint
         return Rango{0, 255};
     case ado::adSmallInt:
         return Rango{-32768, 32767};
     case ado::adUnsignedSmallInt:
         return Rango{0, 65535};
     case ado::adInteger:
-        return Rango{INT32_MIN, INT32_MAX};
+        return Rango{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
     case ado::adUnsignedInt:
-        return Rango{0, UINT32_MAX};
+        return Rango{0, std::numeric_limits<quint32>::max()};
     case ado::adBigInt:
-        return Rango{INT64_MIN, INT64_MAX};
-    case ado::adUnsignedBigInt:
-        return Rango{0, platform::Int128(UINT64_MAX)};
+        return Rango{std::numeric_limits<qint64>::min(), kMaximo};
+    case ado::adUnsignedBigInt: // as far as a signed one reaches
+        return Rango{0, kMaximo};
     default:
         return std::nullopt;
     }
 }
 
-// The power of ten of the number's first significant digit (0 for 0).
-int exponenteInicial(const platform::DecimalText &t)
+// The typed number rounded to `escala` decimals (halves away from zero, as the database
+// stores it) when it keeps at most `precision` digits; nothing when it does not fit.
+std::optional<Decimal> enEscala(const DecimalText &t, int precision, int escala)
 {
-    return t.significant == 0 ? 0 : t.significant - 1 + t.exponent - t.decimals;
+    if (t.digits == 0)
+        return Decimal{0, escala};
+    const int guardados = std::min(t.significant, Decimal::kMaxDigits);
+    const int ultimo = t.lastDigitExponent();
+    if (ultimo + guardados > precision - escala)
+        return std::nullopt;
+    const int quitados = -escala - ultimo;
+    __int128 m = 0;
+    if (quitados <= 0)
+        m = t.digits * platform::powerOfTen(-quitados);
+    else if (quitados <= Decimal::kMaxDigits)
+        m = platform::roundedQuotient(t.digits, platform::powerOfTen(quitados),
+                                      platform::Rounding::HalfAwayFromZero);
+    if (m >= platform::powerOfTen(precision))
+        return std::nullopt;
+    return Decimal{t.negative ? -m : m, escala};
 }
 
-bool cabeEntero(const platform::DecimalText &t, const Rango &r)
+// True when the typed number has no decimals that are not 0.
+bool esEntero(const DecimalText &t)
 {
-    if (t.significant == 0)
-        return true;
-    // A whole number of more than 38 digits fits no column.
-    if (exponenteInicial(t) >= platform::Decimal::kMaxDigits)
-        return false;
-    const platform::Int128 v = t.digits * platform::powerOfTen(t.lastDigitExponent());
-    return (t.negative ? -v : v) >= r.minimo && (t.negative ? -v : v) <= r.maximo;
+    const int quitados = -t.lastDigitExponent();
+    return t.digits == 0 || quitados <= 0
+        || (quitados <= Decimal::kMaxDigits && t.digits % platform::powerOfTen(quitados) == 0);
 }
 
-// A float of `maximo` at most: the value read as the nearest double, as the column keeps it.
-bool cabeFlotante(const platform::DecimalText &t, double maximo)
+// The value of a typed number in its column; an empty variant when the column cannot keep
+// it.
+QVariant valorEnColumna(const DecimalText &t, const QString &texto, const TipoColumna &c)
 {
-    if (t.significant == 0)
-        return true;
-    const QByteArray texto = platform::Decimal{t.digits, 0}.toString().toLatin1() + 'e'
-        + QByteArray::number(t.lastDigitExponent());
-    const double v = std::strtod(texto.constData(), nullptr);
-    return std::isfinite(v) && v <= maximo;
+    if (const auto rango = rangoEntero(c.tipo)) {
+        const std::optional<Decimal> d = enEscala(t, 19, 0);
+        if (!d || d->m < rango->first || d->m > rango->second)
+            return QVariant();
+        return QVariant(qlonglong(d->m));
+    }
+    if (c.tipo == ado::adDouble || c.tipo == ado::adSingle) {
+        bool leido = false;
+        const double x = texto.toDouble(&leido);
+        const double maximo = c.tipo == ado::adSingle ? double(FLT_MAX) : DBL_MAX;
+        return leido && std::isfinite(x) && std::abs(x) <= maximo ? QVariant(x) : QVariant();
+    }
+    if (c.tipo == ado::adCurrency) {
+        // money to the ten-thousandth, smallmoney within 32 bits of them
+        const bool chica = c.precision == 10;
+        const std::optional<Decimal> d = enEscala(t, 19, 4);
+        const qint64 tope =
+            chica ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint64>::max();
+        if (!d || d->m > tope || d->m < -tope - 1)
+            return QVariant();
+        return QVariant::fromValue(platform::Currency{qint64(d->m)});
+    }
+    const int precision = c.precision > 0 ? c.precision : 18;
+    const std::optional<Decimal> d = enEscala(t, precision, std::min(c.escala, precision));
+    return d ? QVariant::fromValue(*d) : QVariant();
 }
 
 } // namespace
@@ -87,42 +119,40 @@ bool EsTipoNumerico(int tipoAdo)
     }
 }
 
+QString TextoNumerico(const QString &texto)
+{
+    QString numero = texto.trimmed();
+    if (numero.count(u',') == 1 && !numero.contains(u'.'))
+        numero.replace(u',', u'.');
+    return numero;
+}
+
+NumeroTecleado LeeNumero(const QString &texto, const QString &rotulo, const TipoColumna &columna)
+{
+    const QString numero = TextoNumerico(texto);
+    if (numero.isEmpty())
+        return {};
+    const std::optional<DecimalText> t = DecimalText::read(numero);
+    if (!t)
+        return {QVariant(),
+                QStringLiteral("El valor ingresado en %1 no es un número").arg(rotulo)};
+    if (rangoEntero(columna.tipo) && !esEntero(*t))
+        return {QVariant(),
+                QStringLiteral("El valor ingresado en %1 debe ser un número entero").arg(rotulo)};
+    const QVariant valor = valorEnColumna(*t, numero, columna);
+    if (!valor.isValid())
+        return {QVariant(),
+                QStringLiteral("El valor ingresado en %1 está fuera del rango que admite el campo")
+                    .arg(rotulo)};
+    return {valor, QString()};
+}
+
 QString RechazoNumero(const QString &texto, int tipoAdo, const QString &campo, int precision,
                       int escala)
 {
-    if (texto.trimmed().isEmpty() || !EsTipoNumerico(tipoAdo))
+    if (!EsTipoNumerico(tipoAdo))
         return QString();
-    const QString noEsNumero =
-        QStringLiteral("El valor del campo ") + campo + QStringLiteral(" no es un número.");
-    const QString fueraDeRango = QStringLiteral("El valor del campo ") + campo
-        + QStringLiteral(" está fuera del rango que admite.");
-    const std::optional<platform::DecimalText> leido = platform::DecimalText::read(texto);
-    if (!leido)
-        return noEsNumero;
-    const bool conExponente = texto.contains(u'e', Qt::CaseInsensitive);
-    if (const std::optional<Rango> r = rangoEntero(tipoAdo)) {
-        // A whole-number column takes digits alone, as the database converts a text.
-        if (conExponente || texto.contains(u'.'))
-            return noEsNumero;
-        return cabeEntero(*leido, *r) ? QString() : fueraDeRango;
-    }
-    if (tipoAdo == ado::adSingle || tipoAdo == ado::adDouble)
-        return cabeFlotante(*leido, tipoAdo == ado::adSingle ? double(FLT_MAX) : DBL_MAX)
-            ? QString()
-            : fueraDeRango;
-    // Money and decimals are written as digits and a point only.
-    if (conExponente)
-        return noEsNumero;
-    if (tipoAdo == ado::adCurrency) {
-        // smallmoney is money of 10 digits: ±214748.3647.
-        const std::optional<platform::Currency> c = platform::Currency::fromText(texto);
-        const bool cabe =
-            c && (precision != 10 || (c->units >= INT32_MIN && c->units <= INT32_MAX));
-        return cabe ? QString() : fueraDeRango;
-    }
-    const int digitos = precision > 0 ? precision : platform::Decimal::kMaxDigits;
-    const int enteros = leido->significant == 0 ? 0 : exponenteInicial(*leido) + 1;
-    return enteros <= digitos - escala ? QString() : fueraDeRango;
+    return LeeNumero(texto, campo, {tipoAdo, precision, escala}).rechazo;
 }
 
 } // namespace suite

@@ -137,7 +137,7 @@ private slots:
         if (guardado.isEmpty()) {
             QCOMPARE(cajas.textos.size(), 2);
             for (const QString &texto : std::as_const(cajas.textos))
-                QVERIFY2(texto.startsWith(QStringLiteral("El valor del campo P_Factor ")),
+                QVERIFY2(texto.startsWith(QStringLiteral("El valor ingresado en P_Factor ")),
                          qPrintable(cajas.todas()));
             QVERIFY(w.lHayError());
             for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {

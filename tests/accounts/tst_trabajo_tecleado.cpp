@@ -263,8 +263,10 @@ private slots:
         QTest::addColumn<QString>("columna");
         QTest::addColumn<QString>("tecleado");
         QTest::addColumn<QString>("mensaje");
-        const QString noNumero = "El valor del campo P_Valor no es un número.";
-        const QString rango = "El valor del campo P_Valor está fuera del rango que admite.";
+        const QString noNumero = "El valor ingresado en P_Valor no es un número";
+        const QString rango =
+            "El valor ingresado en P_Valor está fuera del rango que admite el campo";
+        const QString entero = "El valor ingresado en P_Valor debe ser un número entero";
         QTest::newRow("letters after the number") << "decimal(18,2)"
                                                   << "12abc" << noNumero;
         QTest::newRow("a letter for a zero") << "decimal(18,2)"
@@ -273,13 +275,13 @@ private slots:
         QTest::newRow("17 whole digits in decimal(18,2)") << "decimal(18,2)"
                                                           << "12345678901234567" << rango;
         QTest::newRow("1e308 as a decimal") << "decimal(18,2)"
-                                            << "1e308" << noNumero;
+                                            << "1e308" << rango;
         QTest::newRow("beyond a float") << "float"
                                         << "1e400" << rango;
         QTest::newRow("beyond an int") << "int"
                                        << "3000000000" << rango;
         QTest::newRow("a fraction for an int") << "int"
-                                               << "1.5" << noNumero;
+                                               << "1.5" << entero;
         QTest::newRow("beyond smallmoney") << "smallmoney"
                                            << "300000" << rango;
         QTest::newRow("beyond money") << "money"
