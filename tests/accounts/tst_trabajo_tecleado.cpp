@@ -30,11 +30,7 @@ namespace {
 
 const QString kAbandono = QStringLiteral("¿Está seguro de abandonar la carga de datos?");
 
-QWidget *conFoco(FrmPLANOR &w)
-{
-    QWidget *f = QApplication::focusWidget();
-    return f ? f : static_cast<QWidget *>(&w);
-}
+using ventana::conFoco;
 
 void tecla(FrmPLANOR &w, Qt::Key k)
 {
