@@ -286,6 +286,26 @@ private slots:
         startup::gPeriodoActivo.clear();
     }
 
+    // A row led by its credit side takes its date as the text dd/mm/yy: the day alone. A row
+    // led by its debit side takes the date as stored.
+    void subdiarioFechaDelLadoHaber()
+    {
+        const auto l = [](int asiento, int sec, const QString &dh) {
+            Linea x = movimiento("110101", "05/01/2024 10:30", dh, 1, asiento);
+            x.secuencia = sec;
+            x.tipoReg = QStringLiteral("VT");
+            return x.sql();
+        };
+        EmpresaReportes e({l(1, 1, "D"), l(1, 2, "H"), l(1, 3, "H"), l(2, 1, "D"), l(2, 2, "H")});
+        KXDLL k;
+        QString desde;
+        k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [numero asiento], fecha, DATEPART(hour, fecha), DATEPART(minute, "
+                     "fecha) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana' ORDER BY rowid"))),
+                 QStringList({"1|05/01/2024|0|0", "1|05/01/2024|0|0", "2|05/01/2024|10|30"}));
+    }
+
     void subdiarioLadoALado()
     {
         const auto l = [](int asiento, int sec, const QString &cuenta, const QString &dh,
