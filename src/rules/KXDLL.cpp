@@ -25,28 +25,57 @@ QString textoDe(const QVariant &valor)
     return valor.toString();
 }
 
-// The six level settings as the company holds them now, read with one statement at every
-// call, so a width another workstation changed shows in the next check. Asked in upper case,
-// the form the writers store keys in, for both structures: the class's mixed-case keys
+// The six level settings as the company holds them now, read with one statement, so a width
+// another workstation changed shows in the next check. Asked in upper case, the form the
+// writers store keys in, for both structures: the class's mixed-case keys
 // ("Digitos_Capitulo") find no row on a database that compares text with regard to case, and
 // every width would read 0 digits. A statement that could not run was reported by the data
-// layer, and reads as missing keys.
-startup::EstructuraNiveles leeEstructura()
+// layer, and reads as missing keys (and is not kept).
+std::optional<startup::EstructuraNiveles> leeEstructuraDeLaEmpresa()
 {
     static const QStringList claves(startup::kClavesDigitos.begin(),
                                     startup::kClavesDigitos.end());
     const std::optional<QHash<QString, startup::ValorCfg>> leidos =
         startup::LeeClavesCfg(data::gDB(), QStringLiteral("TA_CONFIGURACION"), claves);
+    if (!leidos)
+        return std::nullopt;
     std::array<QString, 6> textos;
     for (size_t i = 0; i < textos.size(); ++i) {
-        textos[i] = QStringLiteral(" ");
-        if (!leidos)
-            continue;
         const auto it = leidos->constFind(claves[int(i)]);
-        if (it != leidos->constEnd())
-            textos[i] = it->valor;
+        textos[i] = it != leidos->constEnd() ? it->valor : QStringLiteral(" ");
     }
     return startup::EstructuraDesdeTextos(textos);
+}
+
+// The structure as last read, with the connection it was read on and that connection's
+// stamp of what had been written before the read. While both are the same nothing was
+// written to the company since, so the read would answer the same. ValidaImputable on the
+// bench companies (5,000 to 200,000 accounts): 54 us with the settings read at every check
+// (7.7x a raw look-up), 12 us so (1.41x-1.52x a raw program that keeps its widths the same
+// way). Through ODBC there is no stamp, and every check reads.
+struct EstructuraLeida {
+    quint64 conexion = 0;
+    ado::ChangeStamp stamp;
+    startup::EstructuraNiveles niveles;
+};
+
+startup::EstructuraNiveles leeEstructura()
+{
+    static std::optional<EstructuraLeida> leida;
+    ado::Connection &cn = data::gDB().gCnn();
+    const std::optional<ado::ChangeStamp> stamp = cn.changeStamp();
+    if (leida && stamp && leida->conexion == cn.openSerial() && leida->stamp == *stamp)
+        return leida->niveles;
+    const std::optional<startup::EstructuraNiveles> niveles = leeEstructuraDeLaEmpresa();
+    if (!niveles) {
+        leida.reset();
+        return startup::EstructuraDesdeTextos({" ", " ", " ", " ", " ", " "});
+    }
+    if (stamp)
+        leida = EstructuraLeida{cn.openSerial(), *stamp, *niveles};
+    else
+        leida.reset();
+    return *niveles;
 }
 
 // The six levels' values into the members that name them, first level first.

@@ -80,6 +80,12 @@ private slots:
             "UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'DIGITOS_SUBCAPITULO'"));
         QVERIFY2(kx.ValidaTitulo(titulo, respuesta), qPrintable(respuesta));
         QCOMPARE(kx.TD_SubCapitulo, qint16(2));
+        // A statement of this program's own, outside the settings writer, is seen as well.
+        empresa.ejecuta(QStringLiteral(
+            "UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_SUBCAPITULO'"));
+        titulo = QStringLiteral("1110101");
+        kx.ValidaTitulo(titulo, respuesta);
+        QCOMPARE(kx.TD_SubCapitulo, qint16(4));
     }
 
     void cuentaValida_data()
