@@ -379,8 +379,8 @@ public:
         : m_usuario(literal(usuario)), m_activo(literal(activo)), m_rango(rango),
           m_depreciaciones(depreciaciones), m_apertura(montosApertura(ajuste)),
           m_montosMes(montosMes(ajuste)), m_meses(tablaMeses(rango.meses, ajuste)),
-          m_deLaCuenta(lineasConBlancosDelante() ? QStringLiteral("RTRIM(LTRIM(%1.CUENTA)) = %2")
-                                                 : QStringLiteral("%1.CUENTA = %2"))
+          m_deLaCuenta(QStringLiteral("(%1.CUENTA = %2 OR (%1.CUENTA < '0' AND "
+                                      "RTRIM(LTRIM(%1.CUENTA)) = %2))"))
     {
     }
     QString para(const Tramo &t) const;
@@ -388,26 +388,19 @@ public:
 private:
     QString excluidasEn(const Tramo &t) const;
     QString primeraApertura(const char *campo) const;
-    // Whether the journal holds a line whose account is written with blanks before it.
-    static bool lineasConBlancosDelante();
 
     QString m_usuario, m_activo;
     const Rango &m_rango;
     const QSet<QString> &m_depreciaciones;
     QString m_apertura, m_montosMes, m_meses;
     // A line of the account whose trimmed code is %2, the line's table being %1: the codes
-    // compare without surrounding blanks. When no line has blanks before its account, the
-    // journal's index finds them by the trimmed code itself (trailing blanks count for
-    // nothing in a comparison): 0.9 s against 5.5 s with both sides trimmed for the year of
-    // the 50,000-account bench company.
+    // compare without surrounding blanks. The journal's index finds the lines by the trimmed
+    // code itself (trailing blanks count for nothing in a comparison), and a line whose
+    // account begins with a blank among the few it keeps before "0": the year of the
+    // 5,000-account bench company took 0.97 s so (1.13x the raw program's time) where both
+    // sides trimmed took 256 s.
     QString m_deLaCuenta;
 };
-
-bool SentenciaSaldos::lineasConBlancosDelante()
-{
-    return !consulta(QStringLiteral("SELECT TOP 1 CUENTA FROM MV_ASIENTOS WHERE CUENTA LIKE ' %'"))
-                .EOF_();
-}
 
 // The stretch's accumulated depreciations as a list of literals.
 QString SentenciaSaldos::excluidasEn(const Tramo &t) const
