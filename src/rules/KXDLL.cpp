@@ -35,8 +35,13 @@ std::optional<startup::EstructuraNiveles> leeEstructuraDeLaEmpresa()
 {
     static const QStringList claves(startup::kClavesDigitos.begin(),
                                     startup::kClavesDigitos.end());
+    data::DB_Dll &db = data::gDB();
+    const QString tabla = QStringLiteral("TA_CONFIGURACION");
+    // A company without the table has been told so once; its keys read as missing.
+    if (startup::FaltaTablaConfiguracion(db, tabla))
+        return std::nullopt;
     const std::optional<QHash<QString, startup::ValorCfg>> leidos =
-        startup::LeeClavesCfg(data::gDB(), QStringLiteral("TA_CONFIGURACION"), claves);
+        startup::LeeClavesCfg(db, tabla, claves);
     if (!leidos)
         return std::nullopt;
     std::array<QString, 6> textos;
