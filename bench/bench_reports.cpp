@@ -7,7 +7,8 @@
 // - the trial balance against one INSERT … SELECT … GROUP BY;
 // - the monthly balances of the year against one INSERT … SELECT with the same rows: for
 //   each account that moved, its opening row and a row for every month of the range, months
-//   without lines included.
+//   without lines included, the chart's codes joined trimmed to the journal's;
+// - the ledger one account per statement (5,000 accounts), beside the stretches sized by time.
 // Each side first deletes its previous rows, as a run does, and runs once untimed before the
 // measured runs, so that neither pays alone for reading its journal from the disk. A raw program
 // cannot read the layer's exact form of an amount (SQLite reads it as 0), so the raw side reads a
@@ -279,7 +280,7 @@ S AS (
     CAST(substr(l.FECHA, 6, 2) AS INTEGER)),
 V AS (
   SELECT p.CODIGO, trim(p.CODIGO) AS COD, MAX(s.AP) AS AP, MAX(s.MOVS) AS MOVS
-  FROM PLANOR p JOIN S s ON s.CUENTA = p.CODIGO
+  FROM PLANOR p JOIN S s ON s.CUENTA = trim(p.CODIGO)
   WHERE p.AJUSTE = 1 AND p.BIENES = 0 AND p.CODIGO NOT IN (SELECT CODIGO_DEPREC_ACUMULADA
     FROM PLANOR WHERE CODIGO_DEPREC_ACUMULADA IS NOT NULL)
   GROUP BY p.CODIGO HAVING MAX(s.AP) = 1 OR MAX(s.MOVS) = 1)
@@ -289,7 +290,7 @@ SELECT 'raw', r.C, r.A, r.M, r.S, r.SA, r.D FROM (
     CASE WHEN o."DEBE-HABER" = 'D' THEN 0 ELSE ifnull(o.IMPORTE, 0) END AS SA,
     CASE WHEN o."DEBE-HABER" = 'D' THEN o.IMPORTE ELSE -o.IMPORTE END AS D
   FROM V v JOIN MV_ASIENTOS_CRUDO o ON o.rowid = (SELECT m.rowid FROM MV_ASIENTOS_CRUDO m
-    WHERE m.CUENTA = v.CODIGO AND trim(m.PERIODO) = '2' AND m.ES_SALDO_APERTURA = 1
+    WHERE m.CUENTA = v.COD AND trim(m.PERIODO) = '2' AND m.ES_SALDO_APERTURA = 1
     ORDER BY m.PERIODO, m.MES_OPERATIVO, m."NUMERO ASIENTO", m.TIPO_REG, m.SECUENCIA LIMIT 1)
   WHERE v.AP = 1
   UNION ALL
@@ -297,7 +298,7 @@ SELECT 'raw', r.C, r.A, r.M, r.S, r.SA, r.D FROM (
   UNION ALL
   SELECT v.COD, 1, mm.ANIO, mm.MES, ifnull(s.DEBE, 0), ifnull(s.HABER, 0),
     ifnull(s.DEBE, 0) - ifnull(s.HABER, 0)
-  FROM V v CROSS JOIN mm LEFT JOIN S s ON s.CUENTA = v.CODIGO AND s.Y = mm.ANIO AND s.M = mm.MES
+  FROM V v CROSS JOIN mm LEFT JOIN S s ON s.CUENTA = v.COD AND s.Y = mm.ANIO AND s.M = mm.MES
 ) r ORDER BY r.C, r.K, r.A, r.M;
 COMMIT;
 )";
@@ -423,6 +424,15 @@ void BM_BalanceSumasYSaldos(benchmark::State &state)
     mayor(state, false, kBalanceCrudo);
 }
 
+// The ledger written one account per statement, each account asked about a stop before it:
+// what the stretches sized by time save.
+void BM_MayorCuentaPorCuenta(benchmark::State &state)
+{
+    report_tables::FijaCuentasPorTramo(1);
+    mayor(state, true, kMayorCrudo);
+    report_tables::FijaCuentasPorTramo(0);
+}
+
 void BM_SaldosMensuales(benchmark::State &state)
 {
     const int cuentas = int(state.range(0));
@@ -499,3 +509,4 @@ BENCHMARK(BM_DetenerMayor)
 BENCHMARK(BM_MayorPorFecha)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSumasYSaldos)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaldosMensuales)->Apply(bench::atEverySize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MayorCuentaPorCuenta)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -2,12 +2,14 @@
 // in the same loop (untimed by the framework), so "x_raw" compares the two under the same
 // machine load:
 // - ValidaImputable / ValidaTitulo per call against one indexed look-up of the parent code
-//   with a statement prepared once, as a careful raw program keeps it; the codes cycle over
-//   every account of the level, so no cache holds them all (goal 1.5x);
+//   with a statement prepared once, as a careful raw program keeps it, after the level
+//   widths brought up to date as the rules bring them (read again when another connection
+//   or the program itself has written); the codes cycle over every account of the level, so
+//   no cache holds them all (goal 1.5x);
 // - one account read by its code through a recordset, the code written into the text or
 //   bound to a mark, against the same raw look-up ("us_layer" per call beside "us_raw");
 // - ExisteNivelinferior on every code, and on codes ending in a letter, beside the same raw
-//   look-up of the code;
+//   look-up of the code after the same widths;
 // - ArmarTreeVAutomatico (the root and the chart's first level; each other branch is read
 //   when it is opened) against a raw lazy tree showing the same, its root's accounts read
 //   with a statement prepared once (goal 1.3x, memory held 1.3x);
@@ -97,6 +99,53 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
+// The level widths as a raw program that must follow another workstation's change keeps
+// them: read with one statement, and read again whenever the file's data version or the
+// program's own changes have moved since (both statements prepared once).
+class NivelesCrudos {
+public:
+    explicit NivelesCrudos(sqlite3 *h) : m_h(h)
+    {
+        sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &m_version, nullptr);
+        sqlite3_prepare_v2(h,
+                           "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE IN "
+                           "('DIGITOS_CAPITULO', 'DIGITOS_SUBCAPITULO', 'DIGITOS_RUBRO', "
+                           "'DIGITOS_SUBRUBRO', 'DIGITOS_CUENTA', 'DIGITOS_SUBCUENTA')",
+                           -1, &m_lee, nullptr);
+    }
+    ~NivelesCrudos()
+    {
+        sqlite3_finalize(m_version);
+        sqlite3_finalize(m_lee);
+    }
+    // The sum of the widths, up to date.
+    [[gnu::noinline]] int total()
+    {
+        sqlite3_int64 version = -1;
+        if (sqlite3_step(m_version) == SQLITE_ROW)
+            version = sqlite3_column_int64(m_version, 0);
+        sqlite3_reset(m_version);
+        const sqlite3_int64 propios = sqlite3_total_changes64(m_h);
+        if (version != m_leidaVersion || propios != m_leidaPropios) {
+            m_total = 0;
+            while (sqlite3_step(m_lee) == SQLITE_ROW)
+                m_total += sqlite3_column_int(m_lee, 0);
+            sqlite3_reset(m_lee);
+            m_leidaVersion = version;
+            m_leidaPropios = propios;
+        }
+        return m_total;
+    }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_version = nullptr;
+    sqlite3_stmt *m_lee = nullptr;
+    sqlite3_int64 m_leidaVersion = -2;
+    sqlite3_int64 m_leidaPropios = -1;
+    int m_total = 0;
+};
+
 // Each code of the given length (0: of any) in turn, the codes cycling: the layer's `llamada`
 // on it, timed, beside the raw look-up of the code less its last `digitos`; "accepted" is the
 // share of calls that answered true.
@@ -106,6 +155,7 @@ void comparaConBusquedaCruda(benchmark::State &state, int largo, int digitos, Ll
     sqlite3 *h = bench::openRaw(int(state.range(0)));
     const std::vector<QString> muestra = codigos(h, largo);
     BuscaCruda cruda(h);
+    NivelesCrudos niveles(h);
     double capa = 0, crudo = 0;
     size_t i = 0;
     long aceptadas = 0;
@@ -113,6 +163,7 @@ void comparaConBusquedaCruda(benchmark::State &state, int largo, int digitos, Ll
         const QString &codigo = muestra[i++ % muestra.size()];
         state.PauseTiming();
         auto t0 = reloj::now();
+        benchmark::DoNotOptimize(niveles.total());
         benchmark::DoNotOptimize(cruda.titulo(codigo.left(codigo.size() - digitos)));
         crudo += segundos(t0);
         QString c = codigo;

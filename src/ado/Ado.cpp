@@ -1314,6 +1314,13 @@ quint64 Connection::statementsPrepared() const
     return d->core->engine ? d->core->engine->statementsPrepared() : 0;
 }
 
+std::optional<ChangeStamp> Connection::changeStamp()
+{
+    if (!d->core->engine || !d->core->isOpen() || d->core->linkDropped)
+        return std::nullopt;
+    return d->core->engine->changeStamp();
+}
+
 namespace {
 
 // The marks found, when the values pair with them.

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -212,6 +213,16 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// What has been written to a database, as the embedded engine counts it: other connections'
+// commits, this connection's rows and its schema changes. While a connection's stamp stays
+// the same nothing was written to the database, so an answer read from it still holds.
+struct ChangeStamp {
+    quint64 others = 0;
+    quint64 own = 0;
+    quint64 schema = 0;
+    bool operator==(const ChangeStamp &) const = default;
+};
+
 class Connection {
 public:
     Connection();
@@ -283,6 +294,9 @@ public:
     // callers' texts since this open; a statement run again from where it was kept counts
     // once. Always 0 through ODBC, where the driver keeps its own.
     quint64 statementsPrepared() const;
+    // The stamp of what has been written to the database; none through ODBC, when the link
+    // is closed, or when the engine cannot tell at this moment.
+    std::optional<ChangeStamp> changeStamp();
 
 private:
     friend class Recordset;

@@ -12,6 +12,7 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,8 @@ public:
     // The statements prepared to run callers' texts since the engine was made; an engine
     // that keeps no prepared statements counts none.
     virtual quint64 statementsPrepared() const { return 0; }
+    // See Connection::changeStamp; an engine that cannot tell gives none.
+    virtual std::optional<ChangeStamp> changeStamp() { return std::nullopt; }
     // The tables and views; only the one of that name (any case) when `name` is given.
     virtual std::vector<TableEntry> tables(const QString &name = QString()) = 0;
     virtual std::vector<ColumnEntry> columns(const QString &table) = 0;

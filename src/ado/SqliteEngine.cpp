@@ -748,6 +748,30 @@ private:
 
     quint64 statementsPrepared() const override { return m_prepared; }
 
+    // PRAGMA data_version changes with every commit of another connection, and reads the
+    // file to tell it; this connection's own writes are its changed rows and schema version.
+    // The statement is kept as any other between calls.
+    std::optional<ChangeStamp> changeStamp() override
+    {
+        sqlite3 *h = m_connection.handle();
+        if (!h)
+            return std::nullopt;
+        static const QByteArray sql = QByteArrayLiteral("PRAGMA data_version");
+        const quint64 version = m_cache.version();
+        sqlite3_stmt *st = m_cache.entries().statements.take(sql);
+        if (!st && sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return std::nullopt;
+        }
+        std::optional<ChangeStamp> stamp;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            stamp = ChangeStamp{quint64(sqlite3_column_int64(st, 0)),
+                                quint64(sqlite3_total_changes64(h)), version};
+        sqlite3_reset(st);
+        m_cache.giveBack(sql, st, version);
+        return stamp;
+    }
+
     // The class of the `n`-th bound text of a statement, kept with the statement for the
     // next run: the session's options it reads are the cache's version.
     LiteralClass classOf(BoundText &bound, qsizetype n, const QString &value)

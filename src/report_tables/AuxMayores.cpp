@@ -363,6 +363,70 @@ Plan armaPlan(const rules::ContextoReporte &ctx, const QString &Fecha_Desde,
     return p;
 }
 
+// Whether a cost-centre line is passed over: its account outside the range asked (a bound
+// left blank asks nothing), or its date outside the report's days.
+bool fueraDelReporte(const QString &cuenta, const QString &desde, const QString &hasta,
+                     const QVariant &fecha, const QDateTime &fechaDesde,
+                     const QDateTime &fechaHasta)
+{
+    if (!desde.isEmpty() && cuenta.compare(desde, Qt::CaseInsensitive) < 0)
+        return true;
+    if (!hasta.isEmpty() && cuenta.compare(hasta, Qt::CaseInsensitive) > 0)
+        return true;
+    if (fecha.isNull())
+        return false;
+    const QDate dia = fecha.toDateTime().date();
+    return dia < fechaDesde.date() || dia > fechaHasta.date();
+}
+
+// The account mode's rows, stretch by stretch, each stretch asked about a stop before it is
+// written; the rows written.
+long escribeTramos(Corrida &corrida, const Plan &plan, bool EsMayor, const QStringList &sinImporte,
+                   const QString &texto, const QString &textoTrasNo)
+{
+    long escritas = 0;
+    TramosPorTiempo cortes;
+    bool quedan = true;
+    while (quedan && corrida.sigue() && !corrida.detenida()) {
+        std::optional<Tramo> t;
+        corrida.pasos({
+            [&] {
+                t = cortes.siguiente();
+                quedan = t.has_value();
+            },
+            [&] {
+                if (t && corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo))
+                    corrida.detiene(); // the rows of the accounts before this one stay
+            },
+            [&] {
+                if (t && enTramo(sinImporte, *t))
+                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
+            },
+            [&] {
+                if (!t)
+                    return;
+                QElapsedTimer reloj;
+                reloj.start();
+                const long filas =
+                    ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
+                escritas += filas;
+                // A stretch is written at once: its last line is the one the window shows,
+                // as it would while that line was written.
+                if (EsMayor && filas > 0) {
+                    ado::Recordset rs = consulta(sentenciaUltimaLinea(plan, *t));
+                    if (!rs.EOF_())
+                        corrida.muestraLinea(texto, data::standardText(rs.Fields(0).Value()),
+                                             data::standardText(rs.Fields(1).Value())
+                                                 + QStringLiteral("       -          ")
+                                                 + data::standardText(rs.Fields(2).Value()));
+                }
+                cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
+            },
+        });
+    }
+    return escritas;
+}
+
 } // namespace
 
 void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejercicio,
@@ -406,46 +470,7 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     corrida.iniciaProgreso(titulo, conCancelar);
     corrida.muestraEspera(true);
 
-    long escritas = 0;
-    TramosPorTiempo cortes;
-    bool quedan = true;
-    while (quedan && corrida.sigue() && !corrida.detenida()) {
-        std::optional<Tramo> t;
-        corrida.pasos({
-            [&] {
-                t = cortes.siguiente();
-                quedan = t.has_value();
-            },
-            [&] {
-                if (t && corrida.avanza(texto, t->primero, kPreguntaAbortar, textoTrasNo))
-                    corrida.detiene(); // the rows of the accounts before this one stay
-            },
-            [&] {
-                if (t && enTramo(sinImporte, *t))
-                    platform::VbError::raise(platform::vbErrInvalidUseOfNull);
-            },
-            [&] {
-                if (!t)
-                    return;
-                QElapsedTimer reloj;
-                reloj.start();
-                const long filas =
-                    ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
-                escritas += filas;
-                // A stretch is written at once: its last line is the one the window shows,
-                // as it would while that line was written.
-                if (EsMayor && filas > 0) {
-                    ado::Recordset rs = consulta(sentenciaUltimaLinea(plan, *t));
-                    if (!rs.EOF_())
-                        corrida.muestraLinea(texto, data::standardText(rs.Fields(0).Value()),
-                                             data::standardText(rs.Fields(1).Value())
-                                                 + QStringLiteral("       -          ")
-                                                 + data::standardText(rs.Fields(2).Value()));
-                }
-                cortes.tomo(double(reloj.nsecsElapsed()) / 1e9);
-            },
-        });
-    }
+    const long escritas = escribeTramos(corrida, plan, EsMayor, sinImporte, texto, textoTrasNo);
     if (!corrida.sigue())
         return;
     if (!corrida.detenida() && escritas == 0 && EsMayor)
@@ -481,6 +506,11 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
                             fechaHasta = *b;
                             corrida.iniciaProgreso(QStringLiteral("Generando el Reporte"),
                                                    conCancelar);
+                        },
+                        // A list with no elements has no bounds to read.
+                        [&] {
+                            if (gCcostos.isEmpty())
+                                platform::VbError::raise(platform::vbErrSubscriptOutOfRange);
                         }}))
         return;
 
@@ -500,16 +530,9 @@ void Generadores::MayorCentrosDeCosto(const rules::ContextoReporte &ctx, const Q
             for (; !rs.EOF_() && !corrida.detenida(); rs.MoveNext()) {
                 const QString cuenta = platform::Trim(data::standardText(rs.value("Cuenta")));
                 const QString centro = platform::Trim(data::standardText(rs.value("CCosto")));
-                if (!desde.isEmpty() && cuenta.compare(desde, Qt::CaseInsensitive) < 0)
-                    continue;
-                if (!hasta.isEmpty() && cuenta.compare(hasta, Qt::CaseInsensitive) > 0)
-                    continue;
                 const QVariant fecha = rs.value("fecha");
-                if (!fecha.isNull()) {
-                    const QDate dia = fecha.toDateTime().date();
-                    if (dia < fechaDesde.date() || dia > fechaHasta.date())
-                        continue;
-                }
+                if (fueraDelReporte(cuenta, desde, hasta, fecha, fechaDesde, fechaHasta))
+                    continue;
                 if (corrida.avanza(entrada, cuenta, kPreguntaAbortar, entrada)) {
                     corrida.detiene();
                     return;

@@ -113,7 +113,10 @@ struct Tramo {
 // The stretches of a run, read from PLANOR in code order one at a time, each sized by the
 // time the one before took: a statement covers as many accounts as a tenth of a second
 // allows, so a press of Cancel is seen, and its question asked, that soon. The first
-// stretch holds one account. No list of every account is held.
+// stretch holds one account. No list of every account is held. The progress and the stop
+// question come per stretch, not per account, for speed: the ledger of the year of the
+// 5,000-account bench company took 36.6 s written one account per statement against 3.4 s
+// so (raw program 2.6 s).
 class TramosPorTiempo {
 public:
     // `filtro`: a condition on PLANOR's columns ("" for every account).

@@ -8,6 +8,7 @@
 #include "ado/Ado.h"
 #include "platform/Amounts.h"
 #include "platform/ErrorSteps.h"
+#include "startup/LBM_Common.h"
 
 #include <QDateTime>
 #include <QString>
@@ -180,9 +181,8 @@ private:
     // The report generators reach the private look-ups below.
     friend class GeneradoresReportes;
 
-    // `version`: the settings cache's version as the caller read it, kept current.
-    void LeeDigitosNiveles(quint64 &version);
-    void LeeLargosNiveles(quint64 &version);
+    void LeeDigitosNiveles(const startup::EstructuraNiveles &niveles);
+    void LeeLargosNiveles(const startup::EstructuraNiveles &niveles);
     double ObtieneCotizacion(const QVariant &Id, const QString &Moneda);
     platform::Currency ObtieneSaldos(QString CCosto, QString Periodo, QString FechaDesde,
                                      QString FechaHasta, QString Cuenta,

@@ -16,37 +16,22 @@ Lbc_Asiento::~Lbc_Asiento() = default;
 
 void Lbc_Asiento::Class_Initialize()
 {
-    // A company without a usable PERIODO must still open its windows: the problem is
-    // shown and logged, and the members that need the period see PeriodoValido() False.
-    platform::RunSteps(
-        {[this] {
-            const QString texto = startup::Cfg(QStringLiteral("PERIODO"));
-            if (!platform::IsNumeric(texto))
-                throw platform::VbError(
-                    platform::vbErrTypeMismatch,
-                    QStringLiteral("La clave PERIODO de la configuración no tiene un número "
-                                   "de período (\"%1\")")
-                        .arg(texto));
-            qint16 periodo = 0;
-            try {
-                periodo = platform::CInt(platform::Val(QString(texto).replace(u',', u'.')));
-            } catch (const platform::VbError &) {
-                throw platform::VbError(
-                    platform::vbErrOverflow,
-                    QStringLiteral("La clave PERIODO de la configuración tiene un número de "
-                                   "período fuera de rango (\"%1\")")
-                        .arg(platform::Trim(texto)));
-            }
-            m_periodo = periodo;
-            m_periodoValido = true;
-            m_errorPeriodo.clear();
-        }},
-        [this](const platform::VbError &e) {
-            m_periodo = 0;
-            m_periodoValido = false;
-            m_errorPeriodo = e.Description;
-            return Manejador(QStringLiteral("Class_Initialize"))(e);
-        });
+    // No guard of its own: a "PERIODO" that is not a whole number reaches the statement of
+    // the window that first used the instance, under that window's guard.
+    const QString texto = startup::Cfg(QStringLiteral("PERIODO"));
+    if (!platform::IsNumeric(texto))
+        throw platform::VbError(platform::vbErrTypeMismatch,
+                                QStringLiteral("La clave PERIODO de la configuración no tiene "
+                                               "un número de período (\"%1\")")
+                                    .arg(texto));
+    try {
+        m_periodo = platform::CInt(platform::Val(QString(texto).replace(u',', u'.')));
+    } catch (const platform::VbError &) {
+        throw platform::VbError(platform::vbErrOverflow,
+                                QStringLiteral("La clave PERIODO de la configuración tiene un "
+                                               "número de período fuera de rango (\"%1\")")
+                                    .arg(platform::Trim(texto)));
+    }
 }
 
 ado::Recordset &Lbc_Asiento::RecordsetReglas()

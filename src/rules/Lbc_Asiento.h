@@ -17,9 +17,8 @@ namespace rules {
 
 class Lbc_Asiento {
 public:
-    // Reads the active period from the setting "PERIODO". A missing or unusable setting
-    // does not fail the creation: it is reported through the class's error handler, the
-    // period stays 0 and PeriodoValido() answers False.
+    // Reads the active period from the setting "PERIODO"; raises a type mismatch when it
+    // holds no number and an overflow when the number exceeds a whole number's range.
     Lbc_Asiento();
     ~Lbc_Asiento();
     Lbc_Asiento(const Lbc_Asiento &) = delete;
@@ -87,11 +86,6 @@ public:
                        QVariant *NombreLeido = nullptr, QVariant *BiendeUso = nullptr,
                        QVariant *Ajustable = nullptr);
 
-    // ---- The creation's reading of "PERIODO" ----
-    // True when the setting held a whole number when the instance was created.
-    bool PeriodoValido() const { return m_periodoValido; }
-    // What was wrong with the setting, empty when it was usable.
-    QString ErrorPeriodo() const { return m_errorPeriodo; }
     // The instance's active period number.
     qint16 PeriodoActual() const { return m_periodo; }
 
@@ -107,8 +101,6 @@ private:
 
     // The active period number, set at creation and by ValidaEstadoPeriodoActual.
     qint16 m_periodo = 0;
-    bool m_periodoValido = false;
-    QString m_errorPeriodo;
     std::unique_ptr<ado::Recordset> m_rsReglas;
 };
 

@@ -104,8 +104,7 @@ qint32 Lbc_Asiento::UltimoNumeroAsiento(const QVariant &Mes,
             [&] {
                 const QString mes = wholeNumberLiteral(Mes, QStringLiteral("El mes operativo"));
                 const QString periodo = platform::NumberText(
-                    Periodo ? platform::Val(texto(*Periodo))
-                            : double(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo)));
+                    Periodo ? platform::Val(texto(*Periodo)) : double(m_periodo));
                 const QString tipoReg = Tipo_Reg ? textoTrim(*Tipo_Reg) : QString();
                 // The base table, never the security synonym: the number counts every line.
                 QString sql = QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO] FROM "
@@ -159,7 +158,9 @@ bool Lbc_Asiento::ExisteEnMVAsientos(const QString &TC, const QString &suc, cons
 {
     ado::Recordset propio;
     ado::Recordset &rs = lrcsaux ? *lrcsaux : propio;
-    QString sql = QStringLiteral("SELECT * FROM MV_ASIENTOS  WITH(NOLOCK) WHERE ")
+    // The two forms differ by a blank before WITH, as written.
+    QString sql = (Proveedor ? QStringLiteral("SELECT * FROM MV_ASIENTOS WITH(NOLOCK) WHERE ")
+                             : QStringLiteral("SELECT * FROM MV_ASIENTOS  WITH(NOLOCK) WHERE "))
         + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L));
     if (Proveedor)
         sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
@@ -185,16 +186,19 @@ bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, con
                     + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L))
                     + QStringLiteral(" AND [NUMERO ASIENTO] = ")
                     + wholeNumberLiteral(NroAsiento, QStringLiteral("El número de asiento"));
+                const QString mes =
+                    wholeNumberLiteral(MesOP, QStringLiteral("El mes operativo"));
                 // Without the supplier the period plays no part: any period's entry of the
-                // same month and number matches.
+                // same month and number matches. The blanks are the two forms' own.
                 if (Proveedor)
                     sql += QStringLiteral(" AND Periodo = ")
-                        + wholeNumberLiteral(Periodo, QStringLiteral("El período"));
-                sql += QStringLiteral(" AND MES_OPERATIVO = ")
-                    + wholeNumberLiteral(MesOP, QStringLiteral("El mes operativo"))
-                    + QStringLiteral(" AND (ESRESUMEN = 0)");
-                if (Proveedor)
-                    sql += QStringLiteral(" AND CABCUENTA = ") + literal(textoTrim(*Proveedor));
+                        + wholeNumberLiteral(Periodo, QStringLiteral("El período"))
+                        + QStringLiteral(" AND MES_OPERATIVO = ") + mes
+                        + QStringLiteral("  AND (ESRESUMEN = 0) AND CABCUENTA = ")
+                        + literal(textoTrim(*Proveedor));
+                else
+                    sql += QStringLiteral("  AND MES_OPERATIVO = ") + mes
+                        + QStringLiteral(" AND (ESRESUMEN = 0)");
                 openQuery(sql, rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] { resultado = !rs.EOF_(); },

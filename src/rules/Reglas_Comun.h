@@ -60,10 +60,12 @@ inline QString wholeNumberLiteral(const QVariant &valor, const QString &que)
     return wholeNumberLiteral(valor.isNull() ? QString() : data::standardText(valor), que);
 }
 
-// A letter that may name numbering columns: exactly one character of the accepted list.
+// A letter the voucher members work on: a text found within the accepted list, without
+// regard to case ("AB" too; its numbering columns do not exist, which the member's guard
+// reports when it reads them).
 inline bool letraAceptada(const QString &letra, const QString &aceptadas)
 {
-    return letra.size() == 1 && aceptadas.contains(letra, Qt::CaseInsensitive);
+    return aceptadas.contains(letra, Qt::CaseInsensitive);
 }
 
 // A field as text, Null as the empty text (dates day-first, numbers with a point).
@@ -143,17 +145,6 @@ inline QString conCeros(double valor, int ancho)
     if (digitos.size() < ancho)
         digitos = QString(ancho - digitos.size(), u'0') + digitos;
     return r < 0 ? QStringLiteral("-") + digitos : digitos;
-}
-
-// The active period of an Lbc_Asiento instance. An instance created while "PERIODO" held no
-// usable number has none: the members that need it refuse instead of working on period 0.
-inline qint16 periodoUsable(qint16 periodo, bool valido, const QString &error)
-{
-    if (!valido)
-        throw platform::VbError(platform::vbErrTypeMismatch,
-                                error.isEmpty() ? QStringLiteral("No hay un período activo válido")
-                                                : error);
-    return periodo;
 }
 
 // Opens a query on the main connection with the given cursor and lock types.

@@ -144,7 +144,7 @@ void Lbc_Asiento::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAs
     fecha.clear();
     Periodo.clear();
     NroAsiento = QVariant::fromValue<qint16>(0);
-    const qint16 actual = periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo);
+    const qint16 actual = m_periodo;
     ado::Recordset rs;
     openQuery(QStringLiteral("SELECT top 1  * FROM MV_ASIENTOS WHERE PERIODO = ")
                   + QString::number(actual) + QStringLiteral(" AND EsAjuste = 1"),
@@ -160,9 +160,7 @@ void Lbc_Asiento::UltimoAjuste(QString &fecha, QString &Periodo, QVariant &NroAs
 void Lbc_Asiento::EjercicioRango(QString &FhDesde, QString &FhHasta,
                                  const std::optional<QVariant> &Periodo)
 {
-    const QString periodo = Periodo
-        ? texto(*Periodo)
-        : QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
+    const QString periodo = Periodo ? texto(*Periodo) : QString::number(m_periodo);
     FhDesde.clear();
     FhHasta.clear();
     ado::Recordset rs;
@@ -190,8 +188,6 @@ bool Lbc_Asiento::ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre,
                 if (!Periodo.isEmpty()) {
                     m_periodo = platform::CheckedInteger(
                         wholeNumberLiteral(Periodo, QStringLiteral("El período")).toLongLong());
-                    m_periodoValido = true;
-                    m_errorPeriodo.clear();
                 }
             },
             [&] { openQuery(kEjercicios, rs, ado::adOpenDynamic, ado::adLockOptimistic); },
@@ -202,7 +198,7 @@ bool Lbc_Asiento::ValidaEstadoPeriodoActual(QString &Mensaje, QVariant *lCierre,
                         *lNoCreado = true;
                     return;
                 }
-                const qint16 actual = periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo);
+                const qint16 actual = m_periodo;
                 // The year before is the row before in period order.
                 bool hayAnterior = false;
                 QVariant anteriorPeriodo;
@@ -319,7 +315,7 @@ bool Lbc_Asiento::EjercicioAnteriorCerrado(QString *QueEjercicio)
     QString ejercicio = QueEjercicio ? *QueEjercicio : QStringLiteral("-1");
     QString numero = periodoSql(ejercicio);
     if (numero == QLatin1String("-1")) {
-        ejercicio = QString::number(periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo));
+        ejercicio = QString::number(m_periodo);
         numero = ejercicio;
         if (QueEjercicio)
             *QueEjercicio = ejercicio;

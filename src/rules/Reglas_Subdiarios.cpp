@@ -259,7 +259,7 @@ bool KXDLL::ValidaTCRegistraciones(const QString &Tipo)
 bool Lbc_Asiento::ValidaFechaSubdiario(const QString &fecha, const QString &Subdiario)
 {
     // No guard of its own: an error reaches the caller.
-    const qint16 actual = periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo);
+    const qint16 actual = m_periodo;
     ado::Recordset rs;
     openQuery(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE RTRIM(LTRIM(SUBDIARIO)) = ")
                   + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND PERIODO = ")
@@ -306,9 +306,7 @@ bool Lbc_Asiento::AsientoResumenAnulado(const QString &Subdiario,
                 openQuery(QStringLiteral("SELECT * FROM MV_CONTROL_AS_RES WHERE SUBDIARIO = ")
                               + literal(platform::Trim(Subdiario)) + QStringLiteral(" AND ID = ")
                               + numero + QStringLiteral(" AND MONTH(FECHA_DESDE) = ") + mes
-                              + QStringLiteral(" AND PERIODO = ")
-                              + QString::number(
-                                  periodoUsable(m_periodo, m_periodoValido, m_errorPeriodo)),
+                              + QStringLiteral(" AND PERIODO = ") + QString::number(m_periodo),
                           rs, ado::adOpenDynamic, ado::adLockOptimistic);
             },
             [&] {

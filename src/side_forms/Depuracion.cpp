@@ -82,7 +82,13 @@ std::optional<Depuracion::Fallo> Depuracion::Ejecuta(const QDate &corte)
     // Each table chosen through another's date goes before that table.
     const Paso pasos[] = {
         {"DepuraAplicaciones", [&] { return DepuraAplicaciones(); }},
-        {"DepuraAsientos", [&] { return DepuraAsientos(); }},
+        {"DepuraAsientos",
+         [&] {
+             const bool ok = DepuraAsientos();
+             if (trasAsientos)
+                 trasAsientos();
+             return ok;
+         }},
         {"DepuraStock", [&] { return DepuraStock(comprobanteSI()); }},
         {"DepuraVCpteInsumos",
          [&] { return DepuraVoucher("V_MV_CPTEINSUMOS", "V_MV_CPTE", ventas); }},

@@ -39,6 +39,8 @@ public:
     std::function<void(int)> progresoAsientos;
     // Called between batches so that the window stays responsive.
     std::function<void()> entreLotes;
+    // Called once the journal step has ended, whether it went through or not.
+    std::function<void()> trasAsientos;
 
     // The next opening-balance voucher number after the greatest one ("" when none).
     static QString SiguienteComprobanteSI(const QString &mayor);

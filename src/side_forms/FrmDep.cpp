@@ -373,6 +373,7 @@ void FrmDep::CmdAceptar_Click()
     // start touches the company meanwhile: both buttons are disabled above and closing the
     // window is refused while the run lasts.
     depuracion.entreLotes = [] { platform::DoEvents(); };
+    depuracion.trasAsientos = [this] { ImgBasura->setVisible(false); };
     const auto fallo = depuracion.Ejecuta(*corte);
     ImgBasura->setVisible(false);
     // Settings read before the run may have been changed by it.

@@ -252,12 +252,14 @@ void FrmPdcCashF::GrabarCuentaCash()
         if (existe) {
             long filas = 0;
             db.gCnn().Execute(
-                QStringLiteral("UPDATE [MA_CASH-DETALLE] SET Nombre_Grupo = %1, Nombre_subGrupo "
-                               "= %2 WHERE ID = %3 AND ISNULL(RTRIM(LTRIM(Nombre_Grupo)), '') = "
-                               "%4 AND ISNULL(RTRIM(LTRIM(Nombre_subGrupo)), '') = %5")
+                QStringLiteral("UPDATE [MA_CASH-DETALLE] SET Codigo_Cash = %6, Nombre_Grupo = "
+                               "%1, Nombre_subGrupo = %2, Cuenta = %7 WHERE ID = %3 AND "
+                               "ISNULL(RTRIM(LTRIM(Nombre_Grupo)), '') = %4 AND "
+                               "ISNULL(RTRIM(LTRIM(Nombre_subGrupo)), '') = %5")
                     .arg(data::quotedLiteral(grupo), data::quotedLiteral(subgrupo),
                          QString::number(id.toLongLong()), data::quotedLiteral(grupoActual),
-                         data::quotedLiteral(subgrupoActual)),
+                         data::quotedLiteral(subgrupoActual), data::quotedLiteral(codigo),
+                         data::quotedLiteral(cuenta)),
                 &filas);
             if (filas < 1) {
                 platform::MsgBox(QStringLiteral("La cuenta fue modificada por otro usuario "

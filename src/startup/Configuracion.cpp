@@ -398,6 +398,11 @@ void PrecargaCfg(const QStringList &Claves)
     }
 }
 
+bool FaltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
+{
+    return faltaTablaConfiguracion(db, tabla);
+}
+
 quint64 VersionCacheCfg()
 {
     return cacheVigente().version;

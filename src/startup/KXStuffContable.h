@@ -112,6 +112,9 @@ struct ValorCfg {
 // (the data layer has reported it); an error while reading the rows is raised.
 std::optional<QHash<QString, ValorCfg>> LeeClavesCfg(data::DB_Dll &db, const QString &tabla,
                                                      const QStringList &Claves);
+// Whether the settings table `tabla` is missing from the company `db` has open; the user is
+// told once per opening, as every settings reader tells it.
+bool FaltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla);
 // Changes whenever CfgCacheado may answer otherwise (cleared, another connection or table, a
 // failed read), so what a caller made from its answers is kept while this stays the same.
 quint64 VersionCacheCfg();

@@ -531,6 +531,19 @@ private slots:
         QTRY_VERIFY(!frmPLANORADIC::existe());
     }
 
+    // A company whose "PERIODO" holds no number: the rule instance cannot be made, and the
+    // failure is the loading's own, answered at its guard; Anular leaves the loading there.
+    void cargaSinPeriodo()
+    {
+        EmpresaAdicional e({"UPDATE TA_CONFIGURACION SET VALOR = '' WHERE CLAVE = 'PERIODO'"});
+        e.dialogos.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort);
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("21010101002"));
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.dialogos.last().title.contains(QLatin1String("Form_Load")));
+        // The account was not loaded.
+        QVERIFY(w.txt(0)->text().isEmpty());
+    }
+
     // A character outside the basic plane typed as a cell's first key starts the edit
     // whole, and reaches the row as typed.
     void grillaTomaLaTeclaEntera()

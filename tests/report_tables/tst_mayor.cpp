@@ -161,6 +161,24 @@ private slots:
         QVERIFY(e.dialogos.shown().empty());
     }
 
+    // A cost-centre list without elements goes to the error guard, its transaction begun:
+    // Abort rolls it back and leaves; Ignore goes on with nothing to write and commits.
+    void mayorPorCentroDeCostoSinLista()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        for (const int respuesta : {int(platform::vbAbort), int(platform::vbIgnore)}) {
+            QStringList centros;
+            e.dialogos.expectMsgBox(QString(), respuesta);
+            k.GeneraAuxiliarMayor("2", "10/01/2024", "31/01/2024", true, true, centros);
+            QVERIFY(e.dialogos.allUsed());
+            QVERIFY(e.dialogos.last().title.contains(QLatin1String("GeneraAuxiliarMayor")));
+            QCOMPARE(data::gDB().gCnn().transactionCount(), 0);
+            QVERIFY(e.filas(kColumnasMayor.arg("ana")).empty());
+        }
+        QVERIFY(!suite::ventanaProgreso().Ventana());
+    }
+
     // A movement line without amount goes to the error guard: Abort leaves the run without
     // that account's rows, Ignore writes it as 0. The trial balance only sums the lines.
     void lineaSinImporte()

@@ -257,6 +257,55 @@ private slots:
         startup::gPeriodoActivo.clear();
     }
 
+    // Codes compare without their surrounding blanks, in the chart and in the journal: an
+    // account stored with blanks before it gets its lines, and so do lines so written.
+    void saldosDeCodigosConBlancos()
+    {
+        QStringList datos = datosSaldos("D", 0).mid(0, 3);
+        datos << cuentaAjustable("  210101") << cuentaAjustable("210102")
+              << movimiento("210101", "10/01/2024", "D", 200, 1).sql()
+              << movimiento("  210102", "01/01/2024", "D", 1000, 2, 1).sql()
+              << movimiento("  210102", "15/01/2024", "H", 50, 3).sql();
+        EmpresaReportes e(datos);
+        startup::gPeriodoActivo = QStringLiteral("2");
+        KXDLL k;
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "02/2024", false);
+        QCOMPARE(comoTextos(e.filas(kSaldos)),
+                 QStringList({"210101|2024|NULL|0.0000|0.0000|0.0000",
+                              "210101|2024|1|200.0000|0.0000|200.0000",
+                              "210101|2024|2|0.0000|0.0000|0.0000",
+                              "210102|2024|NULL|1000.0000|0.0000|1000.0000",
+                              "210102|2024|1|0.0000|50.0000|-50.0000",
+                              "210102|2024|2|0.0000|0.0000|0.0000"}));
+        // The check of the indexes sees the same accounts: February has none.
+        e.dialogos.expectMsgBox(QStringLiteral("No Existe el Indice para el Periodo: 2/2024"),
+                                platform::vbOK);
+        k.GeneraAuxiliarSaldosMensuales("01/2024", "02/2024", true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.filas(kSaldos).empty());
+        startup::gPeriodoActivo.clear();
+    }
+
+    // A row led by its credit side takes its date as the text dd/mm/yy: the day alone. A row
+    // led by its debit side takes the date as stored.
+    void subdiarioFechaDelLadoHaber()
+    {
+        const auto l = [](int asiento, int sec, const QString &dh) {
+            Linea x = movimiento("110101", "05/01/2024 10:30", dh, 1, asiento);
+            x.secuencia = sec;
+            x.tipoReg = QStringLiteral("VT");
+            return x.sql();
+        };
+        EmpresaReportes e({l(1, 1, "D"), l(1, 2, "H"), l(1, 3, "H"), l(2, 1, "D"), l(2, 2, "H")});
+        KXDLL k;
+        QString desde;
+        k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
+        QCOMPARE(comoTextos(e.filas(QStringLiteral(
+                     "SELECT [numero asiento], fecha, DATEPART(hour, fecha), DATEPART(minute, "
+                     "fecha) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana' ORDER BY rowid"))),
+                 QStringList({"1|05/01/2024|0|0", "1|05/01/2024|0|0", "2|05/01/2024|10|30"}));
+    }
+
     void subdiarioLadoALado()
     {
         const auto l = [](int asiento, int sec, const QString &cuenta, const QString &dh,

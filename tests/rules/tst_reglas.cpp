@@ -2,8 +2,11 @@
 #include "TestRegistry.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Vb.h"
+#include "platform/VbError.h"
 #include "rules/KXDLL.h"
 #include "rules/Lbc_Asiento.h"
+#include "startup/LBM_Common.h"
 
 #include <QTest>
 
@@ -50,6 +53,39 @@ private slots:
         QString codigo = QStringLiteral("110101011234"), respuesta;
         kx.ValidaTitulo(codigo, respuesta);
         QCOMPARE(kx.TD_SubCuenta, qint16(12));
+    }
+
+    // Another workstation widens the sub-chapter: the next check judges with the new widths,
+    // as the display form does, on the instance made before the change.
+    void widthsChangedOnAnotherConnection()
+    {
+        EmpresaReglas empresa({EmpresaReglas::cuenta("1", "ACTIVO", true),
+                               EmpresaReglas::cuenta("111", "CAJA Y BANCOS", true)});
+        KXDLL kx;
+        QString codigo = QStringLiteral("11101"), respuesta;
+        QVERIFY(!kx.ValidaImputable(codigo, respuesta));
+        QCOMPARE(respuesta, QStringLiteral("No Existe un nivel Superior para esta Cuenta..."));
+        QCOMPARE(startup::FormateaCuenta(QStringLiteral("11101")), QStringLiteral("1-1-10-1"));
+
+        const std::unique_ptr<ado::Connection> otra = empresa.db.open(QStringLiteral("EMPRESA"));
+        otra->Execute(QStringLiteral(
+            "UPDATE TA_CONFIGURACION SET VALOR = '2' WHERE CLAVE = 'DIGITOS_SUBCAPITULO'"));
+        QCOMPARE(startup::FormateaCuenta(QStringLiteral("11101")), QStringLiteral("1-11-01"));
+        codigo = QStringLiteral("11101");
+        QVERIFY2(kx.ValidaImputable(codigo, respuesta), qPrintable(respuesta));
+        QCOMPARE(kx.TD_SubCapitulo, qint16(3));
+        QCOMPARE(kx.D_SubCapitulo, qint16(2));
+        QString titulo = QStringLiteral("1110101");
+        otra->Execute(QStringLiteral(
+            "UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'DIGITOS_SUBCAPITULO'"));
+        QVERIFY2(kx.ValidaTitulo(titulo, respuesta), qPrintable(respuesta));
+        QCOMPARE(kx.TD_SubCapitulo, qint16(2));
+        // A statement of this program's own, outside the settings writer, is seen as well.
+        empresa.ejecuta(QStringLiteral(
+            "UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'DIGITOS_SUBCAPITULO'"));
+        titulo = QStringLiteral("1110101");
+        kx.ValidaTitulo(titulo, respuesta);
+        QCOMPARE(kx.TD_SubCapitulo, qint16(4));
     }
 
     void cuentaValida_data()
@@ -252,8 +288,8 @@ private slots:
         datos << EmpresaReglas::cuenta("1103", "BLOQUEADA", false, false, true)
               << "INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TIPO_REG, "
                  "CUENTA, SECUENCIA) VALUES ('1', 1, 1, '', '110101', 1)";
+        datos << EmpresaReglas::config("PERIODO", "1");
         EmpresaReglas empresa(datos);
-        empresa.dialogos.expectMsgBox(QStringLiteral("PERIODO"), platform::vbIgnore);
         KXDLL kx;
         Lbc_Asiento lbc;
 
@@ -341,27 +377,25 @@ private slots:
         {
             EmpresaReglas empresa({EmpresaReglas::config("PERIODO", "3")});
             Lbc_Asiento lbc;
-            QVERIFY(lbc.PeriodoValido());
             QCOMPARE(lbc.PeriodoActual(), qint16(3));
         }
-        {
-            // Without the key the instance is still made; the problem is shown and kept.
-            EmpresaReglas empresa;
-            empresa.dialogos.expectMsgBox(QStringLiteral("PERIODO"), platform::vbIgnore);
-            Lbc_Asiento lbc;
-            QVERIFY(empresa.dialogos.allUsed());
-            QVERIFY(!lbc.PeriodoValido());
-            QCOMPARE(lbc.PeriodoActual(), qint16(0));
-            QVERIFY(lbc.ErrorPeriodo().contains(QLatin1String("PERIODO")));
-            // Its other rules work all the same.
-            QCOMPARE(int(lbc.CalculoDV(QStringLiteral("11"))), 16);
-        }
-        {
-            EmpresaReglas empresa({EmpresaReglas::config("PERIODO", "40000")});
-            empresa.dialogos.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort);
-            Lbc_Asiento lbc;
-            QVERIFY(empresa.dialogos.allUsed());
-            QVERIFY(!lbc.PeriodoValido());
+        // A setting that is no whole number fails the creation itself, with no box of the
+        // class: the caller's guard decides.
+        for (const auto &[valor, numero] :
+             {std::pair<QString, long>{QString(), platform::vbErrTypeMismatch},
+              {QStringLiteral("tres"), platform::vbErrTypeMismatch},
+              {QStringLiteral("40000"), platform::vbErrOverflow}}) {
+            EmpresaReglas empresa(valor.isNull()
+                                      ? QStringList()
+                                      : QStringList{EmpresaReglas::config("PERIODO", valor)});
+            try {
+                Lbc_Asiento lbc;
+                QFAIL("created without a period");
+            } catch (const platform::VbError &e) {
+                QCOMPARE(e.Number, numero);
+                QVERIFY(e.Description.contains(QLatin1String("PERIODO")));
+            }
+            QVERIFY(empresa.dialogos.shown().empty());
         }
     }
 };

@@ -150,29 +150,6 @@ private slots:
         QVERIFY(guion.allUsed());
     }
 
-    void sinPeriodoUsableNoSeNumera()
-    {
-        QStringList d = numeracion();
-        d.removeFirst(); // no PERIODO setting
-        EmpresaReglas empresa(d);
-        testsupport::ScriptedDialogs guion;
-        guion.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort); // the creation
-        Lbc_Asiento lbc;
-        QVERIFY(!lbc.PeriodoValido());
-        // Numbering in a made-up period 0 would hand out numbers already used.
-        guion.expectMsgBox(QStringLiteral("PERIODO"), platform::vbAbort);
-        QCOMPARE(lbc.UltimoNumeroAsiento(3), 0);
-        QCOMPARE(lbc.UltimoNumeroAsiento(3, std::nullopt, QVariant(2024)), 42);
-        // A period given to the state check makes the instance usable (the company has no
-        // fiscal years yet, so the state itself is refused).
-        QString mensaje;
-        QVERIFY(!lbc.ValidaEstadoPeriodoActual(mensaje, nullptr, nullptr, nullptr,
-                                               QStringLiteral("2024")));
-        QVERIFY(lbc.PeriodoValido());
-        QCOMPARE(lbc.UltimoNumeroAsiento(3), 42);
-        QVERIFY(guion.allUsed());
-    }
-
     void formasDelNumero()
     {
         EmpresaReglas empresa(numeracion());
@@ -276,6 +253,31 @@ private slots:
         QVERIFY(!lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(), "41", "4",
                                          "2024"));
         QVERIFY(guion.shown().empty());
+
+        // The statements as written, each with its own blanks.
+        const QString comprobante = QStringLiteral(
+            "TC = 'OP' AND SUCURSAL = '0001' AND NUMERO = '00000041' AND LETRA = 'A'");
+        const QString desde = QStringLiteral("SELECT * FROM MV_ASIENTOS WITH(NOLOCK) WHERE ");
+        const QString desdeDosBlancos =
+            QStringLiteral("SELECT * FROM MV_ASIENTOS  WITH(NOLOCK) WHERE ");
+        lbc.ExisteEnMVAsientos("OP", "0001", "00000041", " A", std::nullopt, &rs);
+        QCOMPARE(rs.Source(), desdeDosBlancos + comprobante);
+        lbc.ExisteEnMVAsientos("OP", "0001", "00000041", "A", QVariant(" PROV1 "), &rs);
+        QCOMPARE(rs.Source(), desde + comprobante + " AND CABCUENTA = 'PROV1'");
+        lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(), " 41 ", " 3", "2024",
+                                std::nullopt, &rs);
+        QCOMPARE(rs.Source(),
+                 desde + comprobante
+                     + " AND [NUMERO ASIENTO] = 41  AND MES_OPERATIVO = 3 AND "
+                       "(ESRESUMEN = 0)");
+        lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(), "41", "3", "2024",
+                                QVariant("PROV1"), &rs);
+        QCOMPARE(rs.Source(),
+                 desde + comprobante
+                     + " AND [NUMERO ASIENTO] = 41 AND Periodo = 2024 AND "
+                       "MES_OPERATIVO = 3  AND (ESRESUMEN = 0) AND CABCUENTA = "
+                       "'PROV1'");
+        rs.Close();
 
         guion.expectMsgBox(QStringLiteral("entero"), platform::vbAbort);
         QVERIFY(!lbc.ExisteEnMVAsientos2("OP", "0001", "00000041", "A", QVariant(), "41 OR 1=1",

@@ -117,7 +117,7 @@ private slots:
         fila("kx D not accepted", false, "FA", "D", "", {"s", "n", "D"});
         fila("kx empty letter", false, "FA", "", "", {"s", "n", ""});
         fila("kx letter with blank", false, "FA", "A ", "", {"s", "n", "A "});
-        fila("kx two letters name no column", false, "FA", "AB", "", {"s", "n", "AB"});
+        fila("kx letters not within the list", false, "FA", "BA", "", {"s", "n", "BA"});
         fila("kx code missing", false, "ZZ", "A", "", {"", "", ""});
         fila("lbc lowest booklet", true, "FA", "A", "", {"0005", "00000060", "A"});
         fila("lbc unit's lowest booklet", true, "FA", "A", "1", {"0004", "00000050", "A"});
@@ -146,6 +146,21 @@ private slots:
         }
         QCOMPARE(QStringList({suc, nro, l}), salida);
         QVERIFY(guion.shown().empty());
+    }
+
+    // Letters are looked for within the accepted list: "ab" is found there, so the member
+    // reads its numbering columns, which do not exist, and its guard reports it.
+    void letrasDentroDeLaLista()
+    {
+        EmpresaReglas empresa(datos());
+        testsupport::ScriptedDialogs guion;
+        guion.expectMsgBox(QString(), platform::vbAbort);
+        QString suc = QStringLiteral("s"), nro = QStringLiteral("n"), l = QStringLiteral("ab");
+        KXDLL kx;
+        kx.DatosComprobante(QStringLiteral("FA"), suc, nro, l);
+        QVERIFY(guion.allUsed());
+        QVERIFY(guion.last().title.contains(QLatin1String("DatosComprobante")));
+        QCOMPARE(QStringList({suc, nro, l}), QStringList({"s", "n", "ab"}));
     }
 
     void determinaLetra_data()

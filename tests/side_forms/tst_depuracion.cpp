@@ -190,6 +190,26 @@ const char *const kFechadas[] = {"MV_ASIENTOS", "V_MV_STOCK", "V_MV_CPTE", "C_MV
 
 // Reads the company through a connection of its own, so the purge's transaction is seen
 // only once committed; values are written in one form whatever the engine returns.
+// Calls `hecho` each time `objeto` receives an event of `tipo`.
+class OyenteDeEvento : public QObject {
+public:
+    OyenteDeEvento(QObject *objeto, QEvent::Type tipo, std::function<void()> hecho)
+        : m_tipo(tipo), m_hecho(std::move(hecho))
+    {
+        objeto->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == m_tipo)
+            m_hecho();
+        return false;
+    }
+
+private:
+    QEvent::Type m_tipo;
+    std::function<void()> m_hecho;
+};
+
 class Lector {
 public:
     Lector(const testsupport::TestDb &db, const QString &archivo)
@@ -427,9 +447,22 @@ private slots:
         QCOMPARE(w.txtFields->count(), 1);
         QVERIFY(!w.txtFecha->isEnabled());
         eligeEjercicio(w, "1");
+        // The bin goes once the journal is purged, before the stock gets its balances.
+        QStringList saldosAlOcultar;
+        OyenteDeEvento oyente(w.ImgBasura, QEvent::Hide, [&] {
+            if (saldosAlOcultar.isEmpty())
+                saldosAlOcultar << data::gDB()
+                                       .gCnn()
+                                       .Execute("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'SI'")
+                                       .Fields(0)
+                                       .Value()
+                                       .toString();
+        });
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
         QVERIFY(script.allUsed());
         QCOMPARE(w.PBDepurar->value(), 10);
+        QCOMPARE(saldosAlOcultar, QStringList{"0"});
+        QVERIFY(w.ImgBasura->isHidden());
 
         QStringList saldosDespues;
         for (const QString &f : fechas)

@@ -638,6 +638,27 @@ private slots:
                  fila);
     }
 
+    // A row stored with blanks around its code and account is found trimmed, and rewritten
+    // whole: the code and the account as trimmed too.
+    void cashFlowRewriteTrimsCodeAndAccount()
+    {
+        Empresa empresa;
+        empresa.db.open(QStringLiteral("EMPRESA"))
+            ->Execute("UPDATE [MA_CASH-DETALLE] SET CODIGO_CASH = ' CF1 ', CUENTA = '  2101 ' "
+                      "WHERE CUENTA = '2101'");
+        rules::KXDLL().CashFCta(" 2101");
+        FrmPdcCashF &w = FrmPdcCashF::instancia();
+        w.CmbSubgrupo->setCurrentIndex(w.CmbSubgrupo->findText("Pagos"));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("asociada al grupo Financiero", platform::vbYes);
+        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
+        QVERIFY(script.allUsed());
+        QCOMPARE(empresa.filas("SELECT '<' + CODIGO_CASH + '>', '<' + CUENTA + '>', "
+                               "NOMBRE_GRUPO, NOMBRE_SUBGRUPO FROM [MA_CASH-DETALLE] WHERE "
+                               "RTRIM(LTRIM(CUENTA)) = '2101'"),
+                 QStringList{"<CF1>|<2101>|Operativo|Pagos"});
+    }
+
     // The row compared is the row rewritten. While the user answers the group question,
     // another workstation removes that row; the account's other row under the code is not
     // rewritten in its place: nothing is written and the user is told.
