@@ -28,6 +28,7 @@
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -147,6 +148,14 @@ Frmta_asigccosto::Frmta_asigccosto(QWidget *parent) : QWidget(parent, Qt::Window
     construyeControles();
     disponeControles();
     conectaControles();
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
+}
+
+Frmta_asigccosto::~Frmta_asigccosto()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 void Frmta_asigccosto::construyeControles()
@@ -240,17 +249,8 @@ void Frmta_asigccosto::disponeControles()
 
 void Frmta_asigccosto::conectaControles()
 {
-    for (QWidget *w : {static_cast<QWidget *>(txtCuenta0), static_cast<QWidget *>(BrwTxt0),
-                       static_cast<QWidget *>(FGCCosto), static_cast<QWidget *>(CmbUnegocio),
-                       static_cast<QWidget *>(MSHFlexGrid1)})
-        w->installEventFilter(this);
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &tag) { UtilVex1_click(tag); });
-    // The bar's function keys are the window's, whatever control has the focus; Esc among
-    // them (CANCELAR, else CERRAR), also in the open line editor: both ask before typed
-    // lines are dropped.
-    for (QAction *a : UtilVex1->KeyActions())
-        addAction(a);
     connect(ChkVariable, &QCheckBox::toggled, CmbUnegocio, &QComboBox::setEnabled);
     connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this](int unidad) {
         // Another split replaces the lines on screen: typed ones are asked about first
@@ -789,6 +789,12 @@ void Frmta_asigccosto::cierraEditor(bool valida)
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    // The pressed key is over: the next press is a new key even when it reuses the event.
+    if (event->type() == QEvent::KeyRelease)
+        m_teclas.soltada();
+    if (auto *control = qobject_cast<QWidget *>(watched);
+        tecla && control && teclaDeLaBarra(control, *tecla))
+        return true;
     bool atendido = false;
     if (watched == txtCuenta0)
         atendido = eventoCuenta(event->type(), tecla);
@@ -801,6 +807,19 @@ bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
     else if (tecla && watched == MSHFlexGrid1)
         atendido = teclaListaCuentas(*tecla);
     return atendido || QWidget::eventFilter(watched, event);
+}
+
+bool Frmta_asigccosto::teclaDeLaBarra(QWidget *control, QKeyEvent &tecla)
+{
+    if (control->window() != this || !m_teclas.esNueva(control, &tecla))
+        return false;
+    const int codigo = platform::KeyCodeOf(tecla);
+    // Esc in the open line editor is the bar's alone (CANCELAR, else CERRAR; both ask before
+    // typed lines are dropped): a No leaves the editor open on the typing.
+    const QAction *accion = UtilVex1->KeyAction(qint16(codigo));
+    const bool soloBarra =
+        codigo == platform::vbKeyEscape && control == BrwTxt0 && accion && accion->isEnabled();
+    return commandbar::VistaPreviaTecla(*UtilVex1, control, codigo) || soloBarra;
 }
 
 bool Frmta_asigccosto::eventoCuenta(QEvent::Type tipo, QKeyEvent *tecla)

@@ -6,6 +6,8 @@
 
 #include "DatosAdicionales.h"
 
+#include "platform/VistaPreviaTeclas.h"
+
 #include <QEvent>
 #include <QString>
 #include <QVariant>
@@ -60,6 +62,7 @@ public:
     static bool existe();
 
     explicit Frmta_asigccosto(QWidget *parent = nullptr);
+    ~Frmta_asigccosto() override;
 
     // True: the account box starts empty; False (the main window's choice): it starts with
     // the current account. Read when the window is first shown.
@@ -151,6 +154,9 @@ private:
     bool eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla);
     bool teclaUnidadNegocio(const QKeyEvent &tecla);
     bool teclaListaCuentas(const QKeyEvent &tecla);
+    // The window's key preview: a key of any of its controls goes to the bar first; true
+    // when it must not reach the control.
+    bool teclaDeLaBarra(QWidget *control, QKeyEvent &tecla);
 
     QString TablaActual = QStringLiteral("PLANORCCOSTO");
     bool EsNuevo = false;
@@ -176,6 +182,7 @@ private:
     bool m_divisionCambiada = false;
     // What the table's percentage column keeps, as the last load found it.
     TipoColumna m_columnaPorcentaje;
+    platform::VistaPreviaTeclas m_teclas;
 };
 
 } // namespace account_detail

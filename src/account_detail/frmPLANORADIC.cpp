@@ -197,8 +197,8 @@ void frmPLANORADIC::construyeControles()
     UtilVex1->setFixedHeight(twips(855));
     connect(UtilVex1, &commandbar::UtilVex::click, this,
             [this](QString &t) { UtilVex1_Click(t); });
-    // The bar's keys are commands of the window, whatever control has the focus.
-    addActions(UtilVex1->KeyActions());
+    // The bar's keys reach it through the window's key preview (eventFilter), which hands
+    // every key on to the focused control as well.
     v->addWidget(UtilVex1);
 
     SSTab1 = new QTabWidget(this);

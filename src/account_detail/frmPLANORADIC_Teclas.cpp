@@ -1,6 +1,7 @@
 // The additional-data window's command doors and keyboard: the command bar's click, the
-// window's key preview that hands function keys to the bar, the boxes' focus and keys that
-// validate, advance and feed the look-up control, and a code picked in the look-up list.
+// window's key preview that hands every key to the bar and then to the focused control, the
+// boxes' focus and keys that validate, advance and feed the look-up control, and a code
+// picked in the look-up list.
 
 #include "frmPLANORADIC.h"
 
@@ -146,6 +147,11 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!m_teclas.esNueva(watched, event))
             break;
+        // The key preview: the bar first, then the control, unless the command closed the
+        // window.
+        if (const int codigo = platform::KeyCodeOf(*k);
+            !keptByControl(codigo) && commandbar::VistaPreviaTecla(*UtilVex1, w, codigo))
+            return true;
         if (indice >= 0) {
             m_pulsadas.insert(k->key(), {watched, k->modifiers()});
             txtFields_KeyDown(indice, platform::KeyCodeOf(*k), int(k->modifiers()));
@@ -157,13 +163,6 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
             return teclaEditor(event);
         break;
     }
-    case QEvent::ShortcutOverride:
-        // Accepted, the key skips the bar's command and comes to the control as a press.
-        if (keptByControl(platform::KeyCodeOf(*static_cast<QKeyEvent *>(event)))) {
-            event->accept();
-            return true;
-        }
-        break;
     case QEvent::KeyRelease: {
         auto *k = static_cast<QKeyEvent *>(event);
         // The pressed key is over: the next press is a new key even when it reuses the

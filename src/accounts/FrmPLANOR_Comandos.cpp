@@ -111,15 +111,10 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
 {
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
-    // The key preview: the bar sees the key first, and the control still gets it after
-    // (F4 in a list both runs REPORTE and drops the list). A command may close the window.
-    if (const int codigo = platform::KeyCodeOf(*k);
-        UtilVex1->KeyAction(qint16(codigo)) && !keptByControl(control, codigo)) {
-        const QPointer<QWidget> receptor(control);
-        UtilVex1->KeyAnalisis(codigo);
-        if (!receptor)
-            return true;
-    }
+    // The key preview: the bar first, then the control, unless the command closed the window.
+    if (const int codigo = platform::KeyCodeOf(*k); !keptByControl(control, codigo)
+        && commandbar::VistaPreviaTecla(*UtilVex1, control, codigo))
+        return true;
     // An open cell edit takes its own keys (Esc closes the edit, not the account).
     if (control == TxtEdit && teclaGrilla(control, k))
         return true;

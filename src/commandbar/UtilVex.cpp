@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResource>
 #include <QToolTip>
 
@@ -401,6 +402,16 @@ void UtilVex::KeyAnalisis(int KeyCode)
         return;
     qint16 k = static_cast<qint16>(KeyCode);
     KeyAnalisis(k);
+}
+
+bool VistaPreviaTecla(UtilVex &barra, QWidget *control, int KeyCode)
+{
+    if (KeyCode < -32768 || KeyCode > 32767 || !barra.KeyAction(qint16(KeyCode)))
+        return false;
+    const QPointer<QWidget> receptor(control);
+    const bool abierta = control->window()->isVisible();
+    barra.KeyAnalisis(KeyCode);
+    return !receptor || (abierta && !receptor->window()->isVisible());
 }
 
 void UtilVex::LoadVSCodeSample()

@@ -398,6 +398,11 @@ private:
     QList<QAction *> mKeyActions;
 };
 
+// The key preview of a host window: the bar sees a key of the focused control first, and the
+// control still gets it after (F4 in a list both runs REPORTE and drops the list). True when
+// the key must go no further: the command took the control away or closed its window.
+bool VistaPreviaTecla(UtilVex &barra, QWidget *control, int KeyCode);
+
 } // namespace commandbar
 
 #undef UTILVEX_PROPIEDAD_ITEM

@@ -4,6 +4,7 @@
 // with its code beside it.
 
 #include "EmpresaAdicional.h"
+#include "SecuenciaTeclas.h"
 #include "VentanaPrincipal.h"
 #include "../accounts/VentanaUtil.h"
 #include "../query/Navegacion.h"
@@ -137,6 +138,23 @@ private slots:
         QCOMPARE(p.w->txt(0)->text(), nombre);
         QVERIFY(!nombre.isEmpty());
         QVERIFY(e.dialogos.shown().empty());
+    }
+
+    // The window sees every key first and the focused control still gets it: F4 in a box of
+    // the window opened for the main window's account runs REPORTE (the missing viewer is
+    // told), then reaches the box.
+    void barKeyReachesTheFocusedBoxToo()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101003"));
+        QLineEdit *pais = caja(w, "PAIS");
+        pais->setFocus();
+        SecuenciaTeclas teclas(*w.UtilVex1, *pais);
+        e.dialogos.expectMsgBox("KX000R", platform::vbOK);
+        QTest::keyClick(pais, Qt::Key_F4);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(teclas.pasos, (QStringList{"REPORTE", "F4"}));
+        QVERIFY(w.isVisible());
     }
 
     // F5 while a look-up list is open: the browse opens with the typed text back in the

@@ -1,6 +1,7 @@
 #include "../replication/GruposPrueba.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
+#include "SecuenciaTeclas.h"
 
 #include "account_detail/Frmta_asigccosto.h"
 #include "commandbar/UtilVex.h"
@@ -304,7 +305,13 @@ private slots:
         escribe(w, 4, 3, "10,5");
         QTest::mouseClick(w.ChkPideConf, Qt::LeftButton, {},
                           QPoint(4, w.ChkPideConf->height() / 2));
-        QTest::keyClick(w.FGCCosto, Qt::Key_F2); // GRABAR
+        // The window sees the key first (GRABAR), and the focused grid still gets it after.
+        w.FGCCosto->setFocus();
+        {
+            SecuenciaTeclas teclas(*w.UtilVex1, *w.FGCCosto);
+            QTest::keyClick(w.FGCCosto, Qt::Key_F2);
+            QCOMPARE(teclas.pasos, (QStringList{"GRABAR", "F2"}));
+        }
         QVERIFY(script.allUsed());
         QCOMPARE(lineasGuardadas(g, "51010101"), (QStringList{"1|60", "2|29.5", "3|10.5"}));
         QCOMPARE(g.filas("SELECT DISTINCT PideConfirmacion, VariablePorUD FROM PLANORCCOSTO WHERE "
