@@ -186,8 +186,7 @@ bool Lbc_Asiento::ExisteEnMVAsientos2(const QString &TC, const QString &suc, con
                     + condicionComprobante(platform::Trim(TC), suc, Nro, platform::Trim(L))
                     + QStringLiteral(" AND [NUMERO ASIENTO] = ")
                     + wholeNumberLiteral(NroAsiento, QStringLiteral("El número de asiento"));
-                const QString mes =
-                    wholeNumberLiteral(MesOP, QStringLiteral("El mes operativo"));
+                const QString mes = wholeNumberLiteral(MesOP, QStringLiteral("El mes operativo"));
                 // Without the supplier the period plays no part: any period's entry of the
                 // same month and number matches. The blanks are the two forms' own.
                 if (Proveedor)
