@@ -191,10 +191,22 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
     for (const chart::ListedAccount &f : filas)
         if (f.title && !f.code.trimmed().isEmpty())
             entradas << entradaTitulo(f);
+    // Read again at every reset of the panel, the list mostly comes back as it stands: kept
+    // then, as rebuilding thousands of entries costs a save more than its own work.
+    bool iguales = entradas.size() == Combo1->count();
+    for (int i = 0; iguales && i < entradas.size(); ++i)
+        iguales = Combo1->itemText(i) == entradas[i];
     // The title chosen stays chosen when it is still listed.
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
     ++m_fijandoPorCodigo;
+    if (iguales) {
+        // As the rebuilt list would stand: its empty entry when none is chosen.
+        if (Combo1->currentIndex() < 0)
+            Combo1->setCurrentIndex(0);
+        --m_fijandoPorCodigo;
+        return;
+    }
     Combo1->clear();
     Combo1->addItems(entradas);
     if (!elegido.isEmpty()) {
