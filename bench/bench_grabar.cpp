@@ -190,7 +190,8 @@ const char *const kFilaPlanor =
 // in one transaction (the account, its cost centre, its access rows, the audit row, the
 // record of the change for the other databases: the account's row, the one table they
 // take), then the copy of the row to each target, the removal of the record, and the
-// settings the cleared panel reads again. Every statement is prepared once.
+// settings and the parent titles the cleared panel reads again. Every statement is prepared
+// once.
 class GrabacionCruda {
 public:
     GrabacionCruda(sqlite3 *empresa, const std::vector<sqlite3 *> &destinos)
@@ -243,7 +244,11 @@ public:
                          "'NOMBRE_INDICE4','MONEDAVENTAS','USADATOSADIC',"
                          "'CUENTASALFANUMERICAS','DIGITOS_CAPITULO','DIGITOS_SUBCAPITULO',"
                          "'DIGITOS_RUBRO','DIGITOS_SUBRUBRO','DIGITOS_CUENTA',"
-                         "'DIGITOS_SUBCUENTA')")
+                         "'DIGITOS_SUBCUENTA')"),
+          m_titulos(empresa,
+                    "SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE DADA_DE_BAJA = 0 AND "
+                    "(TIPOVISTA <> 'CL' AND TIPOVISTA <> 'PR' OR TIPOVISTA IS NULL) AND "
+                    "TITULO = 1 ORDER BY CODIGO")
     {
         for (sqlite3 *d : destinos)
             m_copias.push_back(std::make_unique<Sentencia>(d, kFilaPlanor));
@@ -299,6 +304,9 @@ public:
             copia->texto(1, c).corre();
         m_borraRegistros.corre();
         m_ajustesPanel.corre();
+        // The parent-title list, with its filter setting (customers and suppliers left out).
+        m_ajuste.texto(1, "PlanCuentas_ClyPr").corre();
+        m_titulos.corre();
         return esperado;
     }
 
@@ -306,7 +314,7 @@ private:
     Sentencia m_fila, m_sinBlancos, m_padre, m_legajos, m_inferior, m_vista, m_tipoVista, m_ajuste,
         m_ccosto, m_grupos;
     Sentencia m_comienza, m_termina, m_cuenta, m_centro, m_acceso, m_auditoria, m_registro;
-    Sentencia m_ajustes, m_puntos, m_borraRegistros, m_ajustesPanel;
+    Sentencia m_ajustes, m_puntos, m_borraRegistros, m_ajustesPanel, m_titulos;
     std::vector<std::unique_ptr<Sentencia>> m_copias;
 };
 

@@ -208,10 +208,16 @@ std::vector<ListedAccount> AccountStore::shownAccounts(Shown shown, bool titlesO
     ado::Recordset rs;
     open(sql, code ? QVariantList{*code} : QVariantList{}, rs, ado::adOpenDynamic);
     std::vector<ListedAccount> rows;
-    for (; hasRow(rs); rs.MoveNext())
-        rows.push_back({shownText(rs.value(QStringLiteral("CODIGO"))),
-                        shownText(rs.value(QStringLiteral("DESCRIPCION"))),
-                        isTrue(rs.value(QStringLiteral("TITULO")))});
+    if (hasRow(rs)) {
+        // The columns by position, found once: the title list reads thousands of rows at
+        // every reset of the main window's panel.
+        ado::Field &codeField = rs.Fields(0);
+        ado::Field &descriptionField = rs.Fields(1);
+        ado::Field &titleField = rs.Fields(2);
+        for (; !rs.EOF_(); rs.MoveNext())
+            rows.push_back({shownText(codeField.Value()), shownText(descriptionField.Value()),
+                            isTrue(titleField.Value())});
+    }
     data::gDB().CierraRecordset(rs);
     return rows;
 }

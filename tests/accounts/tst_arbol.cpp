@@ -343,6 +343,16 @@ private slots:
         w.LimpiaPantalla();
         QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
         QCOMPARE(w.Combo1->currentText(), QString());
+
+        // A title renamed behind the window's back, to a name as long as the old one: the
+        // next reset shows the new name though the list kept its length and its codes.
+        {
+            auto cn = empresa.db.open(QStringLiteral("DEMO"));
+            cn->Execute("UPDATE PLANOR SET DESCRIPCION = 'Por medio' WHERE CODIGO = '13'");
+        }
+        w.LimpiaPantalla();
+        QCOMPARE(codigos(), QString("1 11 111 12 13 2"));
+        QCOMPARE(entrada("13"), QString(5, ' ') + "Por medio" + QString(300, ' ') + "13");
         QVERIFY(empresa.dialogos.allUsed());
     }
 
