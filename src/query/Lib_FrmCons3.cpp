@@ -499,7 +499,6 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
     // A statement that did not open fails here, and the load's handler tells it.
     if (rs.BOF() && rs.EOF_())
         return;
-    const int n = rs.fieldCount();
     const suite::UtilGeneral &util = suite::utilGeneral();
     const ColoresStock colores(rs, StkNivel);
     const bool muestra = MuestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
