@@ -298,12 +298,14 @@ void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     // Its empty entry until the load reads the titles.
     Combo1->addItem(QString());
+    const auto cambiada = [this] {
+        m_entradasTitulo.reset();
+        m_partesTitulo.reset();
+    };
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(Combo1->model(), senal, this, [this] { m_entradasTitulo.reset(); });
-    connect(Combo1->model(), &QAbstractItemModel::modelReset, this,
-            [this] { m_entradasTitulo.reset(); });
-    connect(Combo1->model(), &QAbstractItemModel::dataChanged, this,
-            [this] { m_entradasTitulo.reset(); });
+        connect(Combo1->model(), senal, this, cambiada);
+    connect(Combo1->model(), &QAbstractItemModel::modelReset, this, cambiada);
+    connect(Combo1->model(), &QAbstractItemModel::dataChanged, this, cambiada);
 }
 
 // The account-type pair, laid out side by side, and the check digit with its caption.

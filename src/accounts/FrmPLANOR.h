@@ -32,6 +32,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -430,6 +431,10 @@ private:
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
+    // The code and description of each entry of the parent-title list after the empty one,
+    // as last built; dropped whenever the list changes. Compared in place of the entries:
+    // asking the list's model for each of thousands of entries cost a save ~1 ms at 50k.
+    std::optional<std::vector<std::pair<QString, QString>>> m_partesTitulo;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;

@@ -21,8 +21,6 @@
 #include <QThread>
 #include <QTreeView>
 
-#include <algorithm>
-
 namespace accounts {
 
 namespace {
@@ -34,21 +32,6 @@ QString entradaTitulo(const chart::ListedAccount &f)
     const int sangria = qMin(int(f.code.trimmed().size()) - 1, 9) * 5;
     return QString(sangria, QLatin1Char(' ')) + f.description + QString(300, QLatin1Char(' '))
         + f.code;
-}
-
-// Whether an entry of the list reads as entradaTitulo(f) builds it; told without building
-// it, as the whole list is compared at every reset of the panel.
-bool esEntradaDe(QStringView entrada, const chart::ListedAccount &f)
-{
-    const qsizetype sangria = qMax(qMin(int(f.code.trimmed().size()) - 1, 9) * 5, 0);
-    const qsizetype blancos = 300;
-    const qsizetype nombre = f.description.size();
-    const auto sonBlancos = [](QStringView v) {
-        return std::all_of(v.begin(), v.end(), [](QChar c) { return c == u' '; });
-    };
-    return entrada.size() == sangria + nombre + blancos + f.code.size()
-        && sonBlancos(entrada.first(sangria)) && entrada.sliced(sangria, nombre) == f.description
-        && sonBlancos(entrada.sliced(sangria + nombre, blancos)) && entrada.endsWith(f.code);
 }
 
 // The code an entry carries (its last 50 characters, trimmed).
@@ -210,10 +193,10 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
             titulos.push_back(&f);
     // Read again at every reset of the panel, the list mostly comes back as it stands: kept
     // then, as rebuilding thousands of entries costs a save more than its own work.
-    bool iguales =
-        qsizetype(titulos.size()) + 1 == Combo1->count() && Combo1->itemText(0).isEmpty();
+    bool iguales = m_partesTitulo && m_partesTitulo->size() == titulos.size();
     for (size_t i = 0; iguales && i < titulos.size(); ++i)
-        iguales = esEntradaDe(Combo1->itemText(int(i) + 1), *titulos[i]);
+        iguales = (*m_partesTitulo)[i].first == titulos[i]->code
+            && (*m_partesTitulo)[i].second == titulos[i]->description;
     // The title chosen stays chosen when it is still listed.
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
@@ -230,6 +213,10 @@ void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
         entradas << entradaTitulo(*f);
     Combo1->clear();
     Combo1->addItems(entradas);
+    m_partesTitulo.emplace();
+    m_partesTitulo->reserve(titulos.size());
+    for (const chart::ListedAccount *f : titulos)
+        m_partesTitulo->emplace_back(f->code, f->description);
     if (!elegido.isEmpty()) {
         for (int i = 1; i < entradas.size(); ++i) {
             if (codigoEntrada(entradas[i]).compare(elegido, Qt::CaseInsensitive) == 0) {

@@ -206,7 +206,9 @@ std::vector<ListedAccount> AccountStore::shownAccounts(Shown shown, bool titlesO
         + (code ? QStringLiteral("AND CODIGO = ? ") : QString())
         + QStringLiteral("ORDER BY CODIGO");
     ado::Recordset rs;
-    open(sql, code ? QVariantList{*code} : QVariantList{}, rs, ado::adOpenDynamic);
+    // Read forward as the statement runs: held in memory first, the thousands of titles read
+    // at every reset of the main window's panel were copied once more than they are used.
+    open(sql, code ? QVariantList{*code} : QVariantList{}, rs);
     std::vector<ListedAccount> rows;
     if (hasRow(rs)) {
         // The columns by position, found once: the title list reads thousands of rows at
