@@ -300,7 +300,7 @@ void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
     Combo1->addItem(QString());
     const auto cambiada = [this] {
         m_entradasTitulo.reset();
-        m_partesTitulo.reset();
+        m_titulosLeidos.reset();
     };
     for (auto senal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(Combo1->model(), senal, this, cambiada);

@@ -405,7 +405,7 @@ private:
     bool teclaArbol(QKeyEvent *tecla);
     // Fills the parent-title list from rows of active accounts in code order (the titles
     // among them); with no title it holds its empty entry alone.
-    void llenaComboTitulo(const std::vector<chart::ListedAccount> &filas);
+    void llenaComboTitulo(std::vector<chart::ListedAccount> filas);
     // FrmPLANOR_Grilla.cpp
     void conectaGrilla();
     void VaciaGrilla();
@@ -431,10 +431,10 @@ private:
     // The parent-title list's entries by their folded text (the last index of each); dropped
     // whenever the list changes.
     std::optional<QHash<QString, int>> m_entradasTitulo;
-    // The code and description of each entry of the parent-title list after the empty one,
-    // as last built; dropped whenever the list changes. Compared in place of the entries:
+    // The titles read when the parent-title list was last built; dropped whenever the list
+    // changes. The read at every reset is compared with them in place of the list's entries:
     // asking the list's model for each of thousands of entries cost a save ~1 ms at 50k.
-    std::optional<std::vector<std::pair<QString, QString>>> m_partesTitulo;
+    std::optional<std::vector<chart::ListedAccount>> m_titulosLeidos;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;

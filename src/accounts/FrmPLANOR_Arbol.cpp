@@ -165,58 +165,54 @@ bool FrmPLANOR::teclaArbol(QKeyEvent *tecla)
 void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
 {
     Q_UNUSED(Codigo)
-    std::vector<chart::ListedAccount> filas;
+    // Read again at every reset of the panel, the list mostly comes back as it stands: then
+    // nothing is read into a list, and the combo is kept, as rebuilding thousands of entries
+    // costs a save more than its own work.
+    static const std::vector<chart::ListedAccount> ninguno;
+    std::optional<std::vector<chart::ListedAccount>> filas;
     // The titles are read alone; without any, one row tells whether there are accounts.
     bool hayCuentas = true;
     platform::RunSteps(
         {
-            [&] { filas = chart::AccountStore::shownAccounts(chart::shownBySetting(), true); },
             [&] {
-                if (filas.empty())
+                filas = chart::AccountStore::shownTitlesUnlike(
+                    chart::shownBySetting(), m_titulosLeidos ? *m_titulosLeidos : ninguno);
+            },
+            [&] {
+                if (filas && filas->empty())
                     hayCuentas =
                         !chart::AccountStore::shownAfter(chart::shownBySetting(), QString(), 1)
                              .empty();
             },
             [&] {
-                if (hayCuentas)
-                    llenaComboTitulo(filas);
+                if (!filas) {
+                    // As the rebuilt list would stand: its empty entry when none is chosen.
+                    if (Combo1->currentIndex() < 0) {
+                        ++m_fijandoPorCodigo;
+                        Combo1->setCurrentIndex(0);
+                        --m_fijandoPorCodigo;
+                    }
+                } else if (hayCuentas) {
+                    llenaComboTitulo(std::move(*filas));
+                }
             },
         },
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
 }
 
-void FrmPLANOR::llenaComboTitulo(const std::vector<chart::ListedAccount> &filas)
+void FrmPLANOR::llenaComboTitulo(std::vector<chart::ListedAccount> filas)
 {
-    std::vector<const chart::ListedAccount *> titulos;
-    for (const chart::ListedAccount &f : filas)
-        if (f.title && !f.code.trimmed().isEmpty())
-            titulos.push_back(&f);
-    // Read again at every reset of the panel, the list mostly comes back as it stands: kept
-    // then, as rebuilding thousands of entries costs a save more than its own work.
-    bool iguales = m_partesTitulo && m_partesTitulo->size() == titulos.size();
-    for (size_t i = 0; iguales && i < titulos.size(); ++i)
-        iguales = (*m_partesTitulo)[i].first == titulos[i]->code
-            && (*m_partesTitulo)[i].second == titulos[i]->description;
     // The title chosen stays chosen when it is still listed.
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
     ++m_fijandoPorCodigo;
-    if (iguales) {
-        // As the rebuilt list would stand: its empty entry when none is chosen.
-        if (Combo1->currentIndex() < 0)
-            Combo1->setCurrentIndex(0);
-        --m_fijandoPorCodigo;
-        return;
-    }
     QStringList entradas{QString()};
-    for (const chart::ListedAccount *f : titulos)
-        entradas << entradaTitulo(*f);
+    for (const chart::ListedAccount &f : filas)
+        if (f.title && !f.code.trimmed().isEmpty())
+            entradas << entradaTitulo(f);
     Combo1->clear();
     Combo1->addItems(entradas);
-    m_partesTitulo.emplace();
-    m_partesTitulo->reserve(titulos.size());
-    for (const chart::ListedAccount *f : titulos)
-        m_partesTitulo->emplace_back(f->code, f->description);
+    m_titulosLeidos = std::move(filas);
     if (!elegido.isEmpty()) {
         for (int i = 1; i < entradas.size(); ++i) {
             if (codigoEntrada(entradas[i]).compare(elegido, Qt::CaseInsensitive) == 0) {

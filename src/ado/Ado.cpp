@@ -527,6 +527,19 @@ struct Recordset::Impl {
         return rs.value(pos, col);
     }
 
+    std::optional<QByteArrayView> storedText(const Field &f) const
+    {
+        if (!open || bof() || eof())
+            raiseAdo(adErrNoCurrentRecord);
+        const int col = int(&f - fields.data());
+        const Column &column = rs.columns[size_t(col)];
+        if (stream)
+            return ResultSet::storedTextOf(stream->cell(col), column);
+        if (rs.deleted[size_t(pos)])
+            return std::nullopt;
+        return ResultSet::storedTextOf(rs.cell(pos, col), column);
+    }
+
     void skipDeletedForward()
     {
         while (pos < count() && pos >= 0 && rs.deleted[size_t(pos)])
@@ -709,6 +722,13 @@ QVariant Field::Value() const
     if (!m_owner || m_changed)
         return m_value;
     return m_owner->d->read(*this);
+}
+
+std::optional<QByteArrayView> Field::storedText() const
+{
+    if (!m_owner || m_changed)
+        return std::nullopt;
+    return m_owner->d->storedText(*this);
 }
 
 void Field::setValue(const QVariant &v)

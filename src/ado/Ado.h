@@ -135,6 +135,11 @@ public:
     // current row when asked (3021 when there is none), so walking rows converts only the
     // values that are read.
     QVariant Value() const;
+    // On a recordset's field: the current row's value as its UTF-8 text, when Value() would
+    // hand that text back as it is stored (not padded, not read as another type); nothing
+    // otherwise. Valid until the recordset moves: a list read again and again is compared
+    // without a value built for each of its texts.
+    std::optional<QByteArrayView> storedText() const;
     // On a recordset's field: starts an edit of the current row (3251 when read-only).
     void setValue(const QVariant &v);
     int Type() const { return m_type; }

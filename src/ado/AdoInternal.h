@@ -136,6 +136,8 @@ public:
     }
     // A value as the caller reads a column of that kind.
     static QVariant valueOf(const Cell &c, const Column &column);
+    // The text valueOf would make of a cell, when it is the cell's own UTF-8 as stored.
+    static std::optional<QByteArrayView> storedTextOf(const Cell &c, const Column &column);
     void setValue(long row, int col, const QVariant &v);
     void appendNullRow();
     // A row of values as the caller hands them (setValue's conversions).
@@ -229,6 +231,8 @@ public:
     virtual ~RowStream() = default;
     // A value of the current row.
     virtual QVariant value(int col) const = 0;
+    // The same value as stored, before it is converted.
+    virtual Cell cell(int col) const = 0;
     virtual bool atEnd() const = 0;
     // To the next row; raises Failure when the statement fails on the way.
     virtual void next() = 0;

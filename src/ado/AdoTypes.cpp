@@ -418,6 +418,15 @@ QVariant ResultSet::valueOf(const Cell &c, const Column &column)
     return {};
 }
 
+std::optional<QByteArrayView> ResultSet::storedTextOf(const Cell &c, const Column &column)
+{
+    // Other kinds read a text as a date, a number or a yes/no; char(n) pads it.
+    if (c.kind != Cell::Text || (column.kind != ValueKind::Raw && column.kind != ValueKind::Text)
+        || column.type == adChar || column.type == adWChar)
+        return std::nullopt;
+    return QByteArrayView(c.text, qsizetype(c.size));
+}
+
 Cell ResultSet::cellOf(const QVariant &v, QByteArray &held)
 {
     Cell c;

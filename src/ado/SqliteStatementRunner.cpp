@@ -147,6 +147,11 @@ public:
         return ResultSet::valueOf(m_row[col], column);
     }
 
+    Cell cell(int col) const override
+    {
+        return m_drained ? m_tail.cell(m_tailRow, col) : m_row[col];
+    }
+
     bool atEnd() const override { return m_end; }
 
     void next() override

@@ -9,6 +9,9 @@
 #include "data/ValueText.h"
 #include "startup/KXStuffContable.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include <array>
 
 namespace chart {
@@ -197,30 +200,85 @@ bool AccountStore::hasColumn(const QString &name)
 
 // ---- Lists and the tree ----
 
+namespace {
+
+QString shownListSql(Shown shown, bool titlesOnly, bool oneCode)
+{
+    return QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE ")
+        + shownCondition(shown) + QLatin1Char(' ')
+        + (titlesOnly ? QStringLiteral("AND TITULO = 1 ") : QString())
+        + (oneCode ? QStringLiteral("AND CODIGO = ? ") : QString())
+        + QStringLiteral("ORDER BY CODIGO");
+}
+
+// The columns of a list's read by position, found once: the title list reads thousands of
+// rows at every reset of the main window's panel.
+struct ListedFields {
+    explicit ListedFields(ado::Recordset &rs)
+        : code(rs.Fields(0)), description(rs.Fields(1)), title(rs.Fields(2))
+    {
+    }
+    ListedAccount row() const
+    {
+        return {shownText(code.Value()), shownText(description.Value()), isTrue(title.Value())};
+    }
+    // Whether the current row is `kept`, its texts compared as stored where they can be.
+    bool holds(const ListedAccount &kept) const
+    {
+        return sameText(code, kept.code) && sameText(description, kept.description)
+            && isTrue(title.Value()) == kept.title;
+    }
+    static bool sameText(const ado::Field &f, const QString &kept)
+    {
+        if (const std::optional<QByteArrayView> stored = f.storedText())
+            return QAnyStringView::equal(QUtf8StringView(*stored), kept);
+        return shownText(f.Value()) == kept;
+    }
+    ado::Field &code;
+    ado::Field &description;
+    ado::Field &title;
+};
+
+} // namespace
+
 std::vector<ListedAccount> AccountStore::shownAccounts(Shown shown, bool titlesOnly,
                                                        const std::optional<QString> &code)
 {
-    const QString sql = QStringLiteral("SELECT CODIGO,DESCRIPCION,TITULO FROM PLANOR WHERE ")
-        + shownCondition(shown) + QLatin1Char(' ')
-        + (titlesOnly ? QStringLiteral("AND TITULO = 1 ") : QString())
-        + (code ? QStringLiteral("AND CODIGO = ? ") : QString())
-        + QStringLiteral("ORDER BY CODIGO");
     ado::Recordset rs;
     // Read forward as the statement runs: held in memory first, the thousands of titles read
     // at every reset of the main window's panel were copied once more than they are used.
-    open(sql, code ? QVariantList{*code} : QVariantList{}, rs);
+    open(shownListSql(shown, titlesOnly, code.has_value()),
+         code ? QVariantList{*code} : QVariantList{}, rs);
     std::vector<ListedAccount> rows;
     if (hasRow(rs)) {
-        // The columns by position, found once: the title list reads thousands of rows at
-        // every reset of the main window's panel.
-        ado::Field &codeField = rs.Fields(0);
-        ado::Field &descriptionField = rs.Fields(1);
-        ado::Field &titleField = rs.Fields(2);
+        const ListedFields fields(rs);
         for (; !rs.EOF_(); rs.MoveNext())
-            rows.push_back({shownText(codeField.Value()), shownText(descriptionField.Value()),
-                            isTrue(titleField.Value())});
+            rows.push_back(fields.row());
     }
     data::gDB().CierraRecordset(rs);
+    return rows;
+}
+
+std::optional<std::vector<ListedAccount>>
+AccountStore::shownTitlesUnlike(Shown shown, const std::vector<ListedAccount> &kept)
+{
+    ado::Recordset rs;
+    open(shownListSql(shown, true, false), {}, rs);
+    std::vector<ListedAccount> rows;
+    size_t same = 0;
+    if (hasRow(rs)) {
+        const ListedFields fields(rs);
+        for (; !rs.EOF_() && same < kept.size() && fields.holds(kept[same]); rs.MoveNext())
+            ++same;
+        if (!rs.EOF_() || same < kept.size()) {
+            rows.assign(kept.begin(), kept.begin() + qsizetype(same));
+            for (; !rs.EOF_(); rs.MoveNext())
+                rows.push_back(fields.row());
+        }
+    }
+    data::gDB().CierraRecordset(rs);
+    if (same == kept.size() && rows.empty() && !kept.empty())
+        return std::nullopt;
     return rows;
 }
 

@@ -137,6 +137,12 @@ public:
     // The accounts shown, in code order; only the titles, only one code, as asked.
     static std::vector<ListedAccount> shownAccounts(Shown shown, bool titlesOnly = false,
                                                     const std::optional<QString> &code = {});
+    // The titles shown, as shownAccounts(shown, true) reads them; nothing when they are
+    // `kept`, row for row. Read again at every reset of the main window's panel, the list
+    // mostly comes back as it stands: its texts are then compared as stored, and no list
+    // is built.
+    static std::optional<std::vector<ListedAccount>>
+    shownTitlesUnlike(Shown shown, const std::vector<ListedAccount> &kept);
     // Up to `rows` accounts shown, in code order, after `after` (from the first when null).
     static std::vector<TreeAccount> shownAfter(Shown shown, const QString &after, int rows);
     // The nearest account shown before a code with a shorter code (empty when none).

@@ -173,6 +173,52 @@ private slots:
         QVERIFY(first < second);
         cn = db->open(QStringLiteral("FLUJO"));
     }
+
+    // A field's stored text is its value's text where the value is that text as stored; a
+    // value read as another type, padded, Null or set by the caller has none. The same on a
+    // running statement, on one drained by the next statement, and on rows kept in memory.
+    void storedTextIsTheValueUnchanged()
+    {
+        cn->Execute(QStringLiteral(
+            "CREATE TABLE TEXTOS (K int, V varchar(20), N nvarchar(20), C char(6), F datetime)"));
+        cn->Execute(QStringLiteral("INSERT INTO TEXTOS (K, V, N, C, F) VALUES "
+                                   "(1, 'Crédito ', N'Ñandú', 'ab', '20261216'), "
+                                   "(2, NULL, '', 'abcdef', NULL)"));
+        const QString sql = QStringLiteral("SELECT K, V, N, C, F FROM TEXTOS ORDER BY K");
+        const auto texto = [](const Field &f) {
+            const std::optional<QByteArrayView> t = f.storedText();
+            return t ? QString::fromUtf8(*t) : QStringLiteral("<none>");
+        };
+        const QStringList esperado = {"<none>|Crédito |Ñandú|<none>|<none>",
+                                      "<none>|<none>||<none>|<none>"};
+        for (const int cursor : {int(adOpenForwardOnly), int(adOpenStatic), -1}) {
+            Recordset rs;
+            rs.Open(sql, *cn, cursor == -1 ? adOpenForwardOnly : cursor, adLockReadOnly);
+            if (cursor == -1) // another statement drains the running one
+                cn->Execute(QStringLiteral("SELECT COUNT(*) FROM TEXTOS"));
+            QStringList filas;
+            for (; !rs.EOF_(); rs.MoveNext()) {
+                QStringList fila;
+                for (int i = 0; i < rs.fieldCount(); ++i) {
+                    fila << texto(rs.Fields(i));
+                    if (rs.Fields(i).storedText())
+                        QCOMPARE(QString::fromUtf8(*rs.Fields(i).storedText()),
+                                 rs.Fields(i).Value().toString());
+                }
+                filas << fila.join('|');
+            }
+            QCOMPARE(filas, esperado);
+            QVERIFY_THROWS_EXCEPTION(platform::VbError, rs.Fields(1).storedText());
+        }
+        Recordset editado;
+        editado.Open(sql, *cn, adOpenKeyset, adLockOptimistic);
+        editado.Fields(1).setValue(QStringLiteral("Otro"));
+        QVERIFY(!editado.Fields(1).storedText());
+        editado.CancelUpdate();
+        QCOMPARE(texto(editado.Fields(1)), QStringLiteral("Crédito "));
+        editado.Close();
+        cn->Execute(QStringLiteral("DROP TABLE TEXTOS"));
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstStreaming)

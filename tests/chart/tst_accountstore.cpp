@@ -256,6 +256,54 @@ private slots:
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
                  cambiada ? otra : QStringLiteral("Desde A"));
     }
+
+    // The titles read again are compared with the list kept from the last read: the same
+    // titles give nothing to rebuild; any change, however small, gives the titles as read.
+    void titlesComparedWithTheListKept_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::newRow("nada") << QString();
+        QTest::newRow("mayusculas")
+            << "UPDATE PLANOR SET DESCRIPCION = 'ACTIVO' WHERE CODIGO = '1'";
+        QTest::newRow("acento") << "UPDATE PLANOR SET DESCRIPCION = 'Credito' WHERE CODIGO = '12'";
+        QTest::newRow("blanco al final")
+            << "UPDATE PLANOR SET DESCRIPCION = 'Caja ' WHERE CODIGO = '11'";
+        QTest::newRow("otro codigo") << "UPDATE PLANOR SET CODIGO = '13' WHERE CODIGO = '12'";
+        QTest::newRow("nuevo en medio") << cuenta("115", "Bancos", true);
+        QTest::newRow("nuevo al final") << cuenta("3", "Resultados", true);
+        QTest::newRow("quitado al final") << "DELETE FROM PLANOR WHERE CODIGO = '2'";
+        QTest::newRow("quitado en medio") << "DELETE FROM PLANOR WHERE CODIGO = '11'";
+        QTest::newRow("retirado") << "UPDATE PLANOR SET DADA_DE_BAJA = 1 WHERE CODIGO = '12'";
+        QTest::newRow("sin descripcion")
+            << "UPDATE PLANOR SET DESCRIPCION = NULL WHERE CODIGO = '2'";
+        QTest::newRow("todos quitados") << "DELETE FROM PLANOR WHERE TITULO = 1";
+    }
+    void titlesComparedWithTheListKept()
+    {
+        QFETCH(QString, cambio);
+        EmpresaCuentas e({cuenta("1", "Activo", true), cuenta("11", "Caja", true),
+                          cuenta("1101", "Caja chica"), cuenta("12", "Crédito", true),
+                          cuenta("2", "Pasivo", true)});
+        const chart::Shown todas{};
+        const auto leidas = [&] { return AccountStore::shownAccounts(todas, true); };
+        const auto textos = [](const std::vector<chart::ListedAccount> &filas) {
+            QStringList out;
+            for (const chart::ListedAccount &f : filas)
+                out << f.code + '|' + f.description + '|' + (f.title ? "1" : "0");
+            return out;
+        };
+        const std::vector<chart::ListedAccount> guardadas = leidas();
+        QCOMPARE(guardadas.size(), size_t(4));
+        if (!cambio.isEmpty())
+            e.ejecuta(cambio);
+        const std::optional<std::vector<chart::ListedAccount>> distintas =
+            AccountStore::shownTitlesUnlike(todas, guardadas);
+        QCOMPARE(distintas.has_value(), !cambio.isEmpty());
+        if (distintas)
+            QCOMPARE(textos(*distintas), textos(leidas()));
+        // Nothing kept: the titles as read, even the same ones.
+        QCOMPARE(textos(AccountStore::shownTitlesUnlike(todas, {}).value()), textos(leidas()));
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstAccountStore)
