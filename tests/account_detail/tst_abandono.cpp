@@ -4,6 +4,7 @@
 // window open with the typing as it was, Yes goes on.
 
 #include "EmpresaAdicional.h"
+#include "LineaCentros.h"
 #include "TestRegistry.h"
 
 #include "account_detail/Frmta_asigccosto.h"
@@ -53,18 +54,6 @@ QWidget *conFoco(QWidget &w)
 {
     QWidget *f = QApplication::focusWidget();
     return f ? f : &w;
-}
-
-// Opens the cost-centre line editor on a cell and types a text, without Enter.
-void tecleaLinea(Frmta_asigccosto &w, int fila, int columna, const QString &texto)
-{
-    w.FGCCosto->setFocus();
-    w.FGCCosto->setCurrentCell(fila, columna);
-    QTest::keyClick(w.FGCCosto, Qt::Key_Space);
-    QVERIFY(w.BrwTxt0->isVisible());
-    w.BrwTxt0->selectAll();
-    QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
-    QTest::keyClicks(w.BrwTxt0, texto);
 }
 
 // The window of a row, shown, with or without something typed; what was typed comes back

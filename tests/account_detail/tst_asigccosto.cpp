@@ -1,4 +1,5 @@
 #include "../replication/GruposPrueba.h"
+#include "LineaCentros.h"
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 #include "SecuenciaTeclas.h"
@@ -48,13 +49,7 @@ void aceptaCuenta(Frmta_asigccosto &w, const QString &cuenta)
 // Opens the cell editor with a blank, replaces its text and presses Enter.
 void escribe(Frmta_asigccosto &w, int fila, int columna, const QString &texto)
 {
-    w.FGCCosto->setFocus();
-    w.FGCCosto->setCurrentCell(fila, columna);
-    QTest::keyClick(w.FGCCosto, Qt::Key_Space);
-    QVERIFY(w.BrwTxt0->isVisible());
-    w.BrwTxt0->selectAll();
-    QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
-    QTest::keyClicks(w.BrwTxt0, texto);
+    tecleaLinea(w, fila, columna, texto);
     QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
 }
 
