@@ -166,6 +166,7 @@ struct Core {
     Errors errors;
     bool linkDropped = false;
     int failingOpens = 0;
+    int droppingOpens = 0;
     bool odbc = false;
     // The tests' ODBC stand-in: SQLite's own ODBC driver, which reads SQLite's SQL as sent.
     bool sqliteOdbc = false;
@@ -1148,6 +1149,10 @@ void Connection::Open(const QString &connectionString, const QString &userId,
     core.sqliteOdbc = kind == ProviderKind::SqliteOdbc;
     static std::atomic<quint64> lastSerial{0};
     d->openSerial = ++lastSerial;
+    if (core.droppingOpens > 0) {
+        --core.droppingOpens;
+        core.linkDropped = true;
+    }
 }
 
 quint64 Connection::openSerial() const
@@ -1323,10 +1328,11 @@ Recordset Connection::OpenSchema(int schema, const QStringList &restrictions)
     return result;
 }
 
-void Connection::simulateLostLink(int failingOpens)
+void Connection::simulateLostLink(int failingOpens, int droppingOpens)
 {
     d->core->linkDropped = d->core->isOpen();
     d->core->failingOpens = failingOpens;
+    d->core->droppingOpens = droppingOpens;
 }
 
 quint64 Connection::statementsPrepared() const

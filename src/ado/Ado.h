@@ -293,8 +293,10 @@ public:
 
     // Test support: the link drops now. The next use fails as SQL Server reports a lost
     // link (0x80004005, native error 11) and leaves the connection closed; then the next
-    // `failingOpens` attempts to open fail as an unreachable server.
-    void simulateLostLink(int failingOpens = 0);
+    // `failingOpens` attempts to open fail as an unreachable server, and the next
+    // `droppingOpens` succeed but lose the link again at their first use, as a statement
+    // that times out on the server each time it runs.
+    void simulateLostLink(int failingOpens = 0, int droppingOpens = 0);
     // Test and measurement support: the statements the embedded engine has prepared to run
     // callers' texts since this open; a statement run again from where it was kept counts
     // once. Always 0 through ODBC, where the driver keeps its own.

@@ -56,13 +56,18 @@ struct Switches {
 };
 
 // A target whose link was lost and could not be reopened ends its part of the change.
+[[noreturn]] void lostDuring(const data::DB_Dll &target)
+{
+    qCWarning(lcReplication) << "target" << target.gDBName << "on" << target.gServidor
+                             << "lost during the replication";
+    throw TargetLost{};
+}
+
 void checkLink(data::DB_Dll &target)
 {
     if (target.gOpenFlag && target.gCnn().State() == ado::adStateOpen)
         return;
-    qCWarning(lcReplication) << "target" << target.gDBName << "on" << target.gServidor
-                             << "lost during the replication";
-    throw TargetLost{};
+    lostDuring(target);
 }
 
 } // namespace
@@ -411,12 +416,18 @@ private:
                 *affected = result->recordsAffected;
             return true;
         }
-        // A target that went away refused nothing: it is told as one not reached.
+        // A target that went away refused nothing: it is told as one not reached. So is one
+        // whose link was lost again after every reopen (a statement timed out on the server).
         checkLink(target);
         const std::optional<platform::VbError> failure = result ? result->failure : std::nullopt;
-        // A full disk refuses every change until room is made: the change waits for it.
-        if (failure && !failure->Provider.empty()
-            && failure->Provider.front().NativeError == ado::nativeDiskFull)
+        if (failure && failure->kind() == platform::VbError::Kind::LinkLost)
+            lostDuring(target);
+        // A full disk refuses every change until room is made, and a lock another program
+        // holds until it lets go: the change waits for a later run, told but not dropped.
+        if (failure
+            && (failure->Number == ado::adErrTimeout
+                || (!failure->Provider.empty()
+                    && failure->Provider.front().NativeError == ado::nativeDiskFull)))
             m_waits = true;
         TellRefused(target, s, failure);
         return false;

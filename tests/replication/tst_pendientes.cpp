@@ -2,7 +2,10 @@
 // change, kept while a target lacks it, replayed in order, harmless when replayed twice.
 
 #include "GruposPrueba.h"
+#include "SqlitePeer.h"
 #include "TestRegistry.h"
+
+#include "data/AvisosBase.h"
 
 #include "data/SqlText.h"
 #include "platform/Runtime.h"
@@ -149,11 +152,21 @@ private slots:
         QCOMPARE(pendientes(g), 0);
     }
 
-    // A point of sale whose link drops in the middle of the copy and does not come back:
-    // the change waits for it (told as not reached, never as refused: no AUX_ERR row), the
+    // A point of sale whose link drops in the middle of the copy and does not come back, or
+    // comes back and drops again at each statement (one that times out on the server): the
+    // change waits for it (told as not reached, never as refused: no AUX_ERR row), the
     // others have it, and the next run brings it once the point of sale answers again.
+    void enlacePerdidoAMitadDeLaCopia_data()
+    {
+        QTest::addColumn<int>("fallanAlAbrir");
+        QTest::addColumn<int>("caenTrasAbrir");
+        QTest::newRow("no vuelve") << 1000 << 0;
+        QTest::newRow("vuelve y cae otra vez") << 0 << data::DB_Dll::kMaxReaperturas;
+    }
     void enlacePerdidoAMitadDeLaCopia()
     {
+        QFETCH(int, fallanAlAbrir);
+        QFETCH(int, caenTrasAbrir);
         GruposPrueba g({altaCuenta("11019984", "Cortada")});
         testsupport::ScriptedDialogs script;
         registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019984");
@@ -167,7 +180,7 @@ private slots:
             if (cortado || !pv1)
                 return;
             cortado = true;
-            pv1->gCnn().simulateLostLink(1000);
+            pv1->gCnn().simulateLostLink(fallanAlAbrir, caenTrasAbrir);
         });
         const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook({}); });
         script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
@@ -188,6 +201,32 @@ private slots:
         g.igualEnDestinos(cuentaSql("11019984"));
         QCOMPARE(pendientes(g), 0);
         QCOMPARE(script.shown().size(), size_t(1));
+    }
+
+    // A point of sale another program holds locked refuses nothing: what could not be
+    // written there is told, and the change waits for the next run, which brings it.
+    void puntoDeVentaBloqueadoPorOtroPrograma()
+    {
+        GruposPrueba g({altaCuenta("11019983", "Esperada")});
+        testsupport::ScriptedDialogs script;
+        registra(g, "@ADMIN_PLANOR", replication::ReplicaGraba, "11019983");
+        {
+            const data::SinPreguntaBaseOcupada sinPregunta;
+            testsupport::SqlitePeer otro("hold", g.db.folder() + "DEMO_PV1.sqlite");
+            QVERIFY(otro.holding());
+            script.expectMsgBox("DEMO_PV1", platform::vbOK);
+            ReplicaPendientes();
+            QVERIFY(script.allUsed());
+        }
+        QVERIFY(g.filas(cuentaSql("11019983"), "DEMO_PV1").isEmpty());
+        g.igualEnDestinos(cuentaSql("11019983"), {"DEMO_PV2", "DEMO_GRUPO"});
+        QCOMPARE(g.filas("SELECT HECHOS FROM AUX_REPLICA_PENDIENTE"), QStringList{"|GRUPO|PV:2|"});
+
+        // The lock let go: the next run brings it.
+        replication::CierraDestinos();
+        ReplicaPendientes();
+        g.igualEnDestinos(cuentaSql("11019983"));
+        QCOMPARE(pendientes(g), 0);
     }
 
     // A change repeated twice (the record was left by a crash after the targets got it)
