@@ -1091,8 +1091,13 @@ void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tab
                                          const QString &cuenta, const QString &unidad) const
 {
     // The save replaces the lines whole: lines another user saved since the load would be
-    // overwritten unseen. Read in the save's transaction, they must be the lines loaded.
-    QString sql = QStringLiteral("SELECT CCOSTO, PORCENTAJE FROM %1 WHERE CODIGO = ?").arg(tabla);
+    // overwritten unseen. Read in the save's transaction, they must be the lines loaded, and
+    // stay locked until it ends: a server's plain read lets go of them once read, and another
+    // user's split could come in between this check and the delete.
+    QString sql =
+        QStringLiteral(
+            "SELECT CCOSTO, PORCENTAJE FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ?")
+            .arg(tabla);
     QVariantList valores{cuenta};
     if (!unidad.isNull()) {
         sql += QStringLiteral(" AND UNEGOCIO = ?");
