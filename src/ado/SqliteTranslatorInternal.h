@@ -351,6 +351,8 @@ void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &re
 // Refuses, as SQL Server would, an object or a word only the embedded engine has, named in
 // the incoming text (see SqliteTranslator_EngineOnly.cpp).
 void refuseEngineOnly(const std::vector<Token> &tokens);
+// Refuses the table named from `from` ([(…][db.][schema.]name) when it is the engine's own.
+void refuseEngineTable(const std::vector<Token> &tokens, int from);
 // GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Batch.cpp).
 void rewriteRollup(Stmt &s);
 // A variable (@name) or session value (@@ROWCOUNT, …) read in an expression.

@@ -18,11 +18,6 @@ bool isEngineObject(const QString &name)
         || name.contains(QLatin1String("$trigramas"), Qt::CaseInsensitive);
 }
 
-bool isWordTok(const Token &t, const char *w)
-{
-    return t.kind == TokKind::Word && isWord(t, w);
-}
-
 // Reads the tokens once: the tables they name, and each word of the engine's own where SQL
 // Server has no such word in that place.
 class EngineOnlyReader {
@@ -111,7 +106,7 @@ private:
     bool betweenOperands(int k) const
     {
         int before = k - 1;
-        if (const Token *x = at(before); x && isWordTok(*x, "NOT"))
+        if (const Token *x = at(before); x && isWord(*x, "NOT"))
             --before;
         return endsOperand(before) && startsOperand(k + 1);
     }
@@ -127,17 +122,17 @@ private:
     bool nullsOrder(int k) const
     {
         const Token *next = at(k + 1);
-        return next && (isWordTok(*next, "FIRST") || isWordTok(*next, "LAST"));
+        return next && (isWord(*next, "FIRST") || isWord(*next, "LAST"));
     }
 
     // x IS y: SQL Server has IS [NOT] NULL and IS [NOT] DISTINCT FROM only.
     bool isValue(int k) const
     {
         int v = k + 1;
-        if (const Token *x = at(v); x && isWordTok(*x, "NOT"))
+        if (const Token *x = at(v); x && isWord(*x, "NOT"))
             ++v;
         const Token *x = at(v);
-        return x && !isWordTok(*x, "NULL") && !isWordTok(*x, "DISTINCT");
+        return x && !isWord(*x, "NULL") && !isWord(*x, "DISTINCT");
     }
 
     // PRAGMA, ATTACH, VACUUM …: statements of the engine's own.
@@ -176,7 +171,7 @@ private:
         const Token &x = t[size_t(k)];
         // A name after "." or AS is a name, whatever it spells.
         const Token *before = at(k - 1);
-        if (before && (before->kind == TokKind::Dot || isWordTok(*before, "AS")))
+        if (before && (before->kind == TokKind::Dot || isWord(*before, "AS")))
             return inList;
         for (const EngineWord &w : kWords)
             if (isWord(x, w.word) && (this->*w.misplaced)(k)) {
@@ -218,22 +213,7 @@ private:
             refuse(448, QStringLiteral("Invalid collation '%1'.").arg(nameValue(*x)));
     }
 
-    // The table named from k: [db.][schema.]name, refused when it is one of the engine's.
-    void tableAt(int k) const
-    {
-        QStringList parts;
-        for (int i = k; i < n; i += 2) {
-            const Token &x = t[size_t(i)];
-            if (x.kind != TokKind::Name && (x.kind != TokKind::Word || isKeyword(x)))
-                break;
-            parts << nameValue(x);
-            const Token *dot = at(i + 1);
-            if (!dot || dot->kind != TokKind::Dot)
-                break;
-        }
-        if (!parts.isEmpty() && isEngineObject(parts.last()))
-            refuse(208, QStringLiteral("Invalid object name '%1'.").arg(parts.join(u'.')));
-    }
+    void tableAt(int k) const { refuseEngineTable(t, k); }
 };
 
 } // namespace
@@ -241,6 +221,37 @@ private:
 void refuseEngineOnly(const std::vector<Token> &tokens)
 {
     EngineOnlyReader(tokens).run();
+}
+
+void refuseEngineTable(const std::vector<Token> &tokens, int from)
+{
+    const int n = int(tokens.size());
+    int i = from;
+    // FROM (name) reaches the engine as written.
+    while (i < n && tokens[size_t(i)].kind == TokKind::LParen)
+        ++i;
+    // The whole chain, empty parts too (db..name): its last part is the table the engine
+    // reads once the database and schema in front are dropped.
+    QStringList parts;
+    for (; i < n; ++i) {
+        const Token &x = tokens[size_t(i)];
+        if (x.kind == TokKind::Dot) {
+            if (parts.isEmpty())
+                break;
+            parts << QString();
+            continue;
+        }
+        if (x.kind != TokKind::Name && (x.kind != TokKind::Word || isKeyword(x)))
+            break;
+        if (!parts.isEmpty() && !parts.last().isEmpty())
+            break; // two names in a row: the second is an alias
+        if (parts.isEmpty())
+            parts << nameValue(x);
+        else
+            parts.last() = nameValue(x);
+    }
+    if (!parts.isEmpty() && isEngineObject(parts.last()))
+        refuse(208, QStringLiteral("Invalid object name '%1'.").arg(parts.join(u'.')));
 }
 
 } // namespace ado::sqlt

@@ -456,6 +456,27 @@ private slots:
         // No user table has such a name: bracketed, it is missing all the same.
         QTest::newRow("bracketed")
             << insert + "SELECT * FROM [sqlite_master]" << 208 << object("sqlite_master");
+        // The database and schema in front are dropped before the engine reads the name.
+        QTest::newRow("db..name") << insert + "SELECT * FROM LOTES..sqlite_master" << 208
+                                  << object("LOTES..sqlite_master");
+        QTest::newRow("[db]..[name]") << insert + "SELECT * FROM [LOTES]..[sqlite_schema]" << 208
+                                      << object("LOTES..sqlite_schema");
+        QTest::newRow("db.dbo.name") << insert + "SELECT * FROM LOTES.dbo.sqlite_master" << 208
+                                     << object("LOTES.dbo.sqlite_master");
+        QTest::newRow("db..name after a comma")
+            << insert + "SELECT * FROM CUENTAS, LOTES..pragma_database_list" << 208
+            << object("LOTES..pragma_database_list");
+        QTest::newRow("db..name joined")
+            << insert + "SELECT * FROM CUENTAS c JOIN LOTES..dbstat d ON 1 = 1" << 208
+            << object("LOTES..dbstat");
+        QTest::newRow("parenthesised")
+            << insert + "SELECT * FROM (sqlite_master)" << 208 << object("sqlite_master");
+        // A text that is a table's name alone opens the table.
+        QTest::newRow("a bare name") << "sqlite_master" << 208 << object("sqlite_master");
+        QTest::newRow("a bare db..name")
+            << "[LOTES]..sqlite_master" << 208 << object("sqlite_master");
+        QTest::newRow("a bare name after a statement")
+            << insert + ";sqlite_schema" << 208 << object("sqlite_schema");
         QTest::newRow("LIMIT") << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO LIMIT 2"
                                << 102 << near("LIMIT");
         QTest::newRow("LIMIT after DESC")
@@ -497,6 +518,10 @@ private slots:
             << "SELECT TOP 1 CODIGO FROM CUENTAS ORDER BY DESCRIPCION COLLATE "
                "Modern_Spanish_CI_AS"
             << 0 << "1";
+        QTest::newRow("a user table, qualified")
+            << "SELECT COUNT(*) FROM LOTES..CUENTAS c JOIN [LOTES].dbo.CUENTAS d ON d.CODIGO = "
+               "c.CODIGO"
+            << 0 << "6";
         QTest::newRow("IS NOT NULL and ISNULL()")
             << "SELECT COUNT(*) FROM CUENTAS WHERE ISNULL(DESCRIPCION, '') IS NOT NULL" << 0
             << "6";
