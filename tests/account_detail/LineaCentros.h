@@ -5,6 +5,8 @@
 
 #include "account_detail/Frmta_asigccosto.h"
 
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 inline void tecleaLinea(account_detail::Frmta_asigccosto &w, int fila, int columna,
