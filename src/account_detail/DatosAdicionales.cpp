@@ -41,12 +41,6 @@ bool esCodigoDeCuatro(const QString &columna)
 
 } // namespace
 
-bool EsColumnaNumero(int tipo)
-{
-    const data::DB_Dll &db = data::gDB();
-    return db.ADONumeric(tipo) || db.ADOCurrency(tipo);
-}
-
 std::optional<QString> VistaDeCuenta(const std::vector<RangoDatosAdicionales> &rangos,
                                      const QString &cuenta)
 {
@@ -100,7 +94,7 @@ QVariant ValorDeCaja(const ColumnaDestino &columna, const QString &texto)
             return recortado;
         return util.AlineaDerecha(recortado, int(columna.tamano));
     }
-    if (EsColumnaNumero(columna.tipo)) {
+    if (suite::EsTipoNumerico(columna.tipo)) {
         if (recortado.isEmpty())
             return QVariant::fromValue(util.ConvierteImporte(texto));
         const NumeroTecleado n = LeeNumero(recortado, columna.nombre,
@@ -130,7 +124,7 @@ QVariant ValorDeCelda(const TipoColumna &columna, const QString &texto)
     // fail on it and ask the error dialog.
     if (recortado.isEmpty())
         return QVariant();
-    if (EsColumnaNumero(columna.tipo)) {
+    if (suite::EsTipoNumerico(columna.tipo)) {
         const NumeroTecleado n = LeeNumero(recortado, QString(), columna);
         if (!n.rechazo.isEmpty())
             noConvierte(recortado);

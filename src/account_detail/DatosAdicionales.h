@@ -42,9 +42,6 @@ CamposVista CamposDeVista(const QStringList &captions);
 // bounds trimmed and quoted with their quotes doubled, joined by " OR "; empty for none.
 QString CondicionRangos(const std::vector<RangoDatosAdicionales> &rangos);
 
-// True for the columns that take a number (whole, floating, numeric, money).
-bool EsColumnaNumero(int tipo);
-
 // Typed numbers are read for their column by suite::LeeNumero (suite/ValorTecleado.h).
 using suite::LeeNumero;
 using suite::NumeroTecleado;

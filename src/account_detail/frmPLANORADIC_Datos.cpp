@@ -351,9 +351,7 @@ QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &text
     if (rsDatos.State() != ado::adStateOpen || !rsDatos.hasField(columna))
         return QString();
     const ado::Field &f = rsDatos.Fields(columna);
-    if (!EsColumnaNumero(f.Type()))
-        return QString();
-    return LeeNumero(texto, rotulo, {f.Type(), f.Precision(), f.NumericScale()}).rechazo;
+    return suite::RechazoNumero(texto, f.Type(), rotulo, f.Precision(), f.NumericScale());
 }
 
 QString frmPLANORADIC::rechazoCelda(int fila, const QString &texto)

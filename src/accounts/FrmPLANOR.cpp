@@ -23,6 +23,7 @@
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
 #include "startup/UtilVentanas.h"
+#include "startup/VentanasDetalle.h"
 #include "suite/Abandono.h"
 #include "suite/ArchivoIni.h"
 #include "suite/UtilGeneral.h"
@@ -809,6 +810,16 @@ bool FrmPLANOR::TrabajoSinGuardar() const
     return false;
 }
 
+bool FrmPLANOR::DejaTerminar()
+{
+    // The program's end would drop the detail windows' typed work unasked: they close first,
+    // and one the user keeps open keeps the program running.
+    if (!suite::DejaTrabajo(TrabajoSinGuardar()))
+        return false;
+    const std::function<bool()> &cierra = startup::ventanasDetalle().CierraAbiertas;
+    return !cierra || cierra();
+}
+
 bool FrmPLANOR::DejaCuentaEnCarga()
 {
     if (!suite::DejaTrabajo(PanelConCambios()))
@@ -832,10 +843,12 @@ void FrmPLANOR::showEvent(QShowEvent *event)
 
 void FrmPLANOR::closeEvent(QCloseEvent *event)
 {
-    // Typed work is asked about first (suite/Abandono.h); once past that, the closing never
-    // cancels: a closing procedure that was left halfway still closes.
-    if (!suite::CierreAceptado(event, TrabajoSinGuardar()))
+    // Typed work here and in the detail windows is asked about first (suite/Abandono.h);
+    // once past that, the closing never cancels: a procedure left halfway still closes.
+    if (!DejaTerminar()) {
+        event->ignore();
         return;
+    }
     int cancel = 0;
     event->accept();
     Form_Unload(cancel);

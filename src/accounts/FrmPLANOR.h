@@ -101,6 +101,9 @@ public:
     // True while the panel holds something the user typed that no save keeps: unsaved
     // changes to an account, or text typed into the idle panel (after NUEVO).
     bool TrabajoSinGuardar() const;
+    // True when the program may end: the panel's typed work is given up (or there is none)
+    // and every open detail window has closed by its own closing, which asks about its own.
+    bool DejaTerminar();
 
     // ---- Public members of the window ----
     // Reads the titles and fills the parent-title list anew (at the load and every reset).

@@ -247,9 +247,9 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         pasos = {[&] { LlamarReporte(QStringLiteral("Rp_PlanCtas")); }};
     } else if (es("CERRAR")) {
         pasos = {[&] {
-            // Typed work in the panel (a name after NUEVO, before any code) is asked about
-            // first (suite/Abandono.h).
-            if (!suite::DejaTrabajo(TrabajoSinGuardar()))
+            // Typed work in the panel (a name after NUEVO, before any code) and in the detail
+            // windows is asked about first (suite/Abandono.h).
+            if (!DejaTerminar())
                 return;
             int cancel = 0;
             Form_Unload(cancel);

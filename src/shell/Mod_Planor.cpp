@@ -13,6 +13,8 @@
 #include "startup/VentanasDetalle.h"
 #include "suite/UtilGeneral.h"
 
+#include <vector>
+
 namespace shell {
 
 VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
@@ -43,6 +45,19 @@ void installStartupHooks()
         w.show();
         w.raise();
         w.activateWindow();
+    };
+    startup::ventanasDetalle().CierraAbiertas = [] {
+        std::vector<QWidget *> abiertas;
+        if (account_detail::frmPLANORADIC::existe())
+            abiertas.push_back(&account_detail::frmPLANORADIC::instancia());
+        if (account_detail::Frmta_asigccosto::existe())
+            abiertas.push_back(&account_detail::Frmta_asigccosto::instancia());
+        if (account_detail::frmMa_ManualCuentas::existe())
+            abiertas.push_back(&account_detail::frmMa_ManualCuentas::instancia());
+        for (QWidget *w : abiertas)
+            if (w->isVisible() && !w->close())
+                return false;
+        return true;
     };
     startup::setQuerySettingsHook([](const startup::QuerySettings &ajustes) {
         query::Lib_ClsCons3 &consulta = query::gConsulta();

@@ -15,6 +15,9 @@ struct VentanasDetalle {
     std::function<void(bool Menu)> CentrosCosto;
     // Shows the accounts manual modeless for gCuentaActual.
     std::function<void()> ManualCuentas;
+    // Closes each open detail window by its own closing, which asks about its typed work:
+    // false when one stays open (the user kept its work), and the program must not end.
+    std::function<bool()> CierraAbiertas;
 };
 
 // The one registry of the process; empty until the detail-window library registers itself.

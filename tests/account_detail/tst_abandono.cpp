@@ -6,15 +6,20 @@
 #include "EmpresaAdicional.h"
 #include "LineaCentros.h"
 #include "TestRegistry.h"
+#include "VentanaPrincipal.h"
+#include "../accounts/VentanaUtil.h"
 
 #include "account_detail/Frmta_asigccosto.h"
 #include "account_detail/frmMa_ManualCuentas.h"
 #include "account_detail/frmPLANORADIC.h"
 #include "commandbar/UtilVex.h"
 #include "platform/Dialogs.h"
+#include "platform/Runtime.h"
 #include "rules/ArbolCuentas.h"
+#include "shell/Mod_Planor.h"
 #include "startup/KXStuffContable.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +28,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -111,6 +117,37 @@ void cierra(QWidget &w, const QString &forma)
         QTest::keyClick(conFoco(w), Qt::Key_Escape);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The main window's tool button of that caption, clicked.
+void botonPrincipal(accounts::FrmPLANOR &w, const QString &texto)
+{
+    for (QAction *a : w.Tbar->actions())
+        if (a->toolTip() == texto) {
+            QVERIFY2(a->isVisible() && a->isEnabled(), qPrintable(texto));
+            QTest::mouseClick(w.Tbar->widgetForAction(a), Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no button ") + texto));
+}
+
+// The main window closed as the user closes it; true when the program ended.
+bool cierraPrincipal(accounts::FrmPLANOR &w, const QString &forma)
+{
+    bool terminado = false;
+    platform::setEndProgramHook([&] {
+        terminado = true;
+        throw platform::ProgramEnded();
+    });
+    try {
+        if (forma == "close box")
+            w.close();
+        else
+            ventana::clickEnBarra(w, "CERRAR");
+    } catch (const platform::ProgramEnded &) {
+    }
+    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
+    return terminado;
 }
 
 } // namespace
@@ -217,6 +254,80 @@ private slots:
         pide();
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(w.Lineas.size() < 3 || w.Lineas[2].Porcentaje.trimmed() != "30");
+    }
+
+    // The main window ends the program only once each detail window it opened has closed by
+    // its own closing: typed work there is asked about; No keeps both windows and the work.
+    void finDelProgramaConDetalleAbierto_data()
+    {
+        QTest::addColumn<QString>("ventana");
+        QTest::addColumn<QString>("forma");
+        for (const char *v : {"adicionales", "centros de costo", "manual"})
+            for (const char *f : {"close box", "CERRAR"})
+                QTest::addRow("%s, %s", v, f) << v << f;
+    }
+    void finDelProgramaConDetalleAbierto()
+    {
+        QFETCH(QString, ventana);
+        QFETCH(QString, forma);
+        EmpresaAdicional e({EmpresaAdicional::config("USACCOSTO", "SI")});
+        shell::installStartupHooks();
+        Principal p;
+        QPointer<QWidget> detalle;
+        std::function<QString()> tecleado;
+        if (ventana == "adicionales") {
+            ventana::escribeCodigo(*p.w, "11030101005");
+            botonPrincipal(*p.w, "Datos Adicionales");
+            QVERIFY(frmPLANORADIC::existe());
+            frmPLANORADIC &w = frmPLANORADIC::instancia();
+            e.ventana = &w;
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QLineEdit *contacto = w.txt(w.IndiceDe(QStringLiteral("CONTACTO")));
+            contacto->setFocus();
+            contacto->selectAll();
+            QTest::keyClicks(contacto, "Entrega los martes");
+            detalle = &w;
+            tecleado = [contacto] { return contacto->text(); };
+        } else if (ventana == "centros de costo") {
+            ventana::escribeCodigo(*p.w, "51010101");
+            botonPrincipal(*p.w, "Centros de Costos");
+            QVERIFY(Frmta_asigccosto::existe());
+            Frmta_asigccosto &w = Frmta_asigccosto::instancia();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            tecleaLinea(w, 2, 3, "30");
+            detalle = &w;
+            tecleado = [&w] { return w.BrwTxt0->isVisible() ? w.BrwTxt0->text() : QString(); };
+        } else {
+            startup::gCuentaActual.clear();
+            botonPrincipal(*p.w, "Manual de Cuentas");
+            QVERIFY(frmMa_ManualCuentas::existe());
+            Ventana v = abre(e, "manual", true);
+            detalle = v.w;
+            tecleado = v.tecleado;
+        }
+        QVERIFY(e.dialogos.allUsed());
+        const QString texto = tecleado();
+        QVERIFY(!texto.isEmpty());
+        // CERRAR is the idle panel's: the account is let go first (CANCELAR asks about it).
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+        if (forma == "CERRAR" && p.w->lEnCarga()) {
+            e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
+            QTest::keyClick(ventana::conFoco(*p.w), Qt::Key_Escape);
+            QVERIFY(e.dialogos.allUsed());
+            QVERIFY(!p.w->lEnCarga());
+        }
+
+        e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
+        QVERIFY2(!cierraPrincipal(*p.w, forma), "the program ended over typed work");
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(p.w && p.w->isVisible());
+        QVERIFY(!detalle.isNull() && detalle->isVisible());
+        QCOMPARE(tecleado(), texto);
+
+        e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
+        QVERIFY(cierraPrincipal(*p.w, forma));
+        QVERIFY(e.dialogos.allUsed());
     }
 
     // In the manual, another account asked for over a text that cannot be kept.
