@@ -137,8 +137,9 @@ public:
     QVariant Value() const;
     // On a recordset's field: the current row's value as its UTF-8 text, when Value() would
     // hand that text back as it is stored (not padded, not read as another type); nothing
-    // otherwise. Valid until the recordset moves: a list read again and again is compared
-    // without a value built for each of its texts.
+    // otherwise. Valid until the recordset moves or another statement runs on its connection
+    // (which reads a running statement's rows into memory): a list read again and again is
+    // compared without a value built for each of its texts.
     std::optional<QByteArrayView> storedText() const;
     // On a recordset's field: starts an edit of the current row (3251 when read-only).
     void setValue(const QVariant &v);
