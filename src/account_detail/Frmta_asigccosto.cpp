@@ -474,22 +474,24 @@ void Frmta_asigccosto::ValidarCampo(QWidget *control, bool MostrarMensaje)
 
 void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
 {
-    // An account accepted here loads its lines over the ones on screen: typed lines are
-    // asked about first (suite/Abandono.h); kept, the box shows their account again.
-    if (!Grabando && !suite::DejaTrabajo(lineasSinGuardar())) {
-        txtCuenta0->setText(startup::gCuentaActual);
-        HayError = true;
-        return;
-    }
     const QString v = txtCuenta0->text().trimmed();
     if (v.isEmpty())
         return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
+    const QString anterior = startup::gCuentaActual;
     startup::gCuentaActual = v;
     const chart::AccountRow fila = chart::AccountStore::find(v);
     if (!fila.found())
         return rehusa(QStringLiteral("La cuenta es inexistente"), MostrarMensaje);
     if (startup::EsVerdadero(data::standardText(fila.value(QStringLiteral("tITULO")))))
         return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
+    // The account accepted loads its lines over the ones on screen: typed lines are asked
+    // about first (suite/Abandono.h); kept, the box shows their account again.
+    if (!Grabando && !suite::DejaTrabajo(lineasSinGuardar())) {
+        startup::gCuentaActual = anterior;
+        txtCuenta0->setText(anterior);
+        HayError = true;
+        return;
+    }
     lblDescripcion->setText(data::standardText(fila.value(QStringLiteral("DESCRIPCION"))));
     if (!Grabando) {
         Lineas.assign(1, LineaCCosto{});

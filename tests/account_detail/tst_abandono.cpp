@@ -256,6 +256,35 @@ private slots:
         QVERIFY(w.Lineas.size() < 3 || w.Lineas[2].Porcentaje.trimmed() != "30");
     }
 
+    // An account the box refuses loads nothing over the typed lines: it is refused, with no
+    // question about lines it would not replace, and the lines stay.
+    void cuentaRechazadaNoPreguntaPorLasLineas_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("rechazo");
+        QTest::newRow("does not exist") << "99999999"
+                                        << "La cuenta es inexistente";
+        QTest::newRow("a title") << "1101"
+                                 << "La Cuenta debe ser imputable";
+    }
+    void cuentaRechazadaNoPreguntaPorLasLineas()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, rechazo);
+        EmpresaAdicional e;
+        Ventana v = abre(e, "centros de costo", true);
+        auto &w = static_cast<Frmta_asigccosto &>(*v.w);
+        QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
+        QCOMPARE(w.Lineas[2].Porcentaje.trimmed(), QString("30"));
+        e.dialogos.expectMsgBox(rechazo, platform::vbOK);
+        w.txtCuenta0->setFocus();
+        w.txtCuenta0->selectAll();
+        QTest::keyClicks(w.txtCuenta0, cuenta);
+        QTest::keyClick(w.txtCuenta0, Qt::Key_Return);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.Lineas[2].Porcentaje.trimmed(), QString("30"));
+    }
+
     // The main window ends the program only once each detail window it opened has closed by
     // its own closing: typed work there is asked about; No keeps both windows and the work.
     void finDelProgramaConDetalleAbierto_data()
