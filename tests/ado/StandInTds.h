@@ -30,6 +30,8 @@ public:
         DropAt,       // serves as Serve until a request holds the trigger text, then closes
         SilentAt,     // serves as Serve until a request holds the trigger text, then never
                       // answers, holding the connection until the client leaves it
+        BreakAt,      // serves as Serve until a request holds the trigger text, then gives
+                      // the first row of a catalogue list and closes
         CancelAt,     // serves as Serve, but a request that holds the trigger text is
                       // answered only when the client cancels it (its time-out)
     };
@@ -160,6 +162,12 @@ private:
         }
         if (triggered(type, m) && m_mode == Mode::CancelAt)
             return answerCancel(s);
+        if (triggered(type, m) && m_mode == Mode::BreakAt) {
+            send(s, 0x04,
+                 resultSet({"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME"},
+                           {"EMPRESA", "dbo", "PLANOR", "CODIGO"}));
+            return false;
+        }
         if (triggered(type, m)) {
             QElapsedTimer held;
             held.start();
@@ -234,14 +242,15 @@ private:
     bool serves() const
     {
         return m_mode == Mode::Serve || m_mode == Mode::DropAt || m_mode == Mode::SilentAt
-            || m_mode == Mode::CancelAt;
+            || m_mode == Mode::BreakAt || m_mode == Mode::CancelAt;
     }
 
     // A batch or a call whose text (UTF-16, at either alignment) holds the trigger.
     bool triggered(int type, const QByteArray &m) const
     {
         if ((type != 0x01 && type != 0x03) || m_trigger.isEmpty()
-            || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt && m_mode != Mode::CancelAt))
+            || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt && m_mode != Mode::BreakAt
+                && m_mode != Mode::CancelAt))
             return false;
         return utf16(m).contains(m_trigger) || utf16(m.mid(1)).contains(m_trigger);
     }

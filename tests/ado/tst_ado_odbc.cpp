@@ -430,9 +430,9 @@ private slots:
         server.finish();
     }
 
-    // A catalogue list the link drops, never answers or answers past the time-out is a lost
-    // link, never an empty list: the table's columns would read as missing, its key as
-    // lacking for a row's update.
+    // A catalogue list the link drops (at once or after a row), never answers or answers past
+    // the time-out is a lost link, never an empty or partial list: the table's columns would read
+    // as missing, its key as lacking for a row's update.
     void catalogueOnALostLinkIsALostLink_data()
     {
         QTest::addColumn<int>("mode");
@@ -440,6 +440,7 @@ private slots:
         const std::pair<const char *, StandInTds::Mode> modes[] = {
             {"link dropped", StandInTds::Mode::DropAt},
             {"no answer", StandInTds::Mode::SilentAt},
+            {"link dropped after a row", StandInTds::Mode::BreakAt},
             {"time-out", StandInTds::Mode::CancelAt}};
         for (const QString list : {"sp_columns", "sp_pkeys"})
             for (const auto &[name, mode] : modes)
