@@ -320,26 +320,36 @@ void setQueryTimeout(SQLHANDLE statement, long seconds)
         qCDebug(lcAdo) << "the driver takes no statement time-out";
 }
 
-// A text sent as it is written (SQLExecDirect) on a statement of its own, whose time-out
-// is set before it runs: Qt's query makes a new statement for every text it runs.
-class DirectStatement {
+// A statement handle of the connection, owned, whose time-out is set before it runs.
+class OwnedStatement {
 public:
-    DirectStatement(SQLHANDLE connection, long timeout)
+    OwnedStatement(SQLHANDLE connection, long timeout)
     {
         if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_st)))
             m_st = nullptr;
         else
             setQueryTimeout(m_st, timeout);
     }
-    ~DirectStatement()
+    ~OwnedStatement()
     {
         if (m_st)
             SQLFreeHandle(SQL_HANDLE_STMT, m_st);
     }
-    DirectStatement(const DirectStatement &) = delete;
-    DirectStatement &operator=(const DirectStatement &) = delete;
+    OwnedStatement(const OwnedStatement &) = delete;
+    OwnedStatement &operator=(const OwnedStatement &) = delete;
 
     SQLHANDLE handle() const { return m_st; }
+
+protected:
+    SQLHANDLE m_st = nullptr;
+};
+
+// A text sent as it is written (SQLExecDirect) on a statement of its own: Qt's query makes
+// a new statement for every text it runs.
+class DirectStatement : public OwnedStatement {
+public:
+    using OwnedStatement::OwnedStatement;
+
     // True when the text ran (a statement that touched no row included).
     bool exec(const QString &text)
     {
@@ -358,9 +368,6 @@ public:
         SQLLEN n = -1;
         return SQL_SUCCEEDED(SQLRowCount(m_st, &n)) ? long(n) : -1L;
     }
-
-private:
-    SQLHANDLE m_st = nullptr;
 };
 
 // The names of a statement's result columns, as the driver gives them.
@@ -385,27 +392,34 @@ QStringList columnNames(SQLHANDLE statement)
 
 // A statement of the connection for one catalogue call. Names go to the driver ended by
 // SQL_NTS: Qt's driver hands the catalogue functions lengths that count the closing NUL,
-// which FreeTDS then sends as part of the name, so its catalogue answers nothing.
-class CatalogCall {
+// which FreeTDS then sends as part of the name, so its catalogue answers nothing. A list
+// that cannot be read is a failure, never an empty or partial list: a lost link would
+// otherwise read as a missing table, column or key.
+class CatalogCall : public OwnedStatement {
 public:
-    CatalogCall(SQLHANDLE connection, long timeout)
+    CatalogCall(SQLHANDLE connection, long timeout) : OwnedStatement(connection, timeout)
     {
-        if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_st)))
-            m_st = nullptr;
-        else
-            setQueryTimeout(m_st, timeout);
+        if (!m_st)
+            throw failureFrom(diagnostics(SQL_HANDLE_DBC, connection), QSqlError(), false,
+                              "08003");
     }
-    ~CatalogCall()
-    {
-        if (m_st)
-            SQLFreeHandle(SQL_HANDLE_STMT, m_st);
-    }
-    CatalogCall(const CatalogCall &) = delete;
-    CatalogCall &operator=(const CatalogCall &) = delete;
 
-    SQLHANDLE handle() const { return m_st; }
+    // The catalogue function's answer: anything but success is thrown.
+    void check(SQLRETURN r) const
+    {
+        if (!SQL_SUCCEEDED(r))
+            throw failureFrom(diagnostics(SQL_HANDLE_STMT, m_st), QSqlError(), false, "HY000");
+    }
     static SQLCHAR *text(QByteArray &utf8) { return reinterpret_cast<SQLCHAR *>(utf8.data()); }
-    bool fetch() { return m_st && SQL_SUCCEEDED(SQLFetch(m_st)); }
+    // False at the list's end only.
+    bool fetch()
+    {
+        const SQLRETURN r = SQLFetch(m_st);
+        if (r == SQL_NO_DATA)
+            return false;
+        check(r);
+        return true;
+    }
     // Columns are read in their order: some drivers give a column's data only once.
     QString textAt(SQLUSMALLINT c) const
     {
@@ -425,9 +439,6 @@ public:
             ? long(v)
             : 0L;
     }
-
-private:
-    SQLHANDLE m_st = nullptr;
 };
 
 // A table's name as the catalogue takes it: without its schema and brackets.
@@ -445,17 +456,11 @@ std::vector<TableEntry> catalogTables(SQLHANDLE connection, long timeout, const 
 {
     std::vector<TableEntry> out;
     CatalogCall call(connection, timeout);
-    // A list that cannot be read is a failure, never an empty list: a lost link would
-    // otherwise read as a missing table.
-    if (!call.handle())
-        throw failureFrom(diagnostics(SQL_HANDLE_DBC, connection), QSqlError(), false, "08003");
     QByteArray wanted = name.toUtf8();
     QByteArray kind(type);
-    if (!SQL_SUCCEEDED(SQLTables(call.handle(), nullptr, 0, nullptr, 0,
-                                 name.isEmpty() ? nullptr : CatalogCall::text(wanted),
-                                 name.isEmpty() ? 0 : SQL_NTS, CatalogCall::text(kind), SQL_NTS)))
-        throw failureFrom(diagnostics(SQL_HANDLE_STMT, call.handle()), QSqlError(), false,
-                          "HY000");
+    call.check(SQLTables(call.handle(), nullptr, 0, nullptr, 0,
+                         name.isEmpty() ? nullptr : CatalogCall::text(wanted),
+                         name.isEmpty() ? 0 : SQL_NTS, CatalogCall::text(kind), SQL_NTS));
     while (call.fetch()) {
         const QString table = call.textAt(3);
         // The name is a pattern to the catalogue ("_" matches any character).
@@ -471,12 +476,9 @@ std::vector<ColumnEntry> catalogColumns(SQLHANDLE connection, long timeout, cons
 {
     std::vector<ColumnEntry> out;
     CatalogCall call(connection, timeout);
-    if (!call.handle())
-        return out;
     QByteArray name = table.toUtf8();
-    if (!SQL_SUCCEEDED(SQLColumns(call.handle(), nullptr, 0, nullptr, 0, CatalogCall::text(name),
-                                  SQL_NTS, nullptr, 0)))
-        return out;
+    call.check(SQLColumns(call.handle(), nullptr, 0, nullptr, 0, CatalogCall::text(name), SQL_NTS,
+                          nullptr, 0));
     while (call.fetch()) {
         ColumnEntry c;
         c.table = call.textAt(3);
@@ -500,12 +502,9 @@ QStringList catalogPrimaryKey(SQLHANDLE connection, long timeout, const QString 
 {
     std::vector<std::pair<long, QString>> keys;
     CatalogCall call(connection, timeout);
-    if (!call.handle())
-        return {};
     QByteArray name = table.toUtf8();
-    if (!SQL_SUCCEEDED(SQLPrimaryKeys(call.handle(), nullptr, 0, nullptr, 0,
-                                      CatalogCall::text(name), SQL_NTS)))
-        return {};
+    call.check(
+        SQLPrimaryKeys(call.handle(), nullptr, 0, nullptr, 0, CatalogCall::text(name), SQL_NTS));
     while (call.fetch()) {
         const QString of = call.textAt(3);
         const QString column = call.textAt(4);
@@ -703,24 +702,30 @@ public:
 
     std::vector<ColumnEntry> columns(const QString &table) override
     {
-        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
-        std::vector<ColumnEntry> out;
-        for (const TableEntry &t : tables(table)) {
-            for (ColumnEntry &c : catalogColumns(connection, m_commandTimeout, t.name)) {
-                c.table = t.name;
-                out.push_back(std::move(c));
+        const std::vector<TableEntry> found = tables(table);
+        return guarded([&] {
+            const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+            std::vector<ColumnEntry> out;
+            for (const TableEntry &t : found) {
+                for (ColumnEntry &c : catalogColumns(connection, m_commandTimeout, t.name)) {
+                    c.table = t.name;
+                    out.push_back(std::move(c));
+                }
             }
-        }
-        return out;
+            return out;
+        });
     }
 
     QStringList primaryKey(const QString &table) override
     {
-        const SQLHANDLE connection = handleOf(m_db.driver()->handle());
-        for (const TableEntry &t : tables(table))
-            if (t.type == u"TABLE")
-                return catalogPrimaryKey(connection, m_commandTimeout, t.name);
-        return {};
+        const std::vector<TableEntry> found = tables(table);
+        return guarded([&] {
+            const SQLHANDLE connection = handleOf(m_db.driver()->handle());
+            for (const TableEntry &t : found)
+                if (t.type == u"TABLE")
+                    return catalogPrimaryKey(connection, m_commandTimeout, t.name);
+            return QStringList();
+        });
     }
 
     qint64 write(const RowWrite &w) override

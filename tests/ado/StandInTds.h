@@ -25,10 +25,15 @@ public:
         DropPrelogin, // closes the connection at the PRELOGIN, and takes any further one
         OfferTls,     // offers encryption, then closes the connection at the handshake, or
                       // with a certificate, goes through the handshake with it
-        Serve,        // offers no encryption, accepts the login, answers every request done
+        Serve,        // offers no encryption, accepts the login, answers every request done;
+                      // it has one table, PLANOR, with one row
         DropAt,       // serves as Serve until a request holds the trigger text, then closes
         SilentAt,     // serves as Serve until a request holds the trigger text, then never
                       // answers, holding the connection until the client leaves it
+        BreakAt,      // serves as Serve until a request holds the trigger text, then gives
+                      // the first row of a catalogue list and closes
+        CancelAt,     // serves as Serve, but a request that holds the trigger text is
+                      // answered only when the client cancels it (its time-out)
     };
     struct Record {
         int connections = 0;
@@ -155,6 +160,14 @@ private:
         default:
             break;
         }
+        if (triggered(type, m) && m_mode == Mode::CancelAt)
+            return answerCancel(s);
+        if (triggered(type, m) && m_mode == Mode::BreakAt) {
+            send(s, 0x04,
+                 resultSet({"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME"},
+                           {"EMPRESA", "dbo", "PLANOR", "CODIGO"}));
+            return false;
+        }
         if (triggered(type, m)) {
             QElapsedTimer held;
             held.start();
@@ -164,20 +177,80 @@ private:
                     s.readAll();
             return false;
         }
-        send(s, 0x04, done());
+        send(s, 0x04, rowsFor(type, m) + done());
         return true;
+    }
+
+    // The catalogue's list of tables names PLANOR (its list of views is empty); a SELECT from
+    // it gives its one row.
+    static QByteArray rowsFor(int type, const QByteArray &m)
+    {
+        const QString text = utf16(m) + utf16(m.mid(1));
+        if (text.contains("sp_tables"))
+            return resultSet(
+                {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "TABLE_TYPE", "REMARKS"},
+                text.contains("VIEW")
+                    ? QStringList()
+                    : QStringList{"EMPRESA", "dbo", "PLANOR", "TABLE", QString()});
+        if (type == 0x01 && text.contains("SELECT") && text.contains("FROM PLANOR"))
+            return resultSet({"CODIGO", "DESCRIPCION"}, {"9106", "Caja"});
+        return {};
+    }
+
+    // COLMETADATA and a ROW (none for an empty row), every column an nvarchar(128) that
+    // takes NULL (a null value).
+    static QByteArray resultSet(const QStringList &names, const QStringList &row)
+    {
+        QByteArray out(1, char(0x81));
+        out += le16(int(names.size()));
+        for (const QString &n : names) {
+            out += QByteArray::fromHex("00000000"     // user type
+                                       "0100"         // flags: nullable
+                                       "e70001"       // nvarchar, 256 bytes at most
+                                       "0904d00034"); // collation
+            out += char(n.size());
+            out += ucs2(n);
+        }
+        if (!row.isEmpty())
+            out += char(0xD1);
+        for (const QString &v : row)
+            out += v.isNull() ? QByteArray::fromHex("ffff") : le16(int(v.size() * 2)) + ucs2(v);
+        return out;
+    }
+
+    static QByteArray le16(int n)
+    {
+        QByteArray b(2, 0);
+        b[0] = char(n & 0xFF);
+        b[1] = char(n >> 8);
+        return b;
+    }
+
+    // Waits for the client's ATTENTION and acknowledges it (DONE with DONE_ATTN).
+    bool answerCancel(QTcpSocket &s) const
+    {
+        QElapsedTimer held;
+        held.start();
+        while (s.state() == QAbstractSocket::ConnectedState && held.elapsed() < m_wait)
+            if (s.waitForReadyRead(100) && s.readAll().startsWith(char(0x06))) {
+                send(s, 0x04, QByteArray::fromHex("fd200000000000000000000000"));
+                return true;
+            }
+        return false;
     }
 
     bool serves() const
     {
-        return m_mode == Mode::Serve || m_mode == Mode::DropAt || m_mode == Mode::SilentAt;
+        return m_mode == Mode::Serve || m_mode == Mode::DropAt || m_mode == Mode::SilentAt
+            || m_mode == Mode::BreakAt || m_mode == Mode::CancelAt;
     }
 
     // A batch or a call whose text (UTF-16, at either alignment) holds the trigger.
     bool triggered(int type, const QByteArray &m) const
     {
         if ((type != 0x01 && type != 0x03) || m_trigger.isEmpty()
-            || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt))
+            || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt && m_mode != Mode::BreakAt
+                && m_mode != Mode::CancelAt))
             return false;
         return utf16(m).contains(m_trigger) || utf16(m.mid(1)).contains(m_trigger);
     }

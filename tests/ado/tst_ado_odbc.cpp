@@ -32,6 +32,18 @@ using namespace ado;
 using testsupport::raised;
 using testsupport::StandInTds;
 
+namespace {
+
+// Opens the connection on a stand-in server of the loopback, to the database EMPRESA.
+void openOn(Connection &cn, const StandInTds &server,
+            const QString &login = "UId=sa;Pwd=secreta;Connect Timeout=3;Encrypt=no;")
+{
+    cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;").arg(server.port())
+            + login);
+}
+
+} // namespace
+
 class TstAdoOdbc : public QObject {
     Q_OBJECT
 
@@ -207,10 +219,8 @@ private slots:
                                                     "without encryption"));
         Connection cn;
         const platform::VbError e = raised([&] {
-            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                            "Pwd=\"%2\";Connect Timeout=3;%3")
-                        .arg(server.port())
-                        .arg(password, extra));
+            openOn(cn, server,
+                   QString("UId=sa;Pwd=\"%1\";Connect Timeout=3;%2").arg(password, extra));
         });
         QCOMPARE(e.Number, adErrProviderFailed);
         const StandInTds::Record r = server.finish();
@@ -241,12 +251,7 @@ private slots:
                                  QRegularExpression("allows an older server "
                                                     "without encryption"));
         Connection cn;
-        raised([&] {
-            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=victima;"
-                            "Pwd=secreta;Connect Timeout=3;%2")
-                        .arg(server.port())
-                        .arg(extra));
-        });
+        raised([&] { openOn(cn, server, "UId=victima;Pwd=secreta;Connect Timeout=3;" + extra); });
         const StandInTds::Record r = server.finish();
         QCOMPARE(r.connections, 1);
         QVERIFY(!r.tds5LoginSeen);
@@ -289,11 +294,8 @@ private slots:
         }
         StandInTds server(StandInTds::Mode::OfferTls, 8000, tls);
         Connection cn;
-        const platform::VbError e = raised([&] {
-            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                            "Pwd=secreta;Connect Timeout=3;")
-                        .arg(server.port()));
-        });
+        const platform::VbError e =
+            raised([&] { openOn(cn, server, "UId=sa;Pwd=secreta;Connect Timeout=3;"); });
         const StandInTds::Record r = server.finish();
         QCOMPARE(r.preloginEncryption, 1);
         QCOMPARE(r.certificateSent, certificate);
@@ -362,9 +364,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
         {
             Connection cn;
-            cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                            "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
-                        .arg(server.port()));
+            openOn(cn, server);
             QCOMPARE(cn.State(), int(adStateOpen));
             cn.Execute("UPDATE CUENTAS SET SALDO = 0");
             cn.Close();
@@ -395,9 +395,7 @@ private slots:
         StandInTds server(StandInTds::Mode::DropAt, 8000, {}, "PLANOR");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
         Connection cn;
-        cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                        "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
-                    .arg(server.port()));
+        openOn(cn, server);
         const platform::VbError e = raised([&] {
             if (bound)
                 cn.Execute("UPDATE PLANOR SET DESCRIPCION = ? WHERE CODIGO = ?",
@@ -420,9 +418,7 @@ private slots:
         StandInTds server(StandInTds::Mode::SilentAt, 60000, {}, "PLANOR");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
         Connection cn;
-        cn.Open(QString("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database=EMPRESA;UId=sa;"
-                        "Pwd=secreta;Connect Timeout=3;Encrypt=no;")
-                    .arg(server.port()));
+        openOn(cn, server);
         cn.setCommandTimeout(1);
         QElapsedTimer t;
         t.start();
@@ -430,6 +426,51 @@ private slots:
             raised([&] { cn.Execute("SELECT * FROM PLANOR WHERE CODIGO = '9106'"); });
         QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
+        QCOMPARE(cn.State(), int(adStateClosed));
+        server.finish();
+    }
+
+    // A catalogue list the link drops (at once or after a row), never answers or answers past
+    // the time-out is a lost link, never an empty or partial list: the table's columns would read
+    // as missing, its key as lacking for a row's update.
+    void catalogueOnALostLinkIsALostLink_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("list");
+        const std::pair<const char *, StandInTds::Mode> modes[] = {
+            {"link dropped", StandInTds::Mode::DropAt},
+            {"no answer", StandInTds::Mode::SilentAt},
+            {"link dropped after a row", StandInTds::Mode::BreakAt},
+            {"time-out", StandInTds::Mode::CancelAt}};
+        for (const QString list : {"sp_columns", "sp_pkeys"})
+            for (const auto &[name, mode] : modes)
+                QTest::addRow("%s, %s", qPrintable(list), name) << int(mode) << list;
+    }
+
+    void catalogueOnALostLinkIsALostLink()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, list);
+        StandInTds server(StandInTds::Mode(mode), 60000, {}, list);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        Connection cn;
+        openOn(cn, server);
+        cn.setCommandTimeout(1);
+        Recordset rs;
+        if (list == "sp_pkeys") {
+            rs.Open("SELECT CODIGO, DESCRIPCION FROM PLANOR", cn, adOpenDynamic, adLockOptimistic);
+            QCOMPARE(rs.value("CODIGO").toString(), QString("9106"));
+        }
+        const platform::VbError e = raised([&] {
+            if (list == "sp_columns") {
+                cn.OpenSchema(adSchemaColumns, {"", "", "PLANOR"});
+            } else {
+                rs.Fields("DESCRIPCION").setValue("Caja y bancos");
+                rs.Update();
+            }
+        });
+        QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
+        QCOMPARE(e.Number, adErrProviderFailed);
         QCOMPARE(cn.State(), int(adStateClosed));
         server.finish();
     }
