@@ -131,25 +131,6 @@ void botonPrincipal(accounts::FrmPLANOR &w, const QString &texto)
     QFAIL(qPrintable(QStringLiteral("no button ") + texto));
 }
 
-// The main window closed as the user closes it; true when the program ended.
-bool cierraPrincipal(accounts::FrmPLANOR &w, const QString &forma)
-{
-    bool terminado = false;
-    platform::setEndProgramHook([&] {
-        terminado = true;
-        throw platform::ProgramEnded();
-    });
-    try {
-        if (forma == "close box")
-            w.close();
-        else
-            ventana::clickEnBarra(w, "CERRAR");
-    } catch (const platform::ProgramEnded &) {
-    }
-    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
-    return terminado;
-}
-
 } // namespace
 
 class TstAbandono : public QObject {
@@ -348,14 +329,14 @@ private slots:
         }
 
         e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
-        QVERIFY2(!cierraPrincipal(*p.w, forma), "the program ended over typed work");
+        QVERIFY2(!ventana::terminaAlCerrar(*p.w, forma), "the program ended over typed work");
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(p.w && p.w->isVisible());
         QVERIFY(!detalle.isNull() && detalle->isVisible());
         QCOMPARE(tecleado(), texto);
 
         e.dialogos.expectMsgBox(kAbandono, platform::vbYes);
-        QVERIFY(cierraPrincipal(*p.w, forma));
+        QVERIFY(ventana::terminaAlCerrar(*p.w, forma));
         QVERIFY(e.dialogos.allUsed());
     }
 

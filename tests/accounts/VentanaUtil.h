@@ -6,6 +6,7 @@
 
 #include "accounts/FrmPLANOR.h"
 #include "commandbar/UtilVex.h"
+#include "platform/Runtime.h"
 #include "rules/ArbolCuentas.h"
 
 #include <QAbstractButton>
@@ -183,6 +184,29 @@ inline void clickEnBarra(accounts::FrmPLANOR &w, const QString &tag)
         return;
     }
     QFAIL(qPrintable(QStringLiteral("no item ") + tag));
+}
+
+// The window closed as the user closes it ("close box", "CERRAR", else Esc); true when the
+// program ended. (The command bar keeps its host's failures from the mouse event, so the end
+// is seen where the program asks for it.)
+inline bool terminaAlCerrar(accounts::FrmPLANOR &w, const QString &forma)
+{
+    bool terminado = false;
+    platform::setEndProgramHook([&] {
+        terminado = true;
+        throw platform::ProgramEnded();
+    });
+    try {
+        if (forma == "close box")
+            w.close();
+        else if (forma == "CERRAR")
+            clickEnBarra(w, "CERRAR");
+        else
+            QTest::keyClick(conFoco(w), Qt::Key_Escape);
+    } catch (const platform::ProgramEnded &) {
+    }
+    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
+    return terminado;
 }
 
 // Types a code into the top code box as a user does: the first key opens the code's

@@ -45,29 +45,6 @@ void escribeNombre(FrmPLANOR &w, const QString &texto)
     QTest::keyClicks(w.txt(0), texto);
 }
 
-// A way of closing the window, as the user takes it; true when the program ended. (The
-// command bar keeps its host's failures from the mouse event, so the end is seen where the
-// program asks for it.)
-bool cierra(FrmPLANOR &w, const QString &forma)
-{
-    bool terminado = false;
-    platform::setEndProgramHook([&] {
-        terminado = true;
-        throw platform::ProgramEnded();
-    });
-    try {
-        if (forma == "close box")
-            w.close();
-        else if (forma == "CERRAR")
-            ventana::clickEnBarra(w, "CERRAR");
-        else
-            tecla(w, Qt::Key_Escape);
-    } catch (const platform::ProgramEnded &) {
-    }
-    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
-    return terminado;
-}
-
 // The value of a custom field as the panel holds it: in the open edit box, else in its cell.
 QString enGrilla(FrmPLANOR &w, const QString &campo)
 {
@@ -154,7 +131,7 @@ private slots:
         }
         if (pregunta) {
             e.dialogos.expectMsgBox(kAbandono, vbNo);
-            QVERIFY2(!cierra(w, forma), "the program ended over typed work");
+            QVERIFY2(!ventana::terminaAlCerrar(w, forma), "the program ended over typed work");
             QVERIFY(e.dialogos.allUsed());
             QCOMPARE(e.dialogos.last().title, QString("Atención!!!"));
             QVERIFY(FrmPLANOR::existe() && w.isVisible());
@@ -163,7 +140,7 @@ private slots:
                 QCOMPARE(enGrilla(w, "P_CodigoAFIP"), QString("AFIP-1"));
             e.dialogos.expectMsgBox(kAbandono, vbYes);
         }
-        QVERIFY(cierra(w, forma));
+        QVERIFY(ventana::terminaAlCerrar(w, forma));
         QVERIFY(e.dialogos.allUsed());
     }
 
@@ -344,7 +321,7 @@ private slots:
             QCOMPARE(w.txt(0)->text(), nombre);
             e.dialogos.expectMsgBox(kAbandono, vbYes);
         }
-        QVERIFY(cierra(w, "Esc"));
+        QVERIFY(ventana::terminaAlCerrar(w, "Esc"));
         QVERIFY(e.dialogos.allUsed());
     }
 };
