@@ -115,7 +115,6 @@ private slots:
         empresa.ejecuta("DROP TABLE TA_CONFIGURACION");
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("", platform::vbAbort);
-        InvalidaCacheCfg();
         QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString(" "));
         QVERIFY(script.allUsed());
         empresa.ejecuta("CREATE TABLE TA_CONFIGURACION (CLAVE varchar(50), VALOR varchar(255), "
@@ -141,7 +140,6 @@ private slots:
         for (const QString &c : claves)
             solas << Cfg(c);
         QCOMPARE(solas, (QStringList{"Indice de precios", "", " ", "2"}));
-        InvalidaCacheCfg();
         PrecargaCfg(claves);
         empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = 'otro'");
         QStringList juntas;
@@ -149,7 +147,6 @@ private slots:
             juntas << CfgCacheado(c);
         QCOMPARE(juntas, solas);
         // Emptied, the cache reads the database again.
-        InvalidaCacheCfg();
         QCOMPARE(CfgCacheado("DIGITOS_RUBRO"), QString("otro"));
     }
 };
