@@ -554,9 +554,9 @@ private slots:
     {
         QTest::addColumn<bool>("porCerrar");
         QTest::addColumn<int>("respuesta");
-        QTest::newRow("close box, Anular") << false << int(vbAbort);
-        QTest::newRow("CERRAR, Anular") << true << int(vbAbort);
-        QTest::newRow("CERRAR, Omitir") << true << int(vbIgnore);
+        QTest::newRow("close box, Anular") << false << int(platform::vbAbort);
+        QTest::newRow("CERRAR, Anular") << true << int(platform::vbAbort);
+        QTest::newRow("CERRAR, Omitir") << true << int(platform::vbIgnore);
     }
     void closingEndsWhenTheSettingsCannotBeWritten()
     {
