@@ -30,7 +30,6 @@ inline void abreConexionPrincipal(int cuentas)
     db.gConnString = cadena;
     db.gEsAdmin = true;
     db.gUsuario = QStringLiteral("bench");
-    startup::InvalidaCacheCfg();
 }
 
 } // namespace bench

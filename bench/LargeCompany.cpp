@@ -104,7 +104,6 @@ void openAsProgram(int accounts, int answer)
     db.gConnString = ado::EmbeddedStore::connectionString(company);
     db.gEsAdmin = true;
     db.gUsuario = QStringLiteral("bench");
-    startup::InvalidaCacheCfg();
 }
 
 sqlite3 *openRawFile(const QString &base, int flags)

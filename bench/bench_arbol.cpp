@@ -242,7 +242,6 @@ void BM_NextFreeCode(benchmark::State &state)
         db.gConnString = ado::EmbeddedStore::connectionString(empresa);
         db.gEsAdmin = true;
         db.gUsuario = QStringLiteral("bench");
-        startup::InvalidaCacheCfg();
         startup::refreshLevelStructure();
     }
     sqlite3 *h = nullptr;

@@ -377,7 +377,6 @@ void BM_GrabarCuentaNueva(benchmark::State &state)
     creaBases(int(state.range(0)));
     data::resetInstances();
     replication::CierraDestinos();
-    startup::InvalidaCacheCfg();
     data::DB_Dll &db = data::gDB();
     db.gServidor = ado::EmbeddedStore::serverName();
     db.gDBName = kEmpresa;

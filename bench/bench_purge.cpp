@@ -143,7 +143,6 @@ double purgaCapa()
     cn->Open(ado::EmbeddedStore::connectionString(kCopia));
     db.setgCnn(std::move(cn));
     db.gEsAdmin = true;
-    startup::InvalidaCacheCfg();
     const auto t0 = reloj::now();
     side_forms::Depuracion depuracion(db);
     if (depuracion.Ejecuta(QDate(2024, 12, 31)))

@@ -1233,8 +1233,8 @@ void Frmta_asigccosto::closeEvent(QCloseEvent *event)
     hide();
     startup::gCuentaActual.clear();
     event->accept();
-    if (FormaIndependiente)
-        platform::EndProgram();
+    // Started alone it is the program's only window: the program ends with it, as with any
+    // last window closed.
 }
 
 } // namespace account_detail

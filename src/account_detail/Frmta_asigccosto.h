@@ -67,8 +67,6 @@ public:
     // True: the account box starts empty; False (the main window's choice): it starts with
     // the current account. Read when the window is first shown.
     bool Menu = false;
-    // Started alone by its start word: closing it ends the program.
-    bool FormaIndependiente = false;
 
     commandbar::UtilVex *UtilVex1 = nullptr;
     QLineEdit *txtCuenta0 = nullptr;

@@ -83,9 +83,9 @@ void AccountRowReader::payment(LoadedAccount &a, const QString &codeBoxText) con
     // Only the card and the other-withholding codes depend on a setting.
     a.paymentPosition = PosicionTipoPago(
         payment, rowCode,
-        sameText(payment, "TJ") ? startup::CfgCacheado(QStringLiteral("CtaSolicitudCredito"))
+        sameText(payment, "TJ") ? startup::CfgVigente(QStringLiteral("CtaSolicitudCredito"))
                                 : QString(),
-        sameText(payment, "RO") ? startup::CfgCacheado(QStringLiteral("CTA_RET_OTRA_") + boxCode)
+        sameText(payment, "RO") ? startup::CfgVigente(QStringLiteral("CTA_RET_OTRA_") + boxCode)
                                 : QString());
     // The card box belongs to card accounts only.
     if (a.paymentPosition == tpTarjetas || a.paymentPosition == tpSolicitudCredito)

@@ -118,7 +118,6 @@ std::optional<SaveRefusal> AccountSave::collect(const QString &code, const Accou
     m_after.clear();
     m_groups.clear();
     m_viewType.clear();
-    m_wroteSettings = false;
 
     // The boxes are valued first: a value their column cannot take names its box.
     valueColumns(panel, true);
@@ -196,7 +195,6 @@ void AccountSave::collectSettings(const AccountPanel &panel)
     const auto add = [this](std::vector<startup::BoundStatement> statements) {
         for (startup::BoundStatement &s : statements)
             m_before.push_back(std::move(s));
-        m_wroteSettings = true;
     };
     if (payment == tpRetencionSuss) {
         add(startup::SentenciasGrabaCfg(QStringLiteral("CTA_RET_OTRA_") + key,
@@ -285,11 +283,8 @@ AccountSave::Written AccountSave::write()
                                  : 0;
     const startup::BatchOutcome outcome = startup::RunAuditedBoundBatch(
         batch, action, {false, told, [this] { m_changes.record(); }});
-    if (outcome.committed()) {
-        if (m_wroteSettings)
-            startup::InvalidaCacheCfg();
+    if (outcome.committed())
         return Written::Committed;
-    }
     if (m_isChange && outcome.status == startup::BatchOutcome::Status::RowChanged)
         return Written::ChangedMeanwhile;
     if (m_write.isNew && outcome.number == ado::nativeDuplicateKey) {

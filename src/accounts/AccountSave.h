@@ -100,8 +100,6 @@ public:
     const chart::AccountWrite &row() const { return m_write; }
     // The view type the save stored (for the additional-data question).
     const QString &viewType() const { return m_viewType; }
-    // True when the save wrote configuration keys (cached settings are stale).
-    bool wroteSettings() const { return m_wroteSettings; }
 
 private:
     void valueColumns(const AccountPanel &panel, bool boxes);
@@ -126,7 +124,6 @@ private:
     std::vector<startup::BoundStatement> m_after;  // cost-centre and access rows
     QStringList m_groups;                          // the new account's access groups
     QString m_viewType;
-    bool m_wroteSettings = false;
     replication::ChangeSet m_changes;
 };
 

@@ -542,14 +542,9 @@ rules::KXDLL &FrmPLANOR::oReglas()
 
 void FrmPLANOR::releeNiveles()
 {
-    // Settings are read again whenever the panel is cleared, the level widths among them,
-    // so a change made at another workstation is seen from the next account on.
-    // What the panel asks of the settings until it is cleared again is read with them.
-    startup::refreshLevelStructure(
-        {QStringLiteral("Nombre_Indice1"), QStringLiteral("Nombre_Indice2"),
-         QStringLiteral("Nombre_Indice3"), QStringLiteral("Nombre_Indice4"),
-         QStringLiteral("MonedaVentas"), QStringLiteral("USADATOSADIC"),
-         QStringLiteral("CUENTASALFANUMERICAS")});
+    // The level widths are read again whenever the panel is cleared, so a change made at
+    // another workstation is seen from the next account on.
+    startup::refreshLevelStructure();
 }
 
 // ---- Set-up ------------------------------------------------------------------------------
@@ -742,11 +737,11 @@ void FrmPLANOR::InicializaCombos()
     CHKAjustable->setEnabled(OptTipoCuenta[0]->isChecked());
 
     ++m_fijandoPorCodigo;
-    // The index names as read at the panel's last clearing, as the level widths are: a name
-    // changed at another workstation is shown from the next account on.
+    // The index names as they stand at this clearing: a name changed at another workstation
+    // is shown from the next account on.
     QStringList indices;
     for (int i = 1; i <= 4; ++i)
-        indices << startup::CfgCacheado(QStringLiteral("Nombre_Indice%1").arg(i));
+        indices << startup::CfgVigente(QStringLiteral("Nombre_Indice%1").arg(i));
     poneElementos(CmbIndices, indices);
     poneElementos(CmbMP, CaptionsTiposPago());
     --m_fijandoPorCodigo;
@@ -762,14 +757,13 @@ void FrmPLANOR::monedaInicial()
     ++m_fijandoPorCodigo;
     CmbMoneda->setVisible(startup::gMultiMoneda);
     if (startup::gMultiMoneda) {
-        const int posicion = int(platform::Val(platform::Trim(
-                                 startup::CfgCacheado(QStringLiteral("MonedaVentas")))))
+        const int posicion =
+            int(platform::Val(platform::Trim(startup::CfgVigente(QStringLiteral("MonedaVentas")))))
             - 1;
         // "0" or blank selects no currency. A setting beyond the list selects none either:
         // selecting a position the list does not have is an error the load has no guard for.
         CmbMoneda->setCurrentIndex(posicion >= 0 && posicion < CmbMoneda->count() ? posicion : -1);
     }
-    CmbMoneda->setEnabled(ChkCyB->isChecked());
     --m_fijandoPorCodigo;
 }
 
@@ -879,7 +873,13 @@ void FrmPLANOR::Form_Unload(int &Cancel)
             [&] { platform::EndProgram(); },
         },
         [](const platform::VbError &e) {
-            return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Unload"));
+            // The closing never cancels: any answer but Retry goes on with the next step, so
+            // a settings file that cannot be written loses only its flag. Leaving the closing
+            // there, as the design's guard reads, left the program running with the window
+            // hidden or, from CERRAR, still shown.
+            const int respuesta =
+                suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Unload"));
+            return respuesta == platform::ActionRetry ? respuesta : int(platform::ActionNext);
         });
 }
 

@@ -260,7 +260,7 @@ bool FrmPLANOR::personalizadosCaben()
 void FrmPLANOR::preguntaDatosAdicionales(const QString &tipoVista)
 {
     // The setting as the panel's clearing, a step earlier in the save, has just read it.
-    if (platform::IsYes(startup::CfgCacheado(QStringLiteral("USADATOSADIC")))
+    if (platform::IsYes(startup::CfgVigente(QStringLiteral("USADATOSADIC")))
         && !tipoVista.trimmed().isEmpty()
         && platform::MsgBox(QStringLiteral("Esta cuenta esta informada en el rango de cuentas "
                                            "de datos adicionales,\r                ¿Desea "

@@ -120,7 +120,7 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     auto &ug = suite::utilGeneral();
     const QString Valor = ug.QuitaCaracteres(texto, QStringLiteral("-"));
     if (!platform::IsYes(
-            guardada([] { return startup::CfgCacheado(QStringLiteral("CUENTASALFANUMERICAS")); }))
+            guardada([] { return startup::CfgVigente(QStringLiteral("CUENTASALFANUMERICAS")); }))
         && !ug.EsNumerico(Valor)) {
         rechaza(Index,
                 QStringLiteral(" No esta permitido ingresar cuentas \r"

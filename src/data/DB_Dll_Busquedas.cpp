@@ -104,6 +104,9 @@ QString sentenciaDatos(const QString &tabla, const QString &valor, const QString
         s += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" =")
             + quotedLiteral(valor) + u' ';
     else
+        // A date key goes in as the other look-ups write it, not between #...# marks: those
+        // are the desktop-file engine's date delimiters, a syntax error on SQL Server and on
+        // the embedded engine, so every date look-up would fail.
         s += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" = ")
             + valorClave(clase, valor);
     return s + (Trim(condicion).isEmpty() ? condicion : QStringLiteral(" AND ") + condicion);

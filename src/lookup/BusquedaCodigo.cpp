@@ -337,6 +337,10 @@ void BusquedaCodigo::AbrirConexion()
              m_conexion = std::make_unique<ado::Connection>();
              m_conexion->Open(m_connString);
          },
+         // Its own step: an open that failed and was ignored still counts as done, so the
+         // user is not asked again at every opening over a box; the searches on the closed
+         // connection then find nothing.
+         [&] { m_conexionAbierta = true; },
          [&] {
              if (m_conexion->State() != ado::adStateOpen)
                  return;
@@ -361,10 +365,9 @@ void BusquedaCodigo::AbrirConexion()
                  platform::Trim(sp_Cfg(QStringLiteral("DeshabilitaBusquedaCodigo"), aux)), "SI");
          }},
         [&](const platform::VbError &e) { return TratamientoErrores(e); });
-    // Only a connection that really opened counts: an ignored failure must not leave the
-    // searches running on a dead one.
-    m_conexionAbierta = m_conexion && m_conexion->State() == ado::adStateOpen;
-    if (m_conexionAbierta)
+    const bool abierta = m_conexion && m_conexion->State() == ado::adStateOpen;
+    m_aperturaIgnorada = m_conexionAbierta && !abierta;
+    if (abierta)
         m_sinConexionDicho = false;
 }
 
@@ -373,8 +376,10 @@ bool BusquedaCodigo::conexionLista()
     if (m_conexionAbierta && m_conexion && m_conexion->State() == ado::adStateOpen)
         return true;
     // Only the catalogue opens the connection, when the control is next opened over a box:
-    // a search or an add never does, so no box follows the user's keystrokes.
-    m_conexionAbierta = false;
+    // a search or an add never does, so no box follows the user's keystrokes. An open whose
+    // failure the user ignored is not tried again.
+    if (!m_aperturaIgnorada)
+        m_conexionAbierta = false;
     if (!m_sinConexionDicho)
         qCWarning(lcLookup) << "Look-up on" << m_tabla << "without an open connection";
     m_sinConexionDicho = true;

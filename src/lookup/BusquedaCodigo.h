@@ -186,6 +186,8 @@ private:
 
     std::unique_ptr<ado::Connection> m_conexion;
     bool m_conexionAbierta = false;
+    // The open failed and the user answered Ignore: the control stays without a connection.
+    bool m_aperturaIgnorada = false;
     bool m_sinConexionDicho = false; // the log already tells the connection is not open
     QString m_campoDescripcion;
     QString m_campoCodigo;

@@ -201,6 +201,9 @@ void Generadores::Subdiarios(const rules::ContextoReporte &ctx, QString &Fecha_D
     const QString tipo = literal(platform::Trim(TipoSub));
     if (!corrida.pasos({
             [&] { corrida.iniciaTransaccion(); },
+            // A refused delete reaches the guard for both rule classes, the account-rule class
+            // included: passed over, it would leave the user's old rows under the new ones and
+            // the report would print both runs as one, with nothing said.
             [&] { borraFilasUsuario(QStringLiteral("AUX_SUBDIARIOS"), ctx.usuario); },
             [&] {
                 if (platform::Trim(Fecha_Desde).isEmpty())

@@ -553,6 +553,10 @@ void KXDLL::ArmarTreeVAutomatico(AccountTreeModel &TreeV1, const std::optional<Q
             == 0;
         cuentas.minimumLength = subCapitulo ? TD_SubCapitulo : TD_Rubro;
     }
+    // Read a branch at a time, each when it is first opened, where the design reads the whole
+    // chart at once: at 200,000 accounts the whole read and its nodes took 6.5 s
+    // (BM_TreeCuentasExpand/200000) against 0.16 ms for the first level (BM_TreeBuild/200000),
+    // so the manual and the tree window would stand still for seconds at every build.
     auto fuente = std::make_shared<BranchReader>(cuentas, QStringLiteral("ArmarTreeVAutomatico"));
     // The first level is read before the tree changes: with no account in use (or a read
     // the data layer reported) the tree stays as it was.

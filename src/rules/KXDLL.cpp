@@ -217,8 +217,6 @@ void KXDLL::GrabaCfg(const QString &Campo, const QVariant &Valor)
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("GrabaDfg"));
         });
-    // The level widths and other settings read through the caches must see the change.
-    startup::InvalidaCacheCfg();
 }
 
 QVariant KXDLL::ArchivoError() const

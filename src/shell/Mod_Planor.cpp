@@ -89,7 +89,6 @@ void Main()
                     account_detail::frmMa_ManualCuentas::instancia().show();
                     break;
                 case VentanaInicial::AsigCCosto:
-                    account_detail::Frmta_asigccosto::instancia().FormaIndependiente = true;
                     account_detail::Frmta_asigccosto::instancia().show();
                     break;
                 case VentanaInicial::Planor:

@@ -377,7 +377,6 @@ void FrmDep::CmdAceptar_Click()
     const auto fallo = depuracion.Ejecuta(*corte);
     ImgBasura->setVisible(false);
     // Settings read before the run may have been changed by it.
-    startup::InvalidaCacheCfg();
     CmdAceptar->setEnabled(true);
     CmdCAncelar->setEnabled(true);
     m_corriendo = false;

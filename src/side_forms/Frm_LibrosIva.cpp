@@ -64,6 +64,8 @@ void Frm_LibrosIva::Form_Load()
 
 void Frm_LibrosIva::Cargar_LibroIVA()
 {
+    // Rows are counted in full-width integers: a chart with more than 32,767 postable
+    // accounts loads whole, where 16-bit list indexes made the load fail at that row.
     QStringList textos;
     std::vector<char> marcas;
     platform::RunSteps(

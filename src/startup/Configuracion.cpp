@@ -27,26 +27,6 @@ QString textoNoNulo(const QVariant &v)
     return suite::utilGeneral().ValorNoNulo(v).toString();
 }
 
-// The settings cache of CfgCacheado: valid for one opening of one connection and one table
-// name, so a reopened or changed connection reads the settings again.
-struct CacheCfg {
-    const ado::Connection *conexion = nullptr;
-    quint64 apertura = 0;
-    QString tabla;
-    QHash<QString, QString> valores;
-    // The same values by the key exactly as asked: most callers ask with the same literal,
-    // which then needs no trimming nor upper-casing.
-    QHash<QString, QString> porTextoPedido;
-    // Changes whenever the cache may answer otherwise.
-    quint64 version = 1;
-};
-
-CacheCfg &cache()
-{
-    static CacheCfg c;
-    return c;
-}
-
 // Whether the company database lacks its configuration table, found out once per opening of
 // the connection: a statement that reads nothing, and when it fails the schema says whether
 // the table is there. The user is told once; every setting then reads as a missing key
@@ -97,23 +77,6 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
                                           "comuníquese con su proveedor de software."),
                      platform::vbCritical, QStringLiteral("Aviso al operador"));
     return recuerda(true);
-}
-
-// The cache, emptied first when the connection, its opening or the table name changed.
-CacheCfg &cacheVigente()
-{
-    CacheCfg &c = cache();
-    const ado::Connection &conexion = data::gDB().gCnn();
-    if (c.conexion != &conexion || c.apertura != conexion.openSerial()
-        || c.tabla != gTablaConfiguracion) {
-        c.valores.clear();
-        c.porTextoPedido.clear();
-        c.conexion = &conexion;
-        c.apertura = conexion.openSerial();
-        c.tabla = gTablaConfiguracion;
-        ++c.version;
-    }
-    return c;
 }
 
 // The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
@@ -259,7 +222,6 @@ void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorA
         gTablaConfiguracion = kTablaConfiguracion;
     grabaClave(data::gDB(), gTablaConfiguracion, QString(), Clave, Valor, ValorAux,
                PoliticaNegocio, Grupo, true, false);
-    InvalidaCacheCfg();
 }
 
 std::vector<BoundStatement> SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
@@ -305,37 +267,17 @@ void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &Valo
                Clave, Valor, ValorAux, PoliticaNegocio, Grupo, RecortaValor, true);
 }
 
-QString CfgCacheado(const QString &Campo)
+QString CfgVigente(const QString &Campo)
 {
-    CacheCfg &c = cacheVigente();
-    const auto pedido = c.porTextoPedido.constFind(Campo);
-    if (pedido != c.porTextoPedido.constEnd())
-        return *pedido;
-    // Keyed in upper case, the form the writers store keys in, and a key asked in another
-    // case and not found is read again so, where the rule class's level readers ask with the
-    // key exactly as written: a mend, since their mixed-case keys ("Digitos_Capitulo") find
-    // no row on a database that compares text with regard to case, and every level would
-    // read 0 digits.
+    // A key asked in another case and not found is read again in upper case, the form the
+    // writers store keys in: a mend, since mixed-case keys ("MonedaVentas") find no row on a
+    // database that compares text with regard to case.
     const QString clave = platform::Trim(Campo).toUpper();
-    const auto it = c.valores.constFind(clave);
-    if (it != c.valores.constEnd()) {
-        c.porTextoPedido.insert(Campo, *it);
-        return *it;
-    }
     bool leido = false;
     QString valor =
         leeClave(data::gDB(), Campo, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
     if (leido && valor == QLatin1String(" ") && clave != platform::Trim(Campo))
-        valor =
-            leeClave(data::gDB(), clave, nullptr, QString(), QStringLiteral("Cfg"), false, &leido);
-    // Cfg may have set the table name on its first call; a failed read is asked again.
-    c.tabla = gTablaConfiguracion;
-    if (leido) {
-        c.valores.insert(clave, valor);
-        c.porTextoPedido.insert(Campo, valor);
-    } else {
-        ++c.version; // what was made from this answer is not kept either
-    }
+        valor = leeClave(data::gDB(), clave, nullptr, QString(), QStringLiteral("Cfg"), false);
     return valor;
 }
 
@@ -368,51 +310,9 @@ std::optional<QHash<QString, ValorCfg>> LeeClavesCfg(data::DB_Dll &db, const QSt
     return leidos;
 }
 
-void PrecargaCfg(const QStringList &Claves)
-{
-    // The table's name first: the cache belongs to it.
-    if (platform::Trim(gTablaConfiguracion).isEmpty())
-        gTablaConfiguracion = kTablaConfiguracion;
-    CacheCfg &c = cacheVigente();
-    QStringList faltan;
-    for (const QString &campo : Claves) {
-        const QString clave = platform::Trim(campo).toUpper();
-        if (!clave.isEmpty() && !c.valores.contains(clave) && !faltan.contains(clave))
-            faltan << clave;
-    }
-    data::DB_Dll &db = data::gDB();
-    if (faltan.isEmpty() || !db.gOpenFlag || faltaTablaConfiguracion(db, gTablaConfiguracion))
-        return;
-    std::optional<QHash<QString, ValorCfg>> leidos;
-    try {
-        leidos = LeeClavesCfg(db, gTablaConfiguracion, faltan);
-    } catch (const platform::VbError &) {
-        platform::logCaught(lcStartup(), "PrecargaCfg");
-    }
-    if (!leidos)
-        return;
-    // Keys with no row read as a blank, as Cfg answers them.
-    for (const QString &clave : faltan) {
-        const auto it = leidos->constFind(clave);
-        c.valores.insert(clave, it == leidos->constEnd() ? QStringLiteral(" ") : it->valor);
-    }
-}
-
 bool FaltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
 {
     return faltaTablaConfiguracion(db, tabla);
-}
-
-quint64 VersionCacheCfg()
-{
-    return cacheVigente().version;
-}
-
-void InvalidaCacheCfg()
-{
-    cache().valores.clear();
-    cache().porTextoPedido.clear();
-    ++cache().version;
 }
 
 } // namespace startup

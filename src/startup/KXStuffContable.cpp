@@ -164,7 +164,6 @@ void IniciaSistema()
                 AbreBaseDeLaLinea(db);
                 if (!db.gOpenFlag)
                     platform::EndProgram();
-                InvalidaCacheCfg();
                 db.gCnn().setCommandTimeout(360);
                 db.gCnn().setDefaultDatabase(db.gDBName);
             },

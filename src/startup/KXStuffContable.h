@@ -86,21 +86,16 @@ QString CfgQV(const QString &Campo, QString *ValorAux = nullptr);
 void GrabaCfg(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
               bool PoliticaNegocio, const QString &Grupo);
 // The statements that write one company key as GrabaCfg does (the row updated when the key
-// is stored, added when it is not), for a caller that runs them inside its own transaction;
-// InvalidaCacheCfg once they are committed.
+// is stored, added when it is not), for a caller that runs them inside its own transaction.
 std::vector<BoundStatement> SentenciasGrabaCfg(const QString &Clave, const QString &Valor,
                                                const QString &ValorAux, bool PoliticaNegocio,
                                                const QString &Grupo);
 void GrabaCfgQV(const QString &Clave, const QVariant &Valor, const QString &ValorAux,
                 bool PoliticaNegocio, const QString &Grupo, bool RecortaValor);
-// Cfg for settings read again and again (the level structure): answered from a cache that
-// the writers clear and that is dropped when the main connection changes.
-QString CfgCacheado(const QString &Campo);
-void InvalidaCacheCfg();
-// Reads into that cache, with one statement, the keys of `Claves` it does not hold: a window
-// that asks for several keys after each clearing pays one read for them. A key that cannot
-// be read so is left to CfgCacheado, which reads it alone and reports what fails.
-void PrecargaCfg(const QStringList &Claves);
+// Cfg that also finds a key the writers stored in upper case when it is asked in another
+// case. Read at every call, as every settings reader is: a change made at another
+// workstation counts from the next question on.
+QString CfgVigente(const QString &Campo);
 // A key's row in the settings table: its value and its auxiliary text, Nulls as empty text.
 struct ValorCfg {
     QString valor;
@@ -115,9 +110,6 @@ std::optional<QHash<QString, ValorCfg>> LeeClavesCfg(data::DB_Dll &db, const QSt
 // Whether the settings table `tabla` is missing from the company `db` has open; the user is
 // told once per opening, as every settings reader tells it.
 bool FaltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla);
-// Changes whenever CfgCacheado may answer otherwise (cleared, another connection or table, a
-// failed read), so what a caller made from its answers is kept while this stays the same.
-quint64 VersionCacheCfg();
 
 // Point-of-sale connection on gDBRemota; records in V_TA_TPV whether it was reached.
 bool ConectaBaseRemota(const QString &Servidor, const QString &DBName, const QString &Usuario,

@@ -113,15 +113,16 @@ void LeeLargosNiveles()
         *destino[i] = e.largos[i];
 }
 
-void refreshLevelStructure(const QStringList &tambien)
+void refreshLevelStructure()
 {
-    InvalidaCacheCfg();
-    QStringList claves = tambien;
-    for (const char *clave : kClavesDigitos)
-        claves << QString::fromLatin1(clave);
-    PrecargaCfg(claves);
-    LeeDigitosNiveles();
-    LeeLargosNiveles();
+    // One reading of the settings fills both, so they cannot disagree.
+    const EstructuraNiveles e = EstructuraDesdeTextos(textosNiveles());
+    const auto digitos = digitosModulo();
+    const auto largos = largosModulo();
+    for (size_t i = 0; i < digitos.size(); ++i) {
+        *digitos[i] = e.digitos[i];
+        *largos[i] = e.largos[i];
+    }
 }
 
 EstructuraNiveles EstructuraActual()

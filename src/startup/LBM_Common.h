@@ -47,11 +47,9 @@ QString FormateaCuentaCon(const QString &codigo, const EstructuraNiveles &nivele
 // Fill the module widths / cumulative lengths from the company settings, read at every call.
 void LeeDigitosNiveles();
 void LeeLargosNiveles();
-// Empties the settings cache and reads into it, in one statement, the level settings (which
-// the rule class reads from it) and the keys of `tambien`, which the caller is about to ask
-// for; then fills both module structures. The main window calls it when it loads, opens its
-// account table and clears its panel.
-void refreshLevelStructure(const QStringList &tambien = {});
+// Fills both module structures from one reading of the level settings. The main window
+// calls it when it loads, opens its account table and clears its panel.
+void refreshLevelStructure();
 // The display form of a code given without separators; reads the structure again.
 QString FormateaCuenta(const QString &codigo);
 

@@ -103,8 +103,8 @@ struct BatchOptions {
 // Runs the statements (TextoLote) as one transaction and returns what came of it. On
 // failure (of a statement, of `inTransaction` or of the COMMIT) the transaction is rolled
 // back, an AUX_ERR row with the errors' message is written and the message is shown ("Aviso
-// al Operador!") unless the options leave it out. A failure to write the AUX_ERR row is
-// raised after the message is shown (not on a full disk, which the message has told).
+// al Operador!") unless the options leave it out. A failure to write the AUX_ERR row, a full
+// disk's included, is raised after the message is shown: the caller is told the row is lost.
 BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones = {});
 
 // EjecutaLote with bound statements: each runs through the data object's bound execute,

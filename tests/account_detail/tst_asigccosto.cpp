@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using account_detail::Frmta_asigccosto;
 
@@ -154,10 +155,8 @@ private slots:
     // A test that stopped half-way leaves no window for the next one.
     void cleanup()
     {
-        if (Frmta_asigccosto::existe()) {
-            Frmta_asigccosto::instancia().FormaIndependiente = false;
+        if (Frmta_asigccosto::existe())
             cierra(Frmta_asigccosto::instancia());
-        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -283,7 +282,6 @@ private slots:
         QCOMPARE(linea(w, fila), resultado);
         // A refused value keeps the editor open with its text.
         QCOMPARE(w.BrwTxt0->isVisible(), !mensaje.isEmpty());
-        w.FormaIndependiente = false;
         cancelaYCierra(script, w);
     }
 
@@ -822,8 +820,12 @@ private slots:
         GruposPrueba g(kAntes);
         testsupport::ScriptedDialogs script;
         Frmta_asigccosto &w = abre(QString(), true);
-        w.FormaIndependiente = true;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+        // The program's loop ends when its last window closes; a window that stayed open
+        // ends it with 1 after a while instead of hanging the run.
+        QTimer::singleShot(0, &w, [&w] { w.close(); });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!Frmta_asigccosto::existe() || !Frmta_asigccosto::instancia().isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

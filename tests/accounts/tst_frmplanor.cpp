@@ -25,6 +25,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -544,6 +546,38 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w2.close());
         QCOMPARE(suite::archivoIni().LeeValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview"),
                  QString("True"));
+    }
+
+    // A settings file that cannot be written is told, and the closing goes on whatever the
+    // answer: by the close box and by CERRAR (Esc on the idle panel).
+    void closingEndsWhenTheSettingsCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("porCerrar");
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("close box, Anular") << false << int(platform::vbAbort);
+        QTest::newRow("CERRAR, Anular") << true << int(platform::vbAbort);
+        QTest::newRow("CERRAR, Omitir") << true << int(platform::vbIgnore);
+    }
+    void closingEndsWhenTheSettingsCannotBeWritten()
+    {
+        QFETCH(bool, porCerrar);
+        QFETCH(int, respuesta);
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        const QString ini = suite::ArchivoIni::RutaArchivo("KX000p.INI");
+        QFile::remove(ini);
+        QVERIFY(QDir().mkpath(ini));
+        empresa.dialogos.expectMsgBox("No se pudo grabar el archivo", respuesta);
+        if (porCerrar)
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                     QTest::keyClick(conFoco(w), Qt::Key_Escape));
+        else
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(empresa.dialogos.last().title.contains("Unload"));
+        QVERIFY(!FrmPLANOR::existe());
+        QVERIFY(!w.isVisible());
+        QDir(ini).removeRecursively();
     }
 };
 

@@ -163,6 +163,8 @@ private slots:
         FrmPLANOR &w = empresa.abre();
         QCOMPARE(w.CmbMoneda->currentIndex(), posicion);
         QVERIFY(w.CmbMoneda->isVisibleTo(&w));
+        // Only the cash-and-bank box's click enables or disables the list.
+        QVERIFY(w.CmbMoneda->isEnabled());
         ventana::escribeCodigo(w, QStringLiteral("11010101"));
         cancela(empresa, w);
         QCOMPARE(ventana::difiere(w, "CmbMoneda=-1 CmbMoneda.visible=0 CmbMP=0"), QString());

@@ -204,7 +204,6 @@ class TstTortura : public QObject {
         replication::CierraDestinos();
         data::resetInstances();
         startup::FijaLineaComando(QString());
-        startup::InvalidaCacheCfg();
     }
 
 private slots:

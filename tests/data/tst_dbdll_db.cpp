@@ -465,6 +465,15 @@ private slots:
                                QStringLiteral("Codigo"), tipo),
                  QVariant(QStringLiteral("Caja")));
         QCOMPARE(tipo.toInt(), 8);
+        // A date key goes in as a date literal the servers read (no #...# marks), given
+        // whole by the caller or as a date text.
+        db.EjecutaConsultaSQL(QStringLiteral("CREATE TABLE FERIADOS (Dia datetime NULL, "
+                                             "Nombre varchar(20) NULL) INSERT INTO FERIADOS "
+                                             "VALUES ('2024-05-25T00:00:00', 'Revolucion')"));
+        for (const char *dia : {"'2024-05-25T00:00:00'", " 25/05/2024 "})
+            QCOMPARE(db.DatosTabla(QStringLiteral("FERIADOS"), QString::fromLatin1(dia),
+                                   QStringLiteral("Nombre"), QStringLiteral("Dia"), 7),
+                     QVariant(QStringLiteral("Revolucion")));
         QVERIFY(guion.shown().empty());
         // A misspelled column with errors ignored: empty text, no message.
         QCOMPARE(db.DatosTabla(planor, QStringLiteral("1101"), QStringLiteral("NoHay"),

@@ -387,39 +387,41 @@ private slots:
         c.gConnString(testsupport::TestDb::connectionString(QStringLiteral("NO_EXISTE")));
         // Each error the user is told is logged too.
         const QRegularExpression error("^Look-up error .*NO_EXISTE");
-        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"),
-                              platform::vbIgnore);
-        QTest::ignoreMessage(QtWarningMsg, error);
-        c.AbrirConexion();
-        QCOMPARE(dialogos.last().title,
-                 QStringLiteral("Proveedor de datos de Planor Aviso al operador!!! "));
-        QCOMPARE(dialogos.last().buttons, 18);
-        // Ignored errors do not make a connection that never opened count as open.
-        QVERIFY(!c.ConexionAbierta());
-        QVERIFY(dialogos.allUsed());
-        // The catalogue tries again and tells; the searches say nothing and find nothing, the
-        // log tells once.
+        // Abort leaves the opening undone: the catalogue tries again and tells again.
         dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"), platform::vbAbort);
         QTest::ignoreMessage(QtWarningMsg, error);
         QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QCOMPARE(dialogos.last().title,
+                 QStringLiteral("Proveedor de datos de Planor Aviso al operador!!! "));
+        QCOMPARE(dialogos.last().buttons, 18);
+        QVERIFY(!c.ConexionAbierta());
         QVERIFY(dialogos.allUsed());
+        // Ignore goes on past the failed open, which then counts as done: the box is not
+        // shown again, and the searches say nothing and find nothing, the log telling once.
+        dialogos.expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error"),
+                              platform::vbIgnore);
+        QTest::ignoreMessage(QtWarningMsg, error);
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QVERIFY(dialogos.allUsed());
+        QVERIFY(c.ConexionAbierta());
         const auto vistos = dialogos.shown().size();
         const QRegularExpression sinConexion("^Look-up on \"PLANOR\" without an open connection$");
         QTest::ignoreMessage(QtWarningMsg, sinConexion);
         for (const char *texto : {"c", "ca", "caja"}) {
+            QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
             c.Buscar = QString::fromLatin1(texto);
             c.Busqueda();
         }
         QCOMPARE(dialogos.shown().size(), vistos);
-        QVERIFY(!c.ConexionAbierta());
         QCOMPARE(c.CantidadFilas(), 0);
-        // The database there, the next opening over a box opens the connection.
-        c.gConnString(EmpresaDemo::cadena());
-        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
-        QVERIFY(c.ConexionAbierta());
-        c.Buscar = QStringLiteral("caja pesos");
-        c.Busqueda();
-        QCOMPARE(c.CantidadFilas(), 1);
+        // A database that is there opens at the next opening over a box.
+        BusquedaCodigo d;
+        d.gConnString(EmpresaDemo::cadena());
+        QVERIFY(d.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QVERIFY(d.ConexionAbierta());
+        d.Buscar = QStringLiteral("caja pesos");
+        d.Busqueda();
+        QCOMPARE(d.CantidadFilas(), 1);
         // No connection string at all: nothing found, nothing shown.
         BusquedaCodigo sin;
         QVERIFY(sin.BusquedaDisponible(QStringLiteral("PLANOR")));

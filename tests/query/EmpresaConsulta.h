@@ -31,7 +31,6 @@ public:
     void nuevaConsulta()
     {
         query::resetConsulta();
-        startup::InvalidaCacheCfg();
         query::Lib_ClsCons3 &c = query::gConsulta();
         c.gConnString = data::gDB().gConnString;
         c.gUsarMascarasConsultas = true;

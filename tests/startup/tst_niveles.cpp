@@ -115,42 +115,34 @@ private slots:
         empresa.ejecuta("DROP TABLE TA_CONFIGURACION");
         testsupport::ScriptedDialogs script;
         script.expectMsgBox("", platform::vbAbort);
-        InvalidaCacheCfg();
-        QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString(" "));
+        QCOMPARE(CfgVigente("DIGITOS_CAPITULO"), QString(" "));
         QVERIFY(script.allUsed());
         empresa.ejecuta("CREATE TABLE TA_CONFIGURACION (CLAVE varchar(50), VALOR varchar(255), "
                         "valoraux varchar(255))");
         empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) "
                         "VALUES ('DIGITOS_CAPITULO', '2')");
-        QCOMPARE(CfgCacheado("DIGITOS_CAPITULO"), QString("2"));
+        QCOMPARE(CfgVigente("DIGITOS_CAPITULO"), QString("2"));
     }
 
-    // Keys read together answer as each read alone does (a value, a Null, a missing key, any
-    // case or blanks around the key), and are then answered from the cache.
-    void keysReadTogether()
+    // A setting asked again answers as it stands now, as Cfg does, and finds a key the
+    // writers stored in upper case when it is asked in another case.
+    void settingsReadAfreshAtEveryQuestion()
     {
         EmpresaPrueba empresa({niveles("1,1,2,2,3,2")});
         empresa.abre();
-        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('Nombre_Indice1', "
-                        "'Indice de precios')");
-        empresa.ejecuta(
-            "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('MONEDAVENTAS', NULL)");
-        const QStringList claves{"nombre_indice1", " MonedaVentas ", "NoEstaGuardada",
+        empresa.ejecuta("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE_INDICE1', "
+                        "'Indice de precios'), ('MONEDAVENTAS', NULL)");
+        const QStringList claves{"Nombre_Indice1", " MonedaVentas ", "NoEstaGuardada",
                                  "DIGITOS_RUBRO"};
-        QStringList solas;
+        QStringList antes;
         for (const QString &c : claves)
-            solas << Cfg(c);
-        QCOMPARE(solas, (QStringList{"Indice de precios", "", " ", "2"}));
-        InvalidaCacheCfg();
-        PrecargaCfg(claves);
+            antes << CfgVigente(c);
+        QCOMPARE(antes, (QStringList{"Indice de precios", "", " ", "2"}));
         empresa.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = 'otro'");
-        QStringList juntas;
+        QStringList despues;
         for (const QString &c : claves)
-            juntas << CfgCacheado(c);
-        QCOMPARE(juntas, solas);
-        // Emptied, the cache reads the database again.
-        InvalidaCacheCfg();
-        QCOMPARE(CfgCacheado("DIGITOS_RUBRO"), QString("otro"));
+            despues << CfgVigente(c);
+        QCOMPARE(despues, (QStringList{"otro", "otro", " ", "otro"}));
     }
 };
 

@@ -32,7 +32,6 @@ inline void resetStartupState()
 {
     data::resetInstances();
     startup::FijaLineaComando(QString());
-    startup::InvalidaCacheCfg();
     startup::gUsuarioActivo.clear();
     data::gPassWordIngresada.clear();
     startup::gCaja.clear();
