@@ -5,14 +5,16 @@
 
 namespace account_detail {
 
-bool EscribeEditorAbierto(QTableWidget &grilla, QLineEdit &editor)
+bool EscribeEditorAbierto(QTableWidget &grilla, QLineEdit &editor, int fila, int columna)
 {
     // Open is shown by the grid, even on a tab the user has left since.
     if (editor.isHidden())
         return false;
-    const int fila = grilla.currentRow();
-    const int columna = grilla.currentColumn();
-    if (fila >= 0 && columna >= 0) {
+    if (fila < 0 || columna < 0) {
+        fila = grilla.currentRow();
+        columna = grilla.currentColumn();
+    }
+    if (fila >= 0 && columna >= 0 && fila < grilla.rowCount() && columna < grilla.columnCount()) {
         QTableWidgetItem *celda = grilla.item(fila, columna);
         if (!celda) {
             celda = new QTableWidgetItem;
@@ -25,6 +27,12 @@ bool EscribeEditorAbierto(QTableWidget &grilla, QLineEdit &editor)
     editor.clearFocus();
     editor.hide();
     return true;
+}
+
+bool DejaElEditor(int motivoFoco)
+{
+    return motivoFoco == Qt::TabFocusReason || motivoFoco == Qt::BacktabFocusReason
+        || motivoFoco == Qt::MouseFocusReason;
 }
 
 } // namespace account_detail

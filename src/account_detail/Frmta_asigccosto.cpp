@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -255,7 +256,7 @@ void Frmta_asigccosto::conectaControles()
     connect(CmbUnegocio, &QComboBox::currentIndexChanged, this, [this](int unidad) {
         // Another split replaces the lines on screen: typed ones are asked about first
         // (suite/Abandono.h); kept, the list shows the split they belong to again.
-        if (!suite::DejaTrabajo(lineasSinGuardar())) {
+        if (!suite::DejaTrabajo(trabajoTecleado(false))) {
             const QSignalBlocker quieto(CmbUnegocio);
             CmbUnegocio->setCurrentIndex(m_unidadMostrada);
             return;
@@ -269,12 +270,8 @@ void Frmta_asigccosto::conectaControles()
                     return;
                 // Leaving a cell: the open editor's text goes to the cell and is checked
                 // quietly.
-                if (BrwTxt0->isVisible() && filaAnterior >= 0) {
-                    fijaCelda(FGCCosto, filaAnterior, columnaAnterior, BrwTxt0->text());
-                    ValidarCampo(BrwTxt0, false);
-                    BrwTxt0->clear();
-                    BrwTxt0->hide();
-                }
+                if (filaAnterior >= 0)
+                    escribeEditor(false, filaAnterior, columnaAnterior);
                 IndiceCuenta = -2;
                 IndiceCelda = 0;
                 if (columna >= 0 && columna < int(Columnas.size()))
@@ -376,6 +373,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                     };
                     ChkPideConf->setChecked(marca("pideconfirmacion"));
                     ChkVariable->setChecked(marca("variableporud"));
+                    m_marcasCargadas = {ChkPideConf->isChecked(), ChkVariable->isChecked()};
                 }
                 for (int n = 1; !rs.EOF_(); ++n, rs.MoveNext()) {
                     m_lineasLeidas.push_back(lineaLeida(rs));
@@ -486,7 +484,7 @@ void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
         return rehusa(QStringLiteral("La Cuenta debe ser imputable"), MostrarMensaje);
     // The account accepted loads its lines over the ones on screen: typed lines are asked
     // about first (suite/Abandono.h); kept, the box shows their account again.
-    if (!Grabando && !suite::DejaTrabajo(lineasSinGuardar())) {
+    if (!Grabando && !suite::DejaTrabajo(trabajoTecleado(true))) {
         startup::gCuentaActual = anterior;
         txtCuenta0->setText(anterior);
         HayError = true;
@@ -779,13 +777,22 @@ void Frmta_asigccosto::MSFlex_EditKeyCode(int keyCode)
     }
 }
 
-void Frmta_asigccosto::cierraEditor(bool valida)
+bool Frmta_asigccosto::escribeEditor(bool aviso, int fila, int columna)
 {
-    if (!EscribeEditorAbierto(*FGCCosto, *BrwTxt0))
-        return;
-    if (valida)
+    if (BrwTxt0->isHidden())
+        return false;
+    if (aviso) {
+        ValidarCampo(BrwTxt0, true);
+        if (HayError)
+            return false;
+        // The text is the line's now; the cell takes it without a second check.
+        EscribeEditorAbierto(*FGCCosto, *BrwTxt0, fila, columna);
+    } else {
+        EscribeEditorAbierto(*FGCCosto, *BrwTxt0, fila, columna);
         ValidarCampo(BrwTxt0, false);
+    }
     BrwTxt0->clear();
+    return true;
 }
 
 bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
@@ -797,6 +804,10 @@ bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
     if (auto *control = qobject_cast<QWidget *>(watched);
         tecla && control && teclaDeLaBarra(control, *tecla))
         return true;
+    // The editor left for another control (Tab, a click): its text reaches its line.
+    if (watched == BrwTxt0 && event->type() == QEvent::FocusOut
+        && DejaElEditor(static_cast<QFocusEvent *>(event)->reason()))
+        escribeEditor(false);
     bool atendido = false;
     if (watched == txtCuenta0)
         atendido = eventoCuenta(event->type(), tecla);
@@ -867,16 +878,17 @@ bool Frmta_asigccosto::teclaEditor(QKeyEvent &tecla)
         return true;
     }
     if (k == Qt::Key_Up) {
+        // Up leaves the editor for the row above: its text reaches its line, checked
+        // quietly, as a click on another cell does. The grid taking the focus back used to
+        // put it into the cell alone, and the line kept, and saved, its old value.
+        escribeEditor(false);
         MSFlex_EditKeyCode(platform::vbKeyUp);
         return true;
     }
     if (const int codigo = platform::KeyCodeOf(tecla); suite::utilForm().EsTeclaAvance(codigo)) {
-        ValidarCampo(BrwTxt0, true);
-        if (HayError)
-            return true;
-        // The text is the line's now; the grid takes the focus back without a second check.
-        cierraEditor(false);
-        MSFlex_EditKeyCode(codigo);
+        // A refused value keeps the editor open with its text.
+        if (escribeEditor(true))
+            MSFlex_EditKeyCode(codigo);
         return true;
     }
     const QString texto = tecla.text();
@@ -899,7 +911,10 @@ bool Frmta_asigccosto::eventoGrilla(QEvent::Type tipo, QKeyEvent *tecla)
     if (tipo == QEvent::FocusIn) {
         IndiceCuenta = -2;
         IndiceCelda = 0;
-        cierraEditor(false);
+        // The grid taking the focus back (a click on another cell) closes the editor: its
+        // text is checked into its line here too, not only written into the cell, or the
+        // line would keep and save its old value while the cell showed the new one.
+        escribeEditor(false);
         return false;
     }
     if (!tecla)
@@ -952,11 +967,8 @@ void Frmta_asigccosto::ConsultarCampo()
                                 &devueltos, QString(), nullptr, nullptr, QString(), true);
         BrwTxt0->setText(consulta.ValorDevuelto.trimmed());
         BrwTxt0->show();
-        ValidarCampo(BrwTxt0, true);
-        if (!HayError) {
-            cierraEditor(false);
+        if (escribeEditor(true))
             MSFlex_EditKeyCode(platform::vbKeyReturn);
-        }
         return;
     }
     if (IndiceCuenta < 0)
@@ -1131,6 +1143,7 @@ void Frmta_asigccosto::LimpiarFormulario()
     try {
         EsNuevo = Borrando = Grabando = false;
         suite::utilForm().BorraCampos(this);
+        m_marcasCargadas = {ChkPideConf->isChecked(), ChkVariable->isChecked()};
         Lineas.assign(1, LineaCCosto{});
         MsFlex_Inicializa();
         HabilitarEdicion(false);
@@ -1176,7 +1189,7 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         // it, the value just typed would be lost. Then every line is checked, and the sum:
         // a value refused in its cell stays in its line, and the cell's check alone let a
         // second GRABAR store a split over 100 %.
-        cierraEditor(true);
+        escribeEditor(false);
         if (ValidarCuentas() && validaLineas()) {
             DatosModificados = false;
             Actualizar_Datos();
@@ -1209,11 +1222,20 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
     }
 }
 
-bool Frmta_asigccosto::lineasSinGuardar() const
+bool Frmta_asigccosto::trabajoTecleado(bool marcas) const
 {
-    if (BrwTxt0->isVisible()
-        && BrwTxt0->text() != celda(FGCCosto, FGCCosto->currentRow(), FGCCosto->currentColumn()))
+    if (marcas
+        && std::pair(ChkPideConf->isChecked(), ChkVariable->isChecked()) != m_marcasCargadas)
         return true;
+    // What the grid shows: the lines, the open editor's text in the cell it stands over.
+    std::vector<LineaCCosto> mostradas = Lineas;
+    const int columna = FGCCosto->currentColumn();
+    if (!BrwTxt0->isHidden() && FilaActual > 0 && (columna == 1 || columna == 3)) {
+        if (int(mostradas.size()) <= FilaActual)
+            mostradas.resize(size_t(FilaActual) + 1);
+        LineaCCosto &l = mostradas[size_t(FilaActual)];
+        (columna == 1 ? l.CCosto : l.Porcentaje) = BrwTxt0->text();
+    }
     const auto lineas = [](const std::vector<LineaCCosto> &ls) {
         QStringList l;
         for (size_t i = 1; i < ls.size(); ++i)
@@ -1222,13 +1244,13 @@ bool Frmta_asigccosto::lineasSinGuardar() const
             l.removeLast();
         return l;
     };
-    return lineas(Lineas) != lineas(m_lineasCargadas);
+    return lineas(mostradas) != lineas(m_lineasCargadas);
 }
 
 void Frmta_asigccosto::closeEvent(QCloseEvent *event)
 {
     // Typed lines are asked about first (suite/Abandono.h), by every way of closing.
-    if (!suite::CierreAceptado(event, lineasSinGuardar()))
+    if (!suite::CierreAceptado(event, trabajoTecleado(true)))
         return;
     hide();
     startup::gCuentaActual.clear();

@@ -136,12 +136,20 @@ private:
     void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
                            const QString &unidad) const;
     bool TieneMov(const QString &cuenta);
-    // Lines changed since the split was loaded, or an open cell edit.
-    bool lineasSinGuardar() const;
+    // Whether the window shows typed work: the lines (with the text of an open cell editor
+    // in its cell) differ from those the last load read, or, with `marcas`, a check box
+    // from how it was loaded. A business unit's load leaves the check boxes as they are, so
+    // only what a load replaces is asked about before it.
+    bool trabajoTecleado(bool marcas) const;
     void ConsultarCampo();
     void LimpiarFormulario();
     void EditarCelda(int keyCode);
-    void cierraEditor(bool valida);
+    // The one way out of the cell editor, whatever leaves it: its text goes into its cell
+    // (`fila`, `columna`; the current cell when not given) and through the cell's check into
+    // its line. `aviso`: the check is shown and a refusal keeps the editor open; otherwise
+    // it is quiet and the editor closes, a refused value left in its line for GRABAR's
+    // check. True when the editor was closed.
+    bool escribeEditor(bool aviso, int fila = -1, int columna = -1);
     void filaSiguiente();
     QString unidadElegida() const;
     void rehusa(const QString &texto, bool mostrar);
@@ -173,6 +181,9 @@ private:
     int m_unidadMostrada = 0;
     // The lines as the last load left them.
     std::vector<LineaCCosto> m_lineasCargadas{1};
+    // The two check boxes as the last load of the account's general split (or the last
+    // clearing) left them.
+    std::pair<bool, bool> m_marcasCargadas{false, false};
     // Each line's cost centre and percentage exactly as the last load read them, in the
     // order read.
     std::vector<std::pair<QString, QVariant>> m_lineasLeidas;

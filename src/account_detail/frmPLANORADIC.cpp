@@ -107,8 +107,9 @@ QStringList frmPLANORADIC::textosCargados() const
 
 bool frmPLANORADIC::HayCambios() const
 {
-    // A value still open in the grid's editor is typed work too.
-    if (TxtEdit->isVisible()) {
+    // A value still open in the grid's editor is typed work too, on whatever tab is shown:
+    // open is not hidden (the editor on a tab left behind is not visible, and was missed).
+    if (!TxtEdit->isHidden()) {
         const QTableWidgetItem *celda = MSFlexGrid1->currentItem();
         if (!celda || celda->text() != TxtEdit->text())
             return true;
@@ -206,6 +207,8 @@ void frmPLANORADIC::construyeControles()
     SSTab1->addTab(construyeCargaDatos(), QStringLiteral("&Carga de Datos"));
     SSTab1->addTab(construyeMasDatos(), QStringLiteral("&Más Datos"));
     SSTab1->addTab(construyePersonalizados(), QStringLiteral("Campos &Personalizados"));
+    // Another tab leaves the grid's editor: its text goes into its cell.
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { confirmaEdicion(); });
     v->addWidget(SSTab1, 1);
 
     // The look-up control floats over the boxes, hidden until a code box asks for it.
@@ -418,11 +421,8 @@ QWidget *frmPLANORADIC::construyePersonalizados()
     // Leaving a cell commits the edit into the cell being left.
     connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this,
             [this](int, int, int filaAnterior, int columnaAnterior) {
-                if (!TxtEdit->isVisible() || filaAnterior < 0)
-                    return;
-                if (QTableWidgetItem *item = MSFlexGrid1->item(filaAnterior, columnaAnterior))
-                    item->setText(TxtEdit->text());
-                TxtEdit->hide();
+                if (filaAnterior >= 0)
+                    confirmaEdicion(false, filaAnterior, columnaAnterior);
             });
     return pagina;
 }

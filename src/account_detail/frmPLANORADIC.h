@@ -200,7 +200,11 @@ private:
     void alSalirDeCaja(int Index, Qt::FocusReason motivo);
     void cierraVentana();
     // frmPLANORADIC_Grilla.cpp
-    void confirmaEdicion();
+    // The one way out of the grid's editor, whatever leaves it: its text goes into its cell
+    // (`fila`, `columna`; the current cell when not given), the grid being the row's store.
+    // `aviso`: a value its column cannot take is told first and keeps the editor open on it;
+    // otherwise it goes in as typed, for GRABAR's check. True when the editor was closed.
+    bool confirmaEdicion(bool aviso = false, int fila = -1, int columna = -1);
     bool teclaGrilla(QEvent *evento);
     bool teclaEditor(QEvent *evento);
 

@@ -19,6 +19,7 @@
 #include "query/Def_QConsulta.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
+#include "suite/ValorTecleado.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -357,7 +358,17 @@ QString frmPLANORADIC::rechazoNumero(const QString &columna, const QString &text
 QString frmPLANORADIC::rechazoCelda(int fila, const QString &texto)
 {
     const QTableWidgetItem *nombre = MSFlexGrid1->item(fila, 0);
-    return nombre ? rechazoNumero(nombre->text(), texto, nombre->text()) : QString();
+    if (!nombre)
+        return QString();
+    // A text longer than its column is refused as the main window's grid refuses it: the
+    // save would stop at the server's own message, shown twice, and write nothing.
+    if (rsDatos.State() == ado::adStateOpen && rsDatos.hasField(nombre->text())) {
+        const ado::Field &f = rsDatos.Fields(nombre->text());
+        if (QString largo = suite::RechazoLargo(texto, f.Type(), nombre->text(), f.DefinedSize());
+            !largo.isEmpty())
+            return largo;
+    }
+    return rechazoNumero(nombre->text(), texto, nombre->text());
 }
 
 void frmPLANORADIC::muestraControl(QWidget *control)

@@ -120,9 +120,19 @@ void frmPLANORADIC::MsflexGridEdt(QTableWidget *Grilla, QLineEdit *Edt, int KeyA
     Edt->setFocus();
 }
 
-void frmPLANORADIC::confirmaEdicion()
+bool frmPLANORADIC::confirmaEdicion(bool aviso, int fila, int columna)
 {
-    EscribeEditorAbierto(*MSFlexGrid1, *TxtEdit);
+    if (TxtEdit->isHidden())
+        return false;
+    if (aviso) {
+        const int enFila = fila >= 0 ? fila : MSFlexGrid1->currentRow();
+        if (const QString rechazo = rechazoCelda(enFila, TxtEdit->text()); !rechazo.isEmpty()) {
+            avisa(rechazo);
+            TxtEdit->setFocus();
+            return false;
+        }
+    }
+    return EscribeEditorAbierto(*MSFlexGrid1, *TxtEdit, fila, columna);
 }
 
 void frmPLANORADIC::EditKeyCode(QTableWidget *Grilla, QLineEdit *Edt, int KeyCode, int Shift)
@@ -198,14 +208,10 @@ bool frmPLANORADIC::teclaEditor(QEvent *evento)
     const int codigo = platform::KeyCodeOf(*k);
     if (codigo == platform::vbKeyReturn || codigo == platform::vbKeyUp
         || codigo == platform::vbKeyDown) {
-        // A number its column cannot keep is refused where it is typed; the editor stays
+        // A value its column cannot keep is refused where it is typed; the editor stays
         // open with it.
-        if (const QString rechazo = rechazoCelda(MSFlexGrid1->currentRow(), TxtEdit->text());
-            !rechazo.isEmpty()) {
-            avisa(rechazo);
-            TxtEdit->setFocus();
+        if (!confirmaEdicion(true))
             return true;
-        }
     }
     if (codigo == platform::vbKeyReturn || codigo == platform::vbKeyEscape
         || codigo == platform::vbKeyUp || codigo == platform::vbKeyDown) {

@@ -5,6 +5,7 @@
 
 #include "frmPLANORADIC.h"
 
+#include "EditorCelda.h"
 #include "Log.h"
 
 #include "commandbar/UtilVex.h"
@@ -196,6 +197,11 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         if (indice >= 0) {
             platform::PaintFocus(txtFields[indice], false);
             alSalirDeCaja(indice, static_cast<QFocusEvent *>(event)->reason());
+        } else if (watched == TxtEdit
+                   && DejaElEditor(static_cast<QFocusEvent *>(event)->reason())) {
+            // The editor left for another control (Tab, a click): its text goes into its
+            // cell.
+            confirmaEdicion();
         }
         break;
     case QEvent::MouseButtonPress:

@@ -222,6 +222,11 @@ void FrmPLANOR::construyeControles()
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(construyePanelGeneral(), QStringLiteral("Datos Generales"));
     SSTab1->addTab(construyePanelMasDatos(), QStringLiteral("Mas Datos"));
+    // Another tab leaves the custom-field grid's edit box: its text goes into its cell.
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
+        if (TxtEdit)
+            confirmaEdicion();
+    });
     derecha->addWidget(SSTab1, 1);
 
     construyeBarraHerramientas();

@@ -117,11 +117,9 @@ QString FrmPLANOR::rechazoPersonalizado(int fila, const QString &valor) const
     if (!campo || valor.trimmed().isEmpty())
         return QString();
     const QString nombre = MSFlexGrid1->item(fila, 0)->text();
-    const bool texto = campo->type == ado::adChar || campo->type == ado::adVarChar
-        || campo->type == ado::adWChar || campo->type == ado::adVarWChar;
-    if (texto && valor.size() > campo->size)
-        return QStringLiteral("El valor del campo ") + nombre
-            + QStringLiteral(" no puede superar los %1 caracteres.").arg(campo->size);
+    if (QString largo = suite::RechazoLargo(valor, campo->type, nombre, campo->size);
+        !largo.isEmpty())
+        return largo;
     return suite::RechazoNumero(valor, campo->type, nombre, campo->precision, campo->scale);
 }
 

@@ -139,6 +139,12 @@ void FrmPLANOR::focoSale(QWidget *control)
         Combo1_LostFocus();
         return;
     }
+    // The grid's edit box left for another control (Tab, a click): its text goes into its
+    // cell, as when the grid takes the focus back.
+    if (control == TxtEdit) {
+        confirmaEdicion();
+        return;
+    }
     if (const int i = indiceCaja(control); i >= 0) {
         // Validated as the control the focus goes to says. A box the focus was taken from
         // before it got there (a refusal bringing it back elsewhere) was never in it.

@@ -155,4 +155,14 @@ QString RechazoNumero(const QString &texto, int tipoAdo, const QString &campo, i
     return LeeNumero(texto, campo, {tipoAdo, precision, escala}).rechazo;
 }
 
+QString RechazoLargo(const QString &texto, int tipoAdo, const QString &campo, long tamano)
+{
+    const bool deTexto = tipoAdo == ado::adChar || tipoAdo == ado::adVarChar
+        || tipoAdo == ado::adWChar || tipoAdo == ado::adVarWChar;
+    if (!deTexto || tamano <= 0 || texto.size() <= tamano)
+        return QString();
+    return QStringLiteral("El valor del campo ") + campo
+        + QStringLiteral(" no puede superar los %1 caracteres.").arg(tamano);
+}
+
 } // namespace suite

@@ -42,4 +42,9 @@ QString TextoNumerico(const QString &texto);
 QString RechazoNumero(const QString &texto, int tipoAdo, const QString &campo, int precision = 0,
                       int escala = 0);
 
+// Why `texto`, typed for the field `campo` of a text column of `tamano` characters, cannot be
+// stored: it is longer than the column ("El valor del campo ... no puede superar los N
+// caracteres."); empty when it fits, and for a column that holds no text of a fixed size.
+QString RechazoLargo(const QString &texto, int tipoAdo, const QString &campo, long tamano);
+
 } // namespace suite

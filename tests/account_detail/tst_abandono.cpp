@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -81,6 +83,36 @@ Ventana abre(EmpresaAdicional &e, const QString &cual, bool conTrabajo)
         }
         return {&w, [contacto] { return contacto->text(); }};
     }
+    if (cual == "campo en otra solapa") {
+        // A custom field typed without Enter, then another tab chosen with the mouse.
+        frmPLANORADIC &w = e.abreParaCuenta(QStringLiteral("11030101005"));
+        QTableWidget *g = w.MSFlexGrid1;
+        if (conTrabajo) {
+            w.SSTab1->setCurrentIndex(2);
+            g->setFocus();
+            g->setCurrentCell(0, 1);
+            QTest::keyClicks(g, "Xyz");
+            QTabBar *solapas = w.SSTab1->tabBar();
+            QTest::mouseClick(solapas, Qt::LeftButton, {}, solapas->tabRect(0).center());
+        }
+        return {&w, [&w, g] {
+                    return w.TxtEdit->isHidden() ? g->item(0, 1)->text() : w.TxtEdit->text();
+                }};
+    }
+    if (cual.startsWith("casilla")) {
+        // One of the two check boxes ticked with the mouse, nothing else.
+        startup::gCuentaActual = QStringLiteral("51010101");
+        Frmta_asigccosto &w = Frmta_asigccosto::instancia();
+        w.Menu = false;
+        testsupport::showActive(w, "the cost-centre window");
+        QCheckBox *casilla = cual.endsWith("variable") ? w.ChkVariable : w.ChkPideConf;
+        const bool cargada = casilla->isChecked();
+        if (conTrabajo)
+            QTest::mouseClick(casilla, Qt::LeftButton, {}, QPoint(4, casilla->height() / 2));
+        return {&w, [casilla, cargada] {
+                    return casilla->isChecked() == cargada ? QString() : QStringLiteral("tildada");
+                }};
+    }
     if (cual == "centros de costo") {
         startup::gCuentaActual = QStringLiteral("51010101");
         Frmta_asigccosto &w = Frmta_asigccosto::instancia();
@@ -88,7 +120,12 @@ Ventana abre(EmpresaAdicional &e, const QString &cual, bool conTrabajo)
         testsupport::showActive(w, "the cost-centre window");
         if (conTrabajo)
             tecleaLinea(w, 2, 3, "30");
-        return {&w, [&w] { return w.BrwTxt0->isVisible() ? w.BrwTxt0->text() : QString(); }};
+        // In the open editor, or in its line once the editor was left (a click on the bar).
+        return {&w, [&w] {
+                    if (w.BrwTxt0->isVisible())
+                        return w.BrwTxt0->text();
+                    return w.Lineas.size() > 2 ? w.Lineas[2].Porcentaje.trimmed() : QString();
+                }};
     }
     // The manual, on the chart's root: what is typed there has no row to go to.
     startup::gCuentaActual.clear();
@@ -151,7 +188,8 @@ private slots:
     {
         QTest::addColumn<QString>("ventana");
         QTest::addColumn<QString>("forma");
-        for (const char *v : {"adicionales", "centros de costo", "manual"})
+        for (const char *v : {"adicionales", "campo en otra solapa", "centros de costo",
+                              "casilla pide confirmacion", "casilla variable", "manual"})
             for (const char *f : {"close box", "CERRAR", "Esc"}) {
                 // The manual has no command bar: its button closes it, and Esc does not.
                 if (QByteArray(v) == "manual" && QByteArray(f) == "Esc")

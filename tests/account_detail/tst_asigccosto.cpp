@@ -432,6 +432,71 @@ private slots:
         cancelaYCierra(script, w);
     }
 
+    // A percentage typed and left by any way but Enter reaches its line, checked quietly:
+    // GRABAR saves it, or refuses it with the line's check when its cell would have.
+    void aCellLeftAnyWayReachesItsLine_data()
+    {
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("rechazo"); // GRABAR's message, empty when saved
+        QTest::addColumn<QStringList>("guardadas");
+        const QStringList nuevas{"1|30", "2|40"};
+        QTest::newRow("Up") << "Up"
+                            << "30" << QString() << nuevas;
+        QTest::newRow("a click on the next row") << "otra fila"
+                                                 << "30" << QString() << nuevas;
+        QTest::newRow("a click on the same row") << "misma fila"
+                                                 << "30" << QString() << nuevas;
+        QTest::newRow("Tab") << "Tab"
+                             << "30" << QString() << nuevas;
+        QTest::newRow("a click on the accounts list") << "lista"
+                                                      << "30" << QString() << nuevas;
+        QTest::newRow("refused, left by a click")
+            << "otra fila"
+            << "100.5"
+            << "El porcentaje debe estar en un rango de 0 a 100" << QStringList{"1|60", "2|40"};
+    }
+    void aCellLeftAnyWayReachesItsLine()
+    {
+        QFETCH(QString, salida);
+        QFETCH(QString, texto);
+        QFETCH(QString, rechazo);
+        QFETCH(QStringList, guardadas);
+        GruposPrueba g(kAntes);
+        const QStringList grupoAntes = lineasGuardadas(g, "51010101", "DEMO_GRUPO");
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        tecleaLinea(w, 1, 3, texto);
+        const auto clickEn = [](QTableWidget *t, int fila, int columna) {
+            const QPoint p = t->visualRect(t->model()->index(fila, columna)).center();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+        };
+        if (salida == "Up")
+            QTest::keyClick(w.BrwTxt0, Qt::Key_Up);
+        else if (salida == "otra fila")
+            clickEn(w.FGCCosto, 2, 1);
+        else if (salida == "misma fila")
+            clickEn(w.FGCCosto, 1, 1);
+        else if (salida == "Tab")
+            QTest::keyClick(w.BrwTxt0, Qt::Key_Tab);
+        else
+            clickEn(w.MSHFlexGrid1, 0, 1);
+        // Left quietly: no message, the editor closed, the text in its line and its cell.
+        QVERIFY(script.allUsed());
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QCOMPARE(linea(w, 1), QStringLiteral("1|Administración|") + texto);
+        QCOMPARE(w.FGCCosto->item(1, 3)->text(), texto);
+        if (!rechazo.isEmpty())
+            script.expectMsgBox(rechazo, platform::vbOK);
+        graba(w);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, "51010101"), guardadas);
+        QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
+                 rechazo.isEmpty() ? guardadas : grupoAntes);
+        cierra(w);
+    }
+
     // BORRAR removes the account's general lines, whichever split the list shows; the
     // business units' lines stay.
     void deleteTakesTheGeneralLinesOnly()

@@ -27,7 +27,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QMouseEvent>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 #include <QToolBar>
 
 using account_detail::frmPLANORADIC;
@@ -68,6 +72,21 @@ void escribeCelda(frmPLANORADIC &w, int fila, const QString &texto)
     QTest::keyClicks(w.MSFlexGrid1, texto.left(1));
     QTest::keyClicks(w.TxtEdit, texto.mid(1));
     QTest::keyClick(w.TxtEdit, Qt::Key_Return);
+}
+
+// Runs SQLite's own text on the company's file, past the engine's translation (a trigger
+// that makes a table refuse a row).
+void ejecutaSqlite(EmpresaAdicional &e, const QString &sql)
+{
+    const QString nombre = QUuid::createUuid().toString();
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        d.setDatabaseName(e.db.folder() + QStringLiteral("DEMO.sqlite"));
+        QVERIFY2(d.open(), qPrintable(d.lastError().text()));
+        QSqlQuery q(d);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(nombre);
 }
 
 // The PLANORADIC row of an account in a database, or empty.
@@ -446,9 +465,9 @@ private slots:
                  QStringList{"0|0"});
     }
 
-    // A save the database refuses (a custom value longer than its column) writes nothing
-    // here and repeats nothing elsewhere, whatever the error dialog is answered; the window
-    // keeps the typed data.
+    // A save the database refuses (a custom value its table refuses)
+    // writes nothing here and repeats nothing elsewhere, whatever the error dialog is
+    // answered; the window keeps the typed data.
     void grabacionFallidaNoCambiaNada_data()
     {
         QTest::addColumn<QString>("codigo");
@@ -462,6 +481,12 @@ private slots:
         QFETCH(QString, codigo);
         QFETCH(int, respuesta);
         EmpresaAdicional e({EmpresaAdicional::cuenta("11030101901", "Otro Cliente", "CL")});
+        for (const char *cuando : {"INSERT", "UPDATE"})
+            ejecutaSqlite(e,
+                          QStringLiteral("CREATE TRIGGER rechaza_%1 BEFORE %1 ON PLANORADIC "
+                                         "WHEN NEW.P_Rubro = 'Rechazado' BEGIN "
+                                         "SELECT RAISE(ABORT, 'rubro rechazado'); END")
+                              .arg(QLatin1String(cuando)));
         QStringList antes;
         for (const QString &b : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
             antes << e.filas("SELECT * FROM PLANORADIC ORDER BY CODIGO", b).join(u'\n');
@@ -470,7 +495,7 @@ private slots:
         if (w.Nuevo())
             adicional::llenaObligatorios(w, QStringLiteral("Mitre"));
         caja(w, "OBSERVACIONES")->setText("Cambiado");
-        escribeCelda(w, 0, QString(31, u'x'));
+        escribeCelda(w, 0, QStringLiteral("Rechazado"));
         e.dialogos.expectMsgBox(QString(), respuesta);
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
         QVERIFY(e.dialogos.allUsed());
@@ -651,8 +676,9 @@ private slots:
         QLocale::setDefault(anterior);
     }
 
-    // A number its column cannot keep, in a box or in a custom field, is refused where it
-    // is typed (Enter) and again at GRABAR, naming the field; nothing is stored. An empty
+    // A number its column cannot keep, in a box or in a custom field, or a custom text longer
+    // than its column, is refused where it is typed (Enter) and again at GRABAR, once each,
+    // naming the field; nothing is stored. An empty
     // number field is stored as Null.
     void numerosQueLaColumnaNoGuarda_data()
     {
@@ -706,6 +732,13 @@ private slots:
                                   << "25"
                                   << ""
                                   << "25";
+        // A text longer than its column, told as the main window's grid tells it.
+        QTest::newRow("rubro de 31 caracteres")
+            << "P_Rubro" << QString(31, u'R')
+            << "El valor del campo P_Rubro no puede superar los 30 caracteres."
+            << "";
+        QTest::newRow("rubro de 30 caracteres")
+            << "P_Rubro" << QString(30, u'R') << "" << QString(30, u'R');
     }
     void numerosQueLaColumnaNoGuarda()
     {

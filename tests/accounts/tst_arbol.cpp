@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -706,6 +707,11 @@ private slots:
         QCOMPARE(campos.size(), 2);
         QCOMPARE(campos[0].first, QString("P_CodigoAFIP"));
         QCOMPARE(campos[1], qMakePair(QString("P_Observaciones"), QString("con blancos")));
+        // Another tab chosen with the mouse leaves the edit: its text goes into its cell.
+        QTabBar *solapas = w.SSTab1->tabBar();
+        QTest::mouseClick(solapas, Qt::LeftButton, {}, solapas->tabRect(0).center());
+        QVERIFY(w.TxtEdit->isHidden());
+        QCOMPARE(g->item(1, 1)->text(), QString("z"));
 
         // Another account, the edited one given up: its own values only, the open edit gone.
         empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
