@@ -826,19 +826,24 @@ private slots:
     void aUnitSaveMeetsAGeneralSplitSavedMeanwhile_data()
     {
         QTest::addColumn<bool>("unidadAntes");
-        QTest::newRow("unit picked before A's save") << true;
-        QTest::newRow("unit picked after A's save") << false;
+        QTest::addColumn<bool>("desdeLaPrincipal");
+        QTest::newRow("unit picked before A's save") << true << false;
+        QTest::newRow("unit picked after A's save") << false << false;
+        // Shown by the main window for the account, which GRABAR accepts without a load.
+        QTest::newRow("opened for the account") << true << true;
     }
     void aUnitSaveMeetsAGeneralSplitSavedMeanwhile()
     {
         QFETCH(bool, unidadAntes);
+        QFETCH(bool, desdeLaPrincipal);
         const QString cuenta = QStringLiteral("52010102");
         GruposPrueba g(kAntes);
         const QString unidad = "SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM "
                                "PLANORCCOSTO_UNEG WHERE CODIGO = '52010102'";
         testsupport::ScriptedDialogs script;
-        Frmta_asigccosto &b = abre(QString(), true);
-        aceptaCuenta(b, cuenta);
+        Frmta_asigccosto &b = desdeLaPrincipal ? abre(cuenta) : abre(QString(), true);
+        if (!desdeLaPrincipal)
+            aceptaCuenta(b, cuenta);
         QTest::mouseClick(b.ChkVariable, Qt::LeftButton, {},
                           QPoint(4, b.ChkVariable->height() / 2));
         if (unidadAntes)

@@ -125,12 +125,15 @@ private slots:
     void borradoSobreCargaVieja_data()
     {
         QTest::addColumn<bool>("aBorra");
-        QTest::newRow("saved by A") << false;
-        QTest::newRow("deleted by A") << true;
+        QTest::addColumn<bool>("paraCuenta");
+        QTest::newRow("saved by A") << false << false;
+        QTest::newRow("deleted by A") << true << false;
+        QTest::newRow("saved by A, B opened for the account") << false << true;
     }
     void borradoSobreCargaVieja()
     {
         QFETCH(bool, aBorra);
+        QFETCH(bool, paraCuenta);
         const QString cuenta = QStringLiteral("11030101004");
         EmpresaAdicional e;
         const auto contactos = [&] {
@@ -150,8 +153,23 @@ private slots:
                                         platform::vbAbort);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
         };
-        frmPLANORADIC &a = e.abreSola();
-        const std::unique_ptr<frmPLANORADIC> b = abreAmbas(a, cuenta);
+        std::unique_ptr<frmPLANORADIC> propia;
+        frmPLANORADIC *b = nullptr;
+        frmPLANORADIC *aa = nullptr;
+        if (paraCuenta) {
+            // B is the main window's: A is a second window started alone.
+            b = &e.abreParaCuenta(cuenta);
+            propia.reset(new frmPLANORADIC);
+            propia->FormaIndependiente = true;
+            testsupport::showActive(*propia, "the second additional-data window");
+            adicional::escribe(propia->txt(0), cuenta);
+            aa = propia.get();
+        } else {
+            aa = &e.abreSola();
+            propia = abreAmbas(*aa, cuenta);
+            b = propia.get();
+        }
+        frmPLANORADIC &a = *aa;
         QVERIFY(a.Modificando() && b->Modificando());
 
         if (aBorra) {
