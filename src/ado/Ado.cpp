@@ -678,10 +678,17 @@ struct Recordset::Impl {
             std::find(writtenRows.begin(), writtenRows.end(), pos) == writtenRows.end();
         for (size_t i = 0; asRead && i < rs.columns.size(); ++i) {
             const Column &col = rs.columns[i];
-            if (col.table.compare(w.table, Qt::CaseInsensitive) == 0 && !col.origin.isEmpty()
-                && !uncomparable(col))
-                addOriginalTest(where, params, bracketed(col.origin), rs.value(pos, int(i)),
-                                c.sqliteOdbc);
+            if (col.table.compare(w.table, Qt::CaseInsensitive) != 0 || col.origin.isEmpty()
+                || uncomparable(col))
+                continue;
+            const QVariant original = rs.value(pos, int(i));
+            // A time with thousandths (a server's GETDATE() stamp) may not compare equal to
+            // itself once bound ("datetime" against a more precise parameter): it would make
+            // every delete of the row fail. Whole seconds compare exactly.
+            if (original.typeId() == QMetaType::QDateTime
+                && original.toDateTime().time().msec() != 0)
+                continue;
+            addOriginalTest(where, params, bracketed(col.origin), original, c.sqliteOdbc);
         }
         long affected = 0;
         c.engine->executeBound(QStringLiteral("DELETE FROM ") + bracketed(w.table)
