@@ -44,6 +44,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace account_detail {
 
 namespace {
@@ -396,6 +398,21 @@ void Frmta_asigccosto::CargarCentrosCosto()
                 m_moviendo = false;
                 FilaActual = 1;
             },
+            [&] {
+                // The general lines a save or a delete will find unchanged: those shown,
+                // else, for an account whose lines were loaded with a unit chosen, read
+                // beside them.
+                const QString cuenta = startup::gCuentaActual.trimmed();
+                if (CmbUnegocio->currentIndex() <= 0) {
+                    m_generalesLeidas = m_lineasLeidas;
+                    m_cuentaGenerales = cuenta;
+                } else if (m_cuentaGenerales.isNull() || m_cuentaGenerales != cuenta) {
+                    m_generalesLeidas =
+                        leeLineas(data::gDB().gCnn(), QStringLiteral("PLANORCCOSTO"), cuenta,
+                                  QString(), false);
+                    m_cuentaGenerales = cuenta;
+                }
+            },
         },
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Generar"));
@@ -487,12 +504,18 @@ void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
     if (!Grabando && !suite::DejaTrabajo(trabajoTecleado(true))) {
         startup::gCuentaActual = anterior;
         txtCuenta0->setText(anterior);
+        // The label may already name an account the browse picked (F5): it names the
+        // account whose lines stay.
+        lblDescripcion->setText(
+            chart::AccountStore::text(anterior, QStringLiteral("DESCRIPCION")));
         HayError = true;
         return;
     }
     lblDescripcion->setText(data::standardText(fila.value(QStringLiteral("DESCRIPCION"))));
     if (!Grabando) {
         Lineas.assign(1, LineaCCosto{});
+        // Accepted again: its general lines are kept as they stand now.
+        m_cuentaGenerales = QString();
         CargarCentrosCosto();
     }
     HabilitarEdicion(true);
@@ -799,8 +822,11 @@ bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
 {
     auto *tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
     // The pressed key is over: the next press is a new key even when it reuses the event.
+    // Only a key of this window: a key released in a browse the key opened (F5) leaves the
+    // key still travelling up from the control, which must not count again.
     if (event->type() == QEvent::KeyRelease)
-        m_teclas.soltada();
+        if (auto *control = qobject_cast<QWidget *>(watched); control && control->window() == this)
+            m_teclas.soltada();
     if (auto *control = qobject_cast<QWidget *>(watched);
         tecla && control && teclaDeLaBarra(control, *tecla))
         return true;
@@ -1054,15 +1080,14 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
 {
     // The general rows go first whatever the list shows: BORRAR ends there, and a save
     // rewrites them with the lines on screen; with a business unit chosen, that unit's
-    // rows are then replaced by the same lines. A save's delete of the lines it loaded
-    // (general, or the unit's) first finds them unchanged by another user, as a recordset's
-    // update finds its row.
+    // rows are then replaced by the same lines. Before any stored line is removed, the
+    // lines are found unchanged by another user, as a recordset's update or delete finds
+    // its row: the general lines as kept for the account, the unit's as loaded.
     std::vector<platform::Step> pasos;
     const bool general = CmbUnegocio->currentIndex() <= 0;
-    pasos.push_back([this, &cn, &cambios, cuenta, general] {
+    pasos.push_back([this, &cn, &cambios, cuenta] {
         TablaActual = QStringLiteral("PLANORCCOSTO");
-        if (general && !Borrando)
-            exigeLineasLeidas(cn, TablaActual, cuenta, QString());
+        exigeLineasLeidas(cn, TablaActual, cuenta, QString(), m_generalesLeidas);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
     });
@@ -1084,7 +1109,7 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
     const QString unidad = unidadElegida();
     pasos.push_back([this, &cn, &cambios, cuenta, unidad] {
         TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-        exigeLineasLeidas(cn, TablaActual, cuenta, unidad);
+        exigeLineasLeidas(cn, TablaActual, cuenta, unidad, m_lineasLeidas);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
                    {cuenta, unidad});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});
@@ -1101,17 +1126,14 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
     return pasos;
 }
 
-void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tabla,
-                                         const QString &cuenta, const QString &unidad) const
+Frmta_asigccosto::LineasLeidas Frmta_asigccosto::leeLineas(ado::Connection &cn,
+                                                           const QString &tabla,
+                                                           const QString &cuenta,
+                                                           const QString &unidad, bool bloquea)
 {
-    // The save replaces the lines whole: lines another user saved since the load would be
-    // overwritten unseen. Read in the save's transaction, they must be the lines loaded, and
-    // stay locked until it ends: a server's plain read lets go of them once read, and another
-    // user's split could come in between this check and the delete.
     QString sql =
-        QStringLiteral(
-            "SELECT CCOSTO, PORCENTAJE FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO = ?")
-            .arg(tabla);
+        QStringLiteral("SELECT CCOSTO, PORCENTAJE FROM %1%2 WHERE CODIGO = ?")
+            .arg(tabla, bloquea ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString());
     QVariantList valores{cuenta};
     if (!unidad.isNull()) {
         sql += QStringLiteral(" AND UNEGOCIO = ?");
@@ -1119,12 +1141,32 @@ void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tab
     }
     ado::Recordset rs;
     rs.Open(sql + QStringLiteral(" ORDER BY CCOSTO"), valores, cn);
-    size_t n = 0;
-    for (; !rs.EOF_(); rs.MoveNext(), ++n)
-        if (n >= m_lineasLeidas.size() || !mismaLinea(lineaLeida(rs), m_lineasLeidas[n]))
-            break;
-    if (!rs.EOF_() || n != m_lineasLeidas.size())
+    LineasLeidas lineas;
+    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
+        lineas.push_back(lineaLeida(rs));
+    return lineas;
+}
+
+void Frmta_asigccosto::exigeLineasLeidas(ado::Connection &cn, const QString &tabla,
+                                         const QString &cuenta, const QString &unidad,
+                                         const LineasLeidas &leidas)
+{
+    // The save replaces the lines whole: lines another user saved since the load would be
+    // overwritten unseen. Read in the save's transaction, they must be the lines loaded, and
+    // stay locked until it ends: a server's plain read lets go of them once read, and another
+    // user's split could come in between this check and the delete.
+    const LineasLeidas ahora = leeLineas(cn, tabla, cuenta, unidad, true);
+    if (ahora.size() != leidas.size()
+        || !std::equal(ahora.begin(), ahora.end(), leidas.begin(), mismaLinea))
         platform::VbError::raise(ado::adErrRowNotFound, QStringLiteral("ADODB"));
+}
+
+void Frmta_asigccosto::muestraDivisionActual()
+{
+    Borrando = false;
+    m_cuentaGenerales = QString();
+    CargarCentrosCosto();
+    DatosModificados = true;
 }
 
 // The command handler's and the clearing's failures: an invalid call (5, such as the focus
@@ -1181,6 +1223,12 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         } else {
             Borrando = true;
             Actualizar_Datos();
+            if (m_divisionCambiada) {
+                // Told as the save error: nothing was deleted, and the account stays with
+                // its lines as they are now.
+                muestraDivisionActual();
+                return;
+            }
         }
         LimpiarFormulario();
     } else if (palabra == QLatin1String("GRABAR")) {
@@ -1196,8 +1244,7 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
             Grabando = false;
             if (m_divisionCambiada) {
                 // Told as the save error: the account stays, with its lines as they are now.
-                CargarCentrosCosto();
-                DatosModificados = true;
+                muestraDivisionActual();
             } else {
                 LimpiarFormulario();
             }

@@ -131,10 +131,19 @@ private:
     // must get.
     std::vector<std::function<void()>> pasosDivision(ado::Connection &cn, const QString &cuenta,
                                                      replication::ChangeSet &cambios);
+    // A line's cost centre and percentage exactly as a read found them, in CCOSTO order.
+    using LineasLeidas = std::vector<std::pair<QString, QVariant>>;
+    // The lines `tabla` holds for the account (and the unit, when given); `bloquea` keeps
+    // them locked until the transaction ends.
+    static LineasLeidas leeLineas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
+                                  const QString &unidad, bool bloquea);
     // Raises 'row cannot be located' when the lines `tabla` holds now for the account (and
-    // the unit, when given) are not the lines the last load read.
-    void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
-                           const QString &unidad) const;
+    // the unit, when given) are not `leidas`.
+    static void exigeLineasLeidas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
+                                  const QString &unidad, const LineasLeidas &leidas);
+    // After a save or a delete refused over another user's change: the account stays, its
+    // lines shown as they are now, and the copy kept of its general lines taken again.
+    void muestraDivisionActual();
     bool TieneMov(const QString &cuenta);
     // Whether the window shows typed work: the lines (with the text of an open cell editor
     // in its cell) differ from those the last load read, or, with `marcas`, a check box
@@ -186,7 +195,13 @@ private:
     std::pair<bool, bool> m_marcasCargadas{false, false};
     // Each line's cost centre and percentage exactly as the last load read them, in the
     // order read.
-    std::vector<std::pair<QString, QVariant>> m_lineasLeidas;
+    LineasLeidas m_lineasLeidas;
+    // The account's general lines as they stood when its lines were loaded for it (or last
+    // shown with "General"), whichever unit is chosen after: a save or a delete removes the
+    // general lines only when they are still these. `m_cuentaGenerales` names the account;
+    // null when no copy is kept.
+    LineasLeidas m_generalesLeidas;
+    QString m_cuentaGenerales;
     // The last save found its split changed by another user since the load.
     bool m_divisionCambiada = false;
     // What the table's percentage column keeps, as the last load found it.

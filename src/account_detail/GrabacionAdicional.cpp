@@ -225,10 +225,10 @@ ResultadoGrabacion GrabacionAdicional::Graba(const PedidoGrabacion &pedido)
     return r;
 }
 
-bool GrabacionAdicional::Borra(bool habiaFila)
+ResultadoGrabacion GrabacionAdicional::Borra(bool habiaFila)
 {
-    bool hayError = false;
-    bool borrada = false;
+    ResultadoGrabacion r;
+    bool borrando = false;
     replication::ChangeSet cambios;
     platform::RunSteps(
         {
@@ -241,23 +241,30 @@ bool GrabacionAdicional::Borra(bool habiaFila)
                                        .toString());
                 cambios = {};
                 cambios.add(m_tabla, replication::ReplicaBorra, {codigo});
+                borrando = true;
                 cambios.writeWith([&] { m_rs.Delete(); });
-                borrada = true;
+                borrando = false;
+                r.escrito = true;
             },
             [&] {
-                if (borrada)
+                if (r.escrito)
                     cambios.replicate();
             },
         },
         [&](const platform::VbError &e) {
             suite::utilGeneral().MuestraEspera(false);
-            hayError = true;
-            const int r = suite::utilGeneral().TrataError(e, std::nullopt,
-                                                          QStringLiteral("ActualizarDatos"));
+            r.hayError = true;
+            const int respuesta = suite::utilGeneral().TrataError(
+                e, std::nullopt, QStringLiteral("ActualizarDatos"));
+            // The row changed or deleted by another user since the load: once told, the
+            // window shows it as it is.
+            r.recargar = borrando && e.Number == ado::adErrRowNotFound
+                && respuesta != platform::ActionRetry;
             // A deletion that failed is never repeated in the other databases.
-            return borrada || r == platform::ActionRetry ? r : 0;
+            return r.escrito || respuesta == platform::ActionRetry ? respuesta : 0;
         });
-    return hayError;
+    r.limpiar = !r.recargar;
+    return r;
 }
 
 } // namespace account_detail

@@ -52,8 +52,10 @@ public:
     // request that neither adds nor changes writes nothing and clears the window.
     ResultadoGrabacion Graba(const PedidoGrabacion &pedido);
     // Deletes the row the record stands on when one was loaded before the command, with the
-    // record for the other databases. True when a failure was reported.
-    bool Borra(bool habiaFila);
+    // record for the other databases. The row is found as an update finds it: changed or
+    // deleted by another user since the load, it is told as the save error, left as it is,
+    // and `recargar` asks the window to show it as it is now.
+    ResultadoGrabacion Borra(bool habiaFila);
     // Writes the custom fields; a value its column cannot take is reported and skipped.
     // With `soloCambiadas` a cell left as the row was shown is not written.
     static void EscribePersonalizados(const std::vector<CeldaPersonalizada> &celdas,

@@ -508,9 +508,16 @@ void frmPLANORADIC::ActualizarDatos()
     if (m_estado.isDeleting()) {
         // Only a row loaded before the command is deleted; an empty window or an account
         // without a row deletes nothing.
-        if (grabacion.Borra(m_borraFilaCargada))
-            m_estado.setError(true);
-        LimpiarFormulario();
+        const QString codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
+        const ResultadoGrabacion r = grabacion.Borra(m_borraFilaCargada);
+        // A row another user changed or deleted since the load stays as that user left it;
+        // told by the save error, the user sees it as it is now.
+        if (r.recargar)
+            abreFila(codigo, true);
+        // The delete tells whether it failed, as a save's checks do.
+        m_estado.setError(r.hayError);
+        if (r.limpiar)
+            LimpiarFormulario();
         return;
     }
     const PedidoGrabacion pedido = leePedido();

@@ -307,6 +307,9 @@ struct Recordset::Impl {
     long pos = 0;
     long deletedCount = 0;
     long beforeAdd = -1;
+    // Rows this recordset wrote where the engine cannot read them back: they hold the values
+    // given, not the values stored, so a delete finds them by their key alone.
+    std::vector<long> writtenRows;
     QString source;
     QString statement;  // what was run, run again by a requery
     bool bound = false; // the statement's `?` marks take `params`
@@ -410,6 +413,7 @@ struct Recordset::Impl {
         rs = std::move(rows);
         rs.deleted.assign(size_t(rs.rowCount()), 0);
         deletedCount = 0;
+        writtenRows.clear();
         pos = 0;
         resetFields();
     }
@@ -429,6 +433,7 @@ struct Recordset::Impl {
             makeFields(owner);
         pos = 0;
         deletedCount = 0;
+        writtenRows.clear();
         editMode = adEditNone;
         open = true;
     }
@@ -652,6 +657,49 @@ struct Recordset::Impl {
                               platform::DescripcionError(adErrRowNotFound));
     }
 
+    // A delete finds its row as an update does: by its key and by the values its columns
+    // held when read, so a row another user changed or deleted since the read is not
+    // deleted unseen (the row "cannot be located"). A row this recordset wrote without
+    // reading it back is found by its key alone.
+    void deleteByOriginals(Core &c, const RowWrite &w)
+    {
+        QStringList where;
+        QVariantList params;
+        for (size_t k = 0; k < w.keyColumns.size(); ++k) {
+            const QString name = bracketed(w.keyColumns[k]);
+            if (isNullValue(w.keyValues[k])) {
+                where << name + QStringLiteral(" IS NULL");
+            } else {
+                where << name + QStringLiteral(" = ?");
+                params << w.keyValues[k];
+            }
+        }
+        const bool asRead =
+            std::find(writtenRows.begin(), writtenRows.end(), pos) == writtenRows.end();
+        for (size_t i = 0; asRead && i < rs.columns.size(); ++i) {
+            const Column &col = rs.columns[i];
+            if (col.table.compare(w.table, Qt::CaseInsensitive) != 0 || col.origin.isEmpty()
+                || uncomparable(col))
+                continue;
+            const QVariant original = rs.value(pos, int(i));
+            // A time with thousandths (a server's GETDATE() stamp) may not compare equal to
+            // itself once bound ("datetime" against a more precise parameter): it would make
+            // every delete of the row fail. Whole seconds compare exactly.
+            if (original.typeId() == QMetaType::QDateTime
+                && original.toDateTime().time().msec() != 0)
+                continue;
+            addOriginalTest(where, params, bracketed(col.origin), original, c.sqliteOdbc);
+        }
+        long affected = 0;
+        c.engine->executeBound(QStringLiteral("DELETE FROM ") + bracketed(w.table)
+                                   + QStringLiteral(" WHERE ")
+                                   + where.join(QLatin1String(" AND ")),
+                               params, &affected, nullptr, nullptr, false);
+        if (affected == 0)
+            throw Failure::of(adErrRowNotFound, 0, "HY000",
+                              platform::DescripcionError(adErrRowNotFound));
+    }
+
     void update()
     {
         if (editMode == adEditNone)
@@ -698,6 +746,8 @@ struct Recordset::Impl {
                 rs.setValue(pos, i, fields[size_t(i)].m_value);
             if (rowid != 0)
                 c->engine->reread(w.table, rowid, rs, pos);
+            else
+                writtenRows.push_back(pos);
         });
         editMode = adEditNone;
         beforeAdd = -1;
@@ -977,6 +1027,11 @@ void Recordset::Delete()
         RowWrite w;
         w.kind = RowWrite::Delete;
         w.table = d->baseTable();
+        if (d->readKey(w.table, *c->engine, w)) {
+            d->deleteByOriginals(*c, w);
+            return;
+        }
+        // A table without a key: the embedded engine still finds the row read.
         d->setKey(w, *c->engine);
         c->engine->write(w);
     });

@@ -8,6 +8,7 @@
 #include "commandbar/UtilVex.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "query/Lib_FrmCons3.h"
 #include "replication/ModGruposEmp.h"
 #include "startup/KXStuffContable.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -878,6 +880,168 @@ private slots:
         QCOMPARE(guardadas("DEMO"), guardadasA);
         b.close();
         cierra(a);
+    }
+
+    // B accepts 52010102 (and picks business unit 1 before or after) while its general
+    // split is 60/40; A then saves the general split 70/30. B's save of unit 1 would also
+    // replace the general lines: they are no longer those B's acceptance found, so B is told
+    // the save error and nothing of B's is written. B's split saved again once told is kept.
+    void aUnitSaveMeetsAGeneralSplitSavedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("unidadAntes");
+        QTest::addColumn<bool>("desdeLaPrincipal");
+        QTest::newRow("unit picked before A's save") << true << false;
+        QTest::newRow("unit picked after A's save") << false << false;
+        // Shown by the main window for the account, which GRABAR accepts without a load.
+        QTest::newRow("opened for the account") << true << true;
+    }
+    void aUnitSaveMeetsAGeneralSplitSavedMeanwhile()
+    {
+        QFETCH(bool, unidadAntes);
+        QFETCH(bool, desdeLaPrincipal);
+        const QString cuenta = QStringLiteral("52010102");
+        GruposPrueba g(kAntes);
+        const QString unidad = "SELECT UNEGOCIO, LTRIM(CCOSTO), PORCENTAJE FROM "
+                               "PLANORCCOSTO_UNEG WHERE CODIGO = '52010102'";
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &b = desdeLaPrincipal ? abre(cuenta) : abre(QString(), true);
+        if (!desdeLaPrincipal)
+            aceptaCuenta(b, cuenta);
+        QTest::mouseClick(b.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, b.ChkVariable->height() / 2));
+        if (unidadAntes)
+            eligeUnidad(b, 1);
+
+        Frmta_asigccosto a;
+        a.Menu = true;
+        testsupport::showActive(a, "the second cost-centre window");
+        aceptaCuenta(a, cuenta);
+        escribeCeldas(a, {"2,3,30", "1,3,70"});
+        graba(a);
+        QVERIFY(script.allUsed());
+        QCOMPARE(lineasGuardadas(g, cuenta), (QStringList{"1|70", "2|30"}));
+
+        if (!unidadAntes)
+            eligeUnidad(b, 1);
+        escribeCeldas(b, {"1,1,3", "1,3,100"});
+        script.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound), platform::vbAbort);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+        graba(b);
+        QVERIFY(script.allUsed());
+        QVERIFY(script.last().title.contains(QLatin1String("Actualizar_Datos")));
+        for (const QString base : {"DEMO", "DEMO_GRUPO"}) {
+            QCOMPARE(lineasGuardadas(g, cuenta, base), (QStringList{"1|70", "2|30"}));
+            QVERIFY(g.filas(unidad, base).isEmpty());
+        }
+        QCOMPARE(b.txtCuenta0->text(), cuenta);
+        QCOMPARE(b.CmbUnegocio->currentIndex(), 1);
+
+        // Told, B types its split again and saves it over the lines as they are now.
+        escribeCeldas(b, {"1,1,3", "1,3,100"});
+        graba(b);
+        QVERIFY(script.allUsed());
+        for (const QString base : {"DEMO", "DEMO_GRUPO"}) {
+            QCOMPARE(lineasGuardadas(g, cuenta, base), QStringList{"3|100"});
+            QCOMPARE(g.filas(unidad, base), QStringList{"   1|3|100"});
+        }
+        a.close();
+        cierra(b);
+    }
+
+    // B loads 51010102, A saves a split over it, B (still on its old load) deletes: the
+    // lines are not those B loaded, so B is told the save error, nothing is deleted here or
+    // in the group, and B shows A's lines on the same account; BORRAR then deletes them.
+    // With a business unit shown, BORRAR still deletes the general lines and finds them so.
+    void aDeleteFromAStaleLoadIsToldAndShown_data()
+    {
+        QTest::addColumn<int>("unidad");
+        QTest::newRow("general shown") << 0;
+        QTest::newRow("a business unit shown") << 2;
+    }
+    void aDeleteFromAStaleLoadIsToldAndShown()
+    {
+        QFETCH(int, unidad);
+        const QString cuenta = QStringLiteral("51010102");
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &b = abre(QString(), true);
+        if (unidad == 0)
+            aceptaCuenta(b, cuenta);
+        else
+            cuentaPorUnidad(b, cuenta, unidad);
+
+        Frmta_asigccosto a;
+        a.Menu = true;
+        testsupport::showActive(a, "the second cost-centre window");
+        aceptaCuenta(a, cuenta);
+        escribeCeldas(a, {"2,3,30", "1,3,70"});
+        graba(a);
+        QVERIFY(script.allUsed());
+
+        b.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        script.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound), platform::vbAbort);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QVERIFY(script.allUsed());
+        QVERIFY(script.last().title.contains(QLatin1String("Actualizar_Datos")));
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QCOMPARE(lineasGuardadas(g, cuenta, base), (QStringList{"1|70", "2|30"}));
+        QCOMPARE(b.txtCuenta0->text(), cuenta);
+        QCOMPARE(b.CmbUnegocio->currentIndex(), unidad);
+        if (unidad == 0) {
+            QCOMPARE(linea(b, 1), QStringLiteral("1|Administración|70"));
+            QCOMPARE(linea(b, 2), QStringLiteral("2|Comercialización|30"));
+        }
+        QVERIFY(b.UtilVex1->BorrarEnabled().toBool());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QVERIFY(script.allUsed());
+        for (const QString base : {"DEMO", "DEMO_GRUPO"})
+            QVERIFY(lineasGuardadas(g, cuenta, base).isEmpty());
+        a.close();
+        cierra(b);
+    }
+
+    // Lines typed on the account shown, then F5 in the account box picks another account
+    // and the user keeps the typing: the box and the label name the account kept.
+    void aBrowsedAccountRefusedKeepsItsLabel()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QStringLiteral("51010101"));
+        const QString descripcion = w.lblDescripcion->text();
+        QVERIFY(!descripcion.isEmpty() && descripcion != QStringLiteral("..."));
+        escribe(w, 1, 3, QStringLiteral("55"));
+        script.expectModal("Lib_FrmCons3", [](QDialog &d) {
+            auto &c = static_cast<query::Lib_FrmCons3 &>(d);
+            testsupport::showActive(c, "the browse");
+            QAbstractItemModel *m = c.ListView1->model();
+            QModelIndex celda;
+            for (int col = 0; col < m->columnCount() && !celda.isValid(); ++col) {
+                const auto h =
+                    m->match(m->index(0, col), Qt::DisplayRole, "51010102", 1, Qt::MatchExactly);
+                if (!h.isEmpty())
+                    celda = h.first();
+            }
+            if (!celda.isValid()) {
+                QTest::qFail("no row of 51010102", __FILE__, __LINE__);
+                return 0;
+            }
+            c.ListView1->scrollTo(celda);
+            QTest::mouseClick(c.ListView1->viewport(), Qt::LeftButton, {},
+                              c.ListView1->visualRect(celda).center());
+            QTest::keyClick(c.ListView1, Qt::Key_Return);
+            return c.result();
+        });
+        script.expectMsgBox("abandonar la carga de datos", platform::vbNo);
+        w.txtCuenta0->setFocus();
+        QTest::keyClick(w.txtCuenta0, Qt::Key_F5);
+        QVERIFY(script.allUsed());
+        QCOMPARE(w.txtCuenta0->text(), QStringLiteral("51010101"));
+        QCOMPARE(w.lblDescripcion->text(), descripcion);
+        QCOMPARE(linea(w, 1).section('|', 2), QStringLiteral("55"));
+        cierra(w);
     }
 
     void closingAloneEndsTheProgram()

@@ -1,6 +1,7 @@
 // Two additional-data windows on the same account, as two workstations meet it: a change
-// of other boxes keeps the first user's change; a change of the same box is refused with
-// the save error and the window shows the row as it is now. In the company and its copies.
+// of other boxes keeps the first user's change; a change of the same box, or a delete of a
+// row changed since the load, is refused with the save error and the window shows the row
+// as it is now. In the company and its copies.
 
 #include "EmpresaAdicional.h"
 #include "TestRegistry.h"
@@ -116,6 +117,89 @@ private slots:
         for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
             QVERIFY2(contactoYCalle(e, base) == QStringList{"Contacto A|Calle B"},
                      qPrintable(base));
+    }
+
+    // B, still on its old load, deletes the row after A saved over it (or deleted it): the
+    // row is found as loaded or not at all, so B is told the save error, A's row stays in
+    // the company and its copies, and B shows the row as it is now; deleted on that, it goes.
+    void borradoSobreCargaVieja_data()
+    {
+        QTest::addColumn<bool>("aBorra");
+        QTest::addColumn<bool>("paraCuenta");
+        QTest::newRow("saved by A") << false << false;
+        QTest::newRow("deleted by A") << true << false;
+        QTest::newRow("saved by A, B opened for the account") << false << true;
+    }
+    void borradoSobreCargaVieja()
+    {
+        QFETCH(bool, aBorra);
+        QFETCH(bool, paraCuenta);
+        const QString cuenta = QStringLiteral("11030101004");
+        EmpresaAdicional e;
+        const auto contactos = [&] {
+            QStringList out;
+            for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+                out << e.filas("SELECT LTRIM(RTRIM(CONTACTO)) FROM PLANORADIC WHERE CODIGO = '"
+                                   + cuenta + "'",
+                               base);
+            return out;
+        };
+        // BORRAR answered Yes; `rehusado`: then told the save error, answered Abort.
+        const auto borra = [&](frmPLANORADIC &w, bool rehusado) {
+            activa(w);
+            e.dialogos.expectMsgBox("Confirma la baja", platform::vbYes);
+            if (rehusado)
+                e.dialogos.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound),
+                                        platform::vbAbort);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        };
+        std::unique_ptr<frmPLANORADIC> propia;
+        frmPLANORADIC *b = nullptr;
+        frmPLANORADIC *aa = nullptr;
+        if (paraCuenta) {
+            // B is the main window's: A is a second window started alone.
+            b = &e.abreParaCuenta(cuenta);
+            propia.reset(new frmPLANORADIC);
+            propia->FormaIndependiente = true;
+            testsupport::showActive(*propia, "the second additional-data window");
+            adicional::escribe(propia->txt(0), cuenta);
+            aa = propia.get();
+        } else {
+            aa = &e.abreSola();
+            propia = abreAmbas(*aa, cuenta);
+            b = propia.get();
+        }
+        frmPLANORADIC &a = *aa;
+        QVERIFY(a.Modificando() && b->Modificando());
+
+        if (aBorra) {
+            borra(a, false);
+        } else {
+            activa(a);
+            adicional::escribe(caja(a, "CONTACTO"), QStringLiteral("Guardado por 1"));
+            graba(a);
+        }
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!a.HayError());
+        const QStringList deA = aBorra ? QStringList() : QStringList(4, "Guardado por 1");
+        QCOMPARE(contactos(), deA);
+
+        borra(*b, true);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.dialogos.last().title.contains(QLatin1String("ActualizarDatos")));
+        QCOMPARE(contactos(), deA);
+        QVERIFY(b->HayError());
+        QCOMPARE(b->txt(0)->text(), cuenta);
+        QCOMPARE(b->Modificando(), !aBorra);
+        QCOMPARE(b->Nuevo(), aBorra);
+        QCOMPARE(caja(*b, "CONTACTO")->text(),
+                 aBorra ? QString() : QStringLiteral("Guardado por 1"));
+        if (aBorra)
+            return;
+        borra(*b, false);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!b->HayError());
+        QCOMPARE(contactos(), QStringList());
     }
 
     // Both windows find the account without a row; A adds it, and B's add meets A's row:

@@ -113,9 +113,11 @@ private slots:
         ado::Recordset rs;
         abre(rs, donde);
         GrabacionAdicional grabacion(rs, QStringLiteral("PLANORADIC"));
-        QVERIFY(!grabacion.Borra(false));
+        const ResultadoGrabacion sinFila = grabacion.Borra(false);
+        QVERIFY(!sinFila.hayError && !sinFila.escrito && sinFila.limpiar);
         QCOMPARE(e.filas(filaDe(codigo)).size(), 1);
-        QVERIFY(!grabacion.Borra(true));
+        const ResultadoGrabacion borrada = grabacion.Borra(true);
+        QVERIFY(!borrada.hayError && borrada.escrito && borrada.limpiar && !borrada.recargar);
         QVERIFY(e.dialogos.allUsed());
         for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
             QVERIFY2(e.filas(filaDe(codigo), base).isEmpty(), qPrintable(base));

@@ -23,8 +23,11 @@
 #include "startup/Sentencias.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -290,6 +293,129 @@ private slots:
         QCOMPARE(e.filas(*e.cnGrupo, lineas), (QStringList{"1|70", "2|30"}));
         QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
         w.close();
+    }
+
+    // Two additional-data windows load a customer; A saves a contact; B, on its old load,
+    // deletes: the row is found as loaded or not at all, so B is told the save error, the
+    // row stays with A's contact and B shows it as it is now.
+    void additionalDataDeleteFromAStaleLoadIsRefused()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        const QString codigo = QStringLiteral("11030101004");
+        account_detail::frmPLANORADIC &a = account_detail::frmPLANORADIC::instancia();
+        e.otra = &a;
+        a.FormaIndependiente = true;
+        testsupport::showActive(a, "the additional-data window");
+        adicional::escribe(a.txt(0), codigo);
+        account_detail::frmPLANORADIC b;
+        b.FormaIndependiente = true;
+        testsupport::showActive(b, "the second additional-data window");
+        adicional::escribe(b.txt(0), codigo);
+        QVERIFY(a.Modificando() && b.Modificando());
+        QLineEdit *contacto = a.txt(a.IndiceDe(QStringLiteral("CONTACTO")));
+
+        a.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        adicional::escribe(contacto, QStringLiteral("Guardado por 1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY(e.dialogos.shown().empty());
+
+        b.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        e.dialogos.expectMsgBox("Confirma la baja", platform::vbYes);
+        e.dialogos.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound),
+                                platform::vbAbort);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        const QString fila =
+            "SELECT LTRIM(RTRIM(CONTACTO)) FROM PLANORADIC WHERE CODIGO = " + q(codigo);
+        QCOMPARE(e.filas(*e.cnEmpresa, fila), QStringList{"Guardado por 1"});
+        QCOMPARE(e.filas(*e.cnGrupo, fila), QStringList{"Guardado por 1"});
+        QVERIFY(b.Modificando());
+        QCOMPARE(b.txt(b.IndiceDe(QStringLiteral("CONTACTO")))->text(),
+                 QStringLiteral("Guardado por 1"));
+        b.close();
+    }
+
+    // B accepts 52010102 and picks business unit 1; A saves the general split 70/30. B's
+    // save of unit 1, which also replaces the general lines, finds them changed since B's
+    // acceptance: told as the save error, nothing of B's is written. B's delete of 51010102
+    // from a load A saved over is refused the same way.
+    void costCentreSplitChangedMeanwhileIsNeverOverwritten()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        startup::gCuentaActual.clear();
+        account_detail::Frmta_asigccosto &b = account_detail::Frmta_asigccosto::instancia();
+        e.otra = &b;
+        b.Menu = true;
+        testsupport::showActive(b, "the cost-centre window");
+        account_detail::Frmta_asigccosto a;
+        a.Menu = true;
+        testsupport::showActive(a, "the second cost-centre window");
+        const auto acepta = [](account_detail::Frmta_asigccosto &w, const char *cuenta) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.txtCuenta0->setFocus();
+            w.txtCuenta0->selectAll();
+            QTest::keyClicks(w.txtCuenta0, cuenta);
+            QTest::keyClick(w.txtCuenta0, Qt::Key_Return);
+        };
+        const auto teclea = [](account_detail::Frmta_asigccosto &w, int fila, int columna,
+                               const char *texto) {
+            w.FGCCosto->setFocus();
+            w.FGCCosto->setCurrentCell(fila, columna);
+            QTest::keyClick(w.FGCCosto, Qt::Key_Space);
+            w.BrwTxt0->selectAll();
+            QTest::keyClick(w.BrwTxt0, Qt::Key_Backspace);
+            QTest::keyClicks(w.BrwTxt0, texto);
+            QTest::keyClick(w.BrwTxt0, Qt::Key_Return);
+        };
+        const auto general = [&](const char *cuenta) {
+            return e.filas(*e.cnEmpresa,
+                           QStringLiteral("SELECT LTRIM(CCOSTO), CAST(PORCENTAJE AS int) FROM "
+                                          "PLANORCCOSTO WHERE CODIGO = '%1' ORDER BY CCOSTO")
+                               .arg(QLatin1String(cuenta)));
+        };
+        const auto refusedBy = [&](account_detail::Frmta_asigccosto &w, Qt::Key tecla) {
+            e.dialogos.expectMsgBox(platform::DescripcionError(ado::adErrRowNotFound),
+                                    platform::vbAbort);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cost-centre split not saved"));
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(w.FGCCosto, tecla);
+            QVERIFY(e.dialogos.allUsed());
+        };
+
+        acepta(b, "52010102");
+        QTest::mouseClick(b.ChkVariable, Qt::LeftButton, {},
+                          QPoint(4, b.ChkVariable->height() / 2));
+        b.CmbUnegocio->setCurrentIndex(1);
+        acepta(a, "52010102");
+        teclea(a, 2, 3, "30");
+        teclea(a, 1, 3, "70");
+        QTest::keyClick(a.FGCCosto, Qt::Key_F2);
+        QVERIFY(e.dialogos.shown().empty());
+        QCOMPARE(general("52010102"), (QStringList{"1|70", "2|30"}));
+        teclea(b, 1, 1, "3");
+        teclea(b, 1, 3, "100");
+        refusedBy(b, Qt::Key_F2);
+        QCOMPARE(general("52010102"), (QStringList{"1|70", "2|30"}));
+        QVERIFY(e.filas(*e.cnEmpresa,
+                        "SELECT * FROM PLANORCCOSTO_UNEG WHERE CODIGO = "
+                        "'52010102'")
+                    .isEmpty());
+
+        e.dialogos.expectMsgBox("abandonar la carga de datos", platform::vbYes);
+        QString cancelar = QStringLiteral("CANCELAR");
+        b.UtilVex1_click(cancelar);
+        acepta(b, "51010102");
+        acepta(a, "51010102");
+        teclea(a, 2, 3, "30");
+        teclea(a, 1, 3, "70");
+        QTest::keyClick(a.FGCCosto, Qt::Key_F2);
+        refusedBy(b, Qt::Key_F10);
+        QCOMPARE(general("51010102"), (QStringList{"1|70", "2|30"}));
+        a.close();
     }
 };
 

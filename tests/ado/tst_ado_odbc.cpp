@@ -722,6 +722,18 @@ private slots:
         QVERIFY(!check.Fields("Descripcion").isNull());
         up.Delete();
         QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 2);
+        // A delete finds its row as read: changed by another since, it is not deleted.
+        cn.Execute("INSERT INTO CUENTAS VALUES ('4', 'Capital', 5, 0)");
+        Recordset viejo;
+        viejo.Open("SELECT * FROM CUENTAS WHERE Codigo = '4'", cn, adOpenDynamic,
+                   adLockOptimistic);
+        cn.Execute("UPDATE CUENTAS SET Saldo = 6 WHERE Codigo = '4'");
+        QCOMPARE(raised([&] { viejo.Delete(); }).Number, long(adErrRowNotFound));
+        viejo.Close();
+        viejo.Open("SELECT * FROM CUENTAS WHERE Codigo = '4'", cn, adOpenDynamic,
+                   adLockOptimistic);
+        viejo.Delete();
+        QCOMPARE(cn.Execute("SELECT COUNT(*) AS n FROM CUENTAS").value("n").toInt(), 2);
 
         // Schema reading through the catalog functions.
         Recordset t = cn.OpenSchema(adSchemaTables, {"", "", "cuentas"});
