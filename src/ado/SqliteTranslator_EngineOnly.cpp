@@ -9,7 +9,6 @@
 // SqliteConnection.cpp), whatever the syntax around them. Its clauses and operators, which
 // no such check sees, are refused here as SQL Server refuses them, before any of it runs.
 
-#include "SqliteFunctions.h"
 #include "SqliteTranslatorInternal.h"
 #include "TrigramIndex.h"
 
@@ -222,12 +221,13 @@ private:
             names.statements.insert(up);
             return;
         }
-        // A word SQL Server reads as its own syntax, called as a function (like('1%', x)):
-        // any other name called is a function of SQL Server's, or the translation refuses it.
+        // The engine's function named as a word SQL Server reads as its own syntax, called
+        // as a function (like('1%', x)): any other name called is a function of SQL
+        // Server's, or the translation refuses it (195). Only called, so that the operator
+        // (x LIKE ('1%'), x NOT LIKE …) keeps its statements kept between runs.
         const Token *next = at(k + 1);
         const int operandBefore = before && isWord(*before, "NOT") ? k - 2 : k - 1;
-        if (isKeyword(x) && next && next->kind == TokKind::LParen && !sqlFunction(up)
-            && !endsOperand(operandBefore))
+        if (up == u"LIKE" && next && next->kind == TokKind::LParen && !endsOperand(operandBefore))
             names.functions.insert(up, value);
     }
 

@@ -202,6 +202,15 @@ private slots:
                      "CODIGO AS [like] FROM CUENTAS WHERE CODIGO LIKE ('1%') AND CODIGO NOT LIKE "
                      "('12%') ORDER BY CODIGO"),
                  QStringLiteral("sqlite_master|1|1\nsqlite_master|1|11"));
+        // A text that names none of the engine's own is prepared once and kept, whatever
+        // syntax words it calls with a parenthesis.
+        const QString search = QStringLiteral(
+            "SELECT CODIGO FROM CUENTAS WHERE (CODIGO LIKE '1%') AND EXISTS (SELECT 1 FROM "
+            "MOVS WHERE CUENTA = CODIGO) AND NOT (NIVEL = 9)");
+        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        const quint64 prepared = cn->statementsPrepared();
+        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        QCOMPARE(cn->statementsPrepared(), prepared);
         // A refused text leaves nothing behind for the same statement written by the
         // translation.
         run("SELECT COUNT(*) FROM sqlite_master");
