@@ -106,6 +106,14 @@ private slots:
         QTest::newRow("a view over the catalogue")
             << insert + ";CREATE VIEW V_CAT AS SELECT name FROM sqlite_master" << 208
             << object("sqlite_master");
+        // The engine's own statements on a line of their own after another, where SQL Server
+        // reads the word as an alias of the column before.
+        QTest::newRow("ATTACH after a statement")
+            << insert + "SELECT 1\nATTACH DATABASE 'copia.sqlite' AS copia" << 156
+            << "Incorrect syntax near the keyword 'DATABASE'. (near \"DATABASE\": syntax error)";
+        QTest::newRow("PRAGMA after a statement")
+            << insert + "SELECT 1\nPRAGMA table_info(CUENTAS)" << 195
+            << "'table_info' is not a recognized built-in function name.";
         // Writes to the engine's tables.
         QTest::newRow("DELETE TOP sqlite_sequence")
             << insert + "DELETE TOP (100) sqlite_sequence" << 208 << object("sqlite_sequence");
