@@ -235,6 +235,8 @@ bool SqliteConnection::waitsAgain()
 
 Failure SqliteConnection::failureOf(int rc)
 {
+    if (std::optional<Failure> refused = refusal())
+        return *std::move(refused);
     if (m_busyCancelled) {
         m_busyCancelled = false;
         return Failure::of(adErrTimeout, 1222, "HYT00",
@@ -283,6 +285,129 @@ int SqliteConnection::prepareWaiting(const char *sql, int bytes, sqlite3_stmt **
         const int rc = sqlite3_prepare_v2(m_h, sql, bytes, out, tail);
         if ((rc & 0xff) != SQLITE_BUSY || !waitsAgain())
             return rc;
+    }
+}
+
+// ---- The engine's own names ----
+
+SqliteConnection::Refusing::Refusing(SqliteConnection &connection, const EngineNames *names)
+    : m_connection(connection), m_previous(connection.m_refused)
+{
+    connection.m_refused = names && !names->isEmpty() ? names : nullptr;
+    connection.m_denied.reset();
+}
+
+SqliteConnection::Refusing::~Refusing()
+{
+    m_connection.m_refused = m_previous;
+    m_connection.m_denied.reset();
+}
+
+std::optional<Failure> SqliteConnection::refusal()
+{
+    if (m_denied) {
+        const Denial d = *std::exchange(m_denied, std::nullopt);
+        return refusedText(d.number, d.message);
+    }
+    if (!m_refused)
+        return std::nullopt;
+    // A statement that names one of the engine's objects may fail before SQLite asks about
+    // it ('x' IN sqlite_master fails on its count of columns, and the message tells the
+    // table's shape): the object is refused all the same.
+    QStringList keys = m_refused->objects.keys();
+    keys.sort();
+    for (const QString &key : keys)
+        if (hasObject(key))
+            return refusedText(
+                208,
+                QStringLiteral("Invalid object name '%1'.").arg(m_refused->objects.value(key)));
+    return std::nullopt;
+}
+
+// The catalogue and the table-valued functions are always there.
+bool SqliteConnection::hasObject(const QString &upperName) const
+{
+    if (upperName.startsWith(QLatin1String("PRAGMA_")) || upperName == u"DBSTAT"
+        || upperName == u"JSON_EACH" || upperName == u"JSON_TREE" || upperName == u"SQLITE_MASTER"
+        || upperName == u"SQLITE_TEMP_MASTER")
+        return true;
+    const QByteArray name = upperName.toUtf8();
+    return sqlite3_table_column_metadata(m_h, nullptr, name.constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+// SQLite asks, as it prepares a statement, for every table, column, function and pragma the
+// statement uses, whatever the syntax that brought it there: the one place that sees all
+// of them. The same callback stays installed for the connection's life (installing one
+// makes the prepared statements stale); it refuses only while a caller's statement is
+// prepared, and only the names the caller's text holds.
+int SqliteConnection::authorize(void *connection, int action, const char *a, const char *b,
+                                const char *, const char *inside)
+{
+    auto *c = static_cast<SqliteConnection *>(connection);
+    // What a trigger or a view runs is the engine's own: its text was checked when made.
+    if (!c->m_refused || inside)
+        return SQLITE_OK;
+    std::optional<Denial> d = c->denial(action, a, b);
+    if (!d)
+        return SQLITE_OK;
+    if (!c->m_denied)
+        c->m_denied = std::move(d);
+    return SQLITE_DENY;
+}
+
+std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, const char *a,
+                                                                 const char *b) const
+{
+    const EngineNames &names = *m_refused;
+    const auto object = [&names](const char *name) -> std::optional<Denial> {
+        if (!name)
+            return std::nullopt;
+        const auto found = names.objects.constFind(QString::fromUtf8(name).toUpper());
+        if (found == names.objects.constEnd())
+            return std::nullopt;
+        return Denial{208, QStringLiteral("Invalid object name '%1'.").arg(*found)};
+    };
+    const auto statement = [&names](const char *word) -> std::optional<Denial> {
+        if (!names.statements.contains(QLatin1String(word)))
+            return std::nullopt;
+        long number = 102;
+        const QString message = syntaxError(QLatin1String(word), &number);
+        return Denial{number, message};
+    };
+    switch (action) {
+    case SQLITE_FUNCTION: {
+        const auto found = names.functions.constFind(QString::fromUtf8(b).toUpper());
+        if (found == names.functions.constEnd())
+            return std::nullopt;
+        return Denial{
+            195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(*found)};
+    }
+    case SQLITE_PRAGMA:
+        return statement("PRAGMA");
+    case SQLITE_ATTACH:
+        return statement("ATTACH");
+    case SQLITE_DETACH:
+        return statement("DETACH");
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        // Their bodies are resolved only when they run, inside the view or the trigger:
+        // what the text names of the engine's is refused as they are made.
+        if (names.objects.isEmpty())
+            return std::nullopt;
+        return Denial{
+            208, QStringLiteral("Invalid object name '%1'.").arg(*names.objects.constBegin())};
+    case SQLITE_READ:
+    case SQLITE_UPDATE:
+        return object(a); // b is the column
+    default:
+        // The table, index or trigger in either place (CREATE INDEX names the table second).
+        if (std::optional<Denial> d = object(a))
+            return d;
+        return object(b);
     }
 }
 
@@ -366,6 +491,7 @@ void SqliteConnection::openFile(const QString &name)
     m_tranCount = 0;
     sqlite3_extended_result_codes(m_h, 1);
     sqlite3_busy_handler(m_h, &SqliteConnection::onBusy, this);
+    sqlite3_set_authorizer(m_h, &SqliteConnection::authorize, this);
     if (!name.isEmpty()) {
         m_file = EmbeddedStore::fileOf(name);
         m_state = stateOfFile(m_file);

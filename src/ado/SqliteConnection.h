@@ -6,10 +6,13 @@
 
 #include "ado/AdoInternal.h"
 #include "ado/SqliteFailures.h"
+#include "ado/SqliteTranslator.h"
 #include "ado/TsqlSession.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,12 +69,39 @@ public:
     // After the first step of `st` met a lock (`autocommit` as it was before the step),
     // with `st` reset: true to step again. See busyWaitMillis.
     bool waitsOutLock(sqlite3_stmt *st, bool autocommit);
-    // The failure of the last call that failed with `rc`.
+    // The failure of the last call that failed with `rc`; inside Refusing, a prepare that
+    // failed on (or beside) a name refused is told as SQL Server tells that name.
     Failure failureOf(int rc);
+    // That refusal, when the last prepare failed on such a name.
+    std::optional<Failure> refusal();
     // Raises the damaged file's failure for a write to it.
     void refuseWriteIfDamaged(sqlite3_stmt *st);
 
+    // ---- the engine's own names a caller's text holds ----
+    // While it lives, a statement prepared on the connection that reaches one of the names
+    // (other than from inside a trigger or a view) is refused: failureOf tells it as SQL
+    // Server would. Null or empty names refuse nothing, as for the layer's own statements.
+    class Refusing {
+    public:
+        Refusing(SqliteConnection &connection, const EngineNames *names);
+        ~Refusing();
+        Refusing(const Refusing &) = delete;
+        Refusing &operator=(const Refusing &) = delete;
+
+    private:
+        SqliteConnection &m_connection;
+        const EngineNames *m_previous;
+    };
+
 private:
+    struct Denial {
+        long number;
+        QString message;
+    };
+    static int authorize(void *connection, int action, const char *a, const char *b,
+                         const char *database, const char *inside);
+    std::optional<Denial> denial(int action, const char *a, const char *b) const;
+    bool hasObject(const QString &upperName) const;
     qint64 busyWaitMillis() const;
     static int onBusy(void *connection, int count);
     bool waitsAgain();
@@ -102,6 +132,8 @@ private:
     bool m_busyCancelled = false;
     int m_tranCount = 0;
     long m_commandTimeout = 30;
+    const EngineNames *m_refused = nullptr;
+    std::optional<Denial> m_denied; // the first name refused by the last prepare
 };
 
 } // namespace ado::detail

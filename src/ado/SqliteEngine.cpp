@@ -110,6 +110,9 @@ public:
             Translation t = translated(text);
             if (!t.ok())
                 throw refusedText(t.errorNumber, t.error);
+            const EngineNames *outer =
+                std::exchange(m_textNames, t.engineNames.isEmpty() ? nullptr : &t.engineNames);
+            const auto restore = qScopeGuard([this, outer] { m_textNames = outer; });
             if (t.batch) {
                 runBatch(*this, text, t.batch, affected, rows);
                 return;
@@ -462,19 +465,27 @@ private:
             tail = end;
             return true;
         }
-        if (sqlite3_stmt *kept =
-                !own && whole ? m_cache.entries().statements.take(bytes) : nullptr) {
+        // A statement kept from another text was not checked against this one's names.
+        if (sqlite3_stmt *kept = !own && whole && !m_textNames
+                ? m_cache.entries().statements.take(bytes)
+                : nullptr) {
             s.reset(kept);
             s.keepAs(&m_cache, bytes);
             tail = end;
             return true;
         }
-        const int rc = m_connection.prepareWaiting(tail, int(end - tail), s.out(), &tail);
-        if (rc != SQLITE_OK) {
-            Failure f = m_runner.incompleteInput(sql).value_or(m_connection.failureOf(rc));
-            if (word == "BEGIN")
-                m_connection.forgetTransaction();
-            throw f;
+        {
+            const SqliteConnection::Refusing refusing(m_connection, m_textNames);
+            const int rc = m_connection.prepareWaiting(tail, int(end - tail), s.out(), &tail);
+            if (rc != SQLITE_OK) {
+                std::optional<Failure> refused = m_connection.refusal();
+                Failure f = refused
+                    ? *std::move(refused)
+                    : m_runner.incompleteInput(sql).value_or(m_connection.failureOf(rc));
+                if (word == "BEGIN")
+                    m_connection.forgetTransaction();
+                throw f;
+            }
         }
         if (!s.get())
             return false;
@@ -646,6 +657,11 @@ private:
         const Translation t = translated(distinct ? *distinct : text);
         if (!t.ok())
             return nullptr; // the whole text's translation reports the error
+        // A text that names the engine's own is checked as it runs whole (see run).
+        if (!t.engineNames.isEmpty()) {
+            rememberShape(lifted.shape, nullptr);
+            return nullptr;
+        }
         // A search repeats its pattern (a name or a code like it): read with its literals, it
         // takes the substring index, which a statement of bare parameters cannot.
         if (distinct && searchRepeatsItsPattern(t)) {
@@ -874,7 +890,8 @@ private:
             const Translation tr = translated(translation);
             // A search that repeats its pattern runs with its values written, as its text
             // does (see shapeOf).
-            if (!tr.ok() || tr.batch || (repeated && searchRepeatsItsPattern(tr)))
+            if (!tr.ok() || tr.batch || !tr.engineNames.isEmpty()
+                || (repeated && searchRepeatsItsPattern(tr)))
                 return std::vector<ParameterizedStatement>{};
             auto statements = parameterize(tr, standIns, session);
             if (statements.empty() || !parameterizeIntegers(statements, standInNumbers)
@@ -1092,7 +1109,9 @@ private:
     }
 
     // A text of several statements is refused whole when SQLite cannot read one of them,
-    // so that none of it runs (a table the text makes itself may be missing yet).
+    // so that none of it runs (a table the text makes itself may be missing yet); so is a
+    // text whose statements reach a name of the engine's own it holds (the first statement
+    // too, then).
     void refuseSyntaxErrors(Translation &t)
     {
         if (!t.ok())
@@ -1101,9 +1120,10 @@ private:
         if (t.batch) {
             for (const BatchStep &step : t.batch->steps)
                 all << step.statements;
-        } else if (t.statements.size() > 1) {
-            all = t.statements.mid(1);
+        } else if (t.statements.size() > 1 || !t.engineNames.isEmpty()) {
+            all = t.engineNames.isEmpty() ? t.statements.mid(1) : t.statements;
         }
+        const SqliteConnection::Refusing refusing(m_connection, &t.engineNames);
         for (const QString &sql : std::as_const(all)) {
             if (firstWord(sql) == "SET")
                 continue; // a session option, which the engine applies itself
@@ -1112,6 +1132,12 @@ private:
             if (sqlite3_prepare_v2(handle(), b.constData(), int(b.size()), probe.out(), nullptr)
                 == SQLITE_OK)
                 continue;
+            if (const std::optional<Failure> refused = m_connection.refusal()) {
+                t = Translation();
+                t.errorNumber = refused->first().NativeError;
+                t.error = refused->first().Description;
+                return;
+            }
             const Failure f = m_runner.incompleteInput(sql).value_or(
                 mapError(handle(), sqlite3_errcode(handle())));
             const long number = f.first().NativeError;
@@ -1382,7 +1408,12 @@ private:
     {
         const QByteArray bytes = sql.toUtf8();
         Stmt s;
-        m_runner.prepareKept(s, bytes);
+        if (m_textNames) {
+            const SqliteConnection::Refusing refusing(m_connection, m_textNames);
+            m_runner.prepare(s, sql);
+        } else {
+            m_runner.prepareKept(s, bytes);
+        }
         bindSessionValues(s.get());
         long count = 0;
         while (step(s)) {
@@ -1399,7 +1430,10 @@ private:
         QStringList columns;
         {
             Stmt probe;
-            prepare(probe, query);
+            {
+                const SqliteConnection::Refusing refusing(m_connection, m_textNames);
+                prepare(probe, query);
+            }
             const QList<ColumnType> computed = step.resultTypes.value(0);
             for (int c = 0; c < sqlite3_column_count(probe.get()); ++c) {
                 QString name = QString::fromUtf8(sqlite3_column_name(probe.get(), c));
@@ -1478,6 +1512,9 @@ private:
     QByteArray m_stmtTable;
     std::vector<Issued> m_issued;
     quint64 m_prepared = 0; // statements prepared to run callers' texts
+    // The engine's own names the text running holds (null when none): its statements may
+    // reach none of them (SqliteConnection::Refusing).
+    const EngineNames *m_textNames = nullptr;
 };
 
 } // namespace

@@ -784,8 +784,7 @@ void translateStatementInto(Stmt &s, QStringList &out)
     }
     const int n = int(s.t.size());
     if (isNameTok(first) && readChain(s, 0, n).end == n) {
-        // A bare table name opens the whole table: the engine's own stay refused there too.
-        refuseEngineTable(s.t, 0);
+        // A bare table name opens the whole table.
         out << QStringLiteral("SELECT * FROM ") + readChain(s, 0, n).text;
         return;
     }

@@ -2,8 +2,10 @@
 
 #include "ado/TsqlSession.h"
 
-#include <QString>
+#include <QHash>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -77,6 +79,24 @@ struct ColumnType {
 
 struct Batch;
 
+// The embedded engine's own names a text holds: its tables and table-valued functions
+// (sqlite_master, pragma_database_list, dbstat, the layer's hidden tables), the words of
+// its statements (PRAGMA, ATTACH, DETACH) and its functions written where SQL Server reads
+// its own syntax (like(…)). The engine refuses whichever of them the text's statements
+// reach, as it prepares them; what the translation adds of the engine's is never here.
+struct EngineNames {
+    // Keyed upper-cased as the engine names what it reaches (the catalogue by any of its
+    // names as SQLITE_MASTER and SQLITE_TEMP_MASTER), each with the name as the text wrote
+    // it (with the database and schema before it) for the message.
+    QHash<QString, QString> objects;
+    QHash<QString, QString> functions;
+    QSet<QString> statements;
+    bool isEmpty() const
+    {
+        return objects.isEmpty() && functions.isEmpty() && statements.isEmpty();
+    }
+};
+
 struct Translation {
     QStringList statements; // one entry per statement of the text, in order
     // Per statement, the SQL Server types of its result columns where the translation
@@ -85,6 +105,7 @@ struct Translation {
     // A text with variables, IF, WHILE or SELECT … INTO: the steps the engine runs one by
     // one (`statements` is then empty). Null for plain statements.
     std::shared_ptr<const Batch> batch;
+    EngineNames engineNames;
     QString error; // empty when the whole text was translated
     // SQL Server's number for the error: 102 or 156 for a text the translation cannot take,
     // the server's own where it would refuse the statement as written (137, 155, 8116, …).

@@ -348,11 +348,9 @@ NumT unifyBranches(const std::vector<Item *> &branches);
 // -x for an operand of type `num`.
 QString negated(const Item &it);
 void translateStatement(std::vector<Token> tokens, Scope &scope, Translation &result);
-// Refuses, as SQL Server would, an object or a word only the embedded engine has, named in
-// the incoming text (see SqliteTranslator_EngineOnly.cpp).
-void refuseEngineOnly(const std::vector<Token> &tokens);
-// Refuses the table named from `from` ([(…][db.][schema.]name) when it is the engine's own.
-void refuseEngineTable(const std::vector<Token> &tokens, int from);
+// The embedded engine's names the incoming text holds; refuses, as SQL Server would, a
+// clause or an operator only the engine has (see SqliteTranslator_EngineOnly.cpp).
+EngineNames engineNames(const std::vector<Token> &tokens);
 // GROUP BY ROLLUP rewritten into SQLite's terms (see SqliteTranslator_Batch.cpp).
 void rewriteRollup(Stmt &s);
 // A variable (@name) or session value (@@ROWCOUNT, …) read in an expression.

@@ -1352,7 +1352,7 @@ Translation translateForSqlite(const QString &tsql, const TranslationContext &co
         return result;
     }
     try {
-        refuseEngineOnly(tokens);
+        result.engineNames = engineNames(tokens);
         BatchParser parser(dropHintsAndSchema(tokens), context);
         parser.parse();
         if (parser.special) {

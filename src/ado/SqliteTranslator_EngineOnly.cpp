@@ -1,51 +1,48 @@
 // Names and words only the embedded engine has. SQLite would run them although SQL Server
 // has no such object or syntax: its catalogue (which shows the file's path), tables whose
-// change damages the file, its own clauses and operators. A text that uses one is refused
-// as SQL Server refuses it, before any of it runs. Only the incoming text is read: the
-// translation's own output uses some of them.
+// change damages the file, its own clauses and operators. Only the incoming text is read:
+// the translation's own output uses some of them.
+//
+// The engine's objects, its statements and the functions SQL Server lacks are not refused
+// here by where they stand: every name of the engine's the text holds is collected, and
+// the engine refuses those its statements reach as it prepares them (see the authorizer in
+// SqliteConnection.cpp), whatever the syntax around them. Its clauses and operators, which
+// no such check sees, are refused here as SQL Server refuses them, before any of it runs.
 
 #include "SqliteTranslatorInternal.h"
+#include "TrigramIndex.h"
 
 namespace ado::sqlt {
 
 namespace {
 
+// The engine's tables and table-valued functions, and the layer's hidden tables.
 bool isEngineObject(const QString &name)
 {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
         || name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive)
         || name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0
-        || name.contains(QLatin1String("$trigramas"), Qt::CaseInsensitive);
+        || name.compare(QLatin1String("json_each"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("json_tree"), Qt::CaseInsensitive) == 0
+        || isTrigramObject(name);
 }
 
-// Reads the tokens once: the tables they name, and each word of the engine's own where SQL
-// Server has no such word in that place.
+// Reads the tokens once: the engine's names they hold, and each word of the engine's own
+// where SQL Server has no such word in that place.
 class EngineOnlyReader {
 public:
     explicit EngineOnlyReader(const std::vector<Token> &t) : t(t), n(int(t.size())) {}
 
-    void run()
+    EngineNames run()
     {
-        std::vector<bool> listAbove; // a FROM list open at each enclosing parenthesis
-        bool inList = false;
         for (int k = 0; k < n; ++k) {
             const Token &x = t[size_t(k)];
-            if (x.kind == TokKind::LParen) {
-                listAbove.push_back(inList);
-                inList = false;
-            } else if (x.kind == TokKind::RParen) {
-                inList = !listAbove.empty() && listAbove.back();
-                if (!listAbove.empty())
-                    listAbove.pop_back();
-            } else if (x.kind == TokKind::Comma) {
-                if (inList)
-                    tableAt(k + 1);
-            } else if (x.kind == TokKind::Semi) {
-                inList = false;
-            } else if (x.kind == TokKind::Word) {
-                inList = word(k, inList);
-            }
+            if (x.kind == TokKind::Word || x.kind == TokKind::Name)
+                name(k);
+            if (x.kind == TokKind::Word)
+                word(k);
         }
+        return std::move(names);
     }
 
 private:
@@ -135,6 +132,14 @@ private:
         return x && !isWord(*x, "NULL") && !isWord(*x, "DISTINCT");
     }
 
+    // FROM t INDEXED BY ix, FROM t NOT INDEXED: SQL Server reads INDEXED as an alias only.
+    bool indexHint(int k) const
+    {
+        const Token *next = at(k + 1);
+        const Token *before = at(k - 1);
+        return (next && isWord(*next, "BY")) || (before && isWord(*before, "NOT"));
+    }
+
     // PRAGMA, ATTACH, VACUUM …: statements of the engine's own.
     bool startsStatement(int k) const
     {
@@ -148,7 +153,7 @@ private:
         Misplaced misplaced;
     };
 
-    bool word(int k, bool inList)
+    void word(int k)
     {
         static constexpr EngineWord kWords[] = {
             {"LIMIT", &EngineOnlyReader::betweenOperands},
@@ -160,6 +165,7 @@ private:
             {"NOTNULL", &EngineOnlyReader::postfix},
             {"NULLS", &EngineOnlyReader::nullsOrder},
             {"IS", &EngineOnlyReader::isValue},
+            {"INDEXED", &EngineOnlyReader::indexHint},
             {"PRAGMA", &EngineOnlyReader::startsStatement},
             {"ATTACH", &EngineOnlyReader::startsStatement},
             {"DETACH", &EngineOnlyReader::startsStatement},
@@ -172,7 +178,7 @@ private:
         // A name after "." or AS is a name, whatever it spells.
         const Token *before = at(k - 1);
         if (before && (before->kind == TokKind::Dot || isWord(*before, "AS")))
-            return inList;
+            return;
         for (const EngineWord &w : kWords)
             if (isWord(x, w.word) && (this->*w.misplaced)(k)) {
                 long number = 102;
@@ -181,26 +187,68 @@ private:
             }
         if (isWord(x, "COLLATE"))
             collation(k + 1);
-        // The words after which a table is named, and those that end a list of tables.
-        static constexpr const char *kSources[] = {"FROM", "JOIN", "APPLY"};
-        static constexpr const char *kTargets[] = {"UPDATE", "INTO",       "TABLE",
-                                                   "DELETE", "REFERENCES", "INSERT"};
-        static constexpr const char *kEnds[] = {"WHERE",  "GROUP", "ORDER",  "HAVING",   "SET",
-                                                "SELECT", "UNION", "EXCEPT", "INTERSECT"};
-        for (const char *w : kSources)
-            if (isWord(x, w)) {
-                tableAt(k + 1);
-                return true;
+    }
+
+    // The engine's names wherever they stand, but as an alias (AS name): whether a statement
+    // reaches one is the engine's to tell (see the authorizer).
+    void name(int k)
+    {
+        const Token &x = t[size_t(k)];
+        const Token *before = at(k - 1);
+        if (before && isWord(*before, "AS"))
+            return;
+        if (x.kind == TokKind::Word && x.text.startsWith(u'@'))
+            return;
+        const QString value = nameValue(x);
+        const QString up = value.toUpper();
+        if (isEngineObject(value)) {
+            // The catalogue by any of its names is read as sqlite_master, or
+            // sqlite_temp_master in the temporary schema.
+            static const QStringList catalogue{"SQLITE_MASTER", "SQLITE_SCHEMA",
+                                               "SQLITE_TEMP_MASTER", "SQLITE_TEMP_SCHEMA"};
+            const QStringList keys = catalogue.contains(up)
+                ? QStringList{QStringLiteral("SQLITE_MASTER"),
+                              QStringLiteral("SQLITE_TEMP_MASTER")}
+                : QStringList{up};
+            for (const QString &key : keys)
+                if (!names.objects.contains(key))
+                    names.objects.insert(key, writtenChain(k));
+            return;
+        }
+        if (x.kind != TokKind::Word)
+            return;
+        if (up == u"PRAGMA" || up == u"ATTACH" || up == u"DETACH") {
+            names.statements.insert(up);
+            return;
+        }
+        // The engine's function named as a word SQL Server reads as its own syntax, called
+        // as a function (like('1%', x)): any other name called is a function of SQL
+        // Server's, or the translation refuses it (195). Only called, so that the operator
+        // (x LIKE ('1%'), x NOT LIKE …) keeps its statements kept between runs.
+        const Token *next = at(k + 1);
+        const int operandBefore = before && isWord(*before, "NOT") ? k - 2 : k - 1;
+        if (up == u"LIKE" && next && next->kind == TokKind::LParen && !endsOperand(operandBefore))
+            names.functions.insert(up, value);
+    }
+
+    // The name at k with the database and schema written before it (db..name).
+    QString writtenChain(int k) const
+    {
+        QStringList parts{nameValue(t[size_t(k)])};
+        int j = k;
+        while (j >= 1 && t[size_t(j) - 1].kind == TokKind::Dot) {
+            const Token *part = at(j - 2);
+            if (part
+                && (part->kind == TokKind::Name
+                    || (part->kind == TokKind::Word && !isKeyword(*part)))) {
+                parts.prepend(nameValue(*part));
+                j -= 2;
+            } else {
+                parts.prepend(QString());
+                --j;
             }
-        for (const char *w : kTargets)
-            if (isWord(x, w)) {
-                tableAt(k + 1);
-                return false;
-            }
-        for (const char *w : kEnds)
-            if (isWord(x, w))
-                return false;
-        return inList;
+        }
+        return parts.join(u'.');
     }
 
     // SQL Server's collation names all hold "_" (Modern_Spanish_CI_AS, SQL_Latin1_…,
@@ -213,45 +261,14 @@ private:
             refuse(448, QStringLiteral("Invalid collation '%1'.").arg(nameValue(*x)));
     }
 
-    void tableAt(int k) const { refuseEngineTable(t, k); }
+    EngineNames names;
 };
 
 } // namespace
 
-void refuseEngineOnly(const std::vector<Token> &tokens)
+EngineNames engineNames(const std::vector<Token> &tokens)
 {
-    EngineOnlyReader(tokens).run();
-}
-
-void refuseEngineTable(const std::vector<Token> &tokens, int from)
-{
-    const int n = int(tokens.size());
-    int i = from;
-    // FROM (name) reaches the engine as written.
-    while (i < n && tokens[size_t(i)].kind == TokKind::LParen)
-        ++i;
-    // The whole chain, empty parts too (db..name): its last part is the table the engine
-    // reads once the database and schema in front are dropped.
-    QStringList parts;
-    for (; i < n; ++i) {
-        const Token &x = tokens[size_t(i)];
-        if (x.kind == TokKind::Dot) {
-            if (parts.isEmpty())
-                break;
-            parts << QString();
-            continue;
-        }
-        if (x.kind != TokKind::Name && (x.kind != TokKind::Word || isKeyword(x)))
-            break;
-        if (!parts.isEmpty() && !parts.last().isEmpty())
-            break; // two names in a row: the second is an alias
-        if (parts.isEmpty())
-            parts << nameValue(x);
-        else
-            parts.last() = nameValue(x);
-    }
-    if (!parts.isEmpty() && isEngineObject(parts.last()))
-        refuse(208, QStringLiteral("Invalid object name '%1'.").arg(parts.join(u'.')));
+    return EngineOnlyReader(tokens).run();
 }
 
 } // namespace ado::sqlt

@@ -1101,6 +1101,14 @@ private:
             return true;
         }
         if (up == u"NULL") {
+            // x NOT NULL, which the engine reads as IS NOT NULL: SQL Server has the latter
+            // only.
+            if (items.size() >= 2 && items.back().kind == IK::Keyword
+                && items.back().word == u"NOT" && items[items.size() - 2].kind == IK::Operand) {
+                long number = 156;
+                const QString message = syntaxError(s.t[size_t(i)].text, &number);
+                refuse(number, message);
+            }
             it.text = QStringLiteral("NULL");
             return true;
         }
@@ -1173,7 +1181,32 @@ private:
             return it;
         }
         i = k;
+        refuseRowid(s.t[size_t(k)], values);
         return columnItem(parts, values);
+    }
+
+    // rowid, _rowid_ and oid name the engine's row id in any table without such a column;
+    // SQL Server has none. Only a name the text wrote (the translation reads the row id too)
+    // and no alias (after AS or an operand).
+    void refuseRowid(const Token &last, const QStringList &values) const
+    {
+        const QString up = values.last().toUpper();
+        if (up != u"ROWID" && up != u"_ROWID_" && up != u"OID")
+            return;
+        if (last.end <= last.at
+            || (!items.empty()
+                && (items.back().kind == IK::Operand
+                    || (items.back().kind == IK::Keyword && items.back().word == u"AS"))))
+            return;
+        // A table of the statement may have a column of that name (the engine's own look-up
+        // of a column's type answers for the row id too).
+        const QString qual = values.size() > 1 ? values.at(values.size() - 2) : QString();
+        const QStringList tables =
+            qual.isEmpty() ? s.tables : QStringList{s.aliases.value(qual.toUpper(), qual)};
+        for (const QString &table : tables)
+            if (tableColumnsOf(s, table).contains(values.last(), Qt::CaseInsensitive))
+                return;
+        refuse(207, QStringLiteral("Invalid column name '%1'.").arg(values.last()));
     }
 
     // The names after the first of a chain, in parts (as written) and values; where it ends.

@@ -6,6 +6,7 @@
 #include "db/DemoCompany.h"
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
+#include "ado/SqliteFunctions.h"
 #include "ado/TsqlCollation.h"
 #include "platform/Amounts.h"
 
@@ -468,9 +469,21 @@ private slots:
             SQLITE_OK);
         sqlite3_close(h);
         cn = db->open("VALORES");
-        QCOMPARE(column("SELECT Nombre FROM NOMBRES INDEXED BY IX_NOMBRES_NOMBRE "
-                        "WHERE Nombre >= 'A' AND Nombre < 'B' ORDER BY Nombre"),
-                 QStringLiteral("Ágil,Álamo,árbol"));
+        // Read through the index itself, which a text run by the program cannot name.
+        sqlite3_open(EmbeddedStore::fileOf("VALORES").toUtf8().constData(), &h);
+        registerSqlServerFunctions(h);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h,
+                                    "SELECT Nombre FROM NOMBRES INDEXED BY IX_NOMBRES_NOMBRE "
+                                    "WHERE Nombre >= 'A' AND Nombre < 'B' ORDER BY Nombre",
+                                    -1, &st, nullptr),
+                 SQLITE_OK);
+        QStringList names;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QCOMPARE(names.join(u','), QString::fromUtf8("Ágil,Álamo,árbol"));
     }
 
     void demoJournalBalancesExactly()

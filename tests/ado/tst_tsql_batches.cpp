@@ -474,7 +474,7 @@ private slots:
         // A text that is a table's name alone opens the table.
         QTest::newRow("a bare name") << "sqlite_master" << 208 << object("sqlite_master");
         QTest::newRow("a bare db..name")
-            << "[LOTES]..sqlite_master" << 208 << object("sqlite_master");
+            << "[LOTES]..sqlite_master" << 208 << object("LOTES..sqlite_master");
         QTest::newRow("a bare name after a statement")
             << insert + ";sqlite_schema" << 208 << object("sqlite_schema");
         QTest::newRow("LIMIT") << insert + "SELECT CODIGO FROM CUENTAS ORDER BY CODIGO LIMIT 2"

@@ -12,6 +12,7 @@
 #include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Vb.h"
+#include "ado/EmbeddedStore.h"
 #include "query/MascaraConsulta.h"
 
 #include <QApplication>
@@ -511,6 +512,29 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO").toInt(), centros);
         QCOMPARE(e.valor("SELECT COUNT(*) FROM TA_CCOSTO WHERE DESCRIPCION = 'x'").toInt(), 0);
+    }
+
+    // A column that reads the embedded engine's own list of files is an expression the
+    // mask's check lets through; the database refuses it as a missing object, and no row
+    // tells whether the file's path was guessed right.
+    void maskColumnOnTheEnginesCatalogue()
+    {
+        EmpresaConsulta e;
+        const QString ruta = ado::EmbeddedStore::fileOf(QStringLiteral("EMPRESA"));
+        e.escribeMascaras(EmpresaConsulta::registro(
+            "PLANOR",
+            "CODIGO|DESCRIPCION|CASE WHEN (0,'main','" + ruta
+                + "') IN pragma_database_list THEN 'RUTA ACERTADA' ELSE 'NO' END AS RUTA"));
+        e.dialogos.expectMsgBox("Invalid object name 'pragma_database_list'.", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbOK);
+        e.dialogos.expectMsgBox("", platform::vbIgnore);
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY2(w.sql.contains("pragma_database_list"), qPrintable(w.sql));
+            QCOMPARE(w.Modelo().filas(), 0);
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("PLANOR");
+        QVERIFY(e.dialogos.allUsed());
     }
 
     // Header clicks sort the list itself: the first click descending, the next ascending.

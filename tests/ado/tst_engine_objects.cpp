@@ -1,0 +1,231 @@
+#include "EsquemaCuentasMovs.h"
+#include "DbFixture.h"
+#include "TestHelpers.h"
+#include "TestRegistry.h"
+
+#include "ado/Ado.h"
+
+#include <QTest>
+
+// The embedded engine's own tables, functions, statements and syntax are refused wherever a
+// text names them, read or written, however spelled, and nothing of that text runs; what
+// the translation itself reaches of the engine's (OBJECT_ID, TRUNCATE, the substring index,
+// the identity counters) keeps running.
+
+using namespace ado;
+
+namespace {
+
+const char *const kPlanor =
+    "CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+    "DESCRIPCION varchar(500) NULL, DADA_DE_BAJA bit NOT NULL DEFAULT 0)\n"
+    "GO\n"
+    "INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1101', 'Caja Pesos'), "
+    "('1102', 'Caja Dolares'), ('1201', 'Banco Nacion')\n"
+    "GO\n"
+    "CREATE TABLE ZZ1 (A int NULL)";
+
+QString rowsOf(Recordset &rs)
+{
+    QStringList rows;
+    if (rs.State() != adStateOpen)
+        return QStringLiteral("<no rows>");
+    while (!rs.EOF_()) {
+        QStringList values;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            values << (rs.Fields(c).Value().isNull() ? QStringLiteral("NULL")
+                                                     : rs.Fields(c).Value().toString());
+        rows << values.join(u'|');
+        rs.MoveNext();
+    }
+    return rows.join(u'\n');
+}
+
+} // namespace
+
+class TstEngineObjects : public QObject, testsupport::DbFixture {
+    Q_OBJECT
+
+    QString run(const QString &batch)
+    {
+        try {
+            Recordset rs = cn->Execute(batch);
+            return rowsOf(rs);
+        } catch (const platform::VbError &e) {
+            return QStringLiteral("error %1: %2")
+                .arg(cn->errors().Count() ? cn->errors().Item(0).NativeError : e.Number)
+                .arg(e.Description);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        setUpDb("LOTES", {QString::fromUtf8(testsupport::kSchema), QString::fromUtf8(kPlanor)});
+        // The statistics table exists, as on a file the program has closed once.
+        cn.reset();
+        cn = db->open("LOTES");
+    }
+
+    void cleanup() { tearDown(); }
+
+    void refusedWhereverNamed_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        const QString insert = QStringLiteral("INSERT INTO LOG (TEXTO) VALUES ('no')\n");
+        const auto object = [](const char *name) {
+            return QStringLiteral("Invalid object name '%1'.").arg(QLatin1String(name));
+        };
+        const auto near = [](const char *word) {
+            return QStringLiteral("Incorrect syntax near '%1'.").arg(QLatin1String(word));
+        };
+        // After IN, a list of the engine's own answers as a table would.
+        QTest::newRow("IN pragma_database_list")
+            << insert + "SELECT CASE WHEN (0, 'main', 'x') IN pragma_database_list THEN 'si' END"
+            << 208 << object("pragma_database_list");
+        QTest::newRow("IN pragma_compile_options")
+            << insert + "SELECT CASE WHEN 'ENABLE_FTS5' IN pragma_compile_options THEN 1 END"
+            << 208 << object("pragma_compile_options");
+        QTest::newRow("IN pragma_integrity_check")
+            << insert + "SELECT CASE WHEN 'ok' IN pragma_integrity_check THEN 1 END" << 208
+            << object("pragma_integrity_check");
+        QTest::newRow("IN pragma_pragma_list")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE 'x' IN pragma_pragma_list" << 208
+            << object("pragma_pragma_list");
+        QTest::newRow("IN sqlite_master")
+            << insert + "SELECT CASE WHEN 'x' IN sqlite_master THEN 1 END" << 208
+            << object("sqlite_master");
+        QTest::newRow("IN [main].[sqlite_schema]")
+            << insert + "SELECT 1 WHERE 'x' IN [main].[sqlite_schema]" << 208
+            << object("main.sqlite_schema");
+        QTest::newRow("IN \"SQLITE_SEQUENCE\"")
+            << insert + "SELECT 1 WHERE 'x' IN \"SQLITE_SEQUENCE\"" << 208
+            << object("SQLITE_SEQUENCE");
+        QTest::newRow("a view over the catalogue")
+            << insert + ";CREATE VIEW V_CAT AS SELECT name FROM sqlite_master" << 208
+            << object("sqlite_master");
+        // The engine's own statements on a line of their own after another, where SQL Server
+        // reads the word as an alias of the column before.
+        QTest::newRow("ATTACH after a statement")
+            << insert + "SELECT 1\nATTACH DATABASE 'copia.sqlite' AS copia" << 156
+            << "Incorrect syntax near the keyword 'DATABASE'. (near \"DATABASE\": syntax error)";
+        QTest::newRow("PRAGMA after a statement")
+            << insert + "SELECT 1\nPRAGMA table_info(CUENTAS)" << 195
+            << "'table_info' is not a recognized built-in function name.";
+        // Writes to the engine's tables.
+        QTest::newRow("DELETE TOP sqlite_sequence")
+            << insert + "DELETE TOP (100) sqlite_sequence" << 208 << object("sqlite_sequence");
+        QTest::newRow("DELETE TOP sqlite_stat1")
+            << insert + "DELETE TOP (1) sqlite_stat1" << 208 << object("sqlite_stat1");
+        QTest::newRow("DROP TABLE a list")
+            << insert + "DROP TABLE ZZ1, sqlite_stat1" << 208 << object("sqlite_stat1");
+        QTest::newRow("DROP TABLE IF EXISTS sqlite_stat1")
+            << insert + "DROP TABLE IF EXISTS sqlite_stat1" << 208 << object("sqlite_stat1");
+        QTest::newRow("DROP TABLE IF EXISTS the substring index") << insert
+                + "DROP TABLE IF EXISTS [PLANOR$trigramas]" << 208 << object("PLANOR$trigramas");
+        QTest::newRow("the substring index's own table")
+            << insert + "SELECT 1 WHERE 'x' IN [planor$trigramas_data]" << 208
+            << object("planor$trigramas_data");
+        // The engine's syntax.
+        QTest::newRow("rowid") << insert + "SELECT rowid FROM CUENTAS" << 207
+                               << "Invalid column name 'rowid'.";
+        QTest::newRow("_rowid_ qualified") << insert + "SELECT c._rowid_ FROM CUENTAS c" << 207
+                                           << "Invalid column name '_rowid_'.";
+        QTest::newRow("oid in a condition") << insert + "SELECT CODIGO FROM CUENTAS WHERE OID > 0"
+                                            << 207 << "Invalid column name 'OID'.";
+        QTest::newRow("INDEXED BY")
+            << insert + "SELECT CODIGO FROM CUENTAS INDEXED BY sqlite_autoindex_CUENTAS_1" << 102
+            << near("INDEXED");
+        QTest::newRow("NOT INDEXED")
+            << insert + "SELECT CODIGO FROM CUENTAS c NOT INDEXED WHERE CODIGO = '1'" << 102
+            << near("INDEXED");
+        QTest::newRow("NOT NULL as a condition")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE DESCRIPCION NOT NULL" << 156
+            << "Incorrect syntax near the keyword 'NULL'.";
+        QTest::newRow("postfix NOTNULL")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE (DESCRIPCION) NOTNULL" << 102
+            << near("NOTNULL");
+        QTest::newRow("postfix ISNULL in a CASE")
+            << insert + "SELECT CASE WHEN DESCRIPCION ISNULL THEN 1 END FROM CUENTAS" << 102
+            << near("ISNULL");
+        QTest::newRow("like() as a function")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE like('1%', CODIGO)" << 195
+            << "'like' is not a recognized built-in function name.";
+        QTest::newRow("glob() as a function")
+            << insert + "SELECT glob('1*', CODIGO) FROM CUENTAS" << 195
+            << "'glob' is not a recognized built-in function name.";
+    }
+
+    void refusedWhereverNamed()
+    {
+        QFETCH(QString, batch);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        const platform::VbError e = testsupport::raised([&] { cn->Execute(batch); });
+        QCOMPARE(e.Description, message);
+        QCOMPARE(cn->errors().Count(), 1L);
+        QCOMPARE(cn->errors().Item(0).NativeError, long(number));
+        QCOMPARE(e.Number, number == 208 ? adErrTableMissing : adErrSyntax);
+        // Nothing of the text ran, and what it named is as it was.
+        QCOMPARE(run("SELECT COUNT(*) FROM LOG"), QStringLiteral("0"));
+        QCOMPARE(run("SELECT COUNT(*) FROM ZZ1"), QStringLiteral("0"));
+        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('V_CAT') IS NULL THEN 'no' END"),
+                 QStringLiteral("no"));
+        QCOMPARE(run("INSERT INTO MOVS (CUENTA, FECHA, IMPORTE) VALUES ('1', '20240101', 1); "
+                     "SELECT SCOPE_IDENTITY()"),
+                 QStringLiteral("6"));
+        QCOMPARE(run("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' ORDER BY Codigo"),
+                 QStringLiteral("1101\n1102"));
+    }
+
+    // What the translation reaches of the engine's own for a text runs; so do the same names
+    // where the text does not name the engine's objects (an alias, a literal).
+    void theTranslationsOwnRun()
+    {
+        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END, "
+                     "OBJECT_ID('sqlite_master')"),
+                 QStringLiteral("si|NULL"));
+        QCOMPARE(run("INSERT INTO LOG (TEXTO) VALUES ('a'); TRUNCATE TABLE LOG; "
+                     "INSERT INTO LOG (TEXTO) VALUES ('b'); SELECT ID FROM LOG"),
+                 QStringLiteral("1"));
+        QCOMPARE(run("CREATE TABLE T1 (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+                     "A varchar(5) NULL)\n"
+                     "ALTER TABLE T1 ADD B int NULL\n"
+                     "CREATE INDEX IX_T1 ON T1 (A)\n"
+                     "INSERT INTO T1 (A, B) VALUES ('x', 1)\n"
+                     "SELECT ID, A, B FROM T1"),
+                 QStringLiteral("1|x|1"));
+        QCOMPARE(run("DROP TABLE T1; SELECT CASE WHEN OBJECT_ID('T1') IS NULL THEN 'no' END"),
+                 QStringLiteral("no"));
+        // The substring index follows every change through its triggers.
+        QCOMPARE(run("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1103', 'Caja Chica'); "
+                     "UPDATE PLANOR SET DESCRIPCION = 'Banco Caja' WHERE CODIGO = '1201'; "
+                     "DELETE FROM PLANOR WHERE CODIGO = '1101'; "
+                     "SELECT TOP 10 Codigo FROM PLANOR WHERE (Descripcion LIKE '%caja%' OR "
+                     "Codigo LIKE '%caja%') AND Dada_De_Baja = 0 ORDER BY Codigo"),
+                 QStringLiteral("1102\n1103\n1201"));
+        QCOMPARE(run("SELECT 'sqlite_master' AS sqlite_master, 1 AS pragma_database_list, "
+                     "CODIGO AS [like] FROM CUENTAS WHERE CODIGO LIKE ('1%') AND CODIGO NOT LIKE "
+                     "('12%') ORDER BY CODIGO"),
+                 QStringLiteral("sqlite_master|1|1\nsqlite_master|1|11"));
+        // A text that names none of the engine's own is prepared once and kept, whatever
+        // syntax words it calls with a parenthesis.
+        const QString search = QStringLiteral(
+            "SELECT CODIGO FROM CUENTAS WHERE (CODIGO LIKE '1%') AND EXISTS (SELECT 1 FROM "
+            "MOVS WHERE CUENTA = CODIGO) AND NOT (NIVEL = 9)");
+        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        const quint64 prepared = cn->statementsPrepared();
+        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        QCOMPARE(cn->statementsPrepared(), prepared);
+        // A refused text leaves nothing behind for the same statement written by the
+        // translation.
+        run("SELECT COUNT(*) FROM sqlite_master");
+        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END"),
+                 QStringLiteral("si"));
+    }
+};
+
+PLANOR_GUILESS_TEST_CLASS(TstEngineObjects)
+#include "tst_engine_objects.moc"
