@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QThread>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 namespace accounts {
@@ -265,6 +266,9 @@ void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)
     // the next build: its row is gone, so a click on it would find nothing, and the tree
     // would go on offering, as part of the chart, an account that no longer exists.
     ModeloArbol->Remove(QStringLiteral("A") + Codigo.trimmed());
+    // The view would move the highlight to a neighbour the panel does not show; the
+    // emptied panel has no node.
+    TreeV->selectionModel()->clear();
 }
 
 } // namespace accounts
