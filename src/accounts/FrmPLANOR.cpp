@@ -299,8 +299,7 @@ void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
     auto *titulos = new ListaTitulos(Frame1);
     Combo1 = titulos;
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    // Its empty entry until the load reads the titles.
-    Combo1->addItem(QString());
+    // Its empty entry alone until the load reads the titles.
     const auto cambiada = [this] {
         m_entradasTitulo.reset();
         m_titulosLeidos.reset();
