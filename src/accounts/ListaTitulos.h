@@ -32,7 +32,7 @@ class DelegadoTitulos;
 
 // The list's entries over the titles as read: an empty entry first, then one a title, its
 // text made only when it is asked for. A chart of 200,000 accounts has some 4,000 titles,
-// and building all their texts at the window's start doubled the program's start-up.
+// and building all their texts at the window's start added 4 MB to its peak (start-up bench).
 class ModeloTitulos : public QAbstractListModel {
     Q_OBJECT
 public:
