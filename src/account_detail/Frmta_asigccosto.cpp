@@ -1190,6 +1190,9 @@ void Frmta_asigccosto::LimpiarFormulario()
         MsFlex_Inicializa();
         HabilitarEdicion(false);
         txtCuenta0->clear();
+        // The emptied box has no account to describe: left alone, the label would go on
+        // naming the account just saved or deleted.
+        lblDescripcion->clear();
         txtCuenta0->setFocus();
         CargarUnidadesNegocio();
     } catch (const platform::VbError &e) {

@@ -9,6 +9,7 @@
 #include "platform/ErrorSteps.h"
 #include "platform/VbError.h"
 #include "rules/ArbolCuentas.h"
+#include "rules/VistaArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -79,7 +80,8 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     LblCuenta->setFrameShape(QFrame::Box);
     LblCuenta->setStyleSheet(QStringLiteral("color: rgb(255, 255, 192); background: rgb(0, 0, "
                                             "128); font-weight: bold; padding: 2px;"));
-    TreeV = new QTreeView;
+    auto *arbol = new rules::VistaArbolCuentas;
+    TreeV = arbol;
     TreeV->setObjectName(QStringLiteral("TreeV"));
     Modelo = new rules::AccountTreeModel(this);
     TreeV->setModel(Modelo);
@@ -137,7 +139,7 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
         m_kx->ArmarTreeVAutomatico(*Modelo);
     });
     connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(TreeV, &QTreeView::clicked, this,
+    connect(arbol, &rules::VistaArbolCuentas::NodeClick, this,
             [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
 
     // Load.

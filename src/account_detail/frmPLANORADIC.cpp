@@ -53,6 +53,27 @@ int manejaCarga(const platform::VbError &e)
     return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
 }
 
+// The description beside a code box: at least as wide as the design made it, and as wide
+// as its text, so that a long description ("Ciudad Autónoma de Buenos Aires") shows whole
+// rather than cut where the design's width ends.
+class EtiquetaDetalle final : public QLabel {
+public:
+    EtiquetaDetalle(int minimo, QWidget *parent)
+        : QLabel(QStringLiteral("..."), parent), m_minimo(minimo)
+    {
+    }
+    QSize minimumSizeHint() const override { return conMinimo(QLabel::minimumSizeHint()); }
+    QSize sizeHint() const override { return conMinimo(QLabel::sizeHint()); }
+
+private:
+    QSize conMinimo(QSize s) const
+    {
+        s.setWidth(qMax(s.width(), m_minimo));
+        return s;
+    }
+    int m_minimo;
+};
+
 } // namespace
 
 // ---- The program's instance --------------------------------------------------------------
@@ -256,11 +277,10 @@ QWidget *frmPLANORADIC::construyeCargaDatos()
         return nuevaEtiqueta(marco, texto, QStringLiteral("lblLabels%1").arg(etiqueta++));
     };
     const auto detalle = [&](int i, const char *tag) {
-        auto *l = new QLabel(QStringLiteral("..."), marco);
+        auto *l = new EtiquetaDetalle(twips(2400), marco);
         l->setObjectName(QStringLiteral("lblDetalle%1").arg(i));
         l->setProperty(suite::UtilForm::PropTag, QLatin1String(tag));
         l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        l->setMinimumWidth(twips(2400));
         lblDetalle[size_t(i)] = l;
         return l;
     };
@@ -386,11 +406,10 @@ QWidget *frmPLANORADIC::construyeMasDatos()
         g->addWidget(Label1[size_t(f.label)], i, 0);
         g->addWidget(caja, i, 1);
         if (f.detalle >= 0) {
-            auto *l = new QLabel(QStringLiteral("..."), FrmMasDatos);
+            auto *l = new EtiquetaDetalle(twips(3600), FrmMasDatos);
             l->setObjectName(QStringLiteral("lblDetalle%1").arg(f.detalle));
             l->setProperty(suite::UtilForm::PropTag, QLatin1String(f.tag));
             l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-            l->setMinimumWidth(twips(3600));
             lblDetalle[size_t(f.detalle)] = l;
             g->addWidget(l, i, 2);
         }

@@ -19,6 +19,7 @@
 #include "platform/Vb.h"
 #include "platform/WindowPlacement.h"
 #include "rules/ArbolCuentas.h"
+#include "rules/VistaArbolCuentas.h"
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
@@ -165,7 +166,8 @@ void FrmPLANOR::construyeControles()
     fila->setContentsMargins(twips(60), twips(60), twips(60), twips(30));
     fila->setSpacing(twips(90));
 
-    TreeV = new QTreeView(centro);
+    auto *arbol = new rules::VistaArbolCuentas(centro);
+    TreeV = arbol;
     TreeV->setObjectName(QStringLiteral("TreeV"));
     ModeloArbol = new rules::AccountTreeModel(this);
     TreeV->setModel(ModeloArbol);
@@ -179,7 +181,7 @@ void FrmPLANOR::construyeControles()
     TreeV->header()->resizeSection(0, twips(9000));
     TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeV->setMinimumWidth(twips(4335));
-    connect(TreeV, &QTreeView::clicked, this,
+    connect(arbol, &rules::VistaArbolCuentas::NodeClick, this,
             [this](const QModelIndex &nodo) { TreeV_NodeClick(nodo); });
     connect(ModeloArbol, &rules::AccountTreeModel::expandRequested, TreeV, &QTreeView::expand);
     fila->addWidget(TreeV, 0);
@@ -302,8 +304,7 @@ void FrmPLANOR::construyeListaTitulos(QWidget *Frame1)
     auto *titulos = new ListaTitulos(Frame1);
     Combo1 = titulos;
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    // Its empty entry until the load reads the titles.
-    Combo1->addItem(QString());
+    // Its empty entry alone until the load reads the titles.
     const auto cambiada = [this] {
         m_entradasTitulo.reset();
         m_titulosLeidos.reset();

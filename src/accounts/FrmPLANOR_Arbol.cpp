@@ -4,6 +4,7 @@
 
 #include "FrmPLANOR.h"
 
+#include "ListaTitulos.h"
 #include "Log.h"
 #include "RegistroCuenta.h"
 
@@ -19,20 +20,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QThread>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 namespace accounts {
 
 namespace {
-
-// A title's entry in the parent-title list: indented by five blanks a character of the
-// code (up to 45), the code after the description and 300 blanks.
-QString entradaTitulo(const chart::ListedAccount &f)
-{
-    const int sangria = qMin(int(f.code.trimmed().size()) - 1, 9) * 5;
-    return QString(sangria, QLatin1Char(' ')) + f.description + QString(300, QLatin1Char(' '))
-        + f.code;
-}
 
 // The code an entry carries (its last 50 characters, trimmed).
 QString codigoEntrada(const QString &entrada)
@@ -83,8 +76,7 @@ void FrmPLANOR::ArmarTreeVAutomatico(const QString &Desde)
                 if (primeros.empty())
                     return;
                 ++m_fijandoPorCodigo;
-                Combo1->clear();
-                Combo1->addItem(QString());
+                static_cast<ListaTitulos *>(Combo1)->fijaTitulos({});
                 --m_fijandoPorCodigo;
             },
             [&] {
@@ -206,21 +198,12 @@ void FrmPLANOR::llenaComboTitulo(std::vector<chart::ListedAccount> filas)
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
     ++m_fijandoPorCodigo;
-    QStringList entradas{QString()};
-    for (const chart::ListedAccount &f : filas)
-        if (f.title && !f.code.trimmed().isEmpty())
-            entradas << entradaTitulo(f);
-    Combo1->clear();
-    Combo1->addItems(entradas);
+    auto *lista = static_cast<ListaTitulos *>(Combo1);
+    lista->fijaTitulos(filas);
     m_titulosLeidos = std::move(filas);
-    if (!elegido.isEmpty()) {
-        for (int i = 1; i < entradas.size(); ++i) {
-            if (codigoEntrada(entradas[i]).compare(elegido, Qt::CaseInsensitive) == 0) {
-                Combo1->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    if (!elegido.isEmpty())
+        if (const int i = lista->filaDeCodigo(elegido); i > 0)
+            Combo1->setCurrentIndex(i);
     --m_fijandoPorCodigo;
 }
 
@@ -265,6 +248,9 @@ void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)
     // the next build: its row is gone, so a click on it would find nothing, and the tree
     // would go on offering, as part of the chart, an account that no longer exists.
     ModeloArbol->Remove(QStringLiteral("A") + Codigo.trimmed());
+    // The view would move the highlight to a neighbour the panel does not show; the
+    // emptied panel has no node.
+    TreeV->selectionModel()->clear();
 }
 
 } // namespace accounts

@@ -10,6 +10,47 @@
 
 namespace accounts {
 
+QString EntradaTitulo(const chart::ListedAccount &f)
+{
+    const int sangria = qMin(int(f.code.trimmed().size()) - 1, 9) * 5;
+    return QString(sangria, QLatin1Char(' ')) + f.description + QString(300, QLatin1Char(' '))
+        + f.code;
+}
+
+int ModeloTitulos::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titulos.size()) + 1;
+}
+
+QVariant ModeloTitulos::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int fila = index.row();
+    if (fila <= 0 || fila > int(m_titulos.size()))
+        return QString();
+    return EntradaTitulo(m_titulos[size_t(fila - 1)]);
+}
+
+void ModeloTitulos::fija(const std::vector<chart::ListedAccount> &filas)
+{
+    beginResetModel();
+    m_titulos.clear();
+    for (const chart::ListedAccount &f : filas)
+        if (f.title && !f.code.trimmed().isEmpty())
+            m_titulos.push_back(f);
+    endResetModel();
+}
+
+int ModeloTitulos::filaDeCodigo(const QString &codigo) const
+{
+    const QString buscado = codigo.trimmed();
+    for (size_t i = 0; i < m_titulos.size(); ++i)
+        if (m_titulos[i].code.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    return -1;
+}
+
 PartesTitulo PartesEntradaTitulo(const QString &entrada)
 {
     PartesTitulo p;
@@ -129,8 +170,16 @@ ListaTitulos::ListaTitulos(QWidget *parent) : QComboBox(parent)
     setMinimumContentsLength(30);
     // A screenful of titles at most: the list scrolls, it never covers the window.
     setMaxVisibleItems(20);
+    m_modelo = new ModeloTitulos(this);
+    setModel(m_modelo);
     m_delegado = new DelegadoTitulos(this);
     setItemDelegate(m_delegado);
+}
+
+void ListaTitulos::fijaTitulos(const std::vector<chart::ListedAccount> &filas)
+{
+    m_modelo->fija(filas);
+    setCurrentIndex(0);
 }
 
 int ListaTitulos::anchoContenido() const

@@ -4,6 +4,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "platform/LimiteTecleo.h"
 #include "platform/WindowPlacement.h"
 #include "report_tables/ReportTables.h"
 #include "shell/Mod_Planor.h"
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
     platform::setExeName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     platform::InstallWindowPlacement();
+    platform::InstallOneLineBoxes();
 
     QStringList argumentos = QApplication::arguments();
     argumentos.removeFirst();

@@ -19,7 +19,8 @@ struct ButtonSpec {
 };
 
 // The captions a Spanish-speaking user sees on the platform's boxes, whatever the
-// translations installed on the machine.
+// translations installed on the machine; "Sí" and "No" answer to S and N, with or without
+// Alt, as that platform's boxes do.
 QString captionFor(int answer)
 {
     switch (answer) {
@@ -34,9 +35,9 @@ QString captionFor(int answer)
     case vbIgnore:
         return QStringLiteral("Omitir");
     case vbYes:
-        return QStringLiteral("Sí");
+        return QStringLiteral("&Sí");
     case vbNo:
-        return QStringLiteral("No");
+        return QStringLiteral("&No");
     default:
         return QString();
     }
@@ -199,8 +200,8 @@ int ExecModal(QDialog &dialog)
 
 QString programTitle()
 {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("planor") : name;
+    // The title users know the program by, its main window's, not the name of its file.
+    return QStringLiteral("Actualización Plan General de Cuentas");
 }
 
 } // namespace platform

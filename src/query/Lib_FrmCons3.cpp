@@ -108,11 +108,15 @@ public:
     }
 };
 
-// A value as the list shows it: its text as ValorNoNulo gives it (a yes/no reads True or
-// False).
+// A value as the list shows it: its text as ValorNoNulo gives it, but a yes/no in Spanish,
+// "Verdadero" or "Falso", as a Spanish platform writes such a value: the program speaks
+// Spanish, and "True" and "False" came from the platform's text of the value alone.
 QString textoDeCelda(const QVariant &valor, const suite::UtilGeneral &util)
 {
-    return data::standardText(util.ValorNoNulo(valor));
+    const QVariant v = util.ValorNoNulo(valor);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    return data::standardText(v);
 }
 
 // Which of the four stock colours an article takes: nothing to order with stock left,

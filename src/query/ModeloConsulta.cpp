@@ -1,7 +1,12 @@
 #include "ModeloConsulta.h"
 
+#include "ado/TsqlCollation.h"
+
+#include <QByteArray>
+
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace query {
 
@@ -115,16 +120,22 @@ void ModeloConsulta::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &i : antes)
         filasAntes.append(fuente(i.row()));
     const int n = columnas();
-    const QString *celdas = m_celdas.constData();
-    auto clave = [&](int f) -> const QString & { return celdas[qsizetype(f) * n + column]; };
+    // The texts in the database's own order (Spanish, case-blind, accents and "ñ" in their
+    // places), each put in the engine's form once rather than at every comparison.
+    std::vector<QByteArray> claves(static_cast<size_t>(filas()));
+    for (int f = 0; f < filas(); ++f)
+        claves[size_t(f)] = m_celdas.at(qsizetype(f) * n + column).toUtf8();
+    const auto menor = [&](int a, int b) {
+        const QByteArray &x = claves[size_t(a)];
+        const QByteArray &y = claves[size_t(b)];
+        return ado::tsql::compareText(x.constData(), int(x.size()), y.constData(), int(y.size()))
+            < 0;
+    };
     if (order == Qt::AscendingOrder)
-        std::stable_sort(m_orden.begin(), m_orden.end(), [&](int a, int b) {
-            return clave(a).compare(clave(b), Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(m_orden.begin(), m_orden.end(), menor);
     else
-        std::stable_sort(m_orden.begin(), m_orden.end(), [&](int a, int b) {
-            return clave(b).compare(clave(a), Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(m_orden.begin(), m_orden.end(),
+                         [&](int a, int b) { return menor(b, a); });
     if (!antes.isEmpty()) {
         // Keep the selection on the same rows.
         QVector<int> lugar(m_orden.size());

@@ -28,6 +28,20 @@ VentanaInicial VentanaPorLineaComando(const QString &lineaComando)
     return VentanaInicial::Planor;
 }
 
+namespace {
+
+// Shown, on top and active, as the main window makes itself when shown: without a window
+// manager nothing activates a window, and the keys typed would reach no box of it (no focus
+// painted, F5 and the other keys of its bar dead).
+void muestraActiva(QWidget &w)
+{
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+} // namespace
+
 void installStartupHooks()
 {
     side_forms::RegistraVentanas();
@@ -36,15 +50,10 @@ void installStartupHooks()
     startup::ventanasDetalle().CentrosCosto = [](bool Menu) {
         account_detail::Frmta_asigccosto &w = account_detail::Frmta_asigccosto::instancia();
         w.Menu = Menu;
-        w.show();
-        w.raise();
-        w.activateWindow();
+        muestraActiva(w);
     };
     startup::ventanasDetalle().ManualCuentas = [] {
-        account_detail::frmMa_ManualCuentas &w = account_detail::frmMa_ManualCuentas::instancia();
-        w.show();
-        w.raise();
-        w.activateWindow();
+        muestraActiva(account_detail::frmMa_ManualCuentas::instancia());
     };
     startup::ventanasDetalle().CierraAbiertas = [] {
         std::vector<QWidget *> abiertas;
@@ -83,13 +92,13 @@ void Main()
                 switch (ventana) {
                 case VentanaInicial::PlanorAdic:
                     account_detail::frmPLANORADIC::instancia().FormaIndependiente = true;
-                    account_detail::frmPLANORADIC::instancia().show();
+                    muestraActiva(account_detail::frmPLANORADIC::instancia());
                     break;
                 case VentanaInicial::ManualCuentas:
-                    account_detail::frmMa_ManualCuentas::instancia().show();
+                    muestraActiva(account_detail::frmMa_ManualCuentas::instancia());
                     break;
                 case VentanaInicial::AsigCCosto:
-                    account_detail::Frmta_asigccosto::instancia().show();
+                    muestraActiva(account_detail::Frmta_asigccosto::instancia());
                     break;
                 case VentanaInicial::Planor:
                     accounts::FrmPLANOR::instancia().show();

@@ -313,6 +313,9 @@ private slots:
                          "CODIGO = '51010101' AND FECHAHORA_MODIFICACION IS NOT NULL"),
                  QStringList{"true|false"});
         QVERIFY(startup::gCuentaActual.isEmpty());
+        // The window waits for the next account: no box, no description left of this one.
+        QVERIFY(w.txtCuenta0->text().isEmpty());
+        QVERIFY2(w.lblDescripcion->text().isEmpty(), qPrintable(w.lblDescripcion->text()));
         // Repeated in the group; points of sale take no cost-centre lines.
         QCOMPARE(lineasGuardadas(g, "51010101", "DEMO_GRUPO"),
                  (QStringList{"1|60", "2|29.5", "3|10.5"}));

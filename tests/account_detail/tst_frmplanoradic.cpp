@@ -14,13 +14,16 @@
 #include "commandbar/UtilVex.h"
 #include "lookup/BusquedaCodigo.h"
 #include "query/Lib_FrmCons3.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "shell/Mod_Planor.h"
 #include "startup/VentanasDetalle.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,9 +33,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QPushButton>
 #include <QTest>
 #include <QUuid>
 #include <QToolBar>
+#include <QWindow>
 
 using account_detail::frmPLANORADIC;
 
@@ -87,6 +92,29 @@ void ejecutaSqlite(EmpresaAdicional &e, const QString &sql)
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(nombre);
+}
+
+// Keys as the keyboard hands them: to the active window, whichever it is. With no window
+// active they reach nothing.
+void tecleaEnVentanaActiva(std::initializer_list<Qt::Key> teclas)
+{
+    for (Qt::Key k : teclas) {
+        QWindow *activa = QGuiApplication::focusWindow();
+        QVERIFY2(activa, "no window takes the keys");
+        QTest::keyClick(activa, k);
+    }
+}
+
+void tecleaEnVentanaActiva(const QString &texto)
+{
+    for (QChar c : texto) {
+        QWindow *activa = QGuiApplication::focusWindow();
+        QVERIFY2(activa, "no window takes the keys");
+        if (c == u'\r')
+            QTest::keyClick(activa, Qt::Key_Return);
+        else
+            QTest::keyClick(activa, c.toLatin1());
+    }
 }
 
 // The PLANORADIC row of an account in a database, or empty.
@@ -229,6 +257,58 @@ private slots:
         QTest::keyClick(w.txt(0), Qt::Key_F3);
         QVERIFY(w.Nuevo() && !w.Modificando() && !w.Borrando());
         QVERIFY(e.dialogos.shown().empty());
+    }
+
+    // Started by its word with no window manager to activate it, the window takes the keys
+    // as the keyboard hands them to the active window: its account box has the focus, F5
+    // there opens the browse, and a value typed over a loaded one is saved as typed.
+    void startedByItsWordTakesTheKeyboard()
+    {
+        EmpresaAdicional e;
+        startup::FijaLineaComando(startup::LineaComando() + QStringLiteral(" PLANORADIC"));
+        shell::Main();
+        frmPLANORADIC &w = frmPLANORADIC::instancia();
+        e.ventana = &w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(QApplication::focusWidget(), w.txt(0));
+        QCOMPARE(w.txt(0)->palette().color(QPalette::Base), platform::kFocusColour);
+        navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [](query::Lib_FrmCons3 &c) {
+            const int codigo = c.IndiceColumna(QStringLiteral("CODIGO")) - 1;
+            c.SeleccionaFila(int(c.Busqueda(codigo, QStringLiteral("11030101001"))) - 1);
+            tecleaEnVentanaActiva({Qt::Key_Return});
+        });
+        tecleaEnVentanaActiva({Qt::Key_F5});
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.Modificando());
+        QLineEdit *calle = caja(w, "CALLE");
+        QCOMPARE(calle->text(), QStringLiteral("San Martín"));
+        for (int i = 0; i < 30 && QApplication::focusWidget() != calle; ++i)
+            tecleaEnVentanaActiva({Qt::Key_Tab});
+        tecleaEnVentanaActiva(QStringLiteral("Belgrano"));
+        tecleaEnVentanaActiva({Qt::Key_F2});
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(
+            e.valor("SELECT LTRIM(CALLE) FROM PLANORADIC WHERE CODIGO = '11030101001'").toString(),
+            QStringLiteral("Belgrano"));
+    }
+
+    // A tab or a line break pasted into "Observaciones" becomes the blank it shows.
+    void pastedLineBreaksBecomeBlanks()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        QLineEdit *observaciones = caja(w, "OBSERVACIONES");
+        observaciones->setFocus();
+        observaciones->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Paga\ta 30\r\ndías\n"));
+        QTest::keyClick(observaciones, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(observaciones->text(), QStringLiteral("Paga a 30 días "));
+        QTest::keyClick(observaciones, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        const QString sql = QStringLiteral(
+            "SELECT LTRIM(RTRIM(OBSERVACIONES)) FROM PLANORADIC WHERE CODIGO = '11030101001'");
+        QCOMPARE(e.filas(sql), QStringList{"Paga a 30 días"});
     }
 
     // A new row with custom fields typed key by key, saved, changed and deleted; each step
@@ -923,6 +1003,13 @@ private slots:
         EmpresaAdicional e;
         frmPLANORADIC &w = e.abreSola();
         adicional::escribe(w.txt(0), QStringLiteral("11030101001"));
+        // The longest province shows whole beside its code.
+        adicional::escribe(caja(w, "PROVINCIA"), QStringLiteral("1"));
+        QLabel *provincia = w.lblDetalle[0];
+        QCOMPARE(provincia->text(), QStringLiteral("Ciudad Autónoma de Buenos Aires"));
+        QTRY_VERIFY2(provincia->contentsRect().width()
+                         >= provincia->fontMetrics().horizontalAdvance(provincia->text()),
+                     qPrintable(QString::number(provincia->contentsRect().width())));
         for (int tab = 0; tab < 3; ++tab) {
             w.SSTab1->setCurrentIndex(tab);
             const QString ruta = QCoreApplication::applicationDirPath()

@@ -101,6 +101,31 @@ private slots:
         QCOMPARE(script.shown().size(), size_t(1));
     }
 
+    // An arrow key that moves the highlight loads that account as a click does: the text
+    // typed next is the highlighted account's.
+    void arrowKeysLoadTheAccountHighlighted()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        startup::gCuentaActual.clear();
+        frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
+        const auto cierra = qScopeGuard([&] {
+            w.close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        testsupport::showActive(w, "the manual");
+        clickNodo(w, "11010101");
+        QTest::keyClick(w.TreeV, Qt::Key_Down);
+        QCOMPARE(w.TreeV->currentIndex(), w.Modelo->Find("11010102"));
+        QVERIFY2(w.LblCuenta->text().startsWith("Cuenta: 11010102 "),
+                 qPrintable(w.LblCuenta->text()));
+        escribe(w.txtFields[0], "Cheques de terceros");
+        clickNodo(w, "11010101");
+        QCOMPARE(g.filas("SELECT CODIGO FROM PLANOR WHERE Manual = 'Cheques de terceros'"),
+                 QStringList{"11010102"});
+        QVERIFY(script.shown().empty());
+    }
+
     // Two manual windows on one account, as two workstations meet it: a text changed in
     // one keeps the other text changed in the other; a text changed in both is refused the
     // second time with the save error, and that window shows the row as it is now.

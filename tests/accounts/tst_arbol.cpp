@@ -200,6 +200,48 @@ private slots:
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
+    // The arrow keys that move the highlight load the account highlighted, as a click does,
+    // after the question about typed work (kept: the highlight goes back); a deleted
+    // account's node leaves no highlight on a neighbour while the panel is empty.
+    void treeKeysLoadTheAccountHighlighted()
+    {
+        EmpresaGrupos grupos(anchos("1-1-1-2") + cuentas(kChico));
+        EmpresaDemo &empresa = grupos.empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::clickEnNodo(w.TreeV, nodoDe(w, "11102"));
+        QCOMPARE(w.txt(0)->text(), QString("Cuenta 11102"));
+        QTest::keyClick(w.TreeV, Qt::Key_Down);
+        QCOMPARE(w.TreeV->currentIndex(), nodoDe(w, "11103"));
+        QString err = ventana::difiere(w, "txtfields0=Cuenta_11103 txtfields1=1-1-1-03");
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(startup::gCuentaActual, QString("11103"));
+
+        // Typed work kept: the account and the highlight stay.
+        w.txt(0)->setFocus();
+        w.txt(0)->selectAll();
+        QTest::keyClicks(w.txt(0), "Otro nombre");
+        w.TreeV->setFocus();
+        empresa.dialogos.expectMsgBox("abandonar", platform::vbNo);
+        QTest::keyClick(w.TreeV, Qt::Key_Up);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(w.txt(0)->text(), QString("Otro nombre"));
+        QCOMPARE(w.TreeV->currentIndex(), nodoDe(w, "11103"));
+        // Given up: the account above is loaded.
+        empresa.dialogos.expectMsgBox("abandonar", platform::vbYes);
+        QTest::keyClick(w.TreeV, Qt::Key_Up);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(w.txt(0)->text(), QString("Cuenta 11102"));
+
+        // Deleted: no node is highlighted while the panel waits for an account.
+        empresa.dialogos.expectMsgBox("", platform::vbYes);
+        QTest::keyClick(w.TreeV, Qt::Key_F10);
+        QVERIFY(empresa.dialogos.allUsed());
+        QVERIFY(!nodoDe(w, "11102").isValid());
+        QVERIFY(w.txt(0)->text().isEmpty());
+        QVERIFY(!w.TreeV->currentIndex().isValid());
+        QVERIFY(w.TreeV->selectionModel()->selectedIndexes().isEmpty());
+    }
+
     // Leaving the code box on an account makes its node current and brings it into sight,
     // wherever the tree was scrolled to, for a code met before too.
     void leftCodeShowsItsNode()

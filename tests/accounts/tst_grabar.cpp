@@ -20,6 +20,8 @@
 #include <functional>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -269,6 +271,32 @@ private slots:
 
     // A point of sale out of reach at a save keeps the change recorded: the next save,
     // once it answers, brings it there too; a deletion follows the same road.
+    // A tab or a line break pasted into a one-line box becomes the blank the box shows for
+    // it: the name saved in the company and its copies holds no control character.
+    void pastedTabsAndLineBreaksBecomeBlanks()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString codigo = "11010199";
+        clickEnBarra(w, "NUEVO");
+        ventana::escribeCodigo(w, codigo);
+        QVERIFY(w.lNuevo());
+        QLineEdit *nombre = w.txt(0);
+        nombre->setFocus();
+        nombre->selectAll();
+        QGuiApplication::clipboard()->setText("Caja\tChica\r\nSucursal Rosario\n");
+        QTest::keyClick(nombre, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(nombre->text(), QString("Caja Chica Sucursal Rosario "));
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY2(!w.lHayError(), "save refused");
+        for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(
+                g.valor("SELECT RTRIM(DESCRIPCION) FROM PLANOR WHERE CODIGO = " + q(codigo), b)
+                    .toString(),
+                QString("Caja Chica Sucursal Rosario"));
+    }
+
     void unreachableTargetGetsTheChangeAtTheNextSave()
     {
         EmpresaGrupos g;

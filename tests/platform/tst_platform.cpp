@@ -69,6 +69,41 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
     }
 
+    // "Sí" and "No" answer to their letters, with or without Alt; a box without a title of
+    // its own carries the program's title, critical ones too.
+    void realBoxAnswersToItsLetters_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("S") << int(Qt::Key_S) << int(Qt::NoModifier) << int(vbYes);
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << int(vbYes);
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier) << int(vbNo);
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << int(vbNo);
+    }
+    void realBoxAnswersToItsLetters()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, answer);
+        setDialogService(nullptr);
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            box->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            // The button pressed by its letter clicks a moment later; a key that answers
+            // nothing leaves the box open, and the other answer ends it.
+            if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 2000))
+                box->button(answer == vbYes ? QMessageBox::No : QMessageBox::Yes)->click();
+        });
+        QCOMPARE(MsgBox(QStringLiteral("¿Continúa?"), vbYesNo + vbCritical), answer);
+        QCOMPARE(title, QStringLiteral("Actualización Plan General de Cuentas"));
+    }
+
     void endProgramHookIsObservable()
     {
         testsupport::TestEnv env;

@@ -573,6 +573,40 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // A header click sorts texts as the database orders them: Spanish, case-blind, an
+    // accented letter with its plain one and "ñ" between "n" and "o".
+    void sortIsSpanish()
+    {
+        const QStringList nombres{"Vinos de Mendoza",
+                                  "Óptica Palermo",
+                                  "Transportes",
+                                  "Títulos Públicos",
+                                  "supermercados",
+                                  "Sánchez",
+                                  "Nuzco",
+                                  "Nuñez",
+                                  "Nunez"};
+        QStringList filas;
+        for (int i = 0; i < nombres.size(); ++i)
+            filas << QStringLiteral("INSERT INTO MV_EJERCICIOS (PERIODO, Descripcion) "
+                                    "VALUES (%1, '%2')")
+                         .arg(10 + i)
+                         .arg(nombres[i]);
+        EmpresaConsulta e(filas);
+        lista(e, [](Lib_FrmCons3 &w) {
+            clicEncabezado(w, 1);
+            clicEncabezado(w, 1);
+            QCOMPARE(columna(w, 1),
+                     QStringList({"Nunez", "Nuñez", "Nuzco", "Óptica Palermo", "Sánchez",
+                                  "supermercados", "Títulos Públicos", "Transportes",
+                                  "Vinos de Mendoza"}));
+            w.CmdCancelar->click();
+        });
+        gConsulta().ConsultaSearch("SELECT PERIODO, Descripcion FROM MV_EJERCICIOS "
+                                   "WHERE PERIODO >= 10");
+        QVERIFY(e.dialogos.allUsed());
+    }
+
     // Quantities: Shift+Insert asks (3, a blank, "3abc", "abc"), Insert adds one, Delete takes one
     // and clears the mark at nothing; the marked rows come back in list order.
     void quantitiesAndMarks()
@@ -658,9 +692,9 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // Yes/no columns show the value's text, True or False; a width of 0 in the width file
-    // leaves its search box no width, which the load's handler tells ("FORM_LOAD"); columns
-    // wider than the screen make the window the screen's width less 480 twips.
+    // Yes/no columns show the value's text in Spanish, Verdadero or Falso; a width of 0 in the
+    // width file leaves its search box no width, which the load's handler tells ("FORM_LOAD");
+    // columns wider than the screen make the window the screen's width less 480 twips.
     void yesNoZeroWidthAndWideColumns()
     {
         EmpresaConsulta e;
@@ -672,7 +706,7 @@ private slots:
         e.dialogos.expectMsgBox("(380)", platform::vbIgnore);
         lista(e, [&](Lib_FrmCons3 &w) {
             QCOMPARE(columna(w, 1).replaceInStrings(QRegularExpression("^ +"), QString()),
-                     QStringList({"True", "False"}));
+                     QStringList({"Verdadero", "Falso"}));
             w.CmdCancelar->click();
         });
         gConsulta().ConsultaSearch(
@@ -984,7 +1018,7 @@ private slots:
     }
     // F5 on the account table as the main window opens it, with no query mask: the columns
     // come in the statement's order and the user types in the first box, the columns are
-    // as wide as their sizes say, yes/no columns say "True" or "False", and the sideways
+    // as wide as their sizes say, yes/no columns say "Verdadero" or "Falso", and the sideways
     // position stays where the user drags it while the rows are searched.
     void accountListWithoutMask()
     {
@@ -1010,9 +1044,9 @@ private slots:
             QVERIFY(qAbs(w.CmbSearch[nombre]->x() - h->sectionViewportPosition(nombre)) < 6);
             const int titulo = w.IndiceColumna("TITULO") - 1;
             const int fila1101 = int(w.Busqueda(codigo, "1101")) - 1;
-            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("True"));
+            QCOMPARE(w.Modelo().celda(fila1101, titulo).trimmed(), QString("Verdadero"));
             QCOMPARE(w.Modelo().celda(int(w.Busqueda(codigo, "11010101")) - 1, titulo).trimmed(),
-                     QString("False"));
+                     QString("Falso"));
             guardaImagen(w, "lista_cuentas_f5");
 
             // The user drags the scroll bar to the right by its handle.

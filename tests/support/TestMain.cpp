@@ -4,6 +4,7 @@
 #ifdef PLANOR_TEST_GUILESS
 #include <QCoreApplication>
 #else
+#include "platform/LimiteTecleo.h"
 #include "platform/Runtime.h"
 
 #include <QApplication>
@@ -131,6 +132,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
+    // The program's one-line boxes, as its start sets them.
+    platform::InstallOneLineBoxes();
 #endif
     QStringList args = app.arguments();
     QString only;
