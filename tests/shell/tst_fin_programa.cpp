@@ -1,6 +1,7 @@
 // The end of the program, whichever way it comes: every connection it opened is closed, so
 // the company's file alone holds every save.
 
+#include "../account_detail/EmpresaAdicional.h"
 #include "../accounts/EmpresaGrupos.h"
 #include "../accounts/VentanaUtil.h"
 #include "TestRegistry.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-// The description of an account in a copy of the database file alone, without its log, as
-// a user's backup of the file after the program ended holds it.
-QString descripcionEnCopia(const QString &archivo, const QString &codigo)
+// One value in a copy of the database file alone, without its log, as a user's backup of
+// the file after the program ended holds it.
+QString valorEnCopia(const QString &archivo, const char *sql, const QString &codigo)
 {
     QTemporaryDir dir;
     const QString copia = dir.filePath("copia.sqlite");
@@ -30,19 +31,39 @@ QString descripcionEnCopia(const QString &archivo, const QString &codigo)
     if (sqlite3_open_v2(QFile::encodeName(copia).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)
         == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT DESCRIPCION FROM PLANOR WHERE trim(CODIGO) = ?", -1, &st,
-                               nullptr)
-            == SQLITE_OK) {
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray c = codigo.toUtf8();
             sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
             out = sqlite3_step(st) == SQLITE_ROW
                 ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                      .trimmed()
                 : QStringLiteral("<no row>");
         }
         sqlite3_finalize(st);
     }
     sqlite3_close(h);
     return out;
+}
+
+const char *const kDescripcion = "SELECT DESCRIPCION FROM PLANOR WHERE trim(CODIGO) = ?";
+
+// Runs `cierre`, which ends the program, with the program's own end as it installs it;
+// true when the program ended.
+template <class F>
+bool terminaCon(F &&cierre)
+{
+    bool terminado = false;
+    platform::setEndProgramHook([&] {
+        terminado = true;
+        shell::CierraConexiones();
+        throw platform::ProgramEnded();
+    });
+    try {
+        cierre();
+    } catch (const platform::ProgramEnded &) {
+    }
+    platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
+    return terminado;
 }
 
 } // namespace
@@ -77,25 +98,35 @@ private slots:
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
                  QString("Solo grabar"));
 
-        // The program's own end, as it installs it, seen here as ProgramEnded.
-        bool terminado = false;
-        platform::setEndProgramHook([&] {
-            terminado = true;
-            shell::CierraConexiones();
-            throw platform::ProgramEnded();
-        });
-        try {
+        QVERIFY(terminaCon([&] {
             if (forma == "CERRAR")
                 ventana::clickEnBarra(w, "CERRAR");
             else
                 w.close();
-        } catch (const platform::ProgramEnded &) {
-        }
-        platform::setEndProgramHook([] { throw platform::ProgramEnded(); });
-        QVERIFY(terminado);
+        }));
         for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos) {
             const QString archivo = ado::EmbeddedStore::fileOf(base);
-            QCOMPARE(descripcionEnCopia(archivo, "11010101"), QString("Solo grabar"));
+            QCOMPARE(valorEnCopia(archivo, kDescripcion, "11010101"), QString("Solo grabar"));
+            QVERIFY2(!QFile::exists(archivo + "-wal"), qPrintable(base));
+        }
+    }
+
+    // The additional-data window started alone: a save there, then its close box, which
+    // ends the program. Every file alone holds the save.
+    void detailWindowStartedAlone()
+    {
+        EmpresaAdicional e;
+        account_detail::frmPLANORADIC &w = e.abreSola();
+        adicional::escribe(w.txt(0), QStringLiteral("11030101003"));
+        w.txt(w.IndiceDe(QLatin1String("CALLE")))->setText(QStringLiteral("Otra Calle"));
+        QTest::keyClick(w.txt(1), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(terminaCon([&] { w.close(); }));
+        for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos) {
+            const QString archivo = ado::EmbeddedStore::fileOf(base);
+            QCOMPARE(valorEnCopia(archivo, "SELECT CALLE FROM PLANORADIC WHERE trim(CODIGO) = ?",
+                                  "11030101003"),
+                     QString("Otra Calle"));
             QVERIFY2(!QFile::exists(archivo + "-wal"), qPrintable(base));
         }
     }
