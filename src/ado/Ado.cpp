@@ -8,12 +8,15 @@
 #include "ado/Log.h"
 #include "ado/TsqlLexer.h"
 #include "platform/Amounts.h"
+#include "platform/Log.h"
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -1042,6 +1045,58 @@ void Recordset::Delete()
 
 // ---------------------------------------------------------------------------------------
 // Connection
+
+namespace {
+
+struct OpenEngines {
+    QMutex lock;
+    QHash<detail::Engine *, QThread *> engines; // each with the thread it was made in
+};
+
+// Never destroyed: an engine held by a static object goes after every static of this file.
+OpenEngines &openEngines()
+{
+    static OpenEngines *const all = new OpenEngines;
+    return *all;
+}
+
+} // namespace
+
+detail::Engine::Engine()
+{
+    OpenEngines &all = openEngines();
+    const QMutexLocker locked(&all.lock);
+    all.engines.insert(this, QThread::currentThread());
+}
+
+detail::Engine::~Engine()
+{
+    OpenEngines &all = openEngines();
+    const QMutexLocker locked(&all.lock);
+    all.engines.remove(this);
+}
+
+void CloseAllConnections()
+{
+    // A connection is only used in its own thread; the others' are theirs to close.
+    QList<detail::Engine *> mine;
+    {
+        OpenEngines &all = openEngines();
+        const QMutexLocker locked(&all.lock);
+        for (auto it = all.engines.cbegin(); it != all.engines.cend(); ++it)
+            if (it.value() == QThread::currentThread())
+                mine << it.key();
+    }
+    for (detail::Engine *engine : mine) {
+        try {
+            if (engine->isOpen())
+                engine->close();
+        } catch (...) {
+            // One connection that fails to close keeps none of the others open.
+            platform::logCaught(lcAdo(), "CloseAllConnections");
+        }
+    }
+}
 
 Connection::Connection() : d(std::make_unique<Impl>()) {}
 

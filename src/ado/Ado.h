@@ -314,4 +314,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Closes every connection this thread has open, whoever holds it (the data objects, a
+// look-up control, a window): for the end of the program, whichever way it ends. On the
+// embedded engine each database's file then holds every save on its own, with no log
+// beside it. The objects stay and read as closed.
+void CloseAllConnections();
+
 } // namespace ado

@@ -242,9 +242,13 @@ public:
     virtual ResultSet takeRows() = 0;
 };
 
+// Every engine made is known to CloseAllConnections, with the thread it was made in.
 class Engine {
 public:
-    virtual ~Engine() = default;
+    Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+    virtual ~Engine();
     virtual void open(const OpenParams &p) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

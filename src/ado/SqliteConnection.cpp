@@ -111,6 +111,7 @@ void SqliteConnection::close()
     // Kept statements are finalized before the handle goes.
     m_cache.bump();
     keepStatistics(&refreshStatisticsBeforeClose);
+    foldLogIntoFile();
     {
         // A transaction left open ends with the connection, as on the server.
         m_db.close();
@@ -123,6 +124,28 @@ void SqliteConnection::close()
     m_state.reset();
     m_file.clear();
     m_tranCount = 0;
+}
+
+// The log's saves written back into the database file before the connection goes. The
+// engine does so itself only when the last connection on the file closes; one left open
+// elsewhere (a look-up's own, another program's) would leave them in the log alone, and a
+// copy of the file alone (a user's backup after closing) would miss them. Another
+// program's lock is not waited on: what it keeps from the file, it folds in when it ends.
+void SqliteConnection::foldLogIntoFile()
+{
+    if (m_file.isEmpty() || sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged)
+        || !sqlite3_get_autocommit(m_h))
+        return;
+    sqlite3_busy_handler(m_h, nullptr, nullptr);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_handler(m_h, &SqliteConnection::onBusy, this);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        qCDebug(lcAdo) << "the log of" << m_database << "is in use elsewhere: not all of it "
+                       << "was written back on closing";
+    else if (rc != SQLITE_OK)
+        qCWarning(lcAdo) << "the log of" << m_database
+                         << "was not written back on closing:" << sqlite3_errstr(rc);
 }
 
 void SqliteConnection::checkExists(const QString &name)

@@ -112,6 +112,7 @@ private:
     void checkSmallFileOnce();
     void prepareForUse(const QString &name);
     void keepStatistics(QString (*keep)(sqlite3 *, bool *));
+    void foldLogIntoFile();
     void buildSearchIndexes();
     void upgradeStoredForms();
     void convertStoredForms(int from);

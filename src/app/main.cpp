@@ -1,7 +1,6 @@
 // The program's start: the command line joined into one text, the entry routine, then the
 // window system's event loop.
 
-#include "data/DB_Dll.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/LimiteTecleo.h"
@@ -88,7 +87,9 @@ int main(int argc, char **argv)
     // Creating the demo needs no display: it may run on a machine without one.
     if (argc == 2 && qstrcmp(argv[1], "--crear-demo") == 0) {
         QCoreApplication app(argc, argv);
-        return createDemo();
+        const int resultado = createDemo();
+        shell::CierraConexiones();
+        return resultado;
     }
 
     QApplication app(argc, argv);
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
 
     // The connections are released while the database layer still stands, also when a
     // window ends the program at once.
-    platform::setEndProgramHook([] { data::resetInstances(); });
+    platform::setEndProgramHook([] { shell::CierraConexiones(); });
 
     // The report work-table members of the rule classes reach their generators.
     report_tables::InstalaGeneradores();
@@ -113,6 +114,6 @@ int main(int argc, char **argv)
     shell::Main();
     // Without a window there is nothing left to run, as when the last window closes.
     const int resultado = hayVentanaVisible() ? app.exec() : 0;
-    data::resetInstances();
+    shell::CierraConexiones();
     return resultado;
 }

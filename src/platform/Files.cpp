@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
@@ -34,10 +35,10 @@ FileStamp stampOf(const struct stat &st)
 
 enum class FolderFault { None, NotFolder, Foreign, OthersWrite };
 
-FolderFault folderFault(const QString &folder)
+// The rule of the file's own folder: the user's, and nobody else may write in it.
+FolderFault ownFolderFault(const struct stat &st)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!S_ISDIR(st.st_mode))
         return FolderFault::NotFolder;
     if (st.st_uid != ::geteuid())
         return FolderFault::Foreign;
@@ -45,75 +46,178 @@ FolderFault folderFault(const QString &folder)
     return (st.st_mode & 022) != 0 ? FolderFault::OthersWrite : FolderFault::None;
 }
 
-// A folder above the file's own, as OpenSSH's StrictModes asks of the folders above a key
-// file: root's or the user's, and nobody else may write in it unless it is sticky. Whoever
-// may rename a folder on the way may put a folder of their choice in its place.
-FolderFault aboveFault(const QString &folder)
+// The rule of a folder passed through, as OpenSSH's StrictModes asks of the folders above
+// a key file: root's or the user's, and nobody else may write in it unless it is sticky.
+// Whoever may rename a folder on the way, or replace a link in it, may lead the path to a
+// file of their choice.
+FolderFault passedFault(const struct stat &st)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return FolderFault::NotFolder;
     if (st.st_uid != 0 && st.st_uid != ::geteuid())
         return FolderFault::Foreign;
     return (st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0 ? FolderFault::OthersWrite
                                                                   : FolderFault::None;
 }
 
-struct ChainFault {
+// What walking a path one name at a time found.
+struct Walk {
+    QString file;             // the path reached, no link left in it (also when missing)
+    bool missing = false;     // the last name is not there (its folder is)
+    bool unreachable = false; // a folder on the way is not there or is no folder, or a loop
+    bool linkRefused = false; // the name is a link, and links were not to be followed
     FolderFault fault = FolderFault::None;
-    QString folder; // the first folder from the root down that breaks the rule
+    QString folder; // the first folder that breaks the rule
 };
 
-// The folder and every folder above it, from the root down, along the path as written and
-// along the one its links lead to.
-ChainFault chainFault(const QString &folder)
+// The kernel's own limit on the links followed in one path.
+constexpr int kMostLinks = 40;
+
+bool lstatOf(const QString &path, struct stat &st)
 {
-    const QString written = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QStringList paths{written};
-    const QString real = QFileInfo(written).canonicalFilePath();
-    if (!real.isEmpty() && real != written)
-        paths << real;
-    for (const QString &path : paths) {
-        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        QStringList above;
-        if (!parts.isEmpty())
-            above << QStringLiteral("/");
-        QString at;
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            at += u'/' + parts.at(i);
-            above << at;
-        }
-        for (const QString &f : above)
-            if (const FolderFault fault = aboveFault(f); fault != FolderFault::None)
-                return {fault, f};
-        if (const FolderFault f = folderFault(path); f != FolderFault::None)
-            return {f, path};
-    }
-    return {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString folderMessage(FolderFault fault, const QString &file, const QString &folder)
+// Resolves `path` as the kernel does, one name at a time, following each link by hand,
+// and checks every folder passed through on the way (passedFault), and the folder the name
+// lies in and the folder reached at the end (ownFolderFault). With `isFolder` the path
+// names a folder, which is the one reached at the end. A path checked only as written and
+// at its final target would let a link two steps deep lead through a folder others may
+// write in, where they could point it anywhere.
+Walk walkPath(const QString &path, bool followLinks, bool isFolder)
 {
-    const QString notRead = QStringLiteral("El archivo %1 no se leyó: ").arg(file);
+    Walk w;
+    const auto broken = [&](FolderFault fault, const QString &folder) {
+        w.fault = fault;
+        w.folder = folder;
+        return w;
+    };
+    QString absolute = path;
+    if (!absolute.startsWith(u'/'))
+        absolute = QDir::currentPath() + u'/' + absolute;
+    QStringList rest = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString at; // the folder reached so far, with no link in it; empty for the root
+    const auto here = [&] { return at.isEmpty() ? QStringLiteral("/") : at; };
+    struct stat st {};
+    if (!lstatOf(here(), st))
+        return broken(FolderFault::NotFolder, here());
+    if (const FolderFault f = passedFault(st); f != FolderFault::None)
+        return broken(f, here());
+    bool nameSeen = isFolder;
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString name = rest.takeFirst();
+        if (name == u'.')
+            continue;
+        if (name == QLatin1String("..")) {
+            at.truncate(qMax(0, at.lastIndexOf(u'/')));
+            continue;
+        }
+        const bool last = rest.isEmpty();
+        if (last && !nameSeen) {
+            // The folder the name as written lies in: whoever may write there may put
+            // another file in its place.
+            nameSeen = true;
+            if (!lstatOf(here(), st))
+                return broken(FolderFault::NotFolder, here());
+            if (const FolderFault f = ownFolderFault(st); f != FolderFault::None)
+                return broken(f, here());
+        }
+        const QString next = at + u'/' + name;
+        if (!lstatOf(next, st)) {
+            if (errno == ENOENT && last && !isFolder) {
+                w.missing = true;
+                w.file = next;
+                break;
+            }
+            if (errno == ENOENT || errno == ENOTDIR)
+                w.unreachable = true;
+            else
+                broken(FolderFault::NotFolder, here());
+            return w;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (last && !followLinks && !isFolder) {
+                w.linkRefused = true;
+                return w;
+            }
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t n = ::readlink(QFile::encodeName(next).constData(), target.data(),
+                                         size_t(target.size()));
+            if (n <= 0 || n >= target.size() || ++links > kMostLinks) {
+                w.unreachable = true;
+                return w;
+            }
+            target.truncate(n);
+            const QString to = QFile::decodeName(target);
+            rest = to.split(u'/', Qt::SkipEmptyParts) + rest;
+            if (to.startsWith(u'/'))
+                at.clear();
+            continue;
+        }
+        if (last && !isFolder) {
+            w.file = next;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            w.unreachable = true;
+            return w;
+        }
+        if (const FolderFault f = passedFault(st); f != FolderFault::None)
+            return broken(f, next);
+        at = next;
+    }
+    // The folder reached: the one named, or the file's own at the end of its links.
+    if (!lstatOf(here(), st))
+        return broken(FolderFault::NotFolder, here());
+    if (const FolderFault f = ownFolderFault(st); f != FolderFault::None)
+        return broken(f, here());
+    if (isFolder)
+        w.file = here();
+    return w;
+}
+
+// Why a folder breaks the rule and what to do, naming it; empty when it keeps it.
+QString folderReason(FolderFault fault, const QString &folder)
+{
     switch (fault) {
     case FolderFault::None:
         return QString();
     case FolderFault::NotFolder:
-        return notRead
-            + QStringLiteral("no se pudo comprobar su carpeta %1. Revise la carpeta.").arg(folder);
+        return QStringLiteral("no se pudo comprobar su carpeta %1. Revise la carpeta").arg(folder);
     case FolderFault::Foreign:
-        return notRead
-            + QStringLiteral("su carpeta %1 pertenece a otro usuario, que puede cambiarlo. Use "
-                             "una carpeta del programa propia (variable PLANOR_HOME) y mueva "
-                             "allí el archivo.")
-                  .arg(folder);
+        return QStringLiteral("su carpeta %1 pertenece a otro usuario, que puede cambiarlo. Use "
+                              "una carpeta del programa propia (variable PLANOR_HOME) y mueva "
+                              "allí el archivo")
+            .arg(folder);
     case FolderFault::OthersWrite:
-        return notRead
-            + QStringLiteral("otros usuarios pueden escribir en su carpeta %1 y cambiarlo. "
-                             "Quíteles ese permiso (chmod go-w %1) o mueva el archivo a una "
-                             "carpeta propia.")
-                  .arg(folder);
+        return QStringLiteral("otros usuarios pueden escribir en su carpeta %1 y cambiarlo. "
+                              "Quíteles ese permiso (chmod go-w %1) o mueva el archivo a una "
+                              "carpeta propia")
+            .arg(folder);
     }
+    return QString();
+}
+
+QString folderMessage(FolderFault fault, const QString &file, const QString &folder)
+{
+    const QString reason = folderReason(fault, folder);
+    return reason.isEmpty()
+        ? reason
+        : QStringLiteral("El archivo %1 no se leyó: ").arg(file) + reason + u'.';
+}
+
+// The file's own part of the rule: the user's, and nobody else may write it.
+QString fileRefusal(const QString &path, const FileStamp &file)
+{
+    if (file.owner != ::geteuid())
+        return QStringLiteral("El archivo %1 no se leyó: pertenece a otro usuario, que puede "
+                              "cambiar lo que el programa hace con él. Revise su contenido y "
+                              "reemplácelo por una copia suya, o muévalo fuera de la carpeta.")
+            .arg(path);
+    if ((file.mode & 022) != 0)
+        return QStringLiteral("El archivo %1 no se leyó: otros usuarios pueden modificarlo. "
+                              "Revise su contenido y quíteles ese permiso (chmod go-w %1), o "
+                              "muévalo fuera de la carpeta.")
+            .arg(path);
     return QString();
 }
 
@@ -166,7 +270,36 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, 
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (!followLinks)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    QString opened = path;
+    if (own) {
+        // The file the path leads to, every folder on the way checked; then that file
+        // itself is opened, never through a link again.
+        const Walk w = walkPath(path, followLinks, false);
+        if (w.fault != FolderFault::None) {
+            // A file that is not there is missing, wherever it would have been; one that
+            // is another user's, or open to others, is told so first, as when its folders
+            // keep the rule. Only looked at, never opened.
+            struct stat any {};
+            if (::stat(QFile::encodeName(path).constData(), &any) != 0) {
+                if (errno == ENOENT)
+                    return out;
+            } else if (S_ISREG(any.st_mode)) {
+                out.refusal = fileRefusal(path, stampOf(any));
+            }
+            if (out.refusal.isEmpty())
+                out.refusal = folderMessage(w.fault, path, w.folder);
+            out.status = FileStatus::NotOwn;
+            tellRefusal(path, out.refusal);
+            return out;
+        }
+        if (w.linkRefused || w.missing || w.unreachable) {
+            out.status = w.linkRefused ? FileStatus::NotRegular : FileStatus::Missing;
+            return out;
+        }
+        opened = w.file;
+        flags |= O_NOFOLLOW;
+    }
+    const int fd = ::open(QFile::encodeName(opened).constData(), flags);
     if (fd < 0) {
         out.status = errno == ENOENT ? FileStatus::Missing
             : errno == ELOOP         ? FileStatus::NotRegular
@@ -188,7 +321,7 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, 
         return out;
     };
     if (own) {
-        const QString refusal = ownershipRefusal(path, out.stamp);
+        const QString refusal = fileRefusal(path, out.stamp);
         if (!refusal.isEmpty())
             return refuse(FileStatus::NotOwn, refusal);
     }
@@ -244,45 +377,25 @@ FileContent readRegularFileHead(const QString &path, qsizetype bytes)
 
 QString ownershipRefusal(const QString &path, const FileStamp &file)
 {
-    if (file.owner != ::geteuid())
-        return QStringLiteral("El archivo %1 no se leyó: pertenece a otro usuario, que puede "
-                              "cambiar lo que el programa hace con él. Revise su contenido y "
-                              "reemplácelo por una copia suya, o muévalo fuera de la carpeta.")
-            .arg(path);
-    if ((file.mode & 022) != 0)
-        return QStringLiteral("El archivo %1 no se leyó: otros usuarios pueden modificarlo. "
-                              "Revise su contenido y quíteles ese permiso (chmod go-w %1), o "
-                              "muévalo fuera de la carpeta.")
-            .arg(path);
-    // The folder the name lies in, and through a link the folder of the file it names:
-    // whoever may write in either may put another file in its place.
-    const QFileInfo info(path);
-    QStringList folders{info.absolutePath()};
-    const QString target = info.canonicalFilePath();
-    if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
-        folders << QFileInfo(target).absolutePath();
-    for (const QString &folder : folders) {
-        const ChainFault chain = chainFault(folder);
-        const QString message = folderMessage(chain.fault, path, chain.folder);
-        if (!message.isEmpty())
-            return message;
-    }
-    return QString();
+    if (const QString refusal = fileRefusal(path, file); !refusal.isEmpty())
+        return refusal;
+    const Walk w = walkPath(path, true, false);
+    return folderMessage(w.fault, path, w.folder);
 }
 
 QString folderRefusal(const QString &folder)
 {
-    const ChainFault chain = chainFault(folder);
-    switch (chain.fault) {
+    const Walk w = walkPath(folder, true, true);
+    switch (w.fault) {
     case FolderFault::None:
-        return QString();
+        return w.unreachable ? QStringLiteral("%1 no es una carpeta.").arg(folder) : QString();
     case FolderFault::NotFolder:
-        return QStringLiteral("%1 no es una carpeta.").arg(chain.folder);
+        return QStringLiteral("%1 no es una carpeta.").arg(w.folder);
     case FolderFault::Foreign:
-        return QStringLiteral("La carpeta %1 pertenece a otro usuario.").arg(chain.folder);
+        return QStringLiteral("La carpeta %1 pertenece a otro usuario.").arg(w.folder);
     case FolderFault::OthersWrite:
         return QStringLiteral("Otros usuarios pueden escribir en la carpeta %1 (chmod go-w %1).")
-            .arg(chain.folder);
+            .arg(w.folder);
     }
     return QString();
 }
@@ -356,17 +469,40 @@ QString failedWrite(const QString &path, const QString &why)
         + QStringLiteral(". El archivo quedó como estaba.");
 }
 
+// Where a file the program writes on its own goes: the path followed one link at a time,
+// under the rule of the files it obeys (walkPath). Empty, with `error` set, when it may
+// not be written there.
+QString writablePath(const QString &path, bool followLinks, FileWrite &out)
+{
+    const Walk w = walkPath(path, followLinks, false);
+    QString why;
+    if (w.fault != FolderFault::None)
+        why = folderReason(w.fault, w.folder);
+    else if (w.linkRefused)
+        why = systemError(ELOOP);
+    else if (w.unreachable)
+        why = systemError(ENOENT);
+    if (!why.isEmpty()) {
+        out.error = failedWrite(path, why);
+        return QString();
+    }
+    return w.file;
+}
+
 } // namespace
 
 FileWrite appendToFile(const QString &path, const QByteArray &content, bool followLinks, uint mode)
 {
     FileWrite out;
-    int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (!followLinks)
-        flags |= O_NOFOLLOW;
+    const QString target = writablePath(path, followLinks, out);
+    if (target.isEmpty())
+        return out;
+    // The file reached, never through a link again.
+    const int flags =
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, mode_t(mode));
+        fd = ::open(QFile::encodeName(target).constData(), flags, mode_t(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         out.error = failedWrite(path, systemError(errno));
@@ -402,17 +538,18 @@ FileWrite appendToFile(const QString &path, const QByteArray &content, bool foll
 FileWrite writeWholeFile(const QString &path, const QByteArray &content, bool replace, uint mode)
 {
     FileWrite out;
-    // A link is followed, so that it keeps naming the settings it named.
-    const QFileInfo info(path);
-    const QString target =
-        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    // A link is followed, so that it keeps naming the settings it named; the file it leads
+    // to is written, never through a link again.
+    const QString target = writablePath(path, true, out);
+    if (target.isEmpty())
+        return out;
     const auto fail = [&](const QString &why) {
         out.error = failedWrite(path, why);
         return out;
     };
     struct stat st {};
     const QByteArray name = QFile::encodeName(target);
-    const bool exists = ::stat(name.constData(), &st) == 0;
+    const bool exists = ::lstat(name.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return fail(QStringLiteral("en su lugar hay algo que no es un archivo común"));
     if (exists && !replace) {

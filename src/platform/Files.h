@@ -47,17 +47,22 @@ FileContent readRegularFile(const QString &path, bool followLinks = true);
 
 // The same, for a file whose content the program obeys (settings, registered connections,
 // query masks, column widths): read only when it is the user's own file, in a folder of
-// the user's own, and nobody else may write either; every folder above is root's or the
-// user's and open to no other writer unless sticky (ownershipRefusal).
+// the user's own, and nobody else may write either (ownershipRefusal). The path is
+// followed one link at a time, every folder passed through checked, and the file reached
+// is the one opened.
 FileContent readOwnFile(const QString &path, bool followLinks = true);
 
-// The rule of readOwnFile for a file already opened (`file` as it was found) and the
-// folders from the root down to it, as written and through its links (through a link to
-// the file, the target's too): empty when the file keeps it, otherwise the message that
-// names the file and the first folder that breaks the rule, and says what to do.
+// The rule of readOwnFile for a file already opened (`file` as it was found): empty when
+// the file keeps it, otherwise the message that names the file and the first folder that
+// breaks the rule, and says what to do. The path is resolved one link at a time, as the
+// system does: every folder passed through, from the root down and through each link on
+// the way, is root's or the user's and open to no other writer unless sticky; the folder
+// the name lies in and the one of the file reached are the user's and open to no other
+// writer at all. A link in a folder others may write in could be pointed anywhere.
 QString ownershipRefusal(const QString &path, const FileStamp &file);
-// The folder's part of the rule: the user's own and nobody else may write in it, and the
-// folders above it root's or the user's, none open to other writers unless sticky.
+// The folder's part of the rule, for the folder itself at the end of its links: the
+// user's own and nobody else may write in it, and every folder passed through root's or
+// the user's, none open to other writers unless sticky.
 QString folderRefusal(const QString &folder);
 
 // Who tells the user that a file was not read (ownership or size). The start-up installs a
@@ -79,6 +84,10 @@ struct FileWrite {
     bool existed = false; // not written: the file was there and was not to be replaced
     QString error;        // why it failed, in Spanish, naming the file
 };
+
+// The program's own files are written under the rule of readOwnFile: the path followed one
+// link at a time, nothing written where a folder on the way breaks the rule, and the file
+// reached written itself, never through a link again.
 
 // Writes the file whole: the contents go to a new file beside it, every write and the sync
 // to the disk checked, and only then does it take the file's name (a link is followed to

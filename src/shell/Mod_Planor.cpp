@@ -4,6 +4,8 @@
 #include "account_detail/frmPLANORADIC.h"
 #include "account_detail/Frmta_asigccosto.h"
 #include "accounts/FrmPLANOR.h"
+#include "ado/Ado.h"
+#include "data/DB_Dll.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Vb.h"
 #include "query/Lib_ClsCons3.h"
@@ -109,6 +111,14 @@ void Main()
         [](const platform::VbError &e) {
             return suite::utilGeneral().TrataError(e, std::nullopt, QStringLiteral("Form_Load"));
         });
+}
+
+void CierraConexiones()
+{
+    // The data objects first, as their own ends; then every connection a window, a look-up
+    // control or a rules object opened apart from them.
+    data::resetInstances();
+    ado::CloseAllConnections();
 }
 
 } // namespace shell

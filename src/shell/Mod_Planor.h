@@ -21,4 +21,10 @@ void installStartupHooks();
 // Runs the start-up and shows the first window, modeless.
 void Main();
 
+// The end of the program, whichever way it comes (Cerrar or the close box of the main
+// window, a detail window started alone, a refused start, the last window closed): every
+// connection the program opened is closed, so each embedded database's file holds every
+// save on its own when the program has ended.
+void CierraConexiones();
+
 } // namespace shell

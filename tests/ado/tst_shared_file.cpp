@@ -125,6 +125,17 @@ struct DamagedNotices {
 
 } // namespace
 
+// The values of T in a copy of the database file alone, without its log, as a user's
+// backup of the file would hold them.
+QList<int> valuesInCopyOf(const QString &file)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copia.sqlite");
+    if (!QFile::copy(file, copy))
+        return {-2};
+    return valuesInFile(copy);
+}
+
 class TstSharedFile : public QObject, testsupport::DbFixture {
     Q_OBJECT
 
@@ -164,6 +175,29 @@ private slots:
         });
         QCOMPARE(code, 0);
         QCOMPARE(valuesInFile(f), (QList<int>{1, 2, 3, 4}));
+    }
+
+    // Once a connection closes, a copy of the file alone holds its saves, also while
+    // another connection of the program stays open on it (a look-up control's own); once
+    // the program closes every connection at its end, no log is left beside the file.
+    void fileAloneHoldsEverySaveOnceClosed()
+    {
+        auto otra = db->open("COMPARTIDA");
+        auto principal = db->open("COMPARTIDA");
+        principal->Execute("INSERT INTO T (n) VALUES (7)");
+        principal->Close();
+        QCOMPARE(valuesInCopyOf(file()), (QList<int>{7}));
+        otra->Execute("INSERT INTO T (n) VALUES (8)");
+        auto fuera = db->open("COMPARTIDA");
+        fuera->Execute("BEGIN TRANSACTION");
+        fuera->Execute("INSERT INTO T (n) VALUES (9)");
+        // The end of the program: the transaction left open ends with its connection.
+        CloseAllConnections();
+        QCOMPARE(otra->State(), int(adStateClosed));
+        QCOMPARE(fuera->State(), int(adStateClosed));
+        QCOMPARE(valuesInCopyOf(file()), (QList<int>{7, 8}));
+        QVERIFY(!QFile::exists(file() + "-wal"));
+        QVERIFY(!QFile::exists(file() + "-shm"));
     }
 
     // A copy taken while the company is open holds what is still in its log, and takes no

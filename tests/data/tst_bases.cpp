@@ -10,10 +10,12 @@
 #include "platform/VbError.h"
 #include "suite/UtilGeneral.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -206,6 +208,41 @@ private slots:
         QCOMPARE(avisos.size(), 2);
         QVERIFY(avisos[0].contains("KX000p.INI") && avisos[1].contains("BASES.TXT"));
         QVERIFY(::chmod(QFile::encodeName(env.folder()).constData(), 0700) == 0);
+    }
+
+    // BASES.TXT a link to a link in a folder anyone may write in, that names another file
+    // of the user's: its first line is not offered as a connection, and "Registrar" adds
+    // no connection (nor its password) to it.
+    void fileTwoLinksDeepIsNeitherReadNorWritten()
+    {
+        testsupport::TestEnv env;
+        qputenv("PLANOR_CLAVE", "clave de la prueba");
+        const auto sinClave = qScopeGuard([] { qunsetenv("PLANOR_CLAVE"); });
+        QTemporaryDir otros;
+        const QString shared = otros.filePath("shared");
+        const QString victim = otros.filePath("victim");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        const QByteArray privado("Mis notas,privadas,de,la,cuenta\r\n");
+        escribeArchivo(victim + "/important.txt", privado);
+        QVERIFY(QFile::link(victim + "/important.txt", shared + "/x.txt"));
+        QVERIFY(QFile::link(shared + "/x.txt", RutaBases()));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        const auto sinAviso = qScopeGuard([] { platform::setRefusedFileNotice(nullptr); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: .*BASES.TXT"));
+        QVERIFY(NombresBasesRegistradas().isEmpty());
+        try {
+            agrega("OTRA", "SRV2");
+            QFAIL("a connection was added through a link another user could have changed");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains(RutaBases()) && e.Description.contains(shared),
+                     qPrintable(e.Description));
+        }
+        QCOMPARE(leeArchivo(victim + "/important.txt"), privado);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains("chmod go-w " + shared), qPrintable(avisos[0]));
     }
 
     // The platform's field input: the records of hand-edited or foreign files.

@@ -261,6 +261,33 @@ private slots:
         QCOMPARE(readLog(target), QString("intacto"));
     }
 
+    // A log's folder reached through a link to a link in a folder anyone may write in is
+    // not written in, whether it is the program folder or a log a rules class names: that
+    // link could lead anywhere. The box is still shown and answered.
+    void logThroughALinkTwoStepsDeepIsNotWritten()
+    {
+        testsupport::TestEnv env;
+        QTemporaryDir otros;
+        const QString shared = otros.filePath("shared");
+        const QString victim = otros.filePath("victim");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        QVERIFY(QFile::link(victim, shared + "/p"));
+        const QString enlace = env.path("logs");
+        QVERIFY(QFile::link(shared + "/p", enlace));
+        QVERIFY(QFile::setPermissions(shared, QFile::Permissions(0x7777)));
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("", 4).expectMsgBox("", 5);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not this user's alone"));
+        QCOMPARE(
+            data::TratamientoErroresDll(VbError(3704, "x"), std::nullopt, "R", QString(), enlace),
+            4);
+        QCOMPARE(data::TratamientoErroresDll(VbError(3704, "x"), std::nullopt, "R",
+                                             enlace + "/propio.log", env.folder()),
+                 5);
+        QVERIFY(script.allUsed());
+        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void unwritableLogCostsOnlyTheLine()
     {
         testsupport::TestEnv env;

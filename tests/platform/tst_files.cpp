@@ -120,8 +120,8 @@ private slots:
         QTemporaryDir dir;
         const QString open = dir.filePath("abierta");
         QVERIFY(QDir().mkpath(open));
-        QVERIFY(::chmod(QFile::encodeName(open).constData(), 01777) == 0);
         QVERIFY(writeWholeFile(open + "/BASES.TXT", "a,b,c,d,e\r\n", true, 0600).ok);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 01777) == 0);
         const QString link = dir.filePath("BASES.TXT");
         QVERIFY(QFile::link(open + "/BASES.TXT", link));
         ToldRefusals notices;
@@ -196,14 +196,98 @@ private slots:
         const QString target = open + "/propia";
         QVERIFY(QDir().mkpath(target));
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
-        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
         QVERIFY(writeWholeFile(target + "/BASES.TXT", "a,b,c,d,e\r\n", true, 0600).ok);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
         const QString link = dir.filePath("BASES.TXT");
         QVERIFY(QFile::link(target + "/BASES.TXT", link));
         ToldRefusals notices;
         const platform::FileContent read = platform::readOwnFile(link);
         QCOMPARE(read.status, platform::FileStatus::NotOwn);
         QVERIFY2(read.refusal.contains("chmod go-w " + open), qPrintable(read.refusal));
+    }
+
+    // A path is followed one link at a time, as the system follows it, and every folder it
+    // passes through counts: a link in the program folder to a link in a folder anyone may
+    // write in is neither obeyed nor written through, whether it names the file or a folder
+    // on the way, and the file at the end is left as it was.
+    void linkTwoStepsDeep_data()
+    {
+        QTest::addColumn<QString>("steps");  // "file": the file's name is the link; "folder"
+        QTest::addColumn<int>("sharedMode"); // the folder the second link lies in
+        QTest::addColumn<bool>("relative");  // the second link's target written relative
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file, open folder") << "file" << 0777 << false << true;
+        QTest::newRow("file, open folder, relative") << "file" << 0777 << true << true;
+        QTest::newRow("file, group may write") << "file" << 0770 << false << true;
+        QTest::newRow("file, sticky folder") << "file" << 01777 << false << false;
+        QTest::newRow("file, own folder") << "file" << 0700 << true << false;
+        QTest::newRow("folder, open folder") << "folder" << 0777 << false << true;
+        QTest::newRow("folder, own folder") << "folder" << 0755 << true << false;
+    }
+    void linkTwoStepsDeep()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, sharedMode);
+        QFETCH(bool, relative);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString shared = dir.filePath("shared");
+        const QString victim = dir.filePath("victim");
+        const QString programa = dir.filePath("planor");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        const QString important = victim + "/important.txt";
+        QVERIFY(writeWholeFile(important, "private\n", true, 0600).ok);
+        QString ini;
+        if (steps == "file") {
+            QVERIFY(QDir().mkpath(programa));
+            QVERIFY(
+                QFile::link(relative ? "../victim/important.txt" : important, shared + "/x.ini"));
+            ini = programa + "/KX000p.INI";
+            QVERIFY(QFile::link(shared + "/x.ini", ini));
+        } else {
+            // The program folder a link to a link in the shared folder, that names the
+            // victim's folder.
+            QVERIFY(QFile::link(relative ? "../victim" : victim, shared + "/p"));
+            QVERIFY(QFile::link(shared + "/p", programa));
+            ini = programa + "/important.txt";
+        }
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)) == 0);
+        ToldRefusals notices;
+
+        const platform::FileContent read = platform::readOwnFile(ini);
+        const platform::FileWrite written = writeWholeFile(ini, "[DEMO S.A.]\r\n");
+        const platform::FileWrite appended = platform::appendToFile(ini, "x\r\n");
+        if (!refused) {
+            QVERIFY2(read.ok(), qPrintable(read.refusal));
+            QCOMPARE(read.data, QByteArray("private\n"));
+            QVERIFY2(written.ok && appended.ok, qPrintable(written.error + appended.error));
+            // The file at the end is the one written; the links stay links.
+            QCOMPARE(contents(important), QByteArray("[DEMO S.A.]\r\nx\r\n"));
+            QVERIFY(QFileInfo(shared + (steps == "file" ? "/x.ini" : "/p")).isSymLink());
+            QVERIFY(steps == "folder" || QFileInfo(ini).isSymLink());
+            if (steps == "folder")
+                QVERIFY2(platform::folderRefusal(programa).isEmpty(),
+                         qPrintable(platform::folderRefusal(programa)));
+            return;
+        }
+        QCOMPARE(read.status, platform::FileStatus::NotOwn);
+        QVERIFY2(read.refusal.startsWith("El archivo " + ini + " no se leyó")
+                     && read.refusal.contains("chmod go-w " + shared),
+                 qPrintable(read.refusal));
+        QCOMPARE(notices.messages, QStringList{read.refusal});
+        for (const platform::FileWrite &w : {written, appended}) {
+            QVERIFY(!w.ok);
+            QVERIFY2(w.error.startsWith("No se pudo grabar el archivo ")
+                         && w.error.contains("chmod go-w " + shared),
+                     qPrintable(w.error));
+        }
+        QCOMPARE(contents(important), QByteArray("private\n"));
+        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList{"important.txt"});
+        const auto stamp = platform::regularFileStamp(ini);
+        QVERIFY(stamp && !platform::ownershipRefusal(ini, *stamp).isEmpty());
+        if (steps == "folder")
+            QVERIFY2(platform::folderRefusal(programa).contains(shared),
+                     qPrintable(platform::folderRefusal(programa)));
     }
 
     // A file larger than any the program reads is refused at once, before a byte is read:

@@ -7,8 +7,10 @@
 #include "query/MascaraConsulta.h"
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -284,6 +286,35 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(ruta).constData(), 0600) == 0);
         QVERIFY(arma("TA_CCOSTO").sentencia->startsWith("SELECT TOP 100 CODIGO,DESCRIPCION"));
         platform::setRefusedFileNotice(nullptr);
+    }
+
+    // The mask file a link to a link in a folder anyone may write in: whoever may write
+    // there could point it at any file, so its records are not used.
+    void maskFileTwoLinksDeepIsNotRead()
+    {
+        EmpresaConsulta e;
+        const QString ruta = gConsulta().gRutaMascaraConsultas;
+        QTemporaryDir otros;
+        const QString shared = otros.filePath("shared");
+        const QString propia = otros.filePath("propia");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(propia));
+        QFile mascaras(propia + "/consultas.qvr");
+        QVERIFY(mascaras.open(QIODevice::WriteOnly));
+        mascaras.write(EmpresaConsulta::registro("TA_CCOSTO", "CODIGO|DESCRIPCION"));
+        mascaras.close();
+        QVERIFY(QFile::link(propia + "/consultas.qvr", shared + "/m.qvr"));
+        QFile::remove(ruta);
+        QVERIFY(QFile::link(shared + "/m.qvr", ruta));
+        QVERIFY(query::BuscaMascaraConsulta(ruta, "TA_CCOSTO"));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: "));
+        QVERIFY(!query::BuscaMascaraConsulta(ruta, "TA_CCOSTO"));
+        QVERIFY(arma("TA_CCOSTO").sentencia->startsWith("SELECT TOP 100 Titulo,DESCRIPCION"));
+        platform::setRefusedFileNotice(nullptr);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains("chmod go-w " + shared), qPrintable(avisos[0]));
     }
 
     // A file cut inside a record is read up to its last whole record and never past its end.

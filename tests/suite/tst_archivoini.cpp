@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -145,6 +146,39 @@ private slots:
     // another user's, or in a folder others may write (also after it was read once) reads
     // as missing, the user is told once which file and what to do, and no value is
     // written into it. Made the user's alone again, it is read.
+    // KX000p.INI a link to a link in a folder anyone may write in, that names a private
+    // file of the user's: the settings are not read from it, and closing the main window
+    // (which writes "Mostrar Treeview") does not replace it.
+    void settingsTwoLinksDeepAreNeitherReadNorWritten()
+    {
+        testsupport::TestEnv env;
+        QTemporaryDir otros;
+        const QString shared = otros.filePath("shared");
+        const QString victim = otros.filePath("victim");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        const QByteArray privado("[DEMO S.A.]\r\nMostrar Treeview=False\r\nnotas privadas\r\n");
+        writeFile(victim + "/important.txt", privado);
+        QVERIFY(QFile::link(victim + "/important.txt", shared + "/x.ini"));
+        QVERIFY(QFile::link(shared + "/x.ini", env.path("KX000p.INI")));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: .*KX000p.INI"));
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "True"),
+                 QString("True"));
+        try {
+            ini.GrabaValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "True");
+            QFAIL("the settings were written through a link another user could have changed");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains("chmod go-w " + shared), qPrintable(e.Description));
+        }
+        platform::setRefusedFileNotice(nullptr);
+        QCOMPARE(readFile(victim + "/important.txt"), privado);
+        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList{"important.txt"});
+        QCOMPARE(avisos.size(), 1);
+    }
+
     void settingsOthersCouldWriteAreNotObeyed_data()
     {
         QTest::addColumn<int>("fileMode");
