@@ -20,12 +20,14 @@ bool windowHeld(const QWidget *window);
 // of a press dropped here is dropped too, so that no control sees half a click or a key.
 class InputGate : public QObject {
 public:
+    // Installed as the application starts: a filter installed while the application's
+    // filters run for an event (inside a command) would have the one before it run twice.
     static void install()
     {
-        static InputGate *gate = nullptr;
-        if (!gate && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            gate = new InputGate(qApp);
-            qApp->installEventFilter(gate);
+        static QPointer<InputGate> gate;
+        if (!gate && QCoreApplication::instance()) {
+            gate = new InputGate(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(gate);
         }
     }
 
@@ -112,7 +114,14 @@ private:
     Qt::MouseButtons m_buttons = Qt::NoButton;
 };
 
+void installInputGate()
+{
+    InputGate::install();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installInputGate)
 
 CommandRunning::CommandRunning(const QWidget *origin)
 {

@@ -161,6 +161,38 @@ private slots:
         clickEnBarra(w, "NUEVO");
         QVERIFY(w.lNuevo());
     }
+
+    // The tool bar's hierarchy update reads the chart letting events run: the button pressed
+    // again meanwhile, and a command of the bar, do nothing (the run lets events run as
+    // often as a run alone).
+    void toolBarButtonAgainDuringItsRun()
+    {
+        EmpresaGrupos g;
+        FrmPLANOR &w = g.empresa.abre();
+        QWidget *boton = w.Tbar->widgetForAction(w.Boton[1]);
+        QVERIFY(boton);
+        const auto pasadas = [&](bool otraVez) {
+            int veces = 0;
+            bool enCurso = false;
+            platform::setDoEventsHook([&] {
+                ++veces;
+                if (!otraVez || enCurso)
+                    return;
+                enCurso = true;
+                QTest::mouseClick(boton, Qt::LeftButton);
+                QTest::mouseClick(w.UtilVex1, Qt::LeftButton, {}, centroItem(w, "NUEVO"));
+                enCurso = false;
+            });
+            const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook([] {}); });
+            QTest::mouseClick(boton, Qt::LeftButton);
+            return veces;
+        };
+        const int sola = pasadas(false);
+        QVERIFY(sola > 0);
+        QCOMPARE(pasadas(true), sola);
+        QVERIFY(!w.lNuevo());
+        QVERIFY(g.empresa.dialogos.shown().empty());
+    }
 };
 
 PLANOR_TEST_CLASS(TstOrdenUnica)

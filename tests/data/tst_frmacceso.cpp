@@ -312,6 +312,53 @@ private slots:
         resetInstances();
     }
 
+    // A button pressed again while the window's command runs (here while its box is up, a
+    // press that reached the window regardless) does nothing: one test, one box, and
+    // "Conectar" does not accept the window meanwhile.
+    void buttonAgainWhileItsCommandRuns()
+    {
+        Entorno e;
+        frmAcceso w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        escribe(w, "ana", "x", "NO_EXISTE", "EMBEBIDO");
+        struct Usuario final : platform::DialogService {
+            Usuario(frmAcceso &v, platform::DialogService *antes) : w(v), anterior(antes)
+            {
+                platform::setDialogService(this);
+            }
+            ~Usuario() override { platform::setDialogService(anterior); }
+            int msgBox(const QString &texto, int, const QString &) override
+            {
+                cajas << texto;
+                QTest::mouseClick(w.CmdRegistrar, Qt::LeftButton);
+                QTest::mouseClick(w.bcAceptar, Qt::LeftButton);
+                return int(platform::vbNo);
+            }
+            std::optional<QString> inputBox(const QString &, const QString &,
+                                            const QString &) override
+            {
+                return std::nullopt;
+            }
+            int execModal(QDialog &, const QString &) override
+            {
+                cajas << "window";
+                return QDialog::Rejected;
+            }
+            frmAcceso &w;
+            platform::DialogService *anterior;
+            QStringList cajas;
+        } usuario(w, &e.script);
+        QTest::mouseClick(w.CmdRegistrar, Qt::LeftButton);
+        QCOMPARE(usuario.cajas.size(), 2);
+        QVERIFY(usuario.cajas[0].contains("Desea Intentarlo Nuevamente"));
+        QVERIFY(usuario.cajas[1].contains("NO SE PUDO CONECTAR"));
+        QVERIFY(!w.Aceptar);
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFile::exists(RutaBases()));
+        QVERIFY(principalIntacta());
+    }
+
     void escActsAsCancelar()
     {
         Entorno e;
