@@ -17,6 +17,7 @@
 #include "suite/ExportadorPlanilla.h"
 #include "lookup/BusquedaCodigo.h"
 #include "lookup/Rt_BusquedaCodigo.h"
+#include "platform/CommandRunning.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/KeyCodes.h"
@@ -275,6 +276,11 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
 void FrmPLANOR::Tbar_ButtonClick(QAction *Button)
 {
     if (!Button)
+        return;
+    // One command at a time, as for the command bar: a button pressed again while the
+    // first runs (a hierarchy update letting events run) does nothing.
+    const platform::CommandRunning orden(this);
+    if (!orden.started())
         return;
     const QString texto = Button->toolTip();
     const auto es = [&](const char *t) {

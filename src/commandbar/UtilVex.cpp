@@ -6,6 +6,7 @@
 
 #include "ModUtilVexBar.h"
 
+#include "platform/CommandRunning.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -350,10 +351,15 @@ void UtilVex::SetActive(const QString &BTag)
 void UtilVex::KeyAnalisis(qint16 &KeyCode)
 {
     QString word = PalabraDeTecla(KeyCode);
-    if (!word.isEmpty()) {
-        QString texto = word.toUpper();
-        emit click(texto);
-    }
+    if (word.isEmpty())
+        return;
+    // A key of a window whose command is still running raises nothing: the host's handler
+    // lets events run (a save's copies), and a second F2 would save again inside the first.
+    const platform::CommandRunning orden(this);
+    if (!orden.started())
+        return;
+    QString texto = word.toUpper();
+    emit click(texto);
 }
 
 QString UtilVex::PalabraDeTecla(qint16 KeyCode) const
@@ -509,6 +515,10 @@ void UtilVex::CambiaHover(int i)
 void UtilVex::ClickItem(int i)
 {
     if (!mControlEnabled || i < 0 || i >= mCount || !mItems[i].mVisible || !mItems[i].mEnabled)
+        return;
+    // One command at a time, as for the function keys.
+    const platform::CommandRunning orden(this);
+    if (!orden.started())
         return;
     if (EsItemCheckable(i)) {
         const bool nuevo = !EsItemMarcado(i);

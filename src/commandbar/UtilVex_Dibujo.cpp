@@ -422,6 +422,14 @@ void UtilVex::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void UtilVex::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click is one click, its first: the second press is no new click (the bar
+    // handles no double click), so its release clicks nothing.
+    mPressedIndex = -1;
+    event->accept();
+}
+
 void UtilVex::mouseMoveEvent(QMouseEvent *event)
 {
     const int i = ItemEnPunto(event->position().toPoint());

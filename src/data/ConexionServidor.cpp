@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace data {
 
@@ -168,6 +170,20 @@ QString CadenaDe(const DB_Dll &db)
                                   db.gExtended);
 }
 
+// The objects whose OpenServerADODB is under way (a retry's selection window tests the typed
+// connection with an opening of its own, inside the first).
+std::vector<const DB_Dll *> &aperturasEnCurso()
+{
+    static std::vector<const DB_Dll *> objetos;
+    return objetos;
+}
+
+bool aperturaEnCurso(const DB_Dll &db)
+{
+    const auto &v = aperturasEnCurso();
+    return std::find(v.begin(), v.end(), &db) != v.end();
+}
+
 // One call of OpenServerADODB: its steps in order, and what a failure in one of them does.
 // A step that failed runs again when the failure is mended (the connection closed, or new
 // values taken in the selection window).
@@ -182,6 +198,11 @@ public:
 
     void corre()
     {
+        aperturasEnCurso().push_back(&m_db);
+        const auto fuera = qScopeGuard([this] {
+            auto &v = aperturasEnCurso();
+            v.erase(std::find(v.begin(), v.end(), &m_db));
+        });
         m_db.gOpenFlag = true;
         size_t i = 0;
         while (i < kPasos.size()) {
@@ -255,7 +276,12 @@ private:
         if (platform::Trim(m_db.gDBName).isEmpty())
             return;
         m_db.gCnn().setDefaultDatabase(m_db.gDBName);
-        if (!gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+        // The main object tells whether the users' table exists, unless its own opening is
+        // still under way (this opening tests a connection typed in the window its failure
+        // showed): closed with its flag set, it would take itself for a lost link and reopen
+        // the string that failed, asking without end. The object just opened tells then.
+        DB_Dll &catalogo = &gDB() != &m_db && aperturaEnCurso(gDB()) ? m_db : gDB();
+        if (!catalogo.ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
             return;
         if (!m_muestraError) {
             m_db.gEsAdmin = true;

@@ -7,6 +7,7 @@
 #include "ErrorHandlers.h"
 
 #include "ado/Ado.h"
+#include "platform/CommandRunning.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
@@ -419,16 +420,29 @@ void frmAcceso::distribuye(const Estilo &estilo, QFrame *linea)
 
 void frmAcceso::conecta()
 {
-    connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
-    connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::bcCancelar_Click);
-    connect(CmdRegistrar, &QPushButton::clicked, this, &frmAcceso::CmdRegistrar_Click);
-    connect(CmdLineaComando, &QPushButton::clicked, this, &frmAcceso::CmdLineaComando_Click);
+    // One command at a time: a test of the typed connection lets events run, and a second
+    // press of a button meanwhile would test, register or accept inside the first.
+    const auto orden = [this](void (frmAcceso::*boton)()) {
+        return [this, boton] {
+            const platform::CommandRunning enCurso(this);
+            if (enCurso.started())
+                (this->*boton)();
+        };
+    };
+    connect(bcAceptar, &QPushButton::clicked, this, orden(&frmAcceso::bcAceptar_Click));
+    connect(bcCancelar, &QPushButton::clicked, this, orden(&frmAcceso::bcCancelar_Click));
+    connect(CmdRegistrar, &QPushButton::clicked, this, orden(&frmAcceso::CmdRegistrar_Click));
+    connect(CmdLineaComando, &QPushButton::clicked, this,
+            orden(&frmAcceso::CmdLineaComando_Click));
     connect(lstBases, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (fila >= 0)
             AsignarDatosBase();
     });
     connect(lstBases, &QListWidget::itemClicked, this, [this] { AsignarDatosBase(); });
     connect(lstBases, &QListWidget::itemDoubleClicked, this, [this] {
+        const platform::CommandRunning enCurso(this);
+        if (!enCurso.started())
+            return;
         AsignarDatosBase();
         bcAceptar_Click();
     });

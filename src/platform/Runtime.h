@@ -17,8 +17,9 @@ public:
 [[noreturn]] void EndProgram();
 void setEndProgramHook(std::function<void()> hook);
 
-// Lets pending window events run once. Tests may install a hook to observe or run code
-// at that point (as an event handler would).
+// Lets pending window events run once. While a command runs (CommandRunning.h) the user's
+// input to the windows it holds is dropped on the way, here as in any loop. Tests may
+// install a hook to observe or run code at that point (as an event handler would).
 void DoEvents();
 void setDoEventsHook(std::function<void()> hook);
 // DoEvents for a point passed many times a second (after each recordset opened): posted

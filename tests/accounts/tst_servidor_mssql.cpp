@@ -16,6 +16,7 @@
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "platform/Runtime.h"
 #include "query/Lib_ClsCons3.h"
 #include "replication/ModGruposEmp.h"
 #include "rules/KXDLL.h"
@@ -228,6 +229,65 @@ private slots:
         QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Fondo Fijo"});
         QCOMPARE(e.filas(*e.cnEmpresa, "SELECT Error FROM AUX_ERR"),
                  QStringList{QString::number(startup::kFilaCambiada)});
+    }
+
+    // F2 and GRABAR pressed again while a save copies to the point of sale and the group:
+    // one save, one audit row, no box; a new account the same.
+    void sameCommandAgainDuringASave()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        FrmPLANOR &w = FrmPLANOR::instancia();
+        e.ventana = &w;
+        testsupport::showActive(w, "the main window");
+        QPoint grabar;
+        for (int i = 0; i < w.UtilVex1->ItemCount(); ++i)
+            if (w.UtilVex1->ItemBoxTag(i).compare("GRABAR", Qt::CaseInsensitive) == 0)
+                grabar = w.UtilVex1->ItemRectPixels(i).center();
+        QVERIFY(!grabar.isNull());
+        const auto dosVeces = [&](bool conClick) {
+            bool hecha = false;
+            platform::setDoEventsHook([&] {
+                if (hecha)
+                    return;
+                hecha = true;
+                if (!conClick) {
+                    QTest::keyClick(conFoco(w), Qt::Key_F2);
+                    return;
+                }
+                QTest::mousePress(w.UtilVex1, Qt::LeftButton, {}, grabar);
+                QTest::mouseDClick(w.UtilVex1, Qt::LeftButton, {}, grabar);
+                QTest::mouseRelease(w.UtilVex1, Qt::LeftButton, {}, grabar);
+            });
+            if (conClick)
+                ventana::clickEnBarra(w, "GRABAR");
+            else
+                QTest::keyClick(conFoco(w), Qt::Key_F2);
+            platform::setDoEventsHook([] {});
+            QVERIFY(hecha);
+        };
+        const auto acciones = [&](const QString &codigo) {
+            return e.filas(*e.cnEmpresa,
+                           "SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER LIKE "
+                               + q(codigo + " %") + " ORDER BY ID");
+        };
+        const QString nueva = QStringLiteral("11010199");
+        ventana::clickEnBarra(w, "NUEVO");
+        ventana::escribeCodigo(w, nueva);
+        escribeEnCaja(w, 0, "Una vez");
+        dosVeces(false);
+        ventana::escribeCodigo(w, QStringLiteral("11010103"));
+        QVERIFY(w.lModifica());
+        escribeEnCaja(w, 0, "Una vez");
+        dosVeces(true);
+        QVERIFY(e.dialogos.shown().empty());
+        QCOMPARE(acciones(nueva), QStringList{"A"});
+        QCOMPARE(acciones(QStringLiteral("11010103")), QStringList{"M"});
+        QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
+        for (const char *c : {"11010199", "11010103"}) {
+            const QString sql = "SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(c);
+            QCOMPARE(e.filas(*e.cnPv, sql), QStringList{"Una vez"});
+            QCOMPARE(e.filas(*e.cnGrupo, sql), QStringList{"Una vez"});
+        }
     }
 
     // The additional data of a customer, changed in a box and saved twice through the window

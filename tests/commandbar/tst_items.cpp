@@ -323,6 +323,65 @@ private slots:
         QCOMPARE(bar.HoverIndex(), -1); // a disabled item takes no hover
     }
 
+    // A double click is one click (press, release, press, double click, release, as the
+    // window system gives it); a check item toggles once.
+    void doubleClickIsOneClick()
+    {
+        testsupport::TestEnv env;
+        UtilVex bar;
+        bar.LoadDefaultItemsReportes();
+        bar.ImpresoraCheckable(true);
+        bar.resize(600, 70);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        Recorder rec(bar);
+        for (int i : {1, 4}) {
+            const QPoint p = bar.ItemRectPixels(i).center();
+            QTest::mousePress(&bar, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(&bar, Qt::LeftButton, {}, p);
+            QTest::mousePress(&bar, Qt::LeftButton, {}, p);
+            QTest::mouseDClick(&bar, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(&bar, Qt::LeftButton, {}, p);
+        }
+        QCOMPARE(rec.events,
+                 QStringList({"check:Impresora:1", "click:Impresora", "click:Cerrar"}));
+        QVERIFY(bar.ImpresoraChecked());
+    }
+
+    // While the host runs the command of a click or a key, the bar raises nothing more: a
+    // click, a key or a key action reaching it meanwhile (the host letting events run) is
+    // no second command. Afterwards it raises again.
+    void nothingRaisedWhileTheHostsCommandRuns()
+    {
+        testsupport::TestEnv env;
+        UtilVex bar;
+        bar.LoadDefaultItems();
+        bar.resize(900, 70);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QPoint grabar = bar.ItemRectPixels(6).center();
+        const QPoint nuevo = bar.ItemRectPixels(0).center();
+        QStringList recibidos;
+        QObject::connect(&bar, &UtilVex::click, [&](QString &t) {
+            recibidos << t;
+            if (recibidos.size() > 1)
+                return;
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, grabar);
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, nuevo);
+            qint16 f2 = 113;
+            bar.KeyAnalisis(f2);
+            bar.KeyAction(114)->trigger();
+        });
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, grabar);
+        QCOMPARE(recibidos, QStringList{"Grabar"});
+        QCOMPARE(bar.ActiveIndex(), 6);
+        qint16 f2 = 113;
+        bar.KeyAnalisis(f2);
+        QCOMPARE(recibidos, QStringList({"Grabar", "GRABAR"}));
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, nuevo);
+        QCOMPARE(recibidos, QStringList({"Grabar", "GRABAR", "Nuevo"}));
+    }
+
     void hostFailureInClickIsContained()
     {
         testsupport::TestEnv env;

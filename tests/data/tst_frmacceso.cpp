@@ -9,6 +9,7 @@
 #include "data/DB_Dll.h"
 #include "data/frmAcceso.h"
 #include "platform/Dialogs.h"
+#include "platform/Runtime.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -234,6 +235,127 @@ private slots:
         w.CmdRegistrar->click();
         const QString todas = responde.cajas.join('\n');
         QVERIFY2(todas.contains("usuarios", Qt::CaseInsensitive), qPrintable(todas));
+        QVERIFY(principalIntacta());
+    }
+
+    // A start on a database that cannot be opened, without BASES.TXT: "Sí" to the retry, the
+    // wrong name typed in the selection window and tested ("Conectar", or "Registrar" and
+    // then "Conectar"), "Sí" again, the right name in the window that test shows: the start
+    // goes on on the right database. The main object's own opening is still under way while
+    // the typed connection is tested: nothing may take it for a lost link.
+    void failedStartConnectsToTheDatabaseTypedAfter_data()
+    {
+        QTest::addColumn<bool>("registrar");
+        QTest::newRow("Conectar") << false;
+        QTest::newRow("Registrar") << true;
+    }
+
+    void failedStartConnectsToTheDatabaseTypedAfter()
+    {
+        QFETCH(bool, registrar);
+        resetInstances();
+        testsupport::TestEnv env;
+        testsupport::TestDb bases;
+        bases.create("DEMO",
+                     {"CREATE TABLE TA_USUARIOS (nombre varchar(20) NULL, "
+                      "Administrador int NULL)",
+                      "INSERT INTO TA_USUARIOS (nombre, Administrador) VALUES ('demo', 1)"});
+        struct Usuario final : platform::DialogService {
+            explicit Usuario(bool reg) : registrar(reg) { platform::setDialogService(this); }
+            ~Usuario() override { platform::setDialogService(nullptr); }
+            int msgBox(const QString &texto, int, const QString &) override
+            {
+                cajas << texto;
+                return texto.contains("Desea Intentarlo Nuevamente") ? int(platform::vbYes)
+                                                                     : int(platform::vbNo);
+            }
+            std::optional<QString> inputBox(const QString &, const QString &,
+                                            const QString &) override
+            {
+                return std::nullopt;
+            }
+            int execModal(QDialog &d, const QString &) override
+            {
+                auto &v = static_cast<frmAcceso &>(d);
+                const bool primera = ventanas++ == 0;
+                escribe(v, "demo", "", primera ? "DEMOX" : "DEMO", "EMBEBIDO");
+                if (primera && registrar) {
+                    v.CmdRegistrar->click();
+                    // The registration refilled the boxes: the user types again.
+                    escribe(v, "demo", "", "DEMO", "EMBEBIDO");
+                }
+                if (d.result() != QDialog::Accepted)
+                    v.bcAceptar->click();
+                return d.result();
+            }
+            bool registrar;
+            int ventanas = 0;
+            QStringList cajas;
+        } usuario(registrar);
+        gUsuarioActivo.clear();
+        DB_Dll &principal = gDB();
+        principal.gServidor = "EMBEBIDO";
+        principal.gDBName = "DEMOX";
+        principal.gUsuario = "demo";
+        try {
+            OpenServerADODB(principal, false, 3, QString(), true, true);
+        } catch (const platform::ProgramEnded &) {
+            QFAIL(qPrintable("the program ended: " + usuario.cajas.join('\n')));
+        }
+        const QString cajas = usuario.cajas.join('\n');
+        QVERIFY2(!cajas.contains("Se perdio la conexion"), qPrintable(cajas));
+        QVERIFY2(principal.gOpenFlag, qPrintable(cajas));
+        QCOMPARE(principal.gCnn().State(), int(ado::adStateOpen));
+        QCOMPARE(principal.gDBName.toUpper(), QString("DEMO"));
+        QVERIFY(principal.gEsAdmin);
+        QCOMPARE(usuario.ventanas, 2);
+        resetInstances();
+    }
+
+    // A button pressed again while the window's command runs (here while its box is up, a
+    // press that reached the window regardless) does nothing: one test, one box, and
+    // "Conectar" does not accept the window meanwhile.
+    void buttonAgainWhileItsCommandRuns()
+    {
+        Entorno e;
+        frmAcceso w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        escribe(w, "ana", "x", "NO_EXISTE", "EMBEBIDO");
+        struct Usuario final : platform::DialogService {
+            Usuario(frmAcceso &v, platform::DialogService *antes) : w(v), anterior(antes)
+            {
+                platform::setDialogService(this);
+            }
+            ~Usuario() override { platform::setDialogService(anterior); }
+            int msgBox(const QString &texto, int, const QString &) override
+            {
+                cajas << texto;
+                QTest::mouseClick(w.CmdRegistrar, Qt::LeftButton);
+                QTest::mouseClick(w.bcAceptar, Qt::LeftButton);
+                return int(platform::vbNo);
+            }
+            std::optional<QString> inputBox(const QString &, const QString &,
+                                            const QString &) override
+            {
+                return std::nullopt;
+            }
+            int execModal(QDialog &, const QString &) override
+            {
+                cajas << "window";
+                return QDialog::Rejected;
+            }
+            frmAcceso &w;
+            platform::DialogService *anterior;
+            QStringList cajas;
+        } usuario(w, &e.script);
+        QTest::mouseClick(w.CmdRegistrar, Qt::LeftButton);
+        QCOMPARE(usuario.cajas.size(), 2);
+        QVERIFY(usuario.cajas[0].contains("Desea Intentarlo Nuevamente"));
+        QVERIFY(usuario.cajas[1].contains("NO SE PUDO CONECTAR"));
+        QVERIFY(!w.Aceptar);
+        QVERIFY(w.isVisible());
+        QVERIFY(!QFile::exists(RutaBases()));
         QVERIFY(principalIntacta());
     }
 

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "TestRegistry.h"
 
+#include "platform/CommandRunning.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
 #include "platform/Log.h"
@@ -9,6 +10,8 @@
 #include "platform/Runtime.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +132,60 @@ private slots:
         DoEventsWhenDue();
         setDoEventsHook({});
         QCOMPARE(llamadas, 2);
+    }
+
+    // While a command runs, the events it lets run paint and answer what it opens itself,
+    // while the user's clicks and keys on the windows open when it began are dropped (with
+    // the release of each press dropped) and no other command of theirs starts.
+    void oneCommandAtATime()
+    {
+        setDoEventsHook({});
+        QWidget ventana;
+        auto *boton = new QPushButton("Grabar", &ventana);
+        auto *caja = new QLineEdit(&ventana);
+        caja->move(0, 40);
+        ventana.resize(200, 100);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        int clicks = 0;
+        QObject::connect(boton, &QPushButton::clicked, [&] { ++clicks; });
+        QWidget propia; // opened by the command: a progress window, a box of its own
+        auto *cancelar = new QPushButton("Cancelar", &propia);
+        int cancelados = 0;
+        QObject::connect(cancelar, &QPushButton::clicked, [&] { ++cancelados; });
+        {
+            const CommandRunning orden(boton);
+            QVERIFY(orden.started());
+            QVERIFY(!CommandRunning(caja).started());
+            propia.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&propia));
+            QVERIFY(CommandRunning(cancelar).started());
+            int pintadas = 0;
+            QObject receptor;
+            QMetaObject::invokeMethod(
+                &receptor, [&] { ++pintadas; }, Qt::QueuedConnection);
+            DoEvents();
+            QCOMPARE(pintadas, 1);
+            QTest::mouseClick(boton, Qt::LeftButton);
+            caja->setFocus();
+            QTest::keyClicks(caja, "abc");
+            QTest::mousePress(boton, Qt::LeftButton);
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+            // What the program sends itself is no input of the user.
+            QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+            QCoreApplication::sendEvent(caja, &x);
+            QCOMPARE(clicks, 0);
+            QCOMPARE(caja->text(), QString("x"));
+            QCOMPARE(cancelados, 1);
+        }
+        // The release of the press made during the command is dropped too: no click.
+        QTest::mouseRelease(boton, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QTest::keyClicks(caja, "d");
+        QCOMPARE(clicks, 1);
+        QCOMPARE(caja->text(), QString("xd"));
+        QVERIFY(CommandRunning(boton).started());
     }
 
     void programFolderIsTheTestsOwn()
