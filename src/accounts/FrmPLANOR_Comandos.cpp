@@ -170,6 +170,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     // The focus the save and delete commands move afterwards is no act of the user: the
     // validation it runs must not turn a failed save into a success for the caller.
     bool fallo = false;
+    bool otraCuenta = false;
     const platform::Step fallaSigueFallada = [&] {
         if (fallo)
             m_editor.setError(true);
@@ -195,33 +196,44 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             fallaSigueFallada,
         };
     } else if (es("GRABAR")) {
+        // The steps of the save proper, skipped when the code boxes name another account.
+        const auto siGraba = [&otraCuenta](platform::Step paso) -> platform::Step {
+            return [&otraCuenta, paso = std::move(paso)] {
+                if (!otraCuenta)
+                    paso();
+            };
+        };
         pasos = {
             // A custom value still open in the grid's edit box goes into its cell first:
             // saved without it, the value just typed would be lost without a word.
             [&] { confirmaEdicion(); },
-            [&] { m_editor.setSaving(true); },
-            [&] {
+            [&] { otraCuenta = otraCuentaAlGrabar(); },
+            siGraba([&] { m_editor.setSaving(true); }),
+            siGraba([&] {
+                // The entry ends with a save that went through: one that stops leaves the
+                // panel as it was, its typed work still asked about before it is dropped.
                 if (ValidaCampos()) {
-                    m_editor.endEntry();
                     ActualizarDatos();
+                    if (!lHayError())
+                        m_editor.endEntry();
                 }
                 fallo = lHayError();
-            },
-            [&] { m_editor.setSaving(false); },
+            }),
+            siGraba([&] { m_editor.setSaving(false); }),
             // After a save the panel's code box shows the parent prefix: the focus the command
             // moves is no leaving of a box by the user. The top code box's empty text carried
             // over would wipe the prefix, and the emptied name box beside it would be refused.
-            [&] {
+            siGraba([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 if (startup::gCuentaActual.isEmpty()) {
                     cursorTrasNombre();
                     txt(0)->setFocus();
                 }
-            },
-            [&] {
+            }),
+            siGraba([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 TxtCodigo->setFocus();
-            },
+            }),
             fallaSigueFallada,
         };
     } else if (es("PLANILLA")) {
