@@ -112,9 +112,18 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
     // The key preview: the bar first, then the control, unless the command closed the window.
-    if (const int codigo = platform::KeyCodeOf(*k); !keptByControl(control, codigo)
-        && commandbar::VistaPreviaTecla(*UtilVex1, control, codigo))
+    const int codigo = platform::KeyCodeOf(*k);
+    const bool deLaBarra = !keptByControl(control, codigo) && UtilVex1->KeyAction(qint16(codigo));
+    if (deLaBarra && commandbar::VistaPreviaTecla(*UtilVex1, control, codigo))
         return true;
+    // A command that moved the focus away (a save clears and disables the panel) leaves the
+    // key nothing to do in the box it was pressed in: the panel's code box would hand the
+    // parent prefix the save left in it to the top code box, emptied for the next code.
+    // Its release is no typing either.
+    if (deLaBarra && !control->hasFocus()) {
+        m_cajaTecla = nullptr;
+        return true;
+    }
     // An open cell edit takes its own keys (Esc closes the edit, not the account).
     if (control == TxtEdit && teclaGrilla(control, k))
         return true;

@@ -263,6 +263,7 @@ private slots:
         QTest::newRow("F2 en el codigo opcional") << "F2 opcional";
         QTest::newRow("clic en Grabar") << "clic";
         QTest::newRow("F2 en el codigo de arriba") << "F2 arriba";
+        QTest::newRow("F2 en el codigo del panel") << "F2 panel";
     }
     void trasGrabarSeTecleaElCodigoEntero()
     {
@@ -277,6 +278,8 @@ private slots:
             escribeEnCaja(w, 2, "CN");
         if (como == "F2 arriba")
             clickEn(w.TxtCodigo);
+        if (como == "F2 panel")
+            clickEn(w.txt(1));
         if (como == "clic")
             ventana::clickEnBarra(w, "GRABAR");
         else
