@@ -8,7 +8,7 @@ void AccountEditor::clear()
     releaseAccount();
 }
 
-void AccountEditor::acceptCode(const QString &code)
+void AccountEditor::acceptCode(const QString &code, bool typed)
 {
     m_entryInProgress = true;
     // A save checks the code again and must not take the panel's edits for unchanged.
@@ -16,7 +16,7 @@ void AccountEditor::acceptCode(const QString &code)
         return;
     m_heldCode = code;
     m_heldIsNew = isNew();
-    m_changed = false;
+    m_changed = typed;
 }
 
 void AccountEditor::releaseAccount()

@@ -38,8 +38,9 @@ public:
     void setPanelEnabled(bool enabled) { m_panelEnabled = enabled; }
 
     // A code the code check accepted: data entry is under way, and outside a save the
-    // account becomes the panel's, with nothing changed in it yet.
-    void acceptCode(const QString &code);
+    // account becomes the panel's, unchanged unless `typed` says the panel already holds
+    // work typed for it (a name typed after NUEVO, before the new code).
+    void acceptCode(const QString &code, bool typed = false);
     // Data entry under way: CANCELAR asks before discarding it. GRABAR ends it before its
     // save, and a save that stops does not restart it.
     bool entryInProgress() const { return m_entryInProgress; }
@@ -74,11 +75,13 @@ public:
     void releaseAccount();
     // The mode of the held account again, after a browse that lowered it was given up.
     void restoreHeldMode() { m_mode = m_heldIsNew ? Mode::New : Mode::Editing; }
+    // The mode as it was before a code check the user then declined.
+    void restoreMode(Mode mode) { m_mode = mode; }
     // The user changed a value of the panel.
     void markChanged() { m_changed = true; }
-    // Work no save keeps: a new account, or an account the user changed since it was read.
-    // Not entryInProgress: a save that failed ended the entry with the account still there.
-    bool hasUnsavedChanges() const { return !m_heldCode.isEmpty() && (m_heldIsNew || m_changed); }
+    // Work no save keeps: what the user typed or changed in the account held, new or read.
+    // A new code accepted with nothing typed for it loses nothing when left.
+    bool hasUnsavedChanges() const { return !m_heldCode.isEmpty() && m_changed; }
     // The user gave the unsaved work up: what follows in the same action does not ask again.
     void giveUpChanges() { m_heldIsNew = m_changed = false; }
 

@@ -801,6 +801,11 @@ bool FrmPLANOR::TrabajoSinGuardar() const
     // An account in the panel: only what was changed in it is work.
     if (!m_editor.heldCode().isEmpty())
         return false;
+    return cajasConTexto();
+}
+
+bool FrmPLANOR::cajasConTexto() const
+{
     // The code box is left out: after a save it shows a code the user did not type.
     for (int i = 0; i < txtfields.size(); ++i)
         if (QLineEdit *caja = txt(i); caja

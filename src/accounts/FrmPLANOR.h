@@ -347,7 +347,7 @@ private:
     // (or a new one) put in the panel.
     bool validaCodigo(int Index, const QString &texto);
     // The account just read into the panel; false when the user declines to reuse a retired
-    // one (the panel is then cleared).
+    // one (nothing is loaded).
     bool muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida);
     bool validaCodigoOpcional(int Index);
     // The code in the panel's code box, without "-" (the check digit's).
@@ -367,6 +367,8 @@ private:
     // While ValidaCampos checks every box, each box asks it of the same code: it is read
     // once there.
     bool nivelSuperiorValido(bool titulo, const QString &codigo, QString &respuesta);
+    // True when a text box of the panel other than the code box holds a text.
+    bool cajasConTexto() const;
     // Puts the code of the account in the panel back into both code boxes.
     void devuelveCodigoEnCarga();
     // A look-up of the top code box that ended without a code: the box keeps the panel's
@@ -392,6 +394,9 @@ private:
     void cashFlowCuenta();
     // FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp
     void GrabaCuenta(const QString &Codigo);
+    // True when a code box names another account than the one the panel loaded: the box is
+    // then checked as if left, and GRABAR saves nothing.
+    bool otraCuentaAlGrabar();
     void BorraCuenta(const QString &Codigo);
     // Tells the user that someone else changed (or deleted) the account since it was loaded,
     // and shows it as it is now.

@@ -113,9 +113,18 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
     // The key preview: the bar first, then the control, unless the command closed the window.
-    if (const int codigo = platform::KeyCodeOf(*k); !keptByControl(control, codigo)
-        && commandbar::VistaPreviaTecla(*UtilVex1, control, codigo))
+    const int codigo = platform::KeyCodeOf(*k);
+    const bool deLaBarra = !keptByControl(control, codigo) && UtilVex1->KeyAction(qint16(codigo));
+    if (deLaBarra && commandbar::VistaPreviaTecla(*UtilVex1, control, codigo))
         return true;
+    // A command that moved the focus away (a save clears and disables the panel) leaves the
+    // key nothing to do in the box it was pressed in: the panel's code box would hand the
+    // parent prefix the save left in it to the top code box, emptied for the next code.
+    // Its release is no typing either.
+    if (deLaBarra && !control->hasFocus()) {
+        m_cajaTecla = nullptr;
+        return true;
+    }
     // An open cell edit takes its own keys (Esc closes the edit, not the account).
     if (control == TxtEdit && teclaGrilla(control, k))
         return true;
@@ -171,6 +180,7 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
     // The focus the save and delete commands move afterwards is no act of the user: the
     // validation it runs must not turn a failed save into a success for the caller.
     bool fallo = false;
+    bool otraCuenta = false;
     const platform::Step fallaSigueFallada = [&] {
         if (fallo)
             m_editor.setError(true);
@@ -196,33 +206,44 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
             fallaSigueFallada,
         };
     } else if (es("GRABAR")) {
+        // The steps of the save proper, skipped when the code boxes name another account.
+        const auto siGraba = [&otraCuenta](platform::Step paso) -> platform::Step {
+            return [&otraCuenta, paso = std::move(paso)] {
+                if (!otraCuenta)
+                    paso();
+            };
+        };
         pasos = {
             // A custom value still open in the grid's edit box goes into its cell first:
             // saved without it, the value just typed would be lost without a word.
             [&] { confirmaEdicion(); },
-            [&] { m_editor.setSaving(true); },
-            [&] {
+            [&] { otraCuenta = otraCuentaAlGrabar(); },
+            siGraba([&] { m_editor.setSaving(true); }),
+            siGraba([&] {
+                // The entry ends with a save that went through: one that stops leaves the
+                // panel as it was, its typed work still asked about before it is dropped.
                 if (ValidaCampos()) {
-                    m_editor.endEntry();
                     ActualizarDatos();
+                    if (!lHayError())
+                        m_editor.endEntry();
                 }
                 fallo = lHayError();
-            },
-            [&] { m_editor.setSaving(false); },
+            }),
+            siGraba([&] { m_editor.setSaving(false); }),
             // After a save the panel's code box shows the parent prefix: the focus the command
             // moves is no leaving of a box by the user. The top code box's empty text carried
             // over would wipe the prefix, and the emptied name box beside it would be refused.
-            [&] {
+            siGraba([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 if (startup::gCuentaActual.isEmpty()) {
                     cursorTrasNombre();
                     txt(0)->setFocus();
                 }
-            },
-            [&] {
+            }),
+            siGraba([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 TxtCodigo->setFocus();
-            },
+            }),
             fallaSigueFallada,
         };
     } else if (es("PLANILLA")) {

@@ -6,6 +6,7 @@
 #include "FrmPLANOR.h"
 
 #include "AccountSave.h"
+#include "Log.h"
 #include "RegistroCuenta.h"
 #include "startup/VentanasDetalle.h"
 
@@ -14,6 +15,7 @@
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "startup/KXStuffContable.h"
 #include "suite/UtilGeneral.h"
@@ -75,6 +77,32 @@ void FrmPLANOR::ActualizarDatos()
         BorraCuenta(codigo);
     else
         GrabaCuenta(codigo);
+}
+
+bool FrmPLANOR::otraCuentaAlGrabar()
+{
+    if (!m_editor.editsHeldAccount())
+        return false;
+    const int i = indiceCodigo();
+    QLineEdit *caja = txt(i);
+    if (!caja)
+        return false;
+    const QString codigo =
+        suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-")).trimmed();
+    // The top code box hands what is typed in it to this one at once.
+    if (m_editor.holds(codigo))
+        return false;
+    // The boxes name another account than the one loaded: taken as if the box were left
+    // (the typed work asked about before another account is loaded, or the code refused),
+    // and nothing is saved. The save's own check would take the other code's row as the
+    // one to change and write the panel over it.
+    if (TxtCodigo->hasFocus())
+        caja->setText(TxtCodigo->text().trimmed());
+    else
+        TxtCodigo->setText(caja->text());
+    m_validaAlSalir[size_t(i)] = false;
+    Campo_Valida(i);
+    return true;
 }
 
 void FrmPLANOR::recargaCambiada(const QString &Codigo, bool dadaDeAlta)
@@ -148,17 +176,21 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
 
     const auto recoge = [&] {
         recogido = false;
+        // The row the panel was loaded from, when it is this code's. A row loaded before
+        // stays the editor's after a reset (NUEVO), so a row found alone says nothing.
+        const bool filaDelCodigo = m_editor.row().found()
+            && m_editor.row().code().compare(Codigo, Qt::CaseInsensitive) == 0;
         // The account was loaded from its row and the save's check no longer finds it:
         // someone else deleted it meanwhile, which a save must not undo unasked.
-        if (lNuevo() && m_editor.row().found()
-            && m_editor.row().code().compare(Codigo, Qt::CaseInsensitive) == 0) {
+        if (lNuevo() && filaDelCodigo) {
             recargaCambiada(Codigo);
             return;
         }
-        // The code was free when the panel took it as new, and the save's check now finds
-        // it: another workstation gave it first. Writing the panel as a change would replace
-        // that account unseen, so it is refused like the two races above.
-        if (lModifica() && !m_editor.row().found()) {
+        // The code was free when the panel took it as new (or was typed and not yet
+        // checked), and the save's check now finds it: another workstation gave it first.
+        // Writing the panel as a change would replace that account unseen, so it is refused
+        // like the two races above, and nothing of the save is written or repeated.
+        if (lModifica() && !filaDelCodigo) {
             recargaCambiada(Codigo, true);
             return;
         }
@@ -185,9 +217,21 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         if (escrito == AccountSave::Written::GivenElsewhere)
             recargaCambiada(Codigo, true);
     };
+    // What a step after the commit leaves undone when it fails.
+    QString pendiente;
     const auto manejador = [&](const platform::VbError &e) -> int {
-        m_editor.setError(true);
         ug.MuestraEspera(false);
+        if (grabado) {
+            // The account is saved: a failure now is told as what is still pending, never
+            // through the save's own dialog, whose words say that nothing was saved.
+            platform::logCaught(lcAccounts(), "GrabaCuenta: after the commit");
+            platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
+                                 + QStringLiteral(" se grabó, pero ") + pendiente
+                                 + QStringLiteral("\r\n\r\nDetalle: ") + e.Description,
+                             platform::vbExclamation, QStringLiteral("Atención"));
+            return platform::ActionNext;
+        }
+        m_editor.setError(true);
         const int caja = guardado.boxBeingValued();
         if (e.Number == kErrConversion && caja >= 0) {
             QWidget *control = txtfields[caja];
@@ -204,35 +248,48 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         }
         return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
     };
-    // After a committed save only.
-    const auto siGrabado = [&](std::function<void()> paso) {
-        return [&grabado, paso = std::move(paso)] {
-            if (grabado)
-                paso();
+    // After a committed save only; `queda` says what stays undone should the step fail.
+    const auto siGrabado = [&](const QString &queda, std::function<void()> paso) {
+        return [&grabado, &pendiente, queda, paso = std::move(paso)] {
+            if (!grabado)
+                return;
+            pendiente = queda;
+            paso();
         };
     };
+    const QString kPantalla = QStringLiteral("la pantalla no se limpió.");
     QString descripcion;
     platform::RunSteps(
         {
             recoge,
             ejecuta,
             siGrabado(
+                kPantalla,
                 [&] { descripcion = txt(indiceCampo(QLatin1String("Descripcion")))->text(); }),
-            siGrabado([&] { guardado.replicate(); }),
-            siGrabado([&] {
-                if (m_arbolAdjunto)
-                    ActualizaTreeV(Codigo, descripcion);
-            }),
-            siGrabado([&] {
-                startup::gCuentaActual =
-                    ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-")).trimmed();
-            }),
-            siGrabado([&] {
-                LimpiaPantalla();
-                HabilitaCampos(false);
-            }),
-            siGrabado([&] { cajaCodigo->setText(ParentPrefixAfterSave(startup::gCuentaActual)); }),
-            siGrabado([&] { preguntaDatosAdicionales(guardado.viewType()); }),
+            siGrabado(QStringLiteral("su copia en los puntos de venta y el grupo quedó pendiente: "
+                                     "se enviará en la próxima grabación o al volver a ingresar."),
+                      [&] { guardado.replicate(); }),
+            siGrabado(QStringLiteral("el árbol de cuentas no se actualizó: se verá al volver a "
+                                     "abrirlo."),
+                      [&] {
+                          if (m_arbolAdjunto)
+                              ActualizaTreeV(Codigo, descripcion);
+                      }),
+            siGrabado(
+                kPantalla,
+                [&] {
+                    startup::gCuentaActual =
+                        ug.QuitaCaracteres(cajaCodigo->text(), QStringLiteral("-")).trimmed();
+                }),
+            siGrabado(kPantalla,
+                      [&] {
+                          LimpiaPantalla();
+                          HabilitaCampos(false);
+                      }),
+            siGrabado(kPantalla,
+                      [&] { cajaCodigo->setText(ParentPrefixAfterSave(startup::gCuentaActual)); }),
+            siGrabado(QStringLiteral("no se pudieron abrir sus datos adicionales."),
+                      [&] { preguntaDatosAdicionales(guardado.viewType()); }),
         },
         manejador);
 }

@@ -128,9 +128,10 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
         return false;
     }
     if (!lGrabando() && m_editor.editsHeldAccount()) {
-        if (m_editor.holds(Valor)) {
-            // The account of the panel again (Enter on its code): nothing is read again, so
-            // what the user changed in the panel stays.
+        // The account of the panel again (Enter on its code): nothing is read again, so what
+        // the user changed in the panel stays. Picked in the browse, which lowered the mode,
+        // it is read again as any account picked there, after the question on typed work.
+        if (m_editor.holds(Valor) && m_editor.mode() != AccountEditor::Mode::Idle) {
             startup::gCuentaActual = Valor;
             return true;
         }
@@ -160,9 +161,21 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
         return false;
     }
     if (kind == Kind::Existing || kind == Kind::Retired) {
+        const AccountEditor::Mode antes = m_editor.mode();
         m_editor.startEditing();
-        if (!lGrabando() && !muestraCuentaLeida(Valor, *leida))
+        if (!lGrabando() && !muestraCuentaLeida(Valor, *leida)) {
+            // Reuse declined: the panel stays as it was, in its mode, with the code of the
+            // account it holds (none after NUEVO); a save then cannot reach the retired row.
+            m_editor.restoreMode(antes);
+            if (m_editor.heldCode().isEmpty()) {
+                TxtCodigo->clear();
+                if (QLineEdit *codigo = txt(indiceCodigo()))
+                    codigo->clear();
+            } else {
+                devuelveCodigoEnCarga();
+            }
             return false;
+        }
     } else {
         if (!lGrabando()) {
             guardada([&] { InicializaCombos(); });
@@ -177,7 +190,8 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     startup::gCuentaActual = Valor;
     HabilitaCampos(true);
     ChkBloqueo->setEnabled(lModifica());
-    m_editor.acceptCode(Valor);
+    // A new account holds typed work when a name or another box was typed before its code.
+    m_editor.acceptCode(Valor, lNuevo() && cajasConTexto());
     return true;
 }
 
@@ -189,14 +203,8 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leid
                                            "de Baja ¿Desea reutilizarla?"),
                             platform::vbYesNo | platform::vbQuestion,
                             QStringLiteral("Confirmación!!!"))
-            != platform::vbYes) {
-        // Declined: the retired row is not left half-loaded behind a panel that a save could
-        // write over it.
-        LimpiaPantalla();
-        AbrirTabla();
-        m_editor.endEntry();
+            != platform::vbYes)
         return false;
-    }
     m_editor.setRow(std::move(leida.row));
     AsignarDatos();
     // The list shows the first entry unless the parent title is found; it is set once. The

@@ -97,7 +97,8 @@ struct AccountWrite {
     std::vector<Assignment> columns;
     // A change is written only over the row as it was loaded: every written column that can
     // be compared must still hold what it held then, or the save is refused with
-    // startup::kFilaCambiada and nothing is written.
+    // startup::kFilaCambiada and nothing is written. A change without the loaded row of its
+    // code is refused the same way.
     const AccountRow *loaded = nullptr;
 };
 

@@ -107,7 +107,12 @@ std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountW
         }
         out.push_back({startup::SentenciaFilaSinCambios(kAdminTable, condition), loaded});
     } else {
+        // A change names the row it was loaded from: without it (the code is another
+        // account's, or none was loaded) there is nothing the panel's values may be written
+        // over, and the guard refuses as it refuses a row changed meanwhile.
         qCWarning(lcChart) << "the change of" << write.code << "has no loaded row to compare";
+        out.push_back(
+            {startup::SentenciaFilaSinCambios(kAdminTable, QStringLiteral("1 = 0")), {}});
     }
     QStringList sets;
     for (const QString &n : std::as_const(names))

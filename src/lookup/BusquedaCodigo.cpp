@@ -241,8 +241,14 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
                     return true;
             return false;
         };
-        if (antes && ahora && dentro(antes) && !dentro(ahora))
-            emit PerdioFoco();
+        if (!antes || !ahora || !dentro(antes) || dentro(ahora))
+            return;
+        // A pick or Esc hands the focus back to the box itself, and a hidden control has
+        // closed already; a date box keeps what its calendar wrote.
+        if (isVisible() && !m_modoFecha && m_caja && ahora != m_caja
+            && ahora->window() == m_caja->window())
+            m_caja->setProperty("text", m_textoAlAbrir);
+        emit PerdioFoco();
     });
     setFocusProxy(m_txt);
     instalaFiltros(this);
@@ -250,6 +256,12 @@ BusquedaCodigo::BusquedaCodigo(QWidget *parent) : QWidget(parent)
 }
 
 BusquedaCodigo::~BusquedaCodigo() = default;
+
+void BusquedaCodigo::AbiertaPara(QWidget &caja, const QString &texto)
+{
+    m_caja = &caja;
+    m_textoAlAbrir = texto;
+}
 
 QAbstractButton *BusquedaCodigo::IMGOK() const
 {

@@ -12,6 +12,7 @@
 #include "platform/VbError.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -139,10 +140,16 @@ public:
 
     // A length of the design (twips) in this control's pixels, scaled with its font.
     int Twips(double twips) const;
+    // The trigger opens the control for `caja`, whose text was `texto` before the key that
+    // opened it: a click elsewhere in that window gives the box this text back.
+    void AbiertaPara(QWidget &caja, const QString &texto);
 
 signals:
     void CodigoSeleccionado();
-    // The focus went to a widget outside the control (the container's LostFocus).
+    // The focus went to a widget outside the control (the container's LostFocus). Taken by
+    // another control of the box's window while the list shows, the box has its text from
+    // before the list opened back first, as Esc leaves it: what was typed into the list is
+    // no code the user chose.
     void PerdioFoco();
 
 protected:
@@ -182,6 +189,9 @@ private:
 
     QString m_connString;
     QString m_tabla;
+    // The box the control was last opened for and its text before that (see AbiertaPara).
+    QPointer<QWidget> m_caja;
+    QString m_textoAlAbrir;
     long m_selStartInicial = 0;
 
     std::unique_ptr<ado::Connection> m_conexion;

@@ -147,6 +147,10 @@ void muestra(BusquedaCodigo &control, QWidget &caja, const QString &tag, const Q
         ancho = caja.width();
     else if (platform::EqualsIgnoringCase(tag, "FECHA"))
         ancho = control.Twips(2295);
+    // The host set CodigoAnt to the box's text before the key that opens the control; F5
+    // in the open control keeps what it was opened over.
+    if (!control.isVisible())
+        control.AbiertaPara(caja, control.CodigoAnt);
     control.CodigoAnt = texto;
     control.CodigoNoConfirmado = texto;
     control.resize(ancho, caja.height() * 10);

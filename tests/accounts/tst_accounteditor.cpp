@@ -72,10 +72,14 @@ private slots:
     {
         AccountEditor e;
         QVERIFY(!e.hasUnsavedChanges());
-        // A new account is unsaved from the start.
+        // A new account is unsaved once something is typed for it, before its code or after.
         e.startNew();
         e.acceptCode(QStringLiteral("11990101"));
         QVERIFY(e.entryInProgress());
+        QVERIFY(!e.hasUnsavedChanges());
+        e.markChanged();
+        QVERIFY(e.hasUnsavedChanges());
+        e.acceptCode(QStringLiteral("11990102"), true);
         QVERIFY(e.hasUnsavedChanges());
         e.giveUpChanges();
         QVERIFY(!e.hasUnsavedChanges());

@@ -548,9 +548,8 @@ private slots:
         QVERIFY(empresa.dialogos.allUsed());
         QCOMPARE(w.txt(1)->text(), QString("22"));
 
-        // An existing account in the panel (the new one given up): leaving the list changes
-        // nothing.
-        empresa.dialogos.expectMsgBox("¿Está seguro de abandonar", platform::vbYes);
+        // An existing account in the panel (the new one, with nothing typed for it, left
+        // without a question): leaving the list changes nothing.
         ventana::escribeCodigo(w, "2101");
         QVERIFY(w.lModifica());
         elige("2");

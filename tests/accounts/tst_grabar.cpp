@@ -545,8 +545,9 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(w.lHayError() && w.lModifica());
         QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '11050101'").toBool(), false);
-        // A postable account with deeper accounts. A save that stopped has ended the load:
-        // CANCELAR asks nothing.
+        // A postable account with deeper accounts. A save that stopped leaves the load under
+        // way: CANCELAR asks before dropping it.
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", vbYes);
         clickEnBarra(w, "CANCELAR");
         ventana::escribeCodigo(w, "110101");
         QVERIFY(w.OptTipoCuenta[1]->isChecked());
@@ -558,6 +559,7 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(e.valor("SELECT TITULO FROM PLANOR WHERE CODIGO = '110101'").toBool(), true);
         // A code longer than 15 characters once its separators are gone, on a new account.
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", vbYes);
         clickEnBarra(w, "CANCELAR");
         clickEnBarra(w, "NUEVO");
         QVERIFY(w.lNuevo());

@@ -109,7 +109,7 @@ private slots:
             << "M";
         QTest::newRow("retired, declined")
             << false << "53010102" << int(vbNo) << "Desea reutilizarla"
-            << "txtfields0= TxtCodigo= bar.GRABAR=0"
+            << "txtfields0=Banco_Macro_Cta._Cte. TxtCodigo=1-1-01-02-05 bar.GRABAR=1"
             << "I";
     }
     void codesTypedInTheCodeBox()
@@ -142,8 +142,10 @@ private slots:
         if (modo == "M" || modo == "N")
             QCOMPARE(startup::gCuentaActual, QString(codigo).remove('-'));
         if (codigo == "53010102" && respuesta == vbNo) {
-            // Declined: nothing of the retired row stays behind an open panel.
-            QVERIFY(!w.lModifica() && !w.lEnCarga());
+            // Declined: the panel keeps the account it showed, which a save writes; nothing
+            // of the retired row is read into it.
+            QVERIFY(w.lModifica() && w.lEnCarga());
+            QCOMPARE(w.editor().heldCode(), QString("11010205"));
             QCOMPARE(startup::gCuentaActual, QString("11010205"));
         }
     }

@@ -189,7 +189,8 @@ private slots:
         sqlite3_close(h);
     }
 
-    // A change is written only over the row as it was loaded; a new row needs no guard.
+    // A change is written only over the row as it was loaded, never over another account's;
+    // a new row needs no guard.
     void changeWrittenOverTheLoadedRowOnly()
     {
         EmpresaCuentas e({cuenta("11010101", "Caja"), cuenta(" 11010188", "Con blancos")});
@@ -212,6 +213,16 @@ private slots:
         QCOMPARE(escribe(AccountStore::saveStatements(w)), startup::kFilaCambiada);
         QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = ' 11010188'").toString(),
                  QStringLiteral("Cambiada"));
+        // A change of another account than the one loaded, or of none loaded, writes nothing.
+        const chart::AccountRow otra = AccountStore::find(QStringLiteral("11010101"));
+        for (const chart::AccountRow *desde :
+             {&otra, static_cast<const chart::AccountRow *>(nullptr)}) {
+            w.loaded = desde;
+            w.columns = {{QStringLiteral("DESCRIPCION"), QStringLiteral("Ajena")}};
+            QCOMPARE(escribe(AccountStore::saveStatements(w)), startup::kFilaCambiada);
+        }
+        QCOMPARE(e.filas("SELECT DESCRIPCION FROM PLANOR ORDER BY DESCRIPCION"),
+                 (QStringList{"Caja", "Cambiada"}));
         // A new row.
         chart::AccountWrite nueva;
         nueva.isNew = true;

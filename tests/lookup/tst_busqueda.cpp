@@ -189,6 +189,32 @@ private slots:
         QCOMPARE(w.caja->text(), QStringLiteral("12345"));
     }
 
+    // Left by a click into another control of the window, the control gives its box the
+    // text it had before the list opened (as Esc leaves it); a pick is no such leaving.
+    void clickFueraDevuelveLaCaja()
+    {
+        EmpresaDemo e;
+        VentanaHost w(QStringLiteral("PLANOR"));
+        w.abre(QString());
+        w.caja->setText(QStringLiteral("1101"));
+        w.caja->selectAll();
+        QTest::keyClicks(w.caja, QStringLiteral("2"));
+        QVERIFY(w.control->isVisible());
+        w.escribe(QStringLiteral("101"));
+        QTest::mouseClick(w.otra, Qt::LeftButton, {}, QPoint(4, w.otra->height() / 2));
+        QVERIFY(!w.control->isVisible());
+        QCOMPARE(w.caja->text(), QStringLiteral("1101"));
+        QCOMPARE(w.eventos, 0);
+
+        w.caja->setFocus();
+        w.caja->selectAll();
+        QTest::keyClicks(w.caja, QStringLiteral("c"));
+        w.escribe(QStringLiteral("aja pes"));
+        w.tecla(Qt::Key_Down);
+        w.tecla(Qt::Key_Return);
+        QCOMPARE(w.caja->text(), QStringLiteral("11010101"));
+    }
+
     void imagenes()
     {
         EmpresaDemo e;

@@ -1,0 +1,411 @@
+// F2 writes the account the panel loaded and nothing else: a code box holding another code
+// at F2 is checked as if left (the typed work asked about first, or the code refused) and
+// nothing is saved; a look-up list left by a click gives its box back. A save that stops
+// leaves the typed work asked about; after a save the next code is typed whole; F5 picking
+// the account held reads it again in change mode; a retired code declined leaves the panel
+// as it was; a new code with nothing typed for it is left without a question.
+
+#include "EmpresaDemo.h"
+#include "EmpresaGrupos.h"
+#include "TestRegistry.h"
+#include "VentanaUtil.h"
+
+#include "accounts/FrmPLANOR.h"
+#include "lookup/BusquedaCodigo.h"
+#include "platform/Dialogs.h"
+#include "query/Lib_FrmCons3.h"
+#include "startup/KXStuffContable.h"
+#include "startup/VentanasDetalle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScopeGuard>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using accounts::FrmPLANOR;
+using platform::vbNo;
+using platform::vbOK;
+using platform::vbYes;
+
+namespace {
+
+const QString kAbandono = QStringLiteral("¿Está seguro de abandonar la carga de datos?");
+
+QString activa(const char *clave, const char *valor)
+{
+    return QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = '%2'")
+        .arg(QLatin1String(valor), QLatin1String(clave));
+}
+
+QWidget *conFoco(FrmPLANOR &w)
+{
+    return ventana::conFoco(w);
+}
+
+// Types into a panel box, the old text replaced; the focus stays in the box.
+void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
+{
+    w.SSTab1->setCurrentIndex(0);
+    QLineEdit *caja = w.txt(indice);
+    caja->setFocus();
+    caja->selectAll();
+    QTest::keyClicks(caja, texto);
+}
+
+// A click into a box, as a user clicks it.
+void clickEn(QWidget *caja)
+{
+    QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(6, caja->height() / 2));
+}
+
+// The account's row as "DESCRIPCION|Moneda|TipoVista" ("<null>" for a Null).
+QString fila(EmpresaDemo &e, const QString &codigo)
+{
+    const QStringList f = e.filas("SELECT DESCRIPCION, Moneda, TipoVista FROM PLANOR WHERE "
+                                  "CODIGO = '"
+                                  + codigo + "'");
+    return f.value(0);
+}
+
+int acciones(EmpresaDemo &e)
+{
+    return e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt();
+}
+
+// F5 in the top code box (or CONSULTAR from the name box) picks the account of this name in
+// the browse.
+void eligeEnConsulta(EmpresaDemo &e, const QString &nombre)
+{
+    e.dialogos.expectModal("Lib_FrmCons3", [nombre](QDialog &d) {
+        auto &b = static_cast<query::Lib_FrmCons3 &>(d);
+        testsupport::showActive(b, "the browse");
+        QAbstractItemModel *m = b.ListView1->model();
+        QModelIndex celda;
+        for (int c = 0; c < m->columnCount() && !celda.isValid(); ++c) {
+            const auto h = m->match(m->index(0, c), Qt::DisplayRole, nombre, 1, Qt::MatchExactly);
+            if (!h.isEmpty())
+                celda = h.first();
+        }
+        if (!celda.isValid()) {
+            QTest::qFail("no row of the account", __FILE__, __LINE__);
+            return 0;
+        }
+        b.ListView1->scrollTo(celda);
+        QTest::mouseClick(b.ListView1->viewport(), Qt::LeftButton, {},
+                          b.ListView1->visualRect(celda).center());
+        QTest::keyClick(b.ListView1, Qt::Key_Return);
+        return b.result();
+    });
+}
+
+} // namespace
+
+class TstCuentaCargada : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Another code put into a code box over the account loaded, then F2: the box is checked
+    // as if left. Answered Yes, the other account is loaded as it is stored; answered No,
+    // the panel keeps the account loaded and what was typed. Nothing is written either way.
+    void f2ConOtraCuentaEnLaCaja_data()
+    {
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<int>("respuesta");
+        for (const char *forma : {"pegada en el codigo del panel", "tecleada arriba"}) {
+            QTest::addRow("%s, si", forma) << forma << int(vbYes);
+            QTest::addRow("%s, no", forma) << forma << int(vbNo);
+        }
+    }
+    void f2ConOtraCuentaEnLaCaja()
+    {
+        QFETCH(QString, forma);
+        QFETCH(int, respuesta);
+        // With the look-up lists off every key stays in its box.
+        EmpresaGrupos g({activa("DeshabilitaBusquedaCodigo", "SI")});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString otra = fila(e, "11010102");
+        const QString propia = fila(e, "11010101");
+        const int antes = acciones(e);
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica());
+        escribeEnCaja(w, 0, "Caja Cambiada");
+        if (forma.startsWith("pegada")) {
+            QApplication::clipboard()->setText("11010102");
+            w.txt(1)->setFocus();
+            w.txt(1)->selectAll();
+            QTest::keyClick(w.txt(1), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(w.txt(1)->text().remove('-'), QString("11010102"));
+        } else {
+            clickEn(w.TxtCodigo);
+            w.TxtCodigo->selectAll();
+            QTest::keyClicks(w.TxtCodigo, "11010102");
+            QVERIFY(w.TxtCodigo->hasFocus());
+        }
+        e.dialogos.expectMsgBox(kAbandono, respuesta);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(fila(e, "11010102"), otra);
+        QCOMPARE(fila(e, "11010101"), propia);
+        QCOMPARE(acciones(e), antes);
+        QVERIFY(w.lModifica());
+        if (respuesta == vbYes) {
+            QCOMPARE(w.txt(0)->text(), QString("Caja Dólares"));
+            QCOMPARE(w.editor().heldCode(), QString("11010102"));
+        } else {
+            QCOMPARE(w.txt(0)->text(), QString("Caja Cambiada"));
+            QCOMPARE(w.editor().heldCode(), QString("11010101"));
+            QCOMPARE(w.txt(1)->text().remove('-'), QString("11010101"));
+            // Saved now, it is the account loaded that takes the name.
+            QTest::keyClick(conFoco(w), Qt::Key_F2);
+            QVERIFY(!w.lHayError());
+            QCOMPARE(fila(e, "11010101").section('|', 0, 0), QString("Caja Cambiada"));
+            QCOMPARE(fila(e, "11010102"), otra);
+        }
+    }
+
+    // The old code with a digit more is no level's length: refused as the box left would be
+    // refused, after the question on the typed work; nothing is written.
+    void f2ConUnDigitoDeMas()
+    {
+        EmpresaDemo e({activa("DeshabilitaBusquedaCodigo", "SI")});
+        FrmPLANOR &w = e.abre();
+        const QString titulo = fila(e, "110103");
+        const int antes = acciones(e);
+        ventana::escribeCodigo(w, "110103");
+        escribeEnCaja(w, 0, "Otros Creditos Renombrado");
+        clickEn(w.TxtCodigo);
+        w.TxtCodigo->setCursorPosition(w.TxtCodigo->text().size());
+        QTest::keyClicks(w.TxtCodigo, "1");
+        e.dialogos.expectMsgBox(kAbandono, vbYes);
+        e.dialogos.expectMsgBox("La cuenta Ingresada no es correcta verifique la cantidad de "
+                                "Digitos",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(fila(e, "110103"), titulo);
+        QCOMPARE(acciones(e), antes);
+    }
+
+    // The look-up list of the top code box, opened over the account loaded and left by a
+    // click into the name box, gives the box its code back: F2 then saves the account loaded,
+    // and the account whose code was typed into the list is not touched.
+    void listaDejadaConUnClick()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString pasivo = e.filas("SELECT * FROM PLANOR WHERE CODIGO = '2'").value(0);
+        ventana::escribeCodigo(w, "110103");
+        QVERIFY(w.lModifica());
+        escribeEnCaja(w, 0, "Otros Creditos Renombrado");
+        clickEn(w.TxtCodigo);
+        QTest::keyClick(w.TxtCodigo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.TxtCodigo, "2");
+        QVERIFY(w.BusquedaCodigo2->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), "101");
+        clickEn(w.txt(0));
+        QVERIFY(!w.BusquedaCodigo2->isVisible());
+        QCOMPARE(w.TxtCodigo->text().remove('-'), QString("110103"));
+        QCOMPARE(w.txt(1)->text().remove('-'), QString("110103"));
+        e.dialogos.expectMsgBox("¿Desea Actualizar los datos adicionales?", vbNo);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(fila(e, "110103").section('|', 0, 0), QString("Otros Creditos Renombrado"));
+        QCOMPARE(e.filas("SELECT * FROM PLANOR WHERE CODIGO = '2'").value(0), pasivo);
+    }
+
+    // A save refused at any of its checks leaves the entry under way: Esc then asks before
+    // the typed work goes, and No keeps it.
+    void escTrasUnaGrabacionRechazada_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("rechazo");
+        QTest::newRow("campo demasiado largo") << "11010101"
+                                               << "no puede superar los 10 caracteres";
+        QTest::newRow("nivel inferior") << "110101"
+                                        << "existe un nivel inferior";
+    }
+    void escTrasUnaGrabacionRechazada()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, rechazo);
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, cuenta);
+        QVERIFY(w.lModifica());
+        escribeEnCaja(w, 0, "Nombre Tecleado");
+        if (rechazo.contains("caracteres"))
+            ventana::escribeCampo(w, "P_CodigoAFIP", "123456789012345");
+        else
+            QTest::mouseClick(w.OptTipoCuenta[0], Qt::LeftButton, {},
+                              QPoint(6, w.OptTipoCuenta[0]->height() / 2));
+        e.dialogos.expectMsgBox(rechazo, vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lHayError());
+        e.dialogos.expectMsgBox(kAbandono, vbNo);
+        QTest::keyClick(conFoco(w), Qt::Key_Escape);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lModifica());
+        QCOMPARE(w.txt(0)->text(), QString("Nombre Tecleado"));
+    }
+
+    // After a save the top code box is empty, the parent's prefix stands in the panel's code
+    // box, and the next code typed whole is that code.
+    void trasGrabarSeTecleaElCodigoEntero_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("F2 en el nombre") << "F2 nombre";
+        QTest::newRow("F2 en el codigo opcional") << "F2 opcional";
+        QTest::newRow("clic en Grabar") << "clic";
+        QTest::newRow("F2 en el codigo de arriba") << "F2 arriba";
+        QTest::newRow("F2 en el codigo del panel") << "F2 panel";
+    }
+    void trasGrabarSeTecleaElCodigoEntero()
+    {
+        QFETCH(QString, como);
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010197");
+        QVERIFY(w.lNuevo());
+        escribeEnCaja(w, 0, "Caja Nueva");
+        if (como == "F2 opcional")
+            escribeEnCaja(w, 2, "CN");
+        if (como == "F2 arriba")
+            clickEn(w.TxtCodigo);
+        if (como == "F2 panel")
+            clickEn(w.txt(1));
+        if (como == "clic")
+            ventana::clickEnBarra(w, "GRABAR");
+        else
+            QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(!w.lHayError());
+        QCOMPARE(fila(e, "11010197").section('|', 0, 0), QString("Caja Nueva"));
+        QCOMPARE(w.TxtCodigo->text(), QString());
+        QCOMPARE(w.txt(1)->text(), QString("110101"));
+        // F2 released in the top code box opens its list there, as any function key does.
+        QVERIFY(w.TxtCodigo->hasFocus()
+                || w.BusquedaCodigo2->isAncestorOf(QApplication::focusWidget()));
+        // Typed as a user types it: the first key opens the list (unless it is open), Enter
+        // hands the code back.
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QTest::keyClicks(QApplication::focusWidget(), "1010196");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w.lNuevo());
+        QCOMPARE(w.editor().heldCode(), QString("11010196"));
+    }
+
+    // F5 in the top code box picking the account held: read again in change mode, after the
+    // question on the typed work (No keeps what was typed, in change mode too).
+    void f5EligeLaCuentaQueSeTiene_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::newRow("si") << int(vbYes);
+        QTest::newRow("no") << int(vbNo);
+    }
+    void f5EligeLaCuentaQueSeTiene()
+    {
+        QFETCH(int, respuesta);
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        escribeEnCaja(w, 0, "Caja");
+        eligeEnConsulta(e, "Caja Pesos");
+        e.dialogos.expectMsgBox(kAbandono, respuesta);
+        clickEn(w.TxtCodigo);
+        QTest::keyClick(w.TxtCodigo, Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lModifica() && !w.lNuevo());
+        QCOMPARE(w.txt(0)->text(), respuesta == vbYes ? QString("Caja Pesos") : QString("Caja"));
+        // Additional data is offered for the account (it is no unsaved one).
+        QCOMPARE(w.editor().heldCode(), QString("11010101"));
+    }
+
+    // A retired code declined after NUEVO and a typed name: the panel stays as it was, the
+    // name and the new mode kept; F2 then cannot write over the retired account.
+    void cuentaDadaDeBajaDeclinada()
+    {
+        EmpresaDemo e({"UPDATE PLANOR SET DADA_DE_BAJA = 1 WHERE CODIGO = '11010103'"});
+        FrmPLANOR &w = e.abre();
+        const QString retirada = fila(e, "11010103");
+        ventana::clickEnBarra(w, "NUEVO");
+        escribeEnCaja(w, 0, "Caja Chica");
+        e.dialogos.expectMsgBox("dada de Baja ¿Desea reutilizarla?", vbNo);
+        ventana::escribeCodigo(w, "11010103");
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.txt(0)->text(), QString("Caja Chica"));
+        QVERIFY(w.lNuevo() && !w.lModifica());
+        QVERIFY(w.editor().heldCode().isEmpty());
+        QCOMPARE(w.txt(1)->text(), QString());
+        QCOMPARE(fila(e, "11010103"), retirada);
+    }
+
+    // A new code accepted with nothing typed for it is left for another code without a
+    // question: nothing would be lost. With a name typed for it, the question comes.
+    void codigoNuevoSinNadaTecleado()
+    {
+        EmpresaDemo e;
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010197");
+        QVERIFY(w.lNuevo());
+        // Another account clicked in the tree: the empty name is refused as the name box is
+        // left, and the account clicked is then loaded.
+        e.dialogos.expectMsgBox("Debe ingresar el nombre de la cuenta", vbOK);
+        ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, "11010101"));
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lModifica());
+        QCOMPARE(w.txt(0)->text(), QString("Caja Pesos"));
+
+        e.dialogos.expectMsgBox(kAbandono, vbYes);
+        ventana::clickEnBarra(w, "CANCELAR");
+        ventana::clickEnBarra(w, "NUEVO");
+        escribeEnCaja(w, 0, "Caja");
+        ventana::escribeCodigo(w, "11010197");
+        QVERIFY(w.lNuevo());
+        e.dialogos.expectMsgBox(kAbandono, vbNo);
+        ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, "11010101"));
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lNuevo());
+        QCOMPARE(w.txt(0)->text(), QString("Caja"));
+    }
+
+    // A failure after the commit (here the additional-data window, asked for after the
+    // save, cannot open) is told as what is still pending, with the account saved; never
+    // through the save's own error dialog, whose words say nothing was saved.
+    void fallaTrasElCommit()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        auto &abre = startup::ventanasDetalle().DatosAdicionales;
+        const auto antes = abre;
+        abre = [] {
+            throw platform::VbError(1105,
+                                    QStringLiteral("No hay espacio libre en el disco: no "
+                                                   "se grabó nada."),
+                                    QStringLiteral("ADODB"));
+        };
+        const auto restituye = qScopeGuard([&] { abre = antes; });
+        ventana::escribeCodigo(w, "110103");
+        escribeEnCaja(w, 0, "Valores Renombrados");
+        e.dialogos.expectMsgBox("¿Desea Actualizar los datos adicionales?", vbYes);
+        e.dialogos.expectMsgBox("La cuenta 110103 se grabó, pero no se pudieron abrir sus datos "
+                                "adicionales.",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(fila(e, "110103").section('|', 0, 0), QString("Valores Renombrados"));
+        QCOMPARE(g.filas("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '110103'", "DEMO_PV1"),
+                 QStringList{"Valores Renombrados"});
+        QCOMPARE(w.TxtCodigo->text(), QString());
+    }
+};
+
+PLANOR_TEST_CLASS(TstCuentaCargada)
+#include "tst_cuenta_cargada.moc"
