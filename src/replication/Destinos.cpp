@@ -186,6 +186,7 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
     Tipos.clear();
     const QString excluidas[] = {Excluir1, Excluir2, Excluir3, Excluir4, Excluir5};
     ado::Recordset rs;
+    data::DB_Dll::RecuperacionLectura recuperacion;
     const bool completo = platform::RunSteps(
         {
             [&] {
@@ -210,7 +211,11 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
                 }
             },
         },
-        [](const platform::VbError &e) {
+        [&](const platform::VbError &e) {
+            // A lost link is the data layer's to recover, as for every read of a copy: the
+            // error box showed a copy that dropped at this read with the driver's raw words.
+            if (const std::optional<int> r = Base.RecuperaLectura(e, recuperacion))
+                return *r;
             return data::TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
         });
     return completo ? resultado : QString();
