@@ -321,10 +321,15 @@ QString declaredType(SQLHANDLE stmt, int col)
                         int(number(SQL_DESC_PRECISION)), int(number(SQL_DESC_SCALE)));
 }
 
-// The connection's command time-out on one statement (0: no limit, as ADO's).
+// The connection's command time-out on one statement (0: no limit, as ADO's). FreeTDS waits
+// its time-out twice for a server that does not answer: once for the statement, then once
+// more for the cancel it sends before it gives the link up. The driver gets half of it (a
+// second at least), so the statement comes back within the time-out, once, as a lost link:
+// with the whole time-out an unanswered statement froze the window for twice as long. A
+// server that answers the cancel ends a statement at half the time-out.
 void setQueryTimeout(SQLHANDLE statement, long seconds)
 {
-    const auto value = SQLULEN(std::max(0L, seconds));
+    const auto value = SQLULEN(seconds > 0 ? std::max(1L, seconds / 2) : 0L);
     if (statement
         && !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                                          reinterpret_cast<SQLPOINTER>(value), 0)))

@@ -444,21 +444,22 @@ private slots:
         server.finish();
     }
 
-    // A server that takes the statement and never answers: the command time-out ends the
-    // wait, and the call fails as a lost link (the driver gives the link up when even its
-    // cancel is not answered).
+    // A server that takes the statement and never answers: the call comes back within the
+    // command time-out, once (the driver's wait for its unanswered cancel included), and
+    // fails as a lost link (the driver gives the link up when even its cancel is not
+    // answered).
     void unansweredStatementTimesOutAsALostLink()
     {
         StandInTds server(StandInTds::Mode::SilentAt, 60000, {}, "PLANOR");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
         Connection cn;
         openOn(cn, server);
-        cn.setCommandTimeout(1);
+        cn.setCommandTimeout(4);
         QElapsedTimer t;
         t.start();
         const platform::VbError e =
             raised([&] { cn.Execute("SELECT * FROM PLANOR WHERE CODIGO = '9106'"); });
-        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 4800, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
         QCOMPARE(cn.State(), int(adStateClosed));
         server.finish();
