@@ -212,6 +212,9 @@ public:
     bool AsegurarConexion();
     // Closes and reopens the connection silently; True when it is open again.
     bool ReintentaConectar();
+    // The command time-out a reopened connection keeps, in seconds: short, as a link just
+    // found lost may be lost again.
+    static constexpr long kTiempoReconexion = 10;
 
     // ---- The typed form of the statement runner ----
     // How a statement failed: the error it met, with the provider's entries, its kind (lost

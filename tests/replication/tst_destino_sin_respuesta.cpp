@@ -6,11 +6,17 @@
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
+#include "GruposPrueba.h"
+
 #include "data/DB_Dll.h"
+#include "platform/Runtime.h"
 #include "replication/Destinos.h"
+#include "replication/ModGruposEmp.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +55,34 @@ private slots:
         QVERIFY(script.shown().empty());
         QVERIFY(!destino.gOpenFlag);
         QCOMPARE(destino.gCnn().State(), int(ado::adStateClosed));
+        server.finish();
+    }
+
+    // A kept target that no longer answers is asked with the reconnect's short time-out
+    // before a save uses it: it is passed over in about that time, not the connection's own.
+    void destinoGuardadoQueNoRespondeSePasaPronto()
+    {
+        GruposPrueba g;
+        testsupport::StandInTds server(testsupport::StandInTds::Mode::SilentAt, 60000, {},
+                                       "SELECT 1");
+        const QString servidor = QString("127.0.0.1,%1").arg(server.port());
+        QFile ini(platform::ProgramFolder() + "/KX000p.INI");
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write(QString("\r\n[SinCifrado]\r\n%1=Si\r\n").arg(servidor).toUtf8());
+        ini.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        testsupport::ScriptedDialogs script;
+        data::DB_Dll &destino =
+            replication::ConectaBaseDestino(servidor, "EMPRESA", "sa", "secreta", false);
+        QVERIFY(destino.gOpenFlag);
+        destino.gCnn().setCommandTimeout(360);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!replication::DestinoVivo(servidor, "EMPRESA", "sa", "secreta"));
+        QVERIFY2(t.elapsed() < (data::DB_Dll::kTiempoReconexion + 2) * 1000,
+                 qPrintable(QString::number(t.elapsed())));
+        QVERIFY(script.shown().empty());
+        replication::CierraDestinos();
         server.finish();
     }
 
