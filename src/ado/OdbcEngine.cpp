@@ -180,12 +180,23 @@ Error toError(const Diag &d, bool sqliteDialect)
     return e;
 }
 
-// An entry that says the link to the server broke: a communication-link state, FreeTDS's
-// own numbers and words for a connection, a read or a write that failed, or a reply that
-// did not come in time (the driver closes the link when even the cancel is not answered).
+// A state that says the link itself is gone: the communication link failed (08S01), the
+// connection is not there (08003) or failed inside a transaction (08007), or a reply did not
+// come in time (HYT00, HYT01; the driver gives the link up when even the cancel is not
+// answered). Any other 08 state on a statement is the server refusing that statement:
+// FreeTDS gives error 911, a USE of a database that is not there, the state 08004, and
+// taking that for a lost link closed a live connection under every later statement.
+bool linkState(const QString &state)
+{
+    return state == u"08S01" || state == u"08003" || state == u"08007" || state == u"HYT00"
+        || state == u"HYT01";
+}
+
+// An entry that says the link to the server broke: a link state, or FreeTDS's own numbers
+// and words for a connection, a read or a write that failed.
 bool brokenLink(const Error &e)
 {
-    if (e.SQLState.startsWith(u"08") || e.SQLState == u"HYT00" || e.SQLState == u"HYT01")
+    if (linkState(e.SQLState))
         return true;
     static const long kNatives[] = {20003, 20004, 20006, 20009, 20017, 20020};
     for (long n : kNatives)
@@ -310,10 +321,15 @@ QString declaredType(SQLHANDLE stmt, int col)
                         int(number(SQL_DESC_PRECISION)), int(number(SQL_DESC_SCALE)));
 }
 
-// The connection's command time-out on one statement (0: no limit, as ADO's).
+// The connection's command time-out on one statement (0: no limit, as ADO's). FreeTDS waits
+// its time-out twice for a server that does not answer: once for the statement, then once
+// more for the cancel it sends before it gives the link up. The driver gets half of it (a
+// second at least), so the statement comes back within the time-out, once, as a lost link:
+// with the whole time-out an unanswered statement froze the window for twice as long. A
+// server that answers the cancel ends a statement at half the time-out.
 void setQueryTimeout(SQLHANDLE statement, long seconds)
 {
-    const auto value = SQLULEN(std::max(0L, seconds));
+    const auto value = SQLULEN(seconds > 0 ? std::max(1L, seconds / 2) : 0L);
     if (statement
         && !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                                          reinterpret_cast<SQLPOINTER>(value), 0)))
@@ -954,8 +970,7 @@ private:
                 // A statement failing is one more result; a broken link or a driver that
                 // cannot go on ends the reading.
                 const std::vector<Diag> d = diagnostics(SQL_HANDLE_STMT, h);
-                if (d.empty() || d.front().state.startsWith(u"08")
-                    || d.front().state.startsWith(u"HY"))
+                if (d.empty() || linkState(d.front().state) || d.front().state.startsWith(u"HY"))
                     return;
             }
         }

@@ -197,10 +197,24 @@ public:
                            std::optional<int> Botones = std::nullopt,
                            const QString &Rutina = QString());
 
+    // A failed schema read under the recovery of a lost link, asked by the read's own error
+    // handler before its box: a lost link (or the connection it left closed) is reopened as
+    // for any statement and the read runs again (ActionRetry); one that cannot be reopened
+    // on a connection whose loss ends only its own work (askOnLostLink off) leaves the read
+    // without a box (0). Nothing for any other failure: the read's handler decides.
+    struct RecuperacionLectura {
+        qint16 intentos = 0;
+        int reejecuciones = 0;
+    };
+    std::optional<int> RecuperaLectura(const platform::VbError &e, RecuperacionLectura &r);
+
     // True when the connection is open on return.
     bool AsegurarConexion();
     // Closes and reopens the connection silently; True when it is open again.
     bool ReintentaConectar();
+    // The command time-out a reopened connection keeps, in seconds: short, as a link just
+    // found lost may be lost again.
+    static constexpr long kTiempoReconexion = 10;
 
     // ---- The typed form of the statement runner ----
     // How a statement failed: the error it met, with the provider's entries, its kind (lost

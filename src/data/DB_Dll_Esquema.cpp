@@ -47,8 +47,7 @@ DB_Dll::EstadoTabla DB_Dll::TablaEnEsquema(const QString &Tabla)
     // Unknown until the whole list has been walked.
     std::optional<EstadoTabla> resultado;
     ado::Recordset rs;
-    qint16 intentos = 0;
-    int reejecuciones = 0;
+    RecuperacionLectura recuperacion;
     platform::RunSteps(
         {
             // The whole list, compared here: a name filtered at the server follows the
@@ -70,15 +69,28 @@ DB_Dll::EstadoTabla DB_Dll::TablaEnEsquema(const QString &Tabla)
             },
         },
         [&](const platform::VbError &e) {
-            // A lost link (or the connection it left closed) is reopened as for any
-            // statement and the list read again: it says nothing of the table.
-            const bool sinEnlace = e.kind() == platform::VbError::Kind::LinkLost
-                || (gOpenFlag && gCnn().State() == ado::adStateClosed);
-            if (sinEnlace && recoverLostLink(intentos, reejecuciones))
-                return int(platform::ActionRetry);
+            // A lost link says nothing of the table.
+            if (const std::optional<int> r = RecuperaLectura(e, recuperacion))
+                return *r;
             return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
         });
     return resultado.value_or(EstadoTabla::Desconocida);
+}
+
+std::optional<int> DB_Dll::RecuperaLectura(const platform::VbError &e, RecuperacionLectura &r)
+{
+    const bool sinEnlace = e.kind() == platform::VbError::Kind::LinkLost
+        || (gOpenFlag && gCnn().State() == ado::adStateClosed);
+    if (!sinEnlace)
+        return std::nullopt;
+    if (recoverLostLink(r.intentos, r.reejecuciones))
+        return int(platform::ActionRetry);
+    if (askOnLostLink)
+        return std::nullopt;
+    // A copy that went away: its caller passes it over and tells it as not reached.
+    qCInfo(lcData) << "schema read on" << gDBName << "left: the link is lost";
+    gOpenFlag = false;
+    return 0;
 }
 
 bool DB_Dll::ExisteTablaDB(const QString &Tabla)
@@ -92,6 +104,7 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
         return true;
     bool resultado = false;
     ado::Recordset rs;
+    RecuperacionLectura recuperacion;
     platform::RunSteps(
         {
             [&] {
@@ -100,6 +113,8 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
             [&] { resultado = buscaEnLista(rs, QStringLiteral("COLUMN_NAME"), Campo); },
         },
         [&](const platform::VbError &e) {
+            if (const std::optional<int> r = RecuperaLectura(e, recuperacion))
+                return *r;
             return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
         });
     return resultado;

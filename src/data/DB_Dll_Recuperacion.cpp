@@ -107,7 +107,7 @@ bool DB_Dll::ReintentaConectar()
         if (!copia.contains(QLatin1String("Connect Timeout="), Qt::CaseInsensitive))
             copia += QStringLiteral(";Connect Timeout=5");
         gCnn().setConnectionTimeout(5);
-        gCnn().setCommandTimeout(10);
+        gCnn().setCommandTimeout(kTiempoReconexion);
         gCnn().Open(copia, QString(), QString(), -1);
         gOpenFlag = gCnn().State() == ado::adStateOpen;
         return gOpenFlag;

@@ -151,16 +151,15 @@ ResultadoAlta EjecutaAltaDirecta(ado::Connection &cn, const DatosAlta &d)
             const QString codigo = data::quotedLiteral(r.codigo);
             const QString descripcion = data::quotedLiteral(DescripcionNueva(d.texto));
             if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_TA_Cpra_Vta")) {
-                r.sentencia =
-                    QStringLiteral("INSERT INTO %1(%2,%3,CantidadDias,HabilitadoPara,"
-                                   "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
-                                   "'VC',100,%6)")
-                        .arg(tabla, clave, desc, codigo, descripcion,
-                             // Today as the platform writes a date, dd/mm/yyyy: a
-                             // workstation's own short form may be month first or cut the
-                             // year to two digits, and the server would then store
-                             // another date.
-                             data::quotedLiteral(data::standardText(QDate::currentDate())));
+                r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3,CantidadDias,HabilitadoPara,"
+                                             "DtoMaximo,FechaHora_Grabacion) VALUES (%4,%5,1,"
+                                             "'VC',100,%6)")
+                                  .arg(tabla, clave, desc, codigo, descripcion,
+                                       // Today as yyyy-mm-ddThh:mm:ss, the one text every server
+                                       // reads alike: a day-first text was read month first by a
+                                       // login whose date order is (us_english), days 1 to 12
+                                       // stored swapped and the others refused.
+                                       suite::utilGeneral().FechaSQL(QDate::currentDate()));
             } else if (platform::EqualsIgnoringCase(tabla.trimmed(), "V_MA_MANTENIMIENTOS")) {
                 r.sentencia = QStringLiteral("INSERT INTO %1(%2,%3, CUENTA) VALUES (%4,%5,%6)")
                                   .arg(tabla, clave, desc, codigo, descripcion,

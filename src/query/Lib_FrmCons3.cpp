@@ -935,8 +935,9 @@ void Lib_FrmCons3::InformaFaltante()
     db.EjecutaConsultaSQL(
         QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora, IdArticulo, Descripcion, Usuario) "
                        "VALUES (%1, %2, %3, %4)")
-            // Now in the platform's default text form: the short date and the time.
-            .arg(data::quotedLiteral(data::standardText(platform::NowCutTo(1))),
+            // Now as yyyy-mm-ddThh:mm:ss, which every server reads alike: the day-first
+            // text was read month first by a login whose date order is (us_english).
+            .arg(util.FechaSQL(platform::NowCutTo(1)),
                  data::quotedLiteral(util.AlineaDerecha(codigo, 25)),
                  data::quotedLiteral(Trim(descripcion)), data::quotedLiteral(usuario)));
 }

@@ -66,13 +66,20 @@ bool sigueAbierto(Destino &d)
             cierra(d);
         return vivo;
     }
+    // Asked with the reconnect's short time-out: with the connection's own, a copy that did
+    // not answer held the save for a minute before it was passed over.
+    ado::Connection &cn = d.db->gCnn();
+    const long propio = cn.CommandTimeout();
+    cn.setCommandTimeout(data::DB_Dll::kTiempoReconexion);
     try {
-        d.db->gCnn().Execute(QStringLiteral("SELECT 1"));
+        cn.Execute(QStringLiteral("SELECT 1"));
+        cn.setCommandTimeout(propio);
         return true;
     } catch (const platform::VbError &e) {
         qCInfo(lcReplication) << "kept target" << d.base << "on" << d.servidor
                               << "does not answer:" << e.Description;
     }
+    cn.setCommandTimeout(propio);
     cierra(d);
     return false;
 }
@@ -80,14 +87,15 @@ bool sigueAbierto(Destino &d)
 void cierra(Destino &d)
 {
     d.columnas.clear();
-    if (!d.db->gOpenFlag && d.db->gCnn().State() == ado::adStateClosed)
+    d.db->gOpenFlag = false;
+    // A link found lost has closed the connection already.
+    if (d.db->gCnn().State() == ado::adStateClosed)
         return;
     try {
         d.db->gCnn().Close();
     } catch (const platform::VbError &e) {
         qCWarning(lcReplication) << "closing a target connection failed:" << e.Description;
     }
-    d.db->gOpenFlag = false;
 }
 
 QString servidorSinPuerto(QString servidor)
@@ -186,6 +194,7 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
     Tipos.clear();
     const QString excluidas[] = {Excluir1, Excluir2, Excluir3, Excluir4, Excluir5};
     ado::Recordset rs;
+    data::DB_Dll::RecuperacionLectura recuperacion;
     const bool completo = platform::RunSteps(
         {
             [&] {
@@ -210,7 +219,11 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
                 }
             },
         },
-        [](const platform::VbError &e) {
+        [&](const platform::VbError &e) {
+            // A lost link is the data layer's to recover, as for every read of a copy: the
+            // error box showed a copy that dropped at this read with the driver's raw words.
+            if (const std::optional<int> r = Base.RecuperaLectura(e, recuperacion))
+                return *r;
             return data::TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
         });
     return completo ? resultado : QString();

@@ -39,22 +39,6 @@ bool isTableName(const QString &table)
     return plain.match(table).hasMatch() || bracketed.match(table).hasMatch();
 }
 
-// The operation switches of a target: whether it takes inserts, updates and deletes.
-struct Switches {
-    bool inserts = false;
-    bool updates = false;
-    bool deletes = false;
-
-    // Points of sale take every operation.
-    static Switches all() { return {true, true, true}; }
-    // A text of digits whose first, second and third characters allow each when "1".
-    static Switches of(const QString &types)
-    {
-        const auto allows = [&](int i) { return types.mid(i, 1) == QLatin1String("1"); };
-        return {allows(0), allows(1), allows(2)};
-    }
-};
-
 // A target whose link was lost and could not be reopened ends its part of the change.
 [[noreturn]] void lostDuring(const data::DB_Dll &target)
 {

@@ -115,11 +115,12 @@ data::DB_Dll *ReplicationRun::reachGroup(const AjustesGrupo &s, const QString &n
         if (data::DB_Dll *kept = DestinoAbierto(s.servidor, s.base, s.usuario, s.clave))
             return kept;
     data::DB_Dll *target = nullptr;
-    runStep([&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave); });
+    // Opened without the opening's errors shown, as a point of sale is: its box gave the
+    // driver's raw words ("[FreeTDS][SQL Server]Timeout expired ...") and named no copy. The
+    // replication tells the group in Spanish, by name, and logs why.
+    runStep([&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave, false); });
     if (!target || !target->gOpenFlag) {
-        // The opening has told why already.
-        TellUnreachable(target, target ? QString() : notice,
-                        QStringLiteral("grupo de empresas ") + s.base);
+        TellUnreachable(target, notice, QStringLiteral("grupo de empresas ") + s.base);
         return nullptr;
     }
     m_reached.insert(name);

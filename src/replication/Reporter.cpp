@@ -41,10 +41,12 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
     QString text = notice;
     if (attempt) {
         ado::Errors &errors = attempt->gCnn().errors();
-        if (errors.Count() > 0 && errors.Item(0).NativeError == ado::nativeDiskFull) {
+        if (errors.Count() > 0) {
             qCWarning(lcReplication)
-                << "target of" << who << "not opened:" << errors.Item(0).Description;
-            text = fullDiskNotice(QStringLiteral("la base de datos del ") + who);
+                << "target of" << who << "not opened:"
+                << data::SinClave(errors.Item(0).Description, attempt->gUserPassWord);
+            if (errors.Item(0).NativeError == ado::nativeDiskFull)
+                text = fullDiskNotice(QStringLiteral("la base de datos del ") + who);
         }
     }
     if (!text.isEmpty())

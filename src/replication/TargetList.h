@@ -34,6 +34,23 @@ struct AjustesGrupo {
 // All group settings in one reading of the company's configuration table.
 AjustesGrupo LeeAjustesGrupo();
 
+// The operation switches of a target: whether it takes inserts, updates and deletes.
+struct Switches {
+    bool inserts = false;
+    bool updates = false;
+    bool deletes = false;
+
+    // Points of sale take every operation.
+    static Switches all() { return {true, true, true}; }
+    // A text of digits ("GRP_Tipos") whose first, second and third characters allow each
+    // when "1".
+    static Switches of(const QString &types)
+    {
+        const auto allows = [&](int i) { return types.mid(i, 1) == QLatin1String("1"); };
+        return {allows(0), allows(1), allows(2)};
+    }
+};
+
 bool TablaHabilitadaGrupo(const QString &Tabla, const AjustesGrupo &ajustes);
 // Whether the group takes a change of `Tabla`: as TablaHabilitadaGrupo, the access rows
 // under either of their names (PLANOR_USUARIO, PLANOR_USUARIOS).

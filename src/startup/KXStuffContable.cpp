@@ -415,11 +415,13 @@ bool ConectaBaseRemota(const QString &Servidor, const QString &DBName, const QSt
                 }
                 if (CodigoTPV.isEmpty())
                     return;
-                const QString fecha =
-                    FechaServidor().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                // The moment as yyyy-mm-ddThh:mm:ss, which every server reads alike: the
+                // day-first text was read month first by a login whose date order is
+                // (us_english), days 13 to 31 refused and CONECTADO then never reset.
                 db.EjecutaConsultaSQL(
                     QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0, ULTIMA_DETECCION = ")
-                    + data::quotedLiteral(fecha) + QStringLiteral(" WHERE CODIGO = ") + codigo);
+                    + util.FechaSQL(FechaServidor()) + QStringLiteral(" WHERE CODIGO = ")
+                    + codigo);
                 // The sibling programs that keep data a point of sale takes over mark it
                 // pending there.
                 const QString programa = platform::ExeName().toUpper();
@@ -454,8 +456,15 @@ QDateTime FechaServidor()
     ado::Recordset rs;
     db.AbrirRecordset(QStringLiteral("select getDate() as fecha"), rs, nullptr,
                       ado::adOpenForwardOnly, ado::adLockReadOnly);
+    // A read that failed (the open's own handler has shown it) left the recordset closed:
+    // reading it raises, so the failure reaches the caller's error block instead of passing
+    // for today at midnight.
+    if (rs.State() == ado::adStateClosed)
+        throw platform::VbError(ado::adErrObjectClosed,
+                                platform::DescripcionError(ado::adErrObjectClosed),
+                                QStringLiteral("FechaServidor"));
     QDateTime fecha;
-    if (rs.State() != ado::adStateClosed && !rs.EOF_()) {
+    if (!rs.EOF_()) {
         const QVariant v = rs.value(QStringLiteral("fecha"));
         if (v.metaType().id() == QMetaType::QDateTime) {
             fecha = v.toDateTime();

@@ -222,20 +222,13 @@ private slots:
                          "No hay espacio libre en el disco de la base de datos del Punto de "
                          "ventas ")),
                      qPrintable(cajas.todas()));
+            // The group, opened as a point of sale is, tells its full disk the same way.
+            QVERIFY2(cajas.todas().contains(QStringLiteral(
+                         "No hay espacio libre en el disco de la base de datos del grupo de "
+                         "empresas DEMO_GRUPO")),
+                     qPrintable(cajas.todas()));
             for (qsizetype i = 0; i < cajas.textos.size(); ++i) {
                 const QString &t = cajas.textos.at(i);
-                // The group is opened with the opening's own errors shown: its box tells the
-                // full disk (the engine's words only as the detail); the notice that the
-                // change waits follows.
-                if (cajas.titulos.at(i) == QStringLiteral(" Error de Conexion a Base de Datos")) {
-                    QVERIFY2(t.contains(QStringLiteral("Descripcion: No hay espacio libre en el "
-                                                       "disco de la base de datos DEMO_GRUPO")),
-                             qPrintable(t));
-                    QVERIFY2(t.indexOf(QStringLiteral("disk is full"))
-                                 > t.indexOf(QStringLiteral("Detalle: ")),
-                             qPrintable(t));
-                    continue;
-                }
                 QVERIFY2(t.startsWith(QStringLiteral("No hay espacio libre en el disco de la "
                                                      "base de datos ")),
                          qPrintable(cajas.todas()));

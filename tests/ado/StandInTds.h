@@ -34,6 +34,8 @@ public:
                       // the first row of a catalogue list and closes
         CancelAt,     // serves as Serve, but a request that holds the trigger text is
                       // answered only when the client cancels it (its time-out)
+        RefuseAt,     // serves as Serve, but a request that holds the trigger text is refused
+                      // as a USE of a database that is not there (error 911), the link kept
     };
     struct Record {
         int connections = 0;
@@ -162,6 +164,10 @@ private:
         }
         if (triggered(type, m) && m_mode == Mode::CancelAt)
             return answerCancel(s);
+        if (triggered(type, m) && m_mode == Mode::RefuseAt) {
+            send(s, 0x04, missingDatabase(m_trigger) + doneWithError());
+            return true;
+        }
         if (triggered(type, m) && m_mode == Mode::BreakAt) {
             send(s, 0x04,
                  resultSet({"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME"},
@@ -242,7 +248,7 @@ private:
     bool serves() const
     {
         return m_mode == Mode::Serve || m_mode == Mode::DropAt || m_mode == Mode::SilentAt
-            || m_mode == Mode::BreakAt || m_mode == Mode::CancelAt;
+            || m_mode == Mode::BreakAt || m_mode == Mode::CancelAt || m_mode == Mode::RefuseAt;
     }
 
     // A batch or a call whose text (UTF-16, at either alignment) holds the trigger.
@@ -250,7 +256,7 @@ private:
     {
         if ((type != 0x01 && type != 0x03) || m_trigger.isEmpty()
             || (m_mode != Mode::DropAt && m_mode != Mode::SilentAt && m_mode != Mode::BreakAt
-                && m_mode != Mode::CancelAt))
+                && m_mode != Mode::CancelAt && m_mode != Mode::RefuseAt))
             return false;
         return utf16(m).contains(m_trigger) || utf16(m.mid(1)).contains(m_trigger);
     }
@@ -377,6 +383,27 @@ private:
 
     // DONE: final, no rows.
     static QByteArray done() { return QByteArray::fromHex("fd000000000000000000000000"); }
+    // DONE: final, the statement failed.
+    static QByteArray doneWithError() { return QByteArray::fromHex("fd020000000000000000000000"); }
+
+    // ERROR 911, severity 16: the database named does not exist.
+    static QByteArray missingDatabase(const QString &name)
+    {
+        const QString text = QStringLiteral("Database '%1' does not exist. Make sure that the "
+                                            "name is entered correctly.")
+                                 .arg(name);
+        QByteArray body = QByteArray::fromHex("8f030000" // number 911
+                                              "01"       // state
+                                              "10");     // class 16
+        body += le16(int(text.size()));
+        body += ucs2(text);
+        body += char(0);                         // server name
+        body += char(0);                         // procedure name
+        body += QByteArray::fromHex("01000000"); // line
+        QByteArray token(1, char(0xAA));
+        token += le16(int(body.size()));
+        return token + body;
+    }
 
     Mode m_mode;
     int m_wait;

@@ -314,6 +314,17 @@ private slots:
             QCOMPARE(cn->errors().Item(1).NativeError, 3621L);
     }
 
+    // A statement the server refuses leaves the connection open for the next one, whatever
+    // state the driver gives the refusal (a USE of a database that is not there comes as
+    // 08004).
+    void refusedStatementKeepsTheConnection()
+    {
+        const platform::VbError e = raised([&] { cn->Execute("USE PROBE_NO_SUCH_DATABASE"); });
+        QVERIFY2(e.kind() != platform::VbError::Kind::LinkLost, qPrintable(e.Description));
+        QCOMPARE(cn->State(), int(adStateOpen));
+        QCOMPARE(cuenta(), 1L);
+    }
+
     void nvarcharKeepsItsText()
     {
         const QString s = QStringLiteral("Ñandú – «€» 中文");

@@ -410,21 +410,56 @@ private slots:
         server.finish();
     }
 
-    // A server that takes the statement and never answers: the command time-out ends the
-    // wait, and the call fails as a lost link (the driver gives the link up when even its
-    // cancel is not answered).
+    // A statement the server refuses on a live link is a refusal, whatever its state: FreeTDS
+    // gives error 911 (a USE of a database that is not there) the state 08004. The connection
+    // stays open and the next statement runs on it.
+    void refusedStatementKeepsTheConnection_data()
+    {
+        QTest::addColumn<bool>("asDefaultDatabase");
+        QTest::newRow("USE as a text") << false;
+        QTest::newRow("default database") << true;
+    }
+
+    void refusedStatementKeepsTheConnection()
+    {
+        QFETCH(bool, asDefaultDatabase);
+        StandInTds server(StandInTds::Mode::RefuseAt, 8000, {}, "PROBE_NO_SUCH_DATABASE");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        Connection cn;
+        openOn(cn, server);
+        const platform::VbError e = raised([&] {
+            if (asDefaultDatabase)
+                cn.setDefaultDatabase("PROBE_NO_SUCH_DATABASE");
+            else
+                cn.Execute("USE PROBE_NO_SUCH_DATABASE");
+        });
+        QVERIFY2(e.kind() == platform::VbError::Kind::Other, qPrintable(e.Description));
+        QVERIFY2(!e.Provider.empty() && e.Provider.front().NativeError == 911,
+                 qPrintable(e.Description));
+        QCOMPARE(cn.State(), int(adStateOpen));
+        QCOMPARE(
+            cn.Execute("SELECT * FROM PLANOR WHERE CODIGO = '9106'").value("CODIGO").toString(),
+            QString("9106"));
+        cn.Close();
+        server.finish();
+    }
+
+    // A server that takes the statement and never answers: the call comes back within the
+    // command time-out, once (the driver's wait for its unanswered cancel included), and
+    // fails as a lost link (the driver gives the link up when even its cancel is not
+    // answered).
     void unansweredStatementTimesOutAsALostLink()
     {
         StandInTds server(StandInTds::Mode::SilentAt, 60000, {}, "PLANOR");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
         Connection cn;
         openOn(cn, server);
-        cn.setCommandTimeout(1);
+        cn.setCommandTimeout(4);
         QElapsedTimer t;
         t.start();
         const platform::VbError e =
             raised([&] { cn.Execute("SELECT * FROM PLANOR WHERE CODIGO = '9106'"); });
-        QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 4800, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(e.kind() == platform::VbError::Kind::LinkLost, qPrintable(e.Description));
         QCOMPARE(cn.State(), int(adStateClosed));
         server.finish();

@@ -552,13 +552,24 @@ private slots:
         db.gCnn().simulateLostLink();
         QCOMPARE(db.TablaEnEsquema(QStringLiteral("NOHAY")), DB_Dll::EstadoTabla::Falta);
 
-        // A link that cannot be reopened without asking (a replication target's): the
-        // error dialog tells the failure, and the table is not known.
+        // The list of a table's columns is reopened the same way.
+        db.gCnn().simulateLostLink();
+        QVERIFY(db.ExisteCampoDB(QStringLiteral("PLANOR"), QStringLiteral("CODIGO")));
+        QCOMPARE(guion.shown().size(), size_t(1));
+
+        // A link that cannot be reopened without asking (a replication target's): the read
+        // is left without a box and the connection taken for closed, which the replication
+        // tells as a target not reached; the table is not known.
         db.askOnLostLink = false;
         db.gCnn().simulateLostLink(100);
-        guion.expectMsgBox(QString(), platform::vbCancel);
         QCOMPARE(db.TablaEnEsquema(QStringLiteral("PLANOR")), DB_Dll::EstadoTabla::Desconocida);
-        QVERIFY(guion.allUsed());
+        QVERIFY(!db.gOpenFlag);
+        db.gCnn().simulateLostLink();
+        QVERIFY(db.ReintentaConectar());
+        db.gCnn().simulateLostLink(100);
+        QVERIFY(!db.ExisteCampoDB(QStringLiteral("PLANOR"), QStringLiteral("CODIGO")));
+        QVERIFY(!db.gOpenFlag);
+        QCOMPARE(guion.shown().size(), size_t(1));
     }
 
     void verCampoDB()

@@ -181,18 +181,28 @@ private slots:
                          "WHERE IDCOND_CPRA_VTA = '   4'")
                      .toDate(),
                  QDate::currentDate());
-        // Today reaches the statement as the workstation's short date text.
+        // Today reaches the statement in the one form every server reads alike, whatever
+        // the session's date order: a login whose order is month first (us_english) keeps
+        // today.
         {
             const auto cn = e.db.open(QStringLiteral("EMPRESA"));
+            cn->Execute(QStringLiteral("SET DATEFORMAT mdy"));
             const lookup::ResultadoAlta r = lookup::EjecutaAltaDirecta(
                 *cn,
                 {QStringLiteral("Contado Diferido"), QStringLiteral("V_TA_Cpra_Vta"),
                  QStringLiteral("IDCOND_CPRA_VTA"), QStringLiteral("DESCRIPCION"), QString(), 4});
             QCOMPARE(r.estado, lookup::ResultadoAlta::Hecho);
             QVERIFY2(r.sentencia.endsWith(
-                         u'\'' + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
-                         + QStringLiteral("')")),
+                         u'\'' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                         + QStringLiteral("T00:00:00')")),
                      qPrintable(r.sentencia));
+            QCOMPARE(cn->Execute(QStringLiteral("SELECT FechaHora_Grabacion FROM V_TA_CPRA_VTA "
+                                                "WHERE IDCOND_CPRA_VTA = '")
+                                 + r.codigo + "'")
+                         .Fields(0)
+                         .Value()
+                         .toDate(),
+                     QDate::currentDate());
         }
 
         VentanaHost m(QStringLiteral("V_MA_MANTENIMIENTOS"));

@@ -876,9 +876,7 @@ private slots:
     {
         EmpresaConsulta e({"CREATE TABLE STK_MA_ARTICULOS (IdArticulo varchar(25), Descripcion "
                            "varchar(40), PUNTOPEDIDO money, Stock money, Precio3 money)",
-                           // A text column: the date and time kept as the statement
-                           // wrote them.
-                           "CREATE TABLE V_MV_FALTANTES (FechaHora varchar(30), IdArticulo "
+                           "CREATE TABLE V_MV_FALTANTES (FechaHora datetime, IdArticulo "
                            "varchar(25), Descripcion varchar(40), Usuario varchar(30))",
                            "INSERT INTO STK_MA_ARTICULOS VALUES ('A1', 'Tornillo', 0, 5, 1)",
                            "INSERT INTO STK_MA_ARTICULOS VALUES ('A2', 'Tuerca', 10, 20, 1)",
@@ -914,6 +912,9 @@ private slots:
                                     platform::vbNo);
             QTest::keyClick(w.ListView1, Qt::Key_F12);
             QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_FALTANTES").toInt(), 0);
+            // A login whose date order is month first (us_english) reads the moment as
+            // written: the day-first text was stored swapped or refused there.
+            data::gDB().gCnn().Execute(QStringLiteral("SET DATEFORMAT mdy"));
             e.dialogos.expectMsgBox("como un faltante de stock?", platform::vbYes);
             QTest::keyClick(caja(w, 0), Qt::Key_F12);
             QCOMPARE(e.dialogos.last().title, QString("Atención!"));
@@ -926,12 +927,9 @@ private slots:
                          + QString(23, ' ') + "A3' AND Usuario = 'demo'")
                      .toString(),
                  QString("Arandela d'acero"));
-        const QString hora = e.valor("SELECT FechaHora FROM V_MV_FALTANTES").toString();
-        QVERIFY2(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d\\d)?$")
-                         .match(hora)
-                         .hasMatch()
-                     && platform::DateFromText(hora) == QDate::currentDate(),
-                 qPrintable(hora));
+        const QDateTime hora = e.valor("SELECT FechaHora FROM V_MV_FALTANTES").toDateTime();
+        QVERIFY2(qAbs(hora.secsTo(QDateTime::currentDateTime())) < 120,
+                 qPrintable(hora.toString(Qt::ISODate)));
     }
     // The stock of an article row is read whenever the list is of articles, shown or not:
     // a Null or a text that is no number is reported by the load's handler, and Ignore adds

@@ -242,13 +242,19 @@ private slots:
     {
         GruposPrueba g({ajusteGrupo("GRP_Base", "NO_EXISTE")});
         testsupport::ScriptedDialogs script;
-        // The opening tells why, and offers its retry; No leaves the group without the row.
-        script.expectMsgBox("Desea Intentarlo Nuevamente", platform::vbNo);
+        // Told once, in Spanish, naming the group, never in the driver's words; why is
+        // logged.
+        script.expectMsgBox("No se pudo conectar a la base de datos del grupo de empresas "
+                            "NO_EXISTE Server: ",
+                            platform::vbOK);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^target of \"grupo de empresas NO_EXISTE\" "
+                                                "not opened:"));
         g.ejecuta(altaCuenta("11019997", "Nueva"));
         replica("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11019997")});
         QVERIFY(script.allUsed());
         QCOMPARE(script.shown().size(), size_t(1));
-        QCOMPARE(script.last().title, QString(" Error de Conexion a Base de Datos"));
+        QCOMPARE(script.last().title, QString("Aviso al operador"));
         g.igualEnDestinos(cuentaSql("11019997"), {"DEMO_PV1", "DEMO_PV2"});
     }
 

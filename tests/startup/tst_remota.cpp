@@ -1,4 +1,5 @@
 #include "EmpresaPrueba.h"
+#include "TestHelpers.h"
 #include "TestRegistry.h"
 
 #include "data/ConexionServidor.h"
@@ -25,6 +26,10 @@ private slots:
         QCOMPARE(data::gDBRemota().gServidor, QString("EMBEBIDO"));
         QCOMPARE(empresa.valor("SELECT CONECTADO FROM V_TA_TPV").toInt(), 1);
 
+        // The moment goes in a form every server reads alike, whatever the session's date
+        // order: on a login whose order is month first (us_english) the day-first text was
+        // stored swapped or refused, and CONECTADO then never reset.
+        data::gDB().gCnn().Execute(QStringLiteral("SET DATEFORMAT mdy"));
         QVERIFY(!ConectaBaseRemota("EMBEBIDO", "NO_EXISTE", "u", "p", "P1"));
         QCOMPARE(empresa.valor("SELECT CONECTADO FROM V_TA_TPV").toInt(), 0);
         const QDateTime visto =
@@ -35,6 +40,22 @@ private slots:
         // Without a code nothing is recorded.
         QVERIFY(ConectaBaseRemota("EMBEBIDO", "PV1", "u", "p", QString()));
         QCOMPARE(empresa.valor("SELECT CONECTADO FROM V_TA_TPV").toInt(), 0);
+        QVERIFY(script.shown().empty());
+    }
+
+    // A server date that cannot be read reaches the caller's error block, never passes for
+    // today at midnight: the point of sale is then not recorded with a made-up moment.
+    void fechaServidorQueNoSeLeeLlegaAlLlamador()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        testsupport::ScriptedDialogs script;
+        data::DB_Dll &db = data::gDB();
+        db.askOnLostLink = false;
+        // A link that cannot be reopened, given up without a question.
+        db.gCnn().simulateLostLink(100);
+        const platform::VbError e = testsupport::raised([] { FechaServidor(); });
+        QCOMPARE(e.Number, long(ado::adErrObjectClosed));
         QVERIFY(script.shown().empty());
     }
 
