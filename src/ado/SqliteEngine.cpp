@@ -859,12 +859,7 @@ private:
         }
         const LiftedText lifted = liftLiterals(quoted, session);
         std::optional<QString> distinct = quoted;
-        const bool repeated = std::any_of(values.begin(), values.end(), [&](const BoundValue &v) {
-            return v.bound
-                && std::count_if(values.begin(), values.end(),
-                                 [&](const BoundValue &w) { return w.bound && w.text == v.text; })
-                > 1;
-        });
+        const bool repeated = repeatsAText(values);
         if (repeated)
             distinct = withDistinctLiterals(quoted, lifted, session);
         const LiftedText standIns = distinct ? liftLiterals(*distinct, session) : LiftedText{};
@@ -969,6 +964,17 @@ private:
         bool bound = false;
         bool integer = false;
     };
+
+    // Whether two bound texts hold the same text.
+    static bool repeatsAText(const std::vector<BoundValue> &values)
+    {
+        return std::any_of(values.begin(), values.end(), [&](const BoundValue &v) {
+            return v.bound
+                && std::count_if(values.begin(), values.end(),
+                                 [&](const BoundValue &w) { return w.bound && w.text == v.text; })
+                > 1;
+        });
+    }
 
     // Two sets of numbers standing in for the bound integers, each of its value's class and
     // written nowhere in the text or the other values. False when none is free.

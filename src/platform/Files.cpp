@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,97 +83,148 @@ bool lstatOf(const QString &path, struct stat &st)
 // names a folder, which is the one reached at the end. A path checked only as written and
 // at its final target would let a link two steps deep lead through a folder others may
 // write in, where they could point it anywhere.
-Walk walkPath(const QString &path, bool followLinks, bool isFolder)
-{
-    Walk w;
-    const auto broken = [&](FolderFault fault, const QString &folder) {
-        w.fault = fault;
-        w.folder = folder;
-        return w;
-    };
-    QString absolute = path;
-    if (!absolute.startsWith(u'/'))
-        absolute = QDir::currentPath() + u'/' + absolute;
-    QStringList rest = absolute.split(u'/', Qt::SkipEmptyParts);
-    QString at; // the folder reached so far, with no link in it; empty for the root
-    const auto here = [&] { return at.isEmpty() ? QStringLiteral("/") : at; };
-    struct stat st {};
-    if (!lstatOf(here(), st))
-        return broken(FolderFault::NotFolder, here());
-    if (const FolderFault f = passedFault(st); f != FolderFault::None)
-        return broken(f, here());
-    bool nameSeen = isFolder;
-    int links = 0;
-    while (!rest.isEmpty()) {
-        const QString name = rest.takeFirst();
-        if (name == u'.')
-            continue;
-        if (name == QLatin1String("..")) {
-            at.truncate(qMax(0, at.lastIndexOf(u'/')));
-            continue;
+class PathWalker {
+public:
+    PathWalker(const QString &path, bool followLinks, bool isFolder)
+        : m_follow(followLinks), m_isFolder(isFolder), m_nameSeen(isFolder)
+    {
+        const QString absolute = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+        m_rest = absolute.split(u'/', Qt::SkipEmptyParts);
+    }
+
+    Walk run()
+    {
+        if (!check(passedFault))
+            return m_w;
+        while (!m_rest.isEmpty()) {
+            const Step s = name(m_rest.takeFirst());
+            if (s == Step::Stop)
+                return m_w;
+            if (s == Step::Done)
+                break;
         }
-        const bool last = rest.isEmpty();
-        if (last && !nameSeen) {
+        // The folder reached: the one named, or the file's own at the end of its links.
+        if (!check(ownFolderFault))
+            return m_w;
+        if (m_isFolder)
+            m_w.file = here();
+        return m_w;
+    }
+
+private:
+    enum class Step { Next, Done, Stop };
+
+    // The folder reached so far, with no link in it.
+    QString here() const { return m_at.isEmpty() ? QStringLiteral("/") : m_at; }
+
+    void fail(FolderFault fault, const QString &folder)
+    {
+        m_w.fault = fault;
+        m_w.folder = folder;
+    }
+
+    // The folder reached so far against a rule; false, with the fault kept, when broken.
+    bool check(FolderFault (*rule)(const struct stat &))
+    {
+        if (!lstatOf(here(), m_st)) {
+            fail(FolderFault::NotFolder, here());
+            return false;
+        }
+        if (const FolderFault f = rule(m_st); f != FolderFault::None) {
+            fail(f, here());
+            return false;
+        }
+        return true;
+    }
+
+    // One name of the path.
+    Step name(const QString &name)
+    {
+        if (name == u'.')
+            return Step::Next;
+        if (name == QLatin1String("..")) {
+            m_at.truncate(qMax(0, m_at.lastIndexOf(u'/')));
+            return Step::Next;
+        }
+        const bool last = m_rest.isEmpty();
+        if (last && !m_nameSeen) {
             // The folder the name as written lies in: whoever may write there may put
             // another file in its place.
-            nameSeen = true;
-            if (!lstatOf(here(), st))
-                return broken(FolderFault::NotFolder, here());
-            if (const FolderFault f = ownFolderFault(st); f != FolderFault::None)
-                return broken(f, here());
+            m_nameSeen = true;
+            if (!check(ownFolderFault))
+                return Step::Stop;
         }
-        const QString next = at + u'/' + name;
-        if (!lstatOf(next, st)) {
-            if (errno == ENOENT && last && !isFolder) {
-                w.missing = true;
-                w.file = next;
-                break;
-            }
-            if (errno == ENOENT || errno == ENOTDIR)
-                w.unreachable = true;
-            else
-                broken(FolderFault::NotFolder, here());
-            return w;
+        const QString next = m_at + u'/' + name;
+        if (!lstatOf(next, m_st))
+            return absent(next, last, errno);
+        if (S_ISLNK(m_st.st_mode))
+            return link(next, last);
+        if (last && !m_isFolder) {
+            m_w.file = next;
+            return Step::Done;
         }
-        if (S_ISLNK(st.st_mode)) {
-            if (last && !followLinks && !isFolder) {
-                w.linkRefused = true;
-                return w;
-            }
-            QByteArray target(PATH_MAX, '\0');
-            const ssize_t n = ::readlink(QFile::encodeName(next).constData(), target.data(),
-                                         size_t(target.size()));
-            if (n <= 0 || n >= target.size() || ++links > kMostLinks) {
-                w.unreachable = true;
-                return w;
-            }
-            target.truncate(n);
-            const QString to = QFile::decodeName(target);
-            rest = to.split(u'/', Qt::SkipEmptyParts) + rest;
-            if (to.startsWith(u'/'))
-                at.clear();
-            continue;
+        if (!S_ISDIR(m_st.st_mode)) {
+            m_w.unreachable = true;
+            return Step::Stop;
         }
-        if (last && !isFolder) {
-            w.file = next;
-            break;
+        if (const FolderFault f = passedFault(m_st); f != FolderFault::None) {
+            fail(f, next);
+            return Step::Stop;
         }
-        if (!S_ISDIR(st.st_mode)) {
-            w.unreachable = true;
-            return w;
-        }
-        if (const FolderFault f = passedFault(st); f != FolderFault::None)
-            return broken(f, next);
-        at = next;
+        m_at = next;
+        return Step::Next;
     }
-    // The folder reached: the one named, or the file's own at the end of its links.
-    if (!lstatOf(here(), st))
-        return broken(FolderFault::NotFolder, here());
-    if (const FolderFault f = ownFolderFault(st); f != FolderFault::None)
-        return broken(f, here());
-    if (isFolder)
-        w.file = here();
-    return w;
+
+    // A name that could not be looked at.
+    Step absent(const QString &next, bool last, int error)
+    {
+        if (error == ENOENT && last && !m_isFolder) {
+            m_w.missing = true;
+            m_w.file = next;
+            return Step::Done;
+        }
+        if (error == ENOENT || error == ENOTDIR)
+            m_w.unreachable = true;
+        else
+            fail(FolderFault::NotFolder, here());
+        return Step::Stop;
+    }
+
+    // A link: what it points to takes its place in the names still to walk.
+    Step link(const QString &next, bool last)
+    {
+        if (last && !m_follow && !m_isFolder) {
+            m_w.linkRefused = true;
+            return Step::Stop;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(next).constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size() || ++m_links > kMostLinks) {
+            m_w.unreachable = true;
+            return Step::Stop;
+        }
+        target.truncate(n);
+        const QString to = QFile::decodeName(target);
+        m_rest = to.split(u'/', Qt::SkipEmptyParts) + m_rest;
+        if (to.startsWith(u'/'))
+            m_at.clear();
+        return Step::Next;
+    }
+
+    Walk m_w;
+    QStringList m_rest;
+    QString m_at; // empty for the root
+    bool m_follow;
+    bool m_isFolder;
+    bool m_nameSeen;
+    int m_links = 0;
+    struct stat m_st {};
+};
+
+Walk walkPath(const QString &path, bool followLinks, bool isFolder)
+{
+    return PathWalker(path, followLinks, isFolder).run();
 }
 
 // Why a folder breaks the rule and what to do, naming it; empty when it keeps it.
@@ -259,6 +311,53 @@ void tellRefusal(const QString &path, const QString &message)
         notice(message);
 }
 
+// The file an own file's path leads to, every folder on the way checked, to be opened
+// itself and never through a link again; nothing, with `out` telling why, when the path
+// breaks the rule or leads nowhere.
+std::optional<QString> ownFileToOpen(const QString &path, bool followLinks, FileContent &out)
+{
+    const Walk w = walkPath(path, followLinks, false);
+    if (w.fault != FolderFault::None) {
+        // A file that is not there is missing, wherever it would have been; one that is
+        // another user's, or open to others, is told so first, as when its folders keep
+        // the rule. Only looked at, never opened.
+        struct stat any {};
+        if (::stat(QFile::encodeName(path).constData(), &any) != 0) {
+            if (errno == ENOENT)
+                return std::nullopt;
+        } else if (S_ISREG(any.st_mode)) {
+            out.refusal = fileRefusal(path, stampOf(any));
+        }
+        if (out.refusal.isEmpty())
+            out.refusal = folderMessage(w.fault, path, w.folder);
+        out.status = FileStatus::NotOwn;
+        tellRefusal(path, out.refusal);
+        return std::nullopt;
+    }
+    if (w.linkRefused || w.missing || w.unreachable) {
+        out.status = w.linkRefused ? FileStatus::NotRegular : FileStatus::Missing;
+        return std::nullopt;
+    }
+    return w.file;
+}
+
+// Reads `fd` until its end or until more than `cap` bytes are read; false on a read error.
+bool readUpTo(int fd, qsizetype cap, QByteArray &content)
+{
+    char buffer[65536];
+    while (content.size() <= cap) {
+        const size_t chunk = qMin(sizeof buffer, size_t(cap + 1 - content.size()));
+        const ssize_t n = ::read(fd, buffer, chunk);
+        if (n > 0)
+            content.append(buffer, n);
+        else if (n == 0)
+            return true;
+        else if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 // Up to `limit` bytes (all, up to kLargestFile, when negative) of a regular file; with
 // `own` only a file that keeps the ownership rule.
 FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, bool own)
@@ -272,31 +371,10 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, 
         flags |= O_NOFOLLOW;
     QString opened = path;
     if (own) {
-        // The file the path leads to, every folder on the way checked; then that file
-        // itself is opened, never through a link again.
-        const Walk w = walkPath(path, followLinks, false);
-        if (w.fault != FolderFault::None) {
-            // A file that is not there is missing, wherever it would have been; one that
-            // is another user's, or open to others, is told so first, as when its folders
-            // keep the rule. Only looked at, never opened.
-            struct stat any {};
-            if (::stat(QFile::encodeName(path).constData(), &any) != 0) {
-                if (errno == ENOENT)
-                    return out;
-            } else if (S_ISREG(any.st_mode)) {
-                out.refusal = fileRefusal(path, stampOf(any));
-            }
-            if (out.refusal.isEmpty())
-                out.refusal = folderMessage(w.fault, path, w.folder);
-            out.status = FileStatus::NotOwn;
-            tellRefusal(path, out.refusal);
+        const std::optional<QString> file = ownFileToOpen(path, followLinks, out);
+        if (!file)
             return out;
-        }
-        if (w.linkRefused || w.missing || w.unreachable) {
-            out.status = w.linkRefused ? FileStatus::NotRegular : FileStatus::Missing;
-            return out;
-        }
-        opened = w.file;
+        opened = *file;
         flags |= O_NOFOLLOW;
     }
     const int fd = ::open(QFile::encodeName(opened).constData(), flags);
@@ -331,26 +409,15 @@ FileContent readRegular(const QString &path, bool followLinks, qsizetype limit, 
         return refuse(FileStatus::TooLarge, tooLargeMessage(path, qint64(st.st_size)));
     QByteArray content;
     content.reserve(qMin(cap, qsizetype(st.st_size)));
-    char buffer[65536];
-    while (content.size() <= cap) {
-        const size_t chunk = qMin(sizeof buffer, size_t(cap + 1 - content.size()));
-        const ssize_t n = ::read(fd, buffer, chunk);
-        if (n > 0) {
-            content.append(buffer, n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            out.status = FileStatus::Unreadable;
-            return out;
-        }
+    if (!readUpTo(fd, cap, content)) {
+        ::close(fd);
+        out.status = FileStatus::Unreadable;
+        return out;
     }
     if (content.size() > cap) {
-        if (limit >= 0) {
-            content.truncate(limit);
-        } else {
+        if (limit < 0)
             return refuse(FileStatus::TooLarge, tooLargeMessage(path, qint64(content.size())));
-        }
+        content.truncate(limit);
     }
     ::close(fd);
     out.status = FileStatus::Ok;

@@ -543,8 +543,10 @@ private slots:
         escribe(w, 2, 3, "30");
         escribe(w, 4, 1, "3");
         escribe(w, 4, 3, "10");
-        // The group's opening tells why and offers its retry.
-        script.expectMsgBox("Cannot open database \"DEMO_GRUPO\"", platform::vbNo);
+        // The copy tells, in Spanish, which database it could not reach.
+        script.expectMsgBox("No se pudo conectar a la base de datos del grupo de empresas "
+                            "DEMO_GRUPO",
+                            platform::vbOK);
         QTest::keyClick(w.FGCCosto, Qt::Key_F2);
         QVERIFY(script.allUsed());
         QVERIFY(QFile::rename(grupo + ".fuera", grupo));

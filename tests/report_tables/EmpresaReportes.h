@@ -86,7 +86,8 @@ public:
         startup::gUsuarioActivo.clear();
     }
 
-    // The rows of a query as lists of values.
+    // The rows of a query as lists of values. The work tables have no key: the embedded
+    // engine reads their rows in the order the generator wrote them.
     std::vector<QVariantList> filas(const QString &sql) const
     {
         auto cn = db.open(QStringLiteral("EMPRESA"));

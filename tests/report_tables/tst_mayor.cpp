@@ -64,10 +64,10 @@ QStringList ejemplo()
 const QString kColumnasMayor = QStringLiteral(
     "SELECT CUENTA, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
     "Saldo_Anterior, Saldo_Periodo, Saldo_Actual, TituloCopiador, ConVto, vencimiento "
-    "FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
+    "FROM AUX_MAYORES WHERE Usuario = '%1'");
 const QString kColumnasBalance =
     QStringLiteral("SELECT CUENTA, Saldo_Anterior, [Importe-Debe], [Importe-Haber], Saldo_Actual, "
-                   "TituloCopiador FROM AUX_MAYORES WHERE Usuario = '%1' ORDER BY rowid");
+                   "TituloCopiador FROM AUX_MAYORES WHERE Usuario = '%1'");
 
 void mayor(KXDLL &k, bool esMayor, const QString &desde = QStringLiteral("01/01/2024"),
            const QString &hasta = QStringLiteral("31/01/2024"), const QString &moneda = QString(),
@@ -136,7 +136,7 @@ class TstMayor : public QObject {
         QCOMPARE(comoTextos(e.filas(QStringLiteral(
                      "SELECT CCosto, [NUMERO ASIENTO], Detalle, [Importe-Debe], [Importe-Haber], "
                      "SALDO_PARCIAL, Saldo_Anterior, Saldo_Periodo, Saldo_Actual FROM "
-                     "AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid"))),
+                     "AUX_MAYORES WHERE Usuario = 'ana'"))),
                  esperadas);
     }
 
@@ -223,7 +223,7 @@ private slots:
         mayor(k, true, "01/01/2024", "31/01/2024", QString(), true, true);
         QCOMPARE(comoTextos(e.filas(QStringLiteral(
                      "SELECT [NUMERO ASIENTO], SALDO_PARCIAL, ConVto, vencimiento, AP_TCO FROM "
-                     "AUX_MAYORES WHERE Usuario = 'ana' AND Fecha IS NOT NULL ORDER BY rowid"))),
+                     "AUX_MAYORES WHERE Usuario = 'ana' AND Fecha IS NOT NULL"))),
                  QStringList({"3|-2.0000|N|14/01/2024|NULL", "2|5.0000|S|15/01/2024|NULL",
                               "1|10.0000|S|28/02/2024|NULL"}));
         // One row per application, with the applied amount and the origin voucher.
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(comoTextos(e.filas(QStringLiteral(
                      "SELECT [NUMERO ASIENTO], [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, "
                      "ConVto, vencimiento, AP_TCO, AP_NUMERO, AP_LETRA FROM AUX_MAYORES WHERE "
-                     "Usuario = 'ana' AND Fecha IS NOT NULL ORDER BY rowid"))),
+                     "Usuario = 'ana' AND Fecha IS NOT NULL"))),
                  QStringList({"1|3.0000|0.0000|3.0000|S|28/02/2024|RC  |00000100|B",
                               "1|2.0000|0.0000|5.0000|S|28/02/2024|RC  |00000101|B",
                               "2|7.0000|0.0000|12.0000|S|15/01/2024|FC  |00000002|A",
@@ -252,7 +252,7 @@ private slots:
         KXDLL k;
         const QString importes = QStringLiteral(
             "SELECT [Importe-Debe], [Importe-Haber], SALDO_PARCIAL, Saldo_Anterior, "
-            "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana' ORDER BY rowid");
+            "Saldo_Periodo, Saldo_Actual FROM AUX_MAYORES WHERE Usuario = 'ana'");
         // Currency 2 at 4 per unit: the worked example again.
         mayor(k, true, "01/01/2024", "31/01/2024", QStringLiteral("2"));
         QCOMPARE(comoTextos(e.filas(importes)),

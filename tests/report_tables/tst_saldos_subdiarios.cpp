@@ -10,6 +10,7 @@
 #include "rules/Lbc_Asiento.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,7 +62,7 @@ QStringList datosSaldos(const QString &ladoApertura, double apertura)
 
 const QString kSaldos = QStringLiteral("SELECT Cuenta, Anio, Mes, Saldo, SaldoAjustado, "
                                        "Diferencia FROM AUX_SALDOSMENSUALES WHERE Usuario = "
-                                       "'ana' ORDER BY rowid");
+                                       "'ana'");
 
 } // namespace
 
@@ -302,7 +303,7 @@ private slots:
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
         QCOMPARE(comoTextos(e.filas(QStringLiteral(
                      "SELECT [numero asiento], fecha, DATEPART(hour, fecha), DATEPART(minute, "
-                     "fecha) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana' ORDER BY rowid"))),
+                     "fecha) FROM AUX_SUBDIARIOS WHERE Usuario = 'ana'"))),
                  QStringList({"1|05/01/2024|0|0", "1|05/01/2024|0|0", "2|05/01/2024|10|30"}));
     }
 
@@ -355,7 +356,7 @@ private slots:
             comoTextos(e.filas(QStringLiteral(
                 "SELECT [numero asiento], fecha, concepto, cuenta_D, descripcion_D, "
                 "importe_D, cuenta_H, descripcion_H, importe_H FROM AUX_SUBDIARIOS WHERE "
-                "Usuario = 'ana' ORDER BY rowid"))),
+                "Usuario = 'ana'"))),
             QStringList({"1|05/01/2024|Asiento 1 D|110101|CAJA|2.0000|110101|CAJA|6.0000",
                          "1|05/01/2024|Asiento 1 D|110102|BANCO|3.0000|-|sin linea|0.0000",
                          "1|05/01/2024|Asiento 1 D|110103||1.0000|-|sin linea|0.0000",
@@ -383,8 +384,7 @@ private slots:
         k.GeneraAuxiliarSubdiarios(desde, "31/01/2024", "VT");
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(comoTextos(e.filas(QStringLiteral("SELECT [numero asiento], cuenta_D FROM "
-                                                   "AUX_SUBDIARIOS WHERE Usuario = 'ana' ORDER "
-                                                   "BY rowid"))),
+                                                   "AUX_SUBDIARIOS WHERE Usuario = 'ana'"))),
                  QStringList({"1|110101", "1|110102", "1|110103"}));
         QCOMPARE(e.valor("SELECT COUNT(*) FROM AUX_SUBDIARIOS WHERE Usuario = 'beto'").toInt(), 1);
         QVERIFY(!suite::ventanaProgreso().Ventana());
@@ -454,15 +454,14 @@ private slots:
                      .toInt(),
                  int(balance.size()));
         // The last movement row of each account ends on its current balance.
-        const auto ultimos = e.filas(QStringLiteral(
-            "SELECT m.CUENTA, m.SALDO_PARCIAL FROM AUX_MAYORES m WHERE m.Usuario = 'ana' AND "
-            "m.rowid = (SELECT MAX(x.rowid) FROM AUX_MAYORES x WHERE x.Usuario = 'ana' AND "
-            "x.CUENTA = m.CUENTA) ORDER BY m.CUENTA"));
-        QStringList esperado, leido;
+        QMap<QString, QString> ultimos;
+        for (const QVariantList &f : e.filas(QStringLiteral(
+                 "SELECT CUENTA, SALDO_PARCIAL FROM AUX_MAYORES WHERE Usuario = 'ana'")))
+            ultimos.insert(f.at(0).toString(), f.at(0).toString() + u'|' + monto(f.at(1)));
+        QStringList esperado;
         for (const QVariantList &f : sumas)
             esperado << f.at(0).toString() + u'|' + monto(f.at(3));
-        for (const QVariantList &f : ultimos)
-            leido << f.at(0).toString() + u'|' + monto(f.at(1));
+        const QStringList leido = ultimos.values();
         QCOMPARE(leido, esperado);
         QVERIFY(e.dialogos.shown().empty());
     }
