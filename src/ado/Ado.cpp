@@ -621,6 +621,20 @@ struct Recordset::Impl {
         return !key.isEmpty() && w.keyColumns.size() == size_t(key.size());
     }
 
+    // The row's key as conditions of a bound statement (a Null key column as IS NULL).
+    static void addKeyTests(const RowWrite &w, QStringList &where, QVariantList &params)
+    {
+        for (size_t k = 0; k < w.keyColumns.size(); ++k) {
+            const QString name = bracketed(w.keyColumns[k]);
+            if (isNullValue(w.keyValues[k])) {
+                where << name + QStringLiteral(" IS NULL");
+            } else {
+                where << name + QStringLiteral(" = ?");
+                params << w.keyValues[k];
+            }
+        }
+    }
+
     // ADO's update by its default criteria: the changed columns only, on the row found by
     // its key and by the values those columns held when read, so another user's change
     // of the same columns meanwhile is not written over (the row "cannot be located") and
@@ -635,15 +649,7 @@ struct Recordset::Impl {
             sets << bracketed(w.columns[k]) + QStringLiteral(" = ?");
             params << w.values[k];
         }
-        for (size_t k = 0; k < w.keyColumns.size(); ++k) {
-            const QString name = bracketed(w.keyColumns[k]);
-            if (isNullValue(w.keyValues[k])) {
-                where << name + QStringLiteral(" IS NULL");
-            } else {
-                where << name + QStringLiteral(" = ?");
-                params << w.keyValues[k];
-            }
-        }
+        addKeyTests(w, where, params);
         for (int i : changed) {
             const Column &col = rs.columns[size_t(i)];
             if (!uncomparable(col))
@@ -668,15 +674,7 @@ struct Recordset::Impl {
     {
         QStringList where;
         QVariantList params;
-        for (size_t k = 0; k < w.keyColumns.size(); ++k) {
-            const QString name = bracketed(w.keyColumns[k]);
-            if (isNullValue(w.keyValues[k])) {
-                where << name + QStringLiteral(" IS NULL");
-            } else {
-                where << name + QStringLiteral(" = ?");
-                params << w.keyValues[k];
-            }
-        }
+        addKeyTests(w, where, params);
         const bool asRead =
             std::find(writtenRows.begin(), writtenRows.end(), pos) == writtenRows.end();
         for (size_t i = 0; asRead && i < rs.columns.size(); ++i) {
