@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include "ado/Ado.h"
+#include "platform/VbError.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,36 @@ protected:
         cn.reset();
         db.reset();
         env.reset();
+    }
+
+    // The rows of a recordset: values joined by "|" (Null as "NULL"), rows by a line break.
+    static QString rowsText(ado::Recordset &rs)
+    {
+        if (rs.State() != ado::adStateOpen)
+            return QStringLiteral("<no rows>");
+        QStringList rows;
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            QStringList values;
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                const QVariant v = rs.Fields(c).Value();
+                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            rows << values.join(u'|');
+        }
+        return rows.join(u'\n');
+    }
+
+    // A batch's rows on `cn`, or its error as "error <native>: <text>".
+    QString batchText(const QString &batch)
+    {
+        try {
+            ado::Recordset rs = cn->Execute(batch);
+            return rowsText(rs);
+        } catch (const platform::VbError &e) {
+            return QStringLiteral("error %1: %2")
+                .arg(cn->errors().Count() ? cn->errors().Item(0).NativeError : e.Number)
+                .arg(e.Description);
+        }
     }
 
     std::unique_ptr<TestEnv> env;

@@ -25,38 +25,10 @@ const char *const kPlanor =
     "GO\n"
     "CREATE TABLE ZZ1 (A int NULL)";
 
-QString rowsOf(Recordset &rs)
-{
-    QStringList rows;
-    if (rs.State() != adStateOpen)
-        return QStringLiteral("<no rows>");
-    while (!rs.EOF_()) {
-        QStringList values;
-        for (int c = 0; c < rs.fieldCount(); ++c)
-            values << (rs.Fields(c).Value().isNull() ? QStringLiteral("NULL")
-                                                     : rs.Fields(c).Value().toString());
-        rows << values.join(u'|');
-        rs.MoveNext();
-    }
-    return rows.join(u'\n');
-}
-
 } // namespace
 
 class TstEngineObjects : public QObject, testsupport::DbFixture {
     Q_OBJECT
-
-    QString run(const QString &batch)
-    {
-        try {
-            Recordset rs = cn->Execute(batch);
-            return rowsOf(rs);
-        } catch (const platform::VbError &e) {
-            return QStringLiteral("error %1: %2")
-                .arg(cn->errors().Count() ? cn->errors().Item(0).NativeError : e.Number)
-                .arg(e.Description);
-        }
-    }
 
 private slots:
     void init()
@@ -169,60 +141,65 @@ private slots:
         QCOMPARE(cn->errors().Item(0).NativeError, long(number));
         QCOMPARE(e.Number, number == 208 ? adErrTableMissing : adErrSyntax);
         // Nothing of the text ran, and what it named is as it was.
-        QCOMPARE(run("SELECT COUNT(*) FROM LOG"), QStringLiteral("0"));
-        QCOMPARE(run("SELECT COUNT(*) FROM ZZ1"), QStringLiteral("0"));
-        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('V_CAT') IS NULL THEN 'no' END"),
+        QCOMPARE(batchText("SELECT COUNT(*) FROM LOG"), QStringLiteral("0"));
+        QCOMPARE(batchText("SELECT COUNT(*) FROM ZZ1"), QStringLiteral("0"));
+        QCOMPARE(batchText("SELECT CASE WHEN OBJECT_ID('V_CAT') IS NULL THEN 'no' END"),
                  QStringLiteral("no"));
-        QCOMPARE(run("INSERT INTO MOVS (CUENTA, FECHA, IMPORTE) VALUES ('1', '20240101', 1); "
-                     "SELECT SCOPE_IDENTITY()"),
-                 QStringLiteral("6"));
-        QCOMPARE(run("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' ORDER BY Codigo"),
-                 QStringLiteral("1101\n1102"));
+        QCOMPARE(
+            batchText("INSERT INTO MOVS (CUENTA, FECHA, IMPORTE) VALUES ('1', '20240101', 1); "
+                      "SELECT SCOPE_IDENTITY()"),
+            QStringLiteral("6"));
+        QCOMPARE(
+            batchText("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' ORDER BY Codigo"),
+            QStringLiteral("1101\n1102"));
     }
 
     // What the translation reaches of the engine's own for a text runs; so do the same names
     // where the text does not name the engine's objects (an alias, a literal).
     void theTranslationsOwnRun()
     {
-        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END, "
-                     "OBJECT_ID('sqlite_master')"),
+        QCOMPARE(batchText("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END, "
+                           "OBJECT_ID('sqlite_master')"),
                  QStringLiteral("si|NULL"));
-        QCOMPARE(run("INSERT INTO LOG (TEXTO) VALUES ('a'); TRUNCATE TABLE LOG; "
-                     "INSERT INTO LOG (TEXTO) VALUES ('b'); SELECT ID FROM LOG"),
+        QCOMPARE(batchText("INSERT INTO LOG (TEXTO) VALUES ('a'); TRUNCATE TABLE LOG; "
+                           "INSERT INTO LOG (TEXTO) VALUES ('b'); SELECT ID FROM LOG"),
                  QStringLiteral("1"));
-        QCOMPARE(run("CREATE TABLE T1 (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
-                     "A varchar(5) NULL)\n"
-                     "ALTER TABLE T1 ADD B int NULL\n"
-                     "CREATE INDEX IX_T1 ON T1 (A)\n"
-                     "INSERT INTO T1 (A, B) VALUES ('x', 1)\n"
-                     "SELECT ID, A, B FROM T1"),
+        QCOMPARE(batchText("CREATE TABLE T1 (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+                           "A varchar(5) NULL)\n"
+                           "ALTER TABLE T1 ADD B int NULL\n"
+                           "CREATE INDEX IX_T1 ON T1 (A)\n"
+                           "INSERT INTO T1 (A, B) VALUES ('x', 1)\n"
+                           "SELECT ID, A, B FROM T1"),
                  QStringLiteral("1|x|1"));
-        QCOMPARE(run("DROP TABLE T1; SELECT CASE WHEN OBJECT_ID('T1') IS NULL THEN 'no' END"),
-                 QStringLiteral("no"));
+        QCOMPARE(
+            batchText("DROP TABLE T1; SELECT CASE WHEN OBJECT_ID('T1') IS NULL THEN 'no' END"),
+            QStringLiteral("no"));
         // The substring index follows every change through its triggers.
-        QCOMPARE(run("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1103', 'Caja Chica'); "
-                     "UPDATE PLANOR SET DESCRIPCION = 'Banco Caja' WHERE CODIGO = '1201'; "
-                     "DELETE FROM PLANOR WHERE CODIGO = '1101'; "
-                     "SELECT TOP 10 Codigo FROM PLANOR WHERE (Descripcion LIKE '%caja%' OR "
-                     "Codigo LIKE '%caja%') AND Dada_De_Baja = 0 ORDER BY Codigo"),
-                 QStringLiteral("1102\n1103\n1201"));
-        QCOMPARE(run("SELECT 'sqlite_master' AS sqlite_master, 1 AS pragma_database_list, "
-                     "CODIGO AS [like] FROM CUENTAS WHERE CODIGO LIKE ('1%') AND CODIGO NOT LIKE "
-                     "('12%') ORDER BY CODIGO"),
-                 QStringLiteral("sqlite_master|1|1\nsqlite_master|1|11"));
+        QCOMPARE(
+            batchText("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1103', 'Caja Chica'); "
+                      "UPDATE PLANOR SET DESCRIPCION = 'Banco Caja' WHERE CODIGO = '1201'; "
+                      "DELETE FROM PLANOR WHERE CODIGO = '1101'; "
+                      "SELECT TOP 10 Codigo FROM PLANOR WHERE (Descripcion LIKE '%caja%' OR "
+                      "Codigo LIKE '%caja%') AND Dada_De_Baja = 0 ORDER BY Codigo"),
+            QStringLiteral("1102\n1103\n1201"));
+        QCOMPARE(
+            batchText("SELECT 'sqlite_master' AS sqlite_master, 1 AS pragma_database_list, "
+                      "CODIGO AS [like] FROM CUENTAS WHERE CODIGO LIKE ('1%') AND CODIGO NOT LIKE "
+                      "('12%') ORDER BY CODIGO"),
+            QStringLiteral("sqlite_master|1|1\nsqlite_master|1|11"));
         // A text that names none of the engine's own is prepared once and kept, whatever
         // syntax words it calls with a parenthesis.
         const QString search = QStringLiteral(
             "SELECT CODIGO FROM CUENTAS WHERE (CODIGO LIKE '1%') AND EXISTS (SELECT 1 FROM "
             "MOVS WHERE CUENTA = CODIGO) AND NOT (NIVEL = 9)");
-        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        QCOMPARE(batchText(search), QStringLiteral("11\n12"));
         const quint64 prepared = cn->statementsPrepared();
-        QCOMPARE(run(search), QStringLiteral("11\n12"));
+        QCOMPARE(batchText(search), QStringLiteral("11\n12"));
         QCOMPARE(cn->statementsPrepared(), prepared);
         // A refused text leaves nothing behind for the same statement written by the
         // translation.
-        run("SELECT COUNT(*) FROM sqlite_master");
-        QCOMPARE(run("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END"),
+        batchText("SELECT COUNT(*) FROM sqlite_master");
+        QCOMPARE(batchText("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END"),
                  QStringLiteral("si"));
     }
 };
