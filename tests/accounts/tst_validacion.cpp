@@ -420,8 +420,8 @@ private slots:
                      SQLITE_OK);
             sqlite3_stmt *st = nullptr;
             sqlite3_prepare_v2(
-                h, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_PLANOR_TITULOS'", -1, &st,
-                nullptr);
+                h, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_PLANOR_TITULOS_EN_USO'",
+                -1, &st, nullptr);
             const int filas = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
             sqlite3_finalize(st);
             sqlite3_close(h);

@@ -56,8 +56,9 @@ private:
     sqlite3 *m_h = nullptr;
 };
 
-const QString kIndexQuery = QStringLiteral(
-    "SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'IX_PLANOR_TITULOS'");
+const QString kIndexQuery =
+    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                   "'IX_PLANOR_TITULOS%' ORDER BY name");
 
 } // namespace
 
@@ -74,10 +75,16 @@ private slots:
         db.create(QStringLiteral("TITULOS"), {kChart});
         RawFile raw(QStringLiteral("TITULOS"));
         // As a file written before the index existed.
-        QVERIFY(raw.exec("DROP INDEX IF EXISTS IX_PLANOR_TITULOS"));
+        QVERIFY(raw.exec("DROP INDEX IF EXISTS IX_PLANOR_TITULOS_EN_USO"));
         QVERIFY(raw.rows(kIndexQuery).isEmpty());
         auto cn = db.open(QStringLiteral("TITULOS"));
-        QCOMPARE(raw.rows(kIndexQuery), QStringList{QStringLiteral("IX_PLANOR_TITULOS")});
+        QCOMPARE(raw.rows(kIndexQuery), QStringList{QStringLiteral("IX_PLANOR_TITULOS_EN_USO")});
+        // The planner as it sees a large chart: 200,000 accounts, 4,000 of them titles.
+        QVERIFY(raw.exec("DELETE FROM sqlite_stat1 WHERE tbl = 'PLANOR'"));
+        QVERIFY(
+            raw.exec("INSERT INTO sqlite_stat1 VALUES ('PLANOR', 'sqlite_autoindex_PLANOR_1', "
+                     "'200000 1'), ('PLANOR', 'IX_PLANOR_TITULOS_EN_USO', '4000 4000 1 1 1 1')"));
+        QVERIFY(raw.exec("ANALYZE sqlite_schema"));
 
         const char *const statements[] = {
             // the parent title of an account
@@ -97,9 +104,40 @@ private slots:
             QVERIFY2(t.ok() && t.statements.size() == 1, tsql);
             const QStringList plan =
                 raw.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + t.statements.first(), 3);
-            QVERIFY2(plan.join(u' ').contains(QLatin1String("IX_PLANOR_TITULOS")),
-                     qPrintable(plan.join(u' ')));
+            // The titles alone, and nothing read from the table's own rows.
+            QVERIFY2(
+                plan.join(u' ').contains(QLatin1String("COVERING INDEX IX_PLANOR_TITULOS_EN_USO")),
+                qPrintable(plan.join(u' ')));
         }
+    }
+
+    // A file that holds the titles index of older builds, which made every title's read visit
+    // the table, gets the present one in its place, and still answers alike.
+    void olderTitlesIndexReplaced()
+    {
+        testsupport::TestEnv env;
+        testsupport::TestDb db;
+        db.create(QStringLiteral("TITULOS"), {kChart});
+        for (const char *sql :
+             {"INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO) VALUES ('1', 'Activo', 1)",
+              "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO) VALUES ('11', 'Caja', 0)",
+              "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) VALUES "
+              "('12', 'Viejo', 1, 1)",
+              "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, TIPOVISTA) VALUES "
+              "('13', 'Clientes', 1, 'CL')",
+              "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO) VALUES ('2', 'Pasivo', 1)"})
+            db.execute(QStringLiteral("TITULOS"), QString::fromUtf8(sql));
+        RawFile raw(QStringLiteral("TITULOS"));
+        QVERIFY(raw.exec("DROP INDEX IX_PLANOR_TITULOS_EN_USO"));
+        QVERIFY(raw.exec("CREATE INDEX IX_PLANOR_TITULOS ON PLANOR (TITULO, DADA_DE_BAJA, "
+                         "CODIGO)"));
+        QCOMPARE(db.rows(QStringLiteral("TITULOS"),
+                         QStringLiteral("SELECT CODIGO, DESCRIPCION FROM PLANOR WHERE "
+                                        "DADA_DE_BAJA = 0 AND (TIPOVISTA <> 'CL' AND TIPOVISTA "
+                                        "<> 'PR' OR TIPOVISTA IS NULL) AND TITULO = 1 ORDER BY "
+                                        "CODIGO")),
+                 (QStringList{QStringLiteral("1|Activo"), QStringLiteral("2|Pasivo")}));
+        QCOMPARE(raw.rows(kIndexQuery), QStringList{QStringLiteral("IX_PLANOR_TITULOS_EN_USO")});
     }
 
     // A table named alike without the columns gets no index and opens as before.
