@@ -310,6 +310,11 @@ void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
     QByteArray content;
     for (const Line &l : f.lines)
         content += l.text + l.end;
+    // A value the file already holds is not written again: the main window writes its
+    // setting at every close, and rewriting the file (twice synced to the disk) was most of
+    // the program's time to end.
+    if (actual.status == platform::FileStatus::Ok && content == actual.data)
+        return;
     // Written whole beside the file and renamed over it: a failed write (a full disk)
     // leaves the settings as they were.
     const platform::FileWrite written = platform::writeWholeFile(path, content);

@@ -123,6 +123,26 @@ private slots:
         QCOMPARE(ini.LeeValorIni("KX000p.INI", "a", "k", "def"), QString("def"));
     }
 
+    // A value the file already holds leaves the file as it was: not replaced by a copy
+    // (another inode), not even touched; another value is written.
+    void sameValueLeavesTheFileAlone()
+    {
+        testsupport::TestEnv env;
+        const QString ruta = env.path("KX000p.INI");
+        const QByteArray antes("[DEMO S.A.]\r\nMostrar Treeview=True\r\n");
+        writeFile(ruta, antes);
+        struct stat previo {};
+        QVERIFY(::stat(QFile::encodeName(ruta).constData(), &previo) == 0);
+        ini.GrabaValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "True");
+        struct stat despues {};
+        QVERIFY(::stat(QFile::encodeName(ruta).constData(), &despues) == 0);
+        QCOMPARE(despues.st_ino, previo.st_ino);
+        QCOMPARE(despues.st_mtim.tv_nsec, previo.st_mtim.tv_nsec);
+        QCOMPARE(readFile(ruta), antes);
+        ini.GrabaValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "False");
+        QCOMPARE(readFile(ruta), QByteArray("[DEMO S.A.]\r\nMostrar Treeview=False\r\n"));
+    }
+
     // A named pipe in a settings file's place is not waited on: reading gives the default,
     // writing is refused and the pipe stays.
     void pipeInPlaceOfTheFile()
