@@ -13,11 +13,8 @@
 #include "ado/TrigramIndex.h"
 #include "platform/Files.h"
 
-#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -106,24 +103,38 @@ void SqliteConnection::open(const OpenParams &p)
 
 void SqliteConnection::close()
 {
-    if (m_connName.isEmpty())
+    if (!m_h)
         return;
     // Kept statements are finalized before the handle goes.
     m_cache.bump();
-    keepStatistics(&refreshStatisticsBeforeClose);
+    keepStatistics([this](sqlite3 *h, bool *busy) {
+        return refreshStatisticsBeforeClose(h, busy, m_insertedInto);
+    });
     foldLogIntoFile();
-    {
-        // A transaction left open ends with the connection, as on the server.
-        m_db.close();
-        m_db = QSqlDatabase();
-    }
-    QSqlDatabase::removeDatabase(m_connName);
-    m_connName.clear();
     forgetOpenFile(m_h);
+    // A transaction left open ends with the connection, as on the server. A statement still
+    // held somewhere keeps the handle until it is finalized.
+    sqlite3_close_v2(m_h);
     m_h = nullptr;
     m_state.reset();
     m_file.clear();
     m_tranCount = 0;
+    m_insertedInto.clear();
+    m_lastInsertedInto.clear();
+}
+
+void SqliteConnection::onRowChanged(void *connection, int op, const char *db, const char *table,
+                                    long long rowid)
+{
+    auto *self = static_cast<SqliteConnection *>(connection);
+    if (op == SQLITE_INSERT && self->m_lastInsertedInto != table) {
+        self->m_lastInsertedInto = table;
+        const QString name = QString::fromUtf8(table);
+        if (qstrcmp(db, "main") == 0 && !self->m_insertedInto.contains(name))
+            self->m_insertedInto << name;
+    }
+    if (self->m_rowChanged)
+        self->m_rowChanged(self->m_rowContext, op, db, table, rowid);
 }
 
 // The log's saves written back into the database file before the connection goes. The
@@ -521,55 +532,39 @@ void SqliteConnection::openFile(const QString &name)
         noteOpenFile(m_h, name, m_file, m_state);
         checkReadsAsDatabase(name);
     }
-    sqlite3_update_hook(m_h, m_rowChanged, m_rowContext);
+    sqlite3_update_hook(m_h, &SqliteConnection::onRowChanged, this);
     prepareForUse(name);
 }
 
-// The file opened through Qt's driver, and SQLite's handle of it taken.
+// The file opened by SQLite itself, as Qt's driver would open it (read-write, created when
+// missing, a URI, a private cache, no mutex: one thread uses a connection), without that
+// driver: finding and loading its plugin cost each start of the program about 2 ms and
+// 0.3 MB, and the driver's own statements were never used.
 void SqliteConnection::openHandle(const QString &name)
 {
     // SQLite counts its allocations under a mutex for statistics nothing here reads;
     // every value copied between a statement's steps paid for it. Only before first use.
     static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(uncounted);
-    static QAtomicInt counter;
-    const QString connName = QString("planor_ado_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     // Without a database the connection stands on an empty in-memory one, as a login
     // on the server stands in its default database.
     const QString file =
         name.isEmpty() ? QStringLiteral(":memory:") : uriOf(EmbeddedStore::fileOf(name));
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connName);
-    if (!db.isValid()) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connName);
-        throw Failure::of(adErrProviderNotFound, 0, QString(),
-                          platform::DescripcionError(adErrProviderNotFound), false);
-    }
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    if (!db.open()) {
-        const QString why = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connName);
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI
+                                       | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why =
+            h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(h);
         throw Failure::of(adErrProviderFailed, 4060, "42000",
                           QString("Cannot open database \"%1\" requested by the "
                                   "login. The login failed. (%2)")
                               .arg(name, why));
     }
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *h = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connName);
-        throw Failure::of(adErrProviderFailed, 0, "HY000",
-                          "The SQLite driver gave no database handle.");
-    }
-    m_db = db;
     m_h = h;
-    m_connName = connName;
 }
 
 // The server's functions, durable commits, and a file of an older build brought up to
@@ -603,13 +598,13 @@ void SqliteConnection::prepareForUse(const QString &name)
     if (!name.isEmpty()) {
         upgradeStoredForms();
         buildSearchIndexes();
-        keepStatistics(&keepTableStatistics);
+        keepStatistics([](sqlite3 *h, bool *busy) { return keepTableStatistics(h, busy); });
     }
 }
 
 // Table sizes for the planner (SqliteStatistics.h), written only to a writable, sound
 // file and without waiting for another program's lock: a busy file is seen to later.
-void SqliteConnection::keepStatistics(QString (*keep)(sqlite3 *, bool *))
+void SqliteConnection::keepStatistics(const std::function<QString(sqlite3 *, bool *)> &keep)
 {
     if (m_file.isEmpty() || sqlite3_db_readonly(m_h, "main") == 1 || (m_state && m_state->damaged)
         || !sqlite3_get_autocommit(m_h))

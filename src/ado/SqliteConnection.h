@@ -9,9 +9,11 @@
 #include "ado/SqliteTranslator.h"
 #include "ado/TsqlSession.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -111,7 +113,9 @@ private:
     void checkReadsAsDatabase(const QString &name);
     void checkSmallFileOnce();
     void prepareForUse(const QString &name);
-    void keepStatistics(QString (*keep)(sqlite3 *, bool *));
+    void keepStatistics(const std::function<QString(sqlite3 *, bool *)> &keep);
+    static void onRowChanged(void *connection, int op, const char *db, const char *table,
+                             long long rowid);
     void foldLogIntoFile();
     void buildSearchIndexes();
     void upgradeStoredForms();
@@ -121,10 +125,12 @@ private:
 
     SqliteStatementCache &m_cache;
     RowHook m_rowChanged;
+    // The tables rows were added to since the open, for the statistics kept at the close;
+    // the last one named spares a look-up a row.
+    QStringList m_insertedInto;
+    QByteArray m_lastInsertedInto;
     void *m_rowContext;
     tsql::SessionOptions m_session;
-    QString m_connName;
-    QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
     QString m_database;
     QString m_file;

@@ -16,9 +16,10 @@ namespace {
 // Rows each index's analysis reads at most (SQLite's advice: 100 to 1000); beyond them
 // ANALYZE estimates, which is what the planner needs of a table's size.
 constexpr int kAnalysisLimit = 400;
-// A table recorded this small is looked at again at each open: once it holds this many
-// times its recorded rows it is analysed again (the growth SQLite's PRAGMA optimize waits
-// for). Larger tables are left to that pragma, which sees only the tables a session used.
+// A table recorded this small that a connection added rows to is looked at again as it
+// closes: once it holds this many times its recorded rows it is analysed again (the growth
+// SQLite's PRAGMA optimize waits for). Larger tables are left to that pragma, which sees only
+// the tables a session used.
 constexpr qint64 kSmallTable = 40;
 constexpr qint64 kGrowth = 25;
 
@@ -99,14 +100,25 @@ private:
     bool m_busy = false;
 };
 
-// Whether `table` holds at least `rows` rows: the row at that place is read, or none; a
-// simpler statement to prepare than a count of the rows up to a limit.
-bool holdsAtLeast(Runner &run, const QString &table, qint64 rows)
+// Which of the tables hold at least so many rows each: the row at that place is read, or
+// none. One statement a few score tables, not one a table: at an open every table the
+// company holds is asked, and preparing a statement each cost more than reading them.
+QSet<QString> holdingAtLeast(Runner &run, const QList<std::pair<QString, qint64>> &asked)
 {
-    return !run.rows(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET %2")
-                         .arg(quoted(table))
-                         .arg(rows - 1))
-                .isEmpty();
+    constexpr qsizetype kArms = 100; // well under SQLite's 500 arms of a compound
+    QSet<QString> out;
+    for (qsizetype from = 0; from < asked.size(); from += kArms) {
+        QStringList arms;
+        for (qsizetype i = from; i < std::min(asked.size(), from + kArms); ++i)
+            arms << QStringLiteral("SELECT %1, (SELECT 1 FROM %2 LIMIT 1 OFFSET %3)")
+                        .arg(i)
+                        .arg(quoted(asked.at(i).first))
+                        .arg(std::max<qint64>(asked.at(i).second, 1) - 1);
+        for (const QStringList &r : run.rows(arms.join(QStringLiteral(" UNION ALL "))))
+            if (!r.at(1).isEmpty())
+                out.insert(asked.at(r.at(0).toInt()).first);
+    }
+    return out;
 }
 
 // FTS5's own tables beside each of its virtual tables ("<name>_<suffix>"), as the module
@@ -204,6 +216,20 @@ QString finish(Runner &run, bool *busy)
     return run.error();
 }
 
+// The rows sqlite_stat1 records of each table (by its name in lower case).
+QHash<QString, qint64> recordedSizes(Runner &run)
+{
+    QHash<QString, qint64> recorded;
+    if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                  "AND name = 'sqlite_stat1'"))
+        > 0) {
+        for (const QStringList &r : run.rows(QStringLiteral(
+                 "SELECT tbl, max(CAST(stat AS INTEGER)) FROM sqlite_stat1 GROUP BY tbl")))
+            recorded.insert(r.at(0).toLower(), r.at(1).toLongLong());
+    }
+    return recorded;
+}
+
 // The tables to analyse, and the empty ones to record as one row.
 struct ToKeep {
     QStringList analyze;
@@ -216,23 +242,15 @@ ToKeep lookAtTables(sqlite3 *db, Runner &run)
 {
     const bool oneRead = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     const QStringList tables = tablesOfMain(run);
-    QHash<QString, qint64> recorded;
-    if (run.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                  "AND name = 'sqlite_stat1'"))
-        > 0) {
-        for (const QStringList &r : run.rows(QStringLiteral(
-                 "SELECT tbl, max(CAST(stat AS INTEGER)) FROM sqlite_stat1 GROUP BY tbl")))
-            recorded.insert(r.at(0).toLower(), r.at(1).toLongLong());
-    }
+    const QHash<QString, qint64> recorded = recordedSizes(run);
+    QList<std::pair<QString, qint64>> asked;
+    for (const QString &table : tables)
+        if (!recorded.contains(table.toLower()))
+            asked.append({table, 1});
+    const QSet<QString> holding = holdingAtLeast(run, asked);
     ToKeep out;
-    for (const QString &table : tables) {
-        const auto known = recorded.constFind(table.toLower());
-        if (known == recorded.cend())
-            (holdsAtLeast(run, table, 1) ? out.analyze : out.record) << table;
-        else if (*known <= kSmallTable
-                 && holdsAtLeast(run, table, std::max<qint64>(*known, 1) * kGrowth))
-            out.analyze << table;
-    }
+    for (const auto &[table, rows] : asked)
+        (holding.contains(table) ? out.analyze : out.record) << table;
     // Only read: nothing to keep or lose.
     if (oneRead)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -291,9 +309,30 @@ QString keepTableStatistics(sqlite3 *db, bool *busy)
     return error;
 }
 
-QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy)
+QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy, const QStringList &written)
 {
     Runner run(db);
+    // The small tables this connection added rows to, analysed again once they hold many
+    // times the rows recorded: the rows were counted where they were written rather than
+    // by reading every table at each open, which cost each start of the program a read of
+    // every table of the company (about 5 ms and 0.5 MB).
+    QList<std::pair<QString, qint64>> asked;
+    if (!written.isEmpty()) {
+        const QHash<QString, qint64> recorded = recordedSizes(run);
+        for (const QString &table : written) {
+            const auto known = recorded.constFind(table.toLower());
+            if (known != recorded.cend() && *known <= kSmallTable)
+                asked.append({table, std::max<qint64>(*known, 1) * kGrowth});
+        }
+    }
+    const QSet<QString> grown = holdingAtLeast(run, asked);
+    if (!grown.isEmpty() && run.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
+        for (const QString &table : grown)
+            run.exec(QStringLiteral("ANALYZE main.%1").arg(quoted(table)));
+        if (!run.exec(QStringLiteral("COMMIT")))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
     run.exec(QStringLiteral("PRAGMA optimize"));
     dropOtherTablesStatistics(run);

@@ -8,20 +8,23 @@
 // holding one row (the planner's smallest size), and analysed again once it holds more.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
 namespace ado {
 
 // At the open of a writable file: analyses (within a row limit) the tables that have no
-// statistics and hold rows, records the empty ones as one row, and analyses again those
-// recorded that small which have grown. Costs a few reads when nothing is missing. Runs
-// in one transaction; raises nothing: returns SQLite's error text, empty on success, and
-// `busy` tells that another connection held the file (nothing was written).
+// statistics and hold rows, and records the empty ones as one row. Costs a few reads when
+// nothing is missing. Runs in one transaction; raises nothing: returns SQLite's error text, empty
+// on success, and `busy` tells that another connection held the file (nothing was written).
 QString keepTableStatistics(sqlite3 *db, bool *busy = nullptr);
 
-// Before a writable connection closes: SQLite's own re-analysis of the tables its planner
-// used in the session and that grew, within the same row limit. Same answer as above.
-QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy = nullptr);
+// Before a writable connection closes: the tables recorded that small which the connection
+// added rows to, analysed again once they have grown, then SQLite's own re-analysis of the
+// tables its planner used in the session and that grew, within the same row limit. Same
+// answer as above.
+QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy = nullptr,
+                                     const QStringList &written = {});
 
 } // namespace ado
