@@ -567,41 +567,49 @@ private:
     {
         if (!handle() || table.isEmpty())
             return {};
-        const QString key = table.toUpper() + QLatin1Char('.') + column.toUpper();
+        const QString prefix = table.toUpper() + QLatin1Char('.');
+        const QString key = prefix + column.toUpper();
         if (const ColumnType *known = m_cache.entries().columnTypes.find(key))
             return *known;
         const QByteArray t = table.toUtf8();
         const QByteArray c = column.toUtf8();
         const char *decl = nullptr;
-        ColumnType type;
-        QString declared;
         if (sqlite3_table_column_metadata(handle(), nullptr, t.constData(), c.constData(), &decl,
                                           nullptr, nullptr, nullptr, nullptr)
             == SQLITE_OK) {
-            declared = QString::fromUtf8(decl ? decl : "");
-        } else {
-            // A view's columns: SQLite gives their declared types where they are a table's.
-            // A view that does not prepare has no types to give: nothing is known of it.
-            Stmt v;
-            if (sqlite3_prepare_v2(handle(),
-                                   "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 "
-                                   "COLLATE NOCASE",
-                                   -1, v.out(), nullptr)
-                == SQLITE_OK) {
-                sqlite3_bind_text(v.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(v.get(), 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-                if (sqlite3_step(v.get()) == SQLITE_ROW)
-                    declared = text(v.get(), 0);
+            const ColumnType type = typeDeclared(QString::fromUtf8(decl ? decl : ""));
+            m_cache.entries().columnTypes.insert(key, type);
+            return type;
+        }
+        // A view's columns: SQLite gives their declared types where they are a table's. All
+        // of them are kept at once, as each question prepares the whole view again (a
+        // window's statements on one view asked some twenty times at its load). A view
+        // that does not prepare has no types to give: nothing is known of it.
+        Stmt v;
+        if (sqlite3_prepare_v2(handle(), "SELECT name, type FROM pragma_table_info(?1)", -1,
+                               v.out(), nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(v.get(), 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(v.get()) == SQLITE_ROW) {
+                const QString name = prefix + text(v.get(), 0).toUpper();
+                if (!m_cache.entries().columnTypes.find(name))
+                    m_cache.entries().columnTypes.insert(name, typeDeclared(text(v.get(), 1)));
             }
         }
-        if (!declared.isEmpty()) {
-            Column col;
-            col.declType = declared;
-            describeDeclared(col);
-            type = ColumnType(col.type, col.precision, col.scale, col.definedSize);
-        }
-        m_cache.entries().columnTypes.insert(key, type);
-        return type;
+        if (const ColumnType *known = m_cache.entries().columnTypes.find(key))
+            return *known;
+        m_cache.entries().columnTypes.insert(key, ColumnType());
+        return {};
+    }
+
+    static ColumnType typeDeclared(const QString &declared)
+    {
+        if (declared.isEmpty())
+            return {};
+        Column col;
+        col.declType = declared;
+        describeDeclared(col);
+        return ColumnType(col.type, col.precision, col.scale, col.definedSize);
     }
 
     // The same texts run again and again (look-ups, rules): keep their translations, the

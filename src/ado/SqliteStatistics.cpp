@@ -335,7 +335,9 @@ QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy, const QStringList 
     }
     run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
     run.exec(QStringLiteral("PRAGMA optimize"));
-    dropOtherTablesStatistics(run);
+    // Only those versions' optimize writes such statistics; the check reads the catalogue.
+    if (sqlite3_libversion_number() >= 3046000)
+        dropOtherTablesStatistics(run);
     const QString error = finish(run, busy);
     sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
     return error;
