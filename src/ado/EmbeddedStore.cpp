@@ -59,10 +59,16 @@ void EmbeddedStore::setFolder(const QString &folder)
 
 bool EmbeddedStore::isValidName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[\\w $@#.\\-]+$"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+    // Letters and digits of any script, "_", blank, "$", "@", "#", "." and "-": nothing
+    // that names another folder. Checked by hand rather than by a pattern, since compiling
+    // one at every start of the program cost it more than the rest of the file's open.
     const QString n = name.trimmed();
-    return !n.isEmpty() && n.size() <= 128 && !n.startsWith('.') && re.match(n).hasMatch();
+    if (n.isEmpty() || n.size() > 128 || n.startsWith('.'))
+        return false;
+    for (const char32_t c : n.toUcs4())
+        if (!QChar::isLetterOrNumber(c) && !QStringView(u"_ $@#.-").contains(QChar(c)))
+            return false;
+    return true;
 }
 
 QString EmbeddedStore::fileOf(const QString &name)

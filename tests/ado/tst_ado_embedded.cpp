@@ -82,6 +82,14 @@ private slots:
         QVERIFY(EmbeddedStore::fileOf("../PRUEBA").isEmpty());
         QVERIFY(EmbeddedStore::fileOf("a/b").isEmpty());
         QVERIFY(EmbeddedStore::fileOf("c:x").isEmpty());
+        for (const QString &bad : {QString("a\\b"), QString("a\tb"), QString(".oculta"),
+                                   QString("a*b"), QString("a%b"), QString(129, 'A')})
+            QVERIFY2(EmbeddedStore::fileOf(bad).isEmpty(), qPrintable(bad));
+        // Letters of any script, digits, and the signs a company's name may hold.
+        for (const QString &good :
+             {QString("Ñandú_2024"), QString("Empresa S.A. #1-$@"), QString::fromUtf8("Δέλτα"),
+              QString::fromUtf8("\xf0\x9d\x90\x80x"), QString(128, 'A')})
+            QVERIFY2(EmbeddedStore::fileOf(good).endsWith(".sqlite"), qPrintable(good));
     }
 
     void comparisonIgnoresCaseAndTrailingBlanks_data()
