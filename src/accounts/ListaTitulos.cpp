@@ -1,6 +1,7 @@
 #include "ListaTitulos.h"
 
 #include <QAbstractItemView>
+#include <QAnyStringView>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
@@ -17,6 +18,57 @@ QString EntradaTitulo(const chart::ListedAccount &f)
         + f.code;
 }
 
+namespace {
+
+bool blancoAscii(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A code as stored without its ASCII blanks at either end.
+QUtf8StringView sinBlancosAscii(QUtf8StringView codigo)
+{
+    const char *p = codigo.data();
+    qsizetype desde = 0;
+    qsizetype hasta = codigo.size();
+    while (desde < hasta && blancoAscii(p[desde]))
+        ++desde;
+    while (hasta > desde && blancoAscii(p[hasta - 1]))
+        --hasta;
+    return QUtf8StringView(p + desde, hasta - desde);
+}
+
+// Whether a code so cut may still have a blank at an end that only its text shows (a
+// character beyond ASCII, such as a no-break space, that QString::trimmed() drops too).
+bool bordeNoAscii(QUtf8StringView codigo)
+{
+    return !codigo.isEmpty()
+        && (uchar(codigo.data()[0]) >= 0x80 || uchar(codigo.data()[codigo.size() - 1]) >= 0x80);
+}
+
+bool codigoEnBlanco(QUtf8StringView codigo)
+{
+    const QUtf8StringView cortado = sinBlancosAscii(codigo);
+    return bordeNoAscii(cortado) ? codigo.toString().trimmed().isEmpty() : cortado.isEmpty();
+}
+
+// Whether a code as stored is `buscado` (trimmed), compared trimmed and case-blind without a
+// text made for it: the list is searched whenever an account is loaded.
+bool mismoCodigo(QUtf8StringView codigo, QStringView buscado)
+{
+    const QUtf8StringView cortado = sinBlancosAscii(codigo);
+    if (bordeNoAscii(cortado))
+        return codigo.toString().trimmed().compare(buscado, Qt::CaseInsensitive) == 0;
+    return QAnyStringView::compare(cortado, buscado, Qt::CaseInsensitive) == 0;
+}
+
+bool esEntrada(const chart::ListedAccounts &filas, qsizetype i)
+{
+    return filas.title(i) && !codigoEnBlanco(filas.codeText(i));
+}
+
+} // namespace
+
 int ModeloTitulos::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_titulos.size()) + 1;
@@ -29,24 +81,34 @@ QVariant ModeloTitulos::data(const QModelIndex &index, int role) const
     const int fila = index.row();
     if (fila <= 0 || fila > int(m_titulos.size()))
         return QString();
-    return EntradaTitulo(m_titulos[size_t(fila - 1)]);
+    return EntradaTitulo(m_titulos.at(fila - 1));
 }
 
-void ModeloTitulos::fija(const std::vector<chart::ListedAccount> &filas)
+void ModeloTitulos::fija(const chart::ListedAccounts &filas)
 {
     beginResetModel();
-    m_titulos.clear();
-    for (const chart::ListedAccount &f : filas)
-        if (f.title && !f.code.trimmed().isEmpty())
-            m_titulos.push_back(f);
+    qsizetype i = 0;
+    while (i < filas.size() && esEntrada(filas, i))
+        ++i;
+    if (i == filas.size()) {
+        // As read (the titles' read gives titles with codes): shared, not copied.
+        m_titulos = filas;
+    } else {
+        chart::ListedAccounts titulos;
+        titulos.appendFirst(filas, i);
+        for (; i < filas.size(); ++i)
+            if (esEntrada(filas, i))
+                titulos.append(filas, i);
+        m_titulos = std::move(titulos);
+    }
     endResetModel();
 }
 
 int ModeloTitulos::filaDeCodigo(const QString &codigo) const
 {
     const QString buscado = codigo.trimmed();
-    for (size_t i = 0; i < m_titulos.size(); ++i)
-        if (m_titulos[i].code.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < m_titulos.size(); ++i)
+        if (mismoCodigo(m_titulos.codeText(i), buscado))
             return int(i) + 1;
     return -1;
 }
@@ -176,7 +238,7 @@ ListaTitulos::ListaTitulos(QWidget *parent) : QComboBox(parent)
     setItemDelegate(m_delegado);
 }
 
-void ListaTitulos::fijaTitulos(const std::vector<chart::ListedAccount> &filas)
+void ListaTitulos::fijaTitulos(const chart::ListedAccounts &filas)
 {
     m_modelo->fija(filas);
     setCurrentIndex(0);
