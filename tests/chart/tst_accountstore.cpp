@@ -325,6 +325,40 @@ private slots:
         QCOMPARE(textos(propias), textos(leidas()));
         QCOMPARE(AccountStore::shownTitlesUnlike(todas, propias).has_value(), propias.empty());
     }
+
+    // The titles are held as stored: each text comes back as the browse lists read it
+    // (accents, characters beyond Latin-1, blanks and Null alike), and read again unchanged
+    // they are the same list.
+    void titlesKeepTheirStoredTexts_data()
+    {
+        QTest::addColumn<QString>("descripcion");
+        QTest::newRow("acentos") << "'Crédito ñandú'";
+        QTest::newRow("mas alla de latin-1") << "'Caja € Ελλάδα 日本'";
+        QTest::newRow("blancos") << "'  Caja  '";
+        QTest::newRow("vacia") << "''";
+        QTest::newRow("nula") << "NULL";
+    }
+    void titlesKeepTheirStoredTexts()
+    {
+        QFETCH(QString, descripcion);
+        EmpresaCuentas e({cuenta("1", "Activo", true), cuenta("11", "Caja", true),
+                          "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                          "VALUES ('1É', "
+                              + descripcion + ", 1, 0)",
+                          cuenta("2", "Pasivo", true)});
+        const chart::Shown todas{};
+        const std::vector<chart::ListedAccount> listadas =
+            AccountStore::shownAccounts(todas, true);
+        const chart::ListedAccounts leidas = AccountStore::shownTitlesUnlike(todas, {}).value();
+        QCOMPARE(leidas.size(), qsizetype(listadas.size()));
+        for (qsizetype i = 0; i < leidas.size(); ++i) {
+            QCOMPARE(leidas.code(i), listadas[size_t(i)].code);
+            QCOMPARE(leidas.description(i), listadas[size_t(i)].description);
+            QCOMPARE(leidas.codeText(i), QUtf8StringView(listadas[size_t(i)].code.toUtf8()));
+            QVERIFY(leidas.title(i));
+        }
+        QVERIFY(!AccountStore::shownTitlesUnlike(todas, leidas));
+    }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstAccountStore)
