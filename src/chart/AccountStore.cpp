@@ -234,6 +234,8 @@ struct ListedFields {
         return sameText(code, kept.codeText(i)) && sameText(description, kept.descriptionText(i))
             && isTrue(title.Value()) == kept.title(i);
     }
+    // The field's text as UTF-8: the stored bytes themselves where the field gives them (the
+    // append copies them before the recordset moves).
     static QByteArray utf8(const ado::Field &f)
     {
         if (const std::optional<QByteArrayView> stored = f.storedText())
@@ -283,13 +285,15 @@ std::optional<ListedAccounts> AccountStore::shownTitlesUnlike(Shown shown,
         for (; !rs.EOF_() && same < kept.size() && fields.holds(kept, same); rs.MoveNext())
             ++same;
         if (!rs.EOF_() || same < kept.size()) {
-            // The rows read before the first difference are the kept ones, bytes and all.
             // Room for as many rows as were kept and a few more (the list mostly changes by
-            // a title), or for some thousand titles at a first read.
-            constexpr qsizetype kUsualRows = 1024;
-            constexpr qsizetype kUsualBytes = 48 * kUsualRows;
-            rows.reserve(qMax(kept.size(), kUsualRows) + 16,
-                         qMax(kept.textSize(), kUsualBytes) + 16 * 48);
+            // a title), or for a thousand titles at a first read: growing a row at a time, a
+            // large chart's titles were moved again and again.
+            constexpr qsizetype kFirstRows = 1024;
+            constexpr qsizetype kMoreRows = 16;
+            constexpr qsizetype kBytesARow = 48; // a code and its description
+            rows.reserve(qMax(kept.size(), kFirstRows) + kMoreRows,
+                         qMax(kept.textSize(), kFirstRows * kBytesARow) + kMoreRows * kBytesARow);
+            // The rows read before the first difference are the kept ones, bytes and all.
             rows.appendFirst(kept, same);
             for (; !rs.EOF_(); rs.MoveNext())
                 fields.appendTo(rows);
