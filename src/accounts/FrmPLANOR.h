@@ -20,6 +20,7 @@
 #include "AccountEditor.h"
 #include "AccountSave.h"
 #include "chart/AccountRow.h"
+#include "chart/ListedAccounts.h"
 #include "startup/Sentencias.h"
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
@@ -62,7 +63,6 @@ class KXDLL;
 } // namespace rules
 namespace chart {
 struct CodeAnswer;
-struct ListedAccount;
 } // namespace chart
 
 namespace accounts {
@@ -413,7 +413,7 @@ private:
     bool teclaArbol(QKeyEvent *tecla);
     // Fills the parent-title list from rows of active accounts in code order (the titles
     // among them); with no title it holds its empty entry alone.
-    void llenaComboTitulo(std::vector<chart::ListedAccount> filas);
+    void llenaComboTitulo(const chart::ListedAccounts &filas);
     // FrmPLANOR_Grilla.cpp
     void conectaGrilla();
     void VaciaGrilla();
@@ -442,7 +442,7 @@ private:
     // The titles read when the parent-title list was last built; dropped whenever the list
     // changes. The read at every reset is compared with them in place of the list's entries:
     // asking the list's model for each of thousands of entries cost a save ~1 ms at 50k.
-    std::optional<std::vector<chart::ListedAccount>> m_titulosLeidos;
+    std::optional<chart::ListedAccounts> m_titulosLeidos;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;

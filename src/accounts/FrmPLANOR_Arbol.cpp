@@ -160,8 +160,8 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
     // Read again at every reset of the panel, the list mostly comes back as it stands: then
     // nothing is read into a list, and the combo is kept, as rebuilding thousands of entries
     // costs a save more than its own work.
-    static const std::vector<chart::ListedAccount> ninguno;
-    std::optional<std::vector<chart::ListedAccount>> filas;
+    static const chart::ListedAccounts ninguno;
+    std::optional<chart::ListedAccounts> filas;
     // The titles are read alone; without any, one row tells whether there are accounts.
     bool hayCuentas = true;
     platform::RunSteps(
@@ -185,22 +185,23 @@ void FrmPLANOR::CargaComboTitulo(const QString &Codigo)
                         --m_fijandoPorCodigo;
                     }
                 } else if (hayCuentas) {
-                    llenaComboTitulo(std::move(*filas));
+                    llenaComboTitulo(*filas);
                 }
             },
         },
         [](const platform::VbError &e) { return manejaArbol(e, "ArmarTreeVAutomatico"); });
 }
 
-void FrmPLANOR::llenaComboTitulo(std::vector<chart::ListedAccount> filas)
+void FrmPLANOR::llenaComboTitulo(const chart::ListedAccounts &filas)
 {
     // The title chosen stays chosen when it is still listed.
     const QString elegido =
         Combo1->currentIndex() > 0 ? codigoEntrada(Combo1->currentText()) : QString();
     ++m_fijandoPorCodigo;
     auto *lista = static_cast<ListaTitulos *>(Combo1);
+    // The list and the titles kept share the rows read.
     lista->fijaTitulos(filas);
-    m_titulosLeidos = std::move(filas);
+    m_titulosLeidos = filas;
     if (!elegido.isEmpty())
         if (const int i = lista->filaDeCodigo(elegido); i > 0)
             Combo1->setCurrentIndex(i);

@@ -1,12 +1,15 @@
 #include "ListaTitulos.h"
 
 #include <QAbstractItemView>
+#include <QAnyStringView>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+
+#include <algorithm>
 
 namespace accounts {
 
@@ -16,6 +19,86 @@ QString EntradaTitulo(const chart::ListedAccount &f)
     return QString(sangria, QLatin1Char(' ')) + f.description + QString(300, QLatin1Char(' '))
         + f.code;
 }
+
+namespace {
+
+bool blancoAscii(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A code as stored without its ASCII blanks at either end.
+QUtf8StringView sinBlancosAscii(QUtf8StringView codigo)
+{
+    const char *p = codigo.data();
+    qsizetype desde = 0;
+    qsizetype hasta = codigo.size();
+    while (desde < hasta && blancoAscii(p[desde]))
+        ++desde;
+    while (hasta > desde && blancoAscii(p[hasta - 1]))
+        --hasta;
+    return QUtf8StringView(p + desde, hasta - desde);
+}
+
+// Whether a code so cut may still have a blank at an end that only its text shows (a
+// character beyond ASCII, such as a no-break space, that QString::trimmed() drops too).
+bool bordeNoAscii(QUtf8StringView codigo)
+{
+    return !codigo.isEmpty()
+        && (uchar(codigo.data()[0]) >= 0x80 || uchar(codigo.data()[codigo.size() - 1]) >= 0x80);
+}
+
+bool codigoEnBlanco(QUtf8StringView codigo)
+{
+    const QUtf8StringView cortado = sinBlancosAscii(codigo);
+    return bordeNoAscii(cortado) ? codigo.toString().trimmed().isEmpty() : cortado.isEmpty();
+}
+
+char minusculaAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// A code looked for in the list, trimmed, and as bytes when it is all ASCII (codes mostly
+// are): two ASCII codes are compared byte for byte.
+struct CodigoBuscado {
+    explicit CodigoBuscado(const QString &codigo) : texto(codigo.trimmed())
+    {
+        esAscii =
+            std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (esAscii)
+            ascii = texto.toLatin1();
+    }
+    QString texto;
+    QByteArray ascii;
+    bool esAscii = false;
+};
+
+// Whether a code as stored is the code looked for, compared trimmed and case-blind without a
+// text made for it: the list is searched whenever an account is loaded.
+bool mismoCodigo(QUtf8StringView codigo, const CodigoBuscado &buscado)
+{
+    const QUtf8StringView cortado = sinBlancosAscii(codigo);
+    if (bordeNoAscii(cortado))
+        return codigo.toString().trimmed().compare(buscado.texto, Qt::CaseInsensitive) == 0;
+    const char *p = cortado.data();
+    if (buscado.esAscii && std::all_of(p, p + cortado.size(), [](char c) { return c >= 0; })) {
+        if (cortado.size() != buscado.ascii.size())
+            return false;
+        for (qsizetype i = 0; i < cortado.size(); ++i)
+            if (minusculaAscii(p[i]) != minusculaAscii(buscado.ascii[i]))
+                return false;
+        return true;
+    }
+    return QAnyStringView::compare(cortado, buscado.texto, Qt::CaseInsensitive) == 0;
+}
+
+bool esEntrada(const chart::ListedAccounts &filas, qsizetype i)
+{
+    return filas.title(i) && !codigoEnBlanco(filas.codeText(i));
+}
+
+} // namespace
 
 int ModeloTitulos::rowCount(const QModelIndex &parent) const
 {
@@ -29,24 +112,34 @@ QVariant ModeloTitulos::data(const QModelIndex &index, int role) const
     const int fila = index.row();
     if (fila <= 0 || fila > int(m_titulos.size()))
         return QString();
-    return EntradaTitulo(m_titulos[size_t(fila - 1)]);
+    return EntradaTitulo(m_titulos.at(fila - 1));
 }
 
-void ModeloTitulos::fija(const std::vector<chart::ListedAccount> &filas)
+void ModeloTitulos::fija(const chart::ListedAccounts &filas)
 {
     beginResetModel();
-    m_titulos.clear();
-    for (const chart::ListedAccount &f : filas)
-        if (f.title && !f.code.trimmed().isEmpty())
-            m_titulos.push_back(f);
+    qsizetype i = 0;
+    while (i < filas.size() && esEntrada(filas, i))
+        ++i;
+    if (i == filas.size()) {
+        // As read (the titles' read gives titles with codes): shared, not copied.
+        m_titulos = filas;
+    } else {
+        chart::ListedAccounts titulos;
+        titulos.appendFirst(filas, i);
+        for (; i < filas.size(); ++i)
+            if (esEntrada(filas, i))
+                titulos.append(filas, i);
+        m_titulos = std::move(titulos);
+    }
     endResetModel();
 }
 
 int ModeloTitulos::filaDeCodigo(const QString &codigo) const
 {
-    const QString buscado = codigo.trimmed();
-    for (size_t i = 0; i < m_titulos.size(); ++i)
-        if (m_titulos[i].code.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+    const CodigoBuscado buscado(codigo);
+    for (qsizetype i = 0; i < m_titulos.size(); ++i)
+        if (mismoCodigo(m_titulos.codeText(i), buscado))
             return int(i) + 1;
     return -1;
 }
@@ -176,7 +269,7 @@ ListaTitulos::ListaTitulos(QWidget *parent) : QComboBox(parent)
     setItemDelegate(m_delegado);
 }
 
-void ListaTitulos::fijaTitulos(const std::vector<chart::ListedAccount> &filas)
+void ListaTitulos::fijaTitulos(const chart::ListedAccounts &filas)
 {
     m_modelo->fija(filas);
     setCurrentIndex(0);

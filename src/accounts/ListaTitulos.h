@@ -12,8 +12,6 @@
 #include <QComboBox>
 #include <QString>
 
-#include <vector>
-
 namespace accounts {
 
 // A title's entry in the list: indented by five blanks a character of the code (up to 45),
@@ -32,7 +30,8 @@ class DelegadoTitulos;
 
 // The list's entries over the titles as read: an empty entry first, then one a title, its
 // text made only when it is asked for. A chart of 200,000 accounts has some 4,000 titles,
-// and building all their texts at the window's start added 4 MB to its peak (start-up bench).
+// and building all their texts at the window's start added 4 MB to its peak (start-up bench);
+// the titles themselves are held as read, shared with the window, not copied.
 class ModeloTitulos : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -40,12 +39,12 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The titles of `filas` (those with a code) become the entries.
-    void fija(const std::vector<chart::ListedAccount> &filas);
+    void fija(const chart::ListedAccounts &filas);
     // The entry of a code (compared trimmed, case-blind), or -1.
     int filaDeCodigo(const QString &codigo) const;
 
 private:
-    std::vector<chart::ListedAccount> m_titulos;
+    chart::ListedAccounts m_titulos;
 };
 
 class ListaTitulos : public QComboBox {
@@ -53,7 +52,7 @@ class ListaTitulos : public QComboBox {
 public:
     explicit ListaTitulos(QWidget *parent = nullptr);
     // The entries become the titles of `filas`, the empty one chosen.
-    void fijaTitulos(const std::vector<chart::ListedAccount> &filas);
+    void fijaTitulos(const chart::ListedAccounts &filas);
     int filaDeCodigo(const QString &codigo) const { return m_modelo->filaDeCodigo(codigo); }
     void showPopup() override;
     // The width the entries need side by side, in pixels of the list's font.

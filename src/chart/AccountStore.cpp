@@ -222,17 +222,31 @@ struct ListedFields {
     {
         return {shownText(code.Value()), shownText(description.Value()), isTrue(title.Value())};
     }
-    // Whether the current row is `kept`, its texts compared as stored where they can be.
-    bool holds(const ListedAccount &kept) const
+    // The current row appended to `rows`, its texts as stored where the fields give them.
+    void appendTo(ListedAccounts &rows) const
     {
-        return sameText(code, kept.code) && sameText(description, kept.description)
-            && isTrue(title.Value()) == kept.title;
+        rows.append(utf8(code), utf8(description), isTrue(title.Value()));
     }
-    static bool sameText(const ado::Field &f, const QString &kept)
+    // Whether the current row is row `i` of `kept`, its texts compared byte for byte (case,
+    // accents and trailing blanks count).
+    bool holds(const ListedAccounts &kept, qsizetype i) const
+    {
+        return sameText(code, kept.codeText(i)) && sameText(description, kept.descriptionText(i))
+            && isTrue(title.Value()) == kept.title(i);
+    }
+    // The field's text as UTF-8: the stored bytes themselves where the field gives them (the
+    // append copies them before the recordset moves).
+    static QByteArray utf8(const ado::Field &f)
     {
         if (const std::optional<QByteArrayView> stored = f.storedText())
-            return QAnyStringView::equal(QUtf8StringView(*stored), kept);
-        return shownText(f.Value()) == kept;
+            return QByteArray::fromRawData(stored->data(), stored->size());
+        return shownText(f.Value()).toUtf8();
+    }
+    static bool sameText(const ado::Field &f, QUtf8StringView kept)
+    {
+        if (const std::optional<QByteArrayView> stored = f.storedText())
+            return *stored == QByteArrayView(kept.data(), kept.size());
+        return QAnyStringView::equal(shownText(f.Value()), kept);
     }
     ado::Field &code;
     ado::Field &description;
@@ -259,21 +273,30 @@ std::vector<ListedAccount> AccountStore::shownAccounts(Shown shown, bool titlesO
     return rows;
 }
 
-std::optional<std::vector<ListedAccount>>
-AccountStore::shownTitlesUnlike(Shown shown, const std::vector<ListedAccount> &kept)
+std::optional<ListedAccounts> AccountStore::shownTitlesUnlike(Shown shown,
+                                                              const ListedAccounts &kept)
 {
     ado::Recordset rs;
     open(shownListSql(shown, true, false), {}, rs);
-    std::vector<ListedAccount> rows;
-    size_t same = 0;
+    ListedAccounts rows;
+    qsizetype same = 0;
     if (hasRow(rs)) {
         const ListedFields fields(rs);
-        for (; !rs.EOF_() && same < kept.size() && fields.holds(kept[same]); rs.MoveNext())
+        for (; !rs.EOF_() && same < kept.size() && fields.holds(kept, same); rs.MoveNext())
             ++same;
         if (!rs.EOF_() || same < kept.size()) {
-            rows.assign(kept.begin(), kept.begin() + qsizetype(same));
+            // Room for as many rows as were kept and a few more (the list mostly changes by
+            // a title), or for a thousand titles at a first read: growing a row at a time, a
+            // large chart's titles were moved again and again.
+            constexpr qsizetype kFirstRows = 1024;
+            constexpr qsizetype kMoreRows = 16;
+            constexpr qsizetype kBytesARow = 48; // a code and its description
+            rows.reserve(qMax(kept.size(), kFirstRows) + kMoreRows,
+                         qMax(kept.textSize(), kFirstRows * kBytesARow) + kMoreRows * kBytesARow);
+            // The rows read before the first difference are the kept ones, bytes and all.
+            rows.appendFirst(kept, same);
             for (; !rs.EOF_(); rs.MoveNext())
-                rows.push_back(fields.row());
+                fields.appendTo(rows);
         }
     }
     data::gDB().CierraRecordset(rs);

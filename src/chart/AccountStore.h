@@ -12,6 +12,7 @@
 // transaction with the audit row and the rows of other tables the caller adds.
 
 #include "AccountRow.h"
+#include "ListedAccounts.h"
 
 #include "startup/Sentencias.h"
 
@@ -44,13 +45,6 @@ struct Shown {
 // As the setting "PlanCuentas_ClyPr" asks: "NO" (also blank or missing) leaves the customer
 // and supplier accounts out.
 Shown shownBySetting();
-
-// An account as a list shows it.
-struct ListedAccount {
-    QString code;
-    QString description;
-    bool title = false;
-};
 
 // An account as the tree reads it: the code and the description as stored.
 struct TreeAccount {
@@ -140,10 +134,10 @@ public:
                                                     const std::optional<QString> &code = {});
     // The titles shown, as shownAccounts(shown, true) reads them; nothing when they are
     // `kept`, row for row. Read again at every reset of the main window's panel, the list
-    // mostly comes back as it stands: its texts are then compared as stored, and no list
-    // is built.
-    static std::optional<std::vector<ListedAccount>>
-    shownTitlesUnlike(Shown shown, const std::vector<ListedAccount> &kept);
+    // mostly comes back as it stands: its texts are then compared as stored, byte for
+    // byte, and no list is built.
+    static std::optional<ListedAccounts> shownTitlesUnlike(Shown shown,
+                                                           const ListedAccounts &kept);
     // Up to `rows` accounts shown, in code order, after `after` (from the first when null).
     static std::vector<TreeAccount> shownAfter(Shown shown, const QString &after, int rows);
     // The nearest account shown before a code with a shorter code (empty when none).

@@ -296,24 +296,68 @@ private slots:
                           cuenta("1101", "Caja chica"), cuenta("12", "Crédito", true),
                           cuenta("2", "Pasivo", true)});
         const chart::Shown todas{};
-        const auto leidas = [&] { return AccountStore::shownAccounts(todas, true); };
-        const auto textos = [](const std::vector<chart::ListedAccount> &filas) {
+        // The titles as the browse lists read them, held as the window keeps them.
+        const auto leidas = [&] {
+            chart::ListedAccounts filas;
+            for (const chart::ListedAccount &f : AccountStore::shownAccounts(todas, true))
+                filas.append(f);
+            return filas;
+        };
+        const auto textos = [](const chart::ListedAccounts &filas) {
             QStringList out;
-            for (const chart::ListedAccount &f : filas)
+            for (qsizetype i = 0; i < filas.size(); ++i) {
+                const chart::ListedAccount f = filas.at(i);
                 out << f.code + '|' + f.description + '|' + (f.title ? "1" : "0");
+            }
             return out;
         };
-        const std::vector<chart::ListedAccount> guardadas = leidas();
-        QCOMPARE(guardadas.size(), size_t(4));
+        const chart::ListedAccounts guardadas = leidas();
+        QCOMPARE(guardadas.size(), 4);
         if (!cambio.isEmpty())
             e.ejecuta(cambio);
-        const std::optional<std::vector<chart::ListedAccount>> distintas =
+        const std::optional<chart::ListedAccounts> distintas =
             AccountStore::shownTitlesUnlike(todas, guardadas);
         QCOMPARE(distintas.has_value(), !cambio.isEmpty());
         if (distintas)
             QCOMPARE(textos(*distintas), textos(leidas()));
-        // Nothing kept: the titles as read, even the same ones.
-        QCOMPARE(textos(AccountStore::shownTitlesUnlike(todas, {}).value()), textos(leidas()));
+        // Nothing kept: the titles as read, even the same ones; kept as read, they are the same.
+        const chart::ListedAccounts propias = AccountStore::shownTitlesUnlike(todas, {}).value();
+        QCOMPARE(textos(propias), textos(leidas()));
+        QCOMPARE(AccountStore::shownTitlesUnlike(todas, propias).has_value(), propias.empty());
+    }
+
+    // The titles are held as stored: each text comes back as the browse lists read it
+    // (accents, characters beyond Latin-1, blanks and Null alike), and read again unchanged
+    // they are the same list.
+    void titlesKeepTheirStoredTexts_data()
+    {
+        QTest::addColumn<QString>("descripcion");
+        QTest::newRow("acentos") << "'Crédito ñandú'";
+        QTest::newRow("mas alla de latin-1") << "'Caja € Ελλάδα 日本'";
+        QTest::newRow("blancos") << "'  Caja  '";
+        QTest::newRow("vacia") << "''";
+        QTest::newRow("nula") << "NULL";
+    }
+    void titlesKeepTheirStoredTexts()
+    {
+        QFETCH(QString, descripcion);
+        EmpresaCuentas e({cuenta("1", "Activo", true), cuenta("11", "Caja", true),
+                          "INSERT INTO PLANOR (CODIGO, DESCRIPCION, TITULO, DADA_DE_BAJA) "
+                          "VALUES ('1É', "
+                              + descripcion + ", 1, 0)",
+                          cuenta("2", "Pasivo", true)});
+        const chart::Shown todas{};
+        const std::vector<chart::ListedAccount> listadas =
+            AccountStore::shownAccounts(todas, true);
+        const chart::ListedAccounts leidas = AccountStore::shownTitlesUnlike(todas, {}).value();
+        QCOMPARE(leidas.size(), qsizetype(listadas.size()));
+        for (qsizetype i = 0; i < leidas.size(); ++i) {
+            QCOMPARE(leidas.code(i), listadas[size_t(i)].code);
+            QCOMPARE(leidas.description(i), listadas[size_t(i)].description);
+            QCOMPARE(leidas.codeText(i), QUtf8StringView(listadas[size_t(i)].code.toUtf8()));
+            QVERIFY(leidas.title(i));
+        }
+        QVERIFY(!AccountStore::shownTitlesUnlike(todas, leidas));
     }
 };
 
