@@ -228,6 +228,16 @@ bool hasLineBreak(const QString &s)
     return s.contains(u'\n') || s.contains(u'\r');
 }
 
+// A line break, or a key or section that would read back as something else, would change
+// other entries of the file.
+bool writableEntry(const QString &seccion, const QString &clave, const QString &valor)
+{
+    return !trimBlanks(seccion).isEmpty() && !trimBlanks(clave).isEmpty() && !hasLineBreak(seccion)
+        && !hasLineBreak(clave) && !hasLineBreak(valor) && !seccion.contains(u']')
+        && !clave.contains(u'=') && !trimBlanks(clave).startsWith(u';')
+        && !trimBlanks(clave).startsWith(u'[');
+}
+
 } // namespace
 
 QString ArchivoIni::RutaArchivo(const QString &archivo)
@@ -257,12 +267,7 @@ QString ArchivoIni::LeeValorIni(const QString &archivo, const QString &seccion,
 void ArchivoIni::GrabaValorIni(const QString &archivo, const QString &seccion,
                                const QString &clave, const QString &valor) const
 {
-    // A line break, or a key or section that would read back as something else, would
-    // change other entries of the file.
-    if (trimBlanks(seccion).isEmpty() || trimBlanks(clave).isEmpty() || hasLineBreak(seccion)
-        || hasLineBreak(clave) || hasLineBreak(valor) || seccion.contains(u']')
-        || clave.contains(u'=') || trimBlanks(clave).startsWith(u';')
-        || trimBlanks(clave).startsWith(u'['))
+    if (!writableEntry(seccion, clave, valor))
         invalidArgument();
 
     const QString path = RutaArchivo(archivo);
