@@ -9,8 +9,6 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include <algorithm>
-
 namespace accounts {
 
 QString EntradaTitulo(const chart::ListedAccount &f)
@@ -54,43 +52,14 @@ bool codigoEnBlanco(QUtf8StringView codigo)
     return bordeNoAscii(cortado) ? codigo.toString().trimmed().isEmpty() : cortado.isEmpty();
 }
 
-char minusculaAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-// A code looked for in the list, trimmed, and as bytes when it is all ASCII (codes mostly
-// are): two ASCII codes are compared byte for byte.
-struct CodigoBuscado {
-    explicit CodigoBuscado(const QString &codigo) : texto(codigo.trimmed())
-    {
-        esAscii =
-            std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (esAscii)
-            ascii = texto.toLatin1();
-    }
-    QString texto;
-    QByteArray ascii;
-    bool esAscii = false;
-};
-
-// Whether a code as stored is the code looked for, compared trimmed and case-blind without a
-// text made for it: the list is searched whenever an account is loaded.
-bool mismoCodigo(QUtf8StringView codigo, const CodigoBuscado &buscado)
+// Whether a code as stored is the code looked for (trimmed), compared trimmed and
+// case-blind without a text made for it: the list is searched whenever an account is loaded.
+bool mismoCodigo(QUtf8StringView codigo, const QString &buscado)
 {
     const QUtf8StringView cortado = sinBlancosAscii(codigo);
     if (bordeNoAscii(cortado))
-        return codigo.toString().trimmed().compare(buscado.texto, Qt::CaseInsensitive) == 0;
-    const char *p = cortado.data();
-    if (buscado.esAscii && std::all_of(p, p + cortado.size(), [](char c) { return c >= 0; })) {
-        if (cortado.size() != buscado.ascii.size())
-            return false;
-        for (qsizetype i = 0; i < cortado.size(); ++i)
-            if (minusculaAscii(p[i]) != minusculaAscii(buscado.ascii[i]))
-                return false;
-        return true;
-    }
-    return QAnyStringView::compare(cortado, buscado.texto, Qt::CaseInsensitive) == 0;
+        return codigo.toString().trimmed().compare(buscado, Qt::CaseInsensitive) == 0;
+    return QAnyStringView::compare(cortado, buscado, Qt::CaseInsensitive) == 0;
 }
 
 bool esEntrada(const chart::ListedAccounts &filas, qsizetype i)
@@ -137,7 +106,7 @@ void ModeloTitulos::fija(const chart::ListedAccounts &filas)
 
 int ModeloTitulos::filaDeCodigo(const QString &codigo) const
 {
-    const CodigoBuscado buscado(codigo);
+    const QString buscado = codigo.trimmed();
     for (qsizetype i = 0; i < m_titulos.size(); ++i)
         if (mismoCodigo(m_titulos.codeText(i), buscado))
             return int(i) + 1;
