@@ -101,8 +101,8 @@ private:
 };
 
 // Which of the tables hold at least so many rows each: the row at that place is read, or
-// none. One statement a few score tables, not one a table: at an open every table the
-// company holds is asked, and preparing a statement each cost more than reading them.
+// none. One statement a few score tables, not one a table: a file never analysed has every
+// table of the company asked, and preparing a statement each cost more than reading them.
 QSet<QString> holdingAtLeast(Runner &run, const QList<std::pair<QString, qint64>> &asked)
 {
     constexpr qsizetype kArms = 100; // well under SQLite's 500 arms of a compound
@@ -274,39 +274,42 @@ void dropOtherTablesStatistics(Runner &run)
             run.rows(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = ?"), {r.first()});
 }
 
+// Analyses the tables of `keep` (within the row limit) and records its empty ones as one
+// row, in one transaction: nothing is written when it fails.
+void writeStatistics(sqlite3 *db, Runner &run, const ToKeep &keep)
+{
+    if ((keep.analyze.isEmpty() && keep.record.isEmpty())
+        || !run.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
+    for (const QString &table : keep.analyze)
+        run.exec(QStringLiteral("ANALYZE main.%1").arg(quoted(table)));
+    run.exec(QStringLiteral("PRAGMA analysis_limit = 0"));
+    // Creates sqlite_stat1 when no table was analysed yet, and makes the planner read the
+    // rows written below.
+    run.exec(QStringLiteral("ANALYZE sqlite_master"));
+    for (const QString &table : keep.record) {
+        for (const QStringList &r : oneRowStatistics(run, table))
+            run.rows(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"),
+                     r);
+    }
+    if (!keep.record.isEmpty())
+        run.exec(QStringLiteral("ANALYZE sqlite_master"));
+    if (run.exec(QStringLiteral("COMMIT")))
+        return;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 QString keepTableStatistics(sqlite3 *db, bool *busy)
 {
     Runner run(db);
     const ToKeep keep = lookAtTables(db, run);
-    const QStringList &toAnalyze = keep.analyze;
-    const QStringList &toRecord = keep.record;
-    if (!run.error().isEmpty() || (toAnalyze.isEmpty() && toRecord.isEmpty()))
-        return finish(run, busy);
-
-    if (!run.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return finish(run, busy);
-    run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
-    for (const QString &table : toAnalyze)
-        run.exec(QStringLiteral("ANALYZE main.%1").arg(quoted(table)));
-    run.exec(QStringLiteral("PRAGMA analysis_limit = 0"));
-    // Creates sqlite_stat1 when no table was analysed yet, and makes the planner read the
-    // rows written below.
-    run.exec(QStringLiteral("ANALYZE sqlite_master"));
-    for (const QString &table : toRecord) {
-        for (const QStringList &r : oneRowStatistics(run, table))
-            run.rows(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)"),
-                     r);
-    }
-    if (!toRecord.isEmpty())
-        run.exec(QStringLiteral("ANALYZE sqlite_master"));
-    if (run.exec(QStringLiteral("COMMIT")))
-        return finish(run, busy);
-    const QString error = finish(run, busy);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA analysis_limit = 0", nullptr, nullptr, nullptr);
-    return error;
+    if (run.error().isEmpty())
+        writeStatistics(db, run, keep);
+    return finish(run, busy);
 }
 
 QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy, const QStringList &written)
@@ -325,14 +328,7 @@ QString refreshStatisticsBeforeClose(sqlite3 *db, bool *busy, const QStringList 
                 asked.append({table, std::max<qint64>(*known, 1) * kGrowth});
         }
     }
-    const QSet<QString> grown = holdingAtLeast(run, asked);
-    if (!grown.isEmpty() && run.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
-        for (const QString &table : grown)
-            run.exec(QStringLiteral("ANALYZE main.%1").arg(quoted(table)));
-        if (!run.exec(QStringLiteral("COMMIT")))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    writeStatistics(db, run, ToKeep{holdingAtLeast(run, asked).values(), {}});
     run.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisLimit));
     run.exec(QStringLiteral("PRAGMA optimize"));
     // Only those versions' optimize writes such statistics; the check reads the catalogue.
