@@ -3,6 +3,7 @@
 
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "platform/FontList.h"
 #include "platform/LimiteTecleo.h"
 #include "platform/WindowPlacement.h"
 #include "report_tables/ReportTables.h"
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // Read while the database opens; gone before the application object.
+    platform::FontListReader fuentes;
     QApplication::setApplicationName(QStringLiteral("planor"));
     QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
     platform::setExeName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
@@ -106,7 +109,10 @@ int main(int argc, char **argv)
 
     // The connections are released while the database layer still stands, also when a
     // window ends the program at once.
-    platform::setEndProgramHook([] { shell::CierraConexiones(); });
+    platform::setEndProgramHook([&fuentes] {
+        fuentes.wait();
+        shell::CierraConexiones();
+    });
 
     // The report work-table members of the rule classes reach their generators.
     report_tables::InstalaGeneradores();

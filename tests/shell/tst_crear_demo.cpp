@@ -1,6 +1,6 @@
 // "planor --crear-demo" run by two programs at once, as two workstations installing together
 // do: both end well and leave the five demo databases whole, nothing else, and one query-mask
-// file in the program folder.
+// file in the program folder. Then the program started on the demo ends well.
 
 #include "TestRegistry.h"
 
@@ -79,6 +79,33 @@ private slots:
             }
             QCOMPARE(QDir(programa.path()).entryList(QDir::Files), QStringList{"consultas.qvr"});
             QCOMPARE(QFileInfo(programa.filePath("consultas.qvr")).size(), 1202);
+        }
+    }
+
+    // The program itself on the demo it created: it opens the company, paints its window
+    // and ends well, with the font list read beside the opening finished before its end.
+    void theDemoOpensAndTheProgramEnds()
+    {
+        QTemporaryDir datos, programa;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("PLANOR_DATA", datos.path());
+        entorno.insert("PLANOR_HOME", programa.path());
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess crea;
+        crea.setProcessEnvironment(entorno);
+        crea.start(QStringLiteral(PLANOR_APP), {"--crear-demo"});
+        QVERIFY(crea.waitForFinished(120000));
+        QCOMPARE(crea.exitCode(), 0);
+        for (int vez = 0; vez < 3; ++vez) {
+            QProcess p;
+            p.setProcessEnvironment(entorno);
+            p.start(QStringLiteral(PLANOR_APP),
+                    {"--quit-after-first-paint",
+                     "@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;@Password=;@Caja=1;"});
+            QVERIFY(p.waitForFinished(120000));
+            const QByteArray errores = p.readAllStandardError();
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p.exitCode() == 0, errores.constData());
         }
     }
 };
