@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -473,6 +474,16 @@ void SqliteConnection::checkSmallFileOnce()
         run.prepare(pages, "PRAGMA page_count");
         if (!run.step(pages) || sqlite3_column_int64(pages.get(), 0) > kCheckedPages)
             return;
+        // The check reads every page once. Through a cache of a few pages each read reuses
+        // the memory of a page checked already: kept whole, the file took fresh memory page
+        // by page, most of the check's time. The connection's own size is back afterwards.
+        Stmt size;
+        run.prepare(size, "PRAGMA cache_size");
+        const QByteArray back = "PRAGMA cache_size = "
+            + QByteArray::number(run.step(size) ? sqlite3_column_int64(size.get(), 0) : -2000);
+        const auto restore =
+            qScopeGuard([&] { sqlite3_exec(m_h, back.constData(), nullptr, nullptr, nullptr); });
+        run.execute("PRAGMA cache_size = 16");
         Stmt check;
         run.prepare(check, "PRAGMA quick_check(1)");
         if (run.step(check) && run.text(check.get(), 0) != QLatin1String("ok")) {
