@@ -2,8 +2,8 @@
 // window system's event loop.
 
 #include "platform/Runtime.h"
+#include "platform/StartupPreload.h"
 #include "platform/VbError.h"
-#include "platform/FontList.h"
 #include "platform/LimiteTecleo.h"
 #include "platform/WindowPlacement.h"
 #include "report_tables/ReportTables.h"
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     // Read while the database opens; gone before the application object.
-    platform::FontListReader fuentes;
+    platform::StartupPreload precarga;
     QApplication::setApplicationName(QStringLiteral("planor"));
     QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
     platform::setExeName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
@@ -109,8 +109,8 @@ int main(int argc, char **argv)
 
     // The connections are released while the database layer still stands, also when a
     // window ends the program at once.
-    platform::setEndProgramHook([&fuentes] {
-        fuentes.wait();
+    platform::setEndProgramHook([&precarga] {
+        precarga.wait();
         shell::CierraConexiones();
     });
 

@@ -83,7 +83,7 @@ private slots:
     }
 
     // The program itself on the demo it created: it opens the company, paints its window
-    // and ends well, with the font list read beside the opening finished before its end.
+    // and ends well, with what was read beside the opening finished before its end.
     void theDemoOpensAndTheProgramEnds()
     {
         QTemporaryDir datos, programa;
