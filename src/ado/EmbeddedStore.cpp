@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -65,8 +66,11 @@ bool EmbeddedStore::isValidName(const QString &name)
     const QString n = name.trimmed();
     if (n.isEmpty() || n.size() > 128 || n.startsWith('.'))
         return false;
+    // The signs compared as whole code points: a character beyond the BMP cut to 16 bits
+    // would pass for one of them.
+    constexpr std::u32string_view kSigns = U"_ $@#.-";
     for (const char32_t c : n.toUcs4())
-        if (!QChar::isLetterOrNumber(c) && !QStringView(u"_ $@#.-").contains(QChar(c)))
+        if (!QChar::isLetterOrNumber(c) && kSigns.find(c) == std::u32string_view::npos)
             return false;
     return true;
 }

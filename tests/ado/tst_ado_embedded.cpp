@@ -82,8 +82,11 @@ private slots:
         QVERIFY(EmbeddedStore::fileOf("../PRUEBA").isEmpty());
         QVERIFY(EmbeddedStore::fileOf("a/b").isEmpty());
         QVERIFY(EmbeddedStore::fileOf("c:x").isEmpty());
-        for (const QString &bad : {QString("a\\b"), QString("a\tb"), QString(".oculta"),
-                                   QString("a*b"), QString("a%b"), QString(129, 'A')})
+        for (const QString &bad :
+             {QString("a\\b"), QString("a\tb"), QString(".oculta"), QString("a*b"), QString("a%b"),
+              QString(129, 'A'),
+              // Invisible tag characters beyond the BMP whose last 16 bits are a blank's and a "_"'s.
+              QString::fromUtf8("a\xf3\xa0\x80\xa0z"), QString::fromUtf8("a\xf3\xa0\x81\x9fz")})
             QVERIFY2(EmbeddedStore::fileOf(bad).isEmpty(), qPrintable(bad));
         // Letters of any script, digits, and the signs a company's name may hold.
         for (const QString &good :
