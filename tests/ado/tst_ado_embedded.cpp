@@ -85,7 +85,7 @@ private slots:
         for (const QString &bad :
              {QString("a\\b"), QString("a\tb"), QString(".oculta"), QString("a*b"), QString("a%b"),
               QString(129, 'A'),
-              // Invisible tag characters beyond the BMP whose last 16 bits are a blank's and a "_"'s.
+              // Invisible tags beyond the BMP, their low 16 bits a blank's and a "_"'s.
               QString::fromUtf8("a\xf3\xa0\x80\xa0z"), QString::fromUtf8("a\xf3\xa0\x81\x9fz")})
             QVERIFY2(EmbeddedStore::fileOf(bad).isEmpty(), qPrintable(bad));
         // Letters of any script, digits, and the signs a company's name may hold.
