@@ -443,6 +443,9 @@ private:
     // changes. The read at every reset is compared with them in place of the list's entries:
     // asking the list's model for each of thousands of entries cost a save ~1 ms at 50k.
     std::optional<chart::ListedAccounts> m_titulosLeidos;
+    // Raised while the load resets the panel: the titles are read by the load's own last
+    // step (see Form_Load).
+    bool m_titulosTrasCarga = false;
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;
