@@ -571,7 +571,7 @@ void FrmPLANOR::Form_Load()
     {
         // The reset's read of the titles is left to the load's last step: the tree built in
         // between empties the list, so that read was thrown away. At 200,000 accounts it
-        // was 4,123 titles read and listed: 2.5 ms of a start of 122 (mean of 60 starts).
+        // was 4,123 titles read and listed: 2.4 ms of a 124 ms start (means of 60 starts).
         const QScopedValueRollback<bool> titulosAlFinal(m_titulosTrasCarga, true);
         LimpiaPantalla();
     }
