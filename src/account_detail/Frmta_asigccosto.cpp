@@ -827,6 +827,9 @@ bool Frmta_asigccosto::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyRelease)
         if (auto *control = qobject_cast<QWidget *>(watched); control && control->window() == this)
             m_teclas.soltada();
+    std::optional<platform::VistaPreviaTeclas::Atencion> enCurso;
+    if (tecla)
+        enCurso.emplace(m_teclas);
     if (auto *control = qobject_cast<QWidget *>(watched);
         tecla && control && teclaDeLaBarra(control, *tecla))
         return true;

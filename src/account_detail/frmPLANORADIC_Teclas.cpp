@@ -148,6 +148,7 @@ bool frmPLANORADIC::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (!m_teclas.esNueva(watched, event))
             break;
+        const platform::VistaPreviaTeclas::Atencion enCurso(m_teclas);
         // The key preview: the bar first, then the control, unless the command closed the
         // window.
         if (const int codigo = platform::KeyCodeOf(*k);

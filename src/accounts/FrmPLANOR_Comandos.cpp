@@ -112,6 +112,7 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
 {
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
+    const platform::VistaPreviaTeclas::Atencion enCurso(m_teclas);
     // The key preview: the bar first, then the control, unless the command closed the window.
     const int codigo = platform::KeyCodeOf(*k);
     const bool deLaBarra = !keptByControl(control, codigo) && UtilVex1->KeyAction(qint16(codigo));

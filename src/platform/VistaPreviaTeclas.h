@@ -24,12 +24,34 @@ public:
         m_receptor = receptor;
         return true;
     }
-    // After a release any press is new, even one whose event reuses the last address.
-    void soltada() { m_ultima = nullptr; }
+    // After a release any press is new, even one whose event reuses the last address. Not
+    // while a press is handled: its command may let pending events through (a look-up's
+    // read, its window) and the key's own release with them, yet the press has still to
+    // travel up to the parents, where it must not count again.
+    void soltada()
+    {
+        if (m_atendiendo == 0)
+            m_ultima = nullptr;
+    }
+
+    // Held while the window handles a press.
+    class Atencion {
+    public:
+        explicit Atencion(VistaPreviaTeclas &teclas) : m_teclas(teclas)
+        {
+            ++m_teclas.m_atendiendo;
+        }
+        ~Atencion() { --m_teclas.m_atendiendo; }
+        Q_DISABLE_COPY_MOVE(Atencion)
+
+    private:
+        VistaPreviaTeclas &m_teclas;
+    };
 
 private:
     const QEvent *m_ultima = nullptr;
     QPointer<QObject> m_receptor;
+    int m_atendiendo = 0;
 };
 
 } // namespace platform

@@ -1008,6 +1008,24 @@ private slots:
         cierra(b);
     }
 
+    // F5's release can come while its browse still loads, before the press has travelled up
+    // from the account box to its parents: the press still counts once.
+    void f5ReleasedWhileItsBrowseLoadsOpensItOnce()
+    {
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QStringLiteral("51010101"));
+        w.txtCuenta0->setFocus();
+        script.expectModal("Lib_FrmCons3", [&w](QDialog &) {
+            QTest::keyRelease(w.txtCuenta0, Qt::Key_F5);
+            return 0;
+        });
+        QTest::keyPress(w.txtCuenta0, Qt::Key_F5);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), size_t(1));
+        cierra(w);
+    }
+
     // Lines typed on the account shown, then F5 in the account box picks another account
     // and the user keeps the typing: the box and the label name the account kept.
     void aBrowsedAccountRefusedKeepsItsLabel()

@@ -292,6 +292,25 @@ private slots:
             QStringLiteral("Belgrano"));
     }
 
+    // F5's release can come while its browse still loads, before the press has travelled up
+    // from the account box to its parents: the press still counts once. It opened the browse
+    // a second time once the "no existe" of the empty box was answered.
+    void f5ReleasedWhileItsBrowseLoadsOpensItOnce()
+    {
+        EmpresaAdicional e;
+        frmPLANORADIC &w = e.abreSola();
+        w.txt(0)->setFocus();
+        navega<query::Lib_FrmCons3>(e.dialogos, "Lib_FrmCons3", [&w](query::Lib_FrmCons3 &c) {
+            QTest::keyRelease(w.txt(0), Qt::Key_F5);
+            QTest::keyClick(&c, Qt::Key_Escape);
+        });
+        e.dialogos.expectMsgBox("La cuenta ingresada no existe!!!", platform::vbOK);
+        QTest::keyPress(w.txt(0), Qt::Key_F5);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.shown().size(), size_t(2));
+        QCOMPARE(QApplication::focusWidget(), w.txt(0));
+    }
+
     // A tab or a line break pasted into "Observaciones" becomes the blank it shows.
     void pastedLineBreaksBecomeBlanks()
     {

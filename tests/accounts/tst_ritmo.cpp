@@ -279,6 +279,9 @@ private slots:
     {
         QTest::addColumn<QString>("camino");
         QTest::newRow("F5 then Esc") << "F5";
+        // F5's release comes while its browse loads, before the press has travelled up
+        // from the box to its parents: the press still counts once.
+        QTest::newRow("F5 released while the browse loads") << "F5 suelta";
         QTest::newRow("CONSULTAR then Cancelar") << "consultar";
         QTest::newRow("refused code") << "rechazado";
     }
@@ -292,6 +295,12 @@ private slots:
         if (camino == "F5") {
             e.dialogos.expectModal("Lib_FrmCons3", cancela);
             tecla(w, Qt::Key_F5);
+        } else if (camino == "F5 suelta") {
+            e.dialogos.expectModal("Lib_FrmCons3", [&w](QDialog &) {
+                QTest::keyRelease(w.TxtCodigo, Qt::Key_F5);
+                return 0;
+            });
+            QTest::keyPress(w.TxtCodigo, Qt::Key_F5);
         } else if (camino == "consultar") {
             e.dialogos.expectModal("Lib_FrmCons3", cancela);
             ventana::clickEnBarra(w, "CONSULTAR");
@@ -302,7 +311,7 @@ private slots:
         }
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(!w.BusquedaCodigo2->isVisible());
-        if (camino == "F5" || camino == "consultar") {
+        if (camino != "rechazado") {
             // A browse given up empties the code box and moves on as Enter does.
             QCOMPARE(w.TxtCodigo->text(), QString());
             QVERIFY2(!w.TxtCodigo->hasFocus(), qPrintable(conFoco(w)->objectName()));
