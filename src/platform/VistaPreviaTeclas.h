@@ -42,7 +42,8 @@ public:
             ++m_teclas.m_atendiendo;
         }
         ~Atencion() { --m_teclas.m_atendiendo; }
-        Q_DISABLE_COPY_MOVE(Atencion)
+        Atencion(const Atencion &) = delete;
+        Atencion &operator=(const Atencion &) = delete;
 
     private:
         VistaPreviaTeclas &m_teclas;
