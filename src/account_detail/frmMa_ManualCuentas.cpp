@@ -319,7 +319,7 @@ void frmMa_ManualCuentas::closeEvent(QCloseEvent *event)
     // (no account shown, or its write failed) is asked about first (suite/Abandono.h).
     if (txtFields[0]->hasFocus() || txtFields[1]->hasFocus() || textosSinGuardar())
         guardaTextos();
-    if (!suite::CierreAceptado(event, textosSinGuardar()))
+    if (!suite::CierreAceptado(event, textosSinGuardar(), *this))
         return;
     hide();
     event->accept();

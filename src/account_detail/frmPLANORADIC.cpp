@@ -100,7 +100,7 @@ frmPLANORADIC *frmPLANORADIC::MuestraParaCuentaActual()
             || g_instancia->txt(0)->text().trimmed() == startup::gCuentaActual.trimmed();
         // Asked for another account, the window gives way, built afresh for it; typed work
         // is only dropped when the user says so.
-        if (mismaCuenta || !suite::DejaTrabajo(g_instancia->HayCambios())) {
+        if (mismaCuenta || !suite::DejaTrabajo(g_instancia->HayCambios(), *g_instancia)) {
             g_instancia->raise();
             g_instancia->activateWindow();
             return g_instancia;
@@ -549,7 +549,7 @@ void frmPLANORADIC::closeEvent(QCloseEvent *event)
 {
     // Typed work is asked about first (suite/Abandono.h), unless the user has just given it
     // up or saved it.
-    if (!m_descargada && !suite::CierreAceptado(event, !m_sinPreguntar && HayCambios()))
+    if (!m_descargada && !suite::CierreAceptado(event, !m_sinPreguntar && HayCambios(), *this))
         return;
     event->accept();
     Form_Unload();

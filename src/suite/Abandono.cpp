@@ -2,7 +2,11 @@
 
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
 
 namespace suite {
 
@@ -27,6 +31,41 @@ bool CierreAceptado(QCloseEvent *evento, bool hayTrabajo)
     if (evento)
         evento->ignore();
     return false;
+}
+
+bool DejaTrabajo(bool hayTrabajo, QWidget &ventana)
+{
+    if (!hayTrabajo)
+        return true;
+    TraeAlFrente(ventana);
+    return ConfirmaAbandono();
+}
+
+bool CierreAceptado(QCloseEvent *evento, bool hayTrabajo, QWidget &ventana)
+{
+    if (DejaTrabajo(hayTrabajo, ventana))
+        return true;
+    if (evento)
+        evento->ignore();
+    return false;
+}
+
+void TraeAlFrente(QWidget &ventana)
+{
+    if (ventana.isMinimized())
+        ventana.setWindowState(ventana.windowState() & ~Qt::WindowMinimized);
+    ventana.show();
+    ventana.raise();
+    ventana.activateWindow();
+    // Only the desktop's answer runs meanwhile: keys typed wait for the question.
+    constexpr int kEsperaMs = 300;
+    QElapsedTimer espera;
+    espera.start();
+    while (QApplication::activeWindow() != &ventana && espera.elapsed() < kEsperaMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (QApplication::activeWindow() != &ventana)
+            QThread::msleep(2);
+    }
 }
 
 } // namespace suite

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,39 @@ private:
 };
 
 namespace adicional {
+
+// The window each message box was shown over (the active window, the box's parent), the
+// boxes answered by the script it wraps; installed while it lives.
+class VentanaDeCadaCaja final : public platform::DialogService {
+public:
+    explicit VentanaDeCadaCaja(platform::DialogService &guion) : m_guion(guion)
+    {
+        platform::setDialogService(this);
+    }
+    ~VentanaDeCadaCaja() override { platform::setDialogService(&m_guion); }
+    VentanaDeCadaCaja(const VentanaDeCadaCaja &) = delete;
+    VentanaDeCadaCaja &operator=(const VentanaDeCadaCaja &) = delete;
+
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        activas.push_back(QApplication::activeWindow());
+        return m_guion.msgBox(prompt, buttons, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        return m_guion.inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        return m_guion.execModal(dialog, name);
+    }
+
+    std::vector<QPointer<QWidget>> activas;
+
+private:
+    platform::DialogService &m_guion;
+};
 
 // Types into a box as a user does: a code box opens its look-up list at the first key, where
 // the rest is typed and Enter hands the code back to the box, which validates it; a plain

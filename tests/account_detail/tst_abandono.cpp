@@ -378,6 +378,39 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
+    // The main window's closing meets a detail window's typed work: the question is asked
+    // over that window, brought to the front, and No leaves it there with its work.
+    void preguntaSobreLaVentanaDelTrabajo_data()
+    {
+        QTest::addColumn<QString>("ventana");
+        QTest::newRow("adicionales") << "adicionales";
+        QTest::newRow("manual") << "manual";
+    }
+    void preguntaSobreLaVentanaDelTrabajo()
+    {
+        QFETCH(QString, ventana);
+        EmpresaAdicional e;
+        shell::installStartupHooks();
+        Principal p;
+        Ventana v = abre(e, ventana, true);
+        QPointer<QWidget> detalle = v.w;
+        const std::function<QString()> tecleado = v.tecleado;
+        const QString texto = tecleado();
+        QVERIFY(!texto.isEmpty());
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+
+        adicional::VentanaDeCadaCaja cajas(e.dialogos);
+        e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
+        QVERIFY(!ventana::terminaAlCerrar(*p.w, "close box"));
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(cajas.activas.size(), size_t(1));
+        QCOMPARE(cajas.activas.back().data(), detalle.data());
+        QVERIFY(!detalle.isNull() && detalle->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), detalle.data());
+        QCOMPARE(tecleado(), texto);
+    }
+
     // In the manual, another account asked for over a text that cannot be kept.
     void otraCuentaEnElManual()
     {
