@@ -515,6 +515,7 @@ void frmPLANORADIC::Form_Load()
                                CargarDatos();
                                txt(0)->setText(cuenta);
                                txt(0)->setEnabled(false);
+                               m_filaAbierta = cuenta;
                                // The fields of the account's range are shown from the start, so no
                                // value is typed into a box that the save would drop.
                                DeterminaVista(cuenta);

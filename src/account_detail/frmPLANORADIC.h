@@ -141,6 +141,10 @@ public:
     int IndiceDe(const QString &Campo) const;
     // True when a box or a custom field differs from what the window loaded for its account.
     bool HayCambios() const;
+    // The account whose row the window loaded (or adds, when it has none yet), empty when
+    // none is: every command that writes or deletes acts on it, never on the account box's
+    // text.
+    QString CuentaCargada() const { return m_filaAbierta; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -199,6 +203,10 @@ private:
     // refused, the focus back in the box.
     void alSalirDeCaja(int Index, Qt::FocusReason motivo);
     void cierraVentana();
+    // A command that writes or deletes, met with the account box holding another account
+    // than the one loaded: the box is validated as if left (that account loaded, or
+    // refused) and true tells the command to end there, having written nothing.
+    bool otraCuentaEnCaja();
     // frmPLANORADIC_Grilla.cpp
     // The one way out of the grid's editor, whatever leaves it: its text goes into its cell
     // (`fila`, `columna`; the current cell when not given), the grid being the row's store.
@@ -212,7 +220,8 @@ private:
     std::unique_ptr<rules::Lbc_Asiento> m_asiento;
     // The texts as loaded for the account the window was opened for.
     QStringList m_textosCargados;
-    // The account whose row the record was opened on by the account box (abreFila).
+    // The account whose row the record was opened on: by the load for an account, by the
+    // account box (abreFila); empty when the window is cleared (CuentaCargada).
     QString m_filaAbierta;
     bool m_cargada = false;
     // Set by BORRAR: the window had the account's row loaded before the command.

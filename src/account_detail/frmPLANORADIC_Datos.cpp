@@ -293,8 +293,10 @@ void frmPLANORADIC::Campo_valida(int Index, QWidget *Campo)
 void frmPLANORADIC::validaCodigo(const QString &texto, QString &mensaje)
 {
     if (!FormaIndependiente) {
+        // The account the window holds: the main window's current account may have moved
+        // on since (another account asked for, and the typed work here kept).
         LblTitulo->setText(platform::Trim(
-            chart::AccountStore::text(startup::gCuentaActual, QStringLiteral("DESCRIPCION"))));
+            chart::AccountStore::text(CuentaCargada(), QStringLiteral("DESCRIPCION"))));
     } else {
         startup::gCuentaActual = texto;
         QString nombre;
@@ -493,7 +495,7 @@ PedidoGrabacion frmPLANORADIC::leePedido() const
     p.modificando = m_estado.isEditing();
     if (!p.nuevo && !p.modificando)
         return p;
-    p.codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
+    p.codigo = CuentaCargada();
     for (int i = 0; i < txtFields.size(); ++i) {
         const QLineEdit *caja = txt(i);
         p.cajas.push_back({campoDe(caja), tagDe(caja), caja->text(), caja->isHidden()});
@@ -508,7 +510,7 @@ void frmPLANORADIC::ActualizarDatos()
     if (m_estado.isDeleting()) {
         // Only a row loaded before the command is deleted; an empty window or an account
         // without a row deletes nothing.
-        const QString codigo = platform::Trim(txt(IndiceDe(QStringLiteral("CODIGO")))->text());
+        const QString codigo = CuentaCargada();
         const ResultadoGrabacion r = grabacion.Borra(m_borraFilaCargada);
         // A row another user changed or deleted since the load stays as that user left it;
         // told by the save error, the user sees it as it is now.

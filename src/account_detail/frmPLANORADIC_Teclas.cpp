@@ -29,10 +29,6 @@
 
 namespace account_detail {
 
-namespace {
-
-} // namespace
-
 // ---- Commands --------------------------------------------------------------------------------
 
 void frmPLANORADIC::UtilVex1_Click(QString &Texto)
@@ -50,6 +46,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
         };
     } else if (es("BORRAR")) {
         pasos = {[&] {
+            if (otraCuentaEnCaja())
+                return;
             const int r = platform::MsgBox(QStringLiteral("Confirma la baja de este registro?"),
                                            platform::vbYesNo | platform::vbExclamation
                                                | platform::vbDefaultButton2,
@@ -62,6 +60,8 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("GRABAR")) {
         pasos = {[&] {
+            if (otraCuentaEnCaja())
+                return;
             m_estado.setSaving(true);
             // A custom field still open in the grid's editor is written into its cell first:
             // saved without it, the value just typed would be lost.
@@ -114,6 +114,15 @@ void frmPLANORADIC::UtilVex1_Click(QString &Texto)
 void frmPLANORADIC::cierraVentana()
 {
     close();
+}
+
+bool frmPLANORADIC::otraCuentaEnCaja()
+{
+    QLineEdit *caja = txt(IndiceDe(QStringLiteral("CODIGO")));
+    if (platform::Trim(caja->text()) == CuentaCargada())
+        return false;
+    Campo_valida(IndiceDe(QStringLiteral("CODIGO")), caja);
+    return true;
 }
 
 // ---- The window's key preview ------------------------------------------------------------------

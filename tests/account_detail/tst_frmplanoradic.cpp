@@ -1175,6 +1175,113 @@ private slots:
         QVERIFY(e.dialogos.shown().size() == 2);
     }
 
+    // Another account asked for by the main window over the typed work: the question is
+    // asked over this window, brought to the front, and No leaves it there holding its own
+    // account, its header included; its save then writes that account and no other.
+    void otraCuentaDejaLaVentanaConLaSuya()
+    {
+        EmpresaAdicional e;
+        shell::installStartupHooks();
+        Principal p;
+        const auto contacto = [&](const QString &cuenta) {
+            QStringList out;
+            for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+                out << e.filas("SELECT LTRIM(RTRIM(CONTACTO)) FROM PLANORADIC WHERE CODIGO = '"
+                                   + cuenta + "'",
+                               base);
+            return out;
+        };
+        const QStringList otraAntes = contacto(QStringLiteral("11030101002"));
+        datosAdicionales(*p.w, QStringLiteral("11030101005"));
+        QVERIFY(frmPLANORADIC::existe());
+        QPointer<frmPLANORADIC> w = &frmPLANORADIC::instancia();
+        e.ventana = w;
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QString titulo = w->LblTitulo->text();
+        QCOMPARE(titulo, QStringLiteral("Gómez Hnos. S.H."));
+        // The street emptied, not left: GRABAR stops there, after the account's check.
+        QLineEdit *calle = caja(*w, "CALLE");
+        calle->setFocus();
+        calle->selectAll();
+        QTest::keyClick(calle, Qt::Key_Delete);
+        adicional::escribe(caja(*w, "CONTACTO"), QStringLiteral("Entrega los martes"));
+
+        p.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.w));
+        adicional::VentanaDeCadaCaja cajas(e.dialogos);
+        e.dialogos.expectMsgBox("¿Está seguro de abandonar la carga de datos?", platform::vbNo);
+        datosAdicionales(*p.w, QStringLiteral("11030101002"));
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(cajas.activas.size(), size_t(1));
+        QCOMPARE(cajas.activas.back().data(), static_cast<QWidget *>(w.data()));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w.data()));
+
+        e.dialogos.expectMsgBox("Debe ingresar el campo : Calle", platform::vbOK);
+        QTest::keyClick(caja(*w, "CONTACTO"), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w->txt(0)->text(), QStringLiteral("11030101005"));
+        QCOMPARE(w->LblTitulo->text(), titulo);
+        adicional::escribe(calle, QStringLiteral("Colon"));
+        QTest::keyClick(caja(*w, "CONTACTO"), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(contacto(QStringLiteral("11030101005")), QStringList(4, "Entrega los martes"));
+        QCOMPARE(contacto(QStringLiteral("11030101002")), otraAntes);
+    }
+
+    // Started alone, an account pasted into the account box and not left: BORRAR takes it
+    // first as the box left would (the account loaded, or refused) and deletes nothing, not
+    // even asking; pressed again on the account loaded, it deletes that account's row.
+    void borrarConOtraCuentaEnLaCaja_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("an account with a row") << "11030101004"
+                                               << "";
+        QTest::newRow("no such account") << "99999999"
+                                         << "La cuenta ingresada no existe!!!";
+        QTest::newRow("a title") << "11030101" << kAvisoRango;
+    }
+    void borrarConOtraCuentaEnLaCaja()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, aviso);
+        EmpresaAdicional e;
+        const auto filas = [&] {
+            QStringList out;
+            for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+                out << e.filas("SELECT COUNT(*) FROM PLANORADIC", base);
+            return out;
+        };
+        const QStringList antes = filas();
+        frmPLANORADIC &w = e.abreSola();
+        w.txt(0)->setFocus();
+        QGuiApplication::clipboard()->setText(cuenta);
+        QTest::keyClick(w.txt(0), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.txt(0)->text(), cuenta);
+        QVERIFY(!w.BusquedaCodigo1->isVisible());
+        if (!aviso.isEmpty())
+            e.dialogos.expectMsgBox(aviso, platform::vbOK);
+        // Released where the keyboard's focus is by then, as a keyboard releases it.
+        QTest::keyPress(w.txt(0), Qt::Key_F10);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.shown().size(), size_t(aviso.isEmpty() ? 0 : 1));
+        QCOMPARE(filas(), antes);
+        if (!aviso.isEmpty()) {
+            QVERIFY(!w.Modificando() && !w.Nuevo());
+            return;
+        }
+        QVERIFY(w.Modificando() && !w.txt(0)->isEnabled());
+        QCOMPARE(w.txt(0)->text(), cuenta);
+        QCOMPARE(caja(w, "CALLE")->text(), QStringLiteral("Sarmiento"));
+        e.dialogos.expectMsgBox("Confirma la baja de este registro?", platform::vbYes);
+        QTest::keyClick(caja(w, "CONTACTO"), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        for (const QString &base : QStringList{"DEMO"} + EmpresaAdicional::kDestinos)
+            QVERIFY2(fila(e, cuenta, base).isEmpty(), qPrintable(base));
+    }
+
     // Started alone: Esc on an empty window closes it and ends the program, also when the
     // program's start word opened it.
     void cierreSolaTerminaPrograma()
