@@ -101,6 +101,9 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
         txtFields[i] = new QPlainTextEdit;
         txtFields[i]->setObjectName(QStringLiteral("txtFields%1").arg(i));
         txtFields[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A text box of the platform, multi-line too, leaves for the next control on Tab:
+        // the key is no character of the text.
+        txtFields[i]->setTabChangesFocus(true);
         txtFields[i]->installEventFilter(this);
         textos->addWidget(lblTitulo[i]);
         textos->addWidget(txtFields[i], 1);
@@ -121,6 +124,9 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     auto *todo = new QVBoxLayout(this);
     todo->addLayout(barra);
     todo->addWidget(division, 1);
+    // Tab goes from the tree to the debit text and on to the credit text.
+    QWidget::setTabOrder(TreeV, txtFields[0]);
+    QWidget::setTabOrder(txtFields[0], txtFields[1]);
     resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
 
     // The button's state after the click decides: pressed expands, released collapses.
@@ -224,6 +230,7 @@ void frmMa_ManualCuentas::muestra(const QString &codigo)
     m_hayFila = fila.found();
     if (!m_hayFila) {
         m_cuenta.clear();
+        m_codigoFila.clear();
         LblCuenta->clear();
         return;
     }

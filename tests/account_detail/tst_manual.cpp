@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +124,52 @@ private slots:
         clickNodo(w, "11010101");
         QCOMPARE(g.filas("SELECT CODIGO FROM PLANOR WHERE Manual = 'Cheques de terceros'"),
                  QStringList{"11010102"});
+        QVERIFY(script.shown().empty());
+    }
+
+    // The text typed goes to the account whose texts the boxes show, whichever way the box
+    // is left: Tab and Shift+Tab move to the next control (the key is no character of the
+    // text), a click on another account, the tree refreshed and then another account, the
+    // window closed.
+    void textoVaALaCuentaMostrada_data()
+    {
+        QTest::addColumn<QString>("salida");
+        for (const char *s : {"Tab", "Shift+Tab", "otra cuenta", "Actualizar", "cierre"})
+            QTest::newRow(s) << s;
+    }
+    void textoVaALaCuentaMostrada()
+    {
+        QFETCH(QString, salida);
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        startup::gCuentaActual.clear();
+        QPointer<frmMa_ManualCuentas> w = &frmMa_ManualCuentas::instancia();
+        const auto cierra = qScopeGuard([&] {
+            if (w)
+                w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        testsupport::showActive(*w, "the manual");
+        clickNodo(*w, "11010101");
+        escribe(w->txtFields[0], "Cobros");
+        if (salida == "Tab") {
+            QTest::keyClick(w->txtFields[0], Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), w->txtFields[1]);
+        } else if (salida == "Shift+Tab") {
+            QTest::keyClick(w->txtFields[0], Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->TreeV));
+        } else if (salida == "otra cuenta") {
+            clickNodo(*w, "11010102");
+        } else if (salida == "Actualizar") {
+            QTest::mouseClick(w->CmdActualizar, Qt::LeftButton);
+            clickNodo(*w, "11010102");
+        } else {
+            w->close();
+        }
+        QCOMPARE(g.filas("SELECT CODIGO, Manual FROM PLANOR WHERE Manual LIKE 'Cobros%'"),
+                 QStringList{"11010101|Cobros"});
+        if (salida.contains("Tab"))
+            QCOMPARE(w->txtFields[0]->toPlainText(), QStringLiteral("Cobros"));
         QVERIFY(script.shown().empty());
     }
 
