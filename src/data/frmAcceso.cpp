@@ -614,11 +614,25 @@ void frmAcceso::reject()
     bcCancelar_Click();
 }
 
-void frmAcceso::registra(const QString &nombre)
+frmAcceso::ConexionProbada frmAcceso::conexionDeLasCajas() const
 {
-    bool oracle = false;
-    AgregaBaseRegistrada(nombre, TxtDbName->text(), TxtUserId->text(), TxtUserPassword->text(),
-                         TxtServidor->text(), QString(), oracle);
+    return {TxtServidor->text(), TxtDbName->text(), TxtUserId->text(), TxtUserPassword->text()};
+}
+
+void frmAcceso::registra(const ConexionProbada &probada)
+{
+    // An Oracle connection chosen in the connection routine's own window keeps its mark as
+    // the flag, which writes it back.
+    QString servidor = probada.servidor;
+    bool oracle = servidor.startsWith(QLatin1Char('#'));
+    if (oracle)
+        servidor.remove(0, 1);
+    const QString nombre = NombreBaseRegistrada(probada.dbName, servidor);
+    // The routine's window may have registered it itself, its "Conectar" meeting no file.
+    if (BuscaBaseRegistrada(nombre))
+        return;
+    AgregaBaseRegistrada(nombre, probada.dbName, probada.usuario, probada.password, servidor,
+                         QString(), oracle);
 }
 
 void frmAcceso::fijaPuerto()
@@ -629,11 +643,10 @@ void frmAcceso::fijaPuerto()
     m_puerto = QString::number(numero);
 }
 
-QString frmAcceso::recortaDatosConexion()
+void frmAcceso::recortaDatosConexion()
 {
     for (QLineEdit *box : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName})
         box->setText(platform::Trim(box->text()));
-    return TxtServidor->text();
 }
 
 std::unique_ptr<DB_Dll> frmAcceso::abreConexionPrueba() const
@@ -649,14 +662,14 @@ std::unique_ptr<DB_Dll> frmAcceso::abreConexionPrueba() const
     return prueba;
 }
 
-void frmAcceso::lanzaRegConx(const QString &servidor) const
+void frmAcceso::lanzaRegConx(const ConexionProbada &probada) const
 {
     const QString regConx = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
         + QStringLiteral("RegConx.exe");
     if (ExisteArchivo(regConx))
         QProcess::startDetached(regConx,
-                                {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=")
-                                 + TxtDbName->text() + QStringLiteral(";")},
+                                {QStringLiteral("Server=") + probada.servidor
+                                 + QStringLiteral(";DB=") + probada.dbName + QStringLiteral(";")},
                                 platform::ProgramFolder());
 }
 
@@ -681,19 +694,23 @@ void frmAcceso::CmdRegistrar_Click()
         return;
     }
 
-    QString servidor;
+    // What is registered is what the test opened.
+    ConexionProbada probada;
     std::unique_ptr<DB_Dll> prueba;
     bool termina = false;
     enum { kRegConx = 6 };
     size_t i = 0;
     const std::vector<std::function<void()>> pasos = {
         [&] { fijaPuerto(); },
-        [&] { servidor = recortaDatosConexion(); },
+        [&] {
+            recortaDatosConexion();
+            probada = conexionDeLasCajas();
+        },
         [&] {
             if (ExisteBaseDeDatos(TxtServidor->text(), TxtDbName->text().toUpper(),
                                   TxtUserId->text(), TxtUserPassword->text(),
                                   QStringLiteral("SQLOLEDB"))) {
-                registra(nombre);
+                registra(probada);
                 i = kRegConx - 1;
             }
         },
@@ -706,10 +723,15 @@ void frmAcceso::CmdRegistrar_Click()
                                                       "PASSWORD INGRESADO"),
                                  platform::vbInformation, QStringLiteral("AVISO AL OPERADOR"));
                 termina = true;
+                return;
             }
+            // The routine's retry may have had another connection typed in its own window
+            // and opened that one: the boxes here were not what succeeded.
+            probada = {prueba->gServidor, prueba->gDBName, prueba->gUsuario,
+                       prueba->gUserPassWord};
         },
-        [&] { registra(nombre); },
-        [&] { lanzaRegConx(servidor); },
+        [&] { registra(probada); },
+        [&] { lanzaRegConx(probada); },
         [&] {
             if (prueba && prueba->gCnn().State() != ado::adStateClosed)
                 prueba->gCnn().Close();

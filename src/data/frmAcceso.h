@@ -123,12 +123,22 @@ private:
     void conecta();
     void Form_Load();
     QString nombreTecleado() const;
-    void registra(const QString &nombre);
+    // A connection as it was tested: what "Registrar" registers.
+    struct ConexionProbada {
+        QString servidor;
+        QString dbName;
+        QString usuario;
+        QString password;
+    };
+    ConexionProbada conexionDeLasCajas() const;
+    // Registers the connection tested under its own name; one the file already holds is not
+    // added again.
+    void registra(const ConexionProbada &probada);
     // CmdRegistrar_Click's steps.
     void fijaPuerto();
-    QString recortaDatosConexion();
+    void recortaDatosConexion();
     std::unique_ptr<DB_Dll> abreConexionPrueba() const;
-    void lanzaRegConx(const QString &servidor) const;
+    void lanzaRegConx(const ConexionProbada &probada) const;
     void avisaFallaRegistro(long numero, const QString &descripcion) const;
 
     QString m_rutaBases;

@@ -242,19 +242,30 @@ private slots:
     // wrong name typed in the selection window and tested ("Conectar", or "Registrar" and
     // then "Conectar"), "Sí" again, the right name in the window that test shows: the start
     // goes on on the right database. The main object's own opening is still under way while
-    // the typed connection is tested: nothing may take it for a lost link.
+    // the typed connection is tested: nothing may take it for a lost link. What is
+    // registered is the connection that test opened, once, never the wrong name typed
+    // first; with BASES.TXT already there the window the test shows registers nothing
+    // itself.
     void failedStartConnectsToTheDatabaseTypedAfter_data()
     {
         QTest::addColumn<bool>("registrar");
-        QTest::newRow("Conectar") << false;
-        QTest::newRow("Registrar") << true;
+        QTest::addColumn<bool>("conArchivo");
+        QTest::addColumn<QStringList>("registradas");
+        QTest::newRow("Conectar") << false << false << QStringList{"DEMO / EMBEBIDO"};
+        QTest::newRow("Registrar") << true << false << QStringList{"DEMO / EMBEBIDO"};
+        QTest::newRow("Registrar, BASES.TXT there")
+            << true << true << QStringList{"OTRA / S", "DEMO / EMBEBIDO"};
     }
 
     void failedStartConnectsToTheDatabaseTypedAfter()
     {
         QFETCH(bool, registrar);
+        QFETCH(bool, conArchivo);
+        QFETCH(QStringList, registradas);
         resetInstances();
         testsupport::TestEnv env;
+        if (conArchivo)
+            registra("OTRA", "S");
         testsupport::TestDb bases;
         bases.create("DEMO",
                      {"CREATE TABLE TA_USUARIOS (nombre varchar(20) NULL, "
@@ -309,6 +320,9 @@ private slots:
         QCOMPARE(principal.gDBName.toUpper(), QString("DEMO"));
         QVERIFY(principal.gEsAdmin);
         QCOMPARE(usuario.ventanas, 2);
+        QCOMPARE(NombresBasesRegistradas(), registradas);
+        QCOMPARE(BuscaBaseRegistrada("DEMO / EMBEBIDO")->dbName, QString("DEMO"));
+        QCOMPARE(BuscaBaseRegistrada("DEMO / EMBEBIDO")->usuario, QString("demo"));
         resetInstances();
     }
 
