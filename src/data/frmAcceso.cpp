@@ -76,6 +76,29 @@ bool isSkippableRegistrarError(long numero)
         || numero == long(kHResultServicioIniciado) || numero == kErrDmoOmitible;
 }
 
+// The list of registered connections: a key pressed in it (one that types a character:
+// Space, Enter, a letter) shows the selected entry once the list has handled the key, also
+// when the key leaves the highlight where it was.
+class ListaBases final : public QListWidget {
+public:
+    ListaBases(QWidget *parent, std::function<void()> alPulsar)
+        : QListWidget(parent), m_alPulsar(std::move(alPulsar))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        QListWidget::keyPressEvent(evento);
+        // Esc is the window's "Cancelar".
+        if (!evento->text().isEmpty() && evento->key() != Qt::Key_Escape && currentItem())
+            m_alPulsar();
+    }
+
+private:
+    std::function<void()> m_alPulsar;
+};
+
 // The desktop-entry escape of a string value: backslash and control characters.
 QString escapaValorEscritorio(const QString &texto)
 {
@@ -336,7 +359,7 @@ void frmAcceso::armaAutenticacion(const Estilo &estilo)
 QFrame *frmAcceso::armaConexionesYBotones(const Estilo &estilo)
 {
     const int em = estilo.em;
-    lstBases = new QListWidget(this);
+    lstBases = new ListaBases(this, [this] { AsignarDatosBase(); });
     lstBases->setObjectName(QStringLiteral("lstBases"));
     QFont lista(QStringLiteral("Segoe UI"));
     lista.setPointSize(9);

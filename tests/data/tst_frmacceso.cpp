@@ -326,6 +326,38 @@ private slots:
         resetInstances();
     }
 
+    // A key pressed in the list shows the entry highlighted, also one that leaves the
+    // highlight where it was (Space, Enter): what was typed over the boxes gives way.
+    void keyInTheListShowsTheEntry_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void keyInTheListShowsTheEntry()
+    {
+        QFETCH(int, tecla);
+        Entorno e;
+        registra("Contab", "srv1:1500");
+        registra("EMPRESA", "EMBEBIDO");
+        const QByteArray antes = leeArchivo(RutaBases());
+        frmAcceso w;
+        testsupport::showActive(w, "the selection window");
+        w.lstBases->setCurrentRow(1);
+        escribe(w, "ana", "x", "OTRA", "SRV9");
+        w.lstBases->setFocus();
+        QTest::keyClick(w.lstBases, Qt::Key(tecla));
+        QCOMPARE(w.TxtDbName->text(), QString("EMPRESA"));
+        QCOMPARE(w.TxtServidor->text(), QString("EMBEBIDO"));
+        QVERIFY(w.TxtUserId->text().isEmpty());
+        QVERIFY(w.isVisible() && w.result() == 0);
+        QTest::mouseClick(w.bcAceptar, Qt::LeftButton);
+        QVERIFY(w.Aceptar);
+        QCOMPARE(w.TxtDbName->text(), QString("EMPRESA"));
+        QCOMPARE(leeArchivo(RutaBases()), antes);
+        QVERIFY(e.script.shown().empty());
+    }
+
     // A button pressed again while the window's command runs (here while its box is up, a
     // press that reached the window regardless) does nothing: one test, one box, and
     // "Conectar" does not accept the window meanwhile.
