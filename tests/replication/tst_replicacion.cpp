@@ -1,3 +1,4 @@
+#include "DiscoLleno.h"
 #include "GruposPrueba.h"
 #include "TestRegistry.h"
 
@@ -634,6 +635,47 @@ private slots:
             QVERIFY(!fila.contains("Cl4ve-Secreta"));
         for (const auto &s : script.shown())
             QVERIFY(!s.prompt.contains("Cl4ve-Secreta"));
+    }
+
+    // The company's disk fills once a change has committed: the replication's own write
+    // there (the error row of a copy's refusal) fails, and the operator reads that the
+    // account is saved and what its copies leave pending, never the engine's "no se grabó
+    // nada". The account stays saved; the copies that take it get it.
+    void discoLlenoDeLaEmpresaTrasGrabar()
+    {
+        testsupport::DiscoLleno disco;
+        GruposPrueba g;
+        g.ejecuta("DROP TABLE PLANOR", "DEMO_PV1");
+        g.ejecuta("CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                  "DESCRIPCION varchar(5) NULL, TITULO bit NOT NULL DEFAULT 0)",
+                  "DEMO_PV1");
+        g.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('11010101', 'Corta')",
+                  "DEMO_PV1");
+        replication::ChangeSet cambios;
+        cambios.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11010101")});
+        cambios.writeWith([] {
+            data::gDB().gCnn().Execute(
+                "UPDATE PLANOR SET DESCRIPCION = 'Otra larga' WHERE CODIGO = '11010101'");
+        });
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("La cuenta 11010101 ya está grabada en la base de datos DEMO; "
+                            "falló un paso de su copia",
+                            platform::vbIgnore);
+        script.expectMsgBox("No se pudo actualizar la base de datos DEMO_PV1", platform::vbOK);
+        disco.llena({QStringLiteral("DEMO")});
+        cambios.replicate();
+        disco.libera();
+        QVERIFY(script.allUsed());
+        const QString texto = script.shown().front().prompt;
+        QVERIFY2(texto.contains("No hay espacio libre en el disco de la base de datos DEMO.\r\n"),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains("las copias que faltan quedan pendientes y se enviarán en la "
+                                "próxima grabación"),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains("no se grabó nada"), qPrintable(texto));
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                 QString("Otra larga"));
+        g.igualEnDestinos(cuentaSql("11010101"), {"DEMO_PV2", "DEMO_GRUPO"});
     }
 };
 
