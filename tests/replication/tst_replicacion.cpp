@@ -4,6 +4,7 @@
 
 #include "data/SqlText.h"
 #include "replication/Pendientes.h"
+#include "replication/Reporter.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -676,6 +677,54 @@ private slots:
         QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
                  QString("Otra larga"));
         g.igualEnDestinos(cuentaSql("11010101"), {"DEMO_PV2", "DEMO_GRUPO"});
+    }
+
+    // Every window's committed change is named so when a step of its copies fails: the
+    // account's save and delete, its additional data, its cost-centre lines, its access rows.
+    void fallaTrasGrabarEnCadaVentana_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<int>("operacion");
+        QTest::addColumn<QString>("grabado");
+        const int graba = replication::ReplicaGraba;
+        const int borra = replication::ReplicaBorra;
+        QTest::newRow("cuenta") << "@ADMIN_PLANOR" << graba
+                                << "La cuenta 11010101 ya está grabada";
+        QTest::newRow("baja") << "@ADMIN_PLANOR" << borra
+                              << "La baja de la cuenta 11010101 ya está grabada";
+        QTest::newRow("datos adicionales")
+            << "PLANORADIC" << graba
+            << "Los datos adicionales de la cuenta 11010101 ya están grabados";
+        QTest::newRow("centros de costo")
+            << "PLANORCCOSTO" << borra
+            << "Los centros de costo de la cuenta 11010101 ya están grabados";
+        QTest::newRow("accesos") << "PLANOR_USUARIO" << graba
+                                 << "Los accesos de la cuenta 11010101 ya están grabados";
+    }
+    void fallaTrasGrabarEnCadaVentana()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(int, operacion);
+        QFETCH(QString, grabado);
+        GruposPrueba g;
+        replication::ChangeSet cambios;
+        QVariantList claves{QString("11010101")};
+        if (tabla == QLatin1String("PLANOR_USUARIO"))
+            claves << QString("ADMIN");
+        cambios.add(tabla, operacion, claves);
+        platform::VbError lleno(ado::adErrProviderFailed,
+                                "No hay espacio libre en el disco de la base de datos DEMO: no se "
+                                "grabó nada. Libere espacio en el disco y vuelva a intentarlo.");
+        lleno.Provider.push_back({ado::adErrProviderFailed, ado::nativeDiskFull, "HY000",
+                                  lleno.Description, QString()});
+        const replication::CommittedChange enCurso(cambios.changes().front());
+        const QString texto = replication::AfterCommit(lleno).Description;
+        QVERIFY2(texto.startsWith(grabado
+                                  + " en la base de datos DEMO; falló un paso de su "
+                                    "copia en los puntos de venta y el grupo:\r\nNo hay "
+                                    "espacio libre en el disco de la base de datos DEMO."),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains("no se grabó nada"), qPrintable(texto));
     }
 };
 
