@@ -4,6 +4,7 @@
 #include "Destinos.h"
 #include "Log.h"
 #include "ModGruposEmp.h"
+#include "Reporter.h"
 
 #include "ado/Ado.h"
 #include "ado/EmbeddedStore.h"
@@ -14,6 +15,7 @@
 #include "startup/KXStuffContable.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 
@@ -50,38 +52,70 @@ std::vector<std::unique_ptr<Destino>> &destinos()
 
 void cierra(Destino &d);
 
+// How long a kept copy has to answer the check before a save uses it, in seconds. A copy
+// that answers at all answers a SELECT 1 well within it; one that holds the link without
+// answering is passed over for the save after this one wait (told, its changes kept), so
+// two such copies leave the window free within a dozen seconds. With the reconnect's 10 s,
+// and a reopen after it, each such copy held the save for 15 s.
+constexpr long kEsperaCopia = 3;
+
+enum class Estado {
+    Vivo,
+    Cerrado,      // not open, or its link gone: a reopen may reach it
+    SinRespuesta, // it did not answer in time: not tried again in this save
+};
+
+// Whether the check failed by its time-out rather than by a link found broken. The driver
+// does not always give its time-out state (FreeTDS's "Timeout expired" may come as a bare
+// failure of the statement), so a check that took about the whole wait counts as one too.
+bool sinRespuesta(const platform::VbError &e, qint64 esperado)
+{
+    const auto espiro = [](long numero, const QString &estado, const QString &texto) {
+        return numero == ado::adErrTimeout || estado == QLatin1String("HYT00")
+            || estado == QLatin1String("HYT01")
+            || texto.contains(QLatin1String("Timeout expired"), Qt::CaseInsensitive);
+    };
+    if (espiro(e.Number, QString(), e.Description))
+        return true;
+    for (const platform::ProviderError &p : e.Provider)
+        if (espiro(p.Number, p.SQLState, p.Description))
+            return true;
+    return esperado >= kEsperaCopia * 900;
+}
+
 // Whether a kept connection still reaches its database; one that does not is closed. The
 // open flag outlives a link the server dropped: only a statement tells, and it is run on
 // the bare connection, so a dead target is passed over instead of meeting the data layer's
 // reconnect loop.
-bool sigueAbierto(Destino &d)
+Estado sigueAbierto(Destino &d)
 {
     if (!d.db->gOpenFlag || d.db->gCnn().State() != ado::adStateOpen)
-        return false;
+        return Estado::Cerrado;
     // An embedded database whose file is gone would take writes that nobody reads; one whose
     // file is there answers as long as its connection is open. A server is asked.
     if (!d.archivo.isEmpty()) {
-        const bool vivo = QFileInfo::exists(d.archivo);
-        if (!vivo)
-            cierra(d);
-        return vivo;
+        if (QFileInfo::exists(d.archivo))
+            return Estado::Vivo;
+        cierra(d);
+        return Estado::Cerrado;
     }
-    // Asked with the reconnect's short time-out: with the connection's own, a copy that did
-    // not answer held the save for a minute before it was passed over.
     ado::Connection &cn = d.db->gCnn();
     const long propio = cn.CommandTimeout();
-    cn.setCommandTimeout(data::DB_Dll::kTiempoReconexion);
+    cn.setCommandTimeout(kEsperaCopia);
+    QElapsedTimer reloj;
+    reloj.start();
+    Estado estado = Estado::Vivo;
     try {
         cn.Execute(QStringLiteral("SELECT 1"));
-        cn.setCommandTimeout(propio);
-        return true;
     } catch (const platform::VbError &e) {
         qCInfo(lcReplication) << "kept target" << d.base << "on" << d.servidor
                               << "does not answer:" << e.Description;
+        estado = sinRespuesta(e, reloj.elapsed()) ? Estado::SinRespuesta : Estado::Cerrado;
     }
     cn.setCommandTimeout(propio);
-    cierra(d);
-    return false;
+    if (estado != Estado::Vivo)
+        cierra(d);
+    return estado;
 }
 
 void cierra(Destino &d)
@@ -120,10 +154,13 @@ Destino *buscaDestino(const QString &servidor, const QString &base, const QStrin
 } // namespace
 
 data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
-                          const QString &clave)
+                          const QString &clave, bool *noResponde)
 {
     Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
-    return d && sigueAbierto(*d) ? d->db.get() : nullptr;
+    const Estado estado = d ? sigueAbierto(*d) : Estado::Cerrado;
+    if (noResponde)
+        *noResponde = estado == Estado::SinRespuesta;
+    return estado == Estado::Vivo ? d->db.get() : nullptr;
 }
 
 data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const QString &usuario,
@@ -148,7 +185,7 @@ data::DB_Dll &ConectaBaseDestino(QString Servidor, QString Base, QString Usuario
 
     auto &lista = destinos();
     Destino *d = buscaDestino(Servidor, Base, Usuario, Clave);
-    if (d && sigueAbierto(*d))
+    if (d && sigueAbierto(*d) == Estado::Vivo)
         return *d->db;
     if (!d) {
         auto nuevo = std::make_unique<Destino>();
@@ -224,7 +261,9 @@ QString VerificaCampos(const QString &Tabla, data::DB_Dll &Base, const QString &
             // error box showed a copy that dropped at this read with the driver's raw words.
             if (const std::optional<int> r = Base.RecuperaLectura(e, recuperacion))
                 return *r;
-            return data::TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+            // Read for a replication, which follows a commit: told as such.
+            return data::TratamientoErrores(AfterCommit(e), std::nullopt,
+                                            QStringLiteral("VerificaCampos"));
         });
     return completo ? resultado : QString();
 }

@@ -22,9 +22,11 @@ class DB_Dll;
 namespace replication {
 
 // The kept connection of a target with this login when it still reaches its database
-// (checked with a statement); nothing when there is none or it no longer answers.
+// (checked with a statement, given a short time to answer); nothing when there is none or it
+// no longer answers. `noResponde` tells a kept link that held the check without answering
+// from one found closed: the first is not worth another login in the same save.
 data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
-                          const QString &clave);
+                          const QString &clave, bool *noResponde = nullptr);
 // The same without a statement: open as far as the connection knows (for a target found
 // alive earlier in the same run).
 data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const QString &usuario,

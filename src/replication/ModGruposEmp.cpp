@@ -72,6 +72,7 @@ public:
 
     ReplicationResult execute()
     {
+        const CommittedChange committed(m_change);
         if (!prepare()) {
             m_result.refused = true;
             return m_result;
@@ -218,7 +219,7 @@ private:
             record(replicateIn(*target, Switches::of(settings->tipos)));
         } catch (const TargetLost &) {
             unreached();
-            platform::MsgBox(notice, platform::vbInformation, QStringLiteral("Aviso al operador"));
+            m_run.unreachable(notice);
         }
     }
 

@@ -418,17 +418,19 @@ void ChangeSet::replicate()
     // The targets the record read serve the whole run: one reading a save.
     ReplicationRun run(std::exchange(m_targets, {}));
     replay(run);
-    if (m_recorded)
-        return;
-    // Nothing recorded them: they are repeated once, as before the record existed.
-    for (const Change &c : m_changes)
-        run.replicate(c);
+    if (!m_recorded) {
+        // Nothing recorded them: they are repeated once, as before the record existed.
+        for (const Change &c : m_changes)
+            run.replicate(c);
+    }
+    run.tellUnreached();
 }
 
 void ReplicaPendientes()
 {
     ReplicationRun run;
     replay(run);
+    run.tellUnreached();
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/Vb.h"
 #include "startup/KXStuffContable.h"
 
+#include <utility>
+
 namespace replication {
 
 ReplicationRun::ReplicationRun(std::shared_ptr<TargetList> targets)
@@ -60,11 +62,33 @@ bool ReplicationRun::test(const PointOfSale &p)
     return connected;
 }
 
+void ReplicationRun::markDisconnected(const PointOfSale &p)
+{
+    runStep([&] {
+        data::gDB().EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 0, "
+                                                      "ULTIMA_DETECCION = GETDATE() WHERE "
+                                                      "CODIGO = ?"),
+                                       {p.code});
+    });
+}
+
+void ReplicationRun::unreachable(const QString &notice)
+{
+    if (!notice.isEmpty() && !m_unreached.contains(notice))
+        m_unreached << notice;
+}
+
+void ReplicationRun::tellUnreached()
+{
+    TellUnreachable(std::exchange(m_unreached, {}));
+}
+
 void ReplicationRun::lost(const PointOfSale &p)
 {
-    test(p);
-    TellUnreachable(&data::gDBRemota(), QStringLiteral("No se pudo conectar al ") + p.shownName(),
-                    p.shownName());
+    // Its link has just failed after the data layer's own reopen: another login would only
+    // hold the save once more.
+    markDisconnected(p);
+    unreachable(QStringLiteral("No se pudo conectar al ") + p.shownName());
 }
 
 data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
@@ -79,8 +103,10 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
             return kept;
     const QString notice = QStringLiteral("No se pudo conectar al ") + p.shownName();
     // A point of sale already reached stays open while it answers, and is recorded as
-    // connected as its test would record it; the others are tested first.
-    data::DB_Dll *target = DestinoVivo(server, database, login, password);
+    // connected as its test would record it; the others are tested first. One whose kept
+    // link held the check without answering costs the save that one wait, no more.
+    bool noResponde = false;
+    data::DB_Dll *target = DestinoVivo(server, database, login, password, &noResponde);
     if (target) {
         // Written only when the list says otherwise: a write of the company costs a commit.
         if (!p.connected)
@@ -89,9 +115,13 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
                     QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
                     {p.code});
             });
+    } else if (noResponde) {
+        markDisconnected(p);
+        unreachable(notice);
+        return nullptr;
     } else {
         if (!test(p)) {
-            TellUnreachable(&data::gDBRemota(), notice, p.shownName());
+            unreachable(UnreachableNotice(&data::gDBRemota(), notice, p.shownName()));
             return nullptr;
         }
         // A point of sale is opened without the opening's errors shown: its own test has
@@ -100,7 +130,7 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
         // lacked a table; the replication names the point of sale itself.
         runStep([&] { target = &ConectaBaseDestino(server, database, login, password, false); });
         if (!target || !target->gOpenFlag) {
-            TellUnreachable(target, notice, p.shownName());
+            unreachable(UnreachableNotice(target, notice, p.shownName()));
             return nullptr;
         }
     }
@@ -114,13 +144,18 @@ data::DB_Dll *ReplicationRun::reachGroup(const AjustesGrupo &s, const QString &n
     if (m_reached.contains(name))
         if (data::DB_Dll *kept = DestinoAbierto(s.servidor, s.base, s.usuario, s.clave))
             return kept;
-    data::DB_Dll *target = nullptr;
     // Opened without the opening's errors shown, as a point of sale is: its box gave the
     // driver's raw words ("[FreeTDS][SQL Server]Timeout expired ...") and named no copy. The
-    // replication tells the group in Spanish, by name, and logs why.
-    runStep([&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave, false); });
+    // replication tells the group in Spanish, by name, and logs why. A kept link that held
+    // the check without answering is not opened again in the same save.
+    bool noResponde = false;
+    data::DB_Dll *target = DestinoVivo(s.servidor, s.base, s.usuario, s.clave, &noResponde);
+    if (!target && !noResponde)
+        runStep(
+            [&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave, false); });
     if (!target || !target->gOpenFlag) {
-        TellUnreachable(target, notice, QStringLiteral("grupo de empresas ") + s.base);
+        unreachable(
+            UnreachableNotice(target, notice, QStringLiteral("grupo de empresas ") + s.base));
         return nullptr;
     }
     m_reached.insert(name);

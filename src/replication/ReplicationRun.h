@@ -56,6 +56,9 @@ public:
     ReplicationResult replicate(const Change &change, const QSet<QString> &done = {},
                                 bool rowDeletedLater = false);
 
+    // Tells, in one box, every target the run could not reach; called as the run ends.
+    void tellUnreached();
+
 private:
     friend class ChangeReplica;
 
@@ -67,14 +70,19 @@ private:
     // when it cannot be reached.
     data::DB_Dll *reach(const PointOfSale &point);
     data::DB_Dll *reachGroup(const AjustesGrupo &settings, const QString &notice);
-    // A point of sale lost during the run: tested again (which records it as disconnected)
-    // and told.
+    // A point of sale lost during the run: recorded as disconnected and told.
     void lost(const PointOfSale &point);
     bool test(const PointOfSale &point);
+    // Records a point of sale as not connected, as its failed test records it, without
+    // another login: it has just not answered.
+    void markDisconnected(const PointOfSale &point);
+    // A target not reached, to be told when the run ends (each once).
+    void unreachable(const QString &notice);
 
     std::shared_ptr<TargetList> m_targets;
     QSet<QString> m_failed;
     QSet<QString> m_reached; // targets found alive in the run
+    QStringList m_unreached; // what is told of the targets not reached
 };
 
 } // namespace replication

@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "ModGruposEmp.h"
+#include "Pendientes.h"
 
 #include "ado/Ado.h"
 #include "data/ConexionServidor.h"
@@ -11,9 +12,13 @@
 #include "data/ErrorHandlers.h"
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
+#include "platform/Vb.h"
 #include "startup/Sentencias.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <optional>
 
 namespace replication {
@@ -29,16 +34,98 @@ QString fullDiskNotice(const QString &who)
                          "en una próxima grabación, cuando haya espacio en el disco.");
 }
 
+const Change *&committed()
+{
+    static const Change *change = nullptr;
+    return change;
+}
+
+// What the company holds already: the change the run is repeating, named as its window
+// names it.
+QString savedPart()
+{
+    const QString where = QStringLiteral(" en la base de datos ") + data::gDB().gDBName;
+    const Change *c = committed();
+    if (!c)
+        return QStringLiteral("El cambio ya está grabado") + where;
+    const QString table =
+        platform::Replace(c->table, QStringLiteral("@ADMIN_"), QString()).toUpper();
+    QString account;
+    for (const KeyValue &k : c->keys)
+        if (k.kind != KeyValue::None) {
+            account = k.value.trimmed();
+            break;
+        }
+    const QString ofAccount = QStringLiteral(" de la cuenta ") + account;
+    const bool deletes = c->operation == ReplicaBorra;
+    if (table == QLatin1String("PLANOR"))
+        return (deletes ? QStringLiteral("La baja") + ofAccount
+                        : QStringLiteral("La cuenta ") + account)
+            + QStringLiteral(" ya está grabada") + where;
+    if (table == QLatin1String("PLANORADIC"))
+        return (deletes ? QStringLiteral("La baja de los datos adicionales") + ofAccount
+                        + QStringLiteral(" ya está grabada")
+                        : QStringLiteral("Los datos adicionales") + ofAccount
+                        + QStringLiteral(" ya están grabados"))
+            + where;
+    if (table.startsWith(QLatin1String("PLANORCCOSTO")))
+        return QStringLiteral("Los centros de costo") + ofAccount
+            + QStringLiteral(" ya están grabados") + where;
+    if (table.startsWith(QLatin1String("PLANOR_USUARIO")))
+        return QStringLiteral("Los accesos") + ofAccount + QStringLiteral(" ya están grabados")
+            + where;
+    return QStringLiteral("El cambio de ") + table + QStringLiteral(" ya está grabado") + where;
+}
+
+// Why the step failed. A full disk is told by its first words alone: the engine's sentence
+// goes on to say that nothing was saved, true of the statement that met it, not of the save.
+QString cause(const platform::VbError &e)
+{
+    const bool diskFull =
+        std::any_of(e.Provider.begin(), e.Provider.end(), [](const platform::ProviderError &p) {
+            return p.NativeError == ado::nativeDiskFull;
+        });
+    if (diskFull) {
+        static const QRegularExpression words(QStringLiteral(
+            "^No hay espacio libre en el disco( de la base de datos [^:\\r\\n]+)?"));
+        const QRegularExpressionMatch m = words.match(e.Description.trimmed());
+        return m.hasMatch() ? m.captured(0) + u'.'
+                            : QStringLiteral("No hay espacio libre en el disco.");
+    }
+    return e.Description.trimmed();
+}
+
 } // namespace
+
+CommittedChange::CommittedChange(const Change &change) : m_previous(committed())
+{
+    committed() = &change;
+}
+
+CommittedChange::~CommittedChange()
+{
+    committed() = m_previous;
+}
+
+platform::VbError AfterCommit(const platform::VbError &e)
+{
+    platform::VbError told = e;
+    told.Description = savedPart()
+        + QStringLiteral("; falló un paso de su copia en los puntos de venta y el grupo:\r\n")
+        + cause(e)
+        + QStringLiteral("\r\n\r\nReintentar repite el paso; Omitir sigue sin él; Anular deja "
+                         "de copiar: las copias que faltan quedan pendientes y se enviarán en "
+                         "la próxima grabación o al volver a ingresar.");
+    return told;
+}
 
 int AskAboutFailure(const platform::VbError &e)
 {
-    return data::TratamientoErrores(e, std::nullopt, ReplicationRoutineLabel());
+    return data::TratamientoErrores(AfterCommit(e), std::nullopt, ReplicationRoutineLabel());
 }
 
-void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString &who)
+QString UnreachableNotice(data::DB_Dll *attempt, const QString &notice, const QString &who)
 {
-    QString text = notice;
     if (attempt) {
         ado::Errors &errors = attempt->gCnn().errors();
         if (errors.Count() > 0) {
@@ -46,11 +133,18 @@ void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString
                 << "target of" << who << "not opened:"
                 << data::SinClave(errors.Item(0).Description, attempt->gUserPassWord);
             if (errors.Item(0).NativeError == ado::nativeDiskFull)
-                text = fullDiskNotice(QStringLiteral("la base de datos del ") + who);
+                return fullDiskNotice(QStringLiteral("la base de datos del ") + who);
         }
     }
-    if (!text.isEmpty())
-        platform::MsgBox(text, platform::vbInformation, QStringLiteral("Aviso al operador"));
+    return notice;
+}
+
+void TellUnreachable(const QStringList &notices)
+{
+    if (notices.isEmpty())
+        return;
+    platform::MsgBox(notices.join(QStringLiteral("\r\n")), platform::vbInformation,
+                     QStringLiteral("Aviso al operador"));
 }
 
 void TellRefused(data::DB_Dll &target, const BoundStatement &statement,

@@ -18,11 +18,31 @@ class DB_Dll;
 
 namespace replication {
 
+struct Change;
+
 // The user chose to leave the replication in the error dialog.
 struct ReplicationLeft {};
 
+// The change a replication is repeating while this lives: it is committed in the company
+// already, and every failure the replication tells says so.
+class CommittedChange {
+public:
+    explicit CommittedChange(const Change &change);
+    ~CommittedChange();
+    CommittedChange(const CommittedChange &) = delete;
+    CommittedChange &operator=(const CommittedChange &) = delete;
+
+private:
+    const Change *m_previous;
+};
+
+// A failure met after the commit, as the operator reads it: what is saved already, which
+// step failed and why (a full disk in its own words, never the engine's "no se grabó nada",
+// which speaks of the statement, not of the save), and what the answers leave pending.
+platform::VbError AfterCommit(const platform::VbError &e);
+
 // The module's error handler for a failed step: ActionRetry, ActionNext, or anything else
-// to leave.
+// to leave. The failure is told as one after the commit (AfterCommit).
 int AskAboutFailure(const platform::VbError &e);
 
 // One step under the module's error handler: Retry runs it again, Ignore goes on after it,
@@ -46,11 +66,15 @@ bool runStep(F &&f)
     }
 }
 
-// A target that could not be opened, told to the operator: a full disk as such (the change
-// waits in the record), anything else as `notice` (nothing when it is empty: the opening told
-// it). `attempt` is the connection tried, when there is one; `who` names the target in the
-// full-disk notice.
-void TellUnreachable(data::DB_Dll *attempt, const QString &notice, const QString &who);
+// What the operator is to read of a target that could not be opened: a full disk as such
+// (the change waits in the record), anything else as `notice`; why is logged. `attempt` is
+// the connection tried, when there is one; `who` names the target in the full-disk notice.
+QString UnreachableNotice(data::DB_Dll *attempt, const QString &notice, const QString &who);
+
+// The targets a run could not reach, told once when it ends: one box naming them all, each
+// on its line (nothing when there are none). A save with two copies that do not answer
+// showed a box for each, the save held between them.
+void TellUnreachable(const QStringList &notices);
 
 // A statement the target refused: logged, the progress window closed and the operator told,
 // by the statement's kind; an update or a delete is also written to AUX_ERR with its values

@@ -294,6 +294,15 @@ QString sentenciaSaldosPrevios(const Plan &p)
         + p.cond + QStringLiteral(" GROUP BY l.CUENTA) x ORDER BY x.CUENTA");
 }
 
+// Whether any account the run asks for moved between the report dates.
+bool algoMovido(const Plan &p)
+{
+    return !consulta(QStringLiteral("SELECT TOP 1 l.CUENTA FROM MV_ASIENTOS l WHERE l.FECHA >= ")
+                     + p.d1 + QStringLiteral(" AND l.FECHA <= ") + p.d2
+                     + QStringLiteral(" AND (l.ESRESUMEN = 0)") + p.cond)
+                .EOF_();
+}
+
 // The quotations the run names must give a rate: refused before any row is written. A line
 // that names none (no id, 0, or one the table lacks) is divided by 1.
 void compruebaCotizaciones(const Plan &p, const QString &moneda, bool hayColumna)
@@ -380,11 +389,10 @@ bool fueraDelReporte(const QString &cuenta, const QString &desde, const QString 
 }
 
 // The account mode's rows, stretch by stretch, each stretch asked about a stop before it is
-// written; the rows written.
-long escribeTramos(Corrida &corrida, const Plan &plan, bool EsMayor, const QStringList &sinImporte,
+// written.
+void escribeTramos(Corrida &corrida, const Plan &plan, bool EsMayor, const QStringList &sinImporte,
                    const QString &texto, const QString &textoTrasNo)
 {
-    long escritas = 0;
     TramosPorTiempo cortes;
     bool quedan = true;
     while (quedan && corrida.sigue() && !corrida.detenida()) {
@@ -409,7 +417,6 @@ long escribeTramos(Corrida &corrida, const Plan &plan, bool EsMayor, const QStri
                 reloj.start();
                 const long filas =
                     ejecuta(EsMayor ? sentenciaMayor(plan, *t) : sentenciaBalance(plan, *t));
-                escritas += filas;
                 // A stretch is written at once: its last line is the one the window shows,
                 // as it would while that line was written.
                 if (EsMayor && filas > 0) {
@@ -424,7 +431,6 @@ long escribeTramos(Corrida &corrida, const Plan &plan, bool EsMayor, const QStri
             },
         });
     }
-    return escritas;
 }
 
 } // namespace
@@ -452,13 +458,26 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     // Each stretch's rows stand by themselves once written: a stop or an error keeps the
     // rows of the accounts before.
     Plan plan;
+    bool nadaMovido = false;
     QStringList sinImporte;
     if (!corrida.pasos({[&] { plan = armaPlan(ctx, Fecha_Desde, Fecha_Hasta, op); },
+                        [&] { nadaMovido = !algoMovido(plan); },
                         [&] {
-                            if (EsMayor)
+                            if (EsMayor && !nadaMovido)
                                 sinImporte = cuentasSinImporte(plan);
                         }}))
         return;
+
+    // No account moved in the period: the balances carried forward are written at once,
+    // with no progress window, busy pointer or stop to offer (a stop there left the ledger
+    // without them).
+    if (nadaMovido) {
+        if (EsMayor)
+            corrida.pasos({[&] { ejecuta(sentenciaSaldosPrevios(plan)); }});
+        if (corrida.sigue())
+            corrida.termina();
+        return;
+    }
 
     QString titulo = QStringLiteral("Generando Balance de Sumas y Saldos");
     if (EsMayor)
@@ -470,11 +489,7 @@ void Generadores::Mayor(const rules::ContextoReporte &ctx, const QString &Ejerci
     corrida.iniciaProgreso(titulo, conCancelar);
     corrida.muestraEspera(true);
 
-    const long escritas = escribeTramos(corrida, plan, EsMayor, sinImporte, texto, textoTrasNo);
-    if (!corrida.sigue())
-        return;
-    if (!corrida.detenida() && escritas == 0 && EsMayor)
-        corrida.pasos({[&] { ejecuta(sentenciaSaldosPrevios(plan)); }});
+    escribeTramos(corrida, plan, EsMayor, sinImporte, texto, textoTrasNo);
     if (corrida.sigue())
         corrida.termina();
 }

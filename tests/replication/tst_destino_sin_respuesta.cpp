@@ -12,10 +12,12 @@
 #include "platform/Runtime.h"
 #include "replication/Destinos.h"
 #include "replication/ModGruposEmp.h"
+#include "replication/Pendientes.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,54 @@ void abreDestino(data::DB_Dll &destino, const testsupport::StandInTds &server)
                               .arg(server.port());
     destino.gCnn().Open(destino.gConnString);
     destino.gOpenFlag = true;
+}
+
+// The server's encryption left aside for a stand-in that offers none, as its entry in the
+// settings does for a real server.
+void sinCifrado(const QString &servidor)
+{
+    QFile ini(platform::ProgramFolder() + "/KX000p.INI");
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(QString("\r\n[SinCifrado]\r\n%1=Si\r\n").arg(servidor).toUtf8());
+}
+
+// A change of account 11010101 committed and recorded, as a save leaves it for its copies.
+replication::ChangeSet cambioGrabado(GruposPrueba &g)
+{
+    g.ejecuta("UPDATE PLANOR SET DESCRIPCION = 'Sin respuesta' WHERE CODIGO = '11010101'");
+    replication::ChangeSet cambios;
+    cambios.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11010101")});
+    cambios.writeWith([] {});
+    return cambios;
+}
+
+// The save's copies run with the point of sale "Punto de Venta Centro" and the group not
+// answering: both told in one box, the window held at most a short wait for each (12 s for
+// the two), the answering point of sale given the change and the others left it pending.
+void copiasSinRespuesta(GruposPrueba &g, replication::ChangeSet &cambios, const QString &grupo)
+{
+    testsupport::ScriptedDialogs script;
+    script.expectMsgBox("No se pudo conectar al Punto de ventas Punto de Venta Centro",
+                        platform::vbOK);
+    QElapsedTimer t;
+    t.start();
+    cambios.replicate();
+    QVERIFY2(t.elapsed() < 12000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(script.allUsed());
+    QCOMPARE(script.shown().size(), size_t(1));
+    QVERIFY2(script.last().prompt.contains("No se pudo conectar a la base de datos del grupo de "
+                                           "empresas DEMO_GRUPO Server: "
+                                           + grupo),
+             qPrintable(script.last().prompt));
+    QCOMPARE(script.last().title, QString("Aviso al operador"));
+    QCOMPARE(
+        g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'", "DEMO_PV2").toString(),
+        QString("Sin respuesta"));
+    QCOMPARE(g.valor("SELECT COUNT(*) FROM AUX_REPLICA_PENDIENTE").toInt(), 1);
+    QCOMPARE(g.valor("SELECT CASE WHEN CONECTADO = 1 THEN 1 ELSE 0 END FROM V_TA_TPV WHERE "
+                     "CODIGO = '   1'")
+                 .toInt(),
+             0);
 }
 
 } // namespace
@@ -82,6 +132,49 @@ private slots:
         QVERIFY2(t.elapsed() < (data::DB_Dll::kTiempoReconexion + 2) * 1000,
                  qPrintable(QString::number(t.elapsed())));
         QVERIFY(script.shown().empty());
+        replication::CierraDestinos();
+        server.finish();
+    }
+
+    // A point of sale and the group whose servers take the link and never answer it, at a
+    // save that opens them afresh.
+    void copiasQueNoRespondenAlAbrir()
+    {
+        QTcpServer puntoDeVenta, grupo;
+        QVERIFY(puntoDeVenta.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(grupo.listen(QHostAddress::LocalHost, 0));
+        const QString pv = QString("127.0.0.1,%1").arg(puntoDeVenta.serverPort());
+        const QString gr = QString("127.0.0.1,%1").arg(grupo.serverPort());
+        GruposPrueba g(
+            {"UPDATE V_TA_TPV SET Server = 'X/" + pv + "' WHERE CODIGO = '   1'",
+             "UPDATE TA_CONFIGURACION SET VALOR = '" + gr + "' WHERE CLAVE = 'GRP_Server'"});
+        replication::ChangeSet cambios = cambioGrabado(g);
+        copiasSinRespuesta(g, cambios, gr);
+    }
+
+    // The same with the point of sale's link kept open from an earlier save, which now
+    // holds the check without answering: that one wait is all it costs, with no new login.
+    void copiaGuardadaQueNoResponde()
+    {
+        testsupport::StandInTds server(testsupport::StandInTds::Mode::SilentAt, 30000, {},
+                                       "SELECT 1");
+        QTcpServer grupo;
+        QVERIFY(grupo.listen(QHostAddress::LocalHost, 0));
+        const QString pv = QString("127.0.0.1,%1").arg(server.port());
+        const QString gr = QString("127.0.0.1,%1").arg(grupo.serverPort());
+        GruposPrueba g(
+            {"UPDATE V_TA_TPV SET Server = 'X/" + pv
+                 + "', DBName = 'EMPRESA', Usuario = 'sa', PassWord = 'secreta' "
+                   "WHERE CODIGO = '   1'",
+             "UPDATE TA_CONFIGURACION SET VALOR = '" + gr + "' WHERE CLAVE = 'GRP_Server'"});
+        sinCifrado(pv);
+        replication::ChangeSet cambios = cambioGrabado(g);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("allows an older server"));
+        QVERIFY(replication::ConectaBaseDestino(pv, "EMPRESA", "sa", "secreta", false).gOpenFlag);
+        // No new login is tried for it (its failure would be logged so).
+        QTest::failOnWarning(
+            QRegularExpression("target of \"Punto de ventas Punto de Venta Centro\" not opened"));
+        copiasSinRespuesta(g, cambios, gr);
         replication::CierraDestinos();
         server.finish();
     }

@@ -1,8 +1,10 @@
+#include "DiscoLleno.h"
 #include "GruposPrueba.h"
 #include "TestRegistry.h"
 
 #include "data/SqlText.h"
 #include "replication/Pendientes.h"
+#include "replication/Reporter.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -634,6 +636,95 @@ private slots:
             QVERIFY(!fila.contains("Cl4ve-Secreta"));
         for (const auto &s : script.shown())
             QVERIFY(!s.prompt.contains("Cl4ve-Secreta"));
+    }
+
+    // The company's disk fills once a change has committed: the replication's own write
+    // there (the error row of a copy's refusal) fails, and the operator reads that the
+    // account is saved and what its copies leave pending, never the engine's "no se grabó
+    // nada". The account stays saved; the copies that take it get it.
+    void discoLlenoDeLaEmpresaTrasGrabar()
+    {
+        testsupport::DiscoLleno disco;
+        GruposPrueba g;
+        g.ejecuta("DROP TABLE PLANOR", "DEMO_PV1");
+        g.ejecuta("CREATE TABLE PLANOR (CODIGO varchar(15) NOT NULL PRIMARY KEY, "
+                  "DESCRIPCION varchar(5) NULL, TITULO bit NOT NULL DEFAULT 0)",
+                  "DEMO_PV1");
+        g.ejecuta("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('11010101', 'Corta')",
+                  "DEMO_PV1");
+        replication::ChangeSet cambios;
+        cambios.add("@ADMIN_PLANOR", replication::ReplicaGraba, {QString("11010101")});
+        cambios.writeWith([] {
+            data::gDB().gCnn().Execute(
+                "UPDATE PLANOR SET DESCRIPCION = 'Otra larga' WHERE CODIGO = '11010101'");
+        });
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("La cuenta 11010101 ya está grabada en la base de datos DEMO; "
+                            "falló un paso de su copia",
+                            platform::vbIgnore);
+        script.expectMsgBox("No se pudo actualizar la base de datos DEMO_PV1", platform::vbOK);
+        disco.llena({QStringLiteral("DEMO")});
+        cambios.replicate();
+        disco.libera();
+        QVERIFY(script.allUsed());
+        const QString texto = script.shown().front().prompt;
+        QVERIFY2(texto.contains("No hay espacio libre en el disco de la base de datos DEMO.\r\n"),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains("las copias que faltan quedan pendientes y se enviarán en la "
+                                "próxima grabación"),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains("no se grabó nada"), qPrintable(texto));
+        QCOMPARE(g.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                 QString("Otra larga"));
+        g.igualEnDestinos(cuentaSql("11010101"), {"DEMO_PV2", "DEMO_GRUPO"});
+    }
+
+    // Every window's committed change is named so when a step of its copies fails: the
+    // account's save and delete, its additional data, its cost-centre lines, its access rows.
+    void fallaTrasGrabarEnCadaVentana_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<int>("operacion");
+        QTest::addColumn<QString>("grabado");
+        const int graba = replication::ReplicaGraba;
+        const int borra = replication::ReplicaBorra;
+        QTest::newRow("cuenta") << "@ADMIN_PLANOR" << graba
+                                << "La cuenta 11010101 ya está grabada";
+        QTest::newRow("baja") << "@ADMIN_PLANOR" << borra
+                              << "La baja de la cuenta 11010101 ya está grabada";
+        QTest::newRow("datos adicionales")
+            << "PLANORADIC" << graba
+            << "Los datos adicionales de la cuenta 11010101 ya están grabados";
+        QTest::newRow("centros de costo")
+            << "PLANORCCOSTO" << borra
+            << "Los centros de costo de la cuenta 11010101 ya están grabados";
+        QTest::newRow("accesos") << "PLANOR_USUARIO" << graba
+                                 << "Los accesos de la cuenta 11010101 ya están grabados";
+    }
+    void fallaTrasGrabarEnCadaVentana()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(int, operacion);
+        QFETCH(QString, grabado);
+        GruposPrueba g;
+        replication::ChangeSet cambios;
+        QVariantList claves{QString("11010101")};
+        if (tabla == QLatin1String("PLANOR_USUARIO"))
+            claves << QString("ADMIN");
+        cambios.add(tabla, operacion, claves);
+        platform::VbError lleno(ado::adErrProviderFailed,
+                                "No hay espacio libre en el disco de la base de datos DEMO: no se "
+                                "grabó nada. Libere espacio en el disco y vuelva a intentarlo.");
+        lleno.Provider.push_back({ado::adErrProviderFailed, ado::nativeDiskFull, "HY000",
+                                  lleno.Description, QString()});
+        const replication::CommittedChange enCurso(cambios.changes().front());
+        const QString texto = replication::AfterCommit(lleno).Description;
+        QVERIFY2(texto.startsWith(grabado
+                                  + " en la base de datos DEMO; falló un paso de su "
+                                    "copia en los puntos de venta y el grupo:\r\nNo hay "
+                                    "espacio libre en el disco de la base de datos DEMO."),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains("no se grabó nada"), qPrintable(texto));
     }
 };
 

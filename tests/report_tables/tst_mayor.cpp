@@ -10,6 +10,7 @@
 #include "rules/KXDLL.h"
 #include "suite/VentanaProgreso.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -304,6 +305,45 @@ private slots:
         mayor(k, true, QString(), QString());
         QVERIFY(e.filas(kColumnasMayor.arg("ana")).empty());
         QVERIFY(e.dialogos.shown().empty());
+    }
+
+    // The road where nothing moved writes its rows at once: no progress window opens, so
+    // there is no Cancel to press, and the busy pointer is never turned on (nor off: a
+    // pointer the program had set before stays).
+    void nadaMovidoSinProgresoNiEspera()
+    {
+        EmpresaReportes e(ejemplo());
+        KXDLL k;
+        struct Ventanas : QObject {
+            int mostradas = 0;
+            bool eventFilter(QObject *o, QEvent *ev) override
+            {
+                if (ev->type() == QEvent::Show && qobject_cast<suite::ProgresoWidget *>(o))
+                    ++mostradas;
+                return false;
+            }
+        } ventanas;
+        qApp->installEventFilter(&ventanas);
+        // A user who would press Cancel, and confirm, the moment the run offers it.
+        int avances = 0;
+        report_tables::FijaAvance([&](const QString &) {
+            ++avances;
+            if (suite::ProgresoWidget *v = suite::ventanaProgreso().Ventana())
+                QTest::mouseClick(v->botonCancelar(), Qt::LeftButton);
+        });
+        QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+        mayor(k, true, "01/02/2024", "29/02/2024");
+        const bool punteroIntacto = QGuiApplication::overrideCursor()
+            && QGuiApplication::overrideCursor()->shape() == Qt::CrossCursor;
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        report_tables::FijaAvance({});
+        qApp->removeEventFilter(&ventanas);
+        QCOMPARE(ventanas.mostradas, 0);
+        QCOMPARE(avances, 0);
+        QVERIFY(punteroIntacto);
+        QVERIFY(e.dialogos.shown().empty());
+        QCOMPARE(e.filas(kColumnasMayor.arg("ana")).size(), size_t(2));
     }
 
     void consultas()
