@@ -32,6 +32,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
     if (Grabando)
         return;
     startup::gCuentaActual = txtCuenta0->text();
+    m_cuentaCargada = QString();
     data::DB_Dll &db = data::gDB();
     suite::UtilGeneral &util = suite::utilGeneral();
     ado::Recordset rs;
@@ -108,6 +109,7 @@ void Frmta_asigccosto::CargarCentrosCosto()
                                   QString(), false);
                     m_cuentaGenerales = cuenta;
                 }
+                m_cuentaCargada = cuenta;
             },
         },
         [](const platform::VbError &e) {

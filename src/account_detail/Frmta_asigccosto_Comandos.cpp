@@ -71,14 +71,17 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         EsNuevo = true;
         Borrando = false;
     } else if (palabra == QLatin1String("BORRAR")) {
+        const std::optional<DivisionAceptada> division = divisionAceptada();
+        if (!division)
+            return;
         const QString cuenta = txtCuenta0->text();
-        if (TieneMov(cuenta)) {
+        if (TieneMov(division->cuenta)) {
             platform::MsgBox(QStringLiteral("La cuenta ") + cuenta
                                  + QStringLiteral(" tiene movimientos"),
                              platform::vbOKOnly);
         } else {
             Borrando = true;
-            Actualizar_Datos();
+            Actualizar_Datos(*division);
             if (m_divisionCambiada) {
                 // Told as the save error: nothing was deleted, and the account stays with
                 // its lines as they are now.
@@ -88,6 +91,9 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         }
         LimpiarFormulario();
     } else if (palabra == QLatin1String("GRABAR")) {
+        const std::optional<DivisionAceptada> division = divisionAceptada();
+        if (!division)
+            return;
         Grabando = true;
         // The cell still open in the editor is written into its line first: saved without
         // it, the value just typed would be lost. Then every line is checked, and the sum:
@@ -96,7 +102,7 @@ void Frmta_asigccosto::ejecutaComando(const QString &palabra)
         escribeEditor(false);
         if (ValidarCuentas() && validaLineas()) {
             DatosModificados = false;
-            Actualizar_Datos();
+            Actualizar_Datos(*division);
             Grabando = false;
             if (m_divisionCambiada) {
                 // Told as the save error: the account stays, with its lines as they are now.

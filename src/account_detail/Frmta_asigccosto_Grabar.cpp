@@ -11,7 +11,6 @@
 #include "platform/ErrorSteps.h"
 #include "platform/Log.h"
 #include "replication/Pendientes.h"
-#include "startup/KXStuffContable.h"
 #include "suite/UtilForm.h"
 #include "suite/UtilGeneral.h"
 
@@ -74,10 +73,8 @@ bool Frmta_asigccosto::TieneMov(const QString &cuenta)
     return rs.State() == ado::adStateOpen && !rs.EOF_() && rs.Fields(0).Value().toInt() > 0;
 }
 
-bool Frmta_asigccosto::Actualizar_Datos()
+bool Frmta_asigccosto::Actualizar_Datos(const DivisionAceptada &division)
 {
-    // The account the window shows, as every statement of the save names it.
-    const QString cuenta = startup::gCuentaActual;
     // Replication waits for the commit: a save that fails reaches no other database.
     replication::ChangeSet cambios;
     m_divisionCambiada = false;
@@ -100,7 +97,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
         // The record of what the other databases must get commits with the lines; a save
         // the user leaves at the error dialog is rolled back.
         cambios.writeWith([&] {
-            if (!platform::RunSteps(pasosDivision(data::gDB().gCnn(), cuenta, cambios),
+            if (!platform::RunSteps(pasosDivision(data::gDB().gCnn(), division, cambios),
                                     [&](const platform::VbError &e) {
                                         descripcion = e.Description;
                                         int r = trataFalla(e);
@@ -130,7 +127,7 @@ bool Frmta_asigccosto::Actualizar_Datos()
 }
 
 std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
-                                                            const QString &cuenta,
+                                                            const DivisionAceptada &division,
                                                             replication::ChangeSet &cambios)
 {
     // The general rows go first whatever the list shows: BORRAR ends there, and a save
@@ -138,11 +135,12 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
     // rows are then replaced by the same lines. Before any stored line is removed, the
     // lines are found unchanged by another user, as a recordset's update or delete finds
     // its row: the general lines as kept for the account, the unit's as loaded.
+    const QString cuenta = division.cuenta;
     std::vector<platform::Step> pasos;
     const bool general = CmbUnegocio->currentIndex() <= 0;
-    pasos.push_back([this, &cn, &cambios, cuenta] {
+    pasos.push_back([this, &cn, &cambios, cuenta, generales = division.generales] {
         TablaActual = QStringLiteral("PLANORCCOSTO");
-        exigeLineasLeidas(cn, TablaActual, cuenta, QString(), m_generalesLeidas);
+        exigeLineasLeidas(cn, TablaActual, cuenta, QString(), generales);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO where CODIGO = ?"), {cuenta});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta});
     });
@@ -162,9 +160,9 @@ std::vector<platform::Step> Frmta_asigccosto::pasosDivision(ado::Connection &cn,
     if (general)
         return pasos;
     const QString unidad = unidadElegida();
-    pasos.push_back([this, &cn, &cambios, cuenta, unidad] {
+    pasos.push_back([this, &cn, &cambios, cuenta, unidad, leidas = division.mostradas] {
         TablaActual = QStringLiteral("PLANORCCOSTO_UNEG");
-        exigeLineasLeidas(cn, TablaActual, cuenta, unidad, m_lineasLeidas);
+        exigeLineasLeidas(cn, TablaActual, cuenta, unidad, leidas);
         cn.Execute(QStringLiteral("DELETE PLANORCCOSTO_UNEG where CODIGO = ? AND UNEGOCIO = ?"),
                    {cuenta, unidad});
         cambios.add(TablaActual, replication::ReplicaBorra, {cuenta, unidad});

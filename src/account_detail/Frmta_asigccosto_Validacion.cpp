@@ -65,7 +65,8 @@ void Frmta_asigccosto::validaCuenta(bool MostrarMensaje)
     const QString v = txtCuenta0->text().trimmed();
     if (v.isEmpty())
         return rehusa(QStringLiteral("Debe Ingresar una Cuenta"), MostrarMensaje);
-    const QString anterior = startup::gCuentaActual;
+    // The account whose lines are shown, whatever code an earlier refusal left in the global.
+    const QString anterior = m_cuentaCargada;
     startup::gCuentaActual = v;
     const chart::AccountRow fila = chart::AccountStore::find(v);
     if (!fila.found())
@@ -199,6 +200,18 @@ bool Frmta_asigccosto::validaPorcentaje(LineaCCosto &linea, const QString &v, bo
         return false;
     }
     return true;
+}
+
+std::optional<Frmta_asigccosto::DivisionAceptada> Frmta_asigccosto::divisionAceptada()
+{
+    // A code typed over the box and never checked is not the account whose lines are shown:
+    // saved under it, one account's split would replace another's, checked against the copy
+    // kept of the first one's stored lines.
+    if (!m_cuentaCargada.isNull() && txtCuenta0->text().trimmed() == m_cuentaCargada
+        && m_cuentaGenerales == m_cuentaCargada)
+        return DivisionAceptada{m_cuentaCargada, m_generalesLeidas, m_lineasLeidas};
+    ValidarCampo(txtCuenta0, true);
+    return std::nullopt;
 }
 
 bool Frmta_asigccosto::ValidarCuentas()
