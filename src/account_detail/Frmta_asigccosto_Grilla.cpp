@@ -7,6 +7,7 @@
 
 #include "commandbar/UtilVex.h"
 #include "platform/KeyCodes.h"
+#include "platform/Runtime.h"
 #include "suite/UtilForm.h"
 
 #include <QHeaderView>
@@ -184,6 +185,11 @@ bool Frmta_asigccosto::escribeEditor(bool aviso, int fila, int columna)
         // The text is the line's now; the cell takes it without a second check.
         EscribeEditorAbierto(*FGCCosto, *BrwTxt0, fila, columna);
     } else {
+        // Left quietly, the editor is left inside another control's event (a click's press
+        // taking the focus, a cell changed): its check lets no event run, or the rest of that
+        // input (the click's release, already queued) would be handled before the event is
+        // done, and a check box clicked would stay drawn pressed, never ticked.
+        const platform::EventsHeld retenidos;
         EscribeEditorAbierto(*FGCCosto, *BrwTxt0, fila, columna);
         ValidarCampo(BrwTxt0, false);
     }

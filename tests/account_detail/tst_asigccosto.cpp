@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -1168,6 +1170,45 @@ private slots:
             QCOMPARE(g.filas(filas, base).filter(deLaOtra), antes[base].filter(deLaOtra));
         }
         cierra(w);
+    }
+
+    // A click on a check box while a cell is edited ticks it at once: the cell's check, run
+    // as the click's press takes the focus, lets no event run, so the click's release (already
+    // queued) finds the box pressed.
+    void aClickFromTheEditorTicksTheBox_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::newRow("Porcentaje Variable") << "ChkVariable";
+        QTest::newRow("No pedir confirmacion") << "ChkPideConf";
+    }
+    void aClickFromTheEditorTicksTheBox()
+    {
+        QFETCH(QString, caja);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        // Events let run by the data layer run here as the program's loop would run them.
+        platform::setDoEventsHook([] { QCoreApplication::processEvents(); });
+        const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook({}); });
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        tecleaLinea(w, 3, 1, "3");
+        QCheckBox *c = w.findChild<QCheckBox *>(caja);
+        QVERIFY(c);
+        const bool antes = c->isChecked();
+        const QPoint p(4, c->height() / 2);
+        QCoreApplication::postEvent(c,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, p,
+                                                    c->mapToGlobal(p), Qt::LeftButton,
+                                                    Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(c, Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+        QCOMPARE(c->isChecked(), !antes);
+        QVERIFY(!c->isDown());
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QCOMPARE(linea(w, 3), QStringLiteral("3|Producción|"));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, p);
+        QCOMPARE(c->isChecked(), !antes);
+        cancelaYCierra(script, w);
     }
 
     void closingAloneEndsTheProgram()
