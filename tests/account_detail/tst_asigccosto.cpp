@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "query/Lib_FrmCons3.h"
+#include "query/Lib_FrmCons3Tree.h"
 #include "replication/ModGruposEmp.h"
 #include "startup/KXStuffContable.h"
 
@@ -32,6 +33,9 @@ using account_detail::Frmta_asigccosto;
 namespace {
 
 // The demo company with a heading cost centre and an account split over three centres.
+const QString kSumaMayor =
+    QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 a 100");
+
 const QStringList kAntes{
     "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, Titulo) VALUES ('   9', 'Centros', 1)"};
 
@@ -1208,6 +1212,46 @@ private slots:
         QCOMPARE(linea(w, 3), QStringLiteral("3|Producción|"));
         QTest::mouseRelease(c, Qt::LeftButton, {}, p);
         QCOMPARE(c->isChecked(), !antes);
+        cancelaYCierra(script, w);
+    }
+
+    // F2's error box, or an F5 pick in the cost-centre cell, takes the key's release: the
+    // next Esc, pressed once the program is idle again, is still CANCELAR's.
+    void escapeAfterABoxIsTheBars_data()
+    {
+        QTest::addColumn<bool>("graba");
+        QTest::newRow("F2's error box") << true;
+        QTest::newRow("an F5 pick") << false;
+    }
+    void escapeAfterABoxIsTheBars()
+    {
+        QFETCH(bool, graba);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        if (graba) {
+            tecleaLinea(w, 2, 3, "50");
+            script.expectMsgBox(kSumaMayor, platform::vbOK);
+            QTest::keyPress(w.BrwTxt0, Qt::Key_F2);
+        } else {
+            tecleaLinea(w, 3, 1, "");
+            script.expectModal("Lib_FrmCons3Tree", [](QDialog &d) {
+                auto &t = static_cast<query::Lib_FrmCons3Tree &>(d);
+                QTest::keyClicks(t.CmbSearch->lineEdit(), "3");
+                QTest::keyRelease(&t, Qt::Key_F5);
+                t.Aceptar();
+                return t.result();
+            });
+            QTest::keyPress(w.BrwTxt0, Qt::Key_F5);
+            QCOMPARE(linea(w, 3), QStringLiteral("3|Producción|"));
+        }
+        QVERIFY(script.allUsed());
+        QCoreApplication::processEvents(); // idle until the next key
+        script.expectMsgBox("abandonar la carga de datos", platform::vbNo);
+        QTest::keyPress(w.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QTest::keyRelease(w.FGCCosto, Qt::Key_Escape);
         cancelaYCierra(script, w);
     }
 
