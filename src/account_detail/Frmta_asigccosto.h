@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,14 +126,30 @@ private:
     // shown.
     bool validaLineas();
     void HabilitarEdicion(bool edita);
-    bool Actualizar_Datos();
+    // A line's cost centre and percentage exactly as a read found them, in CCOSTO order.
+    using LineasLeidas = std::vector<std::pair<QString, QVariant>>;
+    // The account this window accepted, with the lines kept at its acceptance.
+    struct DivisionAceptada {
+        QString cuenta;
+        // Its general lines as they stood when its lines were loaded for it, and the lines
+        // of the split shown (the general ones, or the chosen unit's) as their load read
+        // them: a save or a delete removes stored lines only when they are still these.
+        LineasLeidas generales;
+        LineasLeidas mostradas;
+    };
+    // The one answer to "which account does this command write": the account whose lines
+    // the window loaded, never the text of the account box. A box holding another code is
+    // first checked as if the user left it (the typed lines asked about, then that account
+    // loaded with its own lines, or the refusal shown), and nothing is returned: the command
+    // ends without writing. GRABAR and BORRAR ask it, for the general and the unit's split.
+    std::optional<DivisionAceptada> divisionAceptada();
+    bool Actualizar_Datos(const DivisionAceptada &division);
     // Actualizar_Datos's writing, one statement a step, run inside its transaction: the
     // split's old rows out, the lines on screen in, and the changes the other databases
     // must get.
-    std::vector<std::function<void()>> pasosDivision(ado::Connection &cn, const QString &cuenta,
+    std::vector<std::function<void()>> pasosDivision(ado::Connection &cn,
+                                                     const DivisionAceptada &division,
                                                      replication::ChangeSet &cambios);
-    // A line's cost centre and percentage exactly as a read found them, in CCOSTO order.
-    using LineasLeidas = std::vector<std::pair<QString, QVariant>>;
     // The lines `tabla` holds for the account (and the unit, when given); `bloquea` keeps
     // them locked until the transaction ends.
     static LineasLeidas leeLineas(ado::Connection &cn, const QString &tabla, const QString &cuenta,
@@ -202,6 +219,9 @@ private:
     // null when no copy is kept.
     LineasLeidas m_generalesLeidas;
     QString m_cuentaGenerales;
+    // The account (trimmed) whose lines the last load read and keeps copies of; null while
+    // a load has not ended (or failed before it did).
+    QString m_cuentaCargada;
     // The last save found its split changed by another user since the load.
     bool m_divisionCambiada = false;
     // What the table's percentage column keeps, as the last load found it.

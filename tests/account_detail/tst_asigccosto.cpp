@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "query/Lib_FrmCons3.h"
+#include "query/Lib_FrmCons3Tree.h"
 #include "replication/ModGruposEmp.h"
 #include "startup/KXStuffContable.h"
 
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -29,6 +33,9 @@ using account_detail::Frmta_asigccosto;
 namespace {
 
 // The demo company with a heading cost centre and an account split over three centres.
+const QString kSumaMayor =
+    QStringLiteral("La suma de los porcentajes debe estar en un rango de 0 a 100");
+
 const QStringList kAntes{
     "INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION, Titulo) VALUES ('   9', 'Centros', 1)"};
 
@@ -1065,6 +1072,187 @@ private slots:
         QCOMPARE(w.lblDescripcion->text(), descripcion);
         QCOMPARE(linea(w, 1).section('|', 2), QStringLiteral("55"));
         cierra(w);
+    }
+
+    // The account box holding another account at GRABAR or BORRAR (typed over it in
+    // account entry, or changed while lines are edited): the box is checked as if left, the
+    // typed lines asked about first; Yes loads that account with its own lines, No keeps
+    // the account shown; either way the command writes nothing anywhere. The next GRABAR
+    // saves the account shown, its lines found as loaded: no false report of a split saved
+    // meanwhile.
+    void aCommandActsOnTheAccountAccepted_data()
+    {
+        QTest::addColumn<QString>("tecla");    // the command: "F2" or "F10"
+        QTest::addColumn<int>("unidad");       // the business unit shown, 0 "General"
+        QTest::addColumn<bool>("otrasLineas"); // 52020113's stored split is not 52020114's
+        QTest::addColumn<int>("respuesta");    // to the typed-work question
+        QTest::newRow("F2, Yes") << "F2" << 0 << false << int(platform::vbYes);
+        QTest::newRow("F2, No") << "F2" << 0 << false << int(platform::vbNo);
+        QTest::newRow("F2, other lines, Yes") << "F2" << 0 << true << int(platform::vbYes);
+        QTest::newRow("F2, other lines, No") << "F2" << 0 << true << int(platform::vbNo);
+        QTest::newRow("F2, a business unit, Yes") << "F2" << 1 << false << int(platform::vbYes);
+        QTest::newRow("F10, Yes") << "F10" << 0 << true << int(platform::vbYes);
+        QTest::newRow("F10, No") << "F10" << 0 << true << int(platform::vbNo);
+    }
+    void aCommandActsOnTheAccountAccepted()
+    {
+        QFETCH(QString, tecla);
+        QFETCH(int, unidad);
+        QFETCH(bool, otrasLineas);
+        QFETCH(int, respuesta);
+        GruposPrueba g(kAntes);
+        if (otrasLineas)
+            g.ejecuta("UPDATE PLANORCCOSTO SET PORCENTAJE = 100 - PORCENTAJE WHERE CODIGO = "
+                      "'52020113'");
+        const QString filas = "SELECT 'G', CODIGO, LTRIM(CCOSTO), PORCENTAJE, "
+                              "FECHAHORA_MODIFICACION FROM PLANORCCOSTO WHERE CODIGO IN "
+                              "('52020113', '52020114') UNION ALL SELECT UNEGOCIO, CODIGO, "
+                              "LTRIM(CCOSTO), PORCENTAJE, NULL FROM PLANORCCOSTO_UNEG WHERE "
+                              "CODIGO IN ('52020113', '52020114') ORDER BY 1, 2, 3";
+        const QStringList bases{"DEMO", "DEMO_GRUPO"};
+        QMap<QString, QStringList> antes;
+        for (const QString &base : bases)
+            antes[base] = g.filas(filas, base);
+        const QStringList de13 = lineasGuardadas(g, "52020113");
+        testsupport::ScriptedDialogs script;
+        // Shown by the main window for 52020114: account entry, its lines on screen.
+        Frmta_asigccosto &w = abre("52020114");
+        if (tecla == "F10")
+            aceptaCuenta(w, "52020114"); // lines edited: BORRAR offered, the box closed
+        if (unidad > 0) {
+            QTest::mouseClick(w.ChkVariable, Qt::LeftButton, {},
+                              QPoint(4, w.ChkVariable->height() / 2));
+            eligeUnidad(w, unidad);
+            escribe(w, 1, 1, "1");
+        }
+        tecleaLinea(w, 1, 3, "50");
+        if (tecla == "F2") {
+            // Typed over the box, no Enter: the click into it leaves the cell editor.
+            QTest::mouseClick(w.txtCuenta0, Qt::LeftButton);
+            QVERIFY(w.txtCuenta0->hasFocus());
+            w.txtCuenta0->selectAll();
+            QTest::keyClicks(w.txtCuenta0, "52020113");
+        } else {
+            // However the closed box came to hold it, it is not the account loaded.
+            w.txtCuenta0->setText("52020113");
+        }
+        const auto vistos = script.shown().size();
+        script.expectMsgBox("abandonar la carga de datos", respuesta);
+        QTest::keyClick(QApplication::focusWidget(), tecla == "F2" ? Qt::Key_F2 : Qt::Key_F10);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), vistos + 1); // the question alone, no save error
+        for (const QString &base : bases)
+            QCOMPARE(g.filas(filas, base), antes[base]);
+        const bool otra = respuesta == platform::vbYes;
+        QCOMPARE(w.txtCuenta0->text(), QString(otra ? "52020113" : "52020114"));
+        QCOMPARE(w.lblDescripcion->text(),
+                 QString(otra ? "Gastos Bancarios" : "Impuesto a los Débitos y Créditos"));
+        if (unidad > 0) {
+            // 52020113 has no lines of its own for the unit.
+            QVERIFY(linea(w, 1).isEmpty() || linea(w, 1) == QStringLiteral("||"));
+            cierra(w);
+            return;
+        }
+        // The lines shown, the open editor's text over its cell: No keeps the typing.
+        QStringList mostradas;
+        for (int n = 1; !linea(w, n).isEmpty() && linea(w, n) != QStringLiteral("||"); ++n) {
+            const bool abierta = w.BrwTxt0->isVisible() && w.FGCCosto->currentRow() == n
+                && w.FGCCosto->currentColumn() == 3;
+            mostradas << linea(w, n).section('|', 0, 0) + '|'
+                    + (abierta ? w.BrwTxt0->text() : linea(w, n).section('|', 2));
+        }
+        QCOMPARE(mostradas, otra ? de13 : (QStringList{"1|50", "2|40"}));
+
+        // GRABAR then saves the account shown with its lines; the other stays as it was.
+        graba(w);
+        QVERIFY(script.allUsed());
+        QCOMPARE(script.shown().size(), vistos + 1);
+        for (const QString &base : bases) {
+            const QString otraCuenta = otra ? "52020114" : "52020113";
+            QCOMPARE(lineasGuardadas(g, otra ? "52020113" : "52020114", base), mostradas);
+            const QRegularExpression deLaOtra("\\|" + otraCuenta + "\\|");
+            QCOMPARE(g.filas(filas, base).filter(deLaOtra), antes[base].filter(deLaOtra));
+        }
+        cierra(w);
+    }
+
+    // A click on a check box while a cell is edited ticks it at once: the cell's check, run
+    // as the click's press takes the focus, lets no event run, so the click's release (already
+    // queued) finds the box pressed.
+    void aClickFromTheEditorTicksTheBox_data()
+    {
+        QTest::addColumn<QString>("caja");
+        QTest::newRow("Porcentaje Variable") << "ChkVariable";
+        QTest::newRow("No pedir confirmacion") << "ChkPideConf";
+    }
+    void aClickFromTheEditorTicksTheBox()
+    {
+        QFETCH(QString, caja);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        // Events let run by the data layer run here as the program's loop would run them.
+        platform::setDoEventsHook([] { QCoreApplication::processEvents(); });
+        const auto sinGancho = qScopeGuard([] { platform::setDoEventsHook({}); });
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        tecleaLinea(w, 3, 1, "3");
+        QCheckBox *c = w.findChild<QCheckBox *>(caja);
+        QVERIFY(c);
+        const bool antes = c->isChecked();
+        const QPoint p(4, c->height() / 2);
+        QCoreApplication::postEvent(c,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, p,
+                                                    c->mapToGlobal(p), Qt::LeftButton,
+                                                    Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(c, Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+        QCOMPARE(c->isChecked(), !antes);
+        QVERIFY(!c->isDown());
+        QVERIFY(!w.BrwTxt0->isVisible());
+        QCOMPARE(linea(w, 3), QStringLiteral("3|Producción|"));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, p);
+        QCOMPARE(c->isChecked(), !antes);
+        cancelaYCierra(script, w);
+    }
+
+    // F2's error box, or an F5 pick in the cost-centre cell, takes the key's release: the
+    // next Esc, pressed once the program is idle again, is still CANCELAR's.
+    void escapeAfterABoxIsTheBars_data()
+    {
+        QTest::addColumn<bool>("graba");
+        QTest::newRow("F2's error box") << true;
+        QTest::newRow("an F5 pick") << false;
+    }
+    void escapeAfterABoxIsTheBars()
+    {
+        QFETCH(bool, graba);
+        GruposPrueba g(kAntes);
+        testsupport::ScriptedDialogs script;
+        Frmta_asigccosto &w = abre(QString(), true);
+        aceptaCuenta(w, "51010101");
+        if (graba) {
+            tecleaLinea(w, 2, 3, "50");
+            script.expectMsgBox(kSumaMayor, platform::vbOK);
+            QTest::keyPress(w.BrwTxt0, Qt::Key_F2);
+        } else {
+            tecleaLinea(w, 3, 1, "");
+            script.expectModal("Lib_FrmCons3Tree", [](QDialog &d) {
+                auto &t = static_cast<query::Lib_FrmCons3Tree &>(d);
+                QTest::keyClicks(t.CmbSearch->lineEdit(), "3");
+                QTest::keyRelease(&t, Qt::Key_F5);
+                t.Aceptar();
+                return t.result();
+            });
+            QTest::keyPress(w.BrwTxt0, Qt::Key_F5);
+            QCOMPARE(linea(w, 3), QStringLiteral("3|Producción|"));
+        }
+        QVERIFY(script.allUsed());
+        QCoreApplication::processEvents(); // idle until the next key
+        script.expectMsgBox("abandonar la carga de datos", platform::vbNo);
+        QTest::keyPress(w.FGCCosto, Qt::Key_Escape);
+        QVERIFY(script.allUsed());
+        QTest::keyRelease(w.FGCCosto, Qt::Key_Escape);
+        cancelaYCierra(script, w);
     }
 
     void closingAloneEndsTheProgram()

@@ -2,7 +2,9 @@
 
 #include "platform/Controls.h"
 #include "platform/KeyCodes.h"
+#include "platform/VistaPreviaTeclas.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +16,26 @@ class TstControls : public QObject {
 private slots:
     // The windows' key handlers tell the keypad from the main keyboard and read letters by
     // their capital, as the platform's codes do.
+    // A press travelling up from a control to its parents counts once, even when a loop ran
+    // while it was handled (its command's box); once the program is back in its loop, a
+    // press whose event lies where the last one lay is a new key, though the last one's
+    // release went to another window.
+    void keyPreviewCountsAPressOnce()
+    {
+        QWidget padre;
+        auto *hijo = new QWidget(&padre);
+        VistaPreviaTeclas teclas;
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QVERIFY(teclas.esNueva(hijo, &tecla));
+        {
+            const VistaPreviaTeclas::Atencion enCurso(teclas);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!teclas.esNueva(&padre, &tecla));
+        QCoreApplication::processEvents();
+        QVERIFY(teclas.esNueva(&padre, &tecla));
+    }
+
     void keyCodeOfQtKeys_data()
     {
         QTest::addColumn<int>("key");
