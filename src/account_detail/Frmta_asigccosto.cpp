@@ -235,8 +235,9 @@ void Frmta_asigccosto::Form_Load()
 
 void Frmta_asigccosto::closeEvent(QCloseEvent *event)
 {
-    // Typed lines are asked about first (suite/Abandono.h), by every way of closing.
-    if (!suite::CierreAceptado(event, trabajoTecleado(true)))
+    // Typed lines are asked about first (suite/Abandono.h), by every way of closing, over this
+    // window: closed by the main window's closing, the question would show over that one.
+    if (!suite::CierreAceptado(event, trabajoTecleado(true), *this))
         return;
     hide();
     startup::gCuentaActual.clear();

@@ -378,17 +378,21 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // The main window's closing meets a detail window's typed work: the question is asked
-    // over that window, brought to the front, and No leaves it there with its work.
+    // The main window's closing (its close box, or CERRAR ending the program) meets a detail
+    // window's typed work: the question is asked over that window, brought to the front, and
+    // No leaves it there with its work.
     void preguntaSobreLaVentanaDelTrabajo_data()
     {
         QTest::addColumn<QString>("ventana");
-        QTest::newRow("adicionales") << "adicionales";
-        QTest::newRow("manual") << "manual";
+        QTest::addColumn<QString>("forma");
+        for (const char *v : {"adicionales", "centros de costo", "manual"})
+            for (const char *f : {"close box", "CERRAR"})
+                QTest::addRow("%s, %s", v, f) << v << f;
     }
     void preguntaSobreLaVentanaDelTrabajo()
     {
         QFETCH(QString, ventana);
+        QFETCH(QString, forma);
         EmpresaAdicional e;
         shell::installStartupHooks();
         Principal p;
@@ -402,7 +406,7 @@ private slots:
 
         adicional::VentanaDeCadaCaja cajas(e.dialogos);
         e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
-        QVERIFY(!ventana::terminaAlCerrar(*p.w, "close box"));
+        QVERIFY(!ventana::terminaAlCerrar(*p.w, forma));
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(cajas.activas.size(), size_t(1));
         QCOMPARE(cajas.activas.back().data(), detalle.data());
