@@ -378,9 +378,10 @@ private slots:
         QVERIFY(e.dialogos.allUsed());
     }
 
-    // The main window's closing (its close box, or CERRAR ending the program) meets a detail
-    // window's typed work: the question is asked over that window, brought to the front, and
-    // No leaves it there with its work.
+    // The main window's closing (its close box, or CERRAR ending the program), or its asking
+    // the additional data of another account, meets a detail window's typed work: the
+    // question is asked over that window, brought to the front, and No leaves it there with
+    // its work.
     void preguntaSobreLaVentanaDelTrabajo_data()
     {
         QTest::addColumn<QString>("ventana");
@@ -388,6 +389,8 @@ private slots:
         for (const char *v : {"adicionales", "centros de costo", "manual"})
             for (const char *f : {"close box", "CERRAR"})
                 QTest::addRow("%s, %s", v, f) << v << f;
+        QTest::newRow("adicionales, another account") << "adicionales"
+                                                      << "otra cuenta";
     }
     void preguntaSobreLaVentanaDelTrabajo()
     {
@@ -406,7 +409,12 @@ private slots:
 
         adicional::VentanaDeCadaCaja cajas(e.dialogos);
         e.dialogos.expectMsgBox(kAbandono, platform::vbNo);
-        QVERIFY(!ventana::terminaAlCerrar(*p.w, forma));
+        if (forma == "otra cuenta") {
+            ventana::escribeCodigo(*p.w, "11010101");
+            botonPrincipal(*p.w, "Datos Adicionales");
+        } else {
+            QVERIFY(!ventana::terminaAlCerrar(*p.w, forma));
+        }
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(cajas.activas.size(), size_t(1));
         QCOMPARE(cajas.activas.back().data(), detalle.data());
