@@ -415,12 +415,13 @@ private:
     // account loaded, or the code refused; an open list is closed as leaving it closes it.
     // The command ends there, nothing written or deleted.
     bool otraCuentaEnLasCajas();
-    // A look-up list open over a code box is closed and the boxes given back the account
-    // loaded (none: emptied), as a list left for another control gives its box back what it
-    // held: what was typed into the list is no code the user chose. False when none was open.
-    bool cierraListaDeCodigo();
-    // The code box whose look-up list is open (null: none), and that box given back as above.
+    // The code box whose look-up list is open (null: none).
     QLineEdit *cajaConListaAbierta();
+    // True when the open list of a code box shows another code than the account loaded.
+    bool otraCuentaEnLista() const;
+    // The list open over a code box closed and the boxes given back the account loaded (none:
+    // emptied), as a list left for another control gives its box back what it held: what was
+    // typed into the list is no code the user chose.
     void devuelveCajaDeLista(QLineEdit *caja);
     // Deletes the account loaded, `Codigo` being cuentaCargada().
     void BorraCuenta(const QString &Codigo);

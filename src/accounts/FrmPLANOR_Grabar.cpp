@@ -116,23 +116,26 @@ void FrmPLANOR::devuelveCajaDeLista(QLineEdit *caja)
     caja->selectAll();
 }
 
-bool FrmPLANOR::cierraListaDeCodigo()
+bool FrmPLANOR::otraCuentaEnLista() const
 {
-    QLineEdit *caja = cajaConListaAbierta();
-    if (!caja)
-        return false;
-    devuelveCajaDeLista(caja);
-    return true;
+    const lookup::BusquedaCodigo *lista =
+        BusquedaCodigo2->isVisible() ? BusquedaCodigo2 : BusquedaCodigo1;
+    return !m_editor.holds(suite::utilGeneral()
+                               .QuitaCaracteres(lista->CodigoNoConfirmado, QStringLiteral("-"))
+                               .trimmed());
 }
 
 bool FrmPLANOR::otraCuentaEnLasCajas()
 {
     if (!m_editor.editsHeldAccount())
         return false;
-    // The list shows a code being typed, which its box does not hold yet (the box shows the
-    // first key alone): taken as the list left, and the command ends.
-    if (cierraListaDeCodigo())
+    // A list showing another code being typed, which its box does not hold yet (the box shows
+    // the first key alone): taken as the list left, and the command ends. A list a function
+    // key's release opened over the account's own code leaves the command to go on.
+    if (QLineEdit *conLista = cajaConListaAbierta(); conLista && otraCuentaEnLista()) {
+        devuelveCajaDeLista(conLista);
         return true;
+    }
     const int i = indiceCodigo();
     QLineEdit *caja = txt(i);
     if (!caja)

@@ -167,8 +167,9 @@ void FrmPLANOR::marcaCodigoDejadoParaLaBarra(const QWidget *control, const QWidg
         caja = txt(i);
     // A code box's look-up list left: a code was being typed there (the list gives its box
     // back the account loaded as it closes).
-    const bool lista = BusquedaCodigo2->isAncestorOf(control)
-        || (BusquedaCodigo1->isAncestorOf(control) && IndiceCampoActual() == i);
+    const bool lista = (BusquedaCodigo2->isAncestorOf(control)
+                        || (BusquedaCodigo1->isAncestorOf(control) && IndiceCampoActual() == i))
+        && otraCuentaEnLista();
     const QString codigo = caja
         ? suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-")).trimmed()
         : QString();

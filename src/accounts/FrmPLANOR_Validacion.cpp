@@ -209,9 +209,10 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leid
         return false;
     // Work typed into the panel before any account was accepted (a name after NUEVO) is
     // asked about before the account read is shown over it, as for every other way of
-    // loading an account; an account held was asked about before it was let go. (A code
-    // refused over an account read leaves that account's values in the panel, no typing.)
-    const bool sinCuenta = m_editor.heldCode().isEmpty() && antes != AccountEditor::Mode::Editing;
+    // loading an account; an account held was asked about before it was let go. (A name in
+    // the idle panel is the browse's filter, and a code refused over an account read leaves
+    // that account's values in the panel: neither is typed work.)
+    const bool sinCuenta = m_editor.heldCode().isEmpty() && antes == AccountEditor::Mode::New;
     if (sinCuenta && !m_trabajoCede && !suite::DejaTrabajo(cajasConTexto()))
         return false;
     m_editor.setRow(std::move(leida.row));
