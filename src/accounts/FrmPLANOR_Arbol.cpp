@@ -263,7 +263,8 @@ bool FrmPLANOR::pulsacionEnArbol(QMouseEvent *pulsacion)
     // message box, never makes it the click that loads: the tree would point at an account
     // the panel does not show. The click's load runs here instead, as a click after the
     // message, and the highlight follows what the panel then shows.
-    if (pulsacion->button() != Qt::LeftButton || TreeV->hasFocus())
+    // (In a window not active yet the tree lacks the focus too: that click is the tree's.)
+    if (pulsacion->button() != Qt::LeftButton || TreeV->hasFocus() || !isActiveWindow())
         return false;
     const QPoint donde = pulsacion->position().toPoint();
     const QModelIndex nodo = TreeV->indexAt(donde);
