@@ -50,6 +50,7 @@ class QToolBar;
 class QModelIndex;
 class QTreeView;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace commandbar {
 class UtilVex;
@@ -326,6 +327,14 @@ private:
     bool teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta);
     void focoEntra(QWidget *control);
     void focoSale(QWidget *control);
+    // A code box left for the command bar while it names another account than the one
+    // loaded: a click on Grabar or Borrar leaves the box first, which is then checked as
+    // leaving it checks it; the command the click raises must end all the same, as it ends
+    // for F2 and F10 pressed in the box (otraCuentaEnLasCajas). Marked when the box is left,
+    // taken by the press that left it as it reaches the bar, consumed by the command.
+    void marcaCodigoDejadoParaLaBarra(const QWidget *control, const QWidget *nuevo);
+    enum class OtraCuentaEnClic { No, AlDejarLaCaja, EnEsteClic };
+    OtraCuentaEnClic m_otraCuentaEnClic = OtraCuentaEnClic::No;
     // FrmPLANOR_Carga.cpp: a decoded row put into the controls, part by part.
     void fijaLista(QComboBox *lista, int posicion);
     void muestraCajas(const LoadedAccount &c);
@@ -347,8 +356,10 @@ private:
     // (or a new one) put in the panel.
     bool validaCodigo(int Index, const QString &texto);
     // The account just read into the panel; false when the user declines to reuse a retired
-    // one (nothing is loaded).
-    bool muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida);
+    // one, or to drop what was typed before any account (nothing is loaded). `antes` is the
+    // panel's mode before the code was checked.
+    bool muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida,
+                            AccountEditor::Mode antes);
     bool validaCodigoOpcional(int Index);
     // The code in the panel's code box, without "-" (the check digit's).
     QString codigoEnCaja();
@@ -394,9 +405,25 @@ private:
     void cashFlowCuenta();
     // FrmPLANOR_Grabar.cpp, FrmPLANOR_Borrar.cpp
     void GrabaCuenta(const QString &Codigo);
-    // True when a code box names another account than the one the panel loaded: the box is
-    // then checked as if left, and GRABAR saves nothing.
-    bool otraCuentaAlGrabar();
+    // The account this window loaded, the one every command that writes or deletes acts on
+    // (F2 and Grabar, with the custom-field grid's values; F10 and Borrar), never the text of
+    // a code box: its code, empty while none is loaded (a new code not accepted yet).
+    const QString &cuentaCargada() const { return m_editor.heldCode(); }
+    // Asked by each of those commands before it acts: true when a code box names another
+    // account than cuentaCargada(), however it was changed (typed, pasted, its look-up list
+    // open). The box is then taken as if left: the typed work asked about, then the other
+    // account loaded, or the code refused; an open list is closed as leaving it closes it.
+    // The command ends there, nothing written or deleted.
+    bool otraCuentaEnLasCajas();
+    // The code box whose look-up list is open (null: none).
+    QLineEdit *cajaConListaAbierta();
+    // True when the open list of a code box shows another code than the account loaded.
+    bool otraCuentaEnLista() const;
+    // The list open over a code box closed and the boxes given back the account loaded (none:
+    // emptied), as a list left for another control gives its box back what it held: what was
+    // typed into the list is no code the user chose.
+    void devuelveCajaDeLista(QLineEdit *caja);
+    // Deletes the account loaded, `Codigo` being cuentaCargada().
     void BorraCuenta(const QString &Codigo);
     // Tells the user that someone else changed (or deleted) the account since it was loaded,
     // and shows it as it is now.
@@ -411,6 +438,10 @@ private:
     // FrmPLANOR_Arbol.cpp
     void Treev_Estado(bool Estado);
     bool teclaArbol(QKeyEvent *tecla);
+    // The tree's highlight on the node of the account loaded (cuentaCargada()), or on none.
+    void arbolSigueAlPanel();
+    // A press on the tree's nodes; true when taken here (see its comment).
+    bool pulsacionEnArbol(QMouseEvent *pulsacion);
     // Fills the parent-title list from rows of active accounts in code order (the titles
     // among them); with no title it holds its empty entry alone.
     void llenaComboTitulo(const chart::ListedAccounts &filas);
@@ -449,6 +480,9 @@ private:
     // Raised while the parent-title list proposes a code for the new account in the panel:
     // the user asked for it, so nothing is to be confirmed.
     bool m_proponiendoCodigo = false;
+    // Raised while the account is read again after someone else changed it: the panel's
+    // edits give way unasked (the user has been told why).
+    bool m_trabajoCede = false;
     // The control the last key was pressed in (see eventFilter).
     const QObject *m_cajaTecla = nullptr;
     QStringList m_camposCajas;         // see camposCajas()

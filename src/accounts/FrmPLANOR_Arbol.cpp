@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QThread>
 #include <QItemSelectionModel>
@@ -222,11 +223,7 @@ void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
         return;
     if (!DejaCuentaEnCarga()) {
         // Kept: the tree points at the panel's account again.
-        const QModelIndex propio = ModeloArbol->Find(m_editor.heldCode());
-        if (propio.isValid()) {
-            const QSignalBlocker sinSenales(TreeV);
-            TreeV->setCurrentIndex(propio);
-        }
+        arbolSigueAlPanel();
         return;
     }
     const auto &uf = suite::utilForm();
@@ -240,7 +237,41 @@ void FrmPLANOR::TreeV_NodeClick(const QModelIndex &Node)
     }
     txt(iCodigo)->setText(NuloComoVacio(fila.value(QStringLiteral("Codigo"))));
     Campo_Valida(iCodigo);
+    // Refused or declined (the typed work kept), the account clicked is not the panel's.
+    if (!m_editor.holds(codigo))
+        arbolSigueAlPanel();
     update();
+}
+
+void FrmPLANOR::arbolSigueAlPanel()
+{
+    const QModelIndex propio =
+        cuentaCargada().isEmpty() ? QModelIndex() : ModeloArbol->Find(cuentaCargada());
+    const QSignalBlocker sinSenales(TreeV);
+    if (propio.isValid()) {
+        TreeV->setCurrentIndex(propio);
+        return;
+    }
+    TreeV->selectionModel()->clear();
+}
+
+bool FrmPLANOR::pulsacionEnArbol(QMouseEvent *pulsacion)
+{
+    // A click on the tree takes the focus from the box being typed in before the tree sees
+    // it; a box refused as it is left takes the focus back, its message shown meanwhile. The
+    // tree would then move its highlight on the press, and a user's release, taken by the
+    // message box, never makes it the click that loads: the tree would point at an account
+    // the panel does not show. The click's load runs here instead, as a click after the
+    // message, and the highlight follows what the panel then shows.
+    // (In a window not active yet the tree lacks the focus too: that click is the tree's.)
+    if (pulsacion->button() != Qt::LeftButton || TreeV->hasFocus() || !isActiveWindow())
+        return false;
+    const QPoint donde = pulsacion->position().toPoint();
+    const QModelIndex nodo = TreeV->indexAt(donde);
+    if (nodo.isValid() && TreeV->visualRect(nodo).contains(donde))
+        TreeV_NodeClick(nodo);
+    arbolSigueAlPanel();
+    return true;
 }
 
 void FrmPLANOR::QuitaNodoArbol(const QString &Codigo)

@@ -60,7 +60,10 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                                      QStringLiteral("Atención!"))
                     != platform::vbYes)
                     return;
-                std::vector<startup::BoundStatement> lote;
+                // The guard that the row loaded is this code's and still there goes first.
+                std::vector<startup::BoundStatement> cuenta =
+                    chart::AccountStore::deleteStatements(Codigo, m_editor.row());
+                std::vector<startup::BoundStatement> lote{cuenta.front()};
                 if (data::gDB().ExisteEnTabla(QStringLiteral("[MA_CASH-DETALLE]"), Codigo,
                                               QStringLiteral("CUENTA"), nullptr, 8, QString(),
                                               true)) {
@@ -73,7 +76,7 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                         return;
                     lote.push_back(BorraCashFlowCuenta(Codigo));
                 }
-                lote.push_back(chart::AccountStore::deleteStatement(Codigo));
+                lote.insert(lote.end(), cuenta.begin() + 1, cuenta.end());
                 lote.push_back({QStringLiteral("DELETE PLANORADIC WHERE CODIGO = ?"), {Codigo}});
                 // The cost-centre split goes with the account, here and in the copies: left
                 // behind, it was handed to the next account given the same code.

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTreeView>
@@ -51,6 +52,16 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
     if (!w || w->window() != this)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The press that took the focus from a code box naming another account to the bar
+        // comes to the bar next; any other press is another click.
+        m_otraCuentaEnClic =
+            watched == UtilVex1 && m_otraCuentaEnClic == OtraCuentaEnClic::AlDejarLaCaja
+            ? OtraCuentaEnClic::EnEsteClic
+            : OtraCuentaEnClic::No;
+        if (watched == TreeV->viewport() && pulsacionEnArbol(static_cast<QMouseEvent *>(event)))
+            return true;
+        break;
     case QEvent::KeyPress:
         if (const std::optional<bool> tomada = teclaPulsada(w, static_cast<QKeyEvent *>(event)))
             return *tomada;
@@ -112,6 +123,8 @@ std::optional<bool> FrmPLANOR::teclaPulsada(QWidget *control, QKeyEvent *k)
 {
     if (!m_teclas.esNueva(control, k))
         return std::nullopt;
+    // A key's command is no click's.
+    m_otraCuentaEnClic = OtraCuentaEnClic::No;
     const platform::VistaPreviaTeclas::Atencion enCurso(m_teclas);
     // The key preview: the bar first, then the control, unless the command closed the window.
     const int codigo = platform::KeyCodeOf(*k);
@@ -174,6 +187,10 @@ void FrmPLANOR::cursorTrasNombre()
 void FrmPLANOR::UtilVex1_Click(QString &Texto)
 {
     const QString palabra = Texto.toUpper();
+    // The click that raised this command left a code box naming another account (see
+    // marcaCodigoDejadoParaLaBarra): the box has been checked as leaving it checks it.
+    const bool otraCuentaAlPulsar =
+        std::exchange(m_otraCuentaEnClic, OtraCuentaEnClic::No) == OtraCuentaEnClic::EnEsteClic;
     const auto es = [&](const char *p) {
         return palabra.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
     };
@@ -186,6 +203,14 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         if (fallo)
             m_editor.setError(true);
     };
+    // The steps of a save or a delete proper, skipped when the code boxes name another
+    // account than the one loaded.
+    const auto siActua = [&otraCuenta](platform::Step paso) -> platform::Step {
+        return [&otraCuenta, paso = std::move(paso)] {
+            if (!otraCuenta)
+                paso();
+        };
+    };
     if (es("NUEVO")) {
         pasos = {
             [&] { LimpiaPantalla(); },
@@ -195,32 +220,27 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         };
     } else if (es("BORRAR")) {
         pasos = {
-            [&] { m_editor.startDeleting(); },
-            [&] {
+            // A code box naming another account deletes nothing (otraCuentaEnLasCajas).
+            [&] { otraCuenta = otraCuentaAlPulsar || otraCuentaEnLasCajas(); },
+            siActua([&] { m_editor.startDeleting(); }),
+            siActua([&] {
                 ActualizarDatos();
                 fallo = lHayError();
-            },
-            [&] { txt(0)->setFocus(); },
-            [&] { cursorTrasNombre(); },
-            [&] { txt(0)->setFocus(); },
-            [&] { TxtCodigo->setFocus(); },
+            }),
+            siActua([&] { txt(0)->setFocus(); }),
+            siActua([&] { cursorTrasNombre(); }),
+            siActua([&] { txt(0)->setFocus(); }),
+            siActua([&] { TxtCodigo->setFocus(); }),
             fallaSigueFallada,
         };
     } else if (es("GRABAR")) {
-        // The steps of the save proper, skipped when the code boxes name another account.
-        const auto siGraba = [&otraCuenta](platform::Step paso) -> platform::Step {
-            return [&otraCuenta, paso = std::move(paso)] {
-                if (!otraCuenta)
-                    paso();
-            };
-        };
         pasos = {
             // A custom value still open in the grid's edit box goes into its cell first:
             // saved without it, the value just typed would be lost without a word.
             [&] { confirmaEdicion(); },
-            [&] { otraCuenta = otraCuentaAlGrabar(); },
-            siGraba([&] { m_editor.setSaving(true); }),
-            siGraba([&] {
+            [&] { otraCuenta = otraCuentaAlPulsar || otraCuentaEnLasCajas(); },
+            siActua([&] { m_editor.setSaving(true); }),
+            siActua([&] {
                 // The entry ends with a save that went through: one that stops leaves the
                 // panel as it was, its typed work still asked about before it is dropped.
                 if (ValidaCampos()) {
@@ -230,18 +250,18 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
                 }
                 fallo = lHayError();
             }),
-            siGraba([&] { m_editor.setSaving(false); }),
+            siActua([&] { m_editor.setSaving(false); }),
             // After a save the panel's code box shows the parent prefix: the focus the command
             // moves is no leaving of a box by the user. The top code box's empty text carried
             // over would wipe the prefix, and the emptied name box beside it would be refused.
-            siGraba([&] {
+            siActua([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 if (startup::gCuentaActual.isEmpty()) {
                     cursorTrasNombre();
                     txt(0)->setFocus();
                 }
             }),
-            siGraba([&] {
+            siActua([&] {
                 const QScopedValueRollback<bool> conserva(m_focoTrasGrabar, !fallo);
                 TxtCodigo->setFocus();
             }),
@@ -279,8 +299,18 @@ void FrmPLANOR::UtilVex1_Click(QString &Texto)
         }};
     } else if (es("CANCELAR")) {
         pasos = {[&] {
-            if (lEnCarga() && !suite::ConfirmaAbandono())
+            // Esc with the top code box's look-up list open comes here too: the list holds no
+            // key back from the command bar, so CANCELAR asks before the panel's work goes.
+            // No keeps the account loaded, and what was typed into the list, no code chosen
+            // yet, goes as when the list is left: the boxes get the account's code back
+            // rather than the list's first key. The list is known before the question: the
+            // message box takes the focus from it, which hides it.
+            QLineEdit *conLista = cajaConListaAbierta();
+            if (lEnCarga() && !suite::ConfirmaAbandono()) {
+                if (conLista)
+                    devuelveCajaDeLista(conLista);
                 return;
+            }
             m_editor.endEntry();
             LimpiaPantalla();
             AbrirTabla();

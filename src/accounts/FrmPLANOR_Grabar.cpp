@@ -11,6 +11,7 @@
 #include "startup/VentanasDetalle.h"
 
 #include "ado/Ado.h"
+#include "lookup/BusquedaCodigo.h"
 #include "chart/AccountStore.h"
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -73,16 +75,67 @@ void FrmPLANOR::ActualizarDatos()
                          platform::vbInformation, QStringLiteral("Atención"));
         return;
     }
-    if (m_editor.isDeleting())
-        BorraCuenta(codigo);
-    else
+    if (!m_editor.isDeleting()) {
         GrabaCuenta(codigo);
+        return;
+    }
+    // The account loaded, never the box's text (otraCuentaEnLasCajas has checked the boxes);
+    // with none loaded there is nothing to delete.
+    if (cuentaCargada().isEmpty()) {
+        m_editor.setError(true);
+        return;
+    }
+    BorraCuenta(cuentaCargada());
 }
 
-bool FrmPLANOR::otraCuentaAlGrabar()
+QLineEdit *FrmPLANOR::cajaConListaAbierta()
+{
+    if (BusquedaCodigo2->isVisible())
+        return TxtCodigo;
+    const int i = indiceCodigo();
+    if (BusquedaCodigo1->isVisible() && IndiceCampoActual() == i)
+        return txt(i);
+    return nullptr;
+}
+
+void FrmPLANOR::devuelveCajaDeLista(QLineEdit *caja)
+{
+    // The focus back in the box first: hidden with the focus, the list would hand it to the
+    // next control, which is no leaving of the box by the user.
+    caja->setFocus();
+    BusquedaCodigo2->hide();
+    if (caja != TxtCodigo)
+        BusquedaCodigo1->hide();
+    if (m_editor.heldCode().isEmpty()) {
+        TxtCodigo->clear();
+        if (QLineEdit *codigo = txt(indiceCodigo()))
+            codigo->clear();
+    } else {
+        devuelveCodigoEnCarga();
+    }
+    caja->selectAll();
+}
+
+bool FrmPLANOR::otraCuentaEnLista() const
+{
+    const lookup::BusquedaCodigo *lista =
+        BusquedaCodigo2->isVisible() ? BusquedaCodigo2 : BusquedaCodigo1;
+    return !m_editor.holds(suite::utilGeneral()
+                               .QuitaCaracteres(lista->CodigoNoConfirmado, QStringLiteral("-"))
+                               .trimmed());
+}
+
+bool FrmPLANOR::otraCuentaEnLasCajas()
 {
     if (!m_editor.editsHeldAccount())
         return false;
+    // A list showing another code being typed, which its box does not hold yet (the box shows
+    // the first key alone): taken as the list left, and the command ends. A list a function
+    // key's release opened over the account's own code leaves the command to go on.
+    if (QLineEdit *conLista = cajaConListaAbierta(); conLista && otraCuentaEnLista()) {
+        devuelveCajaDeLista(conLista);
+        return true;
+    }
     const int i = indiceCodigo();
     QLineEdit *caja = txt(i);
     if (!caja)
@@ -94,8 +147,8 @@ bool FrmPLANOR::otraCuentaAlGrabar()
         return false;
     // The boxes name another account than the one loaded: taken as if the box were left
     // (the typed work asked about before another account is loaded, or the code refused),
-    // and nothing is saved. The save's own check would take the other code's row as the
-    // one to change and write the panel over it.
+    // and nothing is written or deleted. The save's own check would take the other code's
+    // row as the one to change and write the panel over it; a delete would remove it.
     if (TxtCodigo->hasFocus())
         caja->setText(TxtCodigo->text().trimmed());
     else
@@ -119,6 +172,7 @@ void FrmPLANOR::recargaCambiada(const QString &Codigo, bool dadaDeAlta)
         // Loaded as the user loads it, not checked as a save checks it; the panel's edits
         // were made on the old row and give way (the user has been told).
         const AccountEditor::SavingScope sinGrabar(m_editor, false);
+        const QScopedValueRollback<bool> cede(m_trabajoCede, true);
         m_editor.releaseAccount();
         Campo_Valida(indiceCodigo());
     } else {

@@ -131,6 +131,7 @@ void FrmPLANOR::focoSale(QWidget *control)
     QWidget *nuevo = QApplication::focusWidget();
     if (nuevo && (BusquedaCodigo1->isAncestorOf(nuevo) || BusquedaCodigo2->isAncestorOf(nuevo)))
         return;
+    marcaCodigoDejadoParaLaBarra(control, nuevo);
     if (control == TxtCodigo) {
         TxtCodigo_LostFocus();
         return;
@@ -153,6 +154,28 @@ void FrmPLANOR::focoSale(QWidget *control)
             txtfields_Validate(i);
         txtfields_LostFocus(i);
     }
+}
+
+void FrmPLANOR::marcaCodigoDejadoParaLaBarra(const QWidget *control, const QWidget *nuevo)
+{
+    if (!nuevo || (nuevo != UtilVex1 && !UtilVex1->isAncestorOf(nuevo))
+        || !m_editor.editsHeldAccount())
+        return;
+    const int i = indiceCodigo();
+    QLineEdit *caja = control == TxtCodigo ? TxtCodigo : nullptr;
+    if (!caja && indiceCaja(control) == i)
+        caja = txt(i);
+    // A code box's look-up list left: a code was being typed there (the list gives its box
+    // back the account loaded as it closes).
+    const bool lista = (BusquedaCodigo2->isAncestorOf(control)
+                        || (BusquedaCodigo1->isAncestorOf(control) && IndiceCampoActual() == i))
+        && otraCuentaEnLista();
+    const QString codigo = caja
+        ? suite::utilGeneral().QuitaCaracteres(caja->text(), QStringLiteral("-")).trimmed()
+        : QString();
+    // The press that is taking the focus to the bar reaches the window's filter next.
+    if (lista || (caja && !m_editor.holds(codigo)))
+        m_otraCuentaEnClic = OtraCuentaEnClic::AlDejarLaCaja;
 }
 
 // ---- The top code box -------------------------------------------------------------------

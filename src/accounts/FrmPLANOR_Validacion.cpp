@@ -15,6 +15,7 @@
 #include "rules/KXDLL.h"
 #include "startup/KXStuffContable.h"
 #include "startup/LBM_Common.h"
+#include "suite/Abandono.h"
 #include "suite/UtilGeneral.h"
 
 #include <QAction>
@@ -163,7 +164,7 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     if (kind == Kind::Existing || kind == Kind::Retired) {
         const AccountEditor::Mode antes = m_editor.mode();
         m_editor.startEditing();
-        if (!lGrabando() && !muestraCuentaLeida(Valor, *leida)) {
+        if (!lGrabando() && !muestraCuentaLeida(Valor, *leida, antes)) {
             // Reuse declined: the panel stays as it was, in its mode, with the code of the
             // account it holds (none after NUEVO); a save then cannot reach the retired row.
             m_editor.restoreMode(antes);
@@ -195,7 +196,8 @@ bool FrmPLANOR::validaCodigo(int Index, const QString &texto)
     return true;
 }
 
-bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida)
+bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leida,
+                                   AccountEditor::Mode antes)
 {
     const bool retirada = leida.kind == chart::CodeAnswer::Kind::Retired;
     if (retirada
@@ -204,6 +206,14 @@ bool FrmPLANOR::muestraCuentaLeida(const QString &Valor, chart::CodeAnswer &leid
                             platform::vbYesNo | platform::vbQuestion,
                             QStringLiteral("Confirmación!!!"))
             != platform::vbYes)
+        return false;
+    // Work typed into the panel before any account was accepted (a name after NUEVO) is
+    // asked about before the account read is shown over it, as for every other way of
+    // loading an account; an account held was asked about before it was let go. (A name in
+    // the idle panel is the browse's filter, and a code refused over an account read leaves
+    // that account's values in the panel: neither is typed work.)
+    const bool sinCuenta = m_editor.heldCode().isEmpty() && antes == AccountEditor::Mode::New;
+    if (sinCuenta && !m_trabajoCede && !suite::DejaTrabajo(cajasConTexto()))
         return false;
     m_editor.setRow(std::move(leida.row));
     AsignarDatos();

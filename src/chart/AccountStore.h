@@ -219,8 +219,11 @@ public:
     // The statements of an account's save: for a change the guard that the row is still as
     // it was loaded, then its INSERT or UPDATE. Empty for a change without a loaded row.
     static std::vector<startup::BoundStatement> saveStatements(const AccountWrite &write);
-    // The deletion of the account's row.
-    static startup::BoundStatement deleteStatement(const QString &code);
+    // The deletion of the account's row, the row `loaded` as the window loaded it: the
+    // guard that it is still there, then its DELETE. A code whose loaded row is not its own
+    // (another account's, or none) is refused with startup::kFilaCambiada, nothing deleted.
+    static std::vector<startup::BoundStatement> deleteStatements(const QString &code,
+                                                                 const AccountRow &loaded);
 };
 
 } // namespace chart

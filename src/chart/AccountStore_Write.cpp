@@ -123,9 +123,19 @@ std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountW
     return out;
 }
 
-startup::BoundStatement AccountStore::deleteStatement(const QString &code)
+std::vector<startup::BoundStatement> AccountStore::deleteStatements(const QString &code,
+                                                                    const AccountRow &loaded)
 {
-    return {QStringLiteral("DELETE PLANOR WHERE CODIGO = ?"), {code}};
+    // Only the row the window loaded is deleted: a code that names another account, or none
+    // loaded, is refused as a change without its loaded row is, and so is a row gone since.
+    // A code stored with leading blanks is deleted where it stands.
+    if (!loaded.found() || loaded.code().compare(code.trimmed(), Qt::CaseInsensitive) != 0) {
+        qCWarning(lcChart) << "the deletion of" << code << "has no loaded row of its own";
+        return {{startup::SentenciaFilaSinCambios(kAdminTable, QStringLiteral("1 = 0")), {}}};
+    }
+    const QString key = loaded.storedCode();
+    return {{startup::SentenciaFilaSinCambios(kAdminTable, QStringLiteral("CODIGO = ?")), {key}},
+            {QStringLiteral("DELETE PLANOR WHERE CODIGO = ?"), {key}}};
 }
 
 } // namespace chart

@@ -1,6 +1,8 @@
-// F2 writes the account the panel loaded and nothing else: a code box holding another code
-// at F2 is checked as if left (the typed work asked about first, or the code refused) and
-// nothing is saved; a look-up list left by a click gives its box back. A save that stops
+// F2 writes and F10 deletes the account the panel loaded and nothing else: a code box holding
+// another code at F2 or F10 is checked as if left (the typed work asked about first, or the
+// code refused) and nothing is saved or deleted; a look-up list left by a click, by Esc
+// answered No or by a command gives its box back. Every way of loading another account asks
+// about typed work first, and the tree highlights the account the panel shows. A save that stops
 // leaves the typed work asked about; after a save the next code is typed whole; F5 picking
 // the account held reads it again in change mode; a retired code declined leaves the panel
 // as it was; a new code with nothing typed for it is left without a question.
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QScopeGuard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -73,6 +76,83 @@ int acciones(EmpresaDemo &e)
 {
     return e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES").toInt();
 }
+
+// How many rows of PLANOR hold the code, in DEMO and in each copy, as "DEMO=1 DEMO_PV1=1 ...".
+QString enTodas(EmpresaGrupos &g, const QString &codigo)
+{
+    QStringList r;
+    for (const QString &base : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+        r << base + "="
+                + g.valor("SELECT COUNT(*) FROM PLANOR WHERE CODIGO = '" + codigo + "'", base)
+                      .toString();
+    return r.join(' ');
+}
+
+// Puts a code into a code box over the account loaded, without leaving the box: pasted into
+// the panel's code box, typed into the top one (look-up lists off), or typed into the top
+// one's look-up list, which the first key opens.
+void otroCodigoEnLaCaja(FrmPLANOR &w, const QString &forma, const QString &codigo)
+{
+    if (forma.startsWith("pegada")) {
+        QApplication::clipboard()->setText(codigo);
+        w.SSTab1->setCurrentIndex(0);
+        w.txt(1)->setFocus();
+        w.txt(1)->selectAll();
+        QTest::keyClick(w.txt(1), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.txt(1)->text().remove('-'), codigo);
+        return;
+    }
+    clickEn(w.TxtCodigo);
+    QTest::keyClick(w.TxtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.TxtCodigo, codigo.left(1));
+    if (forma.contains("lista")) {
+        QVERIFY(w.BusquedaCodigo2->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), codigo.mid(1));
+        return;
+    }
+    QTest::keyClicks(w.TxtCodigo, codigo.mid(1));
+    QVERIFY(w.TxtCodigo->hasFocus());
+}
+
+// Answers as the script does, with a window of its own shown and active while a message box
+// asks, as a desktop's message box takes the focus from the window it asks over and gives it
+// back when answered.
+class MensajeEnVentana final : public platform::DialogService {
+public:
+    MensajeEnVentana(testsupport::ScriptedDialogs &guion, QWidget &principal)
+        : m_guion(guion), m_principal(principal)
+    {
+        platform::setDialogService(this);
+    }
+    ~MensajeEnVentana() override { platform::setDialogService(&m_guion); }
+    MensajeEnVentana(const MensajeEnVentana &) = delete;
+    MensajeEnVentana &operator=(const MensajeEnVentana &) = delete;
+
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        QWidget caja;
+        auto *boton = new QPushButton(QStringLiteral("Aceptar"), &caja);
+        testsupport::showActive(caja, "the message box");
+        boton->setFocus();
+        const int respuesta = m_guion.msgBox(prompt, buttons, title);
+        caja.hide();
+        testsupport::showActive(m_principal, "the main window again");
+        return respuesta;
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &defaultText) override
+    {
+        return m_guion.inputBox(prompt, title, defaultText);
+    }
+    int execModal(QDialog &dialog, const QString &name) override
+    {
+        return m_guion.execModal(dialog, name);
+    }
+
+private:
+    testsupport::ScriptedDialogs &m_guion;
+    QWidget &m_principal;
+};
 
 // F5 in the top code box (or CONSULTAR from the name box) picks the account of this name in
 // the browse.
@@ -164,6 +244,232 @@ private slots:
             QCOMPARE(fila(e, "11010101").section('|', 0, 0), QString("Caja Cambiada"));
             QCOMPARE(fila(e, "11010102"), otra);
         }
+    }
+
+    // Another code put into a code box over the account loaded, then F10 (or Borrar): the box
+    // is checked as if left, and the command ends; nothing is deleted, here or in the copies.
+    // With typed work the question comes first: Yes loads the other account, No keeps the one
+    // loaded. A code being typed into the look-up list is no code yet: the list is closed and
+    // the boxes get the account loaded back.
+    void f10ConOtraCuentaEnLaCaja_data()
+    {
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<int>("respuesta"); // 0: nothing typed, no question
+        QTest::newRow("pegada en el codigo del panel, si") << "pegada"
+                                                           << "F10" << int(vbYes);
+        QTest::newRow("pegada en el codigo del panel, no") << "pegada"
+                                                           << "F10" << int(vbNo);
+        QTest::newRow("pegada, sin cambios") << "pegada"
+                                             << "F10" << 0;
+        QTest::newRow("tecleada arriba, no") << "tecleada"
+                                             << "F10" << int(vbNo);
+        QTest::newRow("tecleada arriba, sin cambios") << "tecleada"
+                                                      << "F10" << 0;
+        QTest::newRow("tecleada arriba, clic en Borrar, si") << "tecleada"
+                                                             << "clic" << int(vbYes);
+        QTest::newRow("en la lista de arriba") << "lista"
+                                               << "F10" << 0;
+        QTest::newRow("en la lista de arriba, clic en Borrar") << "lista"
+                                                               << "clic" << 0;
+    }
+    void f10ConOtraCuentaEnLaCaja()
+    {
+        QFETCH(QString, forma);
+        QFETCH(QString, orden);
+        QFETCH(int, respuesta);
+        EmpresaGrupos g(forma == "lista" ? QStringList()
+                                         : QStringList{activa("DeshabilitaBusquedaCodigo", "SI")});
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString otra = fila(e, "11010102");
+        const QString propia = fila(e, "11010103");
+        const int antes = acciones(e);
+        ventana::escribeCodigo(w, "11010103");
+        QVERIFY(w.lModifica());
+        if (respuesta != 0)
+            escribeEnCaja(w, 0, "Caja Cambiada");
+        otroCodigoEnLaCaja(w, forma, "11010102");
+        if (respuesta != 0)
+            e.dialogos.expectMsgBox(kAbandono, respuesta);
+        if (orden == "clic")
+            ventana::clickEnBarra(w, "BORRAR");
+        else
+            QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(e.dialogos.shown().size() == size_t(respuesta != 0));
+        QCOMPARE(enTodas(g, "11010102"), QString("DEMO=1 DEMO_PV1=1 DEMO_PV2=1 DEMO_GRUPO=1"));
+        QCOMPARE(enTodas(g, "11010103"), QString("DEMO=1 DEMO_PV1=1 DEMO_PV2=1 DEMO_GRUPO=1"));
+        QCOMPARE(fila(e, "11010102"), otra);
+        QCOMPARE(fila(e, "11010103"), propia);
+        QCOMPARE(acciones(e), antes);
+        QVERIFY(w.lModifica());
+        QVERIFY(!w.BusquedaCodigo2->isVisible());
+        const bool otraCargada = respuesta == vbYes || (respuesta == 0 && forma != "lista");
+        const QString cargada = otraCargada ? "11010102" : "11010103";
+        QCOMPARE(w.editor().heldCode(), cargada);
+        QCOMPARE(w.txt(1)->text().remove('-'), cargada);
+        QCOMPARE(w.TxtCodigo->text().remove('-'), cargada);
+        QCOMPARE(w.txt(0)->text(),
+                 otraCargada             ? QString("Caja Dólares")
+                     : respuesta == vbNo ? QString("Caja Cambiada")
+                                         : QString("Fondo Fijo"));
+        // F10 now deletes the account the panel shows, and that one alone.
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? " + cargada, vbYes);
+        // From the name box: F10 released in a code box opens its look-up list, as any
+        // function key does.
+        clickEn(w.txt(0));
+        QTest::keyClick(w.txt(0), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(enTodas(g, cargada), QString("DEMO=0 DEMO_PV1=0 DEMO_PV2=0 DEMO_GRUPO=0"));
+        const QString quedan = otraCargada ? "11010103" : "11010102";
+        QCOMPARE(enTodas(g, quedan), QString("DEMO=1 DEMO_PV1=1 DEMO_PV2=1 DEMO_GRUPO=1"));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TIPO_ACCION = 'B'").toInt(),
+                 1);
+    }
+
+    // Esc with the top code box's look-up list open is CANCELAR, which asks about the typed
+    // work: No keeps the account loaded, the list closed and both code boxes showing its code
+    // again, not the list's first key; F2 then saves the account loaded. Yes clears the panel.
+    void escConLaListaAbierta_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<bool>("enVentana"); // the question in a window of its own
+        QTest::newRow("no") << int(vbNo) << false;
+        QTest::newRow("no, la pregunta en su ventana") << int(vbNo) << true;
+        QTest::newRow("si") << int(vbYes) << false;
+        QTest::newRow("si, la pregunta en su ventana") << int(vbYes) << true;
+    }
+    void escConLaListaAbierta()
+    {
+        QFETCH(int, respuesta);
+        QFETCH(bool, enVentana);
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString otra = fila(e, "11010102");
+        ventana::escribeCodigo(w, "11010101");
+        escribeEnCaja(w, 0, "Caja Cambiada");
+        otroCodigoEnLaCaja(w, "lista", "11010102");
+        std::optional<MensajeEnVentana> mensaje;
+        if (enVentana)
+            mensaje.emplace(e.dialogos, w);
+        e.dialogos.expectMsgBox(kAbandono, respuesta);
+        QTest::keyClick(conFoco(w), Qt::Key_Escape);
+        mensaje.reset();
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.BusquedaCodigo2->isVisible());
+        if (respuesta == vbYes) {
+            QVERIFY(!w.lModifica());
+            QCOMPARE(w.TxtCodigo->text(), QString());
+            QCOMPARE(w.txt(0)->text(), QString());
+            return;
+        }
+        QVERIFY(w.lModifica());
+        QCOMPARE(w.TxtCodigo->text().remove('-'), QString("11010101"));
+        QCOMPARE(w.txt(1)->text().remove('-'), QString("11010101"));
+        QCOMPARE(w.txt(0)->text(), QString("Caja Cambiada"));
+        QTest::keyClick(conFoco(w), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(fila(e, "11010101").section('|', 0, 0), QString("Caja Cambiada"));
+        QCOMPARE(fila(e, "11010102"), otra);
+    }
+
+    // A name typed after NUEVO, then the code of an account that exists (or of a retired one
+    // the user reuses), typed in the top box or clicked in the tree: the question on the
+    // typed work comes before the account is shown over the name. No keeps the name, the
+    // panel waiting for a code; Yes loads the account.
+    void nuevoConNombreYCuentaExistente_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<int>("respuesta");
+        for (const char *como : {"tecleada", "arbol"}) {
+            QTest::addRow("existente %s, no", como) << "11010101" << como << int(vbNo);
+            QTest::addRow("existente %s, si", como) << "11010101" << como << int(vbYes);
+        }
+        QTest::newRow("dada de baja, no") << "11010103"
+                                          << "tecleada" << int(vbNo);
+        QTest::newRow("dada de baja, si") << "11010103"
+                                          << "tecleada" << int(vbYes);
+    }
+    void nuevoConNombreYCuentaExistente()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, como);
+        QFETCH(int, respuesta);
+        EmpresaDemo e({"UPDATE PLANOR SET DADA_DE_BAJA = 1 WHERE CODIGO = '11010103'"});
+        FrmPLANOR &w = e.abre();
+        const QString guardada = fila(e, cuenta);
+        const QString nombre = guardada.section('|', 0, 0);
+        ventana::clickEnBarra(w, "NUEVO");
+        escribeEnCaja(w, 0, "Caja Chica");
+        if (cuenta == "11010103")
+            e.dialogos.expectMsgBox("dada de Baja ¿Desea reutilizarla?", vbYes);
+        e.dialogos.expectMsgBox(kAbandono, respuesta);
+        if (como == "arbol")
+            ventana::clickEnNodo(w.TreeV, ventana::nodoDe(w, cuenta));
+        else
+            ventana::escribeCodigo(w, cuenta);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(fila(e, cuenta), guardada);
+        if (respuesta == vbYes) {
+            QVERIFY(w.lModifica());
+            QCOMPARE(w.txt(0)->text(), nombre);
+            QCOMPARE(w.editor().heldCode(), cuenta);
+            return;
+        }
+        QCOMPARE(w.txt(0)->text(), QString("Caja Chica"));
+        QVERIFY(w.lNuevo() && !w.lModifica());
+        QVERIFY(w.editor().heldCode().isEmpty());
+        QCOMPARE(w.txt(1)->text(), QString());
+        QCOMPARE(w.TxtCodigo->text(), QString());
+        // The tree shows no account either: the panel holds none.
+        QVERIFY(w.TreeV->selectionModel()->selectedIndexes().isEmpty());
+    }
+
+    // A click on a node while the top code box holds a code of no level's length: the box is
+    // refused as it is left, then the account clicked is loaded and its node highlighted,
+    // also when the release is taken by the message box (a user answering it), as it is on
+    // a desktop; the tree never highlights an account the panel does not show.
+    void arbolConCodigoDeLargoErroneo_data()
+    {
+        QTest::addColumn<bool>("soltadaEnElMensaje");
+        QTest::newRow("clic") << false;
+        QTest::newRow("soltada en el mensaje") << true;
+    }
+    void arbolConCodigoDeLargoErroneo()
+    {
+        QFETCH(bool, soltadaEnElMensaje);
+        EmpresaDemo e({activa("DeshabilitaBusquedaCodigo", "SI")});
+        FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica());
+        clickEn(w.TxtCodigo);
+        QTest::keyClick(w.TxtCodigo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.TxtCodigo, "110");
+        e.dialogos.expectMsgBox("La cuenta Ingresada no es correcta verifique la cantidad de "
+                                "Digitos",
+                                vbOK);
+        const QModelIndex nodo = ventana::nodoDe(w, "11010102");
+        if (soltadaEnElMensaje) {
+            w.TreeV->scrollTo(nodo);
+            const QRect r = w.TreeV->visualRect(nodo);
+            QTest::mousePress(w.TreeV->viewport(), Qt::LeftButton, {},
+                              QPoint(r.left() + 12, r.center().y()));
+            // The release goes to the message box, which has closed by now.
+            QTest::mouseRelease(w.TxtCodigo, Qt::LeftButton, {}, QPoint(6, 6));
+        } else {
+            ventana::clickEnNodo(w.TreeV, nodo);
+        }
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(w.editor().heldCode(), QString("11010102"));
+        QCOMPARE(w.txt(0)->text(), QString("Caja Dólares"));
+        QCOMPARE(w.TxtCodigo->text().remove('-'), QString("11010102"));
+        QCOMPARE(w.TreeV->currentIndex(), ventana::nodoDe(w, "11010102"));
+        QCOMPARE(w.TreeV->selectionModel()->selectedIndexes().size(), 1);
     }
 
     // The old code with a digit more is no level's length: refused as the box left would be

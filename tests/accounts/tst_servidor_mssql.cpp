@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -229,6 +230,40 @@ private slots:
         QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Fondo Fijo"});
         QCOMPARE(e.filas(*e.cnEmpresa, "SELECT Error FROM AUX_ERR"),
                  QStringList{QString::number(startup::kFilaCambiada)});
+    }
+
+    // F10 with another code pasted into the panel's code box over the account loaded: the box
+    // is taken as if left (the other account loaded) and nothing is deleted anywhere; F10 then
+    // deletes the account the panel shows, through the guard that it is the row loaded.
+    void f10WithAnotherCodeInTheBoxDeletesNothing()
+    {
+        EmpresaServidor e(*ServidorMssql::delEntorno());
+        FrmPLANOR &w = FrmPLANOR::instancia();
+        e.ventana = &w;
+        testsupport::showActive(w, "the main window");
+        const auto cuantas = [&](ado::Connection &cn, const QString &codigo) {
+            return e.filas(cn, "SELECT COUNT(*) FROM PLANOR WHERE CODIGO = " + q(codigo));
+        };
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica());
+        QApplication::clipboard()->setText("11010102");
+        w.txt(1)->setFocus();
+        w.txt(1)->selectAll();
+        QTest::keyClick(w.txt(1), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.shown().empty());
+        QCOMPARE(w.editor().heldCode(), QString("11010102"));
+        for (ado::Connection *cn : {e.cnEmpresa.get(), e.cnPv.get(), e.cnGrupo.get()})
+            for (const QString codigo : {"11010101", "11010102"})
+                QCOMPARE(cuantas(*cn, codigo), QStringList{"1"});
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010102", platform::vbYes);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        for (ado::Connection *cn : {e.cnEmpresa.get(), e.cnPv.get(), e.cnGrupo.get()}) {
+            QCOMPARE(cuantas(*cn, "11010102"), QStringList{"0"});
+            QCOMPARE(cuantas(*cn, "11010101"), QStringList{"1"});
+        }
     }
 
     // F2 and GRABAR pressed again while a save copies to the point of sale and the group:

@@ -236,6 +236,30 @@ private slots:
                  QStringLiteral("Nueva O'Higgins"));
     }
 
+    // A delete removes the row loaded for its code and nothing else: with another account's
+    // row, none loaded, or the row gone since, it is refused as a change is.
+    void deleteRemovesTheLoadedRowOnly()
+    {
+        EmpresaCuentas e({cuenta("11010101", "Caja"), cuenta("11010102", "Dolares"),
+                          cuenta(" 11010188", "Con blancos")});
+        const auto borra = [](const std::vector<startup::BoundStatement> &lote) {
+            return startup::EjecutaLoteLigado(lote, {false, startup::kFilaCambiada, {}}).number;
+        };
+        const chart::AccountRow caja = AccountStore::find(QStringLiteral("11010101"));
+        for (const chart::AccountRow &desde : {caja, AccountStore::columns()})
+            QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010102"), desde)),
+                     startup::kFilaCambiada);
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), 3);
+        // Its own row, a code stored with blanks before it too.
+        const chart::AccountRow blancos = AccountStore::find(QStringLiteral("11010188"));
+        QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010188"), blancos)), 0L);
+        QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010101"), caja)), 0L);
+        QCOMPARE(e.filas("SELECT CODIGO FROM PLANOR"), QStringList{"11010102"});
+        // Deleted meanwhile: refused.
+        QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010101"), caja)),
+                 startup::kFilaCambiada);
+    }
+
     // The guard compares a loaded text exactly: another workstation's change of case or of
     // trailing blanks alone is a change; the text as loaded, blanks and all, is not.
     void guardComparesTextsExactly_data()
