@@ -365,10 +365,18 @@ private slots:
         QCOMPARE(caja->text(), QString("n"));
     }
 
-    // The same with a modal window answered from the script: what was typed before it never
+    // The same with a modal window answered from the script, opened after a read or by a key
+    // handed back (Enter, with keys behind it still waiting): what was typed before it never
     // reaches it, however often its events run, and what is typed while it is shown does.
+    void keysTypedBeforeAScriptedWindowNeverReachIt_data()
+    {
+        QTest::addColumn<bool>("porTecla");
+        QTest::newRow("opened after a read") << false;
+        QTest::newRow("opened by a key handed back") << true;
+    }
     void keysTypedBeforeAScriptedWindowNeverReachIt()
     {
+        QFETCH(bool, porTecla);
         testsupport::ScriptedDialogs script;
         QWidget ventana;
         auto *caja = new QLineEdit(&ventana);
@@ -392,16 +400,25 @@ private slots:
             d.hide();
             return int(QDialog::Accepted);
         });
+        int resultado = -1;
+        QObject::connect(caja, &QLineEdit::returnPressed,
+                         [&] { resultado = ExecModal(pregunta); });
         bool tecleado = false;
         setDoEventsHook([&] {
-            if (!tecleado) {
-                tecleado = true;
-                QTest::keyClicks(caja, "abc");
-            }
+            if (tecleado)
+                return;
+            tecleado = true;
+            QTest::keyClicks(caja, "a");
+            if (porTecla)
+                QTest::keyClick(caja, Qt::Key_Return);
+            QTest::keyClicks(caja, "bc");
         });
         DoEvents();
         setDoEventsHook({});
-        QCOMPARE(ExecModal(pregunta), int(QDialog::Accepted));
+        if (!porTecla)
+            resultado = ExecModal(pregunta);
+        QCoreApplication::processEvents();
+        QCOMPARE(resultado, int(QDialog::Accepted));
         QVERIFY(script.allUsed());
         QCOMPARE(vista, QString());
         QCOMPARE(respuesta->text(), QString("si"));
