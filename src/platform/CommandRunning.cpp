@@ -184,8 +184,9 @@ private:
         if (!m_queue.empty() && free())
             return true;
         // A read letting events run: the window's keys wait until it has ended. A dialog
-        // shown meanwhile is the running code's own (a box, the reconnect window).
-        return g_eventsLetRun > 0 && !qobject_cast<const QDialog *>(window);
+        // is the running code's own (a box, the reconnect window, a progress window).
+        return g_eventsLetRun > 0 && !qobject_cast<const QDialog *>(window)
+            && window->windowType() != Qt::Dialog;
     }
 
     // Nothing under way that the keys waiting must not run inside.

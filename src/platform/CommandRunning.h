@@ -38,7 +38,8 @@ private:
 // Held while code lets pending events run (DoEvents and DoEventsWhenDue hold one): the keys
 // typed meanwhile to the program's windows wait as those typed during a command do, so that
 // a read letting events run never has the next key handled inside the handling of the one
-// before. A dialog (a box, the reconnect window) still takes the keys typed to it.
+// before. A dialog (a box, the reconnect window, a progress window) still takes the keys
+// typed to it.
 class EventsLetRun {
 public:
     EventsLetRun();
