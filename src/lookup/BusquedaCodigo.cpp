@@ -598,8 +598,8 @@ void BusquedaCodigo::vaciaLista()
 
 void BusquedaCodigo::Busqueda()
 {
-    // A key typed while a search runs (its events let run inside) only marks the text as
-    // changed; the running search then searches again with the text as it stands.
+    // The text changed while a search runs (its events let run inside; the user's keys wait
+    // for it) only marks it as changed: the running search then searches again.
     if (m_enBusqueda) {
         m_busquedaPendiente = true;
         return;
@@ -661,7 +661,8 @@ void BusquedaCodigo::llenaLista(ado::Connection &cn, const QString &sentencia)
     QPointer<BusquedaCodigo> vivo(this);
     try {
         ado::Recordset rs = cn.Execute(sentencia);
-        // Keys typed meanwhile reach the search box now; rows for an older text are dropped.
+        // Keys typed meanwhile wait for this search to end (platform::DoEvents); rows for a
+        // text changed meanwhile all the same are dropped.
         platform::DoEvents();
         if (!vivo || m_busquedaPendiente || rs.State() != ado::adStateOpen)
             return;

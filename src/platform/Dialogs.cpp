@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "CommandRunning.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -182,6 +184,7 @@ void setDialogService(DialogService *service)
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
     const ActivationReturn back;
+    const BoxShown shown;
     return dialogs().msgBox(prompt, buttons, title);
 }
 
@@ -189,12 +192,14 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
     const ActivationReturn back;
+    const BoxShown shown;
     return dialogs().inputBox(prompt, title, defaultText);
 }
 
 int ExecModal(QDialog &dialog)
 {
     const ActivationReturn back;
+    const BoxShown shown;
     return dialogs().execModal(dialog, dialog.objectName());
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime.h"
 
+#include "CommandRunning.h"
 #include "Files.h"
 #include "Log.h"
 
@@ -54,6 +55,7 @@ void DoEvents()
 {
     if (g_eventsHeld > 0)
         return;
+    const EventsLetRun letRun;
     if (g_doEventsHook) {
         g_doEventsHook();
         return;
@@ -66,6 +68,7 @@ void DoEventsWhenDue()
 {
     if (g_eventsHeld > 0)
         return;
+    const EventsLetRun letRun;
     if (g_doEventsHook) {
         g_doEventsHook();
         return;

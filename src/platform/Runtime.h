@@ -17,9 +17,10 @@ public:
 [[noreturn]] void EndProgram();
 void setEndProgramHook(std::function<void()> hook);
 
-// Lets pending window events run once. While a command runs (CommandRunning.h) the user's
-// input to the windows it holds is dropped on the way, here as in any loop. Tests may
-// install a hook to observe or run code at that point (as an event handler would).
+// Lets pending window events run once. The keys the user types meanwhile to the program's
+// windows wait, and are handed back in order once the program is free (CommandRunning.h);
+// while a command runs, clicks on the windows it holds are dropped. Tests may install a hook
+// to observe or run code at that point (as an event handler would).
 void DoEvents();
 void setDoEventsHook(std::function<void()> hook);
 // DoEvents for a point passed many times a second (after each recordset opened): posted

@@ -82,6 +82,8 @@ private slots:
         else
             QTest::keyClick(calle, Qt::Key_F2);
         QVERIFY(hechas > 0);
+        // The keys pressed meanwhile come once it is over, and meet the window idle.
+        QCoreApplication::processEvents();
         QVERIFY2(e.dialogos.allUsed() && e.dialogos.shown().empty(),
                  qPrintable(e.dialogos.shown().empty() ? QString() : e.dialogos.last().prompt));
         const QString sql = "SELECT CALLE FROM PLANORADIC WHERE CODIGO = '" + codigo + "'";

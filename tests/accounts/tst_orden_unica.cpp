@@ -1,6 +1,7 @@
 // One command at a time in the main window: the same key or click pressed again while a save
 // runs (its copies to the other databases let events run) does nothing; the save is one
-// save, with no box and one audit row. Typing into the panel meanwhile reaches nothing.
+// save, with no box and one audit row. Typing into the panel meanwhile waits for the save to
+// end (tst_teclas_en_espera.cpp).
 
 #include "EmpresaGrupos.h"
 #include "TestRegistry.h"
@@ -142,6 +143,8 @@ private slots:
             },
             hazOtra);
         QVERIFY(veces > 0);
+        // The keys pressed meanwhile come once it is over, and meet the window idle.
+        QCoreApplication::processEvents();
         QVERIFY2(e.dialogos.allUsed() && e.dialogos.shown().empty(),
                  qPrintable(e.dialogos.shown().empty() ? QString() : e.dialogos.last().prompt));
         QVERIFY(!w.lHayError());

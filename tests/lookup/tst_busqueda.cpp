@@ -545,14 +545,16 @@ private slots:
         EmpresaDemo e;
         VentanaHost w(QStringLiteral("PLANOR"));
         w.abre(QStringLiteral("caj"));
-        // A key arrives while the next search is running: it is typed, and the list ends
-        // showing the rows of the whole text.
+        // Keys typed while the next search is running wait for it to end, then are typed one
+        // by one, each searching in turn: the list ends showing the rows of the whole text.
         int llamadas = 0;
         platform::setDoEventsHook([&] {
             if (llamadas++ == 0)
                 QTest::keyClicks(w.control->TxtBusqueda(), QStringLiteral(" pe"));
         });
         w.escribe(QStringLiteral("a"));
+        QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("caja"));
+        QCoreApplication::processEvents();
         platform::setDoEventsHook({});
         QCOMPARE(w.control->TxtBusqueda()->text(), QStringLiteral("caja pe"));
         QCOMPARE(codigos(*w.control), QStringList{QStringLiteral("11010101")});

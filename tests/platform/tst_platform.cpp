@@ -9,6 +9,8 @@
 #include "platform/VbError.h"
 #include "platform/Runtime.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -135,8 +137,9 @@ private slots:
     }
 
     // While a command runs, the events it lets run paint and answer what it opens itself,
-    // while the user's clicks and keys on the windows open when it began are dropped (with
-    // the release of each press dropped) and no other command of theirs starts.
+    // while the user's clicks on the windows open when it began are dropped (with the
+    // release of each press dropped), the keys typed to them wait, and no other command of
+    // theirs starts.
     void oneCommandAtATime()
     {
         setDoEventsHook({});
@@ -178,14 +181,251 @@ private slots:
             QCOMPARE(caja->text(), QString("x"));
             QCOMPARE(cancelados, 1);
         }
+        // The keys typed meanwhile come back once it is over, to the box that has the focus
+        // then (the dropped press on the button took it, as a press does).
+        caja->setFocus();
+        propia.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(caja->text(), QString("xabc"));
         // The release of the press made during the command is dropped too: no click.
         QTest::mouseRelease(boton, Qt::LeftButton);
         QCOMPARE(clicks, 0);
         QTest::mouseClick(boton, Qt::LeftButton);
-        QTest::keyClicks(caja, "d");
         QCOMPARE(clicks, 1);
-        QCOMPARE(caja->text(), QString("xd"));
+        QTest::keyClicks(caja, "d");
+        QCOMPARE(caja->text(), QString("xabcd"));
         QVERIFY(CommandRunning(boton).started());
+    }
+
+    // Keys typed while a command runs come back once it is over, in order, each to the
+    // control that has the focus then and after the handling of the one before has returned:
+    // the next code, Enter (which moves on to the name), Ctrl+A, the name and F2 typed during
+    // a save give the second save that name. A key that starts a command again holds the rest
+    // until that one is over; F2 held past its command's end meets it disabled.
+    void keysTypedDuringACommandComeBackInOrder()
+    {
+        QWidget ventana;
+        auto *codigo = new QLineEdit(&ventana);
+        auto *nombre = new QLineEdit("Viejo", &ventana);
+        nombre->move(0, 40);
+        ventana.resize(200, 100);
+        // The function key as the command bar takes it: a shortcut of the window.
+        auto *grabar = new QAction(&ventana);
+        grabar->setShortcut(Qt::Key_F2);
+        grabar->setShortcutContext(Qt::WindowShortcut);
+        ventana.addAction(grabar);
+        QObject::connect(codigo, &QLineEdit::returnPressed, nombre, [nombre] {
+            nombre->setFocus();
+            nombre->end(false);
+        });
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        codigo->setFocus();
+
+        // What the user types while each save lets events run: text, or a key in brackets.
+        QList<QStringList> tecleos = {{"11", "[Return]", "[Ctrl+A]", "Caja", "[F2]", "x"}, {"y"}};
+        const auto teclea = [](const QStringList &partes) {
+            for (const QString &p : partes) {
+                QWidget *f = QApplication::focusWidget();
+                if (p == "[Return]")
+                    QTest::keyClick(f, Qt::Key_Return);
+                else if (p == "[Ctrl+A]")
+                    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+                else if (p == "[F2]")
+                    QTest::keyClick(f, Qt::Key_F2);
+                else
+                    QTest::keyClicks(f, p);
+            }
+        };
+        QStringList grabados; // the name as each save met it
+        bool deshabilita = false;
+        QObject::connect(grabar, &QAction::triggered, [&] {
+            const CommandRunning orden(&ventana);
+            if (!orden.started())
+                return;
+            grabados << nombre->text();
+            DoEvents();
+            if (deshabilita)
+                grabar->setEnabled(false);
+        });
+        setDoEventsHook([&] {
+            if (!tecleos.isEmpty())
+                teclea(tecleos.takeFirst());
+        });
+        QTest::keyClick(codigo, Qt::Key_F2);
+        // Nothing typed reached a box while the save ran.
+        QCOMPARE(codigo->text(), QString());
+        QCOMPARE(grabados, QStringList{"Viejo"});
+        QCoreApplication::processEvents();
+        QCOMPARE(codigo->text(), QString("11"));
+        QCOMPARE(grabados, (QStringList{"Viejo", "Caja"}));
+        QCOMPARE(nombre->text(), QString("Cajaxy"));
+        QVERIFY(nombre->hasFocus());
+
+        // F2 typed during a save that ends with the command disabled: nothing.
+        deshabilita = true;
+        tecleos = {{"[F2]", "z"}};
+        QTest::keyClick(nombre, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        QCOMPARE(grabados.size(), 3);
+        QCOMPARE(nombre->text(), QString("Cajaxyz"));
+        setDoEventsHook({});
+    }
+
+    // A read that lets events run (a look-up's type-ahead search) is not entered again by the
+    // keys typed meanwhile: they wait until its handling has returned, then come one by one.
+    void keysTypedDuringAReadWaitForIt()
+    {
+        QWidget ventana;
+        auto *caja = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        caja->setFocus();
+        QStringList leidos;
+        int dentro = 0;
+        int maximo = 0;
+        QObject::connect(caja, &QLineEdit::textEdited, [&](const QString &t) {
+            maximo = std::max(maximo, ++dentro);
+            leidos << t;
+            DoEvents();
+            --dentro;
+        });
+        bool tecleado = false;
+        setDoEventsHook([&] {
+            if (!tecleado) {
+                tecleado = true;
+                QTest::keyClicks(caja, "orte 2");
+            }
+        });
+        QTest::keyClicks(caja, "C");
+        QCOMPARE(caja->text(), QString("C"));
+        QCoreApplication::processEvents();
+        setDoEventsHook({});
+        QCOMPARE(caja->text(), QString("Corte 2"));
+        QCOMPARE(maximo, 1);
+        QCOMPARE(leidos, (QStringList{"C", "Co", "Cor", "Cort", "Corte", "Corte ", "Corte 2"}));
+    }
+
+    // A box is answered only by what is typed while it is shown: the keys typed before it
+    // came up ("N" and Esc, which would answer No), during a command or a read, wait for the
+    // window, and the box takes the click given to it.
+    void keysTypedBeforeABoxNeverAnswerIt_data()
+    {
+        QTest::addColumn<bool>("enOrden");
+        QTest::newRow("during a command") << true;
+        QTest::newRow("during a read") << false;
+    }
+    void keysTypedBeforeABoxNeverAnswerIt()
+    {
+        QFETCH(bool, enOrden);
+        setDialogService(nullptr);
+        QWidget ventana;
+        auto *caja = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        caja->setFocus();
+        bool tecleado = false;
+        setDoEventsHook([&] {
+            if (!tecleado) {
+                tecleado = true;
+                QTest::keyClicks(caja, "n");
+                QTest::keyClick(caja, Qt::Key_Escape);
+            }
+        });
+        bool abierta = false;
+        const auto trabajo = [&] {
+            DoEvents();
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                box->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(box));
+                QTest::qWait(50);
+                abierta = box->isVisible();
+                box->button(QMessageBox::Yes)->click();
+            });
+            return MsgBox(QStringLiteral("¿Continúa?"), vbYesNo + vbQuestion);
+        };
+        int respuesta = 0;
+        if (enOrden) {
+            const CommandRunning orden(caja);
+            respuesta = trabajo();
+        } else {
+            respuesta = trabajo();
+        }
+        setDoEventsHook({});
+        QVERIFY(abierta);
+        QCOMPARE(respuesta, int(vbYes));
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        QCoreApplication::processEvents();
+        QCOMPARE(caja->text(), QString("n"));
+    }
+
+    // The same with a modal window answered from the script, opened after a read or by a key
+    // handed back (Enter, with keys behind it still waiting): what was typed before it never
+    // reaches it, however often its events run, and what is typed while it is shown does.
+    void keysTypedBeforeAScriptedWindowNeverReachIt_data()
+    {
+        QTest::addColumn<bool>("porTecla");
+        QTest::newRow("opened after a read") << false;
+        QTest::newRow("opened by a key handed back") << true;
+    }
+    void keysTypedBeforeAScriptedWindowNeverReachIt()
+    {
+        QFETCH(bool, porTecla);
+        testsupport::ScriptedDialogs script;
+        QWidget ventana;
+        auto *caja = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        caja->setFocus();
+        QDialog pregunta;
+        pregunta.setObjectName("frmPregunta");
+        auto *respuesta = new QLineEdit(&pregunta);
+        QString vista;
+        script.expectModal("frmPregunta", [&](QDialog &d) {
+            d.show();
+            d.activateWindow();
+            if (!QTest::qWaitForWindowActive(&d))
+                return int(QDialog::Rejected);
+            respuesta->setFocus();
+            QCoreApplication::processEvents();
+            vista = respuesta->text();
+            QTest::keyClicks(respuesta, "si");
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        int resultado = -1;
+        QObject::connect(caja, &QLineEdit::returnPressed,
+                         [&] { resultado = ExecModal(pregunta); });
+        bool tecleado = false;
+        setDoEventsHook([&] {
+            if (tecleado)
+                return;
+            tecleado = true;
+            QTest::keyClicks(caja, "a");
+            if (porTecla)
+                QTest::keyClick(caja, Qt::Key_Return);
+            QTest::keyClicks(caja, "bc");
+        });
+        DoEvents();
+        setDoEventsHook({});
+        if (!porTecla)
+            resultado = ExecModal(pregunta);
+        QCoreApplication::processEvents();
+        QCOMPARE(resultado, int(QDialog::Accepted));
+        QVERIFY(script.allUsed());
+        QCOMPARE(vista, QString());
+        QCOMPARE(respuesta->text(), QString("si"));
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        QCoreApplication::processEvents();
+        QCOMPARE(caja->text(), QString("abc"));
     }
 
     void programFolderIsTheTestsOwn()
