@@ -20,7 +20,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,43 @@ protected:
     }
 };
 
+// The password of "@Password=...;" is overwritten in the program's own argument memory once
+// the line has been read, as database command-line clients do with theirs: the kernel shows
+// that memory to every user of the machine (/proc/<pid>/cmdline, ps). The switch is found
+// as the line's reader finds it (any case, its value up to the next ";", across the blanks
+// that join the arguments); its "=" are kept, every other byte becomes "x".
+void borraClaveDeLosArgumentos(int argc, char **argv)
+{
+    // The arguments as the line joins them, each byte with its place in the memory (none for
+    // the blank between two of them).
+    std::string linea;
+    std::vector<char *> lugar;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            linea += ' ';
+            lugar.push_back(nullptr);
+        }
+        for (char *c = argv[i]; *c != '\0'; ++c) {
+            linea += *c;
+            lugar.push_back(c);
+        }
+    }
+    static constexpr std::string_view kClave = "@password";
+    const auto esClave = [&](size_t p) {
+        for (size_t k = 0; k < kClave.size(); ++k)
+            if (std::tolower(static_cast<unsigned char>(linea[p + k])) != kClave[k])
+                return false;
+        return true;
+    };
+    for (size_t p = 0; p + kClave.size() <= linea.size(); ++p) {
+        if (!esClave(p))
+            continue;
+        for (p += kClave.size(); p < linea.size() && linea[p] != ';'; ++p)
+            if (lugar[p] && *lugar[p] != '=')
+                *lugar[p] = 'x';
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,6 +145,9 @@ int main(int argc, char **argv)
 
     QStringList argumentos = QApplication::arguments();
     argumentos.removeFirst();
+    // QApplication::arguments() reads the original memory at each call: no later reader of
+    // the command line needs the password, which the line read above keeps.
+    borraClaveDeLosArgumentos(argc, argv);
     if (terminaTrasPrimerPintado(argumentos))
         app.installEventFilter(new PrimerPintado(&app));
 

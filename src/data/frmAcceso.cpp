@@ -9,6 +9,7 @@
 #include "ado/Ado.h"
 #include "platform/CommandRunning.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/ArchivoIni.h"
@@ -611,8 +612,17 @@ bool frmAcceso::EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto)
     QStringList partes = QProcess::splitCommand(Archivo);
     QProcess proceso;
     if (!partes.isEmpty()) {
-        const QString programa = partes.takeFirst();
-        proceso.start(programa, partes);
+        QString programa = partes.takeFirst();
+        // A bare name is the one the search path finds, under the same rule as any program.
+        if (!programa.contains(QLatin1Char('/')))
+            programa = QStandardPaths::findExecutable(programa);
+        const platform::ProgramFile archivo = platform::programToStart(programa);
+        if (archivo.status == platform::ProgramStatus::Refused) {
+            ErrDevuelto = archivo.refusal;
+            return false;
+        }
+        if (archivo.status == platform::ProgramStatus::Ok)
+            proceso.start(archivo.file, partes);
     }
     if (!proceso.waitForStarted()) {
         ErrDevuelto = QStringLiteral("Error al ejecutar el comando");
@@ -689,8 +699,12 @@ void frmAcceso::lanzaRegConx(const ConexionProbada &probada) const
 {
     const QString regConx = suite::utilGeneral().AgregaBarra(platform::ProgramFolder())
         + QStringLiteral("RegConx.exe");
-    if (ExisteArchivo(regConx))
-        QProcess::startDetached(regConx,
+    const platform::ProgramFile programa = platform::programToStart(regConx);
+    if (programa.status == platform::ProgramStatus::Refused)
+        platform::MsgBox(programa.refusal, platform::vbCritical,
+                         QStringLiteral("Aviso al operador"));
+    if (programa.status == platform::ProgramStatus::Ok)
+        QProcess::startDetached(programa.file,
                                 {QStringLiteral("Server=") + probada.servidor
                                  + QStringLiteral(";DB=") + probada.dbName + QStringLiteral(";")},
                                 platform::ProgramFolder());

@@ -89,7 +89,8 @@ public:
     void RegistrarBases();
     // Runs a command (a program and its arguments, quoted as a command line, never through
     // a shell) and waits for it, letting window events run. False, with ErrDevuelto set,
-    // when it could not be started.
+    // when it could not be started, or another user could have put the program there
+    // (platform::programToStart: ErrDevuelto says which file or folder and what to do).
     bool EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto);
     void llenarlist();
     // Looks an entry up by its name; no match leaves the looked-up values as they were.

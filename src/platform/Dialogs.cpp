@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace platform {
 
@@ -101,12 +102,27 @@ void fitAsPlatformBox(QDialog &box)
     }
 }
 
+// A box stands over the active window without being its child: a child gets its window's
+// style sheet, and the About window's white text on dark blue made a box's text white on
+// the box's own light grey. As the window's transient, it still opens centred over it and
+// stays above it.
+void standOver(QDialog &box, QWidget *window)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!window)
+        return;
+    box.winId();
+    if (QWindow *over = window->window()->windowHandle(); over && box.windowHandle())
+        box.windowHandle()->setTransientParent(over);
+}
+
 class WidgetDialogs final : public DialogService {
 public:
     int msgBox(const QString &prompt, int buttons, const QString &title) override
     {
         QMessageBox box(iconFor(buttons), title.isEmpty() ? programTitle() : title, prompt,
-                        QMessageBox::NoButton, QApplication::activeWindow());
+                        QMessageBox::NoButton);
+        standOver(box, QApplication::activeWindow());
         const auto specs = buttonsFor(buttons);
         const int defaultIndex = (buttons & 0x300) >> 8;
         for (size_t i = 0; i < specs.size(); ++i) {
@@ -132,7 +148,8 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override
     {
-        QInputDialog dialog(QApplication::activeWindow());
+        QInputDialog dialog;
+        standOver(dialog, QApplication::activeWindow());
         dialog.setWindowTitle(title.isEmpty() ? programTitle() : title);
         dialog.setLabelText(prompt);
         dialog.setTextValue(defaultText);
@@ -201,6 +218,11 @@ int ExecModal(QDialog &dialog)
     const ActivationReturn back;
     const BoxShown shown;
     return dialogs().execModal(dialog, dialog.objectName());
+}
+
+QString ButtonCaption(int answer)
+{
+    return captionFor(answer).remove(u'&');
 }
 
 QString programTitle()

@@ -68,4 +68,8 @@ int ExecModal(QDialog &dialog);
 // The title a box gets when none is given.
 QString programTitle();
 
+// The caption of an answer's button as a box shows it ("Omitir" for vbIgnore), without its
+// mnemonic mark; empty for a code no button answers.
+QString ButtonCaption(int answer);
+
 } // namespace platform

@@ -34,7 +34,9 @@ FileStamp stampOf(const struct stat &st)
     return s;
 }
 
-enum class FolderFault { None, NotFolder, Foreign, OthersWrite };
+// PlantedLink: a link in a sticky folder others may write in, neither the user's nor the
+// folder owner's.
+enum class FolderFault { None, NotFolder, Foreign, OthersWrite, PlantedLink };
 
 // The rule of the file's own folder: the user's, and nobody else may write in it.
 FolderFault ownFolderFault(const struct stat &st)
@@ -59,6 +61,16 @@ FolderFault passedFault(const struct stat &st)
                                                                   : FolderFault::None;
 }
 
+// The kernel's rule for links in shared folders (Linux's protected_symlinks), applied here
+// because the walk reads each link itself and the kernel never sees it followed: in a
+// sticky folder that others may write in, anyone may plant a link under a name that is
+// free, so a link there is followed only when it is the user's or the folder owner's.
+bool plantedLink(const struct stat &folder, const struct stat &link)
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & 022) != 0
+        && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
 // What walking a path one name at a time found.
 struct Walk {
     QString file;             // the path reached, no link left in it (also when missing)
@@ -66,7 +78,7 @@ struct Walk {
     bool unreachable = false; // a folder on the way is not there or is no folder, or a loop
     bool linkRefused = false; // the name is a link, and links were not to be followed
     FolderFault fault = FolderFault::None;
-    QString folder; // the first folder that breaks the rule
+    QString folder; // the first folder that breaks the rule (the link, for PlantedLink)
 };
 
 // The kernel's own limit on the links followed in one path.
@@ -85,8 +97,11 @@ bool lstatOf(const QString &path, struct stat &st)
 // write in, where they could point it anywhere.
 class PathWalker {
 public:
-    PathWalker(const QString &path, bool followLinks, bool isFolder)
-        : m_follow(followLinks), m_isFolder(isFolder), m_nameSeen(isFolder)
+    // `ownFolders` false (a program to start): the folder the name lies in and the one
+    // reached are held to the rule of the folders passed through, as system folders are.
+    PathWalker(const QString &path, bool followLinks, bool isFolder, bool ownFolders = true)
+        : m_follow(followLinks), m_isFolder(isFolder), m_nameSeen(isFolder),
+          m_lastRule(ownFolders ? ownFolderFault : passedFault)
     {
         const QString absolute = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
         m_rest = absolute.split(u'/', Qt::SkipEmptyParts);
@@ -104,7 +119,7 @@ public:
                 break;
         }
         // The folder reached: the one named, or the file's own at the end of its links.
-        if (!check(ownFolderFault))
+        if (!check(m_lastRule))
             return m_w;
         if (m_isFolder)
             m_w.file = here();
@@ -151,7 +166,7 @@ private:
             // The folder the name as written lies in: whoever may write there may put
             // another file in its place.
             m_nameSeen = true;
-            if (!check(ownFolderFault))
+            if (!check(m_lastRule))
                 return Step::Stop;
         }
         const QString next = m_at + u'/' + name;
@@ -197,6 +212,16 @@ private:
             m_w.linkRefused = true;
             return Step::Stop;
         }
+        // The folder the link lies in, reached so far.
+        struct stat folder {};
+        if (!lstatOf(here(), folder)) {
+            fail(FolderFault::NotFolder, here());
+            return Step::Stop;
+        }
+        if (plantedLink(folder, m_st)) {
+            fail(FolderFault::PlantedLink, next);
+            return Step::Stop;
+        }
         QByteArray target(PATH_MAX, '\0');
         const ssize_t n =
             ::readlink(QFile::encodeName(next).constData(), target.data(), size_t(target.size()));
@@ -218,6 +243,7 @@ private:
     bool m_follow;
     bool m_isFolder;
     bool m_nameSeen;
+    FolderFault (*m_lastRule)(const struct stat &);
     int m_links = 0;
     struct stat m_st {};
 };
@@ -225,6 +251,16 @@ private:
 Walk walkPath(const QString &path, bool followLinks, bool isFolder)
 {
     return PathWalker(path, followLinks, isFolder).run();
+}
+
+// A link another user may have planted, named, and what to do.
+QString plantedLinkReason(const QString &link)
+{
+    return QStringLiteral("el enlace %1 pertenece a otro usuario y está en una carpeta "
+                          "compartida (%2), donde cualquiera puede poner un enlace que lleve a "
+                          "otro archivo. Borre ese enlace y use el archivo por su ruta, o "
+                          "reemplácelo por un enlace suyo")
+        .arg(link, QFileInfo(link).path());
 }
 
 // Why a folder breaks the rule and what to do, naming it; empty when it keeps it.
@@ -245,6 +281,8 @@ QString folderReason(FolderFault fault, const QString &folder)
                               "Quíteles ese permiso (chmod go-w %1) o mueva el archivo a una "
                               "carpeta propia")
             .arg(folder);
+    case FolderFault::PlantedLink:
+        return plantedLinkReason(folder);
     }
     return QString();
 }
@@ -463,8 +501,48 @@ QString folderRefusal(const QString &folder)
     case FolderFault::OthersWrite:
         return QStringLiteral("Otros usuarios pueden escribir en la carpeta %1 (chmod go-w %1).")
             .arg(w.folder);
+    case FolderFault::PlantedLink: {
+        QString reason = plantedLinkReason(w.folder);
+        reason[0] = reason[0].toUpper();
+        return reason + u'.';
+    }
     }
     return QString();
+}
+
+ProgramFile programToStart(const QString &path)
+{
+    ProgramFile out;
+    if (path.isEmpty())
+        return out;
+    const Walk w = PathWalker(path, true, false, false).run();
+    const auto refuse = [&](const QString &why) {
+        out.status = ProgramStatus::Refused;
+        out.refusal = QStringLiteral("El programa %1 no se ejecutó: %2.").arg(path, why);
+        qCWarning(lcPlatform).noquote() << "program not started:" << out.refusal;
+        return out;
+    };
+    if (w.fault != FolderFault::None) {
+        // Only looked at, to tell a program that is not there from one that is refused.
+        struct stat any {};
+        if (::stat(QFile::encodeName(path).constData(), &any) != 0 || !S_ISREG(any.st_mode))
+            return out;
+        return refuse(folderReason(w.fault, w.folder));
+    }
+    struct stat st {};
+    if (w.missing || w.unreachable || !lstatOf(w.file, st) || !S_ISREG(st.st_mode))
+        return out;
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return refuse(QStringLiteral("pertenece a otro usuario, que puede cambiar lo que hace. "
+                                     "Bórrelo, o reemplácelo por una copia instalada por usted "
+                                     "o por el administrador del equipo"));
+    if ((st.st_mode & 022) != 0)
+        return refuse(QStringLiteral("otros usuarios pueden modificarlo. Revíselo y quíteles "
+                                     "ese permiso (chmod go-w %1)")
+                          .arg(w.file));
+    out.status = ProgramStatus::Ok;
+    out.file = w.file;
+    return out;
 }
 
 void setRefusedFileNotice(std::function<void(const QString &message)> notice)

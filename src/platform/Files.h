@@ -65,6 +65,21 @@ QString ownershipRefusal(const QString &path, const FileStamp &file);
 // the user's, none open to other writers unless sticky.
 QString folderRefusal(const QString &folder);
 
+// A program the program starts (the report viewer, the registrar, a sibling program) under
+// the rule of the files it obeys: the file is the user's or root's and nobody else may
+// write it, and every folder on the way to it, the links followed one at a time, is root's
+// or the user's and open to no other writer unless sticky (where a link is followed only
+// when it is the user's or the folder owner's). Missing: no regular file there (also where
+// a folder on the way breaks the rule). Refused: `refusal` names the file or the folder
+// and says what to do.
+enum class ProgramStatus { Ok, Missing, Refused };
+struct ProgramFile {
+    ProgramStatus status = ProgramStatus::Missing;
+    QString file;    // Ok: the path to start, no link left in it
+    QString refusal; // Refused: why it is not run, in Spanish
+};
+ProgramFile programToStart(const QString &path);
+
 // Who tells the user that a file was not read (ownership or size). The start-up installs a
 // box; without one the refusal is only logged. Each file and reason is told once a session;
 // installing a notice starts the count again.

@@ -20,7 +20,12 @@ QString NombreProducto()
 
 QString TextoVersion()
 {
-    return QStringLiteral("Versión ") + rules::gProductVersion;
+    // The rule class's version is empty unless a caller of the suite sets it, which no
+    // window of this program does: "Versión " then named no version at all, so the
+    // program's own stands in for it.
+    return QStringLiteral("Versión ")
+        + (rules::gProductVersion.isEmpty() ? QStringLiteral(PLANOR_VERSION)
+                                            : rules::gProductVersion);
 }
 
 namespace {

@@ -31,7 +31,7 @@ private:
 
 // The product name the installation gives (kx000pr.ini [Producto] Nombre).
 QString NombreProducto();
-// "Versión " and the version the rule class was given.
+// "Versión " and the version the rule class was given, else the program's own.
 QString TextoVersion();
 
 } // namespace side_forms

@@ -11,6 +11,7 @@
 #include "data/SqlText.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Text.h"
 #include "platform/Vb.h"
@@ -19,6 +20,7 @@
 #include "suite/UtilGeneral.h"
 #include "suite/UtilSistema.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace startup {
@@ -122,6 +124,27 @@ void AbreBaseDeLaLinea(data::DB_Dll &db)
     }
 }
 
+// A program folder another user may change: each file and program there is refused as it
+// is met, but the cause is the folder, which the user learns at the start, once a session
+// for each folder.
+void avisaCarpetaPrograma(const QString &carpeta)
+{
+    static QSet<QString> avisadas;
+    const QString motivo = platform::folderRefusal(carpeta);
+    if (motivo.isEmpty() || avisadas.contains(carpeta))
+        return;
+    avisadas.insert(carpeta);
+    platform::MsgBox(QStringLiteral("La carpeta del programa %1 no es solo suya: %2\r\n\r\n"
+                                    "Otro usuario podría cambiar los archivos y los programas "
+                                    "que están en ella: mientras tanto el programa no obedece "
+                                    "esos archivos, no inicia esos programas y no escribe allí "
+                                    "el registro de errores. Quite ese permiso a los demás "
+                                    "(chmod go-w) o use una carpeta del programa propia "
+                                    "(variable PLANOR_HOME).")
+                         .arg(carpeta, motivo),
+                     platform::vbExclamation, QStringLiteral("Aviso al operador"));
+}
+
 } // namespace
 
 void IniciaSistema()
@@ -136,6 +159,7 @@ void IniciaSistema()
                 // From the first connection on, a busy or damaged database is told.
                 installDatabaseNotices();
                 carpeta = util.AgregaBarra(platform::ProgramFolder());
+                avisaCarpetaPrograma(carpeta);
                 linea = LineaComando();
             },
             [&] {

@@ -5,6 +5,7 @@
 
 #include "data/DB_Dll.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Runtime.h"
 #include "platform/Vb.h"
 #include "suite/ImpresorReporte.h"
@@ -24,16 +25,20 @@ QString rutaVisor()
         + suite::ImpresorReporte::NombreVisor;
 }
 
-// The viewer's file is missing: the user is told, nothing runs.
-bool visorInstalado(const QString &visor)
+// The viewer's file to start; empty, with the user told, when it is missing or another
+// user could have put it there.
+QString visorInstalado(const QString &visor)
 {
-    if (ExisteArchivo(visor))
-        return true;
-    platform::MsgBox(QStringLiteral("Error de integridad en los Archivos del sistema "
-                                    "(KX000R), copie este mensaje y comuniquese con su "
-                                    "proveedor de software"),
+    const platform::ProgramFile programa = platform::programToStart(visor);
+    if (programa.status == platform::ProgramStatus::Ok)
+        return programa.file;
+    platform::MsgBox(programa.status == platform::ProgramStatus::Refused
+                         ? programa.refusal
+                         : QStringLiteral("Error de integridad en los Archivos del sistema "
+                                          "(KX000R), copie este mensaje y comuniquese con su "
+                                          "proveedor de software"),
                      platform::vbCritical, QStringLiteral("Aviso al operador"));
-    return false;
+    return QString();
 }
 
 } // namespace
@@ -43,7 +48,7 @@ void LlamarReporteExterno(const QString &Reporte)
     if (platform::Trim(Reporte).isEmpty())
         return;
     try {
-        if (!visorInstalado(rutaVisor()))
+        if (visorInstalado(rutaVisor()).isEmpty())
             return;
         suite::ImpresorReporte &impresor = suite::impresorReporte();
         QString mensaje;
@@ -76,10 +81,11 @@ void LlamarVisorReporte(const QString &Reporte)
         return;
     try {
         const LlamadaPrograma llamada = ArmaLlamadaReporte(Reporte);
-        if (!visorInstalado(llamada.programa))
+        const QString visor = visorInstalado(llamada.programa);
+        if (visor.isEmpty())
             return;
         QProcess proceso;
-        proceso.setProgram(llamada.programa);
+        proceso.setProgram(visor);
         proceso.setArguments(llamada.argumentos);
         proceso.setWorkingDirectory(platform::ProgramFolder());
         // Not waited for: the viewer lives on its own.
@@ -115,9 +121,14 @@ void LlamarPrograma(const QString &Opcion, const QString &ParametroAdicional, qi
 {
     IdTarea = 0;
     const LlamadaPrograma llamada = ArmaLlamadaPrograma(Opcion, ParametroAdicional);
+    const platform::ProgramFile programa = platform::programToStart(llamada.programa);
+    if (programa.status == platform::ProgramStatus::Refused) {
+        platform::MsgBox(programa.refusal, platform::vbCritical, QStringLiteral("Atención"));
+        return;
+    }
     qint64 pid = 0;
-    const bool arranca = !llamada.programa.isEmpty() && ExisteArchivo(llamada.programa)
-        && QProcess::startDetached(llamada.programa, llamada.argumentos, platform::ProgramFolder(),
+    const bool arranca = programa.status == platform::ProgramStatus::Ok
+        && QProcess::startDetached(programa.file, llamada.argumentos, platform::ProgramFolder(),
                                    &pid);
     if (!arranca) {
         platform::MsgBox(QStringLiteral("Opcion no Implementada!") + QLatin1Char('\r')

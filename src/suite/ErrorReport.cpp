@@ -14,22 +14,10 @@ QString MensajeError(const platform::VbError &error)
 
 QString PalabraRespuesta(int respuesta)
 {
-    switch (respuesta) {
-    case platform::vbRetry:
-        return QStringLiteral("Reintentar");
-    case platform::vbIgnore:
-        return QStringLiteral("Ignorar");
-    case platform::vbAbort:
-        return QStringLiteral("Abortar");
-    case platform::vbCancel:
-        return QStringLiteral("Cancelar");
-    case platform::vbYes:
-        return QStringLiteral("Sí");
-    case platform::vbNo:
-        return QStringLiteral("No");
-    default:
-        return QString();
-    }
+    // The button as the box showed it: the log read "Ignorar" and "Abortar" where the
+    // buttons read "Omitir" and "Anular", naming a button the user never saw. Aceptar, the
+    // only answer of a box that asks nothing, keeps its empty word.
+    return respuesta == platform::vbOK ? QString() : platform::ButtonCaption(respuesta);
 }
 
 QString LineaLogError(const QDateTime &momento, const QString &rutina, const QString &mensaje,

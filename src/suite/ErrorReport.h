@@ -25,7 +25,8 @@ struct ErrorReportOptions {
 
 // "Ha ocurrido el Siguiente Error (n) description", description without outer blanks.
 QString MensajeError(const platform::VbError &error);
-// The word written to the log for an answer; empty for an answer without one.
+// The word written to the log for an answer: its button's caption as the box showed it
+// (platform::ButtonCaption); empty for Aceptar and for an answer without a button.
 QString PalabraRespuesta(int respuesta);
 // One log line, without its line end.
 QString LineaLogError(const QDateTime &momento, const QString &rutina, const QString &mensaje,

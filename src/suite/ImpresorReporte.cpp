@@ -1,5 +1,6 @@
 #include "ImpresorReporte.h"
 
+#include "platform/Files.h"
 #include "platform/VbError.h"
 
 #include <QDir>
@@ -52,16 +53,19 @@ void ImpresorReporte::EjecutaReporte(long &modo)
         throw platform::VbError(5, QStringLiteral("No hay un reporte preparado."),
                                 QStringLiteral("ImpresorReporte"));
     const QString viewer = RutaVisor();
-    const QFileInfo info(viewer);
-    if (viewer.isEmpty() || !info.isFile())
+    const platform::ProgramFile programa = platform::programToStart(viewer);
+    if (programa.status == platform::ProgramStatus::Refused)
+        throw platform::VbError(70, programa.refusal, QStringLiteral("ImpresorReporte"));
+    if (programa.status != platform::ProgramStatus::Ok)
         throw platform::VbError(
             53,
             QStringLiteral("No se encuentra el visor de reportes %1.")
                 .arg(QDir::toNativeSeparators(viewer.isEmpty() ? NombreVisor : viewer)),
             QStringLiteral("ImpresorReporte"));
 
+    const QFileInfo info(programa.file);
     QProcess process;
-    process.setProgram(info.absoluteFilePath());
+    process.setProgram(programa.file);
     process.setArguments(ArgumentosVisor(modo));
     process.setWorkingDirectory(info.absolutePath());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -38,7 +38,9 @@ public:
 
     // Starts the viewer on the prepared report in the given mode (callers pass 10: show
     // it on screen) and returns at once. Raises platform::VbError 53 when the viewer is
-    // not in the report folder, 5 when no report was prepared, 75 when it cannot start.
+    // not in the report folder, 70 when another user could have put it or a folder on its
+    // way there (the description says which and what to do, platform::programToStart), 5
+    // when no report was prepared, 75 when it cannot start.
     void EjecutaReporte(long &modo);
 
     // The full path of the viewer.

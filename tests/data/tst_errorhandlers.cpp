@@ -65,8 +65,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("word");
         QTest::newRow("retry") << -1 << 4 << "Reintentar";
-        QTest::newRow("ignore") << -1 << 5 << "Ignorar";
-        QTest::newRow("abort") << -1 << 3 << "Abortar";
+        QTest::newRow("ignore") << -1 << 5 << "Omitir";
+        QTest::newRow("abort") << -1 << 3 << "Anular";
         QTest::newRow("cancel") << 5 << 2 << "Cancelar";
         QTest::newRow("yes") << 4 << 6 << "Sí";
         QTest::newRow("no") << 4 << 7 << "No";
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].endsWith("Rutina: - A Mensaje Ha ocurrido el Siguiente Error (1) uno "
                                   "Respondió : Reintentar"));
-        QVERIFY(lines[1].contains("(2) dos Respondió : Ignorar"));
+        QVERIFY(lines[1].contains("(2) dos Respondió : Omitir"));
         QVERIFY(!QFile::exists(env.path("QVERR.LOG")));
         QCOMPARE(
             QFileInfo(own).permissions()
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(script.last().title, QString("Microsoft Aviso al operador!!! - 5 "));
         const QString log = readLog(env.path("QVERR.LOG"));
         QVERIFY2(log.contains(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (-2147217900) "
-                              "línea uno\r\nlínea dos Respondió : Abortar\r\n"),
+                              "línea uno\r\nlínea dos Respondió : Anular\r\n"),
                  qPrintable(log));
     }
 
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(QRegularExpression("^" + kTime
                                    + " Rutina: - ActualizaGEmpresas Mensaje Ha ocurrido el "
                                      "Siguiente Error \\(91\\) Object variable not set "
-                                     "Respondió : Ignorar\r\n$")
+                                     "Respondió : Omitir\r\n$")
                     .match(readLog(env.path("QVERR.LOG")))
                     .hasMatch());
     }

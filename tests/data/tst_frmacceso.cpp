@@ -143,6 +143,27 @@ private slots:
         QVERIFY(e.script.shown().empty());
     }
 
+    // A registrar other users may change is not started: the connection is registered,
+    // and the user is told which program and what to do.
+    void conectarWithARegistrarOthersMayChange()
+    {
+        Entorno e;
+        programaEspia(e.env.path("RegConx.exe"));
+        QFile reg(e.env.path("RegConx.exe"));
+        QVERIFY(reg.setPermissions(reg.permissions() | QFileDevice::WriteOther));
+        e.script.expectMsgBox("El programa " + e.env.path("RegConx.exe")
+                                  + " no se ejecutó: otros usuarios pueden modificarlo",
+                              platform::vbOK);
+        frmAcceso w;
+        escribe(w, "ana", "pw", "empresa", "embebido");
+        w.bcAceptar->click();
+        QVERIFY(w.Aceptar);
+        QVERIFY(e.script.allUsed());
+        QCOMPARE(NombresBasesRegistradas(), QStringList{"EMPRESA / EMBEBIDO"});
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(e.env.path("RegConx.exe.args")));
+    }
+
     void conectarWithTheFileOnlyConfirms()
     {
         Entorno e;
@@ -461,6 +482,15 @@ private slots:
         QCOMPARE(leeArchivo(e.env.path("reg prog.args")), QByteArray("a;b\n$HOME\n"));
         QVERIFY(!w.EjecutarCmdRegDB(e.env.path("no esta"), error));
         QCOMPARE(error, QString("Error al ejecutar el comando"));
+        // A program other users may change is not run: the error says which and what to do.
+        QFile::remove(e.env.path("reg prog.args"));
+        QFile prog(e.env.path("reg prog"));
+        QVERIFY(prog.setPermissions(prog.permissions() | QFileDevice::WriteOther));
+        QVERIFY(!w.EjecutarCmdRegDB("\"" + e.env.path("reg prog") + "\" x", error));
+        QVERIFY2(error.startsWith("El programa " + e.env.path("reg prog")
+                                  + " no se ejecutó: otros usuarios pueden modificarlo"),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(e.env.path("reg prog.args")));
     }
 
     void execLineEscaping_data()

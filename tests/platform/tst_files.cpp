@@ -290,6 +290,174 @@ private slots:
                      qPrintable(platform::folderRefusal(programa)));
     }
 
+    // In a sticky folder others may write in (as /tmp), anyone may plant a link under a free
+    // name: a link there is followed only when it is the user's or the folder owner's, as
+    // the kernel's own rule for such links says, whether it is the first link on the way or
+    // one of several, and whether it names the file or a folder on the way. The tests run
+    // as root, who owns the shared folder: the planted link is given to "nobody", neither
+    // the user nor the folder's owner.
+    void linkPlantedInASharedFolder_data()
+    {
+        QTest::addColumn<QString>("steps");  // "file": the file's name is the link; "folder"
+        QTest::addColumn<int>("sharedMode"); // the folder the links lie in
+        QTest::addColumn<int>("hops");       // links in the shared folder, one after another
+        QTest::addColumn<int>("planted");    // which of them is another user's (1-based; 0 none)
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file, sticky open to all") << "file" << 01777 << 1 << 1 << true;
+        QTest::newRow("file, sticky, group may write") << "file" << 01770 << 1 << 1 << true;
+        QTest::newRow("file, sticky, nobody else writes") << "file" << 01755 << 1 << 1 << false;
+        QTest::newRow("file, three hops, the last planted") << "file" << 01777 << 3 << 3 << true;
+        QTest::newRow("file, three hops, the first planted") << "file" << 01777 << 3 << 1 << true;
+        QTest::newRow("file, three hops, all the user's") << "file" << 01777 << 3 << 0 << false;
+        QTest::newRow("folder, sticky open to all") << "folder" << 01777 << 1 << 1 << true;
+        QTest::newRow("folder, two hops, the last planted") << "folder" << 01777 << 2 << 2 << true;
+    }
+    void linkPlantedInASharedFolder()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, sharedMode);
+        QFETCH(int, hops);
+        QFETCH(int, planted);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString shared = dir.filePath("shared");
+        const QString victim = dir.filePath("victim");
+        const QString programa = dir.filePath("planor");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0700) == 0);
+        const QString important = victim + "/important.txt";
+        QVERIFY(writeWholeFile(important, "private\n", true, 0600).ok);
+        // shared/x1 -> shared/x2 -> ... -> the victim's file, or its folder.
+        const QString end = steps == "file" ? important : victim;
+        for (int i = 1; i <= hops; ++i) {
+            const QString link = shared + "/x" + QString::number(i);
+            QVERIFY(QFile::link(i == hops ? end : shared + "/x" + QString::number(i + 1), link));
+            if (i == planted && !testsupport::giveLinkToAnotherUser(link))
+                QSKIP(testsupport::kNeedsRootToGiveAway);
+        }
+        QString ini;
+        if (steps == "file") {
+            QVERIFY(QDir().mkpath(programa));
+            ini = programa + "/KX000p.INI";
+            QVERIFY(QFile::link(shared + "/x1", ini));
+        } else {
+            QVERIFY(QFile::link(shared + "/x1", programa));
+            ini = programa + "/important.txt";
+        }
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)) == 0);
+        ToldRefusals notices;
+
+        const platform::FileContent read = platform::readOwnFile(ini);
+        const platform::FileWrite written = writeWholeFile(ini, "[DEMO S.A.]\r\n");
+        const platform::FileWrite appended = platform::appendToFile(ini, "x\r\n");
+        if (!refused) {
+            QVERIFY2(read.ok(), qPrintable(read.refusal));
+            QVERIFY2(written.ok && appended.ok, qPrintable(written.error + appended.error));
+            QCOMPARE(contents(important), QByteArray("[DEMO S.A.]\r\nx\r\n"));
+            return;
+        }
+        const QString link = shared + "/x" + QString::number(planted);
+        QCOMPARE(read.status, platform::FileStatus::NotOwn);
+        QVERIFY2(read.refusal.startsWith("El archivo " + ini + " no se leyó: el enlace " + link
+                                         + " pertenece a otro usuario")
+                     && read.refusal.contains("Borre ese enlace"),
+                 qPrintable(read.refusal));
+        QCOMPARE(notices.messages, QStringList{read.refusal});
+        for (const platform::FileWrite &w : {written, appended}) {
+            QVERIFY(!w.ok);
+            QVERIFY2(w.error.startsWith("No se pudo grabar el archivo ")
+                         && w.error.contains("el enlace " + link + " pertenece a otro usuario"),
+                     qPrintable(w.error));
+        }
+        QCOMPARE(contents(important), QByteArray("private\n"));
+        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList{"important.txt"});
+        if (steps == "folder")
+            QVERIFY2(platform::folderRefusal(programa).startsWith("El enlace " + link),
+                     qPrintable(platform::folderRefusal(programa)));
+    }
+
+    // A program the program starts keeps the rule of the files it obeys, root's programs
+    // allowed: the user's or root's, open to no other writer, reached through folders of
+    // root or the user that nobody else may write in (unless sticky, where a link must be
+    // the user's or the folder owner's). Otherwise it is refused with the file or folder
+    // named; a program that is not there is missing wherever it would have been.
+    void programsToStart_data()
+    {
+        QTest::addColumn<QString>("arreglo");
+        QTest::addColumn<QString>("told"); // empty: started; "-": missing
+        QTest::newRow("the user's") << "own"
+                                    << "";
+        QTest::newRow("root's, in root's folders") << "system"
+                                                   << "";
+        QTest::newRow("in a sticky folder") << "sticky"
+                                            << "";
+        QTest::newRow("another user's") << "foreign"
+                                        << "pertenece a otro usuario";
+        QTest::newRow("others may write it") << "open file"
+                                             << "chmod go-w %file";
+        QTest::newRow("in a folder others may write") << "open folder"
+                                                      << "chmod go-w %dir";
+        QTest::newRow("through a planted link") << "planted"
+                                                << "el enlace %dir/KX010";
+        QTest::newRow("missing") << "missing"
+                                 << "-";
+        QTest::newRow("missing, in an open folder") << "missing open"
+                                                    << "-";
+    }
+    void programsToStart()
+    {
+        QFETCH(QString, arreglo);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath("bin");
+        QVERIFY(QDir().mkpath(carpeta));
+        QString programa = carpeta + "/KX010";
+        QString archivo = programa;
+        if (arreglo == "system") {
+            programa = archivo = "/bin/sh";
+        } else if (arreglo == "planted") {
+            const QString propio = dir.filePath("propio");
+            QVERIFY(QDir().mkpath(propio));
+            archivo = propio + "/KX010";
+            QVERIFY(writeWholeFile(archivo, "#!/bin/sh\n", true, 0700).ok);
+            QVERIFY(QFile::link(archivo, carpeta + "/KX010"));
+            programa = dir.filePath("KX010");
+            QVERIFY(QFile::link(carpeta + "/KX010", programa));
+            if (!testsupport::giveLinkToAnotherUser(carpeta + "/KX010"))
+                QSKIP(testsupport::kNeedsRootToGiveAway);
+        } else if (!arreglo.startsWith("missing")) {
+            QVERIFY(writeWholeFile(programa, "#!/bin/sh\n", true, 0700).ok);
+        }
+        const bool sticky = arreglo == "sticky" || arreglo == "planted";
+        const bool open = arreglo == "open folder" || arreglo == "missing open";
+        QVERIFY(::chmod(QFile::encodeName(carpeta).constData(),
+                        sticky     ? 01777
+                            : open ? 0777
+                                   : 0700)
+                == 0);
+        if (arreglo == "open file")
+            QVERIFY(::chmod(QFile::encodeName(programa).constData(), 0757) == 0);
+        if (arreglo == "foreign" && !testsupport::giveToAnotherUser(programa))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+
+        const platform::ProgramFile p = platform::programToStart(programa);
+        if (told.isEmpty()) {
+            QVERIFY2(p.status == platform::ProgramStatus::Ok, qPrintable(p.refusal));
+            QCOMPARE(p.file, QFileInfo(archivo).canonicalFilePath());
+        } else if (told == "-") {
+            QCOMPARE(p.status, platform::ProgramStatus::Missing);
+            QVERIFY(p.refusal.isEmpty());
+        } else {
+            QCOMPARE(p.status, platform::ProgramStatus::Refused);
+            const QString esperado =
+                QString(told).replace("%file", programa).replace("%dir", carpeta);
+            QVERIFY2(p.refusal.startsWith("El programa " + programa + " no se ejecutó: ")
+                         && p.refusal.contains(esperado),
+                     qPrintable(p.refusal));
+            QVERIFY(p.file.isEmpty());
+        }
+    }
+
     // A file larger than any the program reads is refused at once, before a byte is read:
     // no memory is taken for it and the user is told which file it is.
     void oversizedFilesAreRefusedAtOnce_data()

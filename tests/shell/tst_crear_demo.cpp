@@ -7,6 +7,7 @@
 #include "ado/SqliteFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -107,6 +108,47 @@ private slots:
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QVERIFY2(p.exitCode() == 0, errores.constData());
         }
+    }
+
+    // The password on the program's command line is overwritten once the program has read
+    // it: every user of the machine can read /proc/<pid>/cmdline for as long as it runs.
+    // The company opens with it all the same, and the window stays open meanwhile.
+    void thePasswordLeavesTheCommandLine()
+    {
+        QTemporaryDir datos, programa;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("PLANOR_DATA", datos.path());
+        entorno.insert("PLANOR_HOME", programa.path());
+        entorno.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess crea;
+        crea.setProcessEnvironment(entorno);
+        crea.start(QStringLiteral(PLANOR_APP), {"--crear-demo"});
+        QVERIFY(crea.waitForFinished(120000));
+        QCOMPARE(crea.exitCode(), 0);
+        QProcess p;
+        p.setProcessEnvironment(entorno);
+        p.start(QStringLiteral(PLANOR_APP),
+                {"@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;", "@Password=s3creto",
+                 "largo;@Caja=1;"});
+        QVERIFY(p.waitForStarted());
+        QFile linea("/proc/" + QString::number(p.processId()) + "/cmdline");
+        QByteArray vista;
+        const auto lee = [&] {
+            vista.clear();
+            if (linea.open(QIODevice::ReadOnly)) {
+                vista = linea.readAll();
+                linea.close();
+            }
+            return vista;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lee().contains("@Caja=1;") && !lee().contains("s3creto"), 30000);
+        QCOMPARE(vista.mid(vista.indexOf('@')),
+                 QByteArray("@Server=EMBEBIDO;@DbName=DEMO;@Usuario=demo;\0@Password=xxxxxxx\0"
+                            "xxxxx;@Caja=1;\0",
+                            78));
+        QCOMPARE(p.state(), QProcess::Running);
+        p.kill();
+        QVERIFY(p.waitForFinished(30000));
     }
 };
 

@@ -20,12 +20,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace side_forms;
 
@@ -363,7 +367,11 @@ private slots:
         rules::KXDLL kx;
         kx.CargaSplash();
         Frm_Splash &s = Frm_Splash::instancia();
-        QCOMPARE(s.lblVersion->text(), QStringLiteral("Versión "));
+        // No version given: the program's own, never a bare "Versión ".
+        QVERIFY2(
+            QRegularExpression("^Versión \\d+(\\.\\d+)+$").match(s.lblVersion->text()).hasMatch(),
+            qPrintable(s.lblVersion->text()));
+        const QString propia = s.lblVersion->text();
         kx.setProductVersion(QStringLiteral("3.2.1"));
         QVERIFY(s.grab().save(png("Frm_Splash")));
         QTest::keyClick(&s, Qt::Key_Escape);
@@ -382,6 +390,32 @@ private slots:
         QVERIFY(a.windowTitle().startsWith(QStringLiteral("Acerca de ")));
         QCOMPARE(a.lblVersion->text(), QStringLiteral("Versión 3.2.1"));
         QVERIFY(a.grab().save(png("FrmKX_About")));
+        // The real box over the window: its text dark on the box's own light grey; the
+        // window's white text on dark blue does not reach it.
+        {
+            platform::setDialogService(nullptr);
+            testsupport::showActive(a, "FrmKX_About");
+            QImage texto;
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                // Over the window as its transient, not its child.
+                QVERIFY(!box->parentWidget());
+                QCOMPARE(box->windowHandle()->transientParent(), a.windowHandle());
+                QVERIFY(box->grab().save(png("FrmKX_About_Informacion")));
+                for (QLabel *l : box->findChildren<QLabel *>())
+                    if (l->text().startsWith("La información del sistema"))
+                        texto = l->grab().toImage();
+                box->buttons().front()->click();
+            });
+            QTest::mouseClick(a.cmdSysInfo, Qt::LeftButton);
+            QVERIFY(!texto.isNull());
+            int oscuros = 0;
+            for (int y = 0; y < texto.height(); ++y)
+                for (int x = 0; x < texto.width(); ++x)
+                    oscuros += qGray(texto.pixel(x, y)) < 100 ? 1 : 0;
+            QVERIFY2(oscuros > 40, qPrintable(QString::number(oscuros)));
+        }
         // No system-information program here: the user is told, and no window opens.
         {
             testsupport::ScriptedDialogs script;
@@ -399,6 +433,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!FrmKX_About::existe());
         rules::gProductVersion.clear();
+        kx.CargaAbout();
+        QCOMPARE(FrmKX_About::instancia().lblVersion->text(), propia);
+        QVERIFY(FrmKX_About::instancia().grab().save(png("FrmKX_About_VersionPropia")));
+        QTest::keyClick(&FrmKX_About::instancia(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void vatBooks_data()

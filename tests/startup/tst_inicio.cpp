@@ -129,6 +129,32 @@ private slots:
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
     }
 
+    // A program folder others may write in is told once at the start, with what to do; a
+    // second run in the same session says nothing more.
+    void openProgramFolderIsToldOnce()
+    {
+        EmpresaPrueba empresa({kDatos});
+        const QByteArray carpeta = QFile::encodeName(platform::ProgramFolder());
+        QVERIFY(::chmod(carpeta.constData(), 0777) == 0);
+        QStringList avisos;
+        {
+            RespondeCon responde([&](const QString &prompt, const QString &) {
+                avisos << prompt;
+                return int(platform::vbOK);
+            });
+            empresa.abre();
+            empresa.abre();
+        }
+        QVERIFY(::chmod(carpeta.constData(), 0700) == 0);
+        QVERIFY(data::gDB().gOpenFlag);
+        const QStringList carpetaAbierta =
+            avisos.filter(QRegularExpression("^La carpeta del programa "));
+        QCOMPARE(carpetaAbierta.size(), 1);
+        QVERIFY2(carpetaAbierta[0].contains("chmod go-w")
+                     && carpetaAbierta[0].contains("PLANOR_HOME"),
+                 qPrintable(carpetaAbierta[0]));
+    }
+
     // Another program holds the company database locked: the access log, whose every error
     // is passed over, gives up its row within seconds without a question, and the program
     // starts. The connection keeps its command timeout.

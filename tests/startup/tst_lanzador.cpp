@@ -1,3 +1,4 @@
+#include "OtroUsuario.h"
 #include "TestHelpers.h"
 #include "ScriptedDialogs.h"
 #include "TestEnv.h"
@@ -11,8 +12,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using namespace startup;
 using platform::vbOK;
@@ -107,6 +111,101 @@ private slots:
         QCOMPARE(script.last().title, QString("Atención"));
         QCOMPARE(script.last().buttons, int(platform::vbCritical));
         QVERIFY(!QFile::exists(env.path("sub/KX010.args")));
+    }
+
+    // A program another user could have put in place is not run, whichever way it is
+    // started (the report viewer, the chart report through the report runner, a sibling
+    // program): the user is told which file or folder and what to do. The tests run as
+    // root: "another user" is "nobody", given the program or the link.
+    void programsOthersCouldHavePutAreNotRun_data()
+    {
+        QTest::addColumn<QString>("llamada"); // "visor", "reporte" or "programa"
+        QTest::addColumn<QString>("arreglo");
+        QTest::addColumn<QString>("dice"); // part of the message; %f the program's path
+        QTest::newRow("viewer, another user's") << "visor"
+                                                << "ajeno"
+                                                << "%f no se ejecutó: pertenece a otro usuario";
+        QTest::newRow("viewer, open program folder")
+            << "visor"
+            << "carpeta abierta"
+            << "%f no se ejecutó: otros usuarios pueden escribir";
+        QTest::newRow("viewer, planted link") << "visor"
+                                              << "enlace plantado"
+                                              << "el enlace";
+        QTest::newRow("chart report, another user's")
+            << "reporte"
+            << "ajeno"
+            << "%f no se ejecutó: pertenece a otro usuario";
+        QTest::newRow("chart report, open program folder")
+            << "reporte"
+            << "carpeta abierta"
+            << "%f no se ejecutó: otros usuarios pueden";
+        QTest::newRow("sibling, another user's") << "programa"
+                                                 << "ajeno"
+                                                 << "%f no se ejecutó: pertenece a otro usuario";
+        QTest::newRow("sibling, open to others")
+            << "programa"
+            << "abierto"
+            << "%f no se ejecutó: otros usuarios pueden modificarlo";
+        QTest::newRow("sibling, open program folder") << "programa"
+                                                      << "carpeta abierta"
+                                                      << "%f no se ejecutó: otros usuarios pueden";
+        QTest::newRow("sibling, planted link") << "programa"
+                                               << "enlace plantado"
+                                               << "el enlace";
+    }
+    void programsOthersCouldHavePutAreNotRun()
+    {
+        QFETCH(QString, llamada);
+        QFETCH(QString, arreglo);
+        QFETCH(QString, dice);
+        testsupport::TestEnv env;
+        testsupport::ScriptedDialogs script;
+        conexion();
+        suite::impresorReporte().CarpetaReportes(env.folder());
+        const QString nombre = llamada == "programa" ? "KX010" : "KX000R.EXE";
+        const QString ruta = env.path(nombre);
+        QString espia = ruta;
+        QTemporaryDir otros;
+        if (arreglo == "enlace plantado") {
+            const QString compartida = otros.filePath("compartida");
+            const QString propia = otros.filePath("propia");
+            QVERIFY(QDir().mkpath(compartida) && QDir().mkpath(propia));
+            espia = propia + "/" + nombre;
+            programaEspia(espia);
+            QVERIFY(QFile::link(espia, compartida + "/" + nombre));
+            if (!testsupport::giveLinkToAnotherUser(compartida + "/" + nombre))
+                QSKIP(testsupport::kNeedsRootToGiveAway);
+            QVERIFY(::chmod(QFile::encodeName(compartida).constData(), 01777) == 0);
+            QVERIFY(QFile::link(compartida + "/" + nombre, ruta));
+            dice += " " + compartida + "/" + nombre + " pertenece a otro usuario";
+        } else {
+            programaEspia(espia);
+        }
+        if (arreglo == "ajeno" && !testsupport::giveToAnotherUser(espia))
+            QSKIP(testsupport::kNeedsRootToGiveAway);
+        if (arreglo == "abierto")
+            QVERIFY(::chmod(QFile::encodeName(espia).constData(), 0777) == 0);
+        const QByteArray carpeta = QFile::encodeName(env.folder());
+        if (arreglo == "carpeta abierta")
+            QVERIFY(::chmod(carpeta.constData(), 0777) == 0);
+        script.expectMsgBox("El programa " + ruta + " no se ejecutó: ", vbOK);
+        qint64 id = 77;
+        if (llamada == "visor")
+            LlamarVisorReporte("Rp_PlanCtas");
+        else if (llamada == "reporte")
+            LlamarReporteExterno("Rp_PlanCtas");
+        else
+            LlamarPrograma("SHELL:" + nombre, QString(), id);
+        QVERIFY(::chmod(carpeta.constData(), 0700) == 0);
+        QVERIFY(script.allUsed());
+        QVERIFY2(script.last().prompt.contains(QString(dice).replace("%f", ruta)),
+                 qPrintable(script.last().prompt));
+        QCOMPARE(script.last().buttons, int(platform::vbCritical));
+        QCOMPARE(id, llamada == "programa" ? 0LL : 77LL);
+        // Nothing ran: a program started would have written its arguments by now.
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(espia + ".args") && !QFile::exists(ruta + ".args"));
     }
 
     void reportViewerAbsentShowsTheIntegrityMessage()

@@ -199,6 +199,60 @@ private slots:
         QCOMPARE(avisos.size(), 1);
     }
 
+    // KX000p.INI a link to a link another user planted in a shared sticky folder (1777),
+    // one hop or three, that names a private file of the user's: the settings are neither
+    // read from it nor written into it, and the user is told which link and what to do.
+    // The tests run as root, the shared folder's owner: the planted link is given to
+    // "nobody", neither the user nor the folder's owner.
+    void settingsThroughALinkPlantedInASharedFolder_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::newRow("one hop") << 1;
+        QTest::newRow("three hops") << 3;
+    }
+    void settingsThroughALinkPlantedInASharedFolder()
+    {
+        QFETCH(int, hops);
+        testsupport::TestEnv env;
+        QTemporaryDir otros;
+        const QString shared = otros.filePath("shared");
+        const QString victim = otros.filePath("victim");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(victim));
+        QVERIFY(::chmod(QFile::encodeName(victim).constData(), 0700) == 0);
+        const QByteArray privado("[DEMO S.A.]\r\nMostrar Treeview=False\r\nnotas privadas\r\n");
+        writeFile(victim + "/important.txt", privado);
+        QVERIFY(::chmod(QFile::encodeName(victim + "/important.txt").constData(), 0600) == 0);
+        for (int i = 1; i <= hops; ++i) {
+            const QString enlace = shared + "/x" + QString::number(i);
+            QVERIFY(QFile::link(i == hops ? victim + "/important.txt"
+                                          : shared + "/x" + QString::number(i + 1),
+                                enlace));
+            if (i == hops && !testsupport::giveLinkToAnotherUser(enlace))
+                QSKIP(testsupport::kNeedsRootToGiveAway);
+        }
+        QVERIFY(QFile::link(shared + "/x1", env.path("KX000p.INI")));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString plantado = shared + "/x" + QString::number(hops);
+        QStringList avisos;
+        platform::setRefusedFileNotice([&](const QString &m) { avisos << m; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^file not read: .*KX000p.INI"));
+        QCOMPARE(ini.LeeValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "True"),
+                 QString("True"));
+        try {
+            ini.GrabaValorIni("KX000p.INI", "DEMO S.A.", "Mostrar Treeview", "True");
+            QFAIL("the settings were written through a link another user planted");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 75L);
+            QVERIFY2(e.Description.contains("el enlace " + plantado + " pertenece a otro usuario"),
+                     qPrintable(e.Description));
+        }
+        platform::setRefusedFileNotice(nullptr);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains("el enlace " + plantado), qPrintable(avisos[0]));
+        QCOMPARE(readFile(victim + "/important.txt"), privado);
+        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList{"important.txt"});
+    }
+
     void settingsOthersCouldWriteAreNotObeyed_data()
     {
         QTest::addColumn<int>("fileMode");

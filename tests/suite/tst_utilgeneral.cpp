@@ -468,7 +468,7 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QRegularExpression("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Cfg "
                                    "Mensaje Ha ocurrido el Siguiente Error \\(3704\\) cerrado "
-                                   "Respondió : Ignorar\r\n$")
+                                   "Respondió : Omitir\r\n$")
                     .match(QString::fromUtf8(log.readAll()))
                     .hasMatch());
 
@@ -497,7 +497,7 @@ private slots:
         QFile log(env.path("QVERR.LOG"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) mal "
-                                       "Respondió : Abortar\r\n"));
+                                       "Respondió : Anular\r\n"));
     }
 
     void utilSistema()

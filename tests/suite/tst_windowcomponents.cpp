@@ -593,6 +593,23 @@ private slots:
                  QStringList({"/REPORTE=rp_kx040", "/MODO=10",
                               "conexion=Provider=SQLOLEDB;Pwd=secreto;"}));
 
+        // A viewer other users may change is not started: an error that says which and what
+        // to do.
+        QFile::remove(out);
+        QVERIFY(viewer.setPermissions(viewer.permissions() | QFileDevice::WriteOther));
+        try {
+            imp.EjecutaReporte(modo);
+            QFAIL("a viewer open to other users was started");
+        } catch (const platform::VbError &e) {
+            QCOMPARE(e.Number, 70L);
+            QVERIFY2(e.Description.startsWith("El programa "
+                                              + env.path(ImpresorReporte::NombreVisor)
+                                              + " no se ejecutó: otros usuarios pueden"),
+                     qPrintable(e.Description));
+        }
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(out));
+
         // No viewer in the folder: an error for the caller's error block.
         QFile::remove(env.path(ImpresorReporte::NombreVisor));
         try {

@@ -19,6 +19,14 @@ inline bool giveToAnotherUser(const QString &path)
         && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
+// The same for a symbolic link itself, not the file it names.
+inline bool giveLinkToAnotherUser(const QString &path)
+{
+    const struct passwd *nobody = ::getpwnam("nobody");
+    return ::geteuid() == 0 && nobody
+        && ::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
 constexpr char kNeedsRootToGiveAway[] = "only root can give a file to another user here";
 
 } // namespace testsupport
