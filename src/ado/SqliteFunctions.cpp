@@ -61,6 +61,34 @@ void fnFetch(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, n);
 }
 
+// ss_object_id(name, temporary): OBJECT_ID of a table or view, its row in the catalogue
+// (the temporary schema's when `temporary`). Read here, apart from the statement: no
+// caller's statement reaches the catalogue itself (see SqliteConnection::Refusing).
+void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const char *sql = sqlite3_value_int(argv[1]) != 0
+        ? "SELECT rowid FROM temp.sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+          "COLLATE NOCASE"
+        : "SELECT rowid FROM main.sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+          "COLLATE NOCASE";
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_value(st, 1, argv[0]);
+        rc = sqlite3_step(st);
+    }
+    if (rc == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
 using enum SqlResult;
 using enum SqlResultNum;
 using enum SqlArgs;
@@ -181,6 +209,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_datename", 3, 3, fnDateName},
     {nullptr, "ss_offset", 1, 1, fnOffset},
     {nullptr, "ss_fetch", 1, 1, fnFetch},
+    {nullptr, "ss_object_id", 2, 2, fnObjectId, Unknown, None, nullptr, false},
     {nullptr, "ss_try_toint", 1, 3, tryForm<fnToInt>},
     {nullptr, "ss_try_tonum", 1, 1, tryForm<fnToNum>},
     {nullptr, "ss_try_tobit", 1, 1, tryForm<fnToBit>},

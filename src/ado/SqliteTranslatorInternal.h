@@ -71,6 +71,9 @@ struct Scope {
     const VariableScope *vars = nullptr;
     // The common table expressions of a WITH, for the statement that follows them.
     const QHash<QString, DerivedColumns> *ctes = nullptr;
+    // Where a statement the translation writes over the engine's own objects records them
+    // (EngineNames::added).
+    QHash<QString, QStringList> *engineObjects = nullptr;
 };
 
 enum class Ty { Unknown, Text, Number, Date };

@@ -518,11 +518,8 @@ bool objectIdCall(Stmt &s, const Call &c, Item &out)
     object = object.section(u'.', -1);
     if (object.startsWith(u'[') && object.endsWith(u']'))
         object = object.mid(1, object.size() - 2);
-    out.text = QStringLiteral("(SELECT rowid FROM %1 WHERE type IN ('table', 'view') AND "
-                              "name = %2 COLLATE NOCASE)")
-                   .arg(temporary ? QStringLiteral("temp.sqlite_master")
-                                  : QStringLiteral("main.sqlite_master"),
-                        quoteText(object));
+    out.text = QStringLiteral("ss_object_id(%1, %2)")
+                   .arg(quoteText(object), temporary ? QStringLiteral("1") : QStringLiteral("0"));
     out.type = Ty::Number;
     out.num = {tsql::kNumInt, 10};
     return true;

@@ -186,8 +186,7 @@ private slots:
                "POWER(2.50, 2), OBJECT_ID('tempdb..#t'), SCOPE_IDENTITY(), TRIM('x' FROM a) FROM t"
             << "SELECT ss_try_toint('x' COLLATE SSCI), ss_try_todec(a, 10, 2), "
                "(ifnull(ss_totext(a, -1, NULL), '') || ifnull(ss_numtext(1, -1, NULL, -1), '')) "
-               "COLLATE SSCI, ss_power(X'03410232', 2, 2), (SELECT rowid FROM temp.sqlite_master "
-               "WHERE type IN ('table', 'view') AND name = '#t' COLLATE NOCASE), "
+               "COLLATE SSCI, ss_power(X'03410232', 2, 2), ss_object_id('#t', 1), "
                "@__scope_identity, trim(a, 'x' COLLATE SSCI) COLLATE SSCI FROM t";
         // Text joins with || and a collation, numbers add with their type's code.
         QTest::newRow("function results typed")
