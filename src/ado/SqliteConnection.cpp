@@ -704,6 +704,9 @@ void SqliteConnection::openHandle(const QString &name)
                                   "login. The login failed. (%2)")
                               .arg(name, why));
     }
+    // No value a statement builds (a text repeated, joined, replaced) may take the machine's
+    // memory: past this, the statement fails (SqliteFailures.cpp tells it as SQL Server).
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kLongestValue);
     m_h = h;
 }
 

@@ -24,6 +24,10 @@ namespace ado::detail {
 class SqliteStatementCache;
 struct Word;
 
+// The longest text or binary value, in bytes, a statement of the embedded engine may build
+// or read: far beyond any value of the program's, far below the memory of its machine.
+constexpr int kLongestValue = 32 * 1024 * 1024;
+
 class SqliteConnection {
 public:
     // SQLite's update hook: the engine follows the identities of the rows inserted.

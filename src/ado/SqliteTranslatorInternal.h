@@ -273,6 +273,7 @@ struct CallArgs {
 // The hooks of the rows whose arguments are checked or converted once read.
 bool substringArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool cappedTextArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dateAddArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool aggregateArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool roundArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
