@@ -549,6 +549,10 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_VTABLE:
+        // A table dropped takes its triggers and indexes with it (the substring index's
+        // triggers too).
+        if (m_objectAltered)
+            return std::nullopt;
         if (std::optional<Denial> d = objectDenial(a))
             return d;
         if (std::optional<Denial> d = objectDenial(b))

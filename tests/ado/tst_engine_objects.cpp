@@ -227,6 +227,7 @@ private slots:
         QCOMPARE(
             batchText("DROP TABLE T1; SELECT CASE WHEN OBJECT_ID('T1') IS NULL THEN 'no' END"),
             QStringLiteral("no"));
+
         // The substring index follows every change through its triggers.
         QCOMPARE(
             batchText("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1103', 'Caja Chica'); "
@@ -268,6 +269,10 @@ private slots:
         batchText("SELECT COUNT(*) FROM sqlite_master");
         QCOMPARE(batchText("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END"),
                  QStringLiteral("si"));
+        // A table dropped takes the substring index's triggers with it.
+        QCOMPARE(batchText("DROP TABLE PLANOR\n"
+                           "SELECT CASE WHEN OBJECT_ID('PLANOR') IS NULL THEN 'no' END"),
+                 QStringLiteral("no"));
     }
 };
 
