@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 namespace ado::detail {
@@ -323,18 +325,24 @@ int SqliteConnection::prepareWaiting(const char *sql, int bytes, sqlite3_stmt **
     }
 }
 
-// ---- The engine's own names ----
+// ---- The engine's own objects ----
 
-SqliteConnection::Refusing::Refusing(SqliteConnection &connection, const EngineNames *names)
-    : m_connection(connection), m_previous(connection.m_refused)
+SqliteConnection::Refusing::Refusing(SqliteConnection &connection, const EngineNames *names,
+                                     const QStringList *added)
+    : m_connection(connection), m_previousNames(connection.m_refused),
+      m_previousAdded(connection.m_added)
 {
-    connection.m_refused = names && !names->isEmpty() ? names : nullptr;
+    connection.m_refused = names;
+    connection.m_added = added;
+    connection.m_catalogueWritten = false;
+    connection.m_objectAltered = false;
     connection.m_denied.reset();
 }
 
 SqliteConnection::Refusing::~Refusing()
 {
-    m_connection.m_refused = m_previous;
+    m_connection.m_refused = m_previousNames;
+    m_connection.m_added = m_previousAdded;
     m_connection.m_denied.reset();
 }
 
@@ -372,17 +380,74 @@ bool SqliteConnection::hasObject(const QString &upperName) const
         == SQLITE_OK;
 }
 
+namespace {
+
+bool startsWithNoCase(const char *name, const char *prefix)
+{
+    return sqlite3_strnicmp(name, prefix, int(std::strlen(prefix))) == 0;
+}
+
+bool containsNoCase(const char *name, const char *part)
+{
+    const size_t n = std::strlen(part);
+    for (const char *p = name; *p; ++p)
+        if (sqlite3_strnicmp(p, part, int(n)) == 0)
+            return true;
+    return false;
+}
+
+// The layer's hidden tables and triggers: the substring index (TrigramIndex.h).
+bool isIndexObject(const char *name)
+{
+    return containsNoCase(name, "$trigramas");
+}
+
+// The engine's own objects as SQLite names them when it asks: its tables (the catalogue
+// under any of its names, sqlite_sequence, sqlite_stat1 …), its table-valued functions
+// (pragma_*, dbstat, json_each, json_tree) and the layer's hidden tables.
+bool isEngineObject(const char *name)
+{
+    return startsWithNoCase(name, "sqlite_") || startsWithNoCase(name, "pragma_")
+        || sqlite3_stricmp(name, "dbstat") == 0 || sqlite3_stricmp(name, "json_each") == 0
+        || sqlite3_stricmp(name, "json_tree") == 0 || isIndexObject(name);
+}
+
+// sqlite_master, sqlite_schema, sqlite_temp_master, sqlite_temp_schema.
+bool isCatalogue(const char *name)
+{
+    return sqlite3_stricmp(name, "sqlite_master") == 0
+        || sqlite3_stricmp(name, "sqlite_schema") == 0
+        || sqlite3_stricmp(name, "sqlite_temp_master") == 0
+        || sqlite3_stricmp(name, "sqlite_temp_schema") == 0;
+}
+
+// The key EngineNames gives the object SQLite reports.
+QString engineKey(const char *name)
+{
+    QString key = QString::fromUtf8(name).toUpper();
+    if (key == u"SQLITE_SCHEMA")
+        key = QStringLiteral("SQLITE_MASTER");
+    else if (key == u"SQLITE_TEMP_SCHEMA")
+        key = QStringLiteral("SQLITE_TEMP_MASTER");
+    return key;
+}
+
+} // namespace
+
 // SQLite asks, as it prepares a statement, for every table, column, function and pragma the
-// statement uses, whatever the syntax that brought it there: the one place that sees all
-// of them. The same callback stays installed for the connection's life (installing one
-// makes the prepared statements stale); it refuses only while a caller's statement is
-// prepared, and only the names the caller's text holds.
+// statement uses, whatever the syntax that brought it there (a quoted text after IN is a
+// table too): the one place that sees all of them, under the names it resolved. The same
+// callback stays installed for the connection's life (installing one makes the prepared
+// statements stale); it refuses only while a caller's statement is prepared.
 int SqliteConnection::authorize(void *connection, int action, const char *a, const char *b,
                                 const char *, const char *inside)
 {
     auto *c = static_cast<SqliteConnection *>(connection);
-    // What a trigger or a view runs is the engine's own: its text was checked when made.
-    if (!c->m_refused || inside)
+    if (!c->m_refused)
+        return SQLITE_OK;
+    // The substring index's triggers write its hidden table: the layer's own work. A view's
+    // or another trigger's body is checked as the caller's statement that runs it.
+    if (inside && isIndexObject(inside))
         return SQLITE_OK;
     std::optional<Denial> d = c->denial(action, a, b);
     if (!d)
@@ -392,27 +457,31 @@ int SqliteConnection::authorize(void *connection, int action, const char *a, con
     return SQLITE_DENY;
 }
 
+std::optional<SqliteConnection::Denial> SqliteConnection::objectDenial(const char *name) const
+{
+    if (!name || !isEngineObject(name))
+        return std::nullopt;
+    const QString key = engineKey(name);
+    if (m_added && m_added->contains(key))
+        return std::nullopt;
+    return Denial{208,
+                  QStringLiteral("Invalid object name '%1'.")
+                      .arg(m_refused->objects.value(key, QString::fromUtf8(name)))};
+}
+
 std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, const char *a,
-                                                                 const char *b) const
+                                                                 const char *b)
 {
     const EngineNames &names = *m_refused;
-    const auto object = [&names](const char *name) -> std::optional<Denial> {
-        if (!name)
-            return std::nullopt;
-        const auto found = names.objects.constFind(QString::fromUtf8(name).toUpper());
-        if (found == names.objects.constEnd())
-            return std::nullopt;
-        return Denial{208, QStringLiteral("Invalid object name '%1'.").arg(*found)};
-    };
-    const auto statement = [&names](const char *word) -> std::optional<Denial> {
-        if (!names.statements.contains(QLatin1String(word)))
-            return std::nullopt;
+    const auto statement = [](const char *word) -> std::optional<Denial> {
         long number = 102;
         const QString message = syntaxError(QLatin1String(word), &number);
         return Denial{number, message};
     };
     switch (action) {
     case SQLITE_FUNCTION: {
+        if (names.functions.isEmpty())
+            return std::nullopt;
         const auto found = names.functions.constFind(QString::fromUtf8(b).toUpper());
         if (found == names.functions.constEnd())
             return std::nullopt;
@@ -420,6 +489,11 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
             195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(*found)};
     }
     case SQLITE_PRAGMA:
+        // A virtual table reads the file's change count as it connects (the substring index
+        // does, within the statement that first reaches it).
+        if (!names.statements.contains(QStringLiteral("PRAGMA")) && a
+            && sqlite3_stricmp(a, "data_version") == 0 && !b)
+            return std::nullopt;
         return statement("PRAGMA");
     case SQLITE_ATTACH:
         return statement("ATTACH");
@@ -429,20 +503,79 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
     case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
-        // Their bodies are resolved only when they run, inside the view or the trigger:
-        // what the text names of the engine's is refused as they are made.
-        if (names.objects.isEmpty())
-            return std::nullopt;
-        return Denial{
-            208, QStringLiteral("Invalid object name '%1'.").arg(*names.objects.constBegin())};
-    case SQLITE_READ:
-    case SQLITE_UPDATE:
-        return object(a); // b is the column
-    default:
-        // The table, index or trigger in either place (CREATE INDEX names the table second).
-        if (std::optional<Denial> d = object(a))
+        // Their bodies are resolved only when they run, and checked then as the statement
+        // that runs them; what the text spells of the engine's is refused as they are made.
+        if (!names.objects.isEmpty())
+            return Denial{
+                208, QStringLiteral("Invalid object name '%1'.").arg(*names.objects.constBegin())};
+        if (std::optional<Denial> d = objectDenial(a))
             return d;
-        return object(b);
+        return objectDenial(b);
+    case SQLITE_READ:
+        // A schema change reads the catalogue's rows it writes (by row id); ALTER TABLE and
+        // DROP read the object's rows there, its identity count and its statistics; a
+        // virtual table reads its settings as it connects.
+        if (m_objectAltered
+            || (a && isCatalogue(a) && m_catalogueWritten && b
+                && sqlite3_stricmp(b, "ROWID") == 0))
+            return std::nullopt;
+        if (a && isIndexObject(a) && containsNoCase(a, "_config"))
+            return std::nullopt;
+        return objectDenial(a); // b is the column
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        // SQLite refuses a statement's own write to its catalogue before it asks: one asked
+        // is the bookkeeping of a schema change or of a virtual table's connection.
+        if (a && isCatalogue(a)) {
+            m_catalogueWritten = true;
+            return std::nullopt;
+        }
+        // DROP and ALTER TABLE clear the object's identity count and statistics.
+        if (m_objectAltered)
+            return std::nullopt;
+        return objectDenial(a);
+    case SQLITE_ALTER_TABLE:
+        if (std::optional<Denial> d = objectDenial(b))
+            return d;
+        m_objectAltered = true;
+        return std::nullopt;
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+        // A table dropped takes its triggers and indexes with it (the substring index's
+        // triggers too).
+        if (m_objectAltered)
+            return std::nullopt;
+        if (std::optional<Denial> d = objectDenial(a))
+            return d;
+        if (std::optional<Denial> d = objectDenial(b))
+            return d;
+        m_objectAltered = true;
+        return std::nullopt;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+        // The first table with an AUTOINCREMENT key makes sqlite_sequence: SQLite refuses
+        // its names to a statement's own table.
+        if (a && startsWithNoCase(a, "sqlite_"))
+            return std::nullopt;
+        return objectDenial(a);
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+        // A key of the table's gets an index SQLite names (sqlite_autoindex_…): SQLite itself
+        // refuses its names to a statement's own index.
+        return objectDenial(b);
+    default:
+        // The table, index or trigger in either place.
+        if (std::optional<Denial> d = objectDenial(a))
+            return d;
+        return objectDenial(b);
     }
 }
 
@@ -575,6 +708,9 @@ void SqliteConnection::openHandle(const QString &name)
                                   "login. The login failed. (%2)")
                               .arg(name, why));
     }
+    // No value a statement builds (a text repeated, joined, replaced) may take the machine's
+    // memory: past this, the statement fails (SqliteFailures.cpp tells it as SQL Server).
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kLongestValue);
     m_h = h;
 }
 

@@ -24,6 +24,10 @@ namespace ado::detail {
 class SqliteStatementCache;
 struct Word;
 
+// The longest text or binary value, in bytes, a statement of the embedded engine may build
+// or read: far beyond any value of the program's, far below the memory of its machine.
+constexpr int kLongestValue = 32 * 1024 * 1024;
+
 class SqliteConnection {
 public:
     // SQLite's update hook: the engine follows the identities of the rows inserted.
@@ -79,20 +83,27 @@ public:
     // Raises the damaged file's failure for a write to it.
     void refuseWriteIfDamaged(sqlite3_stmt *st);
 
-    // ---- the engine's own names a caller's text holds ----
-    // While it lives, a statement prepared on the connection that reaches one of the names
-    // (other than from inside a trigger or a view) is refused: failureOf tells it as SQL
-    // Server would. Null or empty names refuse nothing, as for the layer's own statements.
+    // ---- the engine's own objects, refused to a caller ----
+    // While it lives, a statement prepared on the connection is a caller's: one that reaches
+    // an object of the engine's own (its catalogue and tables under any name or schema, its
+    // table-valued functions, the layer's hidden tables), its statements or the names the
+    // caller's text spells (see EngineNames), is refused, as SQL Server refuses a name it
+    // does not have; failureOf tells it. Not refused: `added`, the objects the translation
+    // wrote into that statement, and the engine's own work (a schema change's bookkeeping,
+    // a virtual table's connection, the layer's triggers). Null names: a statement of the
+    // layer's own, refused nothing.
     class Refusing {
     public:
-        Refusing(SqliteConnection &connection, const EngineNames *names);
+        Refusing(SqliteConnection &connection, const EngineNames *names,
+                 const QStringList *added = nullptr);
         ~Refusing();
         Refusing(const Refusing &) = delete;
         Refusing &operator=(const Refusing &) = delete;
 
     private:
         SqliteConnection &m_connection;
-        const EngineNames *m_previous;
+        const EngineNames *m_previousNames;
+        const QStringList *m_previousAdded;
     };
 
 private:
@@ -102,7 +113,8 @@ private:
     };
     static int authorize(void *connection, int action, const char *a, const char *b,
                          const char *database, const char *inside);
-    std::optional<Denial> denial(int action, const char *a, const char *b) const;
+    std::optional<Denial> denial(int action, const char *a, const char *b);
+    std::optional<Denial> objectDenial(const char *name) const;
     bool hasObject(const QString &upperName) const;
     qint64 busyWaitMillis() const;
     static int onBusy(void *connection, int count);
@@ -139,8 +151,13 @@ private:
     bool m_busyCancelled = false;
     int m_tranCount = 0;
     long m_commandTimeout = 30;
+    // While a caller's statement is prepared (Refusing): what its text spells, what the
+    // translation wrote into it, and what SQLite did so far for it of its own.
     const EngineNames *m_refused = nullptr;
-    std::optional<Denial> m_denied; // the first name refused by the last prepare
+    const QStringList *m_added = nullptr;
+    bool m_catalogueWritten = false; // a schema change's bookkeeping
+    bool m_objectAltered = false;    // ALTER TABLE or DROP: its clean-up follows
+    std::optional<Denial> m_denied;  // the first name refused by the last prepare
 };
 
 } // namespace ado::detail

@@ -110,8 +110,7 @@ public:
             Translation t = translated(text);
             if (!t.ok())
                 throw refusedText(t.errorNumber, t.error);
-            const EngineNames *outer =
-                std::exchange(m_textNames, t.engineNames.isEmpty() ? nullptr : &t.engineNames);
+            const EngineNames *outer = std::exchange(m_textNames, &t.engineNames);
             const auto restore = qScopeGuard([this, outer] { m_textNames = outer; });
             if (t.batch) {
                 runBatch(*this, text, t.batch, affected, rows);
@@ -395,8 +394,8 @@ private:
                        const QList<ColumnType> *types, const Word &word, const SlotPtr *slot)
     {
         StatementSlot *own = slot ? slot->get() : nullptr;
-        bool withRowid = false;
-        const QByteArray bytes = formToRun(sql, keyed, rows, utf8, word, own, withRowid);
+        bool withRowid = false, searched = false;
+        const QByteArray bytes = formToRun(sql, keyed, rows, utf8, word, own, withRowid, searched);
         // The slot serves the one text it was first prepared from (a keyed or plain run of
         // the same shape prepares another, kept as any other text).
         if (own && !own->text.isEmpty() && own->text != bytes)
@@ -405,7 +404,7 @@ private:
         const char *end = tail + bytes.size();
         while (tail < end) {
             Stmt s;
-            if (!nextStatement(s, bytes, tail, own, slot, sql, word))
+            if (!nextStatement(s, bytes, tail, own, slot, sql, word, searched))
                 continue; // blanks or a comment
             bindStatement(s.get(), args);
             m_stmtInserted = false;
@@ -428,9 +427,9 @@ private:
 
     // The text SQLite runs for `sql` (`utf8` when already encoded): with the row id as its
     // first column for keyed rows (`withRowid` says so), through a substring index for a
-    // SELECT with rows.
+    // SELECT with rows (`searched` says so).
     QByteArray formToRun(const QString &sql, bool keyed, ResultSet *rows, const QByteArray *utf8,
-                         const Word &word, StatementSlot *own, bool &withRowid)
+                         const Word &word, StatementSlot *own, bool &withRowid, bool &searched)
     {
         QByteArray bytes;
         if (keyed && rows) {
@@ -444,18 +443,25 @@ private:
             bytes = utf8 ? *utf8 : sql.toUtf8();
         if (word != "SELECT" || !rows)
             return bytes;
-        if (!own || withRowid)
-            return searchedForm(bytes);
-        if (!own->searched)
-            own->searched = searchedForm(bytes);
-        return *own->searched;
+        QByteArray form;
+        if (!own || withRowid) {
+            form = searchedForm(bytes);
+        } else {
+            if (!own->searched)
+                own->searched = searchedForm(bytes);
+            form = *own->searched;
+        }
+        // The search's form only adds to the statement.
+        searched = form.size() != bytes.size();
+        return form;
     }
 
     // The next statement of `bytes`, from `tail` on, into `s`; false for blanks or a
     // comment. A text that is one statement is prepared once and kept for the next run: in
     // its shape's slot (`own`), else in the cache.
+    // `searched`: `bytes` read through a substring index, which the statement may then reach.
     bool nextStatement(Stmt &s, const QByteArray &bytes, const char *&tail, StatementSlot *own,
-                       const SlotPtr *slot, const QString &sql, const Word &word)
+                       const SlotPtr *slot, const QString &sql, const Word &word, bool searched)
     {
         const char *end = bytes.constData() + bytes.size();
         const bool whole = tail == bytes.constData();
@@ -465,17 +471,23 @@ private:
             tail = end;
             return true;
         }
-        // A statement kept from another text was not checked against this one's names.
-        if (sqlite3_stmt *kept = !own && whole && !m_textNames
-                ? m_cache.entries().statements.take(bytes)
+        // A statement kept from another text was not checked against this one's names, nor
+        // one of the layer's own at all; one with objects the translation wrote is kept for
+        // the layer alone.
+        const bool checked = m_textNames && m_textNames->added.isEmpty();
+        if (sqlite3_stmt *kept = !own && whole && (!m_textNames || m_textNames->isEmpty())
+                ? m_cache.entries().statements.take(bytes, checked)
                 : nullptr) {
             s.reset(kept);
-            s.keepAs(&m_cache, bytes);
+            s.keepAs(&m_cache, bytes, checked);
             tail = end;
             return true;
         }
         {
-            const SqliteConnection::Refusing refusing(m_connection, m_textNames);
+            const QStringList *added = searched ? &trigramTableNames()
+                : m_textNames                   ? m_textNames->addedTo(sql)
+                                                : nullptr;
+            const SqliteConnection::Refusing refusing(m_connection, m_textNames, added);
             const int rc = m_connection.prepareWaiting(tail, int(end - tail), s.out(), &tail);
             if (rc != SQLITE_OK) {
                 std::optional<Failure> refused = m_connection.refusal();
@@ -495,7 +507,7 @@ private:
                 own->text = bytes;
                 s.keepIn(*slot);
             } else {
-                s.keepAs(&m_cache, bytes);
+                s.keepAs(&m_cache, bytes, checked);
             }
         }
         return true;
@@ -1066,6 +1078,10 @@ private:
                   std::span<const qint64> integers, long &total, ResultSet *rows, bool keyed,
                   std::unique_ptr<RowStream> *stream)
     {
+        // A shape is made only of a text that spells none of the engine's names.
+        static const EngineNames none;
+        const EngineNames *outer = std::exchange(m_textNames, &none);
+        const auto restore = qScopeGuard([this, outer] { m_textNames = outer; });
         StatementArgs args;
         const size_t count = shape.statements.size();
         for (size_t i = 0; i < count; ++i) {
@@ -1137,10 +1153,11 @@ private:
         } else if (t.statements.size() > 1 || !t.engineNames.isEmpty()) {
             all = t.engineNames.isEmpty() ? t.statements.mid(1) : t.statements;
         }
-        const SqliteConnection::Refusing refusing(m_connection, &t.engineNames);
         for (const QString &sql : std::as_const(all)) {
             if (firstWord(sql) == "SET")
                 continue; // a session option, which the engine applies itself
+            const SqliteConnection::Refusing refusing(m_connection, &t.engineNames,
+                                                      t.engineNames.addedTo(sql));
             Stmt probe;
             const QByteArray b = sql.toUtf8();
             if (sqlite3_prepare_v2(handle(), b.constData(), int(b.size()), probe.out(), nullptr)
@@ -1422,11 +1439,15 @@ private:
     {
         const QByteArray bytes = sql.toUtf8();
         Stmt s;
-        if (m_textNames) {
-            const SqliteConnection::Refusing refusing(m_connection, m_textNames);
-            m_runner.prepare(s, sql);
-        } else {
+        if (!m_textNames) {
             m_runner.prepareKept(s, bytes);
+        } else {
+            const SqliteConnection::Refusing refusing(m_connection, m_textNames,
+                                                      m_textNames->addedTo(sql));
+            if (m_textNames->isEmpty())
+                m_runner.prepareKept(s, bytes, true);
+            else
+                m_runner.prepare(s, sql);
         }
         bindSessionValues(s.get());
         long count = 0;
@@ -1445,7 +1466,9 @@ private:
         {
             Stmt probe;
             {
-                const SqliteConnection::Refusing refusing(m_connection, m_textNames);
+                const SqliteConnection::Refusing refusing(m_connection, m_textNames,
+                                                          m_textNames ? m_textNames->addedTo(query)
+                                                                      : nullptr);
                 prepare(probe, query);
             }
             const QList<ColumnType> computed = step.resultTypes.value(0);

@@ -239,6 +239,10 @@ Failure mapError(sqlite3 *h, int rc)
         f.errors.push_back(statementTerminated());
         return f;
     case SQLITE_ERROR:
+        if (msg.startsWith("no such table: ") || msg.startsWith("no such view: "))
+            return Failure::of(adErrTableMissing, 208, "42S02",
+                               QStringLiteral("Invalid object name '%1'.")
+                                   .arg(msg.mid(msg.indexOf(QLatin1String(": ")) + 2)));
         if (msg.startsWith("no such table") || msg.startsWith("no such view"))
             return Failure::of(adErrTableMissing, 208, "42S02", msg);
         if (msg.startsWith("no such column")
@@ -277,8 +281,14 @@ Failure mapError(sqlite3 *h, int rc)
         return Failure::of(adErrTimeout, 0, "HYT00", "Query timeout expired (" + msg + ")");
     case SQLITE_MISMATCH:
     case SQLITE_RANGE:
-    case SQLITE_TOOBIG:
         return Failure::of(adErrConversion, 8114, "22018", msg);
+    case SQLITE_TOOBIG:
+        // A value past the engine's longest (SqliteConnection.h): SQL Server's error for a
+        // text grown past its largest.
+        return Failure::of(adErrProviderFailed, 7119, "42000",
+                           QStringLiteral("Attempting to grow LOB beyond maximum allowed size "
+                                          "of %1 bytes.")
+                               .arg(h ? sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1) : 0));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return damagedFileFailure(h, msg);

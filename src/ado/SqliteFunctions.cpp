@@ -61,6 +61,34 @@ void fnFetch(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, n);
 }
 
+// ss_object_id(name, temporary): OBJECT_ID of a table or view, its row in the catalogue
+// (the temporary schema's when `temporary`). Read here, apart from the statement: no
+// caller's statement reaches the catalogue itself (see SqliteConnection::Refusing).
+void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const char *sql = sqlite3_value_int(argv[1]) != 0
+        ? "SELECT rowid FROM temp.sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+          "COLLATE NOCASE"
+        : "SELECT rowid FROM main.sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+          "COLLATE NOCASE";
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_value(st, 1, argv[0]);
+        rc = sqlite3_step(st);
+    }
+    if (rc == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
 using enum SqlResult;
 using enum SqlResultNum;
 using enum SqlArgs;
@@ -76,12 +104,12 @@ const SqlFunction kFunctions[] = {
     {"LEFT", "ss_left", 2, 2, fnLeft, Text},
     {"RIGHT", "ss_right", 2, 2, fnRight, Text},
     {"CHARINDEX", "ss_charindex", 2, 3, fnCharIndex, Number, Int},
-    {"REPLICATE", "ss_replicate", 2, 2, fnReplicate, Text},
+    {"REPLICATE", "ss_replicate", 2, 2, fnReplicate, Text, None, nullptr, true, Values, sqlt::cappedTextArgs},
     {"SPACE", "ss_space", 1, 1, fnSpace, Text},
     {"STR", "ss_str", 1, 3, fnStr, Text},
     {"UPPER", "ss_upper", 1, 1, fnUpper, Text},
     {"LOWER", "ss_lower", 1, 1, fnLower, Text},
-    {"REPLACE", "ss_replace", 3, 3, fnReplace, Text},
+    {"REPLACE", "ss_replace", 3, 3, fnReplace, Text, None, nullptr, true, Values, sqlt::cappedTextArgs},
     {"ISNUMERIC", "ss_isnumeric", 1, 1, fnIsNumeric, Number, Int},
     {"CEILING", "ss_ceiling", 1, 1, fnCeiling, Number, Whole},
     {"FLOOR", "ss_floor", 1, 1, fnFloor, Number, Whole},
@@ -109,17 +137,17 @@ const SqlFunction kFunctions[] = {
     // SQLite's own, as they are.
     {"COUNT", nullptr, 0, kAny, nullptr, Number, Int},
     {"COUNT_BIG", "count", 0, kAny, nullptr, Number, BigInt},
-    {"MIN", nullptr, 0, kAny, nullptr, AsFirst, First},
-    {"MAX", nullptr, 0, kAny, nullptr, AsFirst, First},
+    {"MIN", nullptr, 1, 1, nullptr, AsFirst, First},
+    {"MAX", nullptr, 1, 1, nullptr, AsFirst, First},
     {"COALESCE", nullptr, 0, kAny, nullptr, AsFirstUndeclared, First, nullptr, true, Values, sqlt::coalesceArgs},
     {"NULLIF", nullptr, 0, kAny, nullptr, AsFirst, First, nullptr, true, Values, sqlt::nullIfArgs},
     // SQLite's IFNULL, which a statement may call by that name: ISNULL's result.
     {"IFNULL", nullptr, 0, kAny, nullptr, AsFirstOrSecond},
     {"LTRIM", nullptr, 0, kAny, nullptr, Text},
     {"RTRIM", nullptr, 0, kAny, nullptr, Text},
-    {"CHAR", nullptr, 0, kAny, nullptr, Text},
-    {"NCHAR", nullptr, 0, kAny, nullptr, Text},
-    {"UNICODE", nullptr, 0, kAny, nullptr, Number, Int},
+    {"CHAR", nullptr, 1, 1, nullptr, Text},
+    {"NCHAR", nullptr, 1, 1, nullptr, Text},
+    {"UNICODE", nullptr, 1, 1, nullptr, Number, Int},
     {"ROW_NUMBER", nullptr, 0, 0, nullptr, Unknown, BigInt},
     {"RANK", nullptr, 0, 0, nullptr, Unknown, BigInt},
     {"DENSE_RANK", nullptr, 0, 0, nullptr, Unknown, BigInt},
@@ -154,6 +182,9 @@ const SqlFunction kFunctions[] = {
     {"SQUARE", nullptr, 0, kAny, nullptr, Unknown, None, sqlt::refusedCall},
     // The engine's own, written by the translation.
     {nullptr, "ss_datalength", 2, 2, fnDataLength},
+    // REPLICATE and REPLACE with the longest text their argument's type gives (0: no cap).
+    {nullptr, "ss_replicate", 3, 3, fnReplicate},
+    {nullptr, "ss_replace", 4, 4, fnReplace},
     {nullptr, "ss_charpad", 2, 2, fnCharPad},
     {nullptr, "ss_toint", 1, 3, fnToInt},
     {nullptr, "ss_tonum", 1, 1, fnToNum},
@@ -181,6 +212,7 @@ const SqlFunction kFunctions[] = {
     {nullptr, "ss_datename", 3, 3, fnDateName},
     {nullptr, "ss_offset", 1, 1, fnOffset},
     {nullptr, "ss_fetch", 1, 1, fnFetch},
+    {nullptr, "ss_object_id", 2, 2, fnObjectId, Unknown, None, nullptr, false},
     {nullptr, "ss_try_toint", 1, 3, tryForm<fnToInt>},
     {nullptr, "ss_try_tonum", 1, 1, tryForm<fnToNum>},
     {nullptr, "ss_try_tobit", 1, 1, tryForm<fnToBit>},

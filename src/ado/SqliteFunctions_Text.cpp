@@ -122,24 +122,35 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 namespace {
 
-void replicate(sqlite3_context *ctx, const QString &s, sqlite3_int64 n)
+// `s` n times, cut at `cap` characters (0: none); past the engine's limit, its error.
+void replicate(sqlite3_context *ctx, const QString &s, sqlite3_int64 n, sqlite3_int64 cap)
 {
     if (n < 0)
         return sqlite3_result_null(ctx);
     if (s.isEmpty() || n == 0)
         return resultText(ctx, QString());
+    if (cap > 0 && n > cap / s.size()) {
+        const sqlite3_int64 whole = (cap + s.size() - 1) / s.size();
+        return resultText(ctx, s.repeated(qsizetype(whole)).left(qsizetype(cap)));
+    }
     if (n > lengthLimit(ctx) / s.size())
         return sqlite3_result_error_toobig(ctx);
     resultText(ctx, s.repeated(qsizetype(n)));
 }
 
+// The cap the translation passes last (see cappedTextArgs); 8,000 when it passes none.
+sqlite3_int64 capArg(int argc, sqlite3_value **argv, int at)
+{
+    return argc > at ? int64Of(argv[at]) : 8000;
+}
+
 } // namespace
 
-void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **argv)
+void fnReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    replicate(ctx, textOf(argv[0]), int64Of(argv[1]));
+    replicate(ctx, textOf(argv[0]), int64Of(argv[1]), capArg(argc, argv, 2));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -147,7 +158,7 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     // SPACE gives varchar: 8000 blanks at most, however many are asked for.
-    replicate(ctx, QStringLiteral(" "), std::min<sqlite3_int64>(int64Of(argv[0]), 8000));
+    replicate(ctx, QStringLiteral(" "), int64Of(argv[0]), 8000);
 }
 
 // x with `dec` decimals as SQL Server writes a float: its first 17 significant digits, zeros
@@ -255,7 +266,7 @@ void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
+    if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
     // A text that does not hold a searched text without letters comes back as it is,
     // without the conversions (the usual case when quotes are removed from every row).
@@ -278,10 +289,28 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (find.isEmpty())
         return resultText(ctx, s);
     const QString with = textOf(argv[2]);
-    if (with.size() > find.size()
+    const sqlite3_int64 cap = capArg(argc, argv, 3);
+    if (with.size() > find.size() && cap <= 0
         && s.size() / find.size() * (with.size() - find.size()) + s.size() > lengthLimit(ctx))
         return sqlite3_result_error_toobig(ctx);
-    resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
+    if (cap <= 0)
+        return resultText(ctx, s.replace(find, with, Qt::CaseInsensitive));
+    // Replaced from the left only as far as the cap reaches: what lies past it is cut.
+    QString out;
+    qsizetype from = 0;
+    while (out.size() < cap) {
+        const qsizetype at = s.indexOf(find, from, Qt::CaseInsensitive);
+        if (at < 0) {
+            out += QStringView(s).mid(from);
+            break;
+        }
+        out += QStringView(s).mid(from, at - from);
+        out += with;
+        from = at + find.size();
+    }
+    if (out.size() > cap)
+        out.truncate(qsizetype(cap));
+    resultText(ctx, out);
 }
 
 // STUFF(s, start, length, insert): NULL for a start outside s or a negative length; a

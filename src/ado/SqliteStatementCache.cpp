@@ -22,11 +22,11 @@ Word firstWord(const QString &sql)
 
 PreparedStatements::~PreparedStatements()
 {
-    for (sqlite3_stmt *st : std::as_const(m_idle))
-        sqlite3_finalize(st);
+    for (const Idle &idle : std::as_const(m_idle))
+        sqlite3_finalize(idle.st);
 }
 
-void PreparedStatements::giveBack(const QByteArray &sql, sqlite3_stmt *st)
+void PreparedStatements::giveBack(const QByteArray &sql, sqlite3_stmt *st, bool checked)
 {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -34,12 +34,15 @@ void PreparedStatements::giveBack(const QByteArray &sql, sqlite3_stmt *st)
         sqlite3_finalize(st);
         return;
     }
-    // One look-up: a statement of the same text already waiting stays.
-    sqlite3_stmt *&waiting = m_idle[sql];
-    if (waiting)
+    // One look-up: a statement of the same text already waiting stays, unless this one
+    // serves callers too.
+    Idle &waiting = m_idle[sql];
+    if (waiting.st && (waiting.checked || !checked)) {
         sqlite3_finalize(st);
-    else
-        waiting = st;
+        return;
+    }
+    sqlite3_finalize(waiting.st);
+    waiting = Idle{st, checked};
 }
 
 StatementSlot::~StatementSlot()
@@ -54,10 +57,11 @@ void SqliteStatementCache::bump()
     m_entries.emplace();
 }
 
-void SqliteStatementCache::giveBack(const QByteArray &sql, sqlite3_stmt *st, quint64 madeUnder)
+void SqliteStatementCache::giveBack(const QByteArray &sql, sqlite3_stmt *st, quint64 madeUnder,
+                                    bool checked)
 {
     if (madeUnder == m_version)
-        m_entries->statements.giveBack(sql, st);
+        m_entries->statements.giveBack(sql, st, checked);
     else
         sqlite3_finalize(st);
 }

@@ -97,19 +97,32 @@ constexpr qsizetype kUnbounded = std::numeric_limits<qsizetype>::max();
 
 // Prepared statements kept by their SQLite text, so that a statement run again is not
 // prepared again. A statement in use is out of the cache; a second user of the same text
-// meanwhile prepares its own.
+// meanwhile prepares its own. A statement is `checked` when it was prepared as a caller's,
+// the engine's own objects refused (SqliteConnection::Refusing): a caller takes only such.
 class PreparedStatements {
 public:
     PreparedStatements() = default;
     PreparedStatements(const PreparedStatements &) = delete;
     PreparedStatements &operator=(const PreparedStatements &) = delete;
     ~PreparedStatements();
-    sqlite3_stmt *take(const QByteArray &sql) { return m_idle.take(sql); }
-    void giveBack(const QByteArray &sql, sqlite3_stmt *st);
+    sqlite3_stmt *take(const QByteArray &sql, bool checked = false)
+    {
+        const auto found = m_idle.find(sql);
+        if (found == m_idle.end() || (checked && !found->checked))
+            return nullptr;
+        sqlite3_stmt *st = found->st;
+        m_idle.erase(found);
+        return st;
+    }
+    void giveBack(const QByteArray &sql, sqlite3_stmt *st, bool checked);
 
 private:
+    struct Idle {
+        sqlite3_stmt *st = nullptr;
+        bool checked = false;
+    };
     static constexpr int kSize = 256;
-    QHash<QByteArray, sqlite3_stmt *> m_idle;
+    QHash<QByteArray, Idle> m_idle;
 };
 
 // The place of one statement of a text's shape (LiteralLifting.h): its prepared statement
@@ -195,7 +208,8 @@ public:
     void bump();
     // A statement taken from `entries().statements`, or prepared to be kept, under
     // `madeUnder`: kept again only if nothing changed meanwhile.
-    void giveBack(const QByteArray &sql, sqlite3_stmt *st, quint64 madeUnder);
+    void giveBack(const QByteArray &sql, sqlite3_stmt *st, quint64 madeUnder,
+                  bool checked = false);
 
 private:
     quint64 m_version = 0;

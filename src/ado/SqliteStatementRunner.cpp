@@ -32,7 +32,7 @@ void Stmt::release()
         sqlite3_reset(m_s);
         m_slot->idle = m_s;
     } else if (m_s && m_cache) {
-        m_cache->giveBack(m_sql, m_s, m_madeUnder);
+        m_cache->giveBack(m_sql, m_s, m_madeUnder, m_checked);
     } else {
         sqlite3_finalize(m_s);
     }
@@ -514,13 +514,13 @@ void SqliteStatementRunner::prepare(Stmt &s, const QString &sql)
         throw m_connection.failureOf(rc);
 }
 
-void SqliteStatementRunner::prepareKept(Stmt &s, const QByteArray &sql)
+void SqliteStatementRunner::prepareKept(Stmt &s, const QByteArray &sql, bool checked)
 {
-    if (sqlite3_stmt *kept = m_cache.entries().statements.take(sql))
+    if (sqlite3_stmt *kept = m_cache.entries().statements.take(sql, checked))
         s.reset(kept);
     else
         prepare(s, QString::fromUtf8(sql));
-    s.keepAs(&m_cache, sql);
+    s.keepAs(&m_cache, sql, checked);
 }
 
 void SqliteStatementRunner::bind(Stmt &s, int idx, const QVariant &value, const QString &declType)

@@ -36,7 +36,7 @@ public:
     Stmt &operator=(const Stmt &) = delete;
     Stmt(Stmt &&o) noexcept
         : m_s(o.m_s), m_cache(o.m_cache), m_madeUnder(o.m_madeUnder), m_sql(std::move(o.m_sql)),
-          m_slot(std::move(o.m_slot))
+          m_slot(std::move(o.m_slot)), m_checked(o.m_checked)
     {
         o.m_s = nullptr;
         o.m_cache = nullptr;
@@ -50,12 +50,14 @@ public:
     }
     bool isKept() const { return m_cache != nullptr || m_slot; }
     // The statement goes back to `cache` under `sql` when done with, unless what the cache
-    // holds has changed meanwhile.
-    void keepAs(SqliteStatementCache *cache, const QByteArray &sql)
+    // holds has changed meanwhile; `checked`: it was prepared as a caller's (see
+    // PreparedStatements).
+    void keepAs(SqliteStatementCache *cache, const QByteArray &sql, bool checked = false)
     {
         m_cache = cache;
         m_madeUnder = cache->version();
         m_sql = sql;
+        m_checked = checked;
     }
     // The statement goes back to its slot when done with (kept alive meanwhile, should its
     // shape be forgotten).
@@ -70,6 +72,7 @@ private:
     quint64 m_madeUnder = 0;
     QByteArray m_sql;
     SlotPtr m_slot;
+    bool m_checked = false;
 };
 
 // The values bound to one statement's parameters 1, 2, … in order: texts, made into UTF-8
@@ -114,7 +117,7 @@ public:
     // Raises the statement's failure (waiting while the user wants on a locked file).
     void prepare(Stmt &s, const QString &sql);
     // The statement of this text kept in the cache, else prepared; it goes back there.
-    void prepareKept(Stmt &s, const QByteArray &sql);
+    void prepareKept(Stmt &s, const QByteArray &sql, bool checked = false);
     // `value` converted for a column of `declType` (none: as it comes).
     void bind(Stmt &s, int idx, const QVariant &value, const QString &declType = QString());
     // One step; true while a row stands. See the comment at the definition.

@@ -661,10 +661,15 @@ void truncateTable(Stmt &s, QStringList &out)
     // identity is the row id, which starts again with the table empty).
     const QString name = nameValue(s.t[2]);
     const IdentityLookup *counted = s.scope ? s.scope->countedIdentity : nullptr;
-    if (counted && *counted ? !(*counted)(name).isEmpty() : !identityOf(s, name).isEmpty())
-        out << QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
-                   .arg(name.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main"),
-                        quoteText(name));
+    if (counted && *counted ? !(*counted)(name).isEmpty() : !identityOf(s, name).isEmpty()) {
+        const QString reset =
+            QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2 COLLATE NOCASE")
+                .arg(name.startsWith(u'#') ? QStringLiteral("temp") : QStringLiteral("main"),
+                     quoteText(name));
+        out << reset;
+        if (s.scope && s.scope->engineObjects)
+            (*s.scope->engineObjects)[reset] = QStringList{QStringLiteral("SQLITE_SEQUENCE")};
+    }
 }
 
 void execProcedure(Stmt &s, QStringList &out)

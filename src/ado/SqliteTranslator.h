@@ -79,11 +79,14 @@ struct ColumnType {
 
 struct Batch;
 
-// The embedded engine's own names a text holds: its tables and table-valued functions
-// (sqlite_master, pragma_database_list, dbstat, the layer's hidden tables), the words of
-// its statements (PRAGMA, ATTACH, DETACH) and its functions written where SQL Server reads
-// its own syntax (like(…)). The engine refuses whichever of them the text's statements
-// reach, as it prepares them; what the translation adds of the engine's is never here.
+// The embedded engine's own names a text holds, and those its translation wrote. The
+// engine refuses every object of its own a caller's statement reaches, as it prepares it,
+// but those the translation wrote into that statement (see the authorizer in
+// SqliteConnection.cpp). The names the text's words spell (its tables and table-valued
+// functions, sqlite_master, pragma_database_list, …; the words of its statements PRAGMA,
+// ATTACH, DETACH; its functions written where SQL Server reads its own syntax, like(…))
+// name the object in the message as the text wrote it, and refuse a view or a trigger
+// made over them.
 struct EngineNames {
     // Keyed upper-cased as the engine names what it reaches (the catalogue by any of its
     // names as SQLITE_MASTER and SQLITE_TEMP_MASTER), each with the name as the text wrote
@@ -91,9 +94,21 @@ struct EngineNames {
     QHash<QString, QString> objects;
     QHash<QString, QString> functions;
     QSet<QString> statements;
+    // The engine's objects the translation wrote (upper-cased), by the statement, as
+    // translated, that reaches them (TRUNCATE's reset of the identity count): only that
+    // statement may reach them.
+    QHash<QString, QStringList> added;
     bool isEmpty() const
     {
-        return objects.isEmpty() && functions.isEmpty() && statements.isEmpty();
+        return objects.isEmpty() && functions.isEmpty() && statements.isEmpty() && added.isEmpty();
+    }
+    // The objects the translation wrote into `statement`; null when none.
+    const QStringList *addedTo(const QString &statement) const
+    {
+        if (added.isEmpty())
+            return nullptr;
+        const auto found = added.constFind(statement);
+        return found == added.constEnd() ? nullptr : &*found;
     }
 };
 

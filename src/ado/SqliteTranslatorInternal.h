@@ -71,6 +71,9 @@ struct Scope {
     const VariableScope *vars = nullptr;
     // The common table expressions of a WITH, for the statement that follows them.
     const QHash<QString, DerivedColumns> *ctes = nullptr;
+    // Where a statement the translation writes over the engine's own objects records them
+    // (EngineNames::added).
+    QHash<QString, QStringList> *engineObjects = nullptr;
 };
 
 enum class Ty { Unknown, Text, Number, Date };
@@ -270,6 +273,7 @@ struct CallArgs {
 // The hooks of the rows whose arguments are checked or converted once read.
 bool substringArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool cappedTextArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dateAddArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool aggregateArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool roundArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);

@@ -225,6 +225,7 @@ public:
         common.uniqueKeys = &context.uniqueKeys;
         common.session = context.session;
         common.vars = &scope;
+        common.engineObjects = &engineObjects;
     }
 
     void parse()
@@ -236,8 +237,9 @@ public:
     }
 
     Batch batch;
-    bool special = false;          // a step other than plain statements
-    std::vector<Token> withPrefix; // WITH … before the SELECT being translated
+    QHash<QString, QStringList> engineObjects; // see EngineNames::added
+    bool special = false;                      // a step other than plain statements
+    std::vector<Token> withPrefix;             // WITH … before the SELECT being translated
 
 private:
     struct Loop {
@@ -1355,6 +1357,7 @@ Translation translateForSqlite(const QString &tsql, const TranslationContext &co
         result.engineNames = engineNames(tokens);
         BatchParser parser(dropHintsAndSchema(tokens), context);
         parser.parse();
+        result.engineNames.added = std::move(parser.engineObjects);
         if (parser.special) {
             result.batch = std::make_shared<const Batch>(std::move(parser.batch));
         } else {

@@ -1023,6 +1023,9 @@ private:
     Item parenthesis(int &i)
     {
         const int m = closing(i);
+        // x IN (): SQL Server wants a value in the list, where SQLite takes none.
+        if (m == i + 1 && !items.empty() && isKw(items, long(items.size()) - 1, "IN"))
+            refuse(102, QStringLiteral("Incorrect syntax near ')'."));
         Item it;
         if (const auto ahead = s.pretranslated.constFind(i); ahead != s.pretranslated.constEnd())
             it = *ahead;
@@ -1148,10 +1151,36 @@ private:
     void appendWindow(int &i)
     {
         const int m = closing(i + 1);
+        refuseEngineFrame(i + 2, m);
         const std::vector<Item> sub = level(s, i + 2, m, innerOpts(opts));
         items.back().text += QStringLiteral(" OVER (") + render(sub) + u')';
         items.back().ident = false;
         i = m;
+    }
+
+    // A window's frame by GROUPS, or with EXCLUDE: SQLite's, which SQL Server's ROWS and
+    // RANGE frames lack.
+    void refuseEngineFrame(int b, int m) const
+    {
+        for (int k = b; k + 1 < m; ++k) {
+            const Token &x = s.t[size_t(k)];
+            if (x.kind == TokKind::LParen) {
+                k = s.match[size_t(k)];
+                continue;
+            }
+            const Token &next = s.t[size_t(k) + 1];
+            const bool groups = isWord(x, "GROUPS")
+                && (isWord(next, "BETWEEN") || isWord(next, "UNBOUNDED") || isWord(next, "CURRENT")
+                    || next.kind == TokKind::Number);
+            const bool exclude = isWord(x, "EXCLUDE")
+                && (isWord(next, "CURRENT") || isWord(next, "TIES") || isWord(next, "GROUP")
+                    || isWord(next, "NO"));
+            if (groups || exclude) {
+                long number = 102;
+                const QString message = syntaxError(x.text, &number);
+                refuse(number, message);
+            }
+        }
     }
 
     static Item keywordItem(const Token &t)

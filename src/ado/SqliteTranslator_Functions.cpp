@@ -256,6 +256,11 @@ void textConversion(Item &it, const SqlType &type, const TextSource &from, const
             it.text = QStringLiteral("ss_charpad(%1, %2)").arg(it.text).arg(n);
         it.declared = ColumnType(
             fixed ? (wide ? adWChar : adChar) : (wide ? adVarWChar : adVarChar), 0, 0, n);
+    } else if (type.length == -2) {
+        // varchar(max), nvarchar(max): what a text function gives of it is not cut.
+        const bool wide = type.base.startsWith(u'n');
+        it.declared = wide ? ColumnType(adLongVarWChar, 0, 0, 1073741823)
+                           : ColumnType(adLongVarChar, 0, 0, 2147483647);
     }
     if (allowCollate)
         it.text += QStringLiteral(" COLLATE SSCI");
@@ -518,11 +523,8 @@ bool objectIdCall(Stmt &s, const Call &c, Item &out)
     object = object.section(u'.', -1);
     if (object.startsWith(u'[') && object.endsWith(u']'))
         object = object.mid(1, object.size() - 2);
-    out.text = QStringLiteral("(SELECT rowid FROM %1 WHERE type IN ('table', 'view') AND "
-                              "name = %2 COLLATE NOCASE)")
-                   .arg(temporary ? QStringLiteral("temp.sqlite_master")
-                                  : QStringLiteral("main.sqlite_master"),
-                        quoteText(object));
+    out.text = QStringLiteral("ss_object_id(%1, %2)")
+                   .arg(quoteText(object), temporary ? QStringLiteral("1") : QStringLiteral("0"));
     out.type = Ty::Number;
     out.num = {tsql::kNumInt, 10};
     return true;
@@ -722,6 +724,28 @@ bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &)
     const int code = a.firstDeclared.code;
     if (wideLiteral || code == adWChar || code == adVarWChar || code == adLongVarWChar)
         a.rendered << QStringLiteral("2");
+    return false;
+}
+
+bool cappedTextArgs(Stmt &s, const Call &c, CallArgs &a, Item &out)
+{
+    // REPLICATE and REPLACE give at most 8,000 bytes of a varchar (a byte a character in the
+    // server's code page), 4,000 characters of an nvarchar; a max type's text, only the
+    // engine's limit of any value.
+    const Token &lone = s.t[size_t(c.args[0].first)];
+    const bool wideLiteral = c.args[0].second - c.args[0].first == 1
+        && lone.kind == TokKind::String && lone.text.startsWith(u'N', Qt::CaseInsensitive);
+    const ColumnType &d = a.firstDeclared;
+    const bool max = d.code == adLongVarChar || d.code == adLongVarWChar || d.length > 8000;
+    const bool wide =
+        wideLiteral || d.code == adWChar || d.code == adVarWChar || d.code == adLongVarWChar;
+    a.rendered << (max        ? QStringLiteral("0")
+                       : wide ? QStringLiteral("4000")
+                              : QStringLiteral("8000"));
+    // The result's type, for a function of it: varchar(8000), nvarchar(4000) or the max type.
+    out.declared = max ? d
+        : wide         ? ColumnType(adVarWChar, 0, 0, 4000)
+                       : ColumnType(adVarChar, 0, 0, 8000);
     return false;
 }
 
@@ -993,8 +1017,19 @@ Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts 
     if (!known && !name.contains(u'.'))
         refuse(195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(name));
     if (known && known->maxArgs != kCountsUnchecked
-        && (args.size() < size_t(known->minArgs) || args.size() > size_t(known->maxArgs)))
-        fail(QStringLiteral("%1 con %2 argumentos").arg(name, QString::number(args.size())));
+        && (args.size() < size_t(known->minArgs) || args.size() > size_t(known->maxArgs))) {
+        // SQL Server's wording, the name in lower case.
+        if (known->minArgs == known->maxArgs)
+            refuse(174,
+                   QStringLiteral("The %1 function requires %2 argument(s).")
+                       .arg(name.toLower())
+                       .arg(known->minArgs));
+        refuse(189,
+               QStringLiteral("The %1 function requires %2 to %3 arguments.")
+                   .arg(name.toLower())
+                   .arg(known->minArgs)
+                   .arg(known->maxArgs));
+    }
     const Call call{name, up, lp, rp, args, outer, opts};
     if (known && known->translate) {
         Item it;

@@ -803,6 +803,17 @@ bool trigramIndexInStep(sqlite3 *db, const QString &table)
     return countObjects(db, wanted) == wanted.size();
 }
 
+const QStringList &trigramTableNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const IndexedTable &t : indexedTables())
+            n << trigramTable(t).toUpper();
+        return n;
+    }();
+    return names;
+}
+
 bool isTrigramObject(const QString &name)
 {
     return name.contains(QLatin1String(kSuffix), Qt::CaseInsensitive);

@@ -38,6 +38,8 @@ bool trigramIndexInStep(sqlite3 *db, const QString &table);
 
 // True for the names of the tables and indexes made here (hidden from schema listings).
 bool isTrigramObject(const QString &name);
+// The index tables a search's form reads (withTrigramIndex), upper-cased.
+const QStringList &trigramTableNames();
 
 // The columns of a table, to tell a column from an alias of the select list.
 using TableColumns = std::function<QStringList(const QString &table)>;

@@ -80,12 +80,16 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
 }
 
 // The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
-// the value came from the database (a missing key included) rather than from a failure.
+// the value came from the database (a missing key included) rather than from a failure;
+// `completo` false: the handler gave the reading up, and the result is the empty text.
 QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, const QString &hint,
-                 const QString &rutina, bool moduleHandler, bool *leido = nullptr)
+                 const QString &rutina, bool moduleHandler, bool *leido = nullptr,
+                 bool *completoOut = nullptr)
 {
     if (leido)
         *leido = false;
+    if (completoOut)
+        *completoOut = true;
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;
     const QString tabla = gTablaConfiguracion;
@@ -141,6 +145,19 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     if (!completo) {
         if (moduleHandler)
             db.CierraRecordset(rs);
+        if (completoOut)
+            *completoOut = false;
+        return QString();
+    }
+    // The statistics reader's open that failed (told by AbrirRecordset's own box) leaves
+    // nothing to read: reading the closed recordset fails, and the handler's reading ends
+    // with the empty text, THEME's too.
+    if (moduleHandler && !abierto) {
+        qCWarning(lcStartup).noquote() << rutina << "read nothing of" << tabla << "for" << clave;
+        if (completoOut)
+            *completoOut = false;
+        if (ValorAux)
+            ValorAux->clear();
         return QString();
     }
     if (leido)
@@ -207,9 +224,12 @@ QString Cfg(const QString &Campo, QString *ValorAux)
 
 QString CfgQV(const QString &Campo, QString *ValorAux)
 {
-    QString resultado = leeClave(data::gDBEstadisticas(), Campo, ValorAux,
-                                 QStringLiteral(" with(nolock) "), QStringLiteral("CfgQV"), true);
-    if (Campo.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0
+    bool completo = true;
+    QString resultado =
+        leeClave(data::gDBEstadisticas(), Campo, ValorAux, QStringLiteral(" with(nolock) "),
+                 QStringLiteral("CfgQV"), true, nullptr, &completo);
+    // A reading given up after an error gives the empty text, THEME's as any other's.
+    if (completo && Campo.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0
         && platform::Trim(resultado).isEmpty())
         resultado = QStringLiteral("1");
     return resultado;

@@ -680,8 +680,8 @@ private slots:
     void missingConfigurationTableIsToldOnce()
     {
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^configuration table check: .*no such table: "
-                                                "TA_CONFIGURACION"));
+                             QRegularExpression("^configuration table check: Invalid object "
+                                                "name 'TA_CONFIGURACION'"));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^the company database has no table "
                                                 "\"TA_CONFIGURACION\"$"));

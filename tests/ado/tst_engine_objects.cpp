@@ -8,7 +8,8 @@
 #include <QTest>
 
 // The embedded engine's own tables, functions, statements and syntax are refused wherever a
-// text names them, read or written, however spelled, and nothing of that text runs; what
+// text reaches them, read or written, however spelled (a quoted text SQLite reads as a
+// table's name too), and nothing of that text runs; what
 // the translation itself reaches of the engine's (OBJECT_ID, TRUNCATE, the substring index,
 // the identity counters) keeps running.
 
@@ -75,6 +76,45 @@ private slots:
         QTest::newRow("IN \"SQLITE_SEQUENCE\"")
             << insert + "SELECT 1 WHERE 'x' IN \"SQLITE_SEQUENCE\"" << 208
             << object("SQLITE_SEQUENCE");
+        // A quoted text SQLite reads as a table's name, and the catalogue under any of its
+        // names, with or without a column read.
+        QTest::newRow("IN 'pragma_database_list'") << insert
+                + "SELECT CASE WHEN (0, 'main', 'x') IN 'pragma_database_list' THEN 'si' "
+                  "ELSE 'no' END" << 208 << object("pragma_database_list");
+        QTest::newRow("IN 'pragma_integrity_check'")
+            << insert + "SELECT CASE WHEN 'ok' IN 'pragma_integrity_check' THEN 1 END" << 208
+            << object("pragma_integrity_check");
+        QTest::newRow("IN 'pragma_table_list'")
+            << insert + "SELECT CODIGO FROM CUENTAS WHERE 'x' IN 'pragma_table_list'" << 208
+            << object("pragma_table_list");
+        QTest::newRow("IN 'sqlite_master'")
+            << insert + "SELECT CASE WHEN 'x' IN 'sqlite_master' THEN 1 END" << 208
+            << object("sqlite_master");
+        QTest::newRow("IN 'sqlite_sequence' in an UPDATE")
+            << insert + "UPDATE LOG SET TEXTO = 'x' WHERE 'x' IN 'sqlite_sequence'" << 208
+            << object("sqlite_sequence");
+        QTest::newRow("IN 'dbstat'")
+            << insert + "SELECT 1 WHERE 'x' IN 'dbstat'" << 208 << object("dbstat");
+        QTest::newRow("IN the substring index as a text")
+            << insert + "SELECT 1 WHERE 'x' IN 'PLANOR$trigramas'" << 208
+            << object("PLANOR$trigramas");
+        QTest::newRow("COUNT(*) FROM \"sqlite_schema\"")
+            << insert + "SELECT COUNT(*) FROM \"sqlite_schema\"" << 208 << object("sqlite_schema");
+        QTest::newRow("COUNT(*) FROM main.sqlite_schema")
+            << insert + "SELECT COUNT(*) FROM main.sqlite_schema" << 208
+            << object("main.sqlite_schema");
+        QTest::newRow("COUNT(*) FROM temp.sqlite_temp_schema")
+            << insert + "SELECT COUNT(*) FROM temp.sqlite_temp_schema" << 208
+            << object("temp.sqlite_temp_schema");
+        QTest::newRow("EXISTS over sqlite_schema")
+            << insert + "SELECT CASE WHEN EXISTS (SELECT 1 FROM sqlite_schema) THEN 1 END" << 208
+            << object("sqlite_schema");
+        QTest::newRow("a translation's own object named beside it")
+            << insert + "SELECT OBJECT_ID('CUENTAS') WHERE 'x' IN 'sqlite_master'" << 208
+            << object("sqlite_master");
+        QTest::newRow("TRUNCATE beside its own object named")
+            << insert + "TRUNCATE TABLE MOVS\nSELECT 1 WHERE 'x' IN 'sqlite_sequence'" << 208
+            << object("sqlite_sequence");
         QTest::newRow("a view over the catalogue")
             << insert + ";CREATE VIEW V_CAT AS SELECT name FROM sqlite_master" << 208
             << object("sqlite_master");
@@ -154,6 +194,19 @@ private slots:
             QStringLiteral("1101\n1102"));
     }
 
+    // A view's body is checked as part of the statement that reads it: one made over a name
+    // of the engine's its text does not spell (a quoted text) shows nothing of it.
+    void aViewShowsNoneOfTheEngines()
+    {
+        QCOMPARE(batchText("CREATE VIEW V_Q AS SELECT CASE WHEN (0, 'main', 'x') IN "
+                           "'pragma_database_list' THEN 'si' ELSE 'no' END AS R"),
+                 QStringLiteral("<no rows>"));
+        QCOMPARE(batchText("SELECT R FROM V_Q"),
+                 QStringLiteral("error 208: Invalid object name 'pragma_database_list'."));
+        QCOMPARE(batchText("SELECT COUNT(*) FROM CUENTAS WHERE EXISTS (SELECT R FROM V_Q)"),
+                 QStringLiteral("error 208: Invalid object name 'pragma_database_list'."));
+    }
+
     // What the translation reaches of the engine's own for a text runs; so do the same names
     // where the text does not name the engine's objects (an alias, a literal).
     void theTranslationsOwnRun()
@@ -174,6 +227,7 @@ private slots:
         QCOMPARE(
             batchText("DROP TABLE T1; SELECT CASE WHEN OBJECT_ID('T1') IS NULL THEN 'no' END"),
             QStringLiteral("no"));
+
         // The substring index follows every change through its triggers.
         QCOMPARE(
             batchText("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES ('1103', 'Caja Chica'); "
@@ -196,11 +250,29 @@ private slots:
         const quint64 prepared = cn->statementsPrepared();
         QCOMPARE(batchText(search), QStringLiteral("11\n12"));
         QCOMPARE(cn->statementsPrepared(), prepared);
+        // Bound statements (as the account saves run them), through their shapes, and their
+        // search.
+        cn->Execute(QStringLiteral("INSERT INTO PLANOR (CODIGO, DESCRIPCION) VALUES (?, ?)"),
+                    QVariantList{QStringLiteral("1104"), QStringLiteral("Caja Euros")});
+        cn->Execute(QStringLiteral("UPDATE PLANOR SET DESCRIPCION = ? WHERE CODIGO = ?"),
+                    QVariantList{QStringLiteral("Caja Yenes"), QStringLiteral("1104")});
+        QCOMPARE(batchText("SELECT TOP 10 Codigo FROM PLANOR WHERE Descripcion LIKE '%yenes%'"),
+                 QStringLiteral("1104"));
+        const QString object =
+            QStringLiteral("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END");
+        QCOMPARE(batchText(object), QStringLiteral("si"));
+        const quint64 before = cn->statementsPrepared();
+        QCOMPARE(batchText(object), QStringLiteral("si"));
+        QCOMPARE(cn->statementsPrepared(), before);
         // A refused text leaves nothing behind for the same statement written by the
         // translation.
         batchText("SELECT COUNT(*) FROM sqlite_master");
         QCOMPARE(batchText("SELECT CASE WHEN OBJECT_ID('CUENTAS') IS NOT NULL THEN 'si' END"),
                  QStringLiteral("si"));
+        // A table dropped takes the substring index's triggers with it.
+        QCOMPARE(batchText("DROP TABLE PLANOR\n"
+                           "SELECT CASE WHEN OBJECT_ID('PLANOR') IS NULL THEN 'no' END"),
+                 QStringLiteral("no"));
     }
 };
 

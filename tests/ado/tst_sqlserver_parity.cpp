@@ -8,7 +8,8 @@
 
 // Forms where the embedded engine once answered, silently, something SQL Server does not.
 // Each case gives SQL Server's answer, or "#n" for SQL Server's error n when the engine
-// refuses what it cannot answer as SQL Server does. Every case runs twice: through the
+// refuses what it cannot answer as SQL Server does ("#n text" for its error n with that
+// message). Every case runs twice: through the
 // connection's Execute and through a keyset recordset opened on the connection, the way
 // the windows and reports reach the engine. The session is us_english, as the reference's.
 //
@@ -122,6 +123,8 @@ class TstSqlServerParity : public QObject, testsupport::DbFixture {
         if (e.Number != 0) {
             QVERIFY2(cn->errors().Count() > 0, qPrintable(e.Description));
             actual = u'#' + QString::number(cn->errors().Item(0).NativeError);
+            if (expected.contains(u' '))
+                actual += u' ' + cn->errors().Item(0).Description;
             if (actual != expected)
                 qWarning("%s", qPrintable(cn->errors().Item(0).Description));
         }
@@ -274,8 +277,63 @@ private slots:
         addCase("SUBSTRING of an int", "SELECT SUBSTRING(CAST(NULL AS int), 2, 1)", "#8116");
         // SPACE gives varchar: at most 8000 blanks.
         addCase("SPACE over 8000", "SELECT DATALENGTH(SPACE(9000))", "8000");
+        // The engine's functions of any count of arguments, called as SQL Server's.
+        addCase("CHAR of three", "SELECT CHAR(65, 66, 67)",
+                "#174 The char function requires 1 argument(s).");
+        addCase("MIN of two", "SELECT MIN(1, 2)", "#174 The min function requires 1 argument(s).");
+        addCase("MAX of two over a column", "SELECT MAX(A, 2) FROM D2",
+                "#174 The max function requires 1 argument(s).");
+        addCase("ROUND of one", "SELECT ROUND(1.5)",
+                "#189 The round function requires 2 to 3 arguments.");
+        addCase("CHAR of one", "SELECT CHAR(65)", "A");
+        // The engine's own syntax.
+        addCase("an empty IN list", "SELECT A FROM D2 WHERE A IN ()",
+                "#102 Incorrect syntax near ')'.");
+        addCase("an empty NOT IN list", "SELECT A FROM D2 WHERE A NOT IN ()",
+                "#102 Incorrect syntax near ')'.");
+        addCase("a GROUPS frame",
+                "SELECT SUM(A) OVER (ORDER BY A GROUPS BETWEEN 1 PRECEDING AND CURRENT ROW) "
+                "FROM D2",
+                "#102 Incorrect syntax near 'GROUPS'.");
+        addCase("a frame's EXCLUDE",
+                "SELECT SUM(A) OVER (ORDER BY A ROWS BETWEEN 1 PRECEDING AND CURRENT ROW "
+                "EXCLUDE CURRENT ROW) FROM D2",
+                "#102 Incorrect syntax near 'EXCLUDE'.");
+        addCase("a ROWS frame", "SELECT SUM(A) OVER (ORDER BY A ROWS 1 PRECEDING) FROM D2",
+                "1,3,5");
+        addCase("a missing table", "SELECT CLAVE FROM TA_CONFIGURACION",
+                "#208 Invalid object name 'TA_CONFIGURACION'.");
     }
     void refusals() { check(); }
+
+    // A text function gives at most 8000 bytes of a varchar, 4000 characters of an
+    // nvarchar; a max type's text grows to the engine's limit, past which it fails.
+    void textCaps_data()
+    {
+        columns();
+        const QStringList texts{"CREATE TABLE TX (V varchar(20) NULL, W nvarchar(20) NULL, "
+                                "M varchar(max) NULL)",
+                                "INSERT INTO TX (V, W, M) VALUES ('ab', N'ab', 'ab')"};
+        addCase("REPLICATE far past 8000", "SELECT LEN(REPLICATE('x', 999999999))", "8000");
+        addCase("REPLICATE of an nvarchar literal", "SELECT LEN(REPLICATE(N'xy', 5000))", "4000");
+        addCase("REPLICATE of a varchar column", texts,
+                "SELECT LEN(REPLICATE(V, 20000000)) FROM TX", "8000");
+        addCase("REPLICATE of an nvarchar column", texts,
+                "SELECT LEN(REPLICATE(W, 20000000)), RIGHT(REPLICATE(W, 20000000), 3) FROM TX",
+                "4000|bab");
+        addCase("REPLICATE within the cap", "SELECT LEN(REPLICATE('ab', 3999))", "7998");
+        addCase("REPLICATE of a max column", texts, "SELECT LEN(REPLICATE(M, 5000)) FROM TX",
+                "10000");
+        addCase("REPLICATE of a max type past the engine's limit",
+                "SELECT LEN(REPLICATE(CAST('x' AS varchar(max)), 999999999))",
+                "#7119 Attempting to grow LOB beyond maximum allowed size of 33554432 bytes.");
+        addCase("REPLACE past 8000", "SELECT LEN(REPLACE(REPLICATE('a', 8000), 'a', 'bcd'))",
+                "8000");
+        addCase("REPLACE of an nvarchar", texts,
+                "SELECT LEN(REPLACE(REPLICATE(W, 2000), 'a', 'xyz')) FROM TX", "4000");
+        addCase("REPLACE within the cap", "SELECT REPLACE('abcabc', 'B', 'xx')", "axxcaxxc");
+    }
+    void textCaps() { check(); }
 };
 
 PLANOR_GUILESS_TEST_CLASS(TstSqlServerParity)

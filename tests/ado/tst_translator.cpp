@@ -176,7 +176,8 @@ private slots:
             << "SELECT ISNULL(DESCRIPCION,'') + 'x', REPLICATE('0', 4 - LEN(CODIGO)) + CODIGO "
                "FROM PLANOR"
             << "SELECT ifnull(DESCRIPCION, '') COLLATE SSCI || 'x' COLLATE SSCI, "
-               "ss_plus(ss_replicate('0', ss_sub(4, ss_len(CODIGO), -1)) COLLATE SSCI, CODIGO) "
+               "ss_plus(ss_replicate('0', ss_sub(4, ss_len(CODIGO), -1), 8000) COLLATE SSCI, "
+               "CODIGO) "
                "FROM PLANOR";
         QTest::newRow("CONVERT 103")
             << "SELECT CONVERT(NVARCHAR, FECHA, 103), CONVERT(datetime, '31/12/2024', 103) FROM T"
@@ -186,8 +187,7 @@ private slots:
                "POWER(2.50, 2), OBJECT_ID('tempdb..#t'), SCOPE_IDENTITY(), TRIM('x' FROM a) FROM t"
             << "SELECT ss_try_toint('x' COLLATE SSCI), ss_try_todec(a, 10, 2), "
                "(ifnull(ss_totext(a, -1, NULL), '') || ifnull(ss_numtext(1, -1, NULL, -1), '')) "
-               "COLLATE SSCI, ss_power(X'03410232', 2, 2), (SELECT rowid FROM temp.sqlite_master "
-               "WHERE type IN ('table', 'view') AND name = '#t' COLLATE NOCASE), "
+               "COLLATE SSCI, ss_power(X'03410232', 2, 2), ss_object_id('#t', 1), "
                "@__scope_identity, trim(a, 'x' COLLATE SSCI) COLLATE SSCI FROM t";
         // Text joins with || and a collation, numbers add with their type's code.
         QTest::newRow("function results typed")
@@ -329,8 +329,9 @@ private slots:
                               << "CUBE";
         QTest::newRow("function refused by name") << "SELECT a FROM t WHERE SQUARE(a) = 1"
                                                   << "función SQUARE";
-        QTest::newRow("ROUND without its length") << "SELECT ROUND(a) FROM t"
-                                                  << "ROUND con 1 argumentos";
+        QTest::newRow("ROUND without its length")
+            << "SELECT ROUND(a) FROM t"
+            << "The round function requires 2 to 3 arguments.";
         QTest::newRow("deep nesting") << QString("SELECT ") + QString(400, u'(') + u'1'
                 + QString(400, u')') << "anidamiento";
     }

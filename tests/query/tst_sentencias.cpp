@@ -150,7 +150,8 @@ private slots:
         try {
             QVERIFY(data::gDB().gCnn().Execute(esperada).State() == ado::adStateOpen);
         } catch (const platform::VbError &err) {
-            QVERIFY2(err.Description.contains("no such table"), qPrintable(err.Description));
+            QVERIFY2(err.Description.startsWith("Invalid object name '"),
+                     qPrintable(err.Description));
         }
     }
 

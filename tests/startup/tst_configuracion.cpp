@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace startup;
@@ -93,6 +94,20 @@ private slots:
         gTablaConfiguracion = "OTRA_CONFIG";
         QCOMPARE(Cfg("TimeOut"), QString("EMPRESA"));
         QCOMPARE(CfgQV("TimeOut"), QString("QV_ESTADISTICAS"));
+    }
+
+    // A reading of the statistics database given up after an error is the empty text, the
+    // key THEME's too: "1" stands only for a THEME the table leaves blank.
+    void statisticsReadGivenUpIsEmpty()
+    {
+        EmpresaPrueba empresa;
+        empresa.abre();
+        const auto restore = qScopeGuard([] { gTablaConfiguracion = "TA_CONFIGURACION"; });
+        gTablaConfiguracion = "FALTA_CONFIG";
+        testsupport::ScriptedDialogs script;
+        script.expectMsgBox("FALTA_CONFIG", platform::vbAbort);
+        QCOMPARE(CfgQV("THEME"), QString());
+        QVERIFY(script.allUsed());
     }
 
     // The statistics database's "TimeOut" is read and left alone when it is not 0; it is not
