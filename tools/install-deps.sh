@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc qt6-qpa-plugins
   libsqlite3-dev sqlite3 libxlsxwriter-dev libssl-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  unzip fonts-dejavu-core fonts-dejavu-extra
+  unzip fonts-dejavu-core fonts-dejavu-extra xvfb
 )
 for set in "$@"; do
   case "$set" in

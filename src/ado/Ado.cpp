@@ -1085,6 +1085,7 @@ void CloseAllConnections()
             if (it.value() == QThread::currentThread())
                 mine << it.key();
     }
+    const EmbeddedStore::ClosingAll last;
     for (detail::Engine *engine : mine) {
         try {
             if (engine->isOpen())

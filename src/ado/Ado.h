@@ -113,6 +113,7 @@ constexpr long nativeLinkLost = platform::kNativeLinkLost;     // general networ
 constexpr long nativeDuplicateKey = 2627;                      // unique or primary key violation
 constexpr long nativeTruncation = platform::kNativeTruncation; // value too long
 constexpr long nativeDiskFull = 1105; // no room left on the disk for the database
+constexpr long nativeReadOnly = 3906; // the database (its file or folder) may not be written
 
 // One entry of the Errors collection; a failure raised carries the same entries.
 using Error = platform::ProviderError;

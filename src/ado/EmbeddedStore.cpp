@@ -296,6 +296,14 @@ EmbeddedStore::DamagedNotice &damagedNoticeHolder()
     return notice;
 }
 
+int g_closingAll = 0;
+
+EmbeddedStore::LogKeptNotice &logKeptNoticeHolder()
+{
+    static EmbeddedStore::LogKeptNotice notice;
+    return notice;
+}
+
 } // namespace
 
 void EmbeddedStore::setBusyPrompt(BusyPrompt prompt)
@@ -326,6 +334,31 @@ void EmbeddedStore::tellDamaged(const QString &database, const QString &file)
         return;
     told.insert(file);
     damagedNoticeHolder()(database, file);
+}
+
+void EmbeddedStore::setLogKeptNotice(LogKeptNotice notice)
+{
+    logKeptNoticeHolder() = std::move(notice);
+}
+
+void EmbeddedStore::tellLogKept(const QString &database, const QString &file)
+{
+    static QSet<QString> told;
+    qCCritical(lcAdo) << "disk full: the saves of" << file << "stay in its side log";
+    if (g_closingAll == 0 || told.contains(file) || !logKeptNoticeHolder())
+        return;
+    told.insert(file);
+    logKeptNoticeHolder()(database, file);
+}
+
+EmbeddedStore::ClosingAll::ClosingAll()
+{
+    ++g_closingAll;
+}
+
+EmbeddedStore::ClosingAll::~ClosingAll()
+{
+    --g_closingAll;
 }
 
 QString EmbeddedStore::connectionString(const QString &database)

@@ -77,6 +77,24 @@ public:
     static const DamagedNotice &damagedNotice();
     // Gives the notice about the file unless it was given already this session.
     static void tellDamaged(const QString &database, const QString &file);
+
+    // Told, once a session for each file, that its saves could not be written back from
+    // its side log into the file as its connection closed, for want of room on the disk:
+    // they stay in the log (the file's name with "-wal"), which must be kept beside it.
+    // Only the program's end tells it (CloseAllConnections): any other close leaves the
+    // log to the next close or open, which write it back once there is room, and the copies'
+    // full disks are told by the replication.
+    using LogKeptNotice = std::function<void(const QString &database, const QString &file)>;
+    static void setLogKeptNotice(LogKeptNotice notice);
+    static void tellLogKept(const QString &database, const QString &file);
+    // While one lives, the connections closing are the program's last.
+    class ClosingAll {
+    public:
+        ClosingAll();
+        ~ClosingAll();
+        ClosingAll(const ClosingAll &) = delete;
+        ClosingAll &operator=(const ClosingAll &) = delete;
+    };
 };
 
 } // namespace ado

@@ -157,6 +157,8 @@ void SqliteConnection::foldLogIntoFile()
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         qCDebug(lcAdo) << "the log of" << m_database << "is in use elsewhere: not all of it "
                        << "was written back on closing";
+    else if (detail::diskFull(m_h, rc))
+        EmbeddedStore::tellLogKept(m_database, m_file);
     else if (rc != SQLITE_OK)
         qCWarning(lcAdo) << "the log of" << m_database
                          << "was not written back on closing:" << sqlite3_errstr(rc);

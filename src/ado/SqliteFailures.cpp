@@ -64,18 +64,31 @@ struct OpenFile {
     std::shared_ptr<FileState> state;
 };
 
-QMutex g_openFilesMutex;
-QHash<sqlite3 *, OpenFile> g_openFiles;
+struct OpenFiles {
+    QMutex mutex;
+    QHash<sqlite3 *, OpenFile> byHandle;
+};
+
+// Never destroyed: a connection held by a static object closes when the statics go, in
+// an order no file decides, and its close still forgets its handle here.
+OpenFiles &openFiles()
+{
+    static auto *const files = new OpenFiles;
+    return *files;
+}
+
+OpenFile openFileOf(sqlite3 *h)
+{
+    OpenFiles &o = openFiles();
+    const QMutexLocker lock(&o.mutex);
+    return o.byHandle.value(h);
+}
 
 // SQLite found the file damaged (or not a database at all): it is marked so for the
 // session, and the failure tells the user.
 Failure damagedFileFailure(sqlite3 *h, const QString &msg)
 {
-    OpenFile open;
-    {
-        const QMutexLocker lock(&g_openFilesMutex);
-        open = g_openFiles.value(h);
-    }
+    const OpenFile open = openFileOf(h);
     if (!open.state)
         return Failure::of(adErrProviderFailed, 824, "HY000", msg);
     open.state->damaged = true;
@@ -87,11 +100,7 @@ Failure damagedFileFailure(sqlite3 *h, const QString &msg)
 // the engine's own words are only the detail, and go to the log.
 Failure diskFullFailure(sqlite3 *h, const QString &msg)
 {
-    QString database;
-    if (h) {
-        const QMutexLocker lock(&g_openFilesMutex);
-        database = g_openFiles.value(h).database;
-    }
+    const QString database = h ? openFileOf(h).database : QString();
     qCWarning(lcAdo) << "disk full writing" << (database.isEmpty() ? "a work file" : database)
                      << ":" << msg;
     const QString where = database.isEmpty()
@@ -104,15 +113,34 @@ Failure diskFullFailure(sqlite3 *h, const QString &msg)
                            + msg);
 }
 
+// The file (or its folder, where the engine keeps its side files) may not be written by
+// this user: nothing was written, and the user learns why and what to do, as for a full
+// disk, instead of the engine's words alone.
+Failure readOnlyFailure(sqlite3 *h, const QString &msg)
+{
+    const OpenFile open = h ? openFileOf(h) : OpenFile{};
+    qCWarning(lcAdo) << "read-only database" << open.database << open.file << ":" << msg;
+    const QString base = open.database.isEmpty()
+        ? QStringLiteral("La base de datos")
+        : QStringLiteral("La base de datos ") + open.database;
+    const QString archivo =
+        open.file.isEmpty() ? QString() : QStringLiteral(" (") + open.file + QStringLiteral(")");
+    return Failure::of(adErrProviderFailed, nativeReadOnly, "HY000",
+                       base
+                           + QStringLiteral(" es de solo lectura para este usuario: no se grabó "
+                                            "nada. Dé permiso de escritura a su archivo")
+                           + archivo
+                           + QStringLiteral(" y a la carpeta que lo contiene, o pídalo al "
+                                            "administrador, y vuelva a intentarlo.\r\n\r\n"
+                                            "Detalle: ")
+                           + msg);
+}
+
 // Any other failure of the engine: a sentence of the user's, the engine's words as the
 // detail below it.
 Failure engineFailure(sqlite3 *h, const QString &msg)
 {
-    QString database;
-    if (h) {
-        const QMutexLocker lock(&g_openFilesMutex);
-        database = g_openFiles.value(h).database;
-    }
+    const QString database = h ? openFileOf(h).database : QString();
     qCWarning(lcAdo) << "engine failure on" << database << ":" << msg;
     return Failure::of(adErrProviderFailed, 0, "HY000",
                        (database.isEmpty()
@@ -147,10 +175,14 @@ Failure runtimeFailure(const QString &msg)
 
 std::shared_ptr<FileState> stateOfFile(const QString &file)
 {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<FileState>> files;
-    const QMutexLocker lock(&mutex);
-    std::shared_ptr<FileState> &state = files[file];
+    // Never destroyed, for the same reason as the open files.
+    struct States {
+        QMutex mutex;
+        QHash<QString, std::shared_ptr<FileState>> byFile;
+    };
+    static auto *const states = new States;
+    const QMutexLocker lock(&states->mutex);
+    std::shared_ptr<FileState> &state = states->byFile[file];
     if (!state)
         state = std::make_shared<FileState>();
     return state;
@@ -159,14 +191,21 @@ std::shared_ptr<FileState> stateOfFile(const QString &file)
 void noteOpenFile(sqlite3 *h, const QString &database, const QString &file,
                   std::shared_ptr<FileState> state)
 {
-    const QMutexLocker lock(&g_openFilesMutex);
-    g_openFiles.insert(h, OpenFile{database, file, std::move(state)});
+    OpenFiles &o = openFiles();
+    const QMutexLocker lock(&o.mutex);
+    o.byHandle.insert(h, OpenFile{database, file, std::move(state)});
 }
 
 void forgetOpenFile(sqlite3 *h)
 {
-    const QMutexLocker lock(&g_openFilesMutex);
-    g_openFiles.remove(h);
+    OpenFiles &o = openFiles();
+    const QMutexLocker lock(&o.mutex);
+    o.byHandle.remove(h);
+}
+
+bool diskFull(sqlite3 *h, int rc)
+{
+    return rc == SQLITE_FULL || ((rc & 0xFF) == SQLITE_IOERR && diskFullErrno(h));
 }
 
 Failure damagedFailure(const QString &database, const QString &file, const QString &detail)
@@ -298,6 +337,8 @@ Failure mapError(sqlite3 *h, int rc)
         if (diskFullErrno(h))
             return diskFullFailure(h, msg);
         return engineFailure(h, msg);
+    case SQLITE_READONLY:
+        return readOnlyFailure(h, msg);
     default:
         return engineFailure(h, msg);
     }

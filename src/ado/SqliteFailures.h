@@ -34,6 +34,8 @@ Failure runtimeFailure(const QString &msg);
 Failure refusedText(long number, const QString &message);
 // The file is damaged: nothing more is written to it this session, and the user is told.
 Failure damagedFailure(const QString &database, const QString &file, const QString &detail);
+// The last call on `h`, which gave `rc`, failed for want of room on the disk.
+bool diskFull(sqlite3 *h, int rc);
 // The failure of the last call on `h` that gave `rc`.
 Failure mapError(sqlite3 *h, int rc);
 

@@ -157,6 +157,7 @@ int main(int argc, char **argv)
         precarga.wait();
         shell::CierraConexiones();
     });
+    platform::EndProgramOnExitAndSignals();
 
     // The report work-table members of the rule classes reach their generators.
     report_tables::InstalaGeneradores();
@@ -164,6 +165,7 @@ int main(int argc, char **argv)
     shell::Main();
     // Without a window there is nothing left to run, as when the last window closes.
     const int resultado = hayVentanaVisible() ? app.exec() : 0;
-    shell::CierraConexiones();
+    // Before what the hook waits on goes with this scope.
+    platform::RunEndProgramHook();
     return resultado;
 }

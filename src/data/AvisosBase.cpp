@@ -53,6 +53,7 @@ void InstalaAvisosBase(const AvisosBase &avisos)
         };
     ado::EmbeddedStore::setBusyPrompt(ocupada);
     ado::EmbeddedStore::setDamagedNotice(avisos.baseDanada);
+    ado::EmbeddedStore::setLogKeptNotice(avisos.registroSinVolcar);
     g_sinCifrado = avisos.servidorSinCifrado;
 }
 

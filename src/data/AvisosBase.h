@@ -18,6 +18,8 @@ struct AvisosBase {
     std::function<void(const QString &base, const QString &archivo)> baseDanada;
     // A server the settings let go without encryption was opened.
     std::function<void(const QString &servidor)> servidorSinCifrado;
+    // The saves of a database stayed in its side log at its close: its disk is full.
+    std::function<void(const QString &base, const QString &archivo)> registroSinVolcar;
 };
 
 // Makes the database layer ask and tell the user through `avisos`.

@@ -69,17 +69,29 @@ QPointer<CajasUnaLinea> g_cajas;
 
 QString TextoDeUnaLinea(const QString &texto)
 {
-    QString r;
     bool hay = false;
     for (QChar c : texto)
-        hay = hay || esControl(c);
+        hay = hay || esControl(c) || c.category() == QChar::Other_Format || c.isSurrogate();
     if (!hay)
         return texto;
+    QString r;
     r.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto.at(i);
         if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
             continue; // the pair is one line break: its LF gives the blank
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            const char32_t punto = QChar::surrogateToUcs4(c, texto.at(i + 1));
+            ++i;
+            if (QChar::category(punto) != QChar::Other_Format)
+                r += texto.mid(i - 1, 2);
+            continue;
+        }
+        // Marks that turn the text's direction and characters of no width are invisible
+        // in the box but not in the stored name (a code shown reversed in the tree, a name
+        // that no longer matches its look-up): the box takes none of them.
+        if (c.category() == QChar::Other_Format)
+            continue;
         r += esControl(c) ? QChar(u' ') : c;
     }
     return r;

@@ -9,6 +9,8 @@
 // - No control characters: a tab or a line break pasted or dropped into the box becomes
 //   the blank the box shows for it (a CR LF pair one blank), and any other control
 //   character a blank as well. The box would otherwise keep them, and a save store them.
+//   The invisible format characters (direction marks and overrides, characters of no width)
+//   are left out.
 
 #include <QString>
 

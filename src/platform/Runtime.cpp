@@ -1,10 +1,12 @@
 #include "Runtime.h"
 
 #include "CommandRunning.h"
+#include "Dialogs.h"
 #include "Files.h"
 #include "Log.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,9 +15,12 @@
 
 #include <cstdlib>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace platform {
 
@@ -25,6 +30,88 @@ std::function<void()> g_doEventsHook;
 QString g_programFolder;
 QString g_exeName;
 int g_eventsHeld = 0;
+bool g_endHookRan = false;
+int g_signalPipe[2] = {-1, -1};
+
+// Nobody is there to answer when the program is ended from outside (its display may be
+// gone): each box is logged and answered as its way out (Cancel, No, Abort, OK), so the end
+// runs to its close of the databases.
+class NoOneToAsk final : public DialogService {
+public:
+    int msgBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        qCWarning(lcPlatform) << "box not shown at the end of the program:" << title << prompt;
+        switch (buttons & 0x0F) {
+        case vbOKCancel:
+        case vbYesNoCancel:
+        case vbRetryCancel:
+            return vbCancel;
+        case vbAbortRetryIgnore:
+            return vbAbort;
+        case vbYesNo:
+            return vbNo;
+        default:
+            return vbOK;
+        }
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &) override
+    {
+        qCWarning(lcPlatform) << "input box not shown at the end of the program:" << title
+                              << prompt;
+        return std::nullopt;
+    }
+    int execModal(QDialog &, const QString &name) override
+    {
+        qCWarning(lcPlatform) << "window not shown at the end of the program:" << name;
+        return 0;
+    }
+};
+
+NoOneToAsk g_noOneToAsk;
+
+void endFromOutside()
+{
+    if (g_endHookRan || !g_endHook)
+        return;
+    setDialogService(&g_noOneToAsk);
+    RunEndProgramHook();
+}
+
+// Only what is safe in a signal handler: the event loop does the rest.
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void installEndSignals()
+{
+    if (g_signalPipe[0] >= 0 || !QCoreApplication::instance())
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        qCWarning(lcPlatform) << "no pipe for the end signals:" << strerror(errno);
+        return;
+    }
+    auto *notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        qCInfo(lcPlatform) << "ended by a signal";
+        endFromOutside();
+        std::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+}
 } // namespace
 
 EventsHeld::EventsHeld()
@@ -39,8 +126,16 @@ EventsHeld::~EventsHeld()
 
 void EndProgram()
 {
-    if (g_endHook)
-        g_endHook();
+    if (g_endHook && !g_endHookRan) {
+        g_endHookRan = true;
+        try {
+            g_endHook();
+        } catch (...) {
+            // The tests' hook throws instead of ending: the program goes on, and ends again.
+            g_endHookRan = false;
+            throw;
+        }
+    }
     // A hook that returns (or none) still ends the process: callers rely on never
     // coming back.
     std::exit(0);
@@ -49,6 +144,25 @@ void EndProgram()
 void setEndProgramHook(std::function<void()> hook)
 {
     g_endHook = std::move(hook);
+    g_endHookRan = false;
+}
+
+void RunEndProgramHook()
+{
+    if (g_endHookRan || !g_endHook)
+        return;
+    g_endHookRan = true;
+    g_endHook();
+}
+
+void EndProgramOnExitAndSignals()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        std::atexit(endFromOutside);
+    }
+    installEndSignals();
 }
 
 void DoEvents()

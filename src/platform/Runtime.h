@@ -16,6 +16,14 @@ public:
 // process; tests install one that throws ProgramEnded.
 [[noreturn]] void EndProgram();
 void setEndProgramHook(std::function<void()> hook);
+// Runs the end hook unless it already ran: the program's own end after its event loop
+// passes here, so that every way out runs the hook exactly once.
+void RunEndProgramHook();
+// From the call on, the program also ends through the hook when something else calls
+// exit() (the window system does when its display is lost) and on the signals TERM, HUP
+// and INT, which are taken up by the event loop: the saves the databases hold in their
+// side logs are written back into their files whichever way the program ends.
+void EndProgramOnExitAndSignals();
 
 // Lets pending window events run once. The keys the user types meanwhile to the program's
 // windows wait, and are handed back in order once the program is free (CommandRunning.h);

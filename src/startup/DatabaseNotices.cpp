@@ -25,6 +25,20 @@ void tellDamagedDatabase(const QString &base, const QString &archivo)
                      data::TituloBaseDanada());
 }
 
+// The saves are safe in the side log as long as it stays beside the file; the next open
+// writes them back once there is room.
+void tellLogKept(const QString &base, const QString &archivo)
+{
+    platform::MsgBox(QStringLiteral("No hay espacio libre en el disco de la base de datos %1: "
+                                    "los últimos cambios grabados no se pasaron a su archivo y "
+                                    "quedaron en el registro %2-wal, junto a él.\r\n\r\n"
+                                    "No borre, mueva ni copie por separado esos archivos: "
+                                    "libere espacio en el disco y vuelva a abrir el programa, "
+                                    "que pasará los cambios a la base.")
+                         .arg(base, archivo),
+                     platform::vbExclamation, QStringLiteral("Disco lleno"));
+}
+
 void tellUnencryptedServer(const QString &servidor)
 {
     platform::MsgBox(QStringLiteral("La conexión con el servidor %1 no está cifrada "
@@ -45,7 +59,8 @@ void tellRefusedFile(const QString &message)
 
 void installDatabaseNotices()
 {
-    data::InstalaAvisosBase({askBusyDatabase, tellDamagedDatabase, tellUnencryptedServer});
+    data::InstalaAvisosBase(
+        {askBusyDatabase, tellDamagedDatabase, tellUnencryptedServer, tellLogKept});
     platform::setRefusedFileNotice(tellRefusedFile);
 }
 

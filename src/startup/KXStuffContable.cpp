@@ -62,8 +62,9 @@ QString mayusculasSinBlancos(const QString &texto)
     return platform::Trim(texto).toUpper();
 }
 
-// Saves the access-log row. While another program holds the database locked the write
-// gives up without a question (see RegistraAcceso) and the program starts without the row.
+// Saves the access-log row. While another program holds the database locked the user is
+// asked, as at any write ("Base de datos ocupada"); Cancelar starts the program without the
+// row.
 void grabaFilaAcceso(ado::Recordset &rs)
 {
     try {
@@ -240,8 +241,9 @@ void IniContable()
 
 void RegistraAcceso(const QString &NombreFormulario, bool ValidaAcceso)
 {
-    // Every error of the access log is passed over, a database another program holds too.
-    const data::SinPreguntaBaseOcupada sinPregunta;
+    // Every error of the access log is passed over. A database another program holds is
+    // told and asked about within two seconds, as at any write: a start that says nothing
+    // would leave the user with a program that cannot save.
     data::DB_Dll &db = data::gDB();
     const auto &util = suite::utilGeneral();
     const auto &sistema = suite::utilSistema();

@@ -428,11 +428,13 @@ constexpr long kNativoBloqueo = 1222;
 std::optional<platform::VbError> accionFallida(const platform::VbError &error, int cancelaciones,
                                                const Paso &reinicia)
 {
-    // The database's own state (a lost link, a database another program holds, a full disk)
-    // fails the save as it would fail any of its statements: only the row was refused here.
+    // The database's own state (a lost link, a database another program holds, a full disk,
+    // a file this user may not write) fails the save as it would fail any of its statements:
+    // only the row was refused here.
     const long nativo = error.Provider.empty() ? 0 : error.Provider.front().NativeError;
     if (error.kind() == platform::VbError::Kind::LinkLost || nativo == kNativoBloqueo
-        || nativo == ado::nativeDiskFull || data::CancelacionesBaseOcupada() != cancelaciones)
+        || nativo == ado::nativeDiskFull || nativo == ado::nativeReadOnly
+        || data::CancelacionesBaseOcupada() != cancelaciones)
         return error;
     const FalloLote f = falloDe(error);
     qCWarning(lcStartup) << "action row not written, the save goes on without it:" << f.nativo

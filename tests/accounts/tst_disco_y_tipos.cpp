@@ -200,6 +200,40 @@ private slots:
             QCOMPARE(descripcion(g, b), QStringLiteral("Caja sin espacio"));
     }
 
+    // The company's file may not be written by this user: the save tells so in Spanish,
+    // with the cause and what to do, instead of the engine's words; nothing is written
+    // anywhere and the panel keeps what was typed.
+    void baseDeSoloLecturaAlGrabar()
+    {
+        testsupport::DiscoLleno disco;
+        disco.soloLectura({QStringLiteral("DEMO")});
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const QString antes = descripcion(g, "DEMO");
+        ventana::escribeCodigo(w, kCuenta);
+        escribeDescripcion(w, QStringLiteral("Caja sin permiso"));
+        {
+            Cajas cajas;
+            QTest::keyClick(conFoco(w), Qt::Key_F2);
+            QVERIFY2(!cajas.textos.isEmpty(), "no box");
+            const QString texto = cajas.textos.value(0);
+            QVERIFY2(texto.startsWith(QStringLiteral(
+                         "3906 : La base de datos DEMO es de solo lectura para este usuario: no "
+                         "se grabó nada. Dé permiso de escritura a su archivo")),
+                     qPrintable(cajas.todas()));
+            // As for a full disk, the save's guard then tells the error row lost with it:
+            // in the same words, never the engine's alone.
+            QCOMPARE(cajas.textos.size(), 2);
+            QVERIFY(cajas.textos.value(1).contains(QStringLiteral("es de solo lectura")));
+        }
+        disco.libera();
+        QVERIFY(w.lHayError());
+        QCOMPARE(w.txt(0)->text(), QStringLiteral("Caja sin permiso"));
+        for (const QString &b : QStringList{"DEMO"} + EmpresaGrupos::kDestinos)
+            QCOMPARE(descripcion(g, b), antes);
+    }
+
     // The copies' disks full after the company committed: the user reads that their disk
     // is full and that the change waits, never that they could not be reached; the next
     // save, with room again, brings them the change.

@@ -272,7 +272,8 @@ private slots:
     // A point of sale out of reach at a save keeps the change recorded: the next save,
     // once it answers, brings it there too; a deletion follows the same road.
     // A tab or a line break pasted into a one-line box becomes the blank the box shows for
-    // it: the name saved in the company and its copies holds no control character.
+    // it, and the invisible marks that turn the text's direction or have no width are left
+    // out: the name saved in the company and its copies holds none of them.
     void pastedTabsAndLineBreaksBecomeBlanks()
     {
         EmpresaGrupos g;
@@ -285,7 +286,9 @@ private slots:
         QLineEdit *nombre = w.txt(0);
         nombre->setFocus();
         nombre->selectAll();
-        QGuiApplication::clipboard()->setText("Caja\tChica\r\nSucursal Rosario\n");
+        QGuiApplication::clipboard()->setText(QString("Caja\tChica\r\nSucursal ") + QChar(0x202E)
+                                              + "Ros" + QChar(0x200B) + "ario" + QChar(0xFEFF)
+                                              + QString::fromUcs4(U"\U000E0041") + "\n");
         QTest::keyClick(nombre, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(nombre->text(), QString("Caja Chica Sucursal Rosario "));
         QTest::keyClick(conFoco(w), Qt::Key_F2);

@@ -4,9 +4,11 @@
 #include "../account_detail/EmpresaAdicional.h"
 #include "../accounts/EmpresaGrupos.h"
 #include "../accounts/VentanaUtil.h"
+#include "DiscoLleno.h"
 #include "TestRegistry.h"
 
 #include "ado/EmbeddedStore.h"
+#include "platform/Dialogs.h"
 #include "platform/Runtime.h"
 #include "shell/Mod_Planor.h"
 
@@ -109,6 +111,35 @@ private slots:
             QCOMPARE(valorEnCopia(archivo, kDescripcion, "11010101"), QString("Solo grabar"));
             QVERIFY2(!QFile::exists(archivo + "-wal"), qPrintable(base));
         }
+    }
+
+    // The company's disk full when the program closes: its saves cannot be written back
+    // into the file. The user is told that they stay in the side log beside it and what to
+    // do; the log is kept, and the next open reads the save.
+    void fullDiskAtTheEnd()
+    {
+        testsupport::DiscoLleno disco;
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        accounts::FrmPLANOR &w = e.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QLineEdit *nombre = w.txt(0);
+        nombre->setFocus();
+        nombre->selectAll();
+        QTest::keyClicks(nombre, "Antes del disco lleno");
+        QTest::keyClick(nombre, Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        disco.llena({QStringLiteral("DEMO")});
+        e.dialogos.expectMsgBox("No hay espacio libre en el disco de la base de datos DEMO: los "
+                                "últimos cambios grabados no se pasaron",
+                                platform::vbOK);
+        QVERIFY(terminaCon([&] { ventana::clickEnBarra(w, "CERRAR"); }));
+        disco.libera();
+        QVERIFY(e.dialogos.allUsed());
+        const QString archivo = ado::EmbeddedStore::fileOf("DEMO");
+        QVERIFY(QFile::exists(archivo + "-wal"));
+        QCOMPARE(e.valor("SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = '11010101'").toString(),
+                 QString("Antes del disco lleno"));
     }
 
     // The additional-data window started alone: a save there, then its close box, which

@@ -155,33 +155,49 @@ private slots:
                  qPrintable(carpetaAbierta[0]));
     }
 
-    // Another program holds the company database locked: the access log, whose every error
-    // is passed over, gives up its row within seconds without a question, and the program
-    // starts. The connection keeps its command timeout.
+    // Another program holds the company database locked: the start says so within two
+    // seconds ("Base de datos ocupada"). Cancelar starts the program without the access-log
+    // row; Reintentar, once the other program is done, writes it. The connection keeps its
+    // command timeout.
+    void lockedDatabaseAtStart_data()
+    {
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<int>("filas");
+        QTest::newRow("Cancelar") << int(platform::vbCancel) << 0;
+        QTest::newRow("Reintentar") << int(platform::vbRetry) << 1;
+    }
     void lockedDatabaseAtStart()
     {
+        QFETCH(int, respuesta);
+        QFETCH(int, filas);
         EmpresaPrueba empresa({kDatos});
         auto otro = empresa.db.open("EMPRESA");
         otro->Execute("BEGIN TRANSACTION");
         otro->Execute("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES (9, 'otra')");
-        int avisos = 0;
-        RespondeCon cajas([&](const QString &, const QString &) {
-            ++avisos;
-            return int(platform::vbCancel);
-        });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^RegistraAcceso: busy database: "));
+        QStringList avisos;
+        qint64 primero = -1;
         QElapsedTimer reloj;
+        RespondeCon cajas([&](const QString &, const QString &titulo) {
+            avisos << titulo;
+            if (primero < 0)
+                primero = reloj.elapsed();
+            if (respuesta == platform::vbRetry)
+                otro->Execute("ROLLBACK TRANSACTION");
+            return respuesta;
+        });
+        if (respuesta == platform::vbCancel)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^RegistraAcceso: busy database: "));
         reloj.start();
         empresa.abre();
-        QVERIFY(reloj.elapsed() < 20000);
-        QCOMPARE(avisos, 0);
-        otro->Execute("ROLLBACK TRANSACTION");
-        QCOMPARE(filasAcceso(empresa), 0);
+        QCOMPARE(avisos, QStringList{"Base de datos ocupada"});
+        QVERIFY2(primero < 5000, qPrintable(QString::number(primero)));
+        if (respuesta == platform::vbCancel)
+            otro->Execute("ROLLBACK TRANSACTION");
+        QCOMPARE(filasAcceso(empresa), filas);
         QCOMPARE(data::gDB().gCnn().CommandTimeout(), 360L);
         QVERIFY(data::gDBEstadisticas().gOpenFlag);
         QCOMPARE(empresa.valor("SELECT COUNT(*) FROM TA_MONEDAS").toInt(), 2);
-        // The question is asked again afterwards, at an ordinary write.
-        QVERIFY(ado::EmbeddedStore::busyPrompt());
     }
 
     // A company whose file has 4 KB flipped: the start tells the user which file is damaged

@@ -15,7 +15,8 @@ namespace {
 
 struct Estado {
     QMutex mutex;
-    QStringList archivos; // file names (no folder) whose writes fail
+    QStringList archivos;    // file names (no folder) whose writes fail
+    QStringList soloLectura; // database files (no folder) this user may not write
     std::atomic<int> rechazadas{0};
     sqlite3_vfs *real = nullptr;
     sqlite3_vfs capa{};
@@ -147,7 +148,16 @@ int xOpen(sqlite3_vfs *, sqlite3_filename nombre, sqlite3_file *f, int flags, in
     a->real = reinterpret_cast<sqlite3_file *>(a + 1);
     a->nombre = nombre;
     a->base.pMethods = nullptr;
+    if (nombre && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE)) {
+        const QMutexLocker lock(&e.mutex);
+        // As the system's layer does for a file it may not write: opened for reading, and
+        // the engine told so.
+        if (e.soloLectura.contains(QFileInfo(QString::fromUtf8(nombre)).fileName()))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
     const int rc = e.real->xOpen(e.real, nombre, a->real, flags, salida);
+    if (rc == SQLITE_OK && salida && (flags & SQLITE_OPEN_READONLY))
+        *salida = (*salida & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
     if (rc == SQLITE_OK && a->real->pMethods) {
         e.metodos.iVersion = a->real->pMethods->iVersion;
         a->base.pMethods = &e.metodos;
@@ -214,6 +224,16 @@ void DiscoLleno::libera()
     Estado &e = estado();
     const QMutexLocker lock(&e.mutex);
     e.archivos.clear();
+    e.soloLectura.clear();
+}
+
+void DiscoLleno::soloLectura(const QStringList &bases)
+{
+    Estado &e = estado();
+    const QMutexLocker lock(&e.mutex);
+    e.soloLectura.clear();
+    for (const QString &b : bases)
+        e.soloLectura << QFileInfo(ado::EmbeddedStore::fileOf(b)).fileName();
 }
 
 int DiscoLleno::rechazadas() const

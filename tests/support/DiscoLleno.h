@@ -18,7 +18,11 @@ public:
 
     // From now on the disk of these databases (names as the program gives them) is full.
     void llena(const QStringList &bases);
-    // The disk has room again.
+    // From now on the files of these databases, as they are opened, may not be written by
+    // this user (as a file of mode 0444 for anyone but root): the engine opens them for
+    // reading only.
+    void soloLectura(const QStringList &bases);
+    // The disk has room again, and every file may be written.
     void libera();
     // Writes refused since the disk was filled.
     int rechazadas() const;
