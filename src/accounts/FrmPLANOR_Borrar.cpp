@@ -60,6 +60,12 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                                      QStringLiteral("Atención!"))
                     != platform::vbYes)
                     return;
+                // A new account never saved has no row to delete: the panel is cleared, with
+                // no batch (whose guard would tell of another user) and no audit row.
+                if (!m_editor.row().found()) {
+                    LimpiaPantalla();
+                    return;
+                }
                 // The guard that the row loaded is this code's and still there goes first.
                 std::vector<startup::BoundStatement> cuenta =
                     chart::AccountStore::deleteStatements(Codigo, m_editor.row());

@@ -329,6 +329,29 @@ private slots:
                  1);
     }
 
+    // F10 on a new account never saved: after Sí the panel is only cleared; nothing is
+    // deleted or recorded, and no other user is said to have changed anything.
+    void f10EnUnaCuentaNuevaSinGrabar()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const int antes = acciones(e);
+        ventana::clickEnBarra(w, "NUEVO");
+        ventana::escribeCodigo(w, "11010199");
+        QVERIFY(w.lNuevo());
+        escribeEnCaja(w, 0, "Caja Nueva");
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010199", vbYes);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.shown().size(), size_t(1));
+        QVERIFY(!w.lHayError());
+        QVERIFY(!w.lNuevo() && !w.lModifica());
+        QCOMPARE(w.txt(0)->text(), QString());
+        QCOMPARE(enTodas(g, "11010199"), QString("DEMO=0 DEMO_PV1=0 DEMO_PV2=0 DEMO_GRUPO=0"));
+        QCOMPARE(acciones(e), antes);
+    }
+
     // Esc with the top code box's look-up list open is CANCELAR, which asks about the typed
     // work: No keeps the account loaded, the list closed and both code boxes showing its code
     // again, not the list's first key; F2 then saves the account loaded. Yes clears the panel.
