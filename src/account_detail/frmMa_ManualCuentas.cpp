@@ -26,6 +26,8 @@
 #include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -127,7 +129,6 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
     // Tab goes from the tree to the debit text and on to the credit text.
     QWidget::setTabOrder(TreeV, txtFields[0]);
     QWidget::setTabOrder(txtFields[0], txtFields[1]);
-    resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
 
     // The button's state after the click decides: pressed expands, released collapses.
     connect(ChkRama, &QToolButton::clicked, this, [this] {
@@ -157,7 +158,42 @@ frmMa_ManualCuentas::frmMa_ManualCuentas(QWidget *parent) : QWidget(parent, Qt::
         t->setEnabled(false);
     }
     CargarManual();
+    tamanoInicial(*division);
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMa_ManualCuentas::tamanoInicial(QSplitter &division)
+{
+    // The window opens maximised; where nothing maximises it (no window manager) it keeps
+    // this size. The design's 9315 x 3870 twips, in the font in use, cut the chapters'
+    // names in the tree's third ("4 - RESULTADOS POSITIV..."): the width grows until the
+    // third holds the names shown at the start (the root and its branches), and the
+    // height is 30 lines of text, room for the two texts; never more than the screen.
+    const int anchoDiseno = platform::TwipsToPixels(9315, *this);
+    const int altoDiseno = platform::TwipsToPixels(3870, *this);
+    const QModelIndex raiz = Modelo->Root();
+    int arbol = 0;
+    const int sangria = TreeV->indentation();
+    const auto ancho = [&](const QModelIndex &nodo, int nivel) {
+        if (nodo.isValid())
+            arbol = std::max(arbol, sangria * nivel + TreeV->sizeHintForIndex(nodo).width());
+    };
+    ancho(raiz, TreeV->rootIsDecorated() ? 1 : 0);
+    for (int f = 0; f < Modelo->rowCount(raiz); ++f)
+        ancho(Modelo->index(f, 0, raiz), TreeV->rootIsDecorated() ? 2 : 1);
+    arbol += 2 * TreeV->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeV->verticalScrollBar());
+    const int margenes = layout()->contentsMargins().left() + layout()->contentsMargins().right()
+        + division.handleWidth();
+    const QScreen *pantalla = screen();
+    const QRect disponible = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int anchoVentana =
+        std::min(disponible.width(), std::max(anchoDiseno, 3 * arbol + margenes));
+    resize(anchoVentana,
+           std::min(disponible.height(), std::max(altoDiseno, fontMetrics().height() * 30)));
+    // The tree takes a third, or what its names need on a screen too narrow for that.
+    const int parteArbol = std::max((anchoVentana - margenes) / 3, arbol);
+    division.setSizes({parteArbol, std::max(0, anchoVentana - margenes - parteArbol)});
 }
 
 void frmMa_ManualCuentas::ArmarTreeVAutomatico(const std::optional<QVariant> &Desde)

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QModelIndex;
 class QToolButton;
 class QTreeView;
@@ -57,6 +58,8 @@ protected:
 
 private:
     void CargarManual();
+    // The size the window opens at when it is not maximised.
+    void tamanoInicial(QSplitter &division);
     void muestra(const QString &codigo);
     void TreeV_NodeClick(const QModelIndex &nodo);
     void guardaTextos();

@@ -7,10 +7,17 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -116,6 +123,33 @@ void standOver(QDialog &box, QWidget *window)
         box.windowHandle()->setTransientParent(over);
 }
 
+// The platform's box is as wide as its longest line and breaks a text where the program
+// ends a line; Qt's wraps every line past half the screen (400 pixels on an 800 one), which
+// cut the lines a message lays out into ragged pieces. Lines wider than three quarters of
+// the screen still wrap, so the box stays on it.
+void keepLinesWhole(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const bool rich = box.textFormat() == Qt::RichText
+        || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(box.text()));
+    if (!label || rich)
+        return;
+    const QFontMetricsF fm(label->font());
+    qreal longest = 0;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : box.text().split(lineEnd)) {
+        QString shown = line;
+        while (!shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1); // a wrapped line lets its trailing blanks pass the edge
+        longest = std::max(longest, fm.horizontalAdvance(shown));
+    }
+    const QScreen *screen = box.screen();
+    const int limit = (screen ? screen->availableGeometry().width() : 800) * 3 / 4;
+    const int room =
+        int(std::ceil(longest)) + 2 * label->margin() + std::max(0, label->indent()) + 2;
+    label->setMinimumWidth(std::min(room, limit));
+}
+
 class WidgetDialogs final : public DialogService {
 public:
     int msgBox(const QString &prompt, int buttons, const QString &title) override
@@ -132,6 +166,7 @@ public:
                 box.setDefaultButton(b);
         }
         fitAsPlatformBox(box);
+        keepLinesWhole(box);
         box.exec();
         const auto clicked = box.standardButton(box.clickedButton());
         for (const auto &s : specs)

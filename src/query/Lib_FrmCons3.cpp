@@ -439,6 +439,7 @@ void Lib_FrmCons3::Form_Load()
                     combo(0)->setEditText(FiltroInicial);
             },
             [&] { db.CierraRecordset(rs); },
+            [&] { AnchosSegunTexto(); },
             [&] { CargarAnchos(); },
             [&] { CalcularAncho(); },
             [&] { suite::utilGeneral().PreparaFormulario(this, 0); },
@@ -453,7 +454,12 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
     const bool mas10 = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
     QStringList encabezados;
     QVector<int> anchos;
-    const QFontMetrics fm(font()); // the window's font, not the list's bold one
+    // The letters are measured in the list's bold font, the one its values are shown in:
+    // measured in the window's lighter font, as the design measures them, a column of n
+    // letters did not hold n letters of the list.
+    const QFontMetrics fm(ListView1->font());
+    const int tope = fm.horizontalAdvance(QString(60 + (mas10 && !articulos ? 10 : 0), u'X'));
+    m_topes.clear();
     int n = 0;
     try {
         // A statement that did not open has no fields to count.
@@ -482,6 +488,7 @@ void Lib_FrmCons3::Encolumnar(ado::Recordset &rs)
             const int largo = std::max(0, int(platform::RoundHalfEven(letras)));
             encabezados << texto;
             anchos << fm.horizontalAdvance(QString(largo, u'X'));
+            m_topes << std::max(tope, anchos.constLast());
         }
     } catch (const platform::VbError &e) {
         // The columns built so far stay; the later ones get no header.
@@ -535,6 +542,24 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs, long, long)
         }
     }
     m_modelo.Termina();
+}
+
+void Lib_FrmCons3::AnchosSegunTexto()
+{
+    // The letters of a column's defined size leave out its heading and any value longer
+    // than that size: a yes/no column of one letter showed "V..." and "F...", a short
+    // column a piece of its name. Each column takes at least its heading and its longest
+    // value, as wide as the list draws them, up to the widest column the letters give.
+    QHeaderView *h = ListView1->horizontalHeader();
+    for (int i = 0; i < m_columnasActivas && i < m_topes.size(); ++i) {
+        int ancho = std::max(h->sectionSize(i), h->sectionSizeHint(i));
+        const QModelIndex larga = m_modelo.celdaMasLarga(i);
+        if (larga.isValid())
+            ancho = std::max(ancho,
+                             ListView1->sizeHintForIndex(larga).width()
+                                 + (ListView1->showGrid() ? 1 : 0)); // the grid line
+        h->resizeSection(i, std::min(ancho, m_topes[i]));
+    }
 }
 
 void Lib_FrmCons3::CargarAnchos()

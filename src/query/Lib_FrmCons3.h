@@ -121,6 +121,8 @@ private:
     void teclaLista(QKeyEvent *ev);
     void tecleaEnCombo(const QString &texto, bool borra);
     void busquedaAnticipada(int indice);
+    // Widens each column to its heading and its longest value, before the width file.
+    void AnchosSegunTexto();
     void CargarAnchos();
     void GrabarAnchos();
     QString valorDeColumna(int fila, int indice) const;
@@ -138,6 +140,7 @@ private:
     bool m_esArticulos = false;
     int m_comboActual = 0; // the search box that last had the focus
     int m_columnasActivas = 0;
+    QVector<int> m_topes; // per column, the widest its heading and values may make it
     int m_claveOrden = 0;
     Qt::SortOrder m_orden = Qt::AscendingOrder;
     bool m_cargada = false;

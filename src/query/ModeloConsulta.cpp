@@ -21,14 +21,19 @@ void ModeloConsulta::Comienza(const QStringList &encabezados)
     m_marcas.clear();
     m_colores.clear();
     m_orden.clear();
+    m_masLarga.fill(-1, encabezados.size());
 }
 
 void ModeloConsulta::AgregaFila(QStringList celdas, bool marcada, QColor color)
 {
     const int n = columnas();
     const int fila = int(m_marcas.size());
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         m_celdas.append(i < celdas.size() ? std::move(celdas[i]) : QString());
+        int &larga = m_masLarga[i];
+        if (larga < 0 || m_celdas.constLast().size() > celdaFuente(larga, i).size())
+            larga = fila;
+    }
     m_marcas.append(marcada ? 1 : 0);
     m_colores.append(color);
     if (!m_construyendo) {
@@ -59,6 +64,14 @@ QString ModeloConsulta::celda(int fila, int columna) const
     if (fila < 0 || fila >= filas() || columna < 0 || columna >= columnas())
         return QString();
     return m_celdas[qsizetype(fuente(fila)) * columnas() + columna];
+}
+
+QModelIndex ModeloConsulta::celdaMasLarga(int columna) const
+{
+    if (columna < 0 || columna >= columnas() || m_masLarga[columna] < 0)
+        return QModelIndex();
+    const int lugar = int(m_orden.indexOf(m_masLarga[columna]));
+    return lugar < 0 ? QModelIndex() : index(lugar, columna);
 }
 
 void ModeloConsulta::fijaCelda(int fila, int columna, const QString &texto)

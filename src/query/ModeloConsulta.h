@@ -27,6 +27,9 @@ public:
     int filas() const { return int(m_orden.size()); }
     int columnas() const { return int(m_encabezados.size()); }
     const QStringList &encabezados() const { return m_encabezados; }
+    // The cell of a column with the most characters, where the list shows it; invalid when
+    // the list has no rows. Kept as the rows are added, so the widths cost no second pass.
+    QModelIndex celdaMasLarga(int columna) const;
     QString celda(int fila, int columna) const;
     void fijaCelda(int fila, int columna, const QString &texto);
     bool marcada(int fila) const;
@@ -51,12 +54,17 @@ public:
 
 private:
     int fuente(int fila) const { return m_orden[fila]; }
+    const QString &celdaFuente(int filaFuente, int columna) const
+    {
+        return m_celdas[qsizetype(filaFuente) * columnas() + columna];
+    }
 
     QStringList m_encabezados;
     QVector<QString> m_celdas; // row-major, columnas() per row, in the order rows came
     QVector<char> m_marcas;
     QVector<QColor> m_colores;
-    QVector<int> m_orden; // list place -> row as it came
+    QVector<int> m_orden;    // list place -> row as it came
+    QVector<int> m_masLarga; // per column, the row (as it came) of its longest cell
     bool m_casillas = false;
     static constexpr int kColumnaCasilla = 0;
     bool m_construyendo = false;

@@ -11,6 +11,10 @@
 #include "startup/KXStuffContable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QStyle>
+#include <QtMath>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -218,6 +222,48 @@ private slots:
         b->TreeV->setFocus();
         QCOMPARE(g.filas(fila), QStringList{"Debe B|Haber B"});
         QVERIFY(script.allUsed());
+    }
+
+    // Started alone where no window manager maximises it, the window opens at its own size:
+    // the texts of the nodes shown at the start (the root and the chapters) are shown whole,
+    // each measured in the tree's font with the style's margins.
+    void abiertaSolaSusTextosCaben()
+    {
+        GruposPrueba g;
+        testsupport::ScriptedDialogs script;
+        startup::gCuentaActual.clear();
+        frmMa_ManualCuentas &w = frmMa_ManualCuentas::instancia();
+        w.setWindowState(Qt::WindowNoState); // as shown without a window manager
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QFontMetricsF fm(w.TreeV->font());
+        const int margen =
+            w.TreeV->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.TreeV) + 1;
+        const QModelIndex raiz = w.Modelo->Root();
+        QModelIndexList nodos{raiz};
+        for (int f = 0; f < w.Modelo->rowCount(raiz); ++f)
+            nodos << w.Modelo->index(f, 0, raiz);
+        QVERIFY(nodos.size() > 4);
+        for (const QModelIndex &nodo : nodos) {
+            const QString texto = nodo.data().toString();
+            const int necesario = qCeil(fm.horizontalAdvance(texto)) + 2 * margen;
+            const QRect lugar = w.TreeV->visualRect(nodo);
+            const int visible =
+                std::min(lugar.right(), w.TreeV->viewport()->rect().right()) - lugar.left() + 1;
+            QVERIFY2(visible >= necesario,
+                     qPrintable(QStringLiteral("%1: %2 < %3 (%4x%5)")
+                                    .arg(texto)
+                                    .arg(visible)
+                                    .arg(necesario)
+                                    .arg(w.width())
+                                    .arg(w.height())));
+        }
+        // The window stays on the screen.
+        QVERIFY(w.width() <= w.screen()->availableGeometry().width());
+        QDir().mkpath(QDir::tempPath() + "/planor-png");
+        QVERIFY(w.grab().save(QDir::tempPath() + "/planor-png/frmMa_ManualCuentas_sola.png"));
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // "Contraer/Expander" starts pressed over the freshly built tree (only its root open):

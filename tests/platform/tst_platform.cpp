@@ -13,6 +13,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -107,6 +110,72 @@ private slots:
         });
         QCOMPARE(MsgBox(QStringLiteral("¿Continúa?"), vbYesNo + vbCritical), answer);
         QCOMPARE(title, QStringLiteral("Actualización Plan General de Cuentas"));
+    }
+
+    // A box keeps each line of its text whole, as the platform's box does, and breaks only
+    // where the text ends a line (a carriage return alone, or a line feed); a line wider
+    // than most of the screen still wraps, in a box that stays on the screen.
+    void realBoxKeepsItsLinesWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        const QString cr = QStringLiteral("\r");
+        QTest::newRow("lines ended by CR")
+            << QStringLiteral("Se eliminarán físicamente los registros correspondientes al "
+                              "ejercicio seleccionado.")
+                + cr + cr
+                + QStringLiteral("Antes de realizar este proceso es recomendable realizar una "
+                                 "copia de resguardo")
+                + cr + QString(17, u' ')
+                + QStringLiteral("de la base de datos y Emitir los listados correspondientes.")
+                + QString(14, u' ') + cr
+            << true;
+        QTest::newRow("lines ended by LF")
+            << QStringLiteral("No se pudo conectar al Punto de ventas Punto de Venta Centro "
+                              "ni a la base de datos del grupo\nSe reintentará al grabar.")
+            << true;
+        QTest::newRow("one line wider than the screen")
+            << QString(40, u' ').replace(u' ', QStringLiteral("palabra ")) << false;
+    }
+    void realBoxKeepsItsLinesWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        setDialogService(nullptr);
+        int labelWidth = 0;
+        QFont labelFont;
+        QRect boxRect, screenRect;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            labelWidth = label->contentsRect().width() - 2 * label->margin();
+            labelFont = label->font();
+            boxRect = box->frameGeometry();
+            screenRect = box->screen()->availableGeometry();
+            const QString folder = QDir::tempPath() + QStringLiteral("/planor-png");
+            QDir().mkpath(folder);
+            box->grab().save(folder
+                             + QStringLiteral("/msgbox_%1.png")
+                                   .arg(QTest::currentDataTag())
+                                   .replace(u' ', u'_'));
+            box->buttons().front()->click();
+        });
+        MsgBox(text, vbYesNo + vbInformation, QStringLiteral("Aviso al operador"));
+        const QFontMetricsF fm(labelFont);
+        qreal longest = 0;
+        for (QString line : text.split(QRegularExpression(QStringLiteral("\r|\n")))) {
+            while (line.endsWith(u' '))
+                line.chop(1); // trailing blanks may pass a wrapped line's edge
+            longest = std::max(longest, fm.horizontalAdvance(line));
+        }
+        if (whole)
+            QVERIFY2(labelWidth >= longest,
+                     qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(longest)));
+        else
+            QVERIFY(labelWidth < longest);
+        QVERIFY(screenRect.contains(boxRect) || boxRect.width() <= screenRect.width());
     }
 
     void endProgramHookIsObservable()

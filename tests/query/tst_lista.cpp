@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QTest>
+#include <QtMath>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1033,9 +1034,9 @@ private slots:
             for (int c = 0; c < w.Modelo().columnas(); ++c)
                 QCOMPARE(h->visualIndex(c), c);
             QCOMPARE(barra->value(), 0);
-            // A column is as wide as its defined size in letters "X" of the window's font,
-            // at most 60, whatever its heading.
-            const QFontMetrics fm(w.font());
+            // A column is as wide as its defined size in letters "X" of the list's font, at
+            // most 60, when its heading and values are narrower.
+            const QFontMetrics fm(w.ListView1->font());
             QCOMPARE(h->sectionSize(codigo), fm.horizontalAdvance(QString(15, 'X')));
             QCOMPARE(h->sectionSize(nombre), fm.horizontalAdvance(QString(60, 'X')));
             // The search boxes follow their columns.
@@ -1084,6 +1085,75 @@ private slots:
         c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
         QVERIFY(e.dialogos.allUsed());
         QCOMPARE(c.ValorDevuelto, QString("11010101"));
+    }
+
+    // F5 on the whole account table: no heading and no value shown is cut, yes/no values
+    // included, each measured in the font it is drawn in with the style's margins; a
+    // column the width file sizes keeps the file's width.
+    void headingsAndValuesAreNotCut()
+    {
+        EmpresaConsulta e;
+        QString where = "CODIGO <> ''";
+        int columnas = 0;
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QHeaderView *h = w.ListView1->horizontalHeader();
+            const QFontMetricsF letra(w.ListView1->font());
+            const QFontMetricsF titulo(h->font());
+            const int grilla = w.ListView1->showGrid() ? 1 : 0; // the grid line takes a pixel
+            const int margenTitulo = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            const int margenCelda = w.ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                      nullptr, w.ListView1)
+                + 1;
+            columnas = w.Modelo().columnas();
+            QVERIFY(columnas > 20);
+            for (int c = 0; c < columnas; ++c) {
+                const QString encabezado = w.Modelo().encabezados().at(c);
+                int necesario = qCeil(titulo.horizontalAdvance(encabezado)) + 2 * margenTitulo;
+                if (h->isSortIndicatorShown())
+                    necesario += h->height() + margenTitulo;
+                QVERIFY2(h->sectionSize(c) >= necesario,
+                         qPrintable(QString("%1: %2 < %3")
+                                        .arg(encabezado)
+                                        .arg(h->sectionSize(c))
+                                        .arg(necesario)));
+                for (int f = 0; f < w.Modelo().filas(); ++f) {
+                    const QString valor = w.Modelo().celda(f, c);
+                    if (valor.size() > 60)
+                        continue; // the letters' limit: a longer text is cut
+                    const int ancho =
+                        qCeil(letra.horizontalAdvance(valor)) + 2 * margenCelda + grilla;
+                    QVERIFY2(h->sectionSize(c) >= ancho,
+                             qPrintable(QString("%1 '%2': %3 < %4")
+                                            .arg(encabezado, valor)
+                                            .arg(h->sectionSize(c))
+                                            .arg(ancho)));
+                }
+            }
+            const int titulo1 = w.IndiceColumna("TITULO") - 1;
+            QVERIFY(columna(w, titulo1).contains("Verdadero"));
+            w.HScroll1()->setValue(h->sectionPosition(titulo1) - 300);
+            guardaImagen(w, "lista_cuentas_f5_encabezados");
+            w.CmdCancelar->click();
+        });
+        query::Lib_ClsCons3 &c = gConsulta();
+        QString campo;
+        c.ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
+        QVERIFY(e.dialogos.allUsed());
+        // The width file's widths stand, narrower than the heading or not.
+        {
+            QFile f(e.env.path("CONSULTASLEN.QVR"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\"PLANOR\",\"600|450|\"\r\n");
+        }
+        lista(e, [&](Lib_FrmCons3 &w) {
+            QVERIFY(qAbs(w.AnchoTwips(0) - 600) <= 15);
+            QVERIFY(qAbs(w.AnchoTwips(1) - 450) <= 15);
+            w.CmdCancelar->click();
+        });
+        query::resetConsulta();
+        e.nuevaConsulta();
+        gConsulta().ConsultaSearch("PLANOR", nullptr, QString(), &campo, &where);
+        QVERIFY(e.dialogos.allUsed());
     }
 
     // The demo's query masks: the chart's browse shows code and description first, sorted
