@@ -309,16 +309,14 @@ std::optional<QDate> FrmDep::ValidaDatos()
             if (!corte)
                 return;
             const QString cr = QStringLiteral("\r");
-            // The second sentence's line ends after "copia de resguardo", not after "de la"
-            // as the design's text ends it: that break split "la base de datos" in two.
             const QString texto =
                 QStringLiteral("Se eliminarán físicamente los registros correspondientes al "
                                "ejercicio seleccionado.")
                 + cr + cr
                 + QStringLiteral("Antes de realizar este proceso es recomendable realizar una "
-                                 "copia de resguardo")
+                                 "copia de resguardo de la")
                 + cr + QString(17, QLatin1Char(' '))
-                + QStringLiteral("de la base de datos y Emitir los listados correspondientes.")
+                + QStringLiteral("base de datos y Emitir los listados correspondientes.")
                 + QString(14, QLatin1Char(' ')) + cr + cr + QString(21, QLatin1Char(' '))
                 + QStringLiteral("¿Realmente desea ejecutar este proceso?")
                 + QString(24, QLatin1Char(' ')) + cr;

@@ -13,13 +13,10 @@
 #include "side_forms/RegistraVentanas.h"
 
 #include <QComboBox>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,8 +25,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
-#include <QTextLayout>
-#include <QTimer>
 
 using side_forms::FrmDep;
 
@@ -406,7 +401,7 @@ const QString kConfirmacion = QStringLiteral("¿Realmente desea ejecutar este pr
 const QString kConfirmacionEntera =
     QStringLiteral("Se eliminarán físicamente los registros correspondientes al ejercicio "
                    "seleccionado.\r\rAntes de realizar este proceso es recomendable realizar "
-                   "una copia de resguardo\r                 de la base de datos y Emitir los "
+                   "una copia de resguardo de la\r                 base de datos y Emitir los "
                    "listados correspondientes.              \r\r                     "
                    "¿Realmente desea ejecutar este proceso?                        \r");
 const QString kExito = QStringLiteral("El proceso finalizó con éxito!!!");
@@ -638,56 +633,6 @@ private slots:
         QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
         QVERIFY(script.allUsed());
         QCOMPARE(lector.todo(), antes);
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
-    }
-
-    // The confirmation as the program shows it, in the real box: each of its lines is shown
-    // whole in the box's font, and "la base de datos" stays on one line.
-    void confirmationShowsItsLinesWhole()
-    {
-        Empresa empresa;
-        testsupport::ScriptedDialogs script;
-        FrmDep &w = abreVentana();
-        eligeEjercicio(w, "1");
-        platform::setDialogService(nullptr);
-        QStringList lineas;
-        int cajas = 0;
-        QTimer atiende;
-        QObject::connect(&atiende, &QTimer::timeout, [&] {
-            auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!caja || !caja->isVisible())
-                return;
-            ++cajas;
-            if (caja->text().contains(kConfirmacion)) {
-                // The lines the box lays out: each paragraph at the label's width.
-                auto *etiqueta = caja->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-                QVERIFY(etiqueta);
-                const int ancho = etiqueta->contentsRect().width() - 2 * etiqueta->margin();
-                for (const QString &parrafo : caja->text().split(u'\r')) {
-                    QTextLayout capa(parrafo, etiqueta->font());
-                    capa.beginLayout();
-                    for (QTextLine l = capa.createLine(); l.isValid(); l = capa.createLine()) {
-                        l.setLineWidth(ancho);
-                        lineas << parrafo.mid(l.textStart(), l.textLength());
-                    }
-                    capa.endLayout();
-                }
-                caja->grab().save(QDir::tempPath() + "/planor-png/FrmDep_confirmacion.png");
-                caja->button(QMessageBox::No)->click();
-            } else {
-                caja->buttons().front()->click(); // "Depuración Cancelada!!!"
-            }
-        });
-        QDir().mkpath(QDir::tempPath() + "/planor-png");
-        atiende.start(20);
-        QTest::mouseClick(w.CmdAceptar, Qt::LeftButton);
-        atiende.stop();
-        platform::setDialogService(&script);
-        QCOMPARE(cajas, 2);
-        QCOMPARE(lineas.size(), kConfirmacionEntera.count(u'\r') + 1);
-        QVERIFY2(std::any_of(lineas.begin(), lineas.end(),
-                             [](const QString &l) { return l.contains("de la base de datos"); }),
-                 qPrintable(lineas.join(" / ")));
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w.close());
     }
 
