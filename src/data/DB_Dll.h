@@ -207,13 +207,23 @@ public:
         int reejecuciones = 0;
     };
     std::optional<int> RecuperaLectura(const platform::VbError &e, RecuperacionLectura &r);
+    // A connection held apart from the data objects (the look-up control's own) whose link
+    // was lost: reopened with its string as a data object reopens its own, through the same
+    // recovery (silently first, then asking; No ends the program). True when it is open again
+    // and the failing read is to run again.
+    static bool RecuperaConexionPropia(std::unique_ptr<ado::Connection> &conexion,
+                                       const QString &cadena, RecuperacionLectura &r);
+    // A link lost under a caller that cannot run its statement again (a statement of a
+    // transaction, which went with the link): reopened by the recovery every statement waits
+    // in, asking the user when the silent reopens fail. True when the link is open again.
+    bool RecuperaEnlacePerdido();
 
     // True when the connection is open on return.
     bool AsegurarConexion();
     // Closes and reopens the connection silently; True when it is open again.
     bool ReintentaConectar();
-    // The command time-out a reopened connection keeps, in seconds: short, as a link just
-    // found lost may be lost again.
+    // The command time-out of a reopen, in seconds: short, as a link just found lost may be
+    // lost again. The reopened link then keeps the time-out it had before.
     static constexpr long kTiempoReconexion = 10;
 
     // ---- The typed form of the statement runner ----

@@ -107,14 +107,43 @@ bool DB_Dll::ReintentaConectar()
         if (!copia.contains(QLatin1String("Connect Timeout="), Qt::CaseInsensitive))
             copia += QStringLiteral(";Connect Timeout=5");
         gCnn().setConnectionTimeout(5);
+        // The short time-out holds for the reopen only; the link then waits for its
+        // statements as long as it did before (the start's 360 s on the main one). Kept for
+        // good, a save taking over 10 s failed only because the link had once been lost.
+        const long propio = gCnn().CommandTimeout();
         gCnn().setCommandTimeout(kTiempoReconexion);
-        gCnn().Open(copia, QString(), QString(), -1);
+        try {
+            gCnn().Open(copia, QString(), QString(), -1);
+        } catch (const platform::VbError &) {
+            gCnn().setCommandTimeout(propio);
+            throw;
+        }
+        gCnn().setCommandTimeout(propio);
         gOpenFlag = gCnn().State() == ado::adStateOpen;
         return gOpenFlag;
     } catch (const platform::VbError &) {
         gOpenFlag = false;
         return false;
     }
+}
+
+bool DB_Dll::RecuperaConexionPropia(std::unique_ptr<ado::Connection> &conexion,
+                                    const QString &cadena, RecuperacionLectura &r)
+{
+    // The connection is lent to a data object of the moment, which reopens it as its own.
+    DB_Dll enlace;
+    enlace.gConnString = cadena;
+    enlace.setgCnn(std::move(conexion));
+    const bool abierta = enlace.recoverLostLink(r.intentos, r.reejecuciones) && enlace.gOpenFlag;
+    conexion = std::move(enlace.m_cnn);
+    return abierta;
+}
+
+bool DB_Dll::RecuperaEnlacePerdido()
+{
+    qint16 intentos = 0;
+    int reejecuciones = 0;
+    return recoverLostLink(intentos, reejecuciones) && gOpenFlag;
 }
 
 int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina)

@@ -7,6 +7,7 @@
 #include "Rt_BusquedaCodigo.h"
 
 #include "ado/Ado.h"
+#include "data/DB_Dll.h"
 #include "data/SqlText.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -402,6 +403,7 @@ QString BusquedaCodigo::sp_Cfg(const QString &Campo, QString &ValorAux)
 {
     QString resultado;
     bool salir = false;
+    data::DB_Dll::RecuperacionLectura recuperacion;
     platform::RunSteps(
         {[&] { platform::DoEvents(); },
          [&] {
@@ -430,6 +432,11 @@ QString BusquedaCodigo::sp_Cfg(const QString &Campo, QString &ValorAux)
                      resultado = ValorAux;
          }},
         [&](const platform::VbError &e) {
+            // A lost link waits in the data layer's recovery, with its question, as every
+            // other read: the control's own dialog only for what is left.
+            if (e.kind() == platform::VbError::Kind::LinkLost && m_conexion
+                && data::DB_Dll::RecuperaConexionPropia(m_conexion, m_connString, recuperacion))
+                return int(platform::ActionRetry);
             const int r = TratamientoErrores(e, std::nullopt, QStringLiteral("sp_Cfg"));
             if (r != platform::ActionNext)
                 salir = true;

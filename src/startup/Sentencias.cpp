@@ -254,11 +254,96 @@ using Paso = std::function<std::optional<platform::VbError>()>;
 
 // One transaction as the batch runner takes it: the text its error row keeps (as the
 // statements left it once run; written only when a failure needs the row), its statements
-// (run inside the transaction they open), its COMMIT and its ROLLBACK.
+// (run inside the transaction they open), its COMMIT and its ROLLBACK; and, for a COMMIT
+// whose reply was lost with the link, whether the reopened link finds the save in the
+// database (none when that cannot be told).
 struct Transaccion {
     std::function<QString()> texto;
     Paso cuerpo, confirma, deshace;
+    std::function<std::optional<bool>()> comprueba = [] { return std::optional<bool>(); };
 };
+
+// A call of the connection as a step: what it raised, if anything.
+std::optional<platform::VbError> llamada(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const platform::VbError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Writes the AUX_ERR row of a failed batch and tells the user `aviso`; a failure to write the
+// row is raised after the message is shown: the row is lost, and the caller is told so.
+void registraYAvisa(const Transaccion &t, const FalloLote &fallo, const QString &aviso, int icono)
+{
+    suite::VentanaProgreso &progreso = suite::ventanaProgreso();
+    const bool mostrar = !platform::Trim(aviso).isEmpty();
+    try {
+        RegistraErrorSQL(t.texto(), platform::ExeName(), fallo.nativo, fallo.mensaje);
+    } catch (const platform::VbError &) {
+        progreso.CierraProgreso();
+        if (mostrar)
+            platform::MsgBox(aviso, icono, QStringLiteral("Aviso al Operador!"));
+        throw;
+    }
+    if (mostrar)
+        platform::MsgBox(aviso, icono, QStringLiteral("Aviso al Operador!"));
+    progreso.CierraProgreso();
+}
+
+// The link was lost inside the transaction, which went with it: the server keeps nothing it
+// had not committed. The link is reopened through the data layer's recovery, which asks the
+// user when it cannot reopen silently. Before the COMMIT nothing is saved; at the COMMIT the
+// server may have committed before its reply was lost, so the reopened link is asked whether
+// the save is in, and a save found in is a committed batch. The user is told which in words
+// of the program's own (the batch's failure is otherwise told in the driver's text; a save
+// whose COMMIT reply was lost was then told as failed, and saved again it met its own
+// change as another user's).
+BatchOutcome enlacePerdido(const Transaccion &t, const FalloLote &fallo, bool enConfirmacion,
+                           BatchOutcome resultado)
+{
+    const bool reabierto = data::gDB().RecuperaEnlacePerdido();
+    std::optional<bool> guardado = false;
+    if (enConfirmacion)
+        guardado = reabierto ? t.comprueba() : std::nullopt;
+    const QString perdida = QStringLiteral("Se perdió la conexión con la base de datos ");
+    if (guardado == true) {
+        qCWarning(lcStartup) << "the COMMIT's reply was lost with the link; the save was found"
+                                " in the database:"
+                             << fallo.nativo << fallo.mensaje;
+        suite::ventanaProgreso().CierraProgreso();
+        platform::MsgBox(perdida
+                             + QStringLiteral("al confirmar la grabación. Al reconectar se "
+                                              "comprobó que los cambios quedaron grabados."),
+                         platform::vbInformation, QStringLiteral("Aviso al Operador!"));
+        return BatchOutcome{};
+    }
+    QString aviso;
+    if (!enConfirmacion)
+        aviso = perdida
+            + QStringLiteral("mientras se grababa. No se grabó ningún cambio: puede grabar de "
+                             "nuevo.");
+    else if (guardado == false)
+        aviso = perdida
+            + QStringLiteral("al confirmar la grabación. Al reconectar se comprobó que los "
+                             "cambios no se grabaron: puede grabar de nuevo.");
+    else
+        aviso = perdida
+            + QStringLiteral("al confirmar la grabación y no se pudo comprobar si los cambios "
+                             "quedaron grabados. Revise los datos antes de grabar de nuevo.");
+    if (!reabierto) {
+        // No link to write the error row on: the log keeps it.
+        qCWarning(lcStartup) << "batch failed on a lost link that could not be reopened:"
+                             << fallo.nativo << fallo.mensaje;
+        suite::ventanaProgreso().CierraProgreso();
+        platform::MsgBox(aviso, platform::vbCritical, QStringLiteral("Aviso al Operador!"));
+        return resultado;
+    }
+    registraYAvisa(t, fallo, aviso, platform::vbCritical);
+    return resultado;
+}
 
 BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
 {
@@ -274,14 +359,15 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
             error = e;
         }
     }
+    bool enConfirmacion = false;
     if (!error) {
-        // A COMMIT that fails leaves nothing saved: it is a failed batch like any other.
         if (commitHook())
             commitHook()(false);
+        enConfirmacion = true;
         error = t.confirma();
+        if (!error && commitHook())
+            error = llamada([] { commitHook()(true); });
         if (!error) {
-            if (commitHook())
-                commitHook()(true);
             progreso.CierraProgreso();
             return BatchOutcome{};
         }
@@ -299,7 +385,12 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
                                                      : BatchOutcome::Status::Failed;
     resultado.number = fallo.nativo;
     resultado.message = fallo.mensaje;
+    // A link the driver found dead and closed is lost too, whatever the call said of it.
+    if (error->kind() == platform::VbError::Kind::LinkLost
+        || data::gDB().gCnn().State() != ado::adStateOpen)
+        return enlacePerdido(t, fallo, enConfirmacion, resultado);
 
+    // A COMMIT that fails otherwise leaves nothing saved: a failed batch like any other.
     if (const auto fallido = t.deshace())
         qCDebug(lcStartup) << "rollback of the failed batch:" << fallido->Description;
     if (data::CancelacionesBaseOcupada() != cancelaciones) {
@@ -310,22 +401,9 @@ BatchOutcome corre(const Transaccion &t, const BatchOptions &opciones)
         progreso.CierraProgreso();
         return resultado;
     }
-    const bool mostrar = !sinAviso && !platform::Trim(fallo.mensaje).isEmpty();
-    try {
-        RegistraErrorSQL(t.texto(), platform::ExeName(), fallo.nativo, fallo.mensaje);
-    } catch (const platform::VbError &) {
-        // The user still learns why the save failed before the caller hears of the row,
-        // on a full disk too: the row is lost, and the caller is told so.
-        progreso.CierraProgreso();
-        if (mostrar)
-            platform::MsgBox(fallo.mensaje, platform::vbCritical,
-                             QStringLiteral("Aviso al Operador!"));
-        throw;
-    }
-    if (mostrar)
-        platform::MsgBox(fallo.mensaje, platform::vbCritical,
-                         QStringLiteral("Aviso al Operador!"));
-    progreso.CierraProgreso();
+    // The user still learns why the save failed before the caller hears of the row, on a
+    // full disk too.
+    registraYAvisa(t, fallo, sinAviso ? QString() : fallo.mensaje, platform::vbCritical);
     return resultado;
 }
 
@@ -336,17 +414,6 @@ Paso texto(const QString &sentencia)
         QString t = sentencia;
         return ejecuta(t);
     };
-}
-
-// A call of the connection as a step: what it raised, if anything.
-std::optional<platform::VbError> llamada(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::VbError &e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -417,6 +484,60 @@ bool hayTablaAcciones()
     return t.hay;
 }
 
+// The action row of a save, found again after a COMMIT whose reply was lost with the link:
+// the row and the save commit together, so the row found on the reopened link is the save
+// found in, and the row missing is the save rolled back. It is named by the number the
+// table gave it, read in the transaction, with its own values, so an older row of the same
+// account is never taken for it; no column of the table is added for it.
+struct MarcaAccion {
+    QString systemUser;
+    QString tipo;
+    std::optional<qlonglong> id;
+
+    // Read right after the row's INSERT, in its transaction. A lost link fails the save as
+    // any of its statements; any other failure only leaves the save without the means to be
+    // found again (logged).
+    std::optional<platform::VbError> lee()
+    {
+        id.reset();
+        ado::Recordset rs;
+        const std::optional<platform::VbError> e = llamada([&] {
+            // The newest row of its values is the one just written, which this transaction
+            // sees: numbers only grow.
+            rs.Open(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = ? "
+                                   "AND TIPO_ACCION = ?"),
+                    {systemUser, tipo}, data::gDB().gCnn());
+            if (rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).Value().isNull())
+                id = rs.Fields(0).Value().toLongLong();
+        });
+        if (e && e->kind() == platform::VbError::Kind::LinkLost)
+            return e;
+        if (e)
+            qCWarning(lcStartup) << "the action row's number was not read:" << e->Description;
+        else if (!id)
+            qCWarning(lcStartup) << "the action row just written was not found by its number";
+        return std::nullopt;
+    }
+
+    // On the reopened link: whether the row is there; none when that cannot be told.
+    std::optional<bool> encontrada() const
+    {
+        if (!id)
+            return std::nullopt;
+        try {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE ID = ? AND "
+                                   "SYSTEMUSER = ? AND TIPO_ACCION = ?"),
+                    {*id, systemUser, tipo}, data::gDB().gCnn());
+            if (rs.State() == ado::adStateOpen && !rs.EOF_())
+                return rs.Fields(0).Value().toLongLong() > 0;
+        } catch (const platform::VbError &) {
+            platform::logCaught(lcStartup(), "looking for the action row of a save");
+        }
+        return std::nullopt;
+    }
+};
+
 // A database another program holds (SQL Server's lock time-out, and the embedded engine's).
 constexpr long kNativoBloqueo = 1222;
 
@@ -452,6 +573,10 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
     data::DB_Dll &db = data::gDB();
     size_t desde = 0;
     const int cancelaciones = data::CancelacionesBaseOcupada();
+    MarcaAccion marca;
+    if (conAccion && Sentencias.front().valores.size() > 7)
+        marca = {Sentencias.front().valores[7].toString(),
+                 Sentencias.front().valores[3].toString(), std::nullopt};
     const auto corrida = [&]() -> std::optional<platform::VbError> {
         for (size_t i = 0; i < Sentencias.size(); ++i) {
             const BoundStatement &s = Sentencias[i];
@@ -460,6 +585,8 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
             std::optional<platform::VbError> e;
             if (auto lanzado = llamada([&] { e = db.execute(s.texto, s.valores).failure; }))
                 e = lanzado;
+            if (!e && conAccion && i == 0)
+                e = marca.lee();
             if (!e)
                 continue;
             if (!conAccion || i != 0)
@@ -487,7 +614,8 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
                           Sentencias.begin() + std::ptrdiff_t(desde), Sentencias.end()));
                   },
                   cuerpo, [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
-                  [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); }},
+                  [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); },
+                  [&] { return marca.encontrada(); }},
                  opciones);
 }
 
@@ -606,14 +734,22 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
         return ejecuta(cuerpo);
     };
     const int cancelaciones = data::CancelacionesBaseOcupada();
+    MarcaAccion marca{Accion.SystemUser,
+                      Accion.EsNuevo          ? QStringLiteral("A")
+                          : Accion.Modificado ? QStringLiteral("M")
+                                              : QStringLiteral("B"),
+                      std::nullopt};
     const auto corrida = [&]() -> std::optional<platform::VbError> {
         if (const auto e = ejecuta(apertura))
             return accionFallida(*e, cancelaciones, sinAccion);
+        if (const auto e = marca.lee())
+            return e;
         return hayCuerpo ? ejecuta(cuerpo) : std::nullopt;
     };
     return corre({[&] { return conAccion ? apertura + cuerpo : cuerpo; }, corrida,
                   texto(QStringLiteral("COMMIT TRANSACTION")),
-                  texto(QStringLiteral("ROLLBACK TRANSACTION"))},
+                  texto(QStringLiteral("ROLLBACK TRANSACTION")),
+                  [&] { return marca.encontrada(); }},
                  opciones);
 }
 

@@ -105,6 +105,10 @@ struct BatchOptions {
 // back, an AUX_ERR row with the errors' message is written and the message is shown ("Aviso
 // al Operador!") unless the options leave it out. A failure to write the AUX_ERR row, a full
 // disk's included, is raised after the message is shown: the caller is told the row is lost.
+// A link lost in the batch is reopened by the data layer's recovery (its question when the
+// silent reopens fail) and told in the program's words: before the COMMIT nothing is saved;
+// at the COMMIT the reopened link is asked whether the save is in (the audited batches find
+// their action row), and a save found in is a committed batch.
 BatchOutcome EjecutaLote(const QStringList &Sentencias, const BatchOptions &opciones = {});
 
 // EjecutaLote with bound statements: each runs through the data object's bound execute,
@@ -158,7 +162,8 @@ BatchOutcome RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
                                   const BatchOptions &opciones = {});
 
 // Test seam: called just before a batch's COMMIT is sent (false) and right after it went
-// through (true), so a test can end the process at either moment.
+// through (true), so a test can end the process at either moment. What the second call
+// raises stands for the COMMIT's reply lost on its way back.
 void setBatchCommitHook(std::function<void(bool committed)> hook);
 
 } // namespace startup

@@ -5,6 +5,7 @@
 
 #include "../account_detail/EmpresaAdicional.h"
 #include "EmpresaPrueba.h"
+#include "ProxyTcp.h"
 #include "ScriptedDialogs.h"
 #include "ServidorMssql.h"
 #include "TestHelpers.h"
@@ -13,9 +14,11 @@
 
 #include "account_detail/Frmta_asigccosto.h"
 #include "account_detail/frmPLANORADIC.h"
+#include "accounts/AccountSave.h"
 #include "accounts/FrmPLANOR.h"
 #include "data/DB_Dll.h"
 #include "data/SqlText.h"
+#include "lookup/BusquedaCodigo.h"
 #include "platform/Runtime.h"
 #include "query/Lib_ClsCons3.h"
 #include "replication/ModGruposEmp.h"
@@ -64,7 +67,9 @@ void escribeEnCaja(FrmPLANOR &w, int indice, const QString &texto)
 // The company, its point of sale "   1" and its group, each a database of its own on the
 // server; the program started on the company as the suite starts it.
 struct EmpresaServidor {
-    explicit EmpresaServidor(const ServidorMssql &s)
+    // `programa`: the server as the program reaches it (through a test's proxy), when not as
+    // the tests reach it.
+    explicit EmpresaServidor(const ServidorMssql &s, const ServidorMssql *programa = nullptr)
         : esquema(scriptDelProyecto("schema/company.sql")),
           empresa(s, QStringLiteral("EMP"),
                   {esquema, scriptDelProyecto("schema/company_procedures.sql"),
@@ -87,9 +92,10 @@ struct EmpresaServidor {
                 .arg(q(s.servidor()), q(pv.name), q(s.user), q(s.password), q(grupo.name)));
         testsupport::resetStartupState();
         rules::gCancelaArbol = false;
-        startup::FijaLineaComando(QStringLiteral("@Server=%1;@DbName=%2;@Usuario=%3;"
-                                                 "@Password=%4;@UsuarioLogeado=demo;@Caja=1;")
-                                      .arg(s.servidor(), empresa.name, s.user, s.password));
+        startup::FijaLineaComando(
+            QStringLiteral("@Server=%1;@DbName=%2;@Usuario=%3;"
+                           "@Password=%4;@UsuarioLogeado=demo;@Caja=1;")
+                .arg((programa ? *programa : s).servidor(), empresa.name, s.user, s.password));
         startup::IniciaSistema();
         query::gConsulta().gConnString = data::gDB().gConnString;
         query::gConsulta().gUsarMascarasConsultas = false;
@@ -99,6 +105,8 @@ struct EmpresaServidor {
     }
     ~EmpresaServidor()
     {
+        accounts::setBeforeSaveBatchHook({});
+        startup::setBatchCommitHook({});
         delete ventana.data();
         delete otra.data();
         cnEmpresa.reset();
@@ -122,6 +130,19 @@ struct EmpresaServidor {
     std::unique_ptr<ado::Connection> cnEmpresa, cnPv, cnGrupo;
     QPointer<FrmPLANOR> ventana;
     QPointer<QWidget> otra; // a detail window the test opened
+};
+
+// A proxy of the test's own between the program and the server, and the server as the
+// program then reaches it.
+struct ViaProxy {
+    explicit ViaProxy(const ServidorMssql &s)
+        : proxy(s.host, s.port.isEmpty() ? quint16(1433) : s.port.toUShort()), servidor(s)
+    {
+        servidor.host = QStringLiteral("127.0.0.1");
+        servidor.port = QString::number(proxy.port());
+    }
+    testsupport::ProxyTcp proxy;
+    ServidorMssql servidor;
 };
 
 } // namespace
@@ -429,7 +450,8 @@ private slots:
         QVERIFY(b.Modificando());
         QCOMPARE(b.txt(b.IndiceDe(QStringLiteral("CONTACTO")))->text(),
                  QStringLiteral("Guardado por 1"));
-        b.close();
+        // Both windows were started alone: closing either would end the program, so they
+        // are left to the fixture, which deletes them.
     }
 
     // B accepts 52010102 and picks business unit 1; A saves the general split 70/30. B's
@@ -511,6 +533,122 @@ private slots:
         refusedBy(b, Qt::Key_F10);
         QCOMPARE(general("51010102"), (QStringList{"1|70", "2|30"}));
         a.close();
+    }
+
+    // The link cut once and reopened after the reconnect question: a save whose answer then
+    // takes 12 s is waited for as on the link first opened, not given up at the reopen's
+    // short time-out.
+    void reconnectedLinkWaitsForALongSave()
+    {
+        const ServidorMssql s = *ServidorMssql::delEntorno();
+        ViaProxy via(s);
+        EmpresaServidor e(s, &via.servidor);
+        FrmPLANOR &w = FrmPLANOR::instancia();
+        e.ventana = &w;
+        testsupport::showActive(w, "the main window");
+        const QString codigo = QStringLiteral("11010103");
+        ventana::escribeCodigo(w, codigo);
+        QVERIFY(w.lModifica());
+        escribeEnCaja(w, 0, "Tras reconectar");
+        const quint64 apertura = data::gDB().gCnn().openSerial();
+        via.proxy.cut();
+        via.proxy.refuse(1);
+        e.dialogos.expectMsgBox(QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR"),
+                                platform::vbYes);
+        accounts::setBeforeSaveBatchHook([&] { via.proxy.delayNextReply(12000); });
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(data::gDB().gCnn().openSerial() != apertura);
+        QVERIFY2(!w.lHayError(), "save failed");
+        QVERIFY(!w.lModifica());
+        QCOMPARE(
+            e.filas(*e.cnEmpresa, "SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(codigo)),
+            QStringList{"Tras reconectar"});
+        QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
+    }
+
+    // The server commits a save and its reply is lost with the link: the reopened link finds
+    // the save in, the user is told so, and it is a saved one (the panel cleared, the copies
+    // made); saved again, nobody else is said to have changed it. A reply lost before the
+    // COMMIT leaves nothing saved, told so; the same save then goes in.
+    void saveWhoseReplyIsLost()
+    {
+        const ServidorMssql s = *ServidorMssql::delEntorno();
+        ViaProxy via(s);
+        EmpresaServidor e(s, &via.servidor);
+        FrmPLANOR &w = FrmPLANOR::instancia();
+        e.ventana = &w;
+        testsupport::showActive(w, "the main window");
+        const QString codigo = QStringLiteral("11010103");
+        const QString cuenta = "SELECT DESCRIPCION FROM PLANOR WHERE CODIGO = " + q(codigo);
+        const QString acciones = "SELECT TIPO_ACCION FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER "
+                                 "LIKE "
+            + q(codigo + " %");
+
+        ventana::escribeCodigo(w, codigo);
+        escribeEnCaja(w, 0, "Sin respuesta");
+        startup::setBatchCommitHook([&](bool hecho) {
+            if (!hecho)
+                via.proxy.dropNextReplyAndCut();
+        });
+        e.dialogos.expectMsgBox(QStringLiteral("se comprobó que los cambios quedaron grabados"),
+                                platform::vbOK);
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        startup::setBatchCommitHook({});
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QVERIFY(!w.lModifica());
+        QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Sin respuesta"});
+        QCOMPARE(e.filas(*e.cnEmpresa, acciones), QStringList{"M"});
+        QCOMPARE(e.filas(*e.cnPv, cuenta), QStringList{"Sin respuesta"});
+        QCOMPARE(e.filas(*e.cnGrupo, cuenta), QStringList{"Sin respuesta"});
+        QVERIFY(e.filas(*e.cnEmpresa, "SELECT * FROM AUX_ERR").isEmpty());
+
+        ventana::escribeCodigo(w, codigo);
+        escribeEnCaja(w, 0, "Cortada");
+        accounts::setBeforeSaveBatchHook([&] { via.proxy.dropNextReplyAndCut(); });
+        e.dialogos.expectMsgBox(QStringLiteral("mientras se grababa. No se grabó ningún cambio"),
+                                platform::vbOK);
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        accounts::setBeforeSaveBatchHook({});
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(w.lHayError());
+        QVERIFY(w.lModifica());
+        QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Sin respuesta"});
+        QCOMPARE(e.filas(*e.cnEmpresa, "SELECT COUNT(*) FROM AUX_ERR"), QStringList{"1"});
+        QTest::keyClick(w.txt(0), Qt::Key_F2);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lModifica());
+        QCOMPARE(e.filas(*e.cnEmpresa, cuenta), QStringList{"Cortada"});
+        QCOMPARE(e.filas(*e.cnEmpresa, acciones), (QStringList{"M", "M"}));
+        QCOMPARE(e.filas(*e.cnGrupo, cuenta), QStringList{"Cortada"});
+    }
+
+    // The look-up control's own link lost as it reads its settings: reopened by the data
+    // layer's recovery and read again, with no box of the driver's text.
+    void lookUpSettingsReadOnALostLink()
+    {
+        const ServidorMssql s = *ServidorMssql::delEntorno();
+        ViaProxy via(s);
+        EmpresaServidor e(s, &via.servidor);
+        lookup::BusquedaCodigo c;
+        c.gConnString(data::gDB().gConnString);
+        bool cortado = false;
+        platform::setDoEventsHook([&] {
+            if (!cortado && c.Conexion() && c.Conexion()->State() == ado::adStateOpen) {
+                cortado = true;
+                via.proxy.cut();
+            }
+        });
+        const bool disponible = c.BusquedaDisponible(QStringLiteral("PLANOR"));
+        platform::setDoEventsHook([] {});
+        QVERIFY(cortado);
+        QVERIFY(disponible);
+        QVERIFY(e.dialogos.shown().empty());
+        QCOMPARE(c.Conexion()->State(), int(ado::adStateOpen));
+        c.Buscar = QStringLiteral("caja");
+        c.Busqueda();
+        QVERIFY(c.CantidadFilas() > 0);
     }
 };
 

@@ -712,10 +712,13 @@ private slots:
         const QString original = QStringLiteral("PROVIDER=SQLOLEDB;Server=EMBEBIDO;Database =")
             + kBase + QStringLiteral(";UId=;Pwd=");
         db.gConnString = original;
+        // The reopen's short command time-out is not left on the link: a long save after a
+        // reconnect waits as long as on the link first opened.
+        db.gCnn().setCommandTimeout(360);
         QVERIFY(db.ReintentaConectar());
         QCOMPARE(db.gConnString, original);
         QVERIFY(db.gCnn().ConnectionString().endsWith(QStringLiteral(";Connect Timeout=5")));
-        QCOMPARE(db.gCnn().CommandTimeout(), 10L);
+        QCOMPARE(db.gCnn().CommandTimeout(), 360L);
         QCOMPARE(db.gCnn().ConnectionTimeout(), 5L);
         db.gConnString = original + QStringLiteral(";Connect Timeout=9");
         QVERIFY(db.ReintentaConectar());

@@ -405,6 +405,32 @@ private slots:
         QVERIFY(!d.BusquedaDisponible(QStringLiteral("PLANOR")));
     }
 
+    // The settings read over a lost link waits in the data layer's recovery, as every other
+    // read: reopened silently, or after the reconnect question when the reopens fail, and
+    // read again; never the control's own box with the driver's text.
+    void configuracionConEnlaceCaido()
+    {
+        EmpresaDemo e;
+        testsupport::ScriptedDialogs dialogos;
+        BusquedaCodigo c;
+        c.gConnString(EmpresaDemo::cadena());
+        QVERIFY(c.BusquedaDisponible(QStringLiteral("PLANOR")));
+        QString aux = QStringLiteral("x");
+        c.Conexion()->simulateLostLink();
+        QCOMPARE(c.sp_Cfg(QStringLiteral("NO_HAY_TAL_CLAVE"), aux), QStringLiteral(" "));
+        QVERIFY(dialogos.shown().empty());
+        QCOMPARE(c.Conexion()->State(), int(ado::adStateOpen));
+        c.Conexion()->simulateLostLink(4);
+        dialogos.expectMsgBox(QStringLiteral("Se perdio la conexion con la base de datos"),
+                              platform::vbYes);
+        e.ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux) "
+                                 "VALUES ('Mensaje_Bienvenida', '', 'Hola')"));
+        QCOMPARE(c.sp_Cfg(QStringLiteral("mensaje_bienvenida"), aux), QStringLiteral("Hola"));
+        QVERIFY(dialogos.allUsed());
+        QCOMPARE(dialogos.shown().size(), size_t(1));
+        QCOMPARE(c.Conexion()->State(), int(ado::adStateOpen));
+    }
+
     void conexionQueFalla()
     {
         EmpresaDemo e;

@@ -387,6 +387,80 @@ private slots:
         QCOMPARE(empresa.cuenta("AUX_ERR"), 1);
     }
 
+    // A link lost in a save's batch waits in the data layer's recovery (its question when
+    // the reopens fail) and is told in the program's words: lost before the COMMIT, nothing is
+    // saved; lost with the COMMIT, the reopened link is asked by the save's action row, and a
+    // save found in is a committed one. The statements as text and bound.
+    void lostLinkInTheBatch_data()
+    {
+        QTest::addColumn<bool>("ligado");
+        QTest::addColumn<int>("momento"); // 0 a statement, 1 the COMMIT's way, 2 its reply
+        QTest::addColumn<int>("aperturasFallidas");
+        for (const bool ligado : {false, true}) {
+            const char *forma = ligado ? "bound" : "text";
+            QTest::addRow("%s, a statement", forma) << ligado << 0 << 0;
+            QTest::addRow("%s, a statement, the reopen asked", forma) << ligado << 0 << 4;
+            QTest::addRow("%s, the COMMIT lost on its way", forma) << ligado << 1 << 0;
+            QTest::addRow("%s, the COMMIT's reply lost", forma) << ligado << 2 << 0;
+        }
+    }
+    void lostLinkInTheBatch()
+    {
+        QFETCH(bool, ligado);
+        QFETCH(int, momento);
+        QFETCH(int, aperturasFallidas);
+        Empresa empresa;
+        data::DB_Dll &db = data::gDB();
+        const auto corta = [&] {
+            db.gCnn().simulateLostLink(aperturasFallidas);
+            db.gCnn().Execute(QStringLiteral("SELECT 1"));
+        };
+        BatchOptions opciones;
+        if (momento == 0)
+            opciones.inTransaction = corta;
+        bool cortado = false; // once: the batch after it goes through
+        setBatchCommitHook([&](bool hecho) {
+            if (cortado || hecho != (momento == 2))
+                return;
+            cortado = momento != 0;
+            if (momento == 1)
+                db.gCnn().simulateLostLink(aperturasFallidas);
+            if (momento == 2)
+                corta();
+        });
+        struct SinGancho {
+            ~SinGancho() { setBatchCommitHook({}); }
+        } sinGancho;
+        if (aperturasFallidas > 0)
+            empresa.dialogos.expectMsgBox(QStringLiteral("Se perdio la conexion con la base"),
+                                          platform::vbYes);
+        const char *const avisos[] = {"mientras se grababa. No se grabó ningún cambio",
+                                      "se comprobó que los cambios no se grabaron",
+                                      "se comprobó que los cambios quedaron grabados"};
+        empresa.dialogos.expectMsgBox(QString::fromUtf8(avisos[momento]), platform::vbOK);
+        AccionComprobante accion{"", "", "0", false, true, "110101 1101-01"};
+        const BatchOutcome r = ligado
+            ? RunAuditedBoundBatch({{QStringLiteral("INSERT INTO @Admin_PLANOR "
+                                                    "(CODIGO,DESCRIPCION,TITULO) VALUES (?,?,0)"),
+                                     {QStringLiteral("110101"), QStringLiteral("CAJA")}}},
+                                   accion, opciones)
+            : RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion, opciones);
+        QVERIFY(empresa.dialogos.allUsed());
+        QCOMPARE(empresa.dialogos.last().title, QStringLiteral("Aviso al Operador!"));
+        const bool dentro = momento == 2;
+        QCOMPARE(r.committed(), dentro);
+        if (!dentro)
+            QCOMPARE(r.number, platform::kNativeLinkLost);
+        QCOMPARE(empresa.cuenta("PLANOR"), dentro ? 1 : 0);
+        QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), dentro ? 1 : 0);
+        QCOMPARE(empresa.cuenta("AUX_ERR"), dentro ? 0 : 1);
+        // The link is open again, with no transaction left on it.
+        QCOMPARE(db.gCnn().State(), int(ado::adStateOpen));
+        QVERIFY(!db.gCnn().inTransaction());
+        QVERIFY(EjecutaLote({insertCuenta("2", "OTRA")}).committed());
+        QCOMPARE(empresa.cuenta("PLANOR"), dentro ? 2 : 1);
+    }
+
     // The process killed just before the save's COMMIT leaves neither the account nor its
     // action row; killed just after it, both: with the statements as text and bound.
     void saveKilledAroundItsCommit()
