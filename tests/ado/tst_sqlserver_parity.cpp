@@ -361,6 +361,11 @@ private slots:
                 "SELECT LEN(CAST(REPLICATE('x', 8000) AS varchar(max)) + REPLICATE(CAST('y' "
                 "AS varchar(max)), 33554432))",
                 "#7119 Attempting to grow LOB beyond maximum allowed size of 33554432 bytes.");
+        addCase("+ of variables",
+                "DECLARE @m varchar(max) = REPLICATE('x', 8000), @v varchar(8000) = 'a' "
+                "SET @m = @m + 'y' SET @v += REPLICATE('y', 8000) "
+                "SELECT LEN(@m), LEN(@v), LEN(@v + @m), LEN(@v + 'z')",
+                "8001|8000|16001|8000");
         addCase("CONCAT past 8000", texts,
                 "SELECT LEN(CONCAT(REPLICATE('x', 8000), V, 1)), LEN(CONCAT(W, REPLICATE('y', "
                 "5000))) FROM TX",
