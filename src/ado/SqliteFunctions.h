@@ -34,9 +34,11 @@ struct Item;
 // kind of value, and SQL Server's number type of it where it has one.
 // AsFirst, AsFirstOrSecond and AsFirstUndeclared: the first argument's kind (ISNULL: the
 // second's when the first's is not known) and its declared type (COALESCE: none).
+// TextOfFirst: a text no longer than the first argument, of its type (LEFT, UPPER, LTRIM).
 enum class SqlResult : unsigned char {
     Unknown,
     Text,
+    TextOfFirst,
     Number,
     Date,
     AsFirst,

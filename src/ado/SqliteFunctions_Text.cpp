@@ -89,6 +89,10 @@ void fnLeftRight(sqlite3_context *ctx, sqlite3_value **argv, bool left)
                            QStringLiteral("Invalid length parameter passed to the %1 "
                                           "function.")
                                .arg(left ? u"left" : u"right"));
+    // A text of no more bytes than asked for is whole (the usual case of a join the
+    // translation cuts at 8,000): kept as it is, with no conversion.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) <= n)
+        return sqlite3_result_value(ctx, argv[0]);
     const QString s = textOf(argv[0]);
     const qsizetype k = qsizetype(std::min<sqlite3_int64>(n, s.size()));
     resultText(ctx, left ? s.left(k) : s.right(k));
@@ -313,9 +317,9 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
-// STUFF(s, start, length, insert): NULL for a start outside s or a negative length; a
-// length past the end deletes to the end.
-void fnStuff(sqlite3_context *ctx, int, sqlite3_value **argv)
+// STUFF(s, start, length, insert[, cap]): NULL for a start outside s or a negative length;
+// a length past the end deletes to the end; the result cut at the cap (see capArg).
+void fnStuff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
         return sqlite3_result_null(ctx);
@@ -326,7 +330,10 @@ void fnStuff(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const QString insert = isNull(argv[3]) ? QString() : textOf(argv[3]);
     const qsizetype cut = qsizetype(std::min<sqlite3_int64>(length, s.size()));
-    resultText(ctx, s.left(qsizetype(start) - 1) + insert + s.mid(qsizetype(start) - 1 + cut));
+    QString out = s.left(qsizetype(start) - 1) + insert + s.mid(qsizetype(start) - 1 + cut);
+    if (const sqlite3_int64 cap = capArg(argc, argv, 4); cap > 0 && out.size() > cap)
+        out.truncate(qsizetype(cap));
+    resultText(ctx, out);
 }
 
 // ASCII(s): the first character's code in the server's code page (1252); NULL for an

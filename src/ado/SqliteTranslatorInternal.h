@@ -89,6 +89,14 @@ struct NumT {
 
 enum class IK { Operand, Op, Cmp, Keyword, Comma };
 
+// What SQL Server's type of a text says of its length: the most characters it holds (-1:
+// not known), whether it is an nvarchar, whether it is of a max type (which nothing cuts).
+struct TextSize {
+    qint64 length = -1;
+    bool wide = false;
+    bool max = false;
+};
+
 struct Item {
     IK kind = IK::Operand;
     QString text;
@@ -103,6 +111,9 @@ struct Item {
     // of ISNULL's, MIN's or MAX's first argument (char(n), smallint, bit …).
     ColumnType declared;
     QString number; // a number literal as written (signed), when the item is one
+    // A text's size where no declared type gives it: a literal's, a join's, a function's
+    // of its first argument (see textSizeOf).
+    TextSize size;
 };
 
 struct LevelOpts {
@@ -221,14 +232,22 @@ QString selectText(Stmt &s, int b, int e, const QStringList *insertColumns = nul
 // under `name`, unless the name is a table's alias there.
 void registerDerived(Stmt &s, const QString &name, const DerivedColumns &columns);
 QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type = nullptr,
-                 NumT *num = nullptr, ColumnType *declared = nullptr);
+                 NumT *num = nullptr, ColumnType *declared = nullptr, TextSize *size = nullptr);
 std::vector<std::pair<int, int>> splitArgs(const Stmt &s, int b, int e);
 SqlType parseType(const Stmt &s, int b, int e);
 TypeFamily familyOf(const QString &base);
 bool literalDate(const Stmt &s, int b, int e, QString &stored, tsql::DateKind kind,
                  const QString &style);
 Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
-                const LevelOpts &outer);
+                const LevelOpts &outer, TextSize *sourceSize = nullptr);
+// A text's size by its declared type or what the translation knows of it; a number's or a
+// date's written as text (a few characters); NULL's, none; unknown for another value.
+TextSize textSizeOf(const Item &it);
+// `joined`, the texts of `parts` joined, cut as SQL Server cuts a text of no max type: at
+// 8,000 bytes of a varchar, 4,000 characters of an nvarchar. A part of no known size may
+// be of a max type: the join is then not cut, and only the engine's limit holds it. `out`
+// is the result's size.
+QString cutJoined(const QString &joined, const std::vector<TextSize> &parts, TextSize &out);
 QString aggregateName(const QString &fn, const NumT &arg);
 QString invalidForSum(const Stmt &s, const Item &arg);
 Item functionCall(Stmt &s, const QString &name, int lp, int rp, const LevelOpts &outer);
@@ -274,6 +293,7 @@ struct CallArgs {
 bool substringArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool cappedTextArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
+bool spaceArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool dateAddArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool aggregateArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);
 bool roundArgs(Stmt &s, const Call &c, CallArgs &a, Item &out);

@@ -1303,6 +1303,11 @@ Item variableItem(Stmt &s, const Token &t)
     it.column = t.text;
     it.type = typeOfCode(var.type.code);
     it.num = numOfColumn(var.type);
+    // A text joined to it is cut as its type says.
+    if (const SqlType &type = vars->types[size_t(v)]; familyOf(type.base) == TypeFamily::Text) {
+        const bool max = type.length == -2 || type.base == u"text" || type.base == u"ntext";
+        it.size = {max ? -1 : type.length, type.base.startsWith(u'n'), max};
+    }
     return it;
 }
 

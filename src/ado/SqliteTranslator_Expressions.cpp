@@ -24,9 +24,11 @@ QString render(const std::vector<Item> &items, size_t from, size_t to)
 }
 
 QString exprText(Stmt &s, int b, int e, const LevelOpts &opts, Ty *type, NumT *num,
-                 ColumnType *declared)
+                 ColumnType *declared, TextSize *size)
 {
     std::vector<Item> items = level(s, b, e, opts);
+    if (size)
+        *size = items.size() == 1 ? textSizeOf(items.front()) : TextSize();
     if (type)
         *type = items.size() == 1 ? items.front().type : Ty::Unknown;
     if (num)
@@ -269,7 +271,8 @@ Item combine(const Item &a, const QString &op, const Item &b)
     r.type = Ty::Number;
     if (op == u"+") {
         if (a.type == Ty::Text && b.type == Ty::Text) {
-            r.text = a.text + QStringLiteral(" || ") + b.text;
+            r.text = cutJoined(a.text + QStringLiteral(" || ") + b.text,
+                               {textSizeOf(a), textSizeOf(b)}, r.size);
             r.type = Ty::Text;
             return r;
         }
@@ -990,11 +993,15 @@ public:
         case TokKind::Number:
             setNumberLiteral(it, t.text);
             return true;
-        case TokKind::String:
+        case TokKind::String: {
             it.literal = true;
             it.value = t.value;
             it.type = Ty::Text;
+            // A literal past the longest text of no max type is of a max type.
+            const bool wide = t.text.startsWith(u'N', Qt::CaseInsensitive);
+            it.size = {t.value.size(), wide, t.value.size() > (wide ? 4000 : 8000)};
             return true;
+        }
         case TokKind::Op:
             it = operatorItem(t);
             return true;
@@ -1059,6 +1066,8 @@ private:
         if (sub.size() == 1) {
             it.type = sub.front().type;
             it.num = sub.front().num;
+            if (it.type == Ty::Text)
+                it.size = textSizeOf(sub.front());
         }
         coerceInList(s, items, sub);
         it.text = u'(' + render(sub) + u')';

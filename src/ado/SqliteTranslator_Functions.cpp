@@ -268,9 +268,46 @@ void textConversion(Item &it, const SqlType &type, const TextSource &from, const
 
 } // namespace
 
+TextSize textSizeOf(const Item &it)
+{
+    if (it.size.length >= 0 || it.size.max)
+        return it.size;
+    const ColumnType &d = it.declared;
+    const bool wide = d.code == adWChar || d.code == adVarWChar || d.code == adLongVarWChar;
+    if (d.code == adLongVarChar || d.code == adLongVarWChar || d.length > 8000)
+        return {-1, wide, true};
+    if ((wide || d.code == adChar || d.code == adVarChar) && d.length > 0)
+        return {d.length, wide, false};
+    // The longest a number or a date is written, far within any cut.
+    if (isNumeric(it) || it.type == Ty::Date)
+        return {64, false, false};
+    if (it.kind == IK::Operand && !it.ident && it.text == u"NULL")
+        return {0, false, false};
+    return {};
+}
+
+QString cutJoined(const QString &joined, const std::vector<TextSize> &parts, TextSize &out)
+{
+    out = {0, false, false};
+    for (const TextSize &p : parts) {
+        out.wide = out.wide || p.wide;
+        out.max = out.max || p.max;
+        out.length = out.length < 0 || p.length < 0 ? -1 : out.length + p.length;
+    }
+    if (out.max || out.length < 0) {
+        out.length = -1;
+        return joined;
+    }
+    const qint64 cap = out.wide ? 4000 : 8000;
+    if (out.length <= cap)
+        return joined;
+    out.length = cap;
+    return QStringLiteral("ss_left(%1, %2)").arg(joined).arg(cap);
+}
+
 // CONVERT(type, x[, style]) and CAST(x AS type).
 Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &style,
-                const LevelOpts &outer)
+                const LevelOpts &outer, TextSize *sourceSize)
 {
     const TypeFamily fam = familyOf(type.base);
     LevelOpts opts;
@@ -278,7 +315,7 @@ Item conversion(Stmt &s, const SqlType &type, int xb, int xe, const QString &sty
     if (fam == TypeFamily::Date || fam == TypeFamily::DateOnly)
         return dateConversion(s, tsql::dateKindOf(type.base), xb, xe, style, opts);
     TextSource from;
-    from.x = exprText(s, xb, xe, opts, nullptr, &from.num, &from.declared);
+    from.x = exprText(s, xb, xe, opts, nullptr, &from.num, &from.declared, sourceSize);
     if (type.base == u"time")
         return timeConversion(type, from.x);
     Item it;
@@ -387,6 +424,7 @@ Ty resultType(const SqlFunction *f)
 {
     switch (f ? f->result : SqlResult::Unknown) {
     case SqlResult::Text:
+    case SqlResult::TextOfFirst:
         return Ty::Text;
     case SqlResult::Number:
         return Ty::Number;
@@ -481,10 +519,15 @@ bool concatCall(Stmt &s, const Call &c, Item &out)
     LevelOpts inner = c.opts;
     inner.allowCollate = false;
     QStringList parts;
-    for (const auto &[ab, ae] : c.args)
-        parts << QStringLiteral("ifnull(%1, '')")
-                     .arg(conversion(s, asText, ab, ae, QString(), inner).text);
-    out.text = u'(' + parts.join(QStringLiteral(" || ")) + u')';
+    std::vector<TextSize> sizes;
+    for (const auto &[ab, ae] : c.args) {
+        TextSize size;
+        const Item value = conversion(s, asText, ab, ae, QString(), inner, &size);
+        parts << QStringLiteral("ifnull(%1, '')").arg(value.text);
+        sizes.push_back(size);
+    }
+    // Cut as "+" is when no argument is of a max type.
+    out.text = cutJoined(u'(' + parts.join(QStringLiteral(" || ")) + u')', sizes, out.size);
     out.type = Ty::Text;
     if (c.opts.allowCollate)
         out.text += QStringLiteral(" COLLATE SSCI");
@@ -727,25 +770,26 @@ bool dataLengthArgs(Stmt &s, const Call &c, CallArgs &a, Item &)
     return false;
 }
 
-bool cappedTextArgs(Stmt &s, const Call &c, CallArgs &a, Item &out)
+bool cappedTextArgs(Stmt &, const Call &, CallArgs &a, Item &out)
 {
-    // REPLICATE and REPLACE give at most 8,000 bytes of a varchar (a byte a character in the
-    // server's code page), 4,000 characters of an nvarchar; a max type's text, only the
-    // engine's limit of any value.
-    const Token &lone = s.t[size_t(c.args[0].first)];
-    const bool wideLiteral = c.args[0].second - c.args[0].first == 1
-        && lone.kind == TokKind::String && lone.text.startsWith(u'N', Qt::CaseInsensitive);
-    const ColumnType &d = a.firstDeclared;
-    const bool max = d.code == adLongVarChar || d.code == adLongVarWChar || d.length > 8000;
-    const bool wide =
-        wideLiteral || d.code == adWChar || d.code == adVarWChar || d.code == adLongVarWChar;
-    a.rendered << (max        ? QStringLiteral("0")
-                       : wide ? QStringLiteral("4000")
-                              : QStringLiteral("8000"));
+    // REPLICATE, REPLACE and STUFF give at most 8,000 bytes of a varchar (a byte a character
+    // in the server's code page), 4,000 characters of an nvarchar; a max type's text, only
+    // the engine's limit of any value.
+    const TextSize first = textSizeOf(a.items[0]);
+    const qint64 cap = first.max ? 0 : first.wide ? 4000 : 8000;
+    a.rendered << QString::number(cap);
     // The result's type, for a function of it: varchar(8000), nvarchar(4000) or the max type.
-    out.declared = max ? d
-        : wide         ? ColumnType(adVarWChar, 0, 0, 4000)
-                       : ColumnType(adVarChar, 0, 0, 8000);
+    out.declared = first.max ? a.firstDeclared
+        : first.wide         ? ColumnType(adVarWChar, 0, 0, 4000)
+                             : ColumnType(adVarChar, 0, 0, 8000);
+    out.size = first.max ? first : TextSize{cap, first.wide, false};
+    return false;
+}
+
+bool spaceArgs(Stmt &, const Call &, CallArgs &, Item &out)
+{
+    // SPACE gives a varchar of 8,000 blanks at most: a text joined to it is cut there.
+    out.size = {8000, false, false};
     return false;
 }
 
@@ -991,6 +1035,10 @@ void readArgs(Stmt &s, const Call &c, SqlArgs how, CallArgs &a)
 void resultFromArgs(const SqlFunction *f, const CallArgs &a, Item &it)
 {
     const SqlResult r = f ? f->result : SqlResult::Unknown;
+    if (r == SqlResult::TextOfFirst) {
+        it.size = a.items.empty() ? TextSize() : textSizeOf(a.items[0]);
+        return;
+    }
     if (r != SqlResult::AsFirst && r != SqlResult::AsFirstOrSecond
         && r != SqlResult::AsFirstUndeclared)
         return;

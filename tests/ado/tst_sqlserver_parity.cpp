@@ -332,6 +332,57 @@ private slots:
         addCase("REPLACE of an nvarchar", texts,
                 "SELECT LEN(REPLACE(REPLICATE(W, 2000), 'a', 'xyz')) FROM TX", "4000");
         addCase("REPLACE within the cap", "SELECT REPLACE('abcabc', 'B', 'xx')", "axxcaxxc");
+        // "+" of two texts of no max type, CONCAT of no max type and STUFF are cut as well,
+        // silently; with a max type among them only the engine's limit holds.
+        addCase("+ past 8000",
+                "SELECT LEN(REPLICATE('x', 8000) + 'y'), LEN('a' + SPACE(8000) + 'z')", "8000|1");
+        addCase("+ of columns past 8000", texts,
+                "SELECT LEN(REPLICATE(V, 4000) + V + 'c'), RIGHT(V + 'c' + REPLICATE(V, 4000), 2) "
+                "FROM TX",
+                "8000|ba");
+        addCase("+ of an nvarchar past 4000", texts,
+                "SELECT LEN(W + REPLICATE('x', 5000)), LEN(REPLICATE('x', 3999) + N'yz') FROM TX",
+                "4000|4000");
+        addCase("+ of a function's text past 8000", texts,
+                "SELECT LEN(UPPER(V) + REPLICATE('x', 8000)), LEN(LEFT(REPLICATE(V, 4000), 8000) "
+                "+ 'z') FROM TX",
+                "8000|8000");
+        addCase("+ compares as SQL Server's collation once cut",
+                "SELECT CASE WHEN REPLICATE('a', 8000) + 'b' = REPLICATE('A', 8000) THEN 1 "
+                "ELSE 0 END",
+                "1");
+        addCase("+ within the cap", texts,
+                "SELECT V + 'cd' + V, LEN(REPLICATE('x', 7999) + 'y') FROM TX", "abcdab|8000");
+        addCase("+ of a max type", texts,
+                "SELECT LEN(M + REPLICATE('x', 8000)), LEN(CAST(REPLICATE('x', 8000) AS "
+                "varchar(max)) + 'y' + 'z') FROM TX",
+                "8002|8002");
+        addCase("+ of a max type past the engine's limit",
+                "SELECT LEN(CAST(REPLICATE('x', 8000) AS varchar(max)) + REPLICATE(CAST('y' "
+                "AS varchar(max)), 33554432))",
+                "#7119 Attempting to grow LOB beyond maximum allowed size of 33554432 bytes.");
+        addCase("+ of variables",
+                "DECLARE @m varchar(max) = REPLICATE('x', 8000), @v varchar(8000) = 'a' "
+                "SET @m = @m + 'y' SET @v += REPLICATE('y', 8000) "
+                "SELECT LEN(@m), LEN(@v), LEN(@v + @m), LEN(@v + 'z')",
+                "8001|8000|16001|8000");
+        addCase("CONCAT past 8000", texts,
+                "SELECT LEN(CONCAT(REPLICATE('x', 8000), V, 1)), LEN(CONCAT(W, REPLICATE('y', "
+                "5000))) FROM TX",
+                "8000|4000");
+        addCase("CONCAT within the cap", texts, "SELECT CONCAT(V, NULL, 12, 'c') FROM TX",
+                "ab12c");
+        addCase("CONCAT of a max type", texts,
+                "SELECT LEN(CONCAT(M, REPLICATE('x', 8000))) FROM TX", "8002");
+        addCase("STUFF past 8000",
+                "SELECT LEN(STUFF(REPLICATE('x', 8000), 2, 0, 'abc')), "
+                "RIGHT(STUFF(REPLICATE('x', 7999) + 'y', 1, 0, 'ab'), 1)",
+                "8000|x");
+        addCase("STUFF of an nvarchar past 4000", texts,
+                "SELECT LEN(STUFF(REPLICATE(W, 2000), 1, 0, 'cd')) FROM TX", "4000");
+        addCase("STUFF of a max type", texts,
+                "SELECT LEN(STUFF(M + REPLICATE(M, 4000), 1, 0, 'cd')) FROM TX", "8004");
+        addCase("STUFF within the cap", "SELECT STUFF('abcdef', 2, 3, 'XY')", "aXYef");
     }
     void textCaps() { check(); }
 };
