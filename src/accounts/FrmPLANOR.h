@@ -426,11 +426,15 @@ private:
     // emptied), as a list left for another control gives its box back what it held: what was
     // typed into the list is no code the user chose.
     void devuelveCajaDeLista(QLineEdit *caja);
-    // Deletes the account loaded, `Codigo` being cuentaCargada().
-    void BorraCuenta(const QString &Codigo);
-    // Tells the user that someone else changed (or deleted) the account since it was loaded,
-    // and shows it as it is now.
-    void recargaCambiada(const QString &Codigo, bool dadaDeAlta = false);
+    // Deletes the account loaded, `Codigo` being cuentaCargada(): a copy, as the panel's
+    // clearing after the delete empties the code that names.
+    void BorraCuenta(QString Codigo);
+    // The command a race with another user refused: a change, a new account's save, a delete.
+    enum class Rechazo { Cambio, Alta, Baja };
+    // Tells the user that someone else changed (or deleted, or gave) the account since it was
+    // loaded, and shows it as it is now (a delete of an account deleted meanwhile: the panel
+    // cleared).
+    void recargaCambiada(const QString &Codigo, Rechazo rechazo = Rechazo::Cambio);
     // The panel's values as the save takes them.
     AccountPanel leePanel() const;
     // False, after telling the user, when a custom value is longer than its text column.

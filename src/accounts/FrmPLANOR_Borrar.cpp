@@ -12,12 +12,15 @@
 #include "chart/AccountStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorSteps.h"
+#include "platform/Log.h"
 #include "replication/Pendientes.h"
 #include "rules/KXDLL.h"
 #include "startup/Sentencias.h"
 #include "suite/UtilGeneral.h"
 
 #include <QLineEdit>
+
+#include <functional>
 
 namespace accounts {
 
@@ -27,12 +30,24 @@ startup::BoundStatement FrmPLANOR::BorraCashFlowCuenta(const QString &Cuenta)
             {Cuenta.trimmed()}};
 }
 
-void FrmPLANOR::BorraCuenta(const QString &Codigo)
+void FrmPLANOR::BorraCuenta(QString Codigo)
 {
     auto &ug = suite::utilGeneral();
     bool borrado = false;
     std::vector<startup::BoundStatement> sentencias;
     replication::ChangeSet cambios;
+    // What a step after the commit leaves undone when it fails.
+    QString pendiente;
+    const auto siBorrado = [&](const QString &queda, std::function<void()> paso) {
+        return [&borrado, &pendiente, queda, paso = std::move(paso)] {
+            if (!borrado)
+                return;
+            pendiente = queda;
+            paso();
+        };
+    };
+    const QString kPantalla = QStringLiteral("la pantalla no se preparó para la próxima cuenta: "
+                                             "vuelva a abrir la ventana.");
     platform::RunSteps(
         {
             [&] {
@@ -108,31 +123,46 @@ void FrmPLANOR::BorraCuenta(const QString &Codigo)
                 startup::AccionComprobante accion;
                 accion.IdComplemento = QStringLiteral("0");
                 accion.SystemUser = Codigo + u' ' + txt(1)->text();
-                borrado = startup::RunAuditedBoundBatch(sentencias, accion,
-                                                        {false, 0, [&] { cambios.record(); }})
-                              .committed();
+                // A row another user changed or deleted since the load is told as a save
+                // over it is, with the row shown as it is now.
+                const startup::BatchOutcome resultado = startup::RunAuditedBoundBatch(
+                    sentencias, accion,
+                    {false, startup::kFilaCambiada, [&] { cambios.record(); }});
+                borrado = resultado.committed();
                 m_editor.setError(!borrado);
+                if (resultado.status == startup::BatchOutcome::Status::RowChanged)
+                    recargaCambiada(Codigo, Rechazo::Baja);
             },
-            [&] {
-                if (borrado)
-                    cambios.replicate();
-            },
-            [&] {
-                if (borrado)
-                    QuitaNodoArbol(Codigo);
-            },
-            [&] {
-                if (borrado)
-                    LimpiaPantalla();
-            },
-            [&] {
-                if (borrado)
-                    AbrirTabla();
-            },
+            siBorrado(QStringLiteral("su baja en los puntos de venta y el grupo quedó pendiente: "
+                                     "se enviará en la próxima grabación o al volver a ingresar."),
+                      [&] { cambios.replicate(); }),
+            siBorrado(QStringLiteral("el árbol de cuentas no se actualizó: se verá al volver a "
+                                     "abrirlo."),
+                      [&] { QuitaNodoArbol(Codigo); }),
+            siBorrado(kPantalla, [&] { LimpiaPantalla(); }),
+            // The table read again as AbrirTabla reads it, but under this routine's handler:
+            // AbrirTabla's own would tell a failure without saying the account is deleted.
+            siBorrado(kPantalla, [&] { releeNiveles(); }),
+            siBorrado(kPantalla,
+                      [&] {
+                          if (m_editor.row().columns().empty())
+                              m_editor.setRow(chart::AccountStore::columns());
+                      }),
         },
-        [&](const platform::VbError &e) {
-            m_editor.setError(true);
+        [&](const platform::VbError &e) -> int {
             ug.MuestraEspera(false);
+            if (borrado) {
+                // The account is deleted: a failure now is told as what is still undone, never
+                // through the routine's own dialog, whose words do not say so.
+                platform::logCaught(lcAccounts(), "BorraCuenta: after the commit");
+                platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
+                                     + QStringLiteral(" se dio de baja en la base de datos ")
+                                     + data::gDB().gDBName + QStringLiteral(", pero ") + pendiente
+                                     + QStringLiteral("\r\n\r\nDetalle: ") + e.Description,
+                                 platform::vbExclamation, QStringLiteral("Atención"));
+                return platform::ActionNext;
+            }
+            m_editor.setError(true);
             return ug.TrataError(e, std::nullopt, QStringLiteral("ActualizarDatos"));
         });
 }

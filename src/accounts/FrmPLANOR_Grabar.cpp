@@ -158,23 +158,36 @@ bool FrmPLANOR::otraCuentaEnLasCajas()
     return true;
 }
 
-void FrmPLANOR::recargaCambiada(const QString &Codigo, bool dadaDeAlta)
+void FrmPLANOR::recargaCambiada(const QString &Codigo, Rechazo rechazo)
 {
+    const bool baja = rechazo == Rechazo::Baja;
     if (chart::AccountStore::exists(Codigo)) {
-        platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
-                             + (dadaDeAlta ? QStringLiteral(" fue dada de alta por otro usuario "
-                                                            "mientras la cargaba y no se grabó.")
-                                           : QStringLiteral(" fue modificada por otro usuario "
-                                                            "mientras la editaba y no se grabó."))
-                             + QStringLiteral("\r\nSe muestran sus datos actuales: revise los "
-                                              "cambios y vuelva a grabar."),
-                         platform::vbExclamation, QStringLiteral("Atención"));
+        platform::MsgBox(
+            QStringLiteral("La cuenta ") + Codigo
+                + (rechazo == Rechazo::Alta ? QStringLiteral(" fue dada de alta por otro usuario "
+                                                             "mientras la cargaba y no se grabó.")
+                                            : QStringLiteral(" fue modificada por otro usuario "
+                                                             "mientras la editaba y no se ")
+                           + (baja ? QStringLiteral("dio de baja.") : QStringLiteral("grabó.")))
+                + (baja ? QStringLiteral("\r\nSe muestran sus datos actuales: "
+                                         "revíselos antes de darla de baja.")
+                        : QStringLiteral("\r\nSe muestran sus datos actuales: "
+                                         "revise los cambios y vuelva a grabar.")),
+            platform::vbExclamation, QStringLiteral("Atención"));
         // Loaded as the user loads it, not checked as a save checks it; the panel's edits
         // were made on the old row and give way (the user has been told).
         const AccountEditor::SavingScope sinGrabar(m_editor, false);
         const QScopedValueRollback<bool> cede(m_trabajoCede, true);
         m_editor.releaseAccount();
         Campo_Valida(indiceCodigo());
+    } else if (baja) {
+        // What the delete was for is done already: nothing is left to show.
+        platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
+                             + QStringLiteral(" fue eliminada por otro usuario mientras la "
+                                              "editaba."),
+                         platform::vbExclamation, QStringLiteral("Atención"));
+        QuitaNodoArbol(Codigo);
+        LimpiaPantalla();
     } else {
         platform::MsgBox(QStringLiteral("La cuenta ") + Codigo
                              + QStringLiteral(" fue eliminada por otro usuario mientras la "
@@ -245,7 +258,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         // Writing the panel as a change would replace that account unseen, so it is refused
         // like the two races above, and nothing of the save is written or repeated.
         if (lModifica() && !filaDelCodigo) {
-            recargaCambiada(Codigo, true);
+            recargaCambiada(Codigo, Rechazo::Alta);
             return;
         }
         if (!personalizadosCaben())
@@ -269,7 +282,7 @@ void FrmPLANOR::GrabaCuenta(const QString &Codigo)
         // The insert met the row another workstation saved after the code check: told as
         // the check tells it, with that row loaded.
         if (escrito == AccountSave::Written::GivenElsewhere)
-            recargaCambiada(Codigo, true);
+            recargaCambiada(Codigo, Rechazo::Alta);
     };
     // What a step after the commit leaves undone when it fails.
     QString pendiente;

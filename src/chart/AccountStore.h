@@ -220,8 +220,10 @@ public:
     // it was loaded, then its INSERT or UPDATE. Empty for a change without a loaded row.
     static std::vector<startup::BoundStatement> saveStatements(const AccountWrite &write);
     // The deletion of the account's row, the row `loaded` as the window loaded it: the
-    // guard that it is still there, then its DELETE. A code whose loaded row is not its own
-    // (another account's, or none) is refused with startup::kFilaCambiada, nothing deleted.
+    // guard that it is still as loaded (every column that can be compared, as a change's
+    // guard compares the columns it writes), then its DELETE. A row changed or deleted since,
+    // or a code whose loaded row is not its own (another account's, or none), is refused with
+    // startup::kFilaCambiada, nothing deleted.
     static std::vector<startup::BoundStatement> deleteStatements(const QString &code,
                                                                  const AccountRow &loaded);
 };

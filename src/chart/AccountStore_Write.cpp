@@ -58,6 +58,37 @@ std::optional<QVariant> comparable(const StoredColumn &c)
     return QVariant::fromValue(*exact);
 }
 
+// The guard that the loaded row still holds, in every column of `columns` that can be
+// compared, what it held when it was loaded; a code stored with leading blanks is found
+// where it stands.
+startup::BoundStatement rowAsLoaded(const AccountRow &loaded, const QStringList &columns)
+{
+    QString condition = QStringLiteral("CODIGO = ?");
+    QVariantList values{loaded.storedCode()};
+    for (const QString &column : columns) {
+        const StoredColumn *c = loaded.column(column);
+        const std::optional<QVariant> v = c ? comparable(*c) : std::nullopt;
+        if (!v)
+            continue;
+        const QString name = startup::NombreSql(c->name);
+        if (v->isNull()) {
+            condition += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+        } else if (v->typeId() == QMetaType::QString) {
+            // A text compared exactly: the company's rules take "KILL 8" and "Kill 8 "
+            // for "Kill 8", so another workstation's change of case or of trailing
+            // blanks was written over. "=" pads trailing blanks under any collation,
+            // hence the mark after each side.
+            condition += QStringLiteral(" AND (") + name
+                + QStringLiteral(" + '|') COLLATE Latin1_General_BIN2 = ? + '|'");
+            values << *v;
+        } else {
+            condition += QStringLiteral(" AND ") + name + QStringLiteral(" = ?");
+            values << *v;
+        }
+    }
+    return {startup::SentenciaFilaSinCambios(kAdminTable, condition), values};
+}
+
 } // namespace
 
 std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountWrite &write)
@@ -82,30 +113,10 @@ std::vector<startup::BoundStatement> AccountStore::saveStatements(const AccountW
     if (asLoaded) {
         // The row must still be as it was loaded: another workstation's change is not
         // written over.
-        QString condition = QStringLiteral("CODIGO = ?");
-        QVariantList loaded{key};
-        for (const Assignment &a : write.columns) {
-            const StoredColumn *c = write.loaded->column(a.column);
-            const std::optional<QVariant> v = c ? comparable(*c) : std::nullopt;
-            if (!v)
-                continue;
-            const QString name = startup::NombreSql(c->name);
-            if (v->isNull()) {
-                condition += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
-            } else if (v->typeId() == QMetaType::QString) {
-                // A text compared exactly: the company's rules take "KILL 8" and "Kill 8 "
-                // for "Kill 8", so another workstation's change of case or of trailing
-                // blanks was written over. "=" pads trailing blanks under any collation,
-                // hence the mark after each side.
-                condition += QStringLiteral(" AND (") + name
-                    + QStringLiteral(" + '|') COLLATE Latin1_General_BIN2 = ? + '|'");
-                loaded << *v;
-            } else {
-                condition += QStringLiteral(" AND ") + name + QStringLiteral(" = ?");
-                loaded << *v;
-            }
-        }
-        out.push_back({startup::SentenciaFilaSinCambios(kAdminTable, condition), loaded});
+        QStringList compared;
+        for (const Assignment &a : write.columns)
+            compared << a.column;
+        out.push_back(rowAsLoaded(*write.loaded, compared));
     } else {
         // A change names the row it was loaded from: without it (the code is another
         // account's, or none was loaded) there is nothing the panel's values may be written
@@ -133,9 +144,14 @@ std::vector<startup::BoundStatement> AccountStore::deleteStatements(const QStrin
         qCWarning(lcChart) << "the deletion of" << code << "has no loaded row of its own";
         return {{startup::SentenciaFilaSinCambios(kAdminTable, QStringLiteral("1 = 0")), {}}};
     }
-    const QString key = loaded.storedCode();
-    return {{startup::SentenciaFilaSinCambios(kAdminTable, QStringLiteral("CODIGO = ?")), {key}},
-            {QStringLiteral("DELETE PLANOR WHERE CODIGO = ?"), {key}}};
+    // The row must still be as it was loaded, in every column that can be compared: a row
+    // another user changed meanwhile is refused as a change over it is, and the user is shown
+    // what it holds now before deleting it.
+    QStringList compared;
+    for (const StoredColumn &c : loaded.columns())
+        compared << c.name;
+    return {rowAsLoaded(loaded, compared),
+            {QStringLiteral("DELETE PLANOR WHERE CODIGO = ?"), {loaded.storedCode()}}};
 }
 
 } // namespace chart

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "query/Lib_FrmCons3.h"
 #include "startup/KXStuffContable.h"
+#include "startup/Sentencias.h"
 #include "startup/VentanasDetalle.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <utility>
 
 using accounts::FrmPLANOR;
 using platform::vbNo;
@@ -350,6 +353,99 @@ private slots:
         QCOMPARE(w.txt(0)->text(), QString());
         QCOMPARE(enTodas(g, "11010199"), QString("DEMO=0 DEMO_PV1=0 DEMO_PV2=0 DEMO_GRUPO=0"));
         QCOMPARE(acciones(e), antes);
+    }
+
+    // F10 on an account another user changed or deleted since it was loaded: refused as F2
+    // is, nothing deleted here or in the copies and no audit row; the panel shows the account
+    // as it is now (deleted meanwhile: the panel is cleared).
+    void f10EnUnaCuentaCambiadaPorOtro_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("nombre"); // the panel's name box afterwards
+        QTest::newRow("nombre")
+            << "UPDATE PLANOR SET DESCRIPCION = 'Fondo Fijo Chico' WHERE CODIGO = "
+               "'11010103'"
+            << "fue modificada por otro usuario mientras la editaba y no se "
+               "dio de baja"
+            << "Fondo Fijo Chico";
+        QTest::newRow("solo mayusculas")
+            << "UPDATE PLANOR SET DESCRIPCION = UPPER(DESCRIPCION) WHERE CODIGO = '11010103'"
+            << "fue modificada por otro usuario"
+            << "FONDO FIJO";
+        QTest::newRow("borrada") << "DELETE FROM PLANOR WHERE CODIGO = '11010103'"
+                                 << "fue eliminada por otro usuario"
+                                 << "";
+    }
+    void f10EnUnaCuentaCambiadaPorOtro()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, aviso);
+        QFETCH(QString, nombre);
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const int antes = acciones(e);
+        ventana::escribeCodigo(w, "11010103");
+        QVERIFY(w.lModifica());
+        QCOMPARE(w.txt(0)->text(), QString("Fondo Fijo"));
+        g.ejecuta(sql);
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010103", vbYes);
+        e.dialogos.expectMsgBox("La cuenta 11010103 " + aviso, vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.shown().size(), size_t(2));
+        QCOMPARE(e.dialogos.last().title, QString("Atención"));
+        QVERIFY(w.lHayError());
+        const bool borrada = nombre.isEmpty();
+        QCOMPARE(enTodas(g, "11010103"),
+                 borrada ? QString("DEMO=0 DEMO_PV1=1 DEMO_PV2=1 DEMO_GRUPO=1")
+                         : QString("DEMO=1 DEMO_PV1=1 DEMO_PV2=1 DEMO_GRUPO=1"));
+        QCOMPARE(acciones(e), antes);
+        QCOMPARE(w.txt(0)->text(), nombre);
+        QCOMPARE(w.txt(1)->text().remove('-'), borrada ? QString() : QString("11010103"));
+        QCOMPARE(w.lModifica(), !borrada);
+        if (borrada)
+            return;
+        QCOMPARE(fila(e, "11010103").section('|', 0, 0), nombre);
+        // Seen as it is now, it is deleted at the next F10, here and in the copies.
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010103", vbYes);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(e.dialogos.allUsed());
+        QVERIFY(!w.lHayError());
+        QCOMPARE(enTodas(g, "11010103"), QString("DEMO=0 DEMO_PV1=0 DEMO_PV2=0 DEMO_GRUPO=0"));
+    }
+
+    // A step after F10's commit that fails (here the panel's read of the level settings,
+    // which another user left unreadable just then) is told as what is still undone, with
+    // the account said to be deleted: the routine's own error box said nothing of it.
+    void f10FallaTrasLaBaja()
+    {
+        EmpresaGrupos g;
+        EmpresaDemo &e = g.empresa;
+        FrmPLANOR &w = e.abre();
+        const auto sinGancho = qScopeGuard([] { startup::setBatchCommitHook({}); });
+        ventana::escribeCodigo(w, "11010103");
+        QVERIFY(w.lModifica());
+        bool hecho = false;
+        startup::setBatchCommitHook([&](bool confirmado) {
+            if (!confirmado || std::exchange(hecho, true))
+                return;
+            g.ejecuta("UPDATE TA_CONFIGURACION SET VALOR = '99999' WHERE CLAVE = "
+                      "'DIGITOS_CAPITULO'");
+        });
+        e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010103", vbYes);
+        e.dialogos.expectMsgBox("La cuenta 11010103 se dio de baja en la base de datos DEMO, "
+                                "pero la pantalla no se preparó",
+                                vbOK);
+        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        QVERIFY(hecho);
+        QVERIFY(e.dialogos.allUsed());
+        QCOMPARE(e.dialogos.shown().size(), size_t(2));
+        QVERIFY(!e.dialogos.last().prompt.contains("Ha ocurrido"));
+        QCOMPARE(enTodas(g, "11010103"), QString("DEMO=0 DEMO_PV1=0 DEMO_PV2=0 DEMO_GRUPO=0"));
+        QCOMPARE(e.valor("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TIPO_ACCION = 'B'").toInt(),
+                 1);
     }
 
     // Esc with the top code box's look-up list open is CANCELAR, which asks about the typed

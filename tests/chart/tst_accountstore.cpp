@@ -237,7 +237,8 @@ private slots:
     }
 
     // A delete removes the row loaded for its code and nothing else: with another account's
-    // row, none loaded, or the row gone since, it is refused as a change is.
+    // row, none loaded, the row changed since (its name, only its case, a flag) or gone
+    // since, it is refused as a change is.
     void deleteRemovesTheLoadedRowOnly()
     {
         EmpresaCuentas e({cuenta("11010101", "Caja"), cuenta("11010102", "Dolares"),
@@ -250,6 +251,15 @@ private slots:
             QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010102"), desde)),
                      startup::kFilaCambiada);
         QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), 3);
+        for (const char *cambio :
+             {"DESCRIPCION = 'Caja Chica'", "DESCRIPCION = 'CAJA CHICA'", "BLOQUEO = 1"}) {
+            const chart::AccountRow antes = AccountStore::find(QStringLiteral("11010102"));
+            e.ejecuta(QStringLiteral("UPDATE PLANOR SET %1 WHERE CODIGO = '11010102'")
+                          .arg(QLatin1String(cambio)));
+            QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010102"), antes)),
+                     startup::kFilaCambiada);
+            QCOMPARE(e.valor("SELECT COUNT(*) FROM PLANOR").toInt(), 3);
+        }
         // Its own row, a code stored with blanks before it too.
         const chart::AccountRow blancos = AccountStore::find(QStringLiteral("11010188"));
         QCOMPARE(borra(AccountStore::deleteStatements(QStringLiteral("11010188"), blancos)), 0L);
