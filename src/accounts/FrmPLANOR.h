@@ -326,9 +326,6 @@ private:
     int indiceCaja(const QObject *control) const;
     bool teclaCampo(QObject *control, QKeyEvent *tecla, bool suelta);
     void focoEntra(QWidget *control);
-    // A panel box without a look-up table keeps its caret as the focus comes in (true when
-    // the event was handled here).
-    bool entraSinSeleccion(QWidget *control, QEvent *event);
     void focoSale(QWidget *control);
     // A code box left for the command bar while it names another account than the one
     // loaded: a click on Grabar or Borrar leaves the box first, which is then checked as

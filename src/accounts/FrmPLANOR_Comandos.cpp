@@ -96,8 +96,6 @@ bool FrmPLANOR::eventFilter(QObject *watched, QEvent *event)
             LblTitulo[12]->setVisible(event->type() == QEvent::ShowToParent);
         break;
     case QEvent::FocusIn:
-        if (entraSinSeleccion(w, event))
-            return true;
         focoEntra(w);
         break;
     case QEvent::FocusOut: {

@@ -125,23 +125,6 @@ void FrmPLANOR::focoEntra(QWidget *control)
         txtfields_GotFocus(i);
 }
 
-bool FrmPLANOR::entraSinSeleccion(QWidget *control, QEvent *event)
-{
-    auto *caja = qobject_cast<QLineEdit *>(control);
-    if (!caja || indiceCaja(control) < 0 || tieneTag(control))
-        return false;
-    // The platform's text box keeps its caret when the focus comes by Tab or Enter, and the
-    // window selects the whole text only of a box with a look-up table (txtfields_GotFocus);
-    // Qt's box selects it all, and typing after a load replaced the whole name. The caret
-    // stays where the box had it: after a load, at the end of the text set.
-    const int caret = caja->cursorPosition();
-    static_cast<QObject *>(caja)->event(event);
-    caja->deselect();
-    caja->setCursorPosition(caret);
-    focoEntra(control);
-    return true;
-}
-
 void FrmPLANOR::focoSale(QWidget *control)
 {
     // A box left for its own look-up list is not left yet: the list hands the code back.

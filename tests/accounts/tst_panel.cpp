@@ -106,46 +106,6 @@ private slots:
         w.CmbMP->hidePopup();
     }
 
-    // A box without a look-up table reached by Tab or Enter keeps its caret and selects
-    // nothing, as the platform's boxes do: typing after a load adds to the name instead of
-    // replacing it. A box with a table (the panel's code box) still selects its code.
-    void boxReachedByTabKeepsItsText_data()
-    {
-        QTest::addColumn<int>("tecla");
-        QTest::newRow("Tab") << int(Qt::Key_Tab);
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-    }
-    void boxReachedByTabKeepsItsText()
-    {
-        QFETCH(int, tecla);
-        EmpresaDemo e;
-        FrmPLANOR &w = e.abre();
-        ventana::escribeCodigo(w, "11010101");
-        QVERIFY(w.lModifica());
-        const QString nombre = w.txt(0)->text();
-        // Tab from the control before the name (the tabs' bar), Enter from the top code box:
-        // Enter advances past the bar.
-        QWidget *antes = w.TxtCodigo;
-        if (tecla == Qt::Key_Tab)
-            for (QWidget *c = w.txt(0)->previousInFocusChain(); c && c != w.txt(0);
-                 c = c->previousInFocusChain())
-                if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
-                    antes = c;
-                    break;
-                }
-        antes->setFocus();
-        QTest::keyClick(antes, Qt::Key(tecla));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txt(0)));
-        QVERIFY(!w.txt(0)->hasSelectedText());
-        QTest::keyClicks(w.txt(0), " X");
-        QVERIFY2(w.txt(0)->text().startsWith(nombre.trimmed()), qPrintable(w.txt(0)->text()));
-        QVERIFY2(w.txt(0)->text().endsWith(" X"), qPrintable(w.txt(0)->text()));
-        // The panel's code box, with its table, still selects its code.
-        w.txt(0)->setFocus();
-        w.txt(1)->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w.txt(1)->selectedText().remove('-'), QString("11010101"));
-    }
-
     // The titles are read at the window's load and at every reset of the panel: one added
     // elsewhere is offered after CANCELAR; a rebuild of the tree leaves the empty entry.
     void titlesReadAtEveryResetAndEmptiedByARebuild()
