@@ -257,6 +257,10 @@ void FrmPLANOR::txtfields_GotFocus(int Index)
     m_editor.setFocusedBox(Index);
     UtilVex1->ConsultaEnabled(tieneTag(txtfields[Index]));
     platform::PaintFocus(txt(Index), true);
+    // A box with a look-up table selects its code here. A box without one keeps what the
+    // box does as the focus comes by Tab or Enter, which selects its whole text: a new
+    // account starts with the texts of the account shown before, and a name typed after a
+    // load or over them replaces them instead of joining them.
     if (UtilVex1->ConsultaEnabled().toBool())
         seleccionaTodo(txt(Index));
 }
