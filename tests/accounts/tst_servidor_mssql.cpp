@@ -278,7 +278,10 @@ private slots:
             for (const QString codigo : {"11010101", "11010102"})
                 QCOMPARE(cuantas(*cn, codigo), QStringList{"1"});
         e.dialogos.expectMsgBox("Confirma la baja de esta cuenta? 11010102", platform::vbYes);
-        QTest::keyClick(conFoco(w), Qt::Key_F10);
+        // From the name box: F10 released in a code box opens its look-up list, as any
+        // function key does.
+        QTest::mouseClick(w.txt(0), Qt::LeftButton);
+        QTest::keyClick(w.txt(0), Qt::Key_F10);
         QVERIFY(e.dialogos.allUsed());
         QVERIFY(!w.lHayError());
         for (ado::Connection *cn : {e.cnEmpresa.get(), e.cnPv.get(), e.cnGrupo.get()}) {
