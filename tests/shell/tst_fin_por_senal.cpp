@@ -163,6 +163,12 @@ private slots:
         ::close(tubo[0]);
         QVERIFY2(!numero.isEmpty(), "Xvfb named no display");
         d.entorno.insert("QT_QPA_PLATFORM", "xcb");
+        // Under the sanitizers: the system's X keyboard library hands strndup a buffer with
+        // no terminator within its bound, which is legal but fails the strict string checks.
+        if (d.entorno.contains("ASAN_OPTIONS"))
+            d.entorno.insert("ASAN_OPTIONS",
+                             d.entorno.value("ASAN_OPTIONS")
+                                 .replace("strict_string_checks=1", "strict_string_checks=0"));
         d.entorno.insert("DISPLAY", ":" + QString::fromLatin1(numero));
         QProcess p;
         QVERIFY(d.abre(p));
