@@ -130,7 +130,7 @@ void EndProgram()
         g_endHookRan = true;
         try {
             g_endHook();
-        } catch (...) {
+        } catch (const ProgramEnded &) {
             // The tests' hook throws instead of ending: the program goes on, and ends again.
             g_endHookRan = false;
             throw;
