@@ -339,6 +339,7 @@ SqliteConnection::Refusing::Refusing(SqliteConnection &connection, const EngineN
     connection.m_catalogueWritten = false;
     connection.m_objectAltered = false;
     connection.m_denied.reset();
+    connection.m_indexConnecting = false;
 }
 
 SqliteConnection::Refusing::~Refusing()
@@ -402,6 +403,14 @@ bool containsNoCase(const char *name, const char *part)
 bool isIndexObject(const char *name)
 {
     return containsNoCase(name, "$trigramas");
+}
+
+const char *const kSettingsSuffix = "_CONFIG";
+
+bool isIndexSettings(const char *name)
+{
+    const size_t n = std::strlen(name), m = std::strlen(kSettingsSuffix);
+    return isIndexObject(name) && n > m && sqlite3_stricmp(name + n - m, kSettingsSuffix) == 0;
 }
 
 // The engine's own objects as SQLite names them when it asks: its tables (the catalogue
@@ -475,12 +484,17 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
                                                                  const char *b)
 {
     const EngineNames &names = *m_refused;
+    // The index's connection: the change count's read, its SELECT, its settings' two columns.
+    const bool connecting = std::exchange(m_indexConnecting, false);
     const auto statement = [](const char *word) -> std::optional<Denial> {
         long number = 102;
         const QString message = syntaxError(QLatin1String(word), &number);
         return Denial{number, message};
     };
     switch (action) {
+    case SQLITE_SELECT:
+        m_indexConnecting = connecting;
+        return std::nullopt;
     case SQLITE_FUNCTION: {
         if (names.functions.isEmpty())
             return std::nullopt;
@@ -494,8 +508,10 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
         // A virtual table reads the file's change count as it connects (the substring index
         // does, within the statement that first reaches it).
         if (!names.statements.contains(QStringLiteral("PRAGMA")) && a
-            && sqlite3_stricmp(a, "data_version") == 0 && !b)
+            && sqlite3_stricmp(a, "data_version") == 0 && !b) {
+            m_indexConnecting = true;
             return std::nullopt;
+        }
         return statement("PRAGMA");
     case SQLITE_ATTACH:
         return statement("ATTACH");
@@ -521,8 +537,10 @@ std::optional<SqliteConnection::Denial> SqliteConnection::denial(int action, con
             || (a && isCatalogue(a) && m_catalogueWritten && b
                 && sqlite3_stricmp(b, "ROWID") == 0))
             return std::nullopt;
-        if (a && isIndexObject(a) && containsNoCase(a, "_config"))
+        if (connecting && a && isIndexSettings(a)) {
+            m_indexConnecting = !(b && sqlite3_stricmp(b, "v") == 0);
             return std::nullopt;
+        }
         return objectDenial(a); // b is the column
     case SQLITE_INSERT:
     case SQLITE_UPDATE:

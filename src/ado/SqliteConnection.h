@@ -158,6 +158,9 @@ private:
     bool m_catalogueWritten = false; // a schema change's bookkeeping
     bool m_objectAltered = false;    // ALTER TABLE or DROP: its clean-up follows
     std::optional<Denial> m_denied;  // the first name refused by the last prepare
+    // A substring index connects inside the statement that first reaches it: it reads the
+    // file's change count, then its settings table. Only that read of the settings is its own.
+    bool m_indexConnecting = false;
 };
 
 } // namespace ado::detail

@@ -140,6 +140,23 @@ private slots:
         QTest::newRow("the substring index's own table")
             << insert + "SELECT 1 WHERE 'x' IN [planor$trigramas_data]" << 208
             << object("planor$trigramas_data");
+        // The index reads its settings itself as it connects, within the statement that
+        // first reaches it; a text that reads them beside no use of the index is refused.
+        QTest::newRow("the substring index's settings")
+            << insert + "SELECT k, v FROM [planor$trigramas_config]" << 208
+            << object("planor$trigramas_config");
+        QTest::newRow("the substring index's settings as a quoted text")
+            << insert + "SELECT 1 WHERE ('version', 4) IN 'planor$trigramas_config'" << 208
+            << object("PLANOR$trigramas_config");
+        QTest::newRow("the settings beside a search") << insert
+                + "SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' AND EXISTS "
+                  "(SELECT 1 FROM [planor$trigramas_config])"
+                                                      << 208 << object("planor$trigramas_config");
+        QTest::newRow("the settings beside a change the index follows")
+            << insert
+                + "UPDATE PLANOR SET DESCRIPCION = (SELECT MAX(v) FROM "
+                  "[planor$trigramas_config]) WHERE CODIGO = '1101'"
+            << 208 << object("planor$trigramas_config");
         // The engine's syntax.
         QTest::newRow("rowid") << insert + "SELECT rowid FROM CUENTAS" << 207
                                << "Invalid column name 'rowid'.";
