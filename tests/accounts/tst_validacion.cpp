@@ -242,6 +242,34 @@ private slots:
 
     // The panel's boxes, with the look-up lists switched off by the company's setting so
     // each key stays in the box.
+    // A box without a look-up table reached by Enter or Tab has its whole text selected, as
+    // the box itself leaves it: a new account starts with the texts of the one shown before,
+    // and what is typed after a load replaces them instead of joining them.
+    void boxReachedByKeyHasItsTextSelected()
+    {
+        EmpresaDemo empresa;
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11010101");
+        QVERIFY(w.lModifica());
+        QVERIFY(w.txt(0)->hasFocus());
+        QCOMPARE(w.txt(0)->selectedText(), QString("Caja Pesos"));
+        QTest::keyClicks(w.txt(0), "Fondo Fijo");
+        QCOMPARE(w.txt(0)->text(), QString("Fondo Fijo"));
+        // Enter, then Tab, into the optional code box.
+        w.txt(2)->setText(QStringLiteral("SC09"));
+        QTest::keyClick(w.txt(0), Qt::Key_Return);
+        QWidget *caja = QApplication::focusWidget();
+        while (caja && caja != w.txt(2)) {
+            QTest::keyClick(caja, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != caja);
+            caja = QApplication::focusWidget();
+        }
+        QVERIFY(w.txt(2)->hasFocus());
+        QCOMPARE(w.txt(2)->selectedText(), QString("SC09"));
+        QTest::keyClicks(w.txt(2), "AB");
+        QCOMPARE(w.txt(2)->text(), QString("AB"));
+    }
+
     void panelBoxesAreCheckedWhenLeft()
     {
         EmpresaDemo empresa({activa("DeshabilitaBusquedaCodigo", "SI"), kOpcional,
