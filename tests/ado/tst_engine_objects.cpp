@@ -211,6 +211,20 @@ private slots:
             QStringLiteral("1101\n1102"));
     }
 
+    // A search read through the substring index reaches the index's tables, and only the
+    // search does: the same tables named beside it by the text are refused.
+    void theIndexBesideASearch()
+    {
+        QCOMPARE(batchText("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' AND EXISTS "
+                           "(SELECT * FROM [planor$trigramas])"),
+                 QStringLiteral("error 208: Invalid object name 'planor$trigramas'."));
+        QCOMPARE(batchText("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' AND EXISTS "
+                           "(SELECT * FROM [planor$trigramas_config])"),
+                 QStringLiteral("error 208: Invalid object name 'planor$trigramas_config'."));
+        QCOMPARE(batchText("SELECT Codigo FROM PLANOR WHERE Descripcion LIKE '%aja%' ORDER BY 1"),
+                 QStringLiteral("1101\n1102"));
+    }
+
     // A view's body is checked as part of the statement that reads it: one made over a name
     // of the engine's its text does not spell (a quoted text) shows nothing of it.
     void aViewShowsNoneOfTheEngines()
