@@ -774,15 +774,18 @@ bool cappedTextArgs(Stmt &, const Call &, CallArgs &a, Item &out)
 {
     // REPLICATE, REPLACE and STUFF give at most 8,000 bytes of a varchar (a byte a character
     // in the server's code page), 4,000 characters of an nvarchar; a max type's text, only
-    // the engine's limit of any value.
+    // the engine's limit of any value. A text whose type the translation cannot tell (a
+    // parameter, a subquery, CASE) may be of a max type: it is not cut, as a join of it is not.
     const TextSize first = textSizeOf(a.items[0]);
-    const qint64 cap = first.max ? 0 : first.wide ? 4000 : 8000;
+    const bool uncut = first.max || first.length < 0;
+    const qint64 cap = uncut ? 0 : first.wide ? 4000 : 8000;
     a.rendered << QString::number(cap);
-    // The result's type, for a function of it: varchar(8000), nvarchar(4000) or the max type.
-    out.declared = first.max ? a.firstDeclared
-        : first.wide         ? ColumnType(adVarWChar, 0, 0, 4000)
-                             : ColumnType(adVarChar, 0, 0, 8000);
-    out.size = first.max ? first : TextSize{cap, first.wide, false};
+    // The result's type, for a function of it: varchar(8000), nvarchar(4000) or the first
+    // argument's own.
+    out.declared = uncut ? a.firstDeclared
+        : first.wide     ? ColumnType(adVarWChar, 0, 0, 4000)
+                         : ColumnType(adVarChar, 0, 0, 8000);
+    out.size = uncut ? first : TextSize{cap, first.wide, false};
     return false;
 }
 

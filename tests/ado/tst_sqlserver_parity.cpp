@@ -324,6 +324,12 @@ private slots:
         addCase("REPLICATE within the cap", "SELECT LEN(REPLICATE('ab', 3999))", "7998");
         addCase("REPLICATE of a max column", texts, "SELECT LEN(REPLICATE(M, 5000)) FROM TX",
                 "10000");
+        // A text whose type the translation cannot tell may be of a max type, as a CASE over
+        // a max column is: cut, it would lose what SQL Server keeps.
+        addCase("REPLICATE and REPLACE of a CASE over a max column", texts,
+                "SELECT LEN(REPLICATE(CASE WHEN V = 'ab' THEN M END, 5000)), "
+                "LEN(REPLACE(CASE WHEN V = 'ab' THEN REPLICATE(M, 5000) END, 'a', 'xy')) FROM TX",
+                "10000|15000");
         addCase("REPLICATE of a max type past the engine's limit",
                 "SELECT LEN(REPLICATE(CAST('x' AS varchar(max)), 999999999))",
                 "#7119 Attempting to grow LOB beyond maximum allowed size of 33554432 bytes.");
