@@ -390,19 +390,10 @@ bool startsWithNoCase(const char *name, const char *prefix)
     return sqlite3_strnicmp(name, prefix, int(std::strlen(prefix))) == 0;
 }
 
-bool containsNoCase(const char *name, const char *part)
-{
-    const size_t n = std::strlen(part);
-    for (const char *p = name; *p; ++p)
-        if (sqlite3_strnicmp(p, part, int(n)) == 0)
-            return true;
-    return false;
-}
-
 // The layer's hidden tables and triggers: the substring index (TrigramIndex.h).
 bool isIndexObject(const char *name)
 {
-    return containsNoCase(name, "$trigramas");
+    return isTrigramObject(QString::fromUtf8(name));
 }
 
 const char *const kSettingsSuffix = "_CONFIG";
@@ -411,16 +402,6 @@ bool isIndexSettings(const char *name)
 {
     const size_t n = std::strlen(name), m = std::strlen(kSettingsSuffix);
     return isIndexObject(name) && n > m && sqlite3_stricmp(name + n - m, kSettingsSuffix) == 0;
-}
-
-// The engine's own objects as SQLite names them when it asks: its tables (the catalogue
-// under any of its names, sqlite_sequence, sqlite_stat1 …), its table-valued functions
-// (pragma_*, dbstat, json_each, json_tree) and the layer's hidden tables.
-bool isEngineObject(const char *name)
-{
-    return startsWithNoCase(name, "sqlite_") || startsWithNoCase(name, "pragma_")
-        || sqlite3_stricmp(name, "dbstat") == 0 || sqlite3_stricmp(name, "json_each") == 0
-        || sqlite3_stricmp(name, "json_tree") == 0 || isIndexObject(name);
 }
 
 // sqlite_master, sqlite_schema, sqlite_temp_master, sqlite_temp_schema.
@@ -470,7 +451,7 @@ int SqliteConnection::authorize(void *connection, int action, const char *a, con
 
 std::optional<SqliteConnection::Denial> SqliteConnection::objectDenial(const char *name) const
 {
-    if (!name || !isEngineObject(name))
+    if (!name || !isEngineObject(QString::fromUtf8(name)))
         return std::nullopt;
     const QString key = engineKey(name);
     if (m_added && m_added->contains(key))

@@ -16,17 +16,6 @@ namespace ado::sqlt {
 
 namespace {
 
-// The engine's tables and table-valued functions, and the layer's hidden tables.
-bool isEngineObject(const QString &name)
-{
-    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive)
-        || name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("json_each"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("json_tree"), Qt::CaseInsensitive) == 0
-        || isTrigramObject(name);
-}
-
 // Reads the tokens once: the engine's names they hold, and each word of the engine's own
 // where SQL Server has no such word in that place.
 class EngineOnlyReader {

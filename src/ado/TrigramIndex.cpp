@@ -819,6 +819,16 @@ bool isTrigramObject(const QString &name)
     return name.contains(QLatin1String(kSuffix), Qt::CaseInsensitive);
 }
 
+bool isEngineObject(const QString &name)
+{
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive)
+        || name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("json_each"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("json_tree"), Qt::CaseInsensitive) == 0
+        || isTrigramObject(name);
+}
+
 QString ensureTrigramIndexes(sqlite3 *db)
 {
     for (const IndexedTable &t : indexedTables()) {

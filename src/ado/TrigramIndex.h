@@ -38,6 +38,9 @@ bool trigramIndexInStep(sqlite3 *db, const QString &table);
 
 // True for the names of the tables and indexes made here (hidden from schema listings).
 bool isTrigramObject(const QString &name);
+// The engine's tables and table-valued functions, and the layer's hidden tables: what no
+// caller's statement may reach.
+bool isEngineObject(const QString &name);
 // The index tables a search's form reads (withTrigramIndex), upper-cased.
 const QStringList &trigramTableNames();
 
