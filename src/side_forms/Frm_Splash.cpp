@@ -4,6 +4,7 @@
 #include "startup/UtilVentanas.h"
 #include "suite/ArchivoIni.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,7 @@ QString TextoVersion()
     // window of this program does: "Versión " then named no version at all, so the
     // program's own stands in for it.
     return QStringLiteral("Versión ")
-        + (rules::gProductVersion.isEmpty() ? QStringLiteral(PLANOR_VERSION)
+        + (rules::gProductVersion.isEmpty() ? QCoreApplication::applicationVersion()
                                             : rules::gProductVersion);
 }
 

@@ -132,7 +132,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
-    // The program's one-line boxes, as its start sets them.
+    // The program's version and one-line boxes, as its start sets them.
+    QApplication::setApplicationVersion(QStringLiteral(PLANOR_VERSION));
     platform::InstallOneLineBoxes();
 #endif
     QStringList args = app.arguments();
