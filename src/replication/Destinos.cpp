@@ -59,11 +59,7 @@ void cierra(Destino &d);
 // and a reopen after it, each such copy held the save for 15 s.
 constexpr long kEsperaCopia = 3;
 
-enum class Estado {
-    Vivo,
-    Cerrado,      // not open, or its link gone: a reopen may reach it
-    SinRespuesta, // it did not answer in time: not tried again in this save
-};
+using Estado = EstadoDestino;
 
 // Whether the check failed by its time-out rather than by a link found broken. The driver
 // does not always give its time-out state (FreeTDS's "Timeout expired" may come as a bare
@@ -153,14 +149,12 @@ Destino *buscaDestino(const QString &servidor, const QString &base, const QStrin
 
 } // namespace
 
-data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
-                          const QString &clave, bool *noResponde)
+DestinoRevisado DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
+                            const QString &clave)
 {
     Destino *d = buscaDestino(servidorSinPuerto(servidor), base, usuario, clave);
     const Estado estado = d ? sigueAbierto(*d) : Estado::Cerrado;
-    if (noResponde)
-        *noResponde = estado == Estado::SinRespuesta;
-    return estado == Estado::Vivo ? d->db.get() : nullptr;
+    return {estado == Estado::Vivo ? d->db.get() : nullptr, estado};
 }
 
 data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const QString &usuario,

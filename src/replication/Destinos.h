@@ -21,12 +21,21 @@ class DB_Dll;
 
 namespace replication {
 
+enum class EstadoDestino {
+    Vivo,
+    Cerrado,      // none kept, not open, or its link gone: a reopen may reach it
+    SinRespuesta, // it held the check without answering: not worth another login this save
+};
+
+struct DestinoRevisado {
+    data::DB_Dll *db = nullptr; // set when Vivo
+    EstadoDestino estado = EstadoDestino::Cerrado;
+};
+
 // The kept connection of a target with this login when it still reaches its database
-// (checked with a statement, given a short time to answer); nothing when there is none or it
-// no longer answers. `noResponde` tells a kept link that held the check without answering
-// from one found closed: the first is not worth another login in the same save.
-data::DB_Dll *DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
-                          const QString &clave, bool *noResponde = nullptr);
+// (checked with a statement, given a short time to answer), and otherwise why not.
+DestinoRevisado DestinoVivo(const QString &servidor, const QString &base, const QString &usuario,
+                            const QString &clave);
 // The same without a statement: open as far as the connection knows (for a target found
 // alive earlier in the same run).
 data::DB_Dll *DestinoAbierto(const QString &servidor, const QString &base, const QString &usuario,

@@ -105,8 +105,8 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
     // A point of sale already reached stays open while it answers, and is recorded as
     // connected as its test would record it; the others are tested first. One whose kept
     // link held the check without answering costs the save that one wait, no more.
-    bool noResponde = false;
-    data::DB_Dll *target = DestinoVivo(server, database, login, password, &noResponde);
+    const DestinoRevisado revisado = DestinoVivo(server, database, login, password);
+    data::DB_Dll *target = revisado.db;
     if (target) {
         // Written only when the list says otherwise: a write of the company costs a commit.
         if (!p.connected)
@@ -115,7 +115,7 @@ data::DB_Dll *ReplicationRun::reach(const PointOfSale &p)
                     QStringLiteral("UPDATE V_TA_TPV SET CONECTADO = 1 WHERE CODIGO = ?"),
                     {p.code});
             });
-    } else if (noResponde) {
+    } else if (revisado.estado == EstadoDestino::SinRespuesta) {
         markDisconnected(p);
         unreachable(notice);
         return nullptr;
@@ -148,9 +148,9 @@ data::DB_Dll *ReplicationRun::reachGroup(const AjustesGrupo &s, const QString &n
     // driver's raw words ("[FreeTDS][SQL Server]Timeout expired ...") and named no copy. The
     // replication tells the group in Spanish, by name, and logs why. A kept link that held
     // the check without answering is not opened again in the same save.
-    bool noResponde = false;
-    data::DB_Dll *target = DestinoVivo(s.servidor, s.base, s.usuario, s.clave, &noResponde);
-    if (!target && !noResponde)
+    const DestinoRevisado revisado = DestinoVivo(s.servidor, s.base, s.usuario, s.clave);
+    data::DB_Dll *target = revisado.db;
+    if (revisado.estado == EstadoDestino::Cerrado)
         runStep(
             [&] { target = &ConectaBaseDestino(s.servidor, s.base, s.usuario, s.clave, false); });
     if (!target || !target->gOpenFlag) {

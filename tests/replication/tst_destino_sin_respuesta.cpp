@@ -128,7 +128,7 @@ private slots:
         destino.gCnn().setCommandTimeout(360);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!replication::DestinoVivo(servidor, "EMPRESA", "sa", "secreta"));
+        QVERIFY(!replication::DestinoVivo(servidor, "EMPRESA", "sa", "secreta").db);
         QVERIFY2(t.elapsed() < (data::DB_Dll::kTiempoReconexion + 2) * 1000,
                  qPrintable(QString::number(t.elapsed())));
         QVERIFY(script.shown().empty());
