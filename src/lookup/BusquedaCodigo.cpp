@@ -509,7 +509,9 @@ void BusquedaCodigo::restriccionVendedor()
     if (!m_conexionAbierta)
         AbrirConexion();
     if (!m_conexion || m_conexion->State() != ado::adStateOpen)
-        return;
+        throw platform::VbError(ado::adErrObjectClosed,
+                                QStringLiteral("No hay conexión con la base de datos."),
+                                QStringLiteral("BusquedaCodigo"));
     ado::Recordset rs = m_conexion->Execute(
         QStringLiteral("SELECT IdVendedor FROM ta_USUARIOS WHERE LTRIM(RTRIM(NOMBRE)) = %1")
             .arg(data::quotedLiteral(usuario)));
@@ -552,6 +554,9 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
     });
     if (termina)
         return false;
+    // A salesman's restriction that cannot be read lists nothing: skipped as the other
+    // failing steps are, it would list every salesman's customers to this user.
+    bool sinRestriccion = false;
     platform::SkipOnError(lcLookup(), "Catalogue filter", [&] {
         m_filtroBusqueda.clear();
         st.filtroBusqueda.clear();
@@ -562,9 +567,14 @@ bool BusquedaCodigo::BusquedaDisponible(QString &TB)
         m_campoCodigo = st.campoCodigo;
         m_filtroBusqueda = st.filtroBusqueda;
         respuesta = st.respuesta;
-        if (st.restriccionVendedor)
+        if (st.restriccionVendedor) {
+            sinRestriccion = true;
             restriccionVendedor();
+            sinRestriccion = false;
+        }
     });
+    if (sinRestriccion)
+        m_filtroBusqueda += QStringLiteral(" and 1 = 0");
     platform::SkipOnError(lcLookup(), "Catalogue connection", [&] {
         if (!m_conexionAbierta)
             AbrirConexion();

@@ -375,6 +375,17 @@ private slots:
         QCOMPARE(todos.control->CantidadFilas(), 3);
     }
 
+    // The user's salesman cannot be read: the look-up of customers offers none, rather than
+    // every salesman's.
+    void restriccionDeVendedorIlegible()
+    {
+        EmpresaDemo e;
+        e.ejecuta(QStringLiteral("DROP TABLE ta_USUARIOS"));
+        VentanaHost v(QStringLiteral("VT_CLIENTES"), QStringLiteral("VENDEDOR"));
+        v.abre(QStringLiteral("s"));
+        QCOMPARE(v.control->CantidadFilas(), 0);
+    }
+
     void configuracion()
     {
         EmpresaDemo e;
