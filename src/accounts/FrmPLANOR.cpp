@@ -627,19 +627,27 @@ void FrmPLANOR::Form_Load()
 
 // ---- Panel reset and modes ---------------------------------------------------------------
 
-void FrmPLANOR::LimpiaPantalla()
+std::optional<platform::VbError> FrmPLANOR::LimpiaPantalla()
 {
     // A box the reset empties and disables loses the focus: that is no leaving of the box
     // by the user, and an emptied code box is no code to check.
     const QScopedValueRollback<bool> sinSalidas(m_validandoCampos, true);
     const auto &uf = suite::utilForm();
+    std::optional<platform::VbError> nivelesSinLeer;
     platform::RunSteps(
         {
             [&] {
                 // No account is in the panel any more: no code, nothing unsaved.
                 m_editor.clear();
             },
-            [&] { releeNiveles(); },
+            [&] {
+                try {
+                    releeNiveles();
+                } catch (const platform::VbError &e) {
+                    nivelesSinLeer = e;
+                    throw;
+                }
+            },
             [&] { uf.BorraCampos(this); },
             [&] { TxtCodigo->clear(); },
             [&] {
@@ -683,6 +691,7 @@ void FrmPLANOR::LimpiaPantalla()
             [&] { TxtCodigo->setFocus(); },
         },
         skipResetStep);
+    return nivelesSinLeer;
 }
 
 void FrmPLANOR::HabilitaCampos(bool Habilita)

@@ -22,6 +22,7 @@
 #include "chart/AccountRow.h"
 #include "chart/ListedAccounts.h"
 #include "startup/Sentencias.h"
+#include "platform/VbError.h"
 #include "platform/VistaPreviaTeclas.h"
 #include "suite/UtilForm.h"
 
@@ -87,8 +88,9 @@ public:
     // The closing procedure: tree flag to the INI file, current account cleared, the
     // window released, the program ended. Never cancels.
     void Form_Unload(int &Cancel);
-    // Clears the panel and returns to the idle mode.
-    void LimpiaPantalla();
+    // Clears the panel and returns to the idle mode. A step that fails is passed over; the
+    // failed read of the level widths is given back, for a caller that must tell it.
+    std::optional<platform::VbError> LimpiaPantalla();
     // True: the panel is open for editing; False: the idle layout.
     void HabilitaCampos(bool Habilita);
     // Resets the attribute controls and refills the index and payment-type lists.
@@ -158,6 +160,9 @@ public:
     // ---- Loading (FrmPLANOR_Carga.cpp) ----
     // The level structure read again and the table's columns known to the panel.
     void AbrirTabla();
+    // The table's columns, read once: what a new account is written to. A row loaded before
+    // stays the editor's until the next code check replaces it. A failed read throws.
+    void leeColumnasTabla();
     // The panel filled from the account row the editor holds.
     void AsignarDatos();
 

@@ -139,15 +139,14 @@ void FrmPLANOR::BorraCuenta(QString Codigo)
             siBorrado(QStringLiteral("el árbol de cuentas no se actualizó: se verá al volver a "
                                      "abrirlo."),
                       [&] { QuitaNodoArbol(Codigo); }),
-            siBorrado(kPantalla, [&] { LimpiaPantalla(); }),
-            // The table read again as AbrirTabla reads it, but under this routine's handler:
-            // AbrirTabla's own would tell a failure without saying the account is deleted.
-            siBorrado(kPantalla, [&] { releeNiveles(); }),
+            // The reset passes over a failed read of the level widths: after a delete the
+            // failure is told here, with the account said to be deleted.
             siBorrado(kPantalla,
                       [&] {
-                          if (m_editor.row().columns().empty())
-                              m_editor.setRow(chart::AccountStore::columns());
+                          if (const std::optional<platform::VbError> falla = LimpiaPantalla())
+                              throw *falla;
                       }),
+            siBorrado(kPantalla, [&] { leeColumnasTabla(); }),
         },
         [&](const platform::VbError &e) -> int {
             ug.MuestraEspera(false);

@@ -53,18 +53,18 @@ void FrmPLANOR::AbrirTabla()
 {
     platform::RunSteps({
                            [&] { releeNiveles(); },
-                           [&] {
-                               // The table's columns, read once: what a new account is written
-                               // to. A row loaded before stays the editor's until the next code
-                               // check replaces it.
-                               if (m_editor.row().columns().empty())
-                                   m_editor.setRow(chart::AccountStore::columns());
-                           },
+                           [&] { leeColumnasTabla(); },
                        },
                        [](const platform::VbError &e) {
                            return suite::utilGeneral().TrataError(e, std::nullopt,
                                                                   QStringLiteral("Generar"));
                        });
+}
+
+void FrmPLANOR::leeColumnasTabla()
+{
+    if (m_editor.row().columns().empty())
+        m_editor.setRow(chart::AccountStore::columns());
 }
 
 void FrmPLANOR::AsignarDatos()

@@ -217,7 +217,8 @@ public:
     // ---- Writes (AccountStore_Write.cpp) ----
 
     // The statements of an account's save: for a change the guard that the row is still as
-    // it was loaded, then its INSERT or UPDATE. Empty for a change without a loaded row.
+    // it was loaded, then its INSERT or UPDATE. A change without the loaded row of its code
+    // gets a guard that always refuses, with startup::kFilaCambiada: nothing is written.
     static std::vector<startup::BoundStatement> saveStatements(const AccountWrite &write);
     // The deletion of the account's row, the row `loaded` as the window loaded it: the
     // guard that it is still as loaded (every column that can be compared, as a change's

@@ -200,6 +200,43 @@ private slots:
         QVERIFY(empresa.dialogos.shown().empty());
     }
 
+    // With the focus in a panel box, a click on a branch's arrow opens or closes the branch
+    // and gives the tree the focus, the account loaded kept; a click on a node's text still
+    // loads it.
+    void branchArrowClickedFromAPanelBox()
+    {
+        EmpresaDemo empresa(
+            anchos("1-1-1-2") + cuentas(kChico)
+            + QStringList{"DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'PlanCuentas_ClyPr'",
+                          EmpresaDemo::config("PlanCuentas_ClyPr", "SI")});
+        FrmPLANOR &w = empresa.abre();
+        ventana::escribeCodigo(w, "11103");
+        QCOMPARE(w.txt(0)->text(), QString("Cuenta 11103"));
+        const auto clickEnFlecha = [&w](const char *codigo) {
+            const QModelIndex nodo = nodoDe(w, codigo);
+            w.TreeV->scrollTo(nodo);
+            const QRect r = w.TreeV->visualRect(nodo);
+            QTest::mouseClick(w.TreeV->viewport(), Qt::LeftButton, {},
+                              QPoint(r.left() - w.TreeV->indentation() / 2, r.center().y()));
+        };
+        // A closed branch opens; the loaded account's closes.
+        for (const auto &[codigo, abierta] : {std::pair{"112", false}, std::pair{"111", true}}) {
+            QCOMPARE(w.TreeV->isExpanded(nodoDe(w, codigo)), abierta);
+            w.txt(0)->setFocus();
+            QVERIFY(w.txt(0)->hasFocus());
+            clickEnFlecha(codigo);
+            QVERIFY2(w.TreeV->isExpanded(nodoDe(w, codigo)) != abierta, codigo);
+            QVERIFY(w.TreeV->hasFocus());
+            QCOMPARE(w.txt(0)->text(), QString("Cuenta 11103"));
+            QCOMPARE(w.editor().heldCode(), QString("11103"));
+        }
+        QVERIFY(nodoDe(w, "11201").isValid());
+        w.txt(0)->setFocus();
+        ventana::clickEnNodo(w.TreeV, nodoDe(w, "11201"));
+        QCOMPARE(w.txt(0)->text(), QString("Cuenta 11201"));
+        QVERIFY(empresa.dialogos.shown().empty());
+    }
+
     // The arrow keys that move the highlight load the account highlighted, as a click does,
     // after the question about typed work (kept: the highlight goes back); a deleted
     // account's node leaves no highlight on a neighbour while the panel is empty.
