@@ -517,7 +517,8 @@ void DB_Dll::reportRemoteFailure(const StatementFailure &fallo, const QString &s
 
 // The link was lost: reopen, a bounded number of times, silently first, then asking the
 // user each time it fails again (No ends the program). True when the statement is to run
-// again; the errors of the last attempt stay when it is not.
+// again, which is only with the link open (gOpenFlag); the errors of the last attempt stay
+// when it is not.
 bool DB_Dll::recoverLostLink(qint16 &intentos, int &reejecuciones)
 {
     if (++reejecuciones > kMaxReaperturas)

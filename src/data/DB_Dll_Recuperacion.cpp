@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -112,13 +113,8 @@ bool DB_Dll::ReintentaConectar()
         // good, a save taking over 10 s failed only because the link had once been lost.
         const long propio = gCnn().CommandTimeout();
         gCnn().setCommandTimeout(kTiempoReconexion);
-        try {
-            gCnn().Open(copia, QString(), QString(), -1);
-        } catch (const platform::VbError &) {
-            gCnn().setCommandTimeout(propio);
-            throw;
-        }
-        gCnn().setCommandTimeout(propio);
+        const auto restaura = qScopeGuard([&] { gCnn().setCommandTimeout(propio); });
+        gCnn().Open(copia, QString(), QString(), -1);
         gOpenFlag = gCnn().State() == ado::adStateOpen;
         return gOpenFlag;
     } catch (const platform::VbError &) {
@@ -134,7 +130,7 @@ bool DB_Dll::RecuperaConexionPropia(std::unique_ptr<ado::Connection> &conexion,
     DB_Dll enlace;
     enlace.gConnString = cadena;
     enlace.setgCnn(std::move(conexion));
-    const bool abierta = enlace.recoverLostLink(r.intentos, r.reejecuciones) && enlace.gOpenFlag;
+    const bool abierta = enlace.recoverLostLink(r.intentos, r.reejecuciones);
     conexion = std::move(enlace.m_cnn);
     return abierta;
 }
@@ -143,7 +139,7 @@ bool DB_Dll::RecuperaEnlacePerdido()
 {
     qint16 intentos = 0;
     int reejecuciones = 0;
-    return recoverLostLink(intentos, reejecuciones) && gOpenFlag;
+    return recoverLostLink(intentos, reejecuciones);
 }
 
 int DB_Dll::ManejaErrorConexion(long numero, qint16 &contador, const QString &rutina)

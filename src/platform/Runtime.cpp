@@ -126,15 +126,12 @@ EventsHeld::~EventsHeld()
 
 void EndProgram()
 {
-    if (g_endHook && !g_endHookRan) {
-        g_endHookRan = true;
-        try {
-            g_endHook();
-        } catch (const ProgramEnded &) {
-            // The tests' hook throws instead of ending: the program goes on, and ends again.
-            g_endHookRan = false;
-            throw;
-        }
+    try {
+        RunEndProgramHook();
+    } catch (const ProgramEnded &) {
+        // The tests' hook throws instead of ending: the program goes on, and ends again.
+        g_endHookRan = false;
+        throw;
     }
     // A hook that returns (or none) still ends the process: callers rely on never
     // coming back.

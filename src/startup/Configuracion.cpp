@@ -81,15 +81,12 @@ bool faltaTablaConfiguracion(data::DB_Dll &db, const QString &tabla)
 
 // The shared reading of Cfg and CfgQV; `hint` follows the table name. `leido` tells whether
 // the value came from the database (a missing key included) rather than from a failure;
-// `completo` false: the handler gave the reading up, and the result is the empty text.
+// with the module's handler, a reading not `leido` was given up and gives the empty text.
 QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, const QString &hint,
-                 const QString &rutina, bool moduleHandler, bool *leido = nullptr,
-                 bool *completoOut = nullptr)
+                 const QString &rutina, bool moduleHandler, bool *leido = nullptr)
 {
     if (leido)
         *leido = false;
-    if (completoOut)
-        *completoOut = true;
     if (platform::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = kTablaConfiguracion;
     const QString tabla = gTablaConfiguracion;
@@ -145,8 +142,6 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     if (!completo) {
         if (moduleHandler)
             db.CierraRecordset(rs);
-        if (completoOut)
-            *completoOut = false;
         return QString();
     }
     // The statistics reader's open that failed (told by AbrirRecordset's own box) leaves
@@ -154,8 +149,6 @@ QString leeClave(data::DB_Dll &db, const QString &Campo, QString *ValorAux, cons
     // with the empty text, THEME's too.
     if (moduleHandler && !abierto) {
         qCWarning(lcStartup).noquote() << rutina << "read nothing of" << tabla << "for" << clave;
-        if (completoOut)
-            *completoOut = false;
         if (ValorAux)
             ValorAux->clear();
         return QString();
@@ -224,12 +217,12 @@ QString Cfg(const QString &Campo, QString *ValorAux)
 
 QString CfgQV(const QString &Campo, QString *ValorAux)
 {
-    bool completo = true;
+    bool leido = false;
     QString resultado =
         leeClave(data::gDBEstadisticas(), Campo, ValorAux, QStringLiteral(" with(nolock) "),
-                 QStringLiteral("CfgQV"), true, nullptr, &completo);
+                 QStringLiteral("CfgQV"), true, &leido);
     // A reading given up after an error gives the empty text, THEME's as any other's.
-    if (completo && Campo.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0
+    if (leido && Campo.compare(QLatin1String("THEME"), Qt::CaseInsensitive) == 0
         && platform::Trim(resultado).isEmpty())
         resultado = QStringLiteral("1");
     return resultado;

@@ -487,12 +487,24 @@ bool hayTablaAcciones()
 // The action row of a save, found again after a COMMIT whose reply was lost with the link:
 // the row and the save commit together, so the row found on the reopened link is the save
 // found in, and the row missing is the save rolled back. It is named by the number the
-// table gave it, read in the transaction, with its own values, so an older row of the same
-// account is never taken for it; no column of the table is added for it.
+// table gave it, read in the transaction, with the values its INSERT wrote, so neither an
+// older row of the same account nor another workstation's is taken for it; no column of the
+// table is added for it.
 struct MarcaAccion {
-    QString systemUser;
     QString tipo;
+    QString systemUser;
+    QString usuario;
+    QString pc;
     std::optional<qlonglong> id;
+
+    // TC and IDCOMPROBANTE are left out: this program's rows all leave them empty, so the
+    // index they lead would hand the look-up every row the program ever wrote, where MAX(ID)
+    // walks the key down from the newest row and stops at the one just written.
+    static QString condicion()
+    {
+        return QStringLiteral("SYSTEMUSER = ? AND TIPO_ACCION = ? AND USUARIO = ? AND PC = ?");
+    }
+    QVariantList valores() const { return {systemUser, tipo, usuario, pc}; }
 
     // Read right after the row's INSERT, in its transaction. A lost link fails the save as
     // any of its statements; any other failure only leaves the save without the means to be
@@ -504,9 +516,8 @@ struct MarcaAccion {
         const std::optional<platform::VbError> e = llamada([&] {
             // The newest row of its values is the one just written, which this transaction
             // sees: numbers only grow.
-            rs.Open(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = ? "
-                                   "AND TIPO_ACCION = ?"),
-                    {systemUser, tipo}, data::gDB().gCnn());
+            rs.Open(QStringLiteral("SELECT MAX(ID) FROM V_MV_CPTEACCIONES WHERE ") + condicion(),
+                    valores(), data::gDB().gCnn());
             if (rs.State() == ado::adStateOpen && !rs.EOF_() && !rs.Fields(0).Value().isNull())
                 id = rs.Fields(0).Value().toLongLong();
         });
@@ -526,9 +537,9 @@ struct MarcaAccion {
             return std::nullopt;
         try {
             ado::Recordset rs;
-            rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE ID = ? AND "
-                                   "SYSTEMUSER = ? AND TIPO_ACCION = ?"),
-                    {*id, systemUser, tipo}, data::gDB().gCnn());
+            rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE ID = ? AND ")
+                        + condicion(),
+                    QVariantList{*id} + valores(), data::gDB().gCnn());
             if (rs.State() == ado::adStateOpen && !rs.EOF_())
                 return rs.Fields(0).Value().toLongLong() > 0;
         } catch (const platform::VbError &) {
@@ -537,6 +548,23 @@ struct MarcaAccion {
         return std::nullopt;
     }
 };
+
+// The kind of action a save's row tells: "A" a new record, "M" a change, "B" a delete.
+QString tipoAccion(const AccionComprobante &a)
+{
+    return a.EsNuevo   ? QStringLiteral("A")
+        : a.Modificado ? QStringLiteral("M")
+                       : QStringLiteral("B");
+}
+
+// The values of a save's action row that its mark names it by, read once for the row's
+// INSERT and its look-ups alike.
+MarcaAccion marcaDe(const AccionComprobante &a)
+{
+    const suite::UtilSistema &sistema = suite::utilSistema();
+    return {tipoAccion(a), a.SystemUser, sistema.NombreUsuarioWindows(), sistema.NombreEquipo(),
+            std::nullopt};
+}
 
 // A database another program holds (SQL Server's lock time-out, and the embedded engine's).
 constexpr long kNativoBloqueo = 1222;
@@ -565,18 +593,15 @@ std::optional<platform::VbError> accionFallida(const platform::VbError &error, i
     return reinicia();
 }
 
-// The bound batch; with `conAccion` its first statement is a save's action row, which never
-// stops the save (accionFallida).
-BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool conAccion,
-                         const BatchOptions &opciones)
+// The bound batch; with `marca` its first statement is a save's action row, which `marca`
+// names and which never stops the save (accionFallida).
+BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias,
+                         std::optional<MarcaAccion> marca, const BatchOptions &opciones)
 {
     data::DB_Dll &db = data::gDB();
     size_t desde = 0;
     const int cancelaciones = data::CancelacionesBaseOcupada();
-    MarcaAccion marca;
-    if (conAccion && Sentencias.front().valores.size() > 7)
-        marca = {Sentencias.front().valores[7].toString(),
-                 Sentencias.front().valores[3].toString(), std::nullopt};
+    const bool conAccion = marca.has_value();
     const auto corrida = [&]() -> std::optional<platform::VbError> {
         for (size_t i = 0; i < Sentencias.size(); ++i) {
             const BoundStatement &s = Sentencias[i];
@@ -586,7 +611,7 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
             if (auto lanzado = llamada([&] { e = db.execute(s.texto, s.valores).failure; }))
                 e = lanzado;
             if (!e && conAccion && i == 0)
-                e = marca.lee();
+                e = marca->lee();
             if (!e)
                 continue;
             if (!conAccion || i != 0)
@@ -615,7 +640,7 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
                   },
                   cuerpo, [&] { return llamada([&] { db.gCnn().CommitTrans(); }); },
                   [&] { return llamada([&] { db.gCnn().RollbackTrans(); }); },
-                  [&] { return marca.encontrada(); }},
+                  [&] { return marca ? marca->encontrada() : std::nullopt; }},
                  opciones);
 }
 
@@ -624,7 +649,7 @@ BatchOutcome correLigado(const std::vector<BoundStatement> &Sentencias, bool con
 BatchOutcome EjecutaLoteLigado(const std::vector<BoundStatement> &Sentencias,
                                const BatchOptions &opciones)
 {
-    return correLigado(Sentencias, false, opciones);
+    return correLigado(Sentencias, std::nullopt, opciones);
 }
 
 void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError,
@@ -649,11 +674,12 @@ void RegistraErrorSQL(const QString &Lote, const QString &Proceso, long NroError
 
 namespace {
 
-// The INSERT of a saved record's action row, built on `campos` (left empty).
-QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante &a)
+// The INSERT of a saved record's action row, built on `campos` (left empty), with the
+// values of its mark.
+QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante &a,
+                        const MarcaAccion &marca)
 {
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const suite::UtilSistema &sistema = suite::utilSistema();
     const QString complemento = platform::Trim(a.IdComplemento);
     QString valorComplemento;
     if (complemento.isEmpty()
@@ -668,15 +694,12 @@ QString sentenciaAccion(std::vector<CampoValor> &campos, const AccionComprobante
         {QStringLiteral("TC"), literal(util.AlineaDerecha(platform::Trim(a.TC), 4))},
         {QStringLiteral("IdComprobante"), literal(a.IdComprobante)},
         {QStringLiteral("IdComplemento"), valorComplemento},
-        {QStringLiteral("Tipo_accion"),
-         a.EsNuevo          ? QStringLiteral("'A'")
-             : a.Modificado ? QStringLiteral("'M'")
-                            : QStringLiteral("'B'")},
+        {QStringLiteral("Tipo_accion"), literal(marca.tipo)},
         // An unambiguous date literal: the same minute whatever the server's date order.
         {QStringLiteral("FECHAHORA"), util.FechaSQL(ahoraAlMinuto())},
-        {QStringLiteral("Usuario"), literal(sistema.NombreUsuarioWindows())},
-        {QStringLiteral("PC"), literal(sistema.NombreEquipo())},
-        {QStringLiteral("SYSTEMUSER"), literal(a.SystemUser)},
+        {QStringLiteral("Usuario"), literal(marca.usuario)},
+        {QStringLiteral("PC"), literal(marca.pc)},
+        {QStringLiteral("SYSTEMUSER"), literal(marca.systemUser)},
     };
     QString sentencia = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
     ArmaInsert(sentencia, campos, true);
@@ -689,8 +712,9 @@ bool RegistraAccionComprobante(const QString &TC, const QString &IdComprobante,
                                const QString &IdComplemento, bool EsNuevo, bool Modificado,
                                const QString &SystemUser)
 {
-    QString sentencia = sentenciaAccion(
-        gCamposValores, {TC, IdComprobante, IdComplemento, EsNuevo, Modificado, SystemUser});
+    const AccionComprobante accion{TC,      IdComprobante, IdComplemento,
+                                   EsNuevo, Modificado,    SystemUser};
+    QString sentencia = sentenciaAccion(gCamposValores, accion, marcaDe(accion));
 
     // No box here: the answer tells the caller, and the log keeps why.
     if (const std::optional<platform::VbError> error = ejecuta(sentencia)) {
@@ -711,10 +735,11 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
     if (!hayTablaAcciones())
         return EjecutaLote(Sentencias, opciones);
     std::vector<CampoValor> campos;
+    MarcaAccion marca = marcaDe(Accion);
     // The text TextoLote makes of the row and the statements, in two parts: the opening
     // with the row, then the statements.
-    QString apertura =
-        QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + kCR + sentenciaAccion(campos, Accion);
+    QString apertura = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + kCR
+        + sentenciaAccion(campos, Accion, marca);
     QString cuerpo;
     bool hayCuerpo = false;
     for (const QString &s : Sentencias) {
@@ -734,11 +759,6 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
         return ejecuta(cuerpo);
     };
     const int cancelaciones = data::CancelacionesBaseOcupada();
-    MarcaAccion marca{Accion.SystemUser,
-                      Accion.EsNuevo          ? QStringLiteral("A")
-                          : Accion.Modificado ? QStringLiteral("M")
-                                              : QStringLiteral("B"),
-                      std::nullopt};
     const auto corrida = [&]() -> std::optional<platform::VbError> {
         if (const auto e = ejecuta(apertura))
             return accionFallida(*e, cancelaciones, sinAccion);
@@ -755,11 +775,16 @@ BatchOutcome RunAuditedBatch(const QStringList &Sentencias, const AccionComproba
 
 namespace {
 
-// The action row of a save with its values bound.
-BoundStatement accionLigada(const AccionComprobante &a)
+// The action row of a save with its values bound, and the mark that finds it again, made of
+// the same values.
+struct AccionLigada {
+    BoundStatement sentencia;
+    MarcaAccion marca;
+};
+
+AccionLigada accionLigada(const AccionComprobante &a)
 {
     const suite::UtilGeneral &util = suite::utilGeneral();
-    const suite::UtilSistema &sistema = suite::utilSistema();
     const QString complemento = platform::Trim(a.IdComplemento);
     QVariant valorComplemento;
     if (platform::IsNumeric(complemento))
@@ -767,15 +792,13 @@ BoundStatement accionLigada(const AccionComprobante &a)
     else if (!complemento.isEmpty()
              && complemento.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
         valorComplemento = complemento;
-    return {QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,"
-                           "Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
-                           "(?,?,?,?,?,?,?,?)"),
-            {util.AlineaDerecha(platform::Trim(a.TC), 4), a.IdComprobante, valorComplemento,
-             a.EsNuevo          ? QStringLiteral("A")
-                 : a.Modificado ? QStringLiteral("M")
-                                : QStringLiteral("B"),
-             ahoraAlMinuto(), sistema.NombreUsuarioWindows(), sistema.NombreEquipo(),
-             a.SystemUser}};
+    const MarcaAccion marca = marcaDe(a);
+    return {{QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES (TC,IdComprobante,IdComplemento,"
+                            "Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER) VALUES "
+                            "(?,?,?,?,?,?,?,?)"),
+             {util.AlineaDerecha(platform::Trim(a.TC), 4), a.IdComprobante, valorComplemento,
+              marca.tipo, ahoraAlMinuto(), marca.usuario, marca.pc, marca.systemUser}},
+            marca};
 }
 
 } // namespace
@@ -787,10 +810,14 @@ BatchOutcome RunAuditedBoundBatch(const std::vector<BoundStatement> &Sentencias,
     // that cannot be written never stops the save.
     std::vector<BoundStatement> lote;
     lote.reserve(Sentencias.size() + 1);
-    if (hayTablaAcciones())
-        lote.push_back(accionLigada(Accion));
+    std::optional<MarcaAccion> marca;
+    if (hayTablaAcciones()) {
+        AccionLigada accion = accionLigada(Accion);
+        lote.push_back(std::move(accion.sentencia));
+        marca = std::move(accion.marca);
+    }
     lote.insert(lote.end(), Sentencias.begin(), Sentencias.end());
-    return correLigado(lote, lote.size() > Sentencias.size(), opciones);
+    return correLigado(lote, std::move(marca), opciones);
 }
 
 QString SentenciaFilaSinCambios(const QString &Tabla, const QString &Condicion)

@@ -24,15 +24,6 @@ bool DejaTrabajo(bool hayTrabajo)
     return !hayTrabajo || ConfirmaAbandono();
 }
 
-bool CierreAceptado(QCloseEvent *evento, bool hayTrabajo)
-{
-    if (DejaTrabajo(hayTrabajo))
-        return true;
-    if (evento)
-        evento->ignore();
-    return false;
-}
-
 bool DejaTrabajo(bool hayTrabajo, QWidget &ventana)
 {
     if (!hayTrabajo)

@@ -20,14 +20,12 @@ bool ConfirmaAbandono();
 // gives it up.
 bool DejaTrabajo(bool hayTrabajo);
 
-// A close about to drop typed work asks first; on No the close is refused (the event
-// ignored) and false comes back, so the window keeps running as it was.
-bool CierreAceptado(QCloseEvent *evento, bool hayTrabajo);
-
 // The same, asked over the window whose work it is: another window (the main one, whose
 // command or closing asks) would show the question over itself with the work out of sight,
 // and after No the window kept would stay behind it. The window comes to the front first.
 bool DejaTrabajo(bool hayTrabajo, QWidget &ventana);
+// A close about to drop typed work asks first, over the window; on No the close is refused
+// (the event ignored) and false comes back, so the window keeps running as it was.
 bool CierreAceptado(QCloseEvent *evento, bool hayTrabajo, QWidget &ventana);
 
 // Shows the window (restored when minimised), raises it and makes it the active window,

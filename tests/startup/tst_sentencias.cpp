@@ -1,5 +1,6 @@
 #include "DiscoLleno.h"
 #include "EmpresaPrueba.h"
+#include "Interrupcion.h"
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
@@ -459,6 +460,55 @@ private slots:
         QVERIFY(!db.gCnn().inTransaction());
         QVERIFY(EjecutaLote({insertCuenta("2", "OTRA")}).committed());
         QCOMPARE(empresa.cuenta("PLANOR"), dentro ? 2 : 1);
+    }
+
+    // The save's action row is told from another workstation's row of the same account and
+    // action written after it: with the COMMIT's reply lost, the reopened link finds the
+    // save's own row, which that workstation's save, rolled back, does not take with it.
+    void actionRowOfAnotherWorkstation()
+    {
+        for (const bool ligado : {false, true}) {
+            Empresa empresa;
+            data::DB_Dll &db = data::gDB();
+            QVERIFY(testsupport::leeArchivo(
+                QStringLiteral("EMPRESA"),
+                QStringLiteral("CREATE TRIGGER otra_estacion AFTER INSERT ON V_MV_CPTEACCIONES "
+                               "WHEN NEW.PC <> 'OTRA' BEGIN INSERT INTO V_MV_CPTEACCIONES (TC, "
+                               "IDCOMPROBANTE, TIPO_ACCION, USUARIO, PC, SYSTEMUSER) VALUES "
+                               "(NEW.TC, NEW.IDCOMPROBANTE, NEW.TIPO_ACCION, NEW.USUARIO, "
+                               "'OTRA', NEW.SYSTEMUSER); END")));
+            BatchOptions opciones;
+            opciones.inTransaction = [&] {
+                db.gCnn().Execute(
+                    QStringLiteral("DELETE FROM V_MV_CPTEACCIONES WHERE PC = 'OTRA'"));
+            };
+            bool cortado = false;
+            setBatchCommitHook([&](bool hecho) {
+                if (cortado || !hecho)
+                    return;
+                cortado = true;
+                db.gCnn().simulateLostLink(0);
+                db.gCnn().Execute(QStringLiteral("SELECT 1"));
+            });
+            struct SinGancho {
+                ~SinGancho() { setBatchCommitHook({}); }
+            } sinGancho;
+            empresa.dialogos.expectMsgBox(
+                QString::fromUtf8("se comprobó que los cambios quedaron grabados"),
+                platform::vbOK);
+            AccionComprobante accion{"", "", "0", false, true, "110101 CAJA"};
+            const BatchOutcome r = ligado
+                ? RunAuditedBoundBatch(
+                    {{QStringLiteral("INSERT INTO @Admin_PLANOR (CODIGO,DESCRIPCION,TITULO) "
+                                     "VALUES (?,?,0)"),
+                      {QStringLiteral("110101"), QStringLiteral("CAJA")}}},
+                    accion, opciones)
+                : RunAuditedBatch({insertCuenta("110101", "CAJA")}, accion, opciones);
+            QVERIFY(empresa.dialogos.allUsed());
+            QVERIFY(r.committed());
+            QCOMPARE(empresa.cuenta("PLANOR"), 1);
+            QCOMPARE(empresa.cuenta("V_MV_CPTEACCIONES"), 1);
+        }
     }
 
     // The process killed just before the save's COMMIT leaves neither the account nor its
